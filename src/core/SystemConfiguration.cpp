@@ -106,8 +106,7 @@ std::optional<qint64> AutoFixCounterValue(db::Connection &connection, const QStr
             value = 1;
         if (*rule.generator) {
             // The value is a number the program computed; generators cannot take parameters.
-            db::Query q(tr, QStringLiteral("Set Generator %1 TO %2").arg(QLatin1String(rule.generator)).arg(value));
-            q.execute();
+            db::exec(tr, QStringLiteral("Set Generator %1 TO %2").arg(QLatin1String(rule.generator)).arg(value));
         }
         guard.commit();
         return value;

@@ -127,10 +127,7 @@ int AddTeamPlayersToGroup(db::Transaction &tr, int categoryId, int teamId, const
 
 int TeamCompetition(db::Transaction &tr, int teamId)
 {
-    db::Query q(tr, QStringLiteral("Select CompID from Competitors where CompetitorID=:TeamID"));
-    q.setParam(0, teamId);
-    q.open();
-    return q.eof() ? 0 : q.asInt(0);
+    return db::scalarInt(tr, QStringLiteral("Select CompID from Competitors where CompetitorID=:TeamID"), {teamId});
 }
 
 QString GroupHasMembersRefusal(int members)

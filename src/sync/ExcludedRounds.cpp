@@ -161,9 +161,8 @@ int CountProfileExcludedRounds(db::Transaction &tr, int profileId)
 
 int RemoveProfileExcludedRounds(db::Transaction &tr, int profileId)
 {
-    db::Query q(tr, QStringLiteral("Delete from RoundsNotUploaded where ") + inProfile(QStringLiteral("CompID")));
-    q.setParam(QStringLiteral("PID"), profileId);
-    return int(q.execute());
+    return int(db::exec(tr, QStringLiteral("Delete from RoundsNotUploaded where ") + inProfile(QStringLiteral("CompID")),
+                        {profileId}));
 }
 
 int ExcludeRoundsByDateRange(db::Transaction &tr, int profileId, const QDate &start, const QDate &end)

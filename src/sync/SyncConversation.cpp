@@ -397,15 +397,13 @@ void Conversation::syncStage()
     {
         db::Transaction tr(m_conn);
         db::TransactionGuard guard(tr);
-        db::Query force(tr, QStringLiteral("Update IDCtrl Set ForceSync=:FS"));
-        force.setParam(QStringLiteral("FS"), forceSync != 0 ? QStringLiteral("T") : QStringLiteral("F"));
-        force.execute();
+        db::exec(tr, QStringLiteral("Update IDCtrl Set ForceSync=:FS"),
+                 {forceSync != 0 ? QStringLiteral("T") : QStringLiteral("F")});
         for (int n : {1, 2}) {
             const QString name = ReadReplyText(reply, QStringLiteral("Other%1").arg(n)).trimmed();
-            db::Query other(tr, QStringLiteral("Update IDCtrl Set Useother%1=:USE, Other%1Name=:ON").arg(n));
-            other.setParam(QStringLiteral("USE"), name.isEmpty() ? QStringLiteral("F") : QStringLiteral("T"));
-            other.setParam(QStringLiteral("ON"), name.isEmpty() ? QVariant() : QVariant(name));
-            other.execute();
+            db::exec(tr, QStringLiteral("Update IDCtrl Set Useother%1=:USE, Other%1Name=:ON").arg(n),
+                     {name.isEmpty() ? QStringLiteral("F") : QStringLiteral("T"),
+                      name.isEmpty() ? QVariant() : QVariant(name)});
         }
         guard.commit();
     }

@@ -90,10 +90,8 @@ void ApplyOnlineIDMapping(db::Transaction &tr, int profileId, const QStringList 
         q.execute();
         return;
     }
-    db::Query q(tr, QStringLiteral("Update %1 Set OnlineID=:ID where %2=:KEY").arg(target.table, target.keyColumn));
-    q.setParam(QStringLiteral("ID"), firstId);
-    q.setParam(QStringLiteral("KEY"), key);
-    q.execute();
+    db::exec(tr, QStringLiteral("Update %1 Set OnlineID=:ID where %2=:KEY").arg(target.table, target.keyColumn),
+             {firstId, key});
 }
 
 void ApplyNatConfigLine(db::Transaction &tr, const QString &line)
@@ -102,9 +100,7 @@ void ApplyNatConfigLine(db::Transaction &tr, const QString &line)
     const qsizetype colon = line.indexOf(QLatin1Char(':'));
     const QString value = colon >= 0 ? line.mid(colon + 1).trimmed() : QString();
     if (upper.contains(QLatin1String("NATCONFIGNAME:"))) {
-        db::Query q(tr, QStringLiteral("Update CustomFields Set CustomName=:NID where FieldID=0"));
-        q.setParam(QStringLiteral("NID"), value);
-        q.execute();
+        db::exec(tr, QStringLiteral("Update CustomFields Set CustomName=:NID where FieldID=0"), {value});
     }
     if (upper.contains(QLatin1String("USECLEARANCES:"))) {
         bool ok = false;
