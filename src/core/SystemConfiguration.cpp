@@ -124,7 +124,7 @@ void ApplyDefaultSportChoice(db::Connection &connection, int sport)
 
 void ShowReportsOfSport(db::Transaction &tr, int sport)
 {
-    db::Query(tr, QStringLiteral("Update Sports Set View_Reports='F'")).execute();
+    db::exec(tr, QStringLiteral("Update Sports Set View_Reports='F'"));
     db::exec(tr, QStringLiteral("Update Sports Set View_Reports='T' where ID=:ID"), {sport});
 }
 
@@ -159,7 +159,7 @@ void UpdateCareerGames(db::Transaction &tr, int level, int sport, int sportKind)
     else if (sportKind == 5)
         stat = QStringLiteral("Stat3");
     if (stat.isEmpty()) {
-        db::Query(tr, QStringLiteral("Update PlayerDetails  set CareerGoals=0")).execute();
+        db::exec(tr, QStringLiteral("Update PlayerDetails  set CareerGoals=0"));
     } else {
         db::Query q(tr, QStringLiteral("Update PlayerDetails p set p.CareerGoals=(Select Sum(%1) from CareerStats c "
                                        "where p.Player_ID=c.PlayerID and c.LevelNo=:LNO and c.Status='A' and "
@@ -248,7 +248,7 @@ void SetCompetitionUploaderSport(db::Transaction &tr, const QVariant &sport)
 void ClearRunSetupWizard(db::Connection &connection)
 {
     db::Transaction tr(connection);
-    db::Query(tr, QStringLiteral("Update IDCtrl Set RunSetupWizard='F'")).execute();
+    db::exec(tr, QStringLiteral("Update IDCtrl Set RunSetupWizard='F'"));
     tr.commit();
 }
 

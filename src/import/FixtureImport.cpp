@@ -596,7 +596,7 @@ void fillWorkTable(db::Connection &conn, const office::SheetRows &rows, int colu
 {
     db::Transaction tr(conn);
     db::TransactionGuard action(tr);
-    db::Query(tr, QStringLiteral("Delete from ") + FixtureWorkTable).execute();
+    db::exec(tr, QStringLiteral("Delete from ") + FixtureWorkTable);
     db::Query insert(tr, QStringLiteral("Insert into ") + FixtureWorkTable
                              + QStringLiteral(" (CompName,RoundNo,MatchNumber,Team1Name,Team2Name,Venue,MatchDate,"
                                               "MatchTime,GroupNo,MatchDesc,RoundDesc,Poolname) Values (:CompName,"
@@ -637,7 +637,7 @@ void emptyWorkTable(db::Connection &conn)
 {
     try {
         db::Transaction tr(conn);
-        db::Query(tr, QStringLiteral("Delete from ") + FixtureWorkTable).execute();
+        db::exec(tr, QStringLiteral("Delete from ") + FixtureWorkTable);
         tr.commit();
     } catch (const std::exception &) {
         // The rows are the connection's own and go when it detaches.

@@ -236,7 +236,7 @@ QString RecipientGroupChoicesSql()
 
 void ClearRecipientList(db::Transaction &tr)
 {
-    db::Query(tr, QStringLiteral("Delete from EmailList")).execute();
+    db::exec(tr, QStringLiteral("Delete from EmailList"));
 }
 
 QString RecipientListSql()
