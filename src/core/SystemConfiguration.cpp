@@ -247,9 +247,8 @@ void SetCompetitionUploaderSport(db::Transaction &tr, const QVariant &sport)
 
 void ClearRunSetupWizard(db::Connection &connection)
 {
-    db::Transaction tr(connection);
-    db::exec(tr, QStringLiteral("Update IDCtrl Set RunSetupWizard='F'"));
-    tr.commit();
+    db::inAction(connection,
+                 [](db::Transaction &tr) { db::exec(tr, QStringLiteral("Update IDCtrl Set RunSetupWizard='F'")); });
 }
 
 QString StatsProductProgramFolder(const QString &given)

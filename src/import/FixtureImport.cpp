@@ -636,9 +636,8 @@ QStringList workTableCompetitions(db::Connection &conn)
 void emptyWorkTable(db::Connection &conn)
 {
     try {
-        db::Transaction tr(conn);
-        db::exec(tr, QStringLiteral("Delete from ") + FixtureWorkTable);
-        tr.commit();
+        db::inAction(conn,
+                     [](db::Transaction &tr) { db::exec(tr, QStringLiteral("Delete from ") + FixtureWorkTable); });
     } catch (const std::exception &) {
         // The rows are the connection's own and go when it detaches.
     }

@@ -249,9 +249,7 @@ bool MergeMembers(db::Connection &conn, int keepId, int mergeId, bool hardDelete
                   WaitProgress *progress)
 {
     try {
-        db::Transaction tr(conn);
-        MergeMemberRows(tr, keepId, mergeId, hardDelete);
-        tr.commit();
+        db::inAction(conn, [&](db::Transaction &tr) { MergeMemberRows(tr, keepId, mergeId, hardDelete); });
     } catch (const std::exception &e) {
         const QString message = FailureMessage(e);
         if (error)

@@ -43,9 +43,7 @@ void DeleteUploaderProfileRows(db::Transaction &tr, int profileId)
 
 void DeleteUploaderProfile(db::Connection &connection, int profileId)
 {
-    db::Transaction tr(connection); // rolled back when anything fails
-    DeleteUploaderProfileRows(tr, profileId);
-    tr.commit();
+    db::inAction(connection, [&](db::Transaction &tr) { DeleteUploaderProfileRows(tr, profileId); });
     StoreUploaderPassword(connection.database(), profileId, QString());
     StoreUploaderApiKey(connection.database(), profileId, QString());
 }

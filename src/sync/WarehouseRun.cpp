@@ -99,11 +99,9 @@ WarehouseRunOutcome RunWarehouseSync(db::Connection &connection, int profileId, 
     }
 
     // 3. area-16 rows of a team that is no team
-    {
-        db::Transaction tr(connection);
+    db::inAction(connection, [](db::Transaction &tr) {
         db::exec(tr, QStringLiteral("Delete from KbiDWHlog where AreaID=:AID and ID2=-999"), {16});
-        tr.commit();
-    }
+    });
 
     // 4. nothing to send
     const int pending = db::readOnly(connection, [](db::Transaction &tr) {
