@@ -7,6 +7,8 @@
 
 #include <platform/db/Connection.h>
 #include <platform/db/Query.h>
+#include <platform/db/StatementCache.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/settings/SettingsStore.h>
@@ -19,7 +21,6 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
-#include <map>
 #include <memory>
 
 namespace pennant {
@@ -144,17 +145,11 @@ private:
     }
     void run(const QString &sql) { query(sql).execute(); }
     // Each statement is prepared once and run again with new values.
-    db::Query &query(const QString &sql)
-    {
-        std::unique_ptr<db::Query> &q = queries_[sql];
-        if (!q)
-            q = std::make_unique<db::Query>(transaction(), sql);
-        return *q;
-    }
+    db::Query &query(const QString &sql) { return queries_(transaction(), sql); }
 
     db::Connection *conn_;
     std::unique_ptr<db::Transaction> tr_;
-    std::map<QString, std::unique_ptr<db::Query>> queries_; // after tr_: released first
+    db::StatementCache queries_; // after tr_: released first
     QString section_;
 };
 

@@ -2,22 +2,18 @@
 
 #include "core/MaindataModule.h"
 
-#include <platform/db/Query.h>
-#include <platform/db/Transaction.h>
+#include <platform/db/Statements.h>
 
 namespace pennant {
 
 int CountQueryRows(db::Transaction &tr, const QString &sql)
 {
-    db::Query q(tr, "Select Count(*) from (" + sql + ")");
-    q.open();
-    return q.eof() ? 0 : q.asInt(0);
+    return db::scalarInt(tr, "Select Count(*) from (" + sql + ")");
 }
 
 int CountQueryRows(const QString &sql)
 {
-    db::Transaction tr(MaindataModule().MainFIBDatabase, db::TransactionOptions::readOnlyCommitted());
-    return CountQueryRows(tr, sql);
+    return db::readOnly(MaindataModule().MainFIBDatabase, [&](db::Transaction &tr) { return CountQueryRows(tr, sql); });
 }
 
 } // namespace pennant

@@ -106,8 +106,7 @@ std::optional<qint64> AutoFixCounterValue(db::Connection &connection, const QStr
             value = 1;
         if (*rule.generator) {
             // The value is a number the program computed; generators cannot take parameters.
-            db::Query q(tr, QStringLiteral("Set Generator %1 TO %2").arg(QLatin1String(rule.generator)).arg(value));
-            q.execute();
+            db::exec(tr, QStringLiteral("Set Generator %1 TO %2").arg(QLatin1String(rule.generator)).arg(value));
         }
         guard.commit();
         return value;
@@ -125,18 +124,14 @@ void ApplyDefaultSportChoice(db::Connection &connection, int sport)
 
 void ShowReportsOfSport(db::Transaction &tr, int sport)
 {
-    db::Query(tr, QStringLiteral("Update Sports Set View_Reports='F'")).execute();
-    db::Query on(tr, QStringLiteral("Update Sports Set View_Reports='T' where ID=:ID"));
-    on.setParam(QStringLiteral("ID"), sport);
-    on.execute();
+    db::exec(tr, QStringLiteral("Update Sports Set View_Reports='F'"));
+    db::exec(tr, QStringLiteral("Update Sports Set View_Reports='T' where ID=:ID"), {sport});
 }
 
 void ApplyDefaultSportChoice(db::Transaction &tr, int sport)
 {
     ShowReportsOfSport(tr, sport);
-    db::Query profiles(tr, QStringLiteral("Update KBYUploaderProfiles Set Default_Sport=:DS where UploaderType=0"));
-    profiles.setParam(QStringLiteral("DS"), sport);
-    profiles.execute();
+    db::exec(tr, QStringLiteral("Update KBYUploaderProfiles Set Default_Sport=:DS where UploaderType=0"), {sport});
 }
 
 void UpdateCareerGames(db::Connection &connection, int level, int sport, int sportKind)
@@ -164,7 +159,7 @@ void UpdateCareerGames(db::Transaction &tr, int level, int sport, int sportKind)
     else if (sportKind == 5)
         stat = QStringLiteral("Stat3");
     if (stat.isEmpty()) {
-        db::Query(tr, QStringLiteral("Update PlayerDetails  set CareerGoals=0")).execute();
+        db::exec(tr, QStringLiteral("Update PlayerDetails  set CareerGoals=0"));
     } else {
         db::Query q(tr, QStringLiteral("Update PlayerDetails p set p.CareerGoals=(Select Sum(%1) from CareerStats c "
                                        "where p.Player_ID=c.PlayerID and c.LevelNo=:LNO and c.Status='A' and "
@@ -240,24 +235,20 @@ QString SeasonChoicesSelect() { return QStringLiteral("Select Season_ID, SeasonN
 
 QString FirstSyncCode(db::Connection &connection)
 {
-    db::Transaction tr(connection, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, QStringLiteral("Select Coalesce(FirstSyncCode,'') from IDCtrl"));
-    q.open();
-    return q.eof() ? QString() : q.asString(0);
+    return db::readOnly(connection, [](db::Transaction &tr) {
+        return db::scalarString(tr, QStringLiteral("Select Coalesce(FirstSyncCode,'') from IDCtrl"));
+    });
 }
 
 void SetCompetitionUploaderSport(db::Transaction &tr, const QVariant &sport)
 {
-    db::Query profile(tr, QStringLiteral("Update KBYUploaderProfiles Set Default_Sport=:DS where ProfileID=1"));
-    profile.setParam(QStringLiteral("DS"), sport);
-    profile.execute();
+    db::exec(tr, QStringLiteral("Update KBYUploaderProfiles Set Default_Sport=:DS where ProfileID=1"), {sport});
 }
 
 void ClearRunSetupWizard(db::Connection &connection)
 {
-    db::Transaction tr(connection);
-    db::Query(tr, QStringLiteral("Update IDCtrl Set RunSetupWizard='F'")).execute();
-    tr.commit();
+    db::inAction(connection,
+                 [](db::Transaction &tr) { db::exec(tr, QStringLiteral("Update IDCtrl Set RunSetupWizard='F'")); });
 }
 
 QString StatsProductProgramFolder(const QString &given)
@@ -333,11 +324,10 @@ void RefreshStatsProductPaths(db::Connection &connection, const QString &program
     if (paths.Setting != settingBefore)
         WriteSetting(exeSetting, paths.Setting, QStringLiteral("S"), true, ProductKey);
     if (changed) {
-        db::Query write(tr, QStringLiteral("Update IDCtrl set HoopExp1=:E1, HoopExp2=:E2, PennantHoopFolder=:F"));
-        write.setParam(QStringLiteral("E1"), paths.TeamExporter.isEmpty() ? QVariant() : QVariant(paths.TeamExporter));
-        write.setParam(QStringLiteral("E2"), paths.MatchExporter.isEmpty() ? QVariant() : QVariant(paths.MatchExporter));
-        write.setParam(QStringLiteral("F"), paths.ExportFolder);
-        write.execute();
+        db::exec(tr,
+                 QStringLiteral("Update IDCtrl set HoopExp1=:E1, HoopExp2=:E2, PennantHoopFolder=:F"),
+                 {paths.TeamExporter.isEmpty() ? QVariant() : QVariant(paths.TeamExporter),
+                  paths.MatchExporter.isEmpty() ? QVariant() : QVariant(paths.MatchExporter), paths.ExportFolder});
     }
     guard.commit();
 }

@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <platform/db/Statements.h>
+
 
 namespace pennant {
 
@@ -47,14 +49,6 @@ bool isPlaceholder(const QString &team)
 bool rowIsBye(const QStringList &cells)
 {
     return isBye(cell(cells, FixtureColumn::Team1)) || isBye(cell(cells, FixtureColumn::Team2));
-}
-
-QVariant scalar(db::Transaction &tr, const QString &sql, const QVariantList &params)
-{
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.open();
-    return q.eof() ? QVariant() : q.asVariant(0);
 }
 
 // The competition's name as the file gives it: column 1 of the block's first row.
@@ -105,13 +99,10 @@ int matchTypeId(db::Transaction &tr, const QString &description, const QString &
 // The team of a competition a cell names (name or nickname, any case); 0 when none.
 int competitorTeam(db::Transaction &tr, int compId, const QString &team)
 {
-    db::Query q(tr, QStringLiteral("Select Team_ID from Teams t join Competitors c on t.Team_ID=c.CompetitorID and "
-                                   "c.CompID=:CID and c.Recstatus=1 where (Upper(t.Name)=:TN or Upper(t.NickName)=:TN2)"));
-    q.setParam(QStringLiteral("CID"), compId);
-    q.setParam(QStringLiteral("TN"), team.left(50).toUpper());
-    q.setParam(QStringLiteral("TN2"), team.left(20).toUpper());
-    q.open();
-    return q.eof() ? 0 : q.asInt(0);
+    return db::scalarInt(tr,
+                         QStringLiteral("Select Team_ID from Teams t join Competitors c on t.Team_ID=c.CompetitorID and "
+                                        "c.CompID=:CID and c.Recstatus=1 where (Upper(t.Name)=:TN or Upper(t.NickName)=:TN2)"),
+                         {compId, team.left(50).toUpper(), team.left(20).toUpper()});
 }
 
 QString lines(const QStringList &items)
@@ -260,9 +251,9 @@ RoundDescriptionText SplitRoundDescription(const QString &text, int roundNo)
 void SetRoundDescription(db::Transaction &tr, int compId, int groupNo, const QString &text, int roundNo)
 {
     const RoundDescriptionText d = SplitRoundDescription(text, roundNo);
-    const int existing = scalar(tr, QStringLiteral("Select Count(CompID) from RoundDesc where CompID=:CID and "
-                                                   "GroupNo=:GNO and RoundNo=:RNO"),
-                                {compId, groupNo, roundNo})
+    const int existing = db::scalar(tr, QStringLiteral("Select Count(CompID) from RoundDesc where CompID=:CID and "
+                                                       "GroupNo=:GNO and RoundNo=:RNO"),
+                                    {compId, groupNo, roundNo})
                              .toInt();
     db::Query q(tr, existing > 0 ? QStringLiteral("Update RoundDesc Set Abbrev=:Abb,RoundName=:RName where CompID=:CID "
                                                   "and GroupNo=:GNo and RoundNo=:RNo")
@@ -278,9 +269,9 @@ void SetRoundDescription(db::Transaction &tr, int compId, int groupNo, const QSt
 
 void SetPoolName(db::Transaction &tr, int compId, int groupNo, const QString &name)
 {
-    const int existing = scalar(tr, QStringLiteral("Select Count(CompID) from CompGroups where CompID=:CID and "
-                                                   "GroupNo=:GNo"),
-                                {compId, groupNo})
+    const int existing = db::scalar(tr, QStringLiteral("Select Count(CompID) from CompGroups where CompID=:CID and "
+                                                       "GroupNo=:GNo"),
+                                    {compId, groupNo})
                              .toInt();
     if (existing > 0) {
         db::Query q(tr, QStringLiteral("Update CompGroups Set GroupName=:GN where CompID=:CID and GroupNo=:GNo"));
@@ -290,18 +281,15 @@ void SetPoolName(db::Transaction &tr, int compId, int groupNo, const QString &na
         q.execute();
         return;
     }
-    db::Query q(tr, QStringLiteral("Insert into CompGroups (CompID,GroupNo,GroupName,Started,LastRoundPlayed,Status) "
-                                   "Values (:CID,:GNo,:GN,'T',0,:ST)"));
-    q.setParam(QStringLiteral("CID"), compId);
-    q.setParam(QStringLiteral("GNo"), groupNo);
-    q.setParam(QStringLiteral("GN"), name.left(50));
-    q.setParam(QStringLiteral("ST"), groupNo == -1 ? QStringLiteral("N") : QStringLiteral("I"));
-    q.execute();
+    db::exec(tr,
+             QStringLiteral("Insert into CompGroups (CompID,GroupNo,GroupName,Started,LastRoundPlayed,Status) "
+                            "Values (:CID,:GNo,:GN,'T',0,:ST)"),
+             {compId, groupNo, name.left(50), groupNo == -1 ? QStringLiteral("N") : QStringLiteral("I")});
 }
 
 int FixtureCompetitionByName(db::Transaction &tr, const QString &name)
 {
-    return scalar(tr, QStringLiteral("Select Comp_ID from Comp where Upper(Name)=:CN"), {name.toUpper()}).toInt();
+    return db::scalar(tr, QStringLiteral("Select Comp_ID from Comp where Upper(Name)=:CN"), {name.toUpper()}).toInt();
 }
 
 QString FixtureTeamPickSql()
@@ -371,9 +359,9 @@ FixtureBlockCheck CheckCompetitionRows(db::Transaction &tr, const office::SheetR
     // competition with matches come after its last round.
     const bool hasMatches =
         !check.NewCompetition
-        && scalar(tr, QStringLiteral("Select count(Match_ID) from Matches where Comp_ID=:CID"), {check.CompId}).toInt() > 0;
+        && db::scalar(tr, QStringLiteral("Select count(Match_ID) from Matches where Comp_ID=:CID"), {check.CompId}).toInt() > 0;
     const int lastRound =
-        hasMatches ? scalar(tr, QStringLiteral("Select max(RoundNo) from Matches where Comp_ID=:CID"), {check.CompId}).toInt()
+        hasMatches ? db::scalar(tr, QStringLiteral("Select max(RoundNo) from Matches where Comp_ID=:CID"), {check.CompId}).toInt()
                    : 0;
     int rounds = 0;
     for (const int r : block) {
@@ -504,7 +492,7 @@ public:
                                      "Match_Type_ID,Allocated,ResultDesc1,ResultDesc2) Values (:MID,:CID,:SID,:MNO,"
                                      ":RNO,:GNO,:MDATE,:MTIME,:T1,:T1N,:T2,:T2N,:GID,:MTID,'T',:RD1,:RD2)"))
     {
-        season_ = scalar(tr, QStringLiteral("Select Season_ID_New from Comp where Comp_ID=:CID"), {compId});
+        season_ = db::scalar(tr, QStringLiteral("Select Season_ID_New from Comp where Comp_ID=:CID"), {compId});
     }
 
     // Row: the data row's cells. Returns the log line of the game.
@@ -594,13 +582,13 @@ void finishCompetition(db::Transaction &tr, int compId)
     rounds.setParam(QStringLiteral("CID"), compId);
     rounds.execute();
     const int duration =
-        scalar(tr, QStringLiteral("Select Coalesce(MatchDuration,0) from Comp where Comp_ID=:CID"), {compId}).toInt();
+        db::scalar(tr, QStringLiteral("Select Coalesce(MatchDuration,0) from Comp where Comp_ID=:CID"), {compId}).toInt();
     fixtures::UpdateCompMatchEndTimes(tr, compId, duration);
     RenumberMatches(tr, compId);
-    db::Query groups(tr, QStringLiteral("Update CompGroups c Set c.NumRounds=(Select Max(RoundNo) from Matches m where "
-                                        "m.Comp_ID=c.CompID and m.GroupNo=c.GroupNo) where CompID=:CID"));
-    groups.setParam(QStringLiteral("CID"), compId);
-    groups.execute();
+    db::exec(tr,
+             QStringLiteral("Update CompGroups c Set c.NumRounds=(Select Max(RoundNo) from Matches m where "
+                            "m.Comp_ID=c.CompID and m.GroupNo=c.GroupNo) where CompID=:CID"),
+             {compId});
 }
 
 // The work table filled with the rows, in one transaction.
@@ -608,7 +596,7 @@ void fillWorkTable(db::Connection &conn, const office::SheetRows &rows, int colu
 {
     db::Transaction tr(conn);
     db::TransactionGuard action(tr);
-    db::Query(tr, QStringLiteral("Delete from ") + FixtureWorkTable).execute();
+    db::exec(tr, QStringLiteral("Delete from ") + FixtureWorkTable);
     db::Query insert(tr, QStringLiteral("Insert into ") + FixtureWorkTable
                              + QStringLiteral(" (CompName,RoundNo,MatchNumber,Team1Name,Team2Name,Venue,MatchDate,"
                                               "MatchTime,GroupNo,MatchDesc,RoundDesc,Poolname) Values (:CompName,"
@@ -648,9 +636,8 @@ QStringList workTableCompetitions(db::Connection &conn)
 void emptyWorkTable(db::Connection &conn)
 {
     try {
-        db::Transaction tr(conn);
-        db::Query(tr, QStringLiteral("Delete from ") + FixtureWorkTable).execute();
-        tr.commit();
+        db::inAction(conn,
+                     [](db::Transaction &tr) { db::exec(tr, QStringLiteral("Delete from ") + FixtureWorkTable); });
     } catch (const std::exception &) {
         // The rows are the connection's own and go when it detaches.
     }

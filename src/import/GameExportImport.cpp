@@ -1,18 +1,18 @@
 #include "import/GameExportImport.h"
 
-#include "fixtures/SqlAction.h"
 #include "core/WaitProgress.h"
 #include "fixtures/KnockoutProgression.h"
 #include "ladders/MatchLadderPoints.h"
 #include "ladders/StatsModule.h"
 
 #include <platform/db/Query.h>
+#include <platform/db/StatementCache.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
 
 #include <QFileInfo>
 
-#include <map>
 #include <memory>
 
 namespace pennant::gameimport {
@@ -22,9 +22,6 @@ namespace {
 const QString NoGameFound = QStringLiteral("No game could be found for this import file. Import will be cancelled.");
 const QString NotImported =
     QStringLiteral("%1 has not had his/her data imported. You will need to do this at a later stage.");
-
-using fixtures::detail::exec;
-using fixtures::detail::scalar;
 
 void say(WaitProgress *progress, int line, const QString &text)
 {
@@ -62,35 +59,27 @@ public:
                 .run({*stat28Base, matchId_, teamId, playerId});
     }
 
+    // A statement of the writer's cache, ready to run with new values.
     struct Prepared
     {
-        std::unique_ptr<db::Query> q;
+        db::Query &q;
         void run(const QVariantList &params)
         {
-            q->setParams(params);
-            q->execute();
+            q.setParams(params);
+            q.execute();
         }
         // The first column of the first row, null when there is none.
         QVariant value(const QVariantList &params)
         {
-            q->setParams(params);
-            q->open();
-            const QVariant v = q->eof() ? QVariant() : q->asVariant(0);
-            q->close();
+            q.setParams(params);
+            q.open();
+            const QVariant v = q.eof() ? QVariant() : q.asVariant(0);
+            q.close();
             return v;
         }
     };
 
-    Prepared &statement(const QString &sql)
-    {
-        auto it = prepared_.find(sql);
-        if (it == prepared_.end()) {
-            Prepared p{std::make_unique<db::Query>(tr_, sql)};
-            p.q->prepare();
-            it = prepared_.emplace(sql, std::move(p)).first;
-        }
-        return it->second;
-    }
+    Prepared statement(const QString &sql) { return Prepared{prepared_(tr_, sql)}; }
 
 private:
     void upsert(const QString &table, const QString &keys, const QVariantList &keyValues,
@@ -116,14 +105,15 @@ private:
 
     db::Transaction &tr_;
     int matchId_;
-    std::map<QString, Prepared> prepared_;
+    db::StatementCache prepared_;
 };
 
 bool doCareer(db::Connection &conn)
 {
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    return scalar(tr, QStringLiteral("Select DoCareer from IDCtrl")).toString().startsWith(QLatin1Char('T'),
-                                                                                          Qt::CaseInsensitive);
+    return db::readOnly(conn, [](db::Transaction &tr) {
+        return db::scalarString(tr, QStringLiteral("Select DoCareer from IDCtrl")).startsWith(QLatin1Char('T'),
+                                                                                             Qt::CaseInsensitive);
+    });
 }
 
 void rebuildPlayers(db::Connection &conn, TStatsModule &stats, int matchId, WaitProgress *progress)
@@ -170,8 +160,8 @@ int importMarked(db::Connection &conn, TStatsModule &stats, const TGameExport &g
             call.firstName = p.firstName;
             call.teamId = teamId;
             call.compId = m.compId;
-            call.clubId = scalar(tr, QStringLiteral("Select Coalesce(Club_ID,-1) from Teams where Team_ID=:TID"),
-                                 {teamId})
+            call.clubId = db::scalar(tr, QStringLiteral("Select Coalesce(Club_ID,-1) from Teams where Team_ID=:TID"),
+                                     {teamId})
                               .toInt();
             call.playNo = p.playNo;
             call.matchDate = m.matchDate;
@@ -202,10 +192,10 @@ int importMarked(db::Connection &conn, TStatsModule &stats, const TGameExport &g
     const int team1 = m.reversed ? m.secondTeam : m.firstTeam;
     const int team2 = m.reversed ? m.firstTeam : m.secondTeam;
     const int winner = scoreA > scoreB ? team1 : scoreB > scoreA ? team2 : 0;
-    exec(tr,
-         QStringLiteral("Update Matches Set Winner=:W,Team_1_Score=:T1,Team_2_Score=:T2,Played='T',Imported='T' "
-                        "where Match_ID=:MID"),
-         {winner, scoreA, scoreB, matchId});
+    db::exec(tr,
+             QStringLiteral("Update Matches Set Winner=:W,Team_1_Score=:T1,Team_2_Score=:T2,Played='T',Imported='T' "
+                            "where Match_ID=:MID"),
+             {winner, scoreA, scoreB, matchId});
 
     // The result bookkeeping of a saved result.
     stats.UpdateResultDescriptions(tr, matchId);
@@ -215,18 +205,18 @@ int importMarked(db::Connection &conn, TStatsModule &stats, const TGameExport &g
     stats.UpdateTeamSeasonStats(tr, m.secondTeam, m.compId);
     RecalcMatchLadderPoints(tr, matchId);
     const QString current = currentOnly ? QStringLiteral("m.Recstatus=1 and ") : QString();
-    exec(tr,
-         QStringLiteral("Update Comp c Set c.Last_Round_Played=(Select max(m.Roundno) from matches m where %1"
-                        "m.Comp_ID=c.Comp_ID and m.Played='T') where c.Comp_ID=:C")
-             .arg(current),
-         {m.compId});
-    if (m.groupNo > 0)
-        exec(tr,
-             QStringLiteral("Update CompGroups c Set LastRoundPlayed=(Select max(m.Roundno) from matches m where %1"
-                            "m.GroupNo=c.GroupNo and m.Comp_ID=c.CompID and m.Played='T') where c.CompID=:C and "
-                            "c.GroupNo=:G")
+    db::exec(tr,
+             QStringLiteral("Update Comp c Set c.Last_Round_Played=(Select max(m.Roundno) from matches m where %1"
+                            "m.Comp_ID=c.Comp_ID and m.Played='T') where c.Comp_ID=:C")
                  .arg(current),
-             {m.compId, m.groupNo});
+             {m.compId});
+    if (m.groupNo > 0)
+        db::exec(tr,
+                 QStringLiteral("Update CompGroups c Set LastRoundPlayed=(Select max(m.Roundno) from matches m where %1"
+                                "m.GroupNo=c.GroupNo and m.Comp_ID=c.CompID and m.Played='T') where c.CompID=:C and "
+                                "c.GroupNo=:G")
+                     .arg(current),
+                 {m.compId, m.groupNo});
     action.commit();
 
     rebuildPlayers(conn, stats, matchId, progress);
@@ -244,8 +234,7 @@ TLocatedMatch locate(db::Connection &conn, const TImportChoices &choices, const 
         reversed);
     if (matchId <= 0)
         return {};
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    return ReadImportMatch(tr, matchId, reversed);
+    return db::readOnly(conn, [&](db::Transaction &tr) { return ReadImportMatch(tr, matchId, reversed); });
 }
 
 } // namespace
@@ -317,14 +306,14 @@ TLocatedMatch ReadImportMatch(db::Transaction &tr, int matchId, bool reversed)
 int FindRegisteredPlayer(db::Transaction &tr, const QString &firstName, const QString &surname, int teamId,
                          int compId)
 {
-    return scalar(tr,
-                  QStringLiteral("Select p.Player_ID from Playraw p,RegPlay r\n"
-                                 "where p.Player_ID=r.Player_ID\n"
-                                 "and r.Team_ID=:TeamID and r.Comp_ID=:CompID and p.Recstatus in (0,1) and "
-                                 "r.RecStatus=1\n"
-                                 "and Upper(First_Name) =:FirstName\n"
-                                 "and Upper(Surname)=:Surname"),
-                  {teamId, compId, firstName.toUpper(), surname.toUpper()})
+    return db::scalar(tr,
+                      QStringLiteral("Select p.Player_ID from Playraw p,RegPlay r\n"
+                                     "where p.Player_ID=r.Player_ID\n"
+                                     "and r.Team_ID=:TeamID and r.Comp_ID=:CompID and p.Recstatus in (0,1) and "
+                                     "r.RecStatus=1\n"
+                                     "and Upper(First_Name) =:FirstName\n"
+                                     "and Upper(Surname)=:Surname"),
+                      {teamId, compId, firstName.toUpper(), surname.toUpper()})
         .toInt();
 }
 
@@ -380,7 +369,7 @@ int ImportGameExportFileV2(db::Connection &conn, TStatsModule &stats, const QStr
         int count = 0;
         {
             db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-            count = scalar(tr, QStringLiteral("Select Count(Team_ID) from Teams where Team_ID=:T"), {teams[s]}).toInt();
+            count = db::scalar(tr, QStringLiteral("Select Count(Team_ID) from Teams where Team_ID=:T"), {teams[s]}).toInt();
         }
         if (count == 0) {
             teams[s] = choices.pickTeam ? choices.pickTeam(PickTeamSelect(), QStringLiteral("Locating ") + g.team(s + 1).name)
@@ -440,9 +429,9 @@ int ImportGameExportFileV2(db::Connection &conn, TStatsModule &stats, const QStr
         if (rows.statement(QStringLiteral("Select Count(Player_ID) from Playraw p where p.Player_ID=:P"))
                 .value({p.key})
                 .toInt() == 0) {
-            playerId = scalar(tr, QStringLiteral("Select Player_ID from Playraw where Upper(First_Name)=:UF and "
-                                                 "Upper(Surname)=:US"),
-                              {p.firstName.toUpper(), p.surname.toUpper()})
+            playerId = db::scalar(tr, QStringLiteral("Select Player_ID from Playraw where Upper(First_Name)=:UF and "
+                                                     "Upper(Surname)=:US"),
+                                  {p.firstName.toUpper(), p.surname.toUpper()})
                            .toInt();
             if (playerId == 0 && choices.pickPlayer)
                 playerId = choices.pickPlayer(PickPlayerSelect(), QStringLiteral("Locating ") + p.fullName);
@@ -461,16 +450,16 @@ int ImportGameExportFileV2(db::Connection &conn, TStatsModule &stats, const QStr
     const int winner = score1 > score2 ? teams[0] : score2 > score1 ? teams[1] : 0;
     const bool firstOnSideOne = teams[0] == match.team1;
     const bool secondOnSideOne = teams[1] == match.team1;
-    exec(tr, QStringLiteral("Update Matches m Set m.Winner=:W where m.Match_ID=:M"), {winner, match.matchId});
-    exec(tr,
-         QStringLiteral("Update Matches m Set m.%1=:S where m.Match_ID=:M")
-             .arg(firstOnSideOne ? QStringLiteral("Team_1_Score") : QStringLiteral("Team_2_Score")),
-         {score1, match.matchId});
-    exec(tr,
-         QStringLiteral("Update Matches m Set m.%1=:S where m.Match_ID=:M")
-             .arg(secondOnSideOne ? QStringLiteral("Team_1_Score") : QStringLiteral("Team_2_Score")),
-         {score2, match.matchId});
-    exec(tr, QStringLiteral("Update Matches m Set m.Played='T',m.Imported='T' where m.Match_ID=:M"), {match.matchId});
+    db::exec(tr, QStringLiteral("Update Matches m Set m.Winner=:W where m.Match_ID=:M"), {winner, match.matchId});
+    db::exec(tr,
+             QStringLiteral("Update Matches m Set m.%1=:S where m.Match_ID=:M")
+                 .arg(firstOnSideOne ? QStringLiteral("Team_1_Score") : QStringLiteral("Team_2_Score")),
+             {score1, match.matchId});
+    db::exec(tr,
+             QStringLiteral("Update Matches m Set m.%1=:S where m.Match_ID=:M")
+                 .arg(secondOnSideOne ? QStringLiteral("Team_1_Score") : QStringLiteral("Team_2_Score")),
+             {score2, match.matchId});
+    db::exec(tr, QStringLiteral("Update Matches m Set m.Played='T',m.Imported='T' where m.Match_ID=:M"), {match.matchId});
     action.commit();
     return match.matchId;
 }

@@ -1,9 +1,9 @@
 #include "import/ImportedPlayer.h"
 
-#include "fixtures/SqlAction.h"
 #include "members/MemberRecord.h"
 
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 
 namespace pennant::gameimport {
 
@@ -14,9 +14,6 @@ ImportedPlayerWindow &windowSlot()
     static ImportedPlayerWindow slot;
     return slot;
 }
-
-using fixtures::detail::exec;
-using fixtures::detail::scalar;
 
 } // namespace
 
@@ -56,26 +53,26 @@ QString ImportedPlayerHeader(const QString &firstName, const QString &surname, c
 
 int AddImportedPlayer(db::Transaction &tr, const TImportedPlayerCall &call)
 {
-    const int playerId = scalar(tr, QStringLiteral("Select NEXT VALUE FOR Gen_Player_ID from RDB$DATABASE"), {}).toInt();
-    const QVariant season = scalar(tr, QStringLiteral("Select Season_ID_New from Comp where Comp_ID=:CID"), {call.compId});
-    exec(tr,
-         QStringLiteral("Insert into Playraw (Player_ID,Surname,First_Name,First_Registered) Values(:PID,:SN,:FN,:FR)"),
-         {playerId, call.surname, call.firstName, call.matchDate.isValid() ? QVariant(call.matchDate) : QVariant()});
-    exec(tr, QStringLiteral("Insert into MemberClubs (Player_ID,Club_ID) Values(:MID,:CID)"), {playerId, call.clubId});
-    exec(tr, QStringLiteral("Insert into Playerdetails(Player_ID,Player_Active) Values(:PID,:PA)"),
-         {playerId, QStringLiteral("T")});
+    const int playerId = db::scalar(tr, QStringLiteral("Select NEXT VALUE FOR Gen_Player_ID from RDB$DATABASE"), {}).toInt();
+    const QVariant season = db::scalar(tr, QStringLiteral("Select Season_ID_New from Comp where Comp_ID=:CID"), {call.compId});
+    db::exec(tr,
+             QStringLiteral("Insert into Playraw (Player_ID,Surname,First_Name,First_Registered) Values(:PID,:SN,:FN,:FR)"),
+             {playerId, call.surname, call.firstName, call.matchDate.isValid() ? QVariant(call.matchDate) : QVariant()});
+    db::exec(tr, QStringLiteral("Insert into MemberClubs (Player_ID,Club_ID) Values(:MID,:CID)"), {playerId, call.clubId});
+    db::exec(tr, QStringLiteral("Insert into Playerdetails(Player_ID,Player_Active) Values(:PID,:PA)"),
+             {playerId, QStringLiteral("T")});
     const MemberSeasonResult seasons = UpdateMemberSeasonRecord(tr, playerId, call.clubId, season.toInt());
     for (int memberSeason : {seasons.MemberSeasonIDClub, seasons.MemberSeasonIDLeague})
-        exec(tr, QStringLiteral("Update MemberSeasons Set Player='T' where MemberSeason_ID=:MS"), {memberSeason});
+        db::exec(tr, QStringLiteral("Update MemberSeasons Set Player='T' where MemberSeason_ID=:MS"), {memberSeason});
     // Lets the member row's update triggers run over the new member.
-    exec(tr, QStringLiteral("Update Playraw Set Recstatus=Recstatus where Player_ID=:PID"), {playerId});
-    exec(tr,
-         QStringLiteral("Insert into Regplay(Player_ID,Team_ID,Comp_ID,Is_Active,PlayNo) Values(:PID,:TID,:CID,:Act,:PNo)"),
-         {playerId, call.teamId, call.compId, QStringLiteral("T"), call.playNo.left(3)});
-    exec(tr,
-         QStringLiteral("Update or Insert into SeasonStats(PlayerID,TeamID,CompID,GamesPlayed,NeedsRebuild) "
-                        "Values(:PID,:TID,:CID,:GP,:NR)"),
-         {playerId, call.teamId, call.compId, 0, QStringLiteral("T")});
+    db::exec(tr, QStringLiteral("Update Playraw Set Recstatus=Recstatus where Player_ID=:PID"), {playerId});
+    db::exec(tr,
+             QStringLiteral("Insert into Regplay(Player_ID,Team_ID,Comp_ID,Is_Active,PlayNo) Values(:PID,:TID,:CID,:Act,:PNo)"),
+             {playerId, call.teamId, call.compId, QStringLiteral("T"), call.playNo.left(3)});
+    db::exec(tr,
+             QStringLiteral("Update or Insert into SeasonStats(PlayerID,TeamID,CompID,GamesPlayed,NeedsRebuild) "
+                            "Values(:PID,:TID,:CID,:GP,:NR)"),
+             {playerId, call.teamId, call.compId, 0, QStringLiteral("T")});
     return playerId;
 }
 

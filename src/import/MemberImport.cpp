@@ -11,6 +11,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/StatementCache.h"
+#include "platform/db/Statements.h"
 #include "platform/db/Transaction.h"
 
 #include <QDate>
@@ -169,7 +171,7 @@ struct MemberImporter::Impl
     // The statements of a run, prepared on first use in the transaction they
     // were made for and run again for every row.
     db::Transaction *statementsOf = nullptr;
-    QHash<QString, std::shared_ptr<db::Query>> statements;
+    db::StatementCache statements;
     std::unique_ptr<MemberClubSetter> clubs;
     // Per field: the keys its look-up gave in this run, by cell.
     QList<QHash<QString, int>> lookupKeys;
@@ -190,12 +192,7 @@ struct MemberImporter::Impl
     }
     db::Query &statement(db::Transaction &tr, const QString &sql)
     {
-        std::shared_ptr<db::Query> &q = statements[sql];
-        if (!q) {
-            q = std::make_shared<db::Query>(tr, sql);
-            q->prepare();
-        }
-        return *q;
+        return statements(tr, sql);
     }
     MemberClubSetter &clubSetter(db::Transaction &tr)
     {

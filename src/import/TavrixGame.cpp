@@ -1,7 +1,6 @@
 #include "import/TavrixGame.h"
 
 #include "core/DateHelpers.h"
-#include "fixtures/SqlAction.h"
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
 #include "core/SqlHelpers.h"
@@ -15,6 +14,7 @@
 #include <platform/db/Connection.h>
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/settings/SettingsStore.h>
@@ -31,9 +31,6 @@
 namespace pennant::import {
 
 namespace {
-
-using fixtures::detail::exec;
-using fixtures::detail::scalar;
 
 double number(const QVariant &v)
 {
@@ -57,7 +54,7 @@ bool playNumber(const QVariant &playNo, int &n)
 // The match's number of extra periods: its highest period above 4.
 int extraPeriods(db::Transaction &tr, int matchId)
 {
-    const int highest = scalar(tr, QStringLiteral("Select max(PeriodNo) from TeamStat where MatchID=?"), {matchId}).toInt();
+    const int highest = db::scalar(tr, QStringLiteral("Select max(PeriodNo) from TeamStat where MatchID=?"), {matchId}).toInt();
     return highest > 4 ? highest - 4 : 0;
 }
 
@@ -236,8 +233,8 @@ bool ValidateTavrixGame(db::Transaction &tr, int matchId, QString &errors, QStri
 
 bool ValidateTavrixGame(db::Connection &conn, int matchId, QString &errors, QString &warnings, int checks)
 {
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    return ValidateTavrixGame(tr, matchId, errors, warnings, checks);
+    return db::readOnly(conn,
+                        [&](db::Transaction &tr) { return ValidateTavrixGame(tr, matchId, errors, warnings, checks); });
 }
 
 // ------------------------------------------------------------------ export
@@ -406,21 +403,21 @@ int FindTeamByAlternateId(db::Transaction &tr, const QString &code)
 {
     return code.isEmpty()
                ? 0
-               : scalar(tr, QStringLiteral("Select first 1 Team_ID from Teams where Alternate_ID=?"), {code}).toInt();
+               : db::scalar(tr, QStringLiteral("Select first 1 Team_ID from Teams where Alternate_ID=?"), {code}).toInt();
 }
 
 void WriteTavrixResult(db::Transaction &tr, const TavrixGameTarget &t, const TavrixGame &g)
 {
     const int winner = g.scoreA > g.scoreB ? t.team[0] : g.scoreB > g.scoreA ? t.team[1] : 0;
-    exec(tr,
-         QStringLiteral("Update Matches Set Played='T', Imported='T', Team_1_Score=?, Team_2_Score=?, Attendance=?,"
-                        " Winner=? where Match_ID=?"),
-         {g.scoreA, g.scoreB, g.attendance, winner, t.matchId});
+    db::exec(tr,
+             QStringLiteral("Update Matches Set Played='T', Imported='T', Team_1_Score=?, Team_2_Score=?, Attendance=?,"
+                            " Winner=? where Match_ID=?"),
+             {g.scoreA, g.scoreB, g.attendance, winner, t.matchId});
 }
 
 void WriteTavrixPeriodScores(db::Transaction &tr, const TavrixGameTarget &t, const TavrixGame &g)
 {
-    exec(tr, QStringLiteral("Delete from TeamStat where MatchID=?"), {t.matchId});
+    db::exec(tr, QStringLiteral("Delete from TeamStat where MatchID=?"), {t.matchId});
     db::Query period(tr, QStringLiteral("Insert into TeamStat(MatchID,TeamID,PeriodNo,Stat21) Values(?,?,?,?)"));
     for (int p = 0; p <= 4 + g.extraPeriods; ++p) {
         for (int side = 0; side < 2; ++side) {
@@ -435,7 +432,7 @@ void WriteTavrixSide(db::Transaction &tr, const TavrixGameTarget &t, int side, c
                      const std::function<void(const TavrixStatLine &line)> &written)
 {
     const int teamId = t.team[side];
-    exec(tr, QStringLiteral("Delete from GamePlayers where MatchID=? and TeamID=?"), {t.matchId, teamId});
+    db::exec(tr, QStringLiteral("Delete from GamePlayers where MatchID=? and TeamID=?"), {t.matchId, teamId});
     db::Query member(tr, QStringLiteral("Select first 1 Player_ID from Playraw where ExtraID1=?"));
     QString columns, marks;
     const QList<int> statColumns = [] {
@@ -510,9 +507,9 @@ void WriteTavrixSideTotals(db::Transaction &tr, const TavrixGameTarget &t, int s
         values << it.value();
     }
     values << t.matchId << t.team[side];
-    exec(tr,
-         QStringLiteral("Update TeamStat Set %1 where MatchID=? and TeamID=? and PeriodNo=0").arg(sets.join(QLatin1Char(','))),
-         values);
+    db::exec(tr,
+             QStringLiteral("Update TeamStat Set %1 where MatchID=? and TeamID=? and PeriodNo=0").arg(sets.join(QLatin1Char(','))),
+             values);
 }
 
 // ------------------------------------------------------------------ import
@@ -590,9 +587,9 @@ int ImportTavrixGameFile(db::Connection &conn, TStatsModule &stats, const QStrin
                 return 0;
             }
             if (g.date.isValid())
-                t.matchId = scalar(rt, QStringLiteral("Select first 1 Match_ID from Matches where Team_1=? and Team_2=?"
-                                                      " and Match_Date=?"),
-                                   {t.team[0], t.team[1], g.date})
+                t.matchId = db::scalar(rt, QStringLiteral("Select first 1 Match_ID from Matches where Team_1=? and Team_2=?"
+                                                          " and Match_Date=?"),
+                                       {t.team[0], t.team[1], g.date})
                                 .toInt();
             if (t.matchId == 0) {
                 refuse(QStringLiteral("No game between these two teams can be found on %1").arg(DisplayDate(g.date)),
@@ -648,7 +645,7 @@ int ImportTavrixGameFile(db::Connection &conn, TStatsModule &stats, const QStrin
             bool career = false;
             {
                 db::Transaction rt(conn, db::TransactionOptions::readOnlyCommitted());
-                career = VarIsTrue(scalar(rt, QStringLiteral("Select DoCareer from IDCtrl")));
+                career = VarIsTrue(db::scalar(rt, QStringLiteral("Select DoCareer from IDCtrl")));
             }
             (void)stats.RebuildPlayerStats(-1, -1, -1, t.matchId, false, false, career, false, false, false);
         }

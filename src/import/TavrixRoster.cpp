@@ -1,7 +1,6 @@
 #include "import/TavrixRoster.h"
 
 #include "core/DateHelpers.h"
-#include "fixtures/SqlAction.h"
 #include "core/KeyAllocation.h"
 #include "core/Logs.h"
 #include "core/UserRights.h"
@@ -11,6 +10,7 @@
 #include <platform/db/Connection.h>
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
 
@@ -24,9 +24,6 @@ namespace pennant::import {
 namespace {
 
 const QString ProgramTitle = QStringLiteral("Pennantry Vantory");
-
-using fixtures::detail::exec;
-using fixtures::detail::scalar;
 
 // One line of the run's log. A log that cannot be written does not stop the
 // run: the run's own outcome is what counts.
@@ -58,16 +55,16 @@ int newKey(const QString &code)
 template<typename Work>
 QString underSavepoint(db::Transaction &tr, const char *name, Work work)
 {
-    exec(tr, QStringLiteral("SAVEPOINT %1").arg(QLatin1String(name)), {});
+    db::exec(tr, QStringLiteral("SAVEPOINT %1").arg(QLatin1String(name)), {});
     try {
         work();
-        exec(tr, QStringLiteral("RELEASE SAVEPOINT %1 ONLY").arg(QLatin1String(name)), {});
+        db::exec(tr, QStringLiteral("RELEASE SAVEPOINT %1 ONLY").arg(QLatin1String(name)), {});
         return {};
     } catch (const db::DbError &e) {
-        exec(tr, QStringLiteral("ROLLBACK TO SAVEPOINT %1").arg(QLatin1String(name)), {});
+        db::exec(tr, QStringLiteral("ROLLBACK TO SAVEPOINT %1").arg(QLatin1String(name)), {});
         return e.message();
     } catch (const std::exception &e) {
-        exec(tr, QStringLiteral("ROLLBACK TO SAVEPOINT %1").arg(QLatin1String(name)), {});
+        db::exec(tr, QStringLiteral("ROLLBACK TO SAVEPOINT %1").arg(QLatin1String(name)), {});
         return QString::fromUtf8(e.what());
     }
 }
@@ -109,48 +106,48 @@ void RosterRun::team(const TavrixRosterTeam &t)
         int clubId = FindTeamOrClubByCode(tr, t.code, 2);
         if (clubId == 0) {
             clubId = newKey(QStringLiteral("Clubs"));
-            exec(tr, QStringLiteral("Insert into Clubs(Club_ID,Name,Abbreviation,RecStatus) Values(?,?,?,1)"),
-                 {clubId, name, t.code});
+            db::exec(tr, QStringLiteral("Insert into Clubs(Club_ID,Name,Abbreviation,RecStatus) Values(?,?,?,1)"),
+                     {clubId, name, t.code});
             log(name + QStringLiteral(" has been created as a new club"));
             log(QString());
         }
         teamId = FindTeamOrClubByCode(tr, t.code, 1);
         if (teamId == 0) {
-            teamId = scalar(tr,
-                            QStringLiteral("Select first 1 t.Team_ID from Teams t join Competitors c on"
-                                           " c.CompetitorID=t.Team_ID and c.CompID=? where t.RecStatus=1 and"
-                                           " Upper(t.Name)=?"),
-                            {compId, name.toUpper()})
+            teamId = db::scalar(tr,
+                                QStringLiteral("Select first 1 t.Team_ID from Teams t join Competitors c on"
+                                               " c.CompetitorID=t.Team_ID and c.CompID=? where t.RecStatus=1 and"
+                                               " Upper(t.Name)=?"),
+                                {compId, name.toUpper()})
                          .toInt();
             if (teamId != 0)
-                exec(tr, QStringLiteral("Update Teams Set Alternate_ID=? where Team_ID=?"), {t.code, teamId});
+                db::exec(tr, QStringLiteral("Update Teams Set Alternate_ID=? where Team_ID=?"), {t.code, teamId});
         }
         if (teamId == 0) {
             teamId = newKey(QStringLiteral("Teams"));
-            exec(tr,
-                 QStringLiteral("Insert into Teams(Team_ID,Name,Ladder_Name,NickName,Alternate_ID,Club_ID,"
-                                "TeamisPlayer,RecStatus) Values(?,?,?,?,?,?,'F',1)"),
-                 {teamId, name, name.left(30), name.left(20), t.code, clubId});
+            db::exec(tr,
+                     QStringLiteral("Insert into Teams(Team_ID,Name,Ladder_Name,NickName,Alternate_ID,Club_ID,"
+                                    "TeamisPlayer,RecStatus) Values(?,?,?,?,?,?,'F',1)"),
+                     {teamId, name, name.left(30), name.left(20), t.code, clubId});
             log(name + QStringLiteral(" has been created as a new team"));
             log(QString());
         }
-        exec(tr, QStringLiteral("Update Teams Set Club_ID=? where Team_ID=? and (Club_ID=0 or Club_ID is null)"),
-             {clubId, teamId});
-        if (scalar(tr, QStringLiteral("Select count(*) from Competitors where CompID=? and CompetitorID=? and"
-                                      " RecStatus=1"),
-                   {compId, teamId})
-                .toInt() == 0) {
-            if (scalar(tr, QStringLiteral("Select count(*) from Competitors where CompID=? and CompetitorID=?"),
+        db::exec(tr, QStringLiteral("Update Teams Set Club_ID=? where Team_ID=? and (Club_ID=0 or Club_ID is null)"),
+                 {clubId, teamId});
+        if (db::scalar(tr, QStringLiteral("Select count(*) from Competitors where CompID=? and CompetitorID=? and"
+                                          " RecStatus=1"),
                        {compId, teamId})
+                .toInt() == 0) {
+            if (db::scalar(tr, QStringLiteral("Select count(*) from Competitors where CompID=? and CompetitorID=?"),
+                           {compId, teamId})
                     .toInt() == 1)
-                exec(tr, QStringLiteral("Update Competitors Set RecStatus=1 where CompID=? and CompetitorID=?"),
-                     {compId, teamId});
+                db::exec(tr, QStringLiteral("Update Competitors Set RecStatus=1 where CompID=? and CompetitorID=?"),
+                         {compId, teamId});
             else
-                exec(tr,
-                     QStringLiteral("Update or Insert into Competitors(CompID,CompetitorID,GroupNo,CompetitorNo,"
-                                    "GroupCompetitorNo,RecStatus) Values(?,?,-1,0,-1,1) matching"
-                                    " (CompID,CompetitorID,GroupNo)"),
-                     {compId, teamId});
+                db::exec(tr,
+                         QStringLiteral("Update or Insert into Competitors(CompID,CompetitorID,GroupNo,CompetitorNo,"
+                                        "GroupCompetitorNo,RecStatus) Values(?,?,-1,0,-1,1) matching"
+                                        " (CompID,CompetitorID,GroupNo)"),
+                         {compId, teamId});
         }
     });
     if (!failure.isEmpty()) {
@@ -199,17 +196,17 @@ void RosterRun::player(const TavrixRosterPlayer &p, int teamId)
     show(2, QStringLiteral("Importing ") + fullName + QStringLiteral("..."));
     const QString said = QStringLiteral("Player number ") + p.number + QStringLiteral(" (") + fullName +
                          QStringLiteral(") has been ");
-    if (scalar(tr, QStringLiteral("Select count(*) from RegPlay where Player_ID=? and Team_ID=? and Comp_ID=?"),
-               {memberId, teamId, compId})
+    if (db::scalar(tr, QStringLiteral("Select count(*) from RegPlay where Player_ID=? and Team_ID=? and Comp_ID=?"),
+                   {memberId, teamId, compId})
             .toInt() > 0) {
-        exec(tr, QStringLiteral("Update RegPlay Set Is_Active='T', RecStatus=1 where Player_ID=? and Team_ID=? and"
-                                " Comp_ID=?"),
-             {memberId, teamId, compId});
+        db::exec(tr, QStringLiteral("Update RegPlay Set Is_Active='T', RecStatus=1 where Player_ID=? and Team_ID=? and"
+                                    " Comp_ID=?"),
+                 {memberId, teamId, compId});
         log(said + QStringLiteral("identified as being already in the team"));
     } else {
-        exec(tr, QStringLiteral("Insert into RegPlay(Player_ID,Team_ID,Comp_ID,FinalsQual,Finals,Is_Active,RecStatus)"
-                                " Values(?,?,?,0,'F','T',1)"),
-             {memberId, teamId, compId});
+        db::exec(tr, QStringLiteral("Insert into RegPlay(Player_ID,Team_ID,Comp_ID,FinalsQual,Finals,Is_Active,RecStatus)"
+                                    " Values(?,?,?,0,'F','T',1)"),
+                 {memberId, teamId, compId});
         log(said + QStringLiteral("added to the team list"));
     }
 }
@@ -217,26 +214,26 @@ void RosterRun::player(const TavrixRosterPlayer &p, int teamId)
 int RosterRun::createMember(const TavrixRosterPlayer &p, const QDate &birthDate, int teamId)
 {
     const int memberId = newKey(QStringLiteral("Players"));
-    QString sex = scalar(tr, QStringLiteral("Select Sex from Comp where Comp_ID=?"), {compId}).toString().trimmed()
+    QString sex = db::scalar(tr, QStringLiteral("Select Sex from Comp where Comp_ID=?"), {compId}).toString().trimmed()
                       .left(1)
                       .toUpper();
     if (sex.isEmpty())
         sex = QStringLiteral("M");
     if (sex == QLatin1String("W"))
         sex = QStringLiteral("F");
-    const QVariant clubId = scalar(tr, QStringLiteral("Select Club_ID from Teams where Team_ID=?"), {teamId});
-    exec(tr,
-         QStringLiteral("Insert into Playraw(Player_ID,Surname,First_Name,Sex,ExtraID1,Date_of_Birth,MAI,Club_ID)"
-                        " Values(?,?,?,?,?,?,'P',?)"),
-         {memberId, p.surname, p.firstName, sex, p.number, dateParam(birthDate), clubId});
-    exec(tr,
-         QStringLiteral("Insert into PlayerDetails(Player_ID,Player_Active,Off_Season_Active,Junior,Senior,Veteran,"
-                        "Career_Games,RecStatus) Values(?,'T','T','F','F','F',0,1)"),
-         {memberId});
-    exec(tr,
-         QStringLiteral("Update or Insert into MemberClubs(Player_ID,Club_ID,RecStatus) Values(?,?,1) matching"
-                        " (Player_ID,Club_ID)"),
-         {memberId, clubId});
+    const QVariant clubId = db::scalar(tr, QStringLiteral("Select Club_ID from Teams where Team_ID=?"), {teamId});
+    db::exec(tr,
+             QStringLiteral("Insert into Playraw(Player_ID,Surname,First_Name,Sex,ExtraID1,Date_of_Birth,MAI,Club_ID)"
+                            " Values(?,?,?,?,?,?,'P',?)"),
+             {memberId, p.surname, p.firstName, sex, p.number, dateParam(birthDate), clubId});
+    db::exec(tr,
+             QStringLiteral("Insert into PlayerDetails(Player_ID,Player_Active,Off_Season_Active,Junior,Senior,Veteran,"
+                            "Career_Games,RecStatus) Values(?,'T','T','F','F','F',0,1)"),
+             {memberId});
+    db::exec(tr,
+             QStringLiteral("Update or Insert into MemberClubs(Player_ID,Club_ID,RecStatus) Values(?,?,1) matching"
+                            " (Player_ID,Club_ID)"),
+             {memberId, clubId});
     WriteMemberAction(tr, 5, memberId, UserRights().UserID);
     return memberId;
 }
@@ -276,10 +273,10 @@ int FindRosterCompetition(db::Transaction &tr, const QString &season, const QStr
 int FindTeamOrClubByCode(db::Transaction &tr, const QString &code, int kind)
 {
     if (kind == 1)
-        return scalar(tr, QStringLiteral("Select first 1 Team_ID from Teams where Upper(Alternate_ID)=?"), {code.toUpper()})
+        return db::scalar(tr, QStringLiteral("Select first 1 Team_ID from Teams where Upper(Alternate_ID)=?"), {code.toUpper()})
             .toInt();
     if (kind == 2)
-        return scalar(tr, QStringLiteral("Select first 1 Club_ID from Clubs where Upper(Abbreviation)=?"), {code.toUpper()})
+        return db::scalar(tr, QStringLiteral("Select first 1 Club_ID from Clubs where Upper(Abbreviation)=?"), {code.toUpper()})
             .toInt();
     return -1;
 }
@@ -289,16 +286,16 @@ int FindRosterMember(db::Transaction &tr, const QString &federationNumber, const
 {
     int memberId = 0;
     if (birthDate.isValid())
-        memberId = scalar(tr,
-                          QStringLiteral("Select first 1 Player_ID from Playraw where Upper(ExtraID1)=? and Surname=? and"
-                                         " First_Name=? and Date_Of_Birth=?"),
-                          {federationNumber.toUpper(), surname, firstName, birthDate})
+        memberId = db::scalar(tr,
+                              QStringLiteral("Select first 1 Player_ID from Playraw where Upper(ExtraID1)=? and Surname=? and"
+                                             " First_Name=? and Date_Of_Birth=?"),
+                              {federationNumber.toUpper(), surname, firstName, birthDate})
                        .toInt();
     if (memberId == 0)
-        memberId = scalar(tr,
-                          QStringLiteral("Select first 1 Player_ID from Playraw where Upper(ExtraID1)=? and Surname=? and"
-                                         " First_Name=?"),
-                          {federationNumber.toUpper(), surname, firstName})
+        memberId = db::scalar(tr,
+                              QStringLiteral("Select first 1 Player_ID from Playraw where Upper(ExtraID1)=? and Surname=? and"
+                                             " First_Name=?"),
+                              {federationNumber.toUpper(), surname, firstName})
                        .toInt();
     if (memberId == 0 && birthDate.isValid()) {
         db::Query q(tr, QStringLiteral("Select first 1 Player_ID, ExtraID1 from Playraw where Surname=? and First_Name=?"
@@ -309,15 +306,15 @@ int FindRosterMember(db::Transaction &tr, const QString &federationNumber, const
             memberId = q.asInt(0);
             const QString old = q.asString(1).isEmpty() ? QStringLiteral("nothing") : q.asString(1);
             q.close();
-            exec(tr, QStringLiteral("Update Playraw Set ExtraID1=?, RecStatus=1 where Player_ID=?"),
-                 {federationNumber, memberId});
+            db::exec(tr, QStringLiteral("Update Playraw Set ExtraID1=?, RecStatus=1 where Player_ID=?"),
+                     {federationNumber, memberId});
             if (log)
                 log(QStringLiteral("Player %1 has had their FNA ID updated from %2 to %3")
                         .arg(firstName + QLatin1Char(' ') + surname, old, federationNumber));
         }
     }
     if (memberId != 0)
-        exec(tr, QStringLiteral("Update Playraw Set RecStatus=1 where Player_ID=?"), {memberId});
+        db::exec(tr, QStringLiteral("Update Playraw Set RecStatus=1 where Player_ID=?"), {memberId});
     return memberId;
 }
 

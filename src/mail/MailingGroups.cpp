@@ -2,6 +2,7 @@
 
 #include "core/EPYCException.h"
 #include "platform/db/Query.h"
+#include "platform/db/Statements.h"
 #include "platform/db/Transaction.h"
 
 #include <QSet>
@@ -126,10 +127,7 @@ int AddTeamPlayersToGroup(db::Transaction &tr, int categoryId, int teamId, const
 
 int TeamCompetition(db::Transaction &tr, int teamId)
 {
-    db::Query q(tr, QStringLiteral("Select CompID from Competitors where CompetitorID=:TeamID"));
-    q.setParam(0, teamId);
-    q.open();
-    return q.eof() ? 0 : q.asInt(0);
+    return db::scalarInt(tr, QStringLiteral("Select CompID from Competitors where CompetitorID=:TeamID"), {teamId});
 }
 
 QString GroupHasMembersRefusal(int members)
@@ -141,19 +139,14 @@ QString GroupHasMembersRefusal(int members)
 
 int CountGroupMembers(db::Transaction &tr, int categoryId)
 {
-    db::Query q(tr, QStringLiteral("Select Count(*) from GroupMembers where CategoryID=:CID"));
-    q.setParam(0, categoryId);
-    q.open();
-    return q.eof() ? 0 : q.asInt(0);
+    return db::scalarInt(tr, QStringLiteral("Select Count(*) from GroupMembers where CategoryID=:CID"), {categoryId});
 }
 
 void DeleteGroup(db::Transaction &tr, int categoryId)
 {
     if (const int members = CountGroupMembers(tr, categoryId); members > 0)
         throw EPYCException(GroupHasMembersRefusal(members));
-    db::Query del(tr, QStringLiteral("Delete from Category where Category_ID=:CID"));
-    del.setParam(0, categoryId);
-    del.execute();
+    db::exec(tr, QStringLiteral("Delete from Category where Category_ID=:CID"), {categoryId});
 }
 
 QStringList GroupCandidateChoices()
@@ -243,7 +236,7 @@ QString RecipientGroupChoicesSql()
 
 void ClearRecipientList(db::Transaction &tr)
 {
-    db::Query(tr, QStringLiteral("Delete from EmailList")).execute();
+    db::exec(tr, QStringLiteral("Delete from EmailList"));
 }
 
 QString RecipientListSql()

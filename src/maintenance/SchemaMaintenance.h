@@ -87,8 +87,8 @@ int CollectKilledTransactionGarbage(db::Connection &connection);
 // still finds of interest (not committed) lies more than one below the
 // oldest one running, or, while no other transaction runs, the oldest one
 // running lies below the next transaction's number (the figures a cut-off
-// program left in the database's header). False when the engine's figures
-// cannot be read.
+// program left in the database's header). Throws db::DbError when the
+// engine's figures cannot be read.
 bool UncleanEndLeftoversRemain(db::Connection &connection);
 
 // What the opening of a database did about an unclean end.
@@ -105,7 +105,8 @@ struct UncleanEndTidy
 // sweeps the database through the services manager (Service.server empty:
 // the embedded engine; a "host:path" database gives the server), so that
 // the engine's full validation finds the database clean and the next opening
-// has nothing to do. Nothing is done otherwise. Never throws.
+// has nothing to do. Nothing is done otherwise; when the engine's figures
+// cannot be read, Failure says so and nothing is done. Never throws.
 UncleanEndTidy TidyAfterUncleanEnd(db::Connection &connection, const db::ServiceParams &service = {});
 
 // Sets the sweep interval of Database through the services manager

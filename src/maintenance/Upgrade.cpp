@@ -236,9 +236,7 @@ void ExecBootstrapSQL(const QString &sql, const ScriptLastStep &lastStep)
 bool TryInTransaction(db::Transaction &tr, const QString &sql, const QVariantList &params)
 {
     try {
-        db::Query q(tr, sql);
-        q.setParams(params);
-        q.run();
+        db::exec(tr, sql, params);
         return true;
     } catch (const db::DbError &) {
         return false;

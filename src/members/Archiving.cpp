@@ -7,6 +7,7 @@
 #include <platform/db/Connection.h>
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
 
@@ -29,10 +30,7 @@ void showUpdateError(const db::DbError &e)
 bool inOneTransaction(db::Connection &conn, const std::function<void(db::Transaction &)> &work)
 {
     try {
-        db::Transaction tr(conn);
-        db::TransactionGuard guard(tr);
-        work(tr);
-        guard.commit();
+        db::inAction(conn, work);
         return true;
     } catch (const db::DbError &e) {
         showUpdateError(e);
@@ -82,7 +80,7 @@ void sayNoIds(const QString &what)
 
 bool setRecStatus(db::Connection &conn, const QString &sql, int id)
 {
-    return inOneTransaction(conn, [&](db::Transaction &tr) { runForEach(tr, sql, {id}); });
+    return inOneTransaction(conn, [&](db::Transaction &tr) { db::exec(tr, sql, {id}); });
 }
 
 } // namespace
@@ -185,11 +183,11 @@ int ArchiveClubMembers(db::Transaction &tr, int clubId, WaitProgress *progress)
                                " where m.Club_ID=:ClubID and p.RecStatus=1)"));
         regs.setParam(0, clubId);
         regs.run();
-        db::Query members(tr, QStringLiteral("Update Playraw p Set p.RecStatus=0 where p.RecStatus=1 and"
-                                             " p.Player_ID in (Select m.Player_ID from MemberClubs m"
-                                             " where m.Club_ID=:ClubID)"));
-        members.setParam(0, clubId);
-        return int(members.execute());
+        return int(db::exec(tr,
+                            QStringLiteral("Update Playraw p Set p.RecStatus=0 where p.RecStatus=1 and"
+                                           " p.Player_ID in (Select m.Player_ID from MemberClubs m"
+                                           " where m.Club_ID=:ClubID)"),
+                            {clubId}));
     }
 }
 
@@ -206,11 +204,11 @@ int UnarchiveClubMembers(db::Connection &conn, int clubId, WaitProgress *progres
                                             " MemberClubs m where m.Club_ID=:ClubID and m.RecStatus>=0)"));
         upload.setParam(0, clubId);
         upload.run();
-        db::Query members(tr, QStringLiteral("Update Playraw p Set p.RecStatus=1 where p.RecStatus=0 and"
-                                             " p.Player_ID in (Select m.Player_ID from MemberClubs m"
-                                             " where m.Club_ID=:ClubID and m.RecStatus>=0)"));
-        members.setParam(0, clubId);
-        restored = int(members.execute());
+        restored = int(db::exec(tr,
+                                QStringLiteral("Update Playraw p Set p.RecStatus=1 where p.RecStatus=0 and"
+                                               " p.Player_ID in (Select m.Player_ID from MemberClubs m"
+                                               " where m.Club_ID=:ClubID and m.RecStatus>=0)"),
+                                {clubId}));
     });
     return ok ? restored : -1;
 }

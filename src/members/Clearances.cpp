@@ -14,6 +14,7 @@
 #include <platform/db/DataSet.h>
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
 
@@ -23,26 +24,6 @@
 namespace pennant {
 
 namespace {
-
-QVariant scalar(db::Transaction &tr, const QString &sql, const QVariantList &params = {})
-{
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.open();
-    return q.eof() ? QVariant() : q.asVariant(0);
-}
-
-QString text(db::Transaction &tr, const QString &sql, const QVariantList &params = {})
-{
-    return scalar(tr, sql, params).toString();
-}
-
-qint64 exec(db::Transaction &tr, const QString &sql, const QVariantList &params)
-{
-    db::Query q(tr, sql);
-    q.setParams(params);
-    return q.execute();
-}
 
 int intOf(const db::DataSet &ds, const char *field)
 {
@@ -64,9 +45,7 @@ bool isSet(const db::DataSet &ds, const char *field)
 bool runAlone(db::Connection &conn, const QString &sql, const QVariantList &params)
 {
     try {
-        db::Transaction tr(conn);
-        exec(tr, sql, params);
-        tr.commit();
+        db::inAction(conn, [&](db::Transaction &tr) { db::exec(tr, sql, params); });
         return true;
     } catch (const db::DbError &) {
         return false;
@@ -86,12 +65,12 @@ const char *const DetailColumns[][2] = {
 
 bool memberExists(db::Transaction &tr, int playerId)
 {
-    return scalar(tr, QStringLiteral("Select Count(Player_ID) from Playraw where Player_ID=?"), {playerId}).toInt() > 0;
+    return db::scalar(tr, QStringLiteral("Select Count(Player_ID) from Playraw where Player_ID=?"), {playerId}).toInt() > 0;
 }
 
 QString idctrlText(db::Transaction &tr, const char *column)
 {
-    return text(tr, QStringLiteral("Select %1 from IDCtrl").arg(QLatin1String(column)));
+    return db::scalarString(tr, QStringLiteral("Select %1 from IDCtrl").arg(QLatin1String(column)));
 }
 
 } // namespace
@@ -122,7 +101,7 @@ QDate AddWorkingDays(int count, const QDate &date)
 
 int InternalClearanceTimeLimit(db::Transaction &tr)
 {
-    return scalar(tr, QStringLiteral("Select Internal_Time_Limit from IDCtrl")).toInt();
+    return db::scalar(tr, QStringLiteral("Select Internal_Time_Limit from IDCtrl")).toInt();
 }
 
 void TransferLeagueTimeLimit(db::Transaction &tr, int leagueId, bool &workingDays, int &limit)
@@ -187,18 +166,18 @@ void ClearanceDecisionChosen(db::DataSet &clearance, int decision)
 
 int PendingClearanceCount(db::Transaction &tr, QString &kindText, int playerId, int exceptId)
 {
-    const int n = scalar(tr,
-                         QStringLiteral("Select Count(CStatus) from Clearanc where Player_ID=? and ID<>? and CStatus=0"),
-                         {playerId, exceptId})
+    const int n = db::scalar(tr,
+                             QStringLiteral("Select Count(CStatus) from Clearanc where Player_ID=? and ID<>? and CStatus=0"),
+                             {playerId, exceptId})
                       .toInt();
     if (n == 0) {
         kindText = QStringLiteral("None");
         return 0;
     }
-    const QVariant kind = scalar(tr,
-                                 QStringLiteral("Select CType from Clearanc where Player_ID=? and ID<>? and CStatus=0 "
-                                                "order by Application_Date DESC"),
-                                 {playerId, exceptId});
+    const QVariant kind = db::scalar(tr,
+                                     QStringLiteral("Select CType from Clearanc where Player_ID=? and ID<>? and CStatus=0 "
+                                                    "order by Application_Date DESC"),
+                                     {playerId, exceptId});
     kindText = ClearanceKindText(kind.toInt());
     return n;
 }
@@ -232,11 +211,11 @@ QString TransferMethodOf(db::Transaction &tr, int entityId, int entityType, cons
         table = locationType == QLatin1String("E") ? QStringLiteral("TransferLeagues") : QStringLiteral("League");
         key = QStringLiteral("ID");
     }
-    const QVariant m = scalar(tr,
-                              QStringLiteral("Select t.Method from %1 e join TransferMethods t on e.%2=t.EntityID "
-                                             "and t.EntityType=? and t.LocationType=? where e.%2=?")
-                                  .arg(table, key),
-                              {entityType, locationType, entityId});
+    const QVariant m = db::scalar(tr,
+                                  QStringLiteral("Select t.Method from %1 e join TransferMethods t on e.%2=t.EntityID "
+                                                 "and t.EntityType=? and t.LocationType=? where e.%2=?")
+                                      .arg(table, key),
+                                  {entityType, locationType, entityId});
     return m.isNull() || m.toString().isEmpty() ? defaultMethod : m.toString();
 }
 
@@ -379,14 +358,14 @@ void CopyClearanceDetailsToMember(db::Transaction &tr, const db::DataSet &c, int
     if (sets.isEmpty())
         return;
     params << playerId;
-    exec(tr, QStringLiteral("Update Playraw set %1 where Player_ID=?").arg(sets.join(QLatin1Char(','))), params);
+    db::exec(tr, QStringLiteral("Update Playraw set %1 where Player_ID=?").arg(sets.join(QLatin1Char(','))), params);
 }
 
 void ApproveInternalClearance(db::Transaction &tr, const db::DataSet &c)
 {
     const int pid = intOf(c, "PLAYER_ID");
     if (str(c, "INARCHIVE") == QLatin1String("T")
-        && scalar(tr, QStringLiteral("Select RecStatus from Playraw where Player_ID=?"), {pid}) == QVariant(0))
+        && db::scalar(tr, QStringLiteral("Select RecStatus from Playraw where Player_ID=?"), {pid}) == QVariant(0))
         UnarchiveMember(tr, pid);
     if (!memberExists(tr, pid))
         return;
@@ -394,11 +373,11 @@ void ApproveInternalClearance(db::Transaction &tr, const db::DataSet &c)
     const int destination = intOf(c, "DESTINATION");
     MoveMemberClub(tr, pid, source, destination, 1);
     // The member's own club is what the member list, the contact list and the reports show.
-    exec(tr, QStringLiteral("Update Playraw set Is_Active='T',Club_ID=? where Player_ID=?"), {destination, pid});
-    exec(tr,
-         QStringLiteral("Update Regplay Set Is_Active='F' where Player_ID=? and Team_ID in "
-                        "(Select Team_ID from Teams where Club_ID=?)"),
-         {pid, source});
+    db::exec(tr, QStringLiteral("Update Playraw set Is_Active='T',Club_ID=? where Player_ID=?"), {destination, pid});
+    db::exec(tr,
+             QStringLiteral("Update Regplay Set Is_Active='F' where Player_ID=? and Team_ID in "
+                            "(Select Team_ID from Teams where Club_ID=?)"),
+             {pid, source});
     CopyClearanceDetailsToMember(tr, c, pid);
 }
 
@@ -412,30 +391,30 @@ int ApproveInwardClearance(db::Transaction &tr, db::DataSet &c, const QDate &tod
         if (!ok || pid <= 0)
             throw EPYCException(QStringLiteral("A new member number could not be drawn."));
         const QDate fin = c.value(QStringLiteral("FINALISATION_DATE")).toDate();
-        exec(tr,
-             QStringLiteral("Insert into Playraw (Player_ID,First_Name,Surname,First_Registered,Coach,Umpire,Official,"
-                            "Misc,LifeMember,RecStatus) values (?,?,?,?,'F','F','F','F','F',1)"),
-             {pid, c.value(QStringLiteral("FIRST_NAME")), c.value(QStringLiteral("SURNAME")),
-              fin.isValid() ? QVariant(fin) : QVariant()});
+        db::exec(tr,
+                 QStringLiteral("Insert into Playraw (Player_ID,First_Name,Surname,First_Registered,Coach,Umpire,Official,"
+                                "Misc,LifeMember,RecStatus) values (?,?,?,?,'F','F','F','F','F',1)"),
+                 {pid, c.value(QStringLiteral("FIRST_NAME")), c.value(QStringLiteral("SURNAME")),
+                  fin.isValid() ? QVariant(fin) : QVariant()});
         c.setValue(QStringLiteral("PLAYER_ID"), pid);
     }
     // The member is stored before its club is set.
     CopyClearanceDetailsToMember(tr, c, pid);
-    exec(tr,
-         QStringLiteral("Update Playraw set Is_Active='T',Player='T',MAI='P',NonPlaying='F',UploadToWeb='T',"
-                        "Deceased='F',On_Permit='F',RecStatus=1 where Player_ID=?"),
-         {pid});
+    db::exec(tr,
+             QStringLiteral("Update Playraw set Is_Active='T',Player='T',MAI='P',NonPlaying='F',UploadToWeb='T',"
+                            "Deceased='F',On_Permit='F',RecStatus=1 where Player_ID=?"),
+             {pid});
     SetMemberClub(tr, pid, intOf(c, "DESTINATION"), 1, 0);
-    exec(tr, QStringLiteral("Update Playraw set Club_ID=? where Player_ID=?"), {c.value(QStringLiteral("DESTINATION")), pid});
-    if (scalar(tr, QStringLiteral("Select Count(Player_ID) from PlayerDetails where Player_ID=?"), {pid}).toInt() == 0) {
+    db::exec(tr, QStringLiteral("Update Playraw set Club_ID=? where Player_ID=?"), {c.value(QStringLiteral("DESTINATION")), pid});
+    if (db::scalar(tr, QStringLiteral("Select Count(Player_ID) from PlayerDetails where Player_ID=?"), {pid}).toInt() == 0) {
         const QDate dob = c.value(QStringLiteral("DATE_OF_BIRTH")).toDate();
         AgeLevelFlags flags = NewPlayerDetailsAgeFlags(dob, ReadJuniorRule(tr));
         if (!dob.isValid())
             flags.Senior = QStringLiteral("T");
-        exec(tr,
-             QStringLiteral("Insert into PlayerDetails (Player_ID,Player_Active,Off_Season_Active,Junior,Senior,Veteran,"
-                            "Recstatus) Values(?,'T','T',?,?,'F',1)"),
-             {pid, flags.Junior, flags.Senior});
+        db::exec(tr,
+                 QStringLiteral("Insert into PlayerDetails (Player_ID,Player_Active,Off_Season_Active,Junior,Senior,Veteran,"
+                                "Recstatus) Values(?,'T','T',?,?,'F',1)"),
+                 {pid, flags.Junior, flags.Senior});
     }
     Q_UNUSED(today);
     return pid;
@@ -447,9 +426,9 @@ void ApproveOutwardClearance(db::Transaction &tr, const db::DataSet &c)
     if (!memberExists(tr, pid))
         return;
     ArchiveMember(tr, pid);
-    exec(tr, QStringLiteral("Update MemberClubs Set Recstatus=0 where Player_ID=? and Club_ID=?"),
-         {pid, c.value(QStringLiteral("SOURCE"))});
-    exec(tr, QStringLiteral("Update Playraw set Is_Active='F' where Player_ID=?"), {pid});
+    db::exec(tr, QStringLiteral("Update MemberClubs Set Recstatus=0 where Player_ID=? and Club_ID=?"),
+             {pid, c.value(QStringLiteral("SOURCE"))});
+    db::exec(tr, QStringLiteral("Update Playraw set Is_Active='F' where Player_ID=?"), {pid});
 }
 
 // Appeals ----------------------------------------------------------------------------
@@ -575,10 +554,9 @@ QString ArchivedClearancesSelect()
 
 QString ClearanceClubName(db::Transaction &tr, const QVariant &clubId)
 {
-    db::Query q(tr, QStringLiteral("Select c.Name from Clubs c where c.Recstatus in (0,1) and c.Club_ID=?"));
-    q.setParams({clubId});
-    q.open();
-    return q.eof() ? QString() : q.asString(0);
+    return db::scalarString(tr,
+                            QStringLiteral("Select c.Name from Clubs c where c.Recstatus in (0,1) and c.Club_ID=?"),
+                            {clubId});
 }
 
 QString ClearanceLogSelect()
@@ -720,13 +698,13 @@ QString ClearanceNotificationText(db::Transaction &tr, const db::DataSet &c)
     const QString line75(75, QLatin1Char('-'));
     auto date = [&](const char *f) { return DisplayDate(c.value(QLatin1String(f)).toDate()); };
     auto clubName = [&](const char *f) {
-        return text(tr, QStringLiteral("Select Name From Clubs where Club_ID=?"), {c.value(QLatin1String(f))});
+        return db::scalarString(tr, QStringLiteral("Select Name From Clubs where Club_ID=?"), {c.value(QLatin1String(f))});
     };
     auto leagueName = [&] {
-        return text(tr, QStringLiteral("Select Name From TransferLeagues where ID=?"), {c.value(QStringLiteral("TOFROM"))});
+        return db::scalarString(tr, QStringLiteral("Select Name From TransferLeagues where ID=?"), {c.value(QStringLiteral("TOFROM"))});
     };
     auto transferClubName = [&] {
-        return text(tr, QStringLiteral("Select Name From TransferClubs where Club_ID=?"),
+        return db::scalarString(tr, QStringLiteral("Select Name From TransferClubs where Club_ID=?"),
                     {c.value(QStringLiteral("TOFROMCLUB"))});
     };
     auto explanation = [&](const char *f) {
@@ -742,7 +720,7 @@ QString ClearanceNotificationText(db::Transaction &tr, const db::DataSet &c)
              + QLatin1Char(' ') + str(c, "SURNAME");
     const int pid = intOf(c, "PLAYER_ID");
     if (pid >= 1) {
-        const QString nationalId = text(tr, QStringLiteral("Select NationalID from Playraw where Player_ID=?"), {pid});
+        const QString nationalId = db::scalarString(tr, QStringLiteral("Select NationalID from Playraw where Player_ID=?"), {pid});
         if (!nationalId.isEmpty())
             l << QStringLiteral("National ID:    ") + tab + nationalId;
     }
@@ -849,7 +827,7 @@ ClearanceRecipient ClearanceRecipientOf(db::Transaction &tr, const db::DataSet &
         r.EntityID = intOf(c, field);
         r.EntityKind = 3;
         r.IsClub = true;
-        r.Name = text(tr, QStringLiteral("Select Name from Clubs where Club_ID=?"), {r.EntityID});
+        r.Name = db::scalarString(tr, QStringLiteral("Select Name from Clubs where Club_ID=?"), {r.EntityID});
         r.Method = TransferMethodOf(tr, r.EntityID, 2, QStringLiteral("I"), defaultMethod);
         const QString first = mail::EntityEmailAddress(r.EntityID, 3, 1);
         const QString second = both ? mail::EntityEmailAddress(r.EntityID, 3, 2) : QString();
@@ -865,7 +843,7 @@ ClearanceRecipient ClearanceRecipientOf(db::Transaction &tr, const db::DataSet &
         r.EntityID = intOf(c, "TOFROM");
         r.EntityKind = 6;
         r.IsClub = false;
-        r.Name = text(tr, QStringLiteral("Select Name from TransferLeagues where ID=?"), {r.EntityID});
+        r.Name = db::scalarString(tr, QStringLiteral("Select Name from TransferLeagues where ID=?"), {r.EntityID});
         r.Method = TransferMethodOf(tr, r.EntityID, 1, QStringLiteral("E"), QStringLiteral("F"));
         r.Addresses = mail::EntityEmailAddress(r.EntityID, 6);
         r.Fax = mail::EntityFaxNumber(r.EntityID, 6);

@@ -4,6 +4,7 @@
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 
 #include <QStringList>
@@ -14,26 +15,19 @@ namespace pennant {
 
 namespace {
 
-void Exec(db::Transaction &tr, const QString &sql, const QVariantList &params = {})
-{
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.execute();
-}
-
 // Runs Steps under the savepoint Name of Tr: on a failure Tr goes back to
 // where it was before the call and the failure is thrown on.
 template <typename Steps>
 void UnderSavepoint(db::Transaction &tr, const QString &name, Steps steps)
 {
-    Exec(tr, QStringLiteral("SAVEPOINT ") + name);
+    db::exec(tr, QStringLiteral("SAVEPOINT ") + name);
     try {
         steps();
-        Exec(tr, QStringLiteral("RELEASE SAVEPOINT %1 ONLY").arg(name));
+        db::exec(tr, QStringLiteral("RELEASE SAVEPOINT %1 ONLY").arg(name));
     } catch (const std::exception &) {
         try {
-            Exec(tr, QStringLiteral("ROLLBACK TO SAVEPOINT ") + name);
-            Exec(tr, QStringLiteral("RELEASE SAVEPOINT %1 ONLY").arg(name));
+            db::exec(tr, QStringLiteral("ROLLBACK TO SAVEPOINT ") + name);
+            db::exec(tr, QStringLiteral("RELEASE SAVEPOINT %1 ONLY").arg(name));
         } catch (const db::DbError &) {
             // The transaction itself is gone: nothing of this call is kept either way.
         }
@@ -148,20 +142,20 @@ QVariant ContractPlayerName(db::Transaction &tr, int playerId)
 
 void DeleteContractLevel(db::Transaction &tr, int contractId, const QVariant &levelNo)
 {
-    Exec(tr, QStringLiteral("Delete from ContractDetails where Contract_ID=? and LevelNo=?"), {contractId, levelNo});
+    db::exec(tr, QStringLiteral("Delete from ContractDetails where Contract_ID=? and LevelNo=?"), {contractId, levelNo});
 }
 
 void DeleteContractTemplate(db::Transaction &tr, const QVariant &templateId)
 {
-    Exec(tr, QStringLiteral("Delete from ContractDetails where Contract_ID=?"), {templateId});
-    Exec(tr, QStringLiteral("Delete from Contracts where Contract_ID=? and Player_ID<0"), {templateId});
+    db::exec(tr, QStringLiteral("Delete from ContractDetails where Contract_ID=?"), {templateId});
+    db::exec(tr, QStringLiteral("Delete from Contracts where Contract_ID=? and Player_ID<0"), {templateId});
 }
 
 void DeleteContract(db::Transaction &tr, const QVariant &contractId)
 {
     UnderSavepoint(tr, QStringLiteral("CONTRACT_DELETE"), [&] {
-        Exec(tr, QStringLiteral("Delete from Contracts where Contract_ID=?"), {contractId});
-        Exec(tr, QStringLiteral("Delete from ContractDetails where Contract_ID=?"), {contractId});
+        db::exec(tr, QStringLiteral("Delete from Contracts where Contract_ID=?"), {contractId});
+        db::exec(tr, QStringLiteral("Delete from ContractDetails where Contract_ID=?"), {contractId});
     });
 }
 

@@ -4,6 +4,7 @@
 #include "core/ErrorBox.h"
 
 #include <platform/db/DbError.h>
+#include <platform/db/Statements.h>
 
 #include <QDate>
 #include <QList>
@@ -25,12 +26,6 @@ struct LinePay
     int matchId = 0, teamId = 0, playerId = 0;
     double pay = NoGamePayment;
 };
-
-void Run(db::Transaction &tr, const char *sql)
-{
-    db::Query q(tr, QString::fromLatin1(sql));
-    q.execute();
-}
 
 } // namespace
 
@@ -165,7 +160,7 @@ int UpdateGamePayments(db::Transaction &tr, int matchId, int teamId, int playerI
     // Every line or none: the writes run under a savepoint of the caller's transaction.
     int written = 0;
     try {
-        Run(tr, "SAVEPOINT GAME_PAY");
+        db::exec(tr, QStringLiteral("SAVEPOINT GAME_PAY"));
     } catch (const db::DbError &e) {
         throw EPYCException(ErrorMessageText(e.message(), phrase));
     }
@@ -178,11 +173,11 @@ int UpdateGamePayments(db::Transaction &tr, int matchId, int teamId, int playerI
             update.run();
             ++written;
         }
-        Run(tr, "RELEASE SAVEPOINT GAME_PAY ONLY");
+        db::exec(tr, QStringLiteral("RELEASE SAVEPOINT GAME_PAY ONLY"));
     } catch (const db::DbError &e) {
         try {
-            Run(tr, "ROLLBACK TO SAVEPOINT GAME_PAY");
-            Run(tr, "RELEASE SAVEPOINT GAME_PAY ONLY");
+            db::exec(tr, QStringLiteral("ROLLBACK TO SAVEPOINT GAME_PAY"));
+            db::exec(tr, QStringLiteral("RELEASE SAVEPOINT GAME_PAY ONLY"));
         } catch (const db::DbError &) {
             // The transaction itself is gone: nothing of this call is kept either way.
         }

@@ -13,6 +13,7 @@
 
 #include <platform/db/Query.h>
 #include <platform/db/StatementCache.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 
 #include <QHash>
@@ -56,13 +57,6 @@ qint64 forIdSlices(db::Transaction &tr, const QList<int> &ids,
     qint64 affected = 0;
     eachIdSlice(tr, ids, make, before, [&](db::Query &q) { affected += q.execute(); });
     return affected;
-}
-
-void exec(db::Transaction &tr, const QString &sql, const QVariantList &params)
-{
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.execute();
 }
 
 struct MemberName {
@@ -233,18 +227,18 @@ void setDetails(db::Transaction &tr, const QList<int> &ids, const QString &assig
 
 int countClubRows(db::Transaction &tr, int playerId, int clubId, int recStatus)
 {
-    db::Query q(tr, clubId > 0 ? QStringLiteral("Select Count(*) from MemberClubs where Player_ID=? and Club_ID=? "
-                                                "and RecStatus=?")
-                               : QStringLiteral("Select Count(*) from MemberClubs where Player_ID=? and RecStatus=?"));
-    q.setParams(clubId > 0 ? QVariantList{playerId, clubId, recStatus} : QVariantList{playerId, recStatus});
-    q.open();
-    return q.eof() ? 0 : q.asInt(0);
+    return clubId > 0 ? db::scalarInt(tr,
+                                      QStringLiteral("Select Count(*) from MemberClubs where Player_ID=? and Club_ID=? "
+                                                     "and RecStatus=?"),
+                                      {playerId, clubId, recStatus})
+                      : db::scalarInt(tr, QStringLiteral("Select Count(*) from MemberClubs where Player_ID=? and RecStatus=?"),
+                                      {playerId, recStatus});
 }
 
 void insertCurrentClub(db::Transaction &tr, int playerId, int clubId)
 {
-    exec(tr, QStringLiteral("Insert into MemberClubs (Player_ID,Club_ID,StartDate,Recstatus) Values(?,?,?,1)"),
-         {playerId, clubId, QDate::currentDate()});
+    db::exec(tr, QStringLiteral("Insert into MemberClubs (Player_ID,Club_ID,StartDate,Recstatus) Values(?,?,?,1)"),
+             {playerId, clubId, QDate::currentDate()});
 }
 
 } // namespace
@@ -271,11 +265,7 @@ namespace {
 
 int readInt(db::Connection &conn, const QString &sql, const QVariantList &params)
 {
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.open();
-    return q.eof() || q.isNull(0) ? 0 : q.asInt(0);
+    return db::readOnly(conn, [&](db::Transaction &tr) { return db::scalarInt(tr, sql, params); });
 }
 
 } // namespace
@@ -350,12 +340,12 @@ QString MemberStatusPhrase(int kind)
 
 void AddDefaultUmpireDetails(db::Transaction &tr, int playerId)
 {
-    exec(tr,
-         QStringLiteral("Insert into UmpireDetails (UmpireID,Sunday,Monday,Tuesday,Wednesday,Thursday,Friday,"
-                        "Saturday,Umpire_Active,Umpire_OffSeasonActive) "
-                        "select ?,'T','T','T','T','T','T','T','T','F' from RDB$DATABASE "
-                        "where not exists (select 1 from UmpireDetails u where u.UmpireID=?)"),
-         {playerId, playerId});
+    db::exec(tr,
+             QStringLiteral("Insert into UmpireDetails (UmpireID,Sunday,Monday,Tuesday,Wednesday,Thursday,Friday,"
+                            "Saturday,Umpire_Active,Umpire_OffSeasonActive) "
+                            "select ?,'T','T','T','T','T','T','T','T','F' from RDB$DATABASE "
+                            "where not exists (select 1 from UmpireDetails u where u.UmpireID=?)"),
+             {playerId, playerId});
 }
 
 void AssignMemberStatus(db::Transaction &tr, const QList<int> &ids, int kind, int seasonId)
@@ -453,10 +443,10 @@ void RecaseMemberColumn(db::Transaction &tr, const QString &column, LetterCase l
         throw EPYCException(QStringLiteral("The letter case of the member column %1 cannot be changed.").arg(column));
     switch (letterCase) {
     case LetterCase::Upper:
-        exec(tr, QStringLiteral("Update Playraw Set %1=Upper(%1)").arg(known), {});
+        db::exec(tr, QStringLiteral("Update Playraw Set %1=Upper(%1)").arg(known), {});
         break;
     case LetterCase::Lower:
-        exec(tr, QStringLiteral("Update Playraw Set %1=Lower(%1)").arg(known), {});
+        db::exec(tr, QStringLiteral("Update Playraw Set %1=Lower(%1)").arg(known), {});
         break;
     case LetterCase::Title:
         TitleCaseColumn(tr, QStringLiteral("PLAYRAW"), known, QStringLiteral("PLAYER_ID"), progress);
@@ -487,10 +477,10 @@ int AssignMembersToClub(db::Transaction &tr, const QList<int> &ids, int clubId, 
                     UpdateMemberSeasonRecord(tr, id, clubId, season);
             } else {
                 SetMemberClub(tr, id, clubId, 1, season);
-                exec(tr,
-                     QStringLiteral("Update MemberClubs Set StartDate=? where Player_ID=? and Club_ID=? and "
-                                    "Recstatus=1 and StartDate is null"),
-                     {QDate::currentDate(), id, clubId});
+                db::exec(tr,
+                         QStringLiteral("Update MemberClubs Set StartDate=? where Player_ID=? and Club_ID=? and "
+                                        "Recstatus=1 and StartDate is null"),
+                         {QDate::currentDate(), id, clubId});
             }
             playrawClub.setParams({clubId, id});
             playrawClub.execute();
@@ -505,7 +495,7 @@ int AssignMembersToClub(db::Transaction &tr, const QList<int> &ids, int clubId, 
         case ClubWay::AddHistorical:
             if (countClubRows(tr, id, clubId, 0) > 0)
                 continue;
-            exec(tr, QStringLiteral("Insert into MemberClubs (Player_ID,Club_ID,Recstatus) Values(?,?,0)"), {id, clubId});
+            db::exec(tr, QStringLiteral("Insert into MemberClubs (Player_ID,Club_ID,Recstatus) Values(?,?,0)"), {id, clubId});
             UpdateMemberSeasonRecord(tr, id, clubId, season);
             break;
         }
@@ -585,8 +575,8 @@ QStringList MemberEmailAddresses(db::Transaction &tr, const QList<int> &ids)
 
 void SaveMemberPhoto(db::Transaction &tr, int playerId, const QByteArray &jpeg)
 {
-    exec(tr, QStringLiteral("Update or Insert into PlayerPhoto (Player_ID,Photo,ImageType) values (?,?,4) matching (Player_ID)"),
-         {playerId, jpeg});
+    db::exec(tr, QStringLiteral("Update or Insert into PlayerPhoto (Player_ID,Photo,ImageType) values (?,?,4) matching (Player_ID)"),
+             {playerId, jpeg});
 }
 
 MemberWalkResult DeleteMembers(db::Transaction &tr, const QList<int> &given, const QString &userId,

@@ -1,6 +1,7 @@
 #include "members/MemberCareer.h"
 
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 
 #include <utility>
@@ -34,9 +35,7 @@ QString CareerStatsListSql(const QString &select, QChar status)
 
 void DeleteBaseCareerStats(db::Transaction &tr, const QVariant &careerId)
 {
-    db::Query q(tr, QStringLiteral("delete from CareerStats where CareerID = ? and Status = 'B'"));
-    q.setParams({careerId});
-    q.execute();
+    db::exec(tr, QStringLiteral("delete from CareerStats where CareerID = ? and Status = 'B'"), {careerId});
 }
 
 } // namespace pennant

@@ -5,6 +5,7 @@
 #include "members/MemberRecord.h"
 
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 
 namespace pennant {
@@ -13,23 +14,15 @@ namespace {
 
 bool hasClubRow(db::Transaction &tr, int playerId, int clubId)
 {
-    db::Query q(tr, QStringLiteral("select count(Player_ID) from Memberclubs where Player_ID = ? and Club_ID = ?"));
-    q.setParams({playerId, clubId});
-    q.open();
-    return !q.eof() && q.asInt(0) != 0;
-}
-
-void exec(db::Transaction &tr, const QString &sql, const QVariantList &params)
-{
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.execute();
+    return db::scalarInt(tr, QStringLiteral("select count(Player_ID) from Memberclubs where Player_ID = ? and Club_ID = ?"),
+                         {playerId, clubId})
+           != 0;
 }
 
 void insertClubRow(db::Transaction &tr, int playerId, int clubId, int recStatus)
 {
-    exec(tr, QStringLiteral("insert into MemberClubs (Player_ID, Club_ID, Recstatus) values (?, ?, ?)"),
-         {playerId, clubId, recStatus});
+    db::exec(tr, QStringLiteral("insert into MemberClubs (Player_ID, Club_ID, Recstatus) values (?, ?, ?)"),
+             {playerId, clubId, recStatus});
 }
 
 } // namespace
@@ -37,26 +30,26 @@ void insertClubRow(db::Transaction &tr, int playerId, int clubId, int recStatus)
 void MoveMemberClub(db::Transaction &tr, int playerId, int sourceClubId, int destClubId, int recStatus)
 {
     if (hasClubRow(tr, playerId, destClubId))
-        exec(tr, QStringLiteral("update MemberClubs set RecStatus = 1 where Player_ID = ? and Club_ID = ?"),
-             {playerId, destClubId});
+        db::exec(tr, QStringLiteral("update MemberClubs set RecStatus = 1 where Player_ID = ? and Club_ID = ?"),
+                 {playerId, destClubId});
     else
         insertClubRow(tr, playerId, destClubId, recStatus);
     if (hasClubRow(tr, playerId, sourceClubId))
-        exec(tr, QStringLiteral("update MemberClubs set RecStatus = 0 where Player_ID = ? and Club_ID = ?"),
-             {playerId, sourceClubId});
+        db::exec(tr, QStringLiteral("update MemberClubs set RecStatus = 0 where Player_ID = ? and Club_ID = ?"),
+                 {playerId, sourceClubId});
     else
         insertClubRow(tr, playerId, sourceClubId, 0);
     if (recStatus != 1)
         return;
     const MemberSeasonResult r = UpdateMemberSeasonRecord(tr, playerId, destClubId, Globals().Idctrl.NewRegSeasonID);
     // The member's current role flags, into the club's and the league's row.
-    exec(tr,
-         QStringLiteral("update MemberSeasons m set "
-                        "Player = (select Player from Playraw p where p.Player_ID = m.Player_ID), "
-                        "Coach = (select Coach from Playraw p where p.Player_ID = m.Player_ID), "
-                        "Umpire = (select Umpire from Playraw p where p.Player_ID = m.Player_ID) "
-                        "where m.MemberSeason_ID = ? or m.MemberSeason_ID = ?"),
-         {r.MemberSeasonIDClub, r.MemberSeasonIDLeague});
+    db::exec(tr,
+             QStringLiteral("update MemberSeasons m set "
+                            "Player = (select Player from Playraw p where p.Player_ID = m.Player_ID), "
+                            "Coach = (select Coach from Playraw p where p.Player_ID = m.Player_ID), "
+                            "Umpire = (select Umpire from Playraw p where p.Player_ID = m.Player_ID) "
+                            "where m.MemberSeason_ID = ? or m.MemberSeason_ID = ?"),
+             {r.MemberSeasonIDClub, r.MemberSeasonIDLeague});
 }
 
 struct MemberClubSetter::Impl
@@ -137,17 +130,14 @@ int CountMemberClubRows(db::Transaction &tr, const QVariant &playerId, const QVa
         sql = QStringLiteral("select count(*) from MemberClubs where Player_ID = ? and Club_ID = ? and RecStatus = -1");
         break;
     }
-    db::Query q(tr, sql);
-    q.setParams({playerId, clubId});
-    q.open();
-    return q.eof() ? 0 : q.asInt(0);
+    return db::scalarInt(tr, sql, {playerId, clubId});
 }
 
 void RestoreRemovedMemberClub(db::Transaction &tr, int playerId, int clubId)
 {
-    exec(tr,
-         QStringLiteral("update MemberClubs set RecStatus = 1 where Player_ID = ? and Club_ID = ? and Recstatus = -1"),
-         {playerId, clubId});
+    db::exec(tr,
+             QStringLiteral("update MemberClubs set RecStatus = 1 where Player_ID = ? and Club_ID = ? and Recstatus = -1"),
+             {playerId, clubId});
 }
 
 QString MemberClubRowsSql()
@@ -188,7 +178,7 @@ QString PermitHistorySql() { return QStringLiteral("select * from PermitHi where
 
 void DeletePermit(db::Transaction &tr, const QVariant &permitId)
 {
-    exec(tr, QStringLiteral("update Permits set Recstatus = -1 where PermitID = ?"), {permitId});
+    db::exec(tr, QStringLiteral("update Permits set Recstatus = -1 where PermitID = ?"), {permitId});
 }
 
 } // namespace pennant

@@ -11,6 +11,7 @@
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
 #include <platform/db/RecordChangedError.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
 
@@ -213,13 +214,6 @@ void WriteMemberActions(db::Transaction &tr, int action, const QList<int> &playe
 
 namespace {
 
-void exec(db::Transaction &tr, const QString &sql, const QVariantList &params)
-{
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.execute();
-}
-
 // Posts a detail row of the member. A row the window inserts because the
 // member had none when it was read, which another workstation saved first
 // meanwhile, refuses the save as another user's change (not as a key
@@ -258,14 +252,14 @@ void SaveMemberRows(MemberSaveParts &p)
             // A member without a club is registered with the association alone (its row of club 0).
             const MemberSeasonResult s = UpdateMemberSeasonRecord(tr, playerId, r.ClubID > 0 ? r.ClubID : 0, r.SeasonID);
             const QVariantList ids{s.MemberSeasonIDClub, s.MemberSeasonIDLeague};
-            exec(tr, QStringLiteral("Update MemberSeasons Set Player=?,Coach=?,Umpire=? where MemberSeason_ID=? or MemberSeason_ID=?"),
-                 {BoolToTF(r.IsPlayer), BoolToTF(r.IsCoach), BoolToTF(r.IsUmpire), ids[0], ids[1]});
+            db::exec(tr, QStringLiteral("Update MemberSeasons Set Player=?,Coach=?,Umpire=? where MemberSeason_ID=? or MemberSeason_ID=?"),
+                     {BoolToTF(r.IsPlayer), BoolToTF(r.IsCoach), BoolToTF(r.IsUmpire), ids[0], ids[1]});
             if (r.AgeGroupID != -1)
-                exec(tr, QStringLiteral("Update MemberSeasons Set Age_Group_ID=? where MemberSeason_ID=? or MemberSeason_ID=?"),
-                     {r.AgeGroupID, ids[0], ids[1]});
+                db::exec(tr, QStringLiteral("Update MemberSeasons Set Age_Group_ID=? where MemberSeason_ID=? or MemberSeason_ID=?"),
+                         {r.AgeGroupID, ids[0], ids[1]});
             if (r.MemberTypeID != -1)
-                exec(tr, QStringLiteral("Update MemberSeasons Set Member_Package_ID=? where MemberSeason_ID=? or MemberSeason_ID=?"),
-                     {r.MemberTypeID, ids[0], ids[1]});
+                db::exec(tr, QStringLiteral("Update MemberSeasons Set Member_Package_ID=? where MemberSeason_ID=? or MemberSeason_ID=?"),
+                         {r.MemberTypeID, ids[0], ids[1]});
         }
     }
 
@@ -285,8 +279,8 @@ void SaveMemberRows(MemberSaveParts &p)
             exists.open();
             const int clubId = (!exists.eof() && exists.asVariant(0).toInt() > 0) ? clubWanted : -1;
             exists.close();
-            exec(tr, QStringLiteral("insert into MEMBERCLUBS (PLAYER_ID, CLUB_ID, RECSTATUS) values (?, ?, 1)"),
-                 {playerId, clubId});
+            db::exec(tr, QStringLiteral("insert into MEMBERCLUBS (PLAYER_ID, CLUB_ID, RECSTATUS) values (?, ?, 1)"),
+                     {playerId, clubId});
         }
     }
 

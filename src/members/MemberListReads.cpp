@@ -82,9 +82,7 @@ std::pair<QString, QString> ReadUpperNames(db::Transaction &tr, int memberId)
 
 bool UsesUnusedMemberIds(db::Transaction &tr)
 {
-    db::Query q(tr, QStringLiteral("Select UseUnusedMemberIDs from IDCtrl"));
-    q.open();
-    return !q.eof() && q.asString(0) == QLatin1String("T");
+    return db::scalarString(tr, QStringLiteral("Select UseUnusedMemberIDs from IDCtrl")) == QLatin1String("T");
 }
 
 bool HasNationalCustomFields(db::Transaction &tr)

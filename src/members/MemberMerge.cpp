@@ -8,6 +8,7 @@
 #include <platform/db/Connection.h>
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 
 #include <QStringList>
@@ -200,13 +201,10 @@ void RecordMergedMembers(db::Transaction &tr, int keepId, int mergeId)
         return v > 0 ? QVariant(v) : QVariant();
     };
     const QVariant from = onlineId(mergeId), to = onlineId(keepId);
-    db::Query q(tr, QStringLiteral("Insert into MergedMembers (OnlineIDFrom,OnlineIDTo,PlayerIDFrom,PlayerIDTo)"
-                                   " Values(:FromOnline,:ToOnline,:FromID,:ToID)"));
-    q.setParam(QStringLiteral("FromOnline"), from);
-    q.setParam(QStringLiteral("ToOnline"), to);
-    q.setParam(QStringLiteral("FromID"), mergeId);
-    q.setParam(QStringLiteral("ToID"), keepId);
-    q.execute();
+    db::exec(tr,
+             QStringLiteral("Insert into MergedMembers (OnlineIDFrom,OnlineIDTo,PlayerIDFrom,PlayerIDTo)"
+                            " Values(:FromOnline,:ToOnline,:FromID,:ToID)"),
+             {from, to, mergeId, keepId});
 }
 
 void MergeMemberRows(db::Transaction &tr, int keepId, int mergeId, bool hardDelete)
@@ -251,9 +249,7 @@ bool MergeMembers(db::Connection &conn, int keepId, int mergeId, bool hardDelete
                   WaitProgress *progress)
 {
     try {
-        db::Transaction tr(conn);
-        MergeMemberRows(tr, keepId, mergeId, hardDelete);
-        tr.commit();
+        db::inAction(conn, [&](db::Transaction &tr) { MergeMemberRows(tr, keepId, mergeId, hardDelete); });
     } catch (const std::exception &e) {
         const QString message = FailureMessage(e);
         if (error)

@@ -3,6 +3,7 @@
 #include "core/Terminology.h"
 
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 
 #include <cmath>
 
@@ -16,22 +17,10 @@ QString sqlText(const QString &text)
     return QStringLiteral("cast('%1' as varchar(60))").arg(QString(text).replace(QLatin1Char('\''), QStringLiteral("''")));
 }
 
+// Money keeps four decimals; no rows give 0.
 double sumOf(db::Transaction &tr, const QString &sql, int memberId)
 {
-    db::Query q(tr, sql);
-    q.setParam(QStringLiteral("UID"), memberId);
-    q.open();
-    if (q.eof() || q.isNull(0))
-        return 0;
-    // Money keeps four decimals.
-    return std::round(q.asVariant(0).toDouble() * 10000.0) / 10000.0;
-}
-
-void execute(db::Transaction &tr, const QString &sql, int key)
-{
-    db::Query q(tr, sql);
-    q.setParams({key});
-    q.execute();
+    return std::round(db::scalarDouble(tr, sql, {memberId}) * 10000.0) / 10000.0;
 }
 
 } // namespace
@@ -136,22 +125,22 @@ UmpireMoney ReadUmpireMoney(db::Transaction &tr, int memberId)
 
 void DeleteCoachingPosition(db::Transaction &tr, int officialId)
 {
-    execute(tr, QStringLiteral("delete from Officials where OfficialID = ?"), officialId);
+    db::exec(tr, QStringLiteral("delete from Officials where OfficialID = ?"), {officialId});
 }
 
 void DeleteOfficialPosition(db::Transaction &tr, int officialId)
 {
-    execute(tr, QStringLiteral("update Officials set RecStatus = -1 where OfficialID = ?"), officialId);
+    db::exec(tr, QStringLiteral("update Officials set RecStatus = -1 where OfficialID = ?"), {officialId});
 }
 
 void DeleteAccreditation(db::Transaction &tr, int accreditationId)
 {
-    execute(tr, QStringLiteral("update Accreditations set Recstatus = -1 where AccreditationID = ?"), accreditationId);
+    db::exec(tr, QStringLiteral("update Accreditations set Recstatus = -1 where AccreditationID = ?"), {accreditationId});
 }
 
 void DeleteUmpirePayment(db::Transaction &tr, int receiptId)
 {
-    execute(tr, QStringLiteral("delete from UmpirePayments where ReceiptID = ?"), receiptId);
+    db::exec(tr, QStringLiteral("delete from UmpirePayments where ReceiptID = ?"), {receiptId});
 }
 
 QString AccreditationRecordSql()

@@ -4,6 +4,7 @@
 #include "core/SystemConfiguration.h"
 
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 
 namespace pennant {
@@ -56,11 +57,10 @@ int AgeGroupForBirthDate(db::Transaction &tr, const QDate &dateOfBirth)
 {
     if (!dateOfBirth.isValid())
         return 0;
-    db::Query q(tr, QStringLiteral("select AgeGroup_ID from AgeGroups where DOBStart is not null and DOBEnd is not null"
-                                   " and DOBStart <= ? and DOBEnd >= ?"));
-    q.setParams({dateOfBirth, dateOfBirth});
-    q.open();
-    return q.eof() ? 0 : q.asVariant(0).toInt();
+    return db::scalarInt(tr,
+                         QStringLiteral("select AgeGroup_ID from AgeGroups where DOBStart is not null and DOBEnd is not "
+                                        "null and DOBStart <= ? and DOBEnd >= ?"),
+                         {dateOfBirth, dateOfBirth});
 }
 
 QString MemberSeasonRowSql()
@@ -110,10 +110,7 @@ int SeasonRowMemberID(db::Transaction &tr, qint64 memberSeasonId)
 
 QDate MemberBirthDate(db::Transaction &tr, int playerId)
 {
-    db::Query q(tr, QStringLiteral("select Date_of_Birth from Playraw where Player_ID = ?"));
-    q.setParams({playerId});
-    q.open();
-    return q.eof() ? QDate() : q.asVariant(0).toDate();
+    return db::scalar(tr, QStringLiteral("select Date_of_Birth from Playraw where Player_ID = ?"), {playerId}).toDate();
 }
 
 } // namespace pennant

@@ -14,6 +14,7 @@
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
 #include <platform/db/StatementCache.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
 
@@ -131,21 +132,18 @@ QString titleCaseWord(const QString &word)
 // Table and column names as the schema stores them; empty when not there.
 QString schemaTable(db::Transaction &tr, const QString &table)
 {
-    db::Query q(tr, QStringLiteral("Select Trim(RDB$RELATION_NAME) from RDB$RELATIONS"
-                                   " where RDB$RELATION_NAME=:T and RDB$VIEW_BLR is null"));
-    q.setParam(0, table.trimmed().toUpper());
-    q.open();
-    return q.eof() ? QString() : q.asString(0);
+    return db::scalarString(tr,
+                            QStringLiteral("Select Trim(RDB$RELATION_NAME) from RDB$RELATIONS"
+                                           " where RDB$RELATION_NAME=:T and RDB$VIEW_BLR is null"),
+                            {table.trimmed().toUpper()});
 }
 
 bool schemaColumn(db::Transaction &tr, const QString &table, const QString &column)
 {
-    db::Query q(tr, QStringLiteral("Select 1 from RDB$RELATION_FIELDS where RDB$RELATION_NAME=:T"
-                                   " and RDB$FIELD_NAME=:C"));
-    q.setParam(0, table);
-    q.setParam(1, column.trimmed().toUpper());
-    q.open();
-    return !q.eof();
+    return db::exists(tr,
+                      QStringLiteral("Select 1 from RDB$RELATION_FIELDS where RDB$RELATION_NAME=:T"
+                                     " and RDB$FIELD_NAME=:C"),
+                      {table, column.trimmed().toUpper()});
 }
 
 QString quotedIdentifier(const QString &name)
@@ -481,10 +479,10 @@ QString CodeListSql()
 
 QString CodeName(db::Transaction &tr, const QVariant &uniqueId)
 {
-    db::Query q(tr, QStringLiteral("Select Coalesce(Name_%1,Name) from Codes where UniqueID=?").arg(InterfaceLanguageCode()));
-    q.setParams({uniqueId});
-    q.open();
-    return q.eof() ? QString() : q.asString(0);
+    return db::scalarString(tr,
+                            QStringLiteral("Select Coalesce(Name_%1,Name) from Codes where UniqueID=?")
+                                .arg(InterfaceLanguageCode()),
+                            {uniqueId});
 }
 
 // Tags ----------------------------------------------------------------------------------
@@ -498,9 +496,9 @@ void AddMemberTag(db::Transaction &tr, int playerId, int /*flag*/, int tagId)
     const int held = count.asInt(0);
     count.close();
     if (held == 0) {
-        db::Query ins(tr, QStringLiteral("Insert into Tags (EntityID,TagID,Recstatus) Values(:EID,:TID,1)"));
-        ins.setParams({playerId, tagId});
-        ins.execute();
+        db::exec(tr,
+                 QStringLiteral("Insert into Tags (EntityID,TagID,Recstatus) Values(:EID,:TID,1)"),
+                 {playerId, tagId});
     }
 }
 
@@ -549,9 +547,7 @@ bool AddMemberTag(db::Connection &conn, int playerId, int flag, int tagId)
 
 void RemoveMemberTag(db::Transaction &tr, int playerId, int /*flag*/, int tagId)
 {
-    db::Query q(tr, QStringLiteral("Update Tags Set RecStatus=-1 Where EntityID=:EID and TagID=:TID"));
-    q.setParams({playerId, tagId});
-    q.execute();
+    db::exec(tr, QStringLiteral("Update Tags Set RecStatus=-1 Where EntityID=:EID and TagID=:TID"), {playerId, tagId});
 }
 
 QString MemberTagsSql()
@@ -574,18 +570,18 @@ QString MemberGroupsSql()
 
 void AddMemberToGroup(db::Transaction &tr, int playerId, int categoryId, const QDate &day)
 {
-    db::Query q(tr, QStringLiteral("Insert into GroupMembers (EntityID,EntityType,CategoryID,CatDate) values "
-                                   "(:EID,4,:CID,:CDATE)"));
-    q.setParams({playerId, categoryId, day});
-    q.execute();
+    db::exec(tr,
+             QStringLiteral("Insert into GroupMembers (EntityID,EntityType,CategoryID,CatDate) values "
+                            "(:EID,4,:CID,:CDATE)"),
+             {playerId, categoryId, day});
 }
 
 void RemoveFromGroup(db::Transaction &tr, const QVariant &entityId, const QVariant &entityType, const QVariant &categoryId)
 {
-    db::Query q(tr, QStringLiteral("Delete from GroupMembers where EntityID=:EID and EntityType=:ETYPE and "
-                                   "CategoryID=:CID"));
-    q.setParams({entityId, entityType, categoryId});
-    q.execute();
+    db::exec(tr,
+             QStringLiteral("Delete from GroupMembers where EntityID=:EID and EntityType=:ETYPE and "
+                            "CategoryID=:CID"),
+             {entityId, entityType, categoryId});
 }
 
 bool RemoveMemberTag(db::Connection &conn, int playerId, int flag, int tagId)

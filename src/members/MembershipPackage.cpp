@@ -6,6 +6,7 @@
 
 #include <platform/db/DataSet.h>
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
 
@@ -279,10 +280,9 @@ bool ApplyMemberPackage(db::Transaction &tr, int playerId, int memberTypeId)
 
 int CountPackageHolders(db::Transaction &tr, int memberTypeId)
 {
-    db::Query q(tr, QStringLiteral("select count(Player_ID) from Playraw where MemberTypeID = ?"));
-    q.setParams({memberTypeId});
-    q.open();
-    return q.eof() ? 0 : q.asInt(0);
+    return db::scalarInt(tr,
+                         QStringLiteral("select count(Player_ID) from Playraw where MemberTypeID = ?"),
+                         {memberTypeId});
 }
 
 QString PackageRecordSql()
@@ -297,9 +297,7 @@ QString CurrentPackagesSql()
 
 void DeleteMemberPackage(db::Transaction &tr, int memberTypeId)
 {
-    db::Query q(tr, QStringLiteral("delete from MemberType where MemberTypeID = ?"));
-    q.setParams({memberTypeId});
-    q.execute();
+    db::exec(tr, QStringLiteral("delete from MemberType where MemberTypeID = ?"), {memberTypeId});
 }
 
 int ReapplyMemberPackage(db::Transaction &tr, int memberTypeId, WaitProgress &progress)

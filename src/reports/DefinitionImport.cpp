@@ -5,6 +5,7 @@
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
 
@@ -106,21 +107,6 @@ QVariant blockText(const QStringList &lines)
     return t;
 }
 
-QVariant scalar(db::Transaction &tr, const QString &sql, const QVariantList &params = {})
-{
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.open();
-    return q.eof() || q.isNull(0) ? QVariant() : q.asVariant(0);
-}
-
-qint64 exec(db::Transaction &tr, const QString &sql, const QVariantList &params = {})
-{
-    db::Query q(tr, sql);
-    q.setParams(params);
-    return q.execute();
-}
-
 // Column values to write into one row; the names are this file's own.
 struct RowValues {
     QStringList columns;
@@ -140,8 +126,8 @@ struct RowValues {
         QStringList marks;
         for (int i = 0; i < columns.size(); ++i)
             marks << QStringLiteral("?");
-        exec(tr, QStringLiteral("Insert into %1 (%2) values (%3)").arg(table, columns.join(u','), marks.join(u',')),
-             values);
+        db::exec(tr, QStringLiteral("Insert into %1 (%2) values (%3)").arg(table, columns.join(u','), marks.join(u',')),
+                 values);
     }
     void update(db::Transaction &tr, const QString &table, const QString &keyColumn, int key) const
     {
@@ -152,7 +138,7 @@ struct RowValues {
             sets << c + QStringLiteral("=?");
         QVariantList params = values;
         params << key;
-        exec(tr, QStringLiteral("Update %1 set %2 where %3=?").arg(table, sets.join(u','), keyColumn), params);
+        db::exec(tr, QStringLiteral("Update %1 set %2 where %3=?").arg(table, sets.join(u','), keyColumn), params);
     }
 };
 
@@ -160,10 +146,10 @@ struct RowValues {
 // the counter advanced in the file's transaction.
 int takeCounter(db::Transaction &tr, const QString &counter, const QString &table, const QString &keyColumn)
 {
-    const int stored = scalar(tr, QStringLiteral("Select Coalesce(%1,0) from IDCtrl").arg(counter)).toInt();
-    const int highest = scalar(tr, QStringLiteral("Select Coalesce(Max(%1),0) from %2").arg(keyColumn, table)).toInt();
+    const int stored = db::scalar(tr, QStringLiteral("Select Coalesce(%1,0) from IDCtrl").arg(counter)).toInt();
+    const int highest = db::scalar(tr, QStringLiteral("Select Coalesce(Max(%1),0) from %2").arg(keyColumn, table)).toInt();
     const int key = std::max(stored, highest + 1);
-    exec(tr, QStringLiteral("Update IDCtrl set %1=?").arg(counter), {key + 1});
+    db::exec(tr, QStringLiteral("Update IDCtrl set %1=?").arg(counter), {key + 1});
     return key;
 }
 
@@ -172,7 +158,7 @@ int takeGenerator(db::Transaction &tr, const QString &generator, const QString &
 {
     for (;;) {
         const int key = int(db::nextGeneratorValue(tr, generator));
-        if (!scalar(tr, QStringLiteral("Select 1 from %1 where %2=?").arg(table, keyColumn), {key}).isValid())
+        if (!db::scalar(tr, QStringLiteral("Select 1 from %1 where %2=?").arg(table, keyColumn), {key}).isValid())
             return key;
     }
 }
@@ -220,9 +206,9 @@ void importReport(db::Transaction &tr, const DefinitionLines &d, WaitProgress &p
     if (deleting) {
         if (exists && isCustom == QLatin1String("F")) {
             progress.setLine(1, QStringLiteral("Deleting report ") + fileName);
-            exec(tr, QStringLiteral("Delete from ReportViews where ReportID=?"), {reportId});
-            exec(tr, QStringLiteral("Delete from ReportSports where ReportID=?"), {reportId});
-            exec(tr, QStringLiteral("Delete from Reports where Report_ID=?"), {reportId});
+            db::exec(tr, QStringLiteral("Delete from ReportViews where ReportID=?"), {reportId});
+            db::exec(tr, QStringLiteral("Delete from ReportSports where ReportID=?"), {reportId});
+            db::exec(tr, QStringLiteral("Delete from Reports where Report_ID=?"), {reportId});
         }
         return;
     }
@@ -298,8 +284,8 @@ void importReport(db::Transaction &tr, const DefinitionLines &d, WaitProgress &p
             if (name.isEmpty())
                 continue;
             const QVariant viewNo =
-                scalar(tr, QStringLiteral("Select ViewNo from ReportViews where ReportID=? and Upper(Name)=?"),
-                       {reportId, name.toUpper()});
+                db::scalar(tr, QStringLiteral("Select ViewNo from ReportViews where ReportID=? and Upper(Name)=?"),
+                           {reportId, name.toUpper()});
             RowValues view;
             setSingle(view, d, QStringLiteral("ViewDescription") + no, QStringLiteral("Description"));
             const QString params = d.single(QStringLiteral("ParamsReqd") + no);
@@ -313,14 +299,14 @@ void importReport(db::Transaction &tr, const DefinitionLines &d, WaitProgress &p
                     QStringList sets;
                     for (const QString &c : view.columns)
                         sets << c + QStringLiteral("=?");
-                    exec(tr, QStringLiteral("Update ReportViews set %1 where ReportID=? and ViewNo=?")
-                                 .arg(sets.join(u',')),
-                         params2);
+                    db::exec(tr, QStringLiteral("Update ReportViews set %1 where ReportID=? and ViewNo=?")
+                                     .arg(sets.join(u',')),
+                             params2);
                 }
             } else {
                 const int next =
-                    scalar(tr, QStringLiteral("Select Coalesce(Max(ViewNo),0)+1 from ReportViews where ReportID=?"),
-                           {reportId})
+                    db::scalar(tr, QStringLiteral("Select Coalesce(Max(ViewNo),0)+1 from ReportViews where ReportID=?"),
+                               {reportId})
                         .toInt();
                 view.set(QStringLiteral("ReportID"), reportId);
                 view.set(QStringLiteral("ViewNo"), next);
@@ -435,7 +421,7 @@ void importLadder(db::Transaction &tr, const DefinitionLines &d, WaitProgress &p
     }
 
     const QVariant found =
-        scalar(tr, QStringLiteral("Select Ladder_ID from LadderTypes where Upper(Description)=?"), {description.toUpper()});
+        db::scalar(tr, QStringLiteral("Select Ladder_ID from LadderTypes where Upper(Description)=?"), {description.toUpper()});
     int ladderId = found.toInt();
     RowValues row;
     if (found.isValid()) {
@@ -457,7 +443,7 @@ void importLadder(db::Transaction &tr, const DefinitionLines &d, WaitProgress &p
     else
         row.insert(tr, QStringLiteral("LadderTypes"));
 
-    exec(tr, QStringLiteral("Delete from LadderStruct where Ladder_ID=?"), {ladderId});
+    db::exec(tr, QStringLiteral("Delete from LadderStruct where Ladder_ID=?"), {ladderId});
     for (const QVariantList &values : rows) {
         RowValues field;
         field.set(QStringLiteral("Ladder_ID"), ladderId);
@@ -469,7 +455,7 @@ void importLadder(db::Transaction &tr, const DefinitionLines &d, WaitProgress &p
     }
     RebuildLadderSetup(tr, ladderId);
 
-    exec(tr, QStringLiteral("Delete from LadderSports where LadderID=?"), {ladderId});
+    db::exec(tr, QStringLiteral("Delete from LadderSports where LadderID=?"), {ladderId});
     QStringList sports;
     d.block(QStringLiteral("LadderSports"), sports);
     QList<int> added;
@@ -478,7 +464,7 @@ void importLadder(db::Transaction &tr, const DefinitionLines &d, WaitProgress &p
         if (added.contains(sport))
             continue;
         added << sport;
-        exec(tr, QStringLiteral("Insert into LadderSports (LadderID,SportID) values (?,?)"), {ladderId, sport});
+        db::exec(tr, QStringLiteral("Insert into LadderSports (LadderID,SportID) values (?,?)"), {ladderId, sport});
     }
 }
 
@@ -488,8 +474,8 @@ void importFixture(db::Transaction &tr, const DefinitionLines &d, WaitProgress &
     if (name.isEmpty())
         throw BadDefinition(QStringLiteral("The fixture file names no template ([Name] is missing or empty)."));
     const QVariant found =
-        scalar(tr, QStringLiteral("Select First 1 FixtureID from Fixtures where Upper(Name)=? order by FixtureID"),
-               {name.toUpper()});
+        db::scalar(tr, QStringLiteral("Select First 1 FixtureID from Fixtures where Upper(Name)=? order by FixtureID"),
+                   {name.toUpper()});
     int fixtureId = found.toInt();
     RowValues row;
     if (found.isValid()) {
@@ -518,8 +504,8 @@ void importStatProfile(db::Transaction &tr, const DefinitionLines &d, WaitProgre
     if (name.isEmpty())
         throw BadDefinition(QStringLiteral("The statistics profile file names no profile ([Name] is missing or empty)."));
     const QVariant found =
-        scalar(tr, QStringLiteral("Select First 1 ProfileID from StatProfile where Upper(Name)=? order by ProfileID"),
-               {name.toUpper()});
+        db::scalar(tr, QStringLiteral("Select First 1 ProfileID from StatProfile where Upper(Name)=? order by ProfileID"),
+                   {name.toUpper()});
     int profileId = found.toInt();
     RowValues row;
     if (found.isValid()) {
@@ -541,7 +527,7 @@ void importStatProfile(db::Transaction &tr, const DefinitionLines &d, WaitProgre
     else
         row.insert(tr, QStringLiteral("StatProfile"));
 
-    exec(tr, QStringLiteral("Delete from StatDefinition where ProfileID=?"), {profileId});
+    db::exec(tr, QStringLiteral("Delete from StatDefinition where ProfileID=?"), {profileId});
     const int sport = toInt(d.single(QStringLiteral("Sport")));
     db::Query codeName(tr, QStringLiteral("Select Name from StatCodes where CodeType=? and SportID=? and CodeID=?"));
     db::Query add(tr, QStringLiteral("Insert into StatDefinition (ProfileID,CodeType,CodeID,DisplayOrder,CnvCode,"
@@ -646,7 +632,7 @@ void ImportDefinitionFile(db::Connection &conn, const QString &fileName, const Q
         importLadder(tr, d, progress);
     else if (kind == QLatin1String("statprofile"))
         importStatProfile(tr, d, progress);
-    exec(tr, QStringLiteral("Insert into ReportImports (ReportFile,ImportDate) values (?,?)"), {historyName, fileDate});
+    db::exec(tr, QStringLiteral("Insert into ReportImports (ReportFile,ImportDate) values (?,?)"), {historyName, fileDate});
     tr.commit();
 }
 
@@ -666,8 +652,8 @@ DefinitionImportResult ImportDefinitions(db::Connection &conn, const QString &pa
     {
         db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
         tr.start();
-        counterBehind = scalar(tr, QStringLiteral("Select 1 from IDCtrl where Fixtures is null or Fixtures<(Select "
-                                                  "Max(FixtureID)+1 from Fixtures)"))
+        counterBehind = db::scalar(tr, QStringLiteral("Select 1 from IDCtrl where Fixtures is null or Fixtures<(Select "
+                                                      "Max(FixtureID)+1 from Fixtures)"))
                             .isValid();
         if (!files.isEmpty()) {
             db::Query q(tr, QStringLiteral("Select Upper(ReportFile),Max(ImportDate) from ReportImports group by 1"));
@@ -682,8 +668,8 @@ DefinitionImportResult ImportDefinitions(db::Connection &conn, const QString &pa
         try {
             db::Transaction tr(conn);
             tr.start();
-            exec(tr, QStringLiteral("Update IDCtrl set Fixtures=(Select Max(FixtureID)+1 from Fixtures) "
-                                    "where Fixtures is null or Fixtures<(Select Max(FixtureID)+1 from Fixtures)"));
+            db::exec(tr, QStringLiteral("Update IDCtrl set Fixtures=(Select Max(FixtureID)+1 from Fixtures) "
+                                        "where Fixtures is null or Fixtures<(Select Max(FixtureID)+1 from Fixtures)"));
             tr.commit();
         } catch (const db::DbError &e) {
             ui::dialogs().message(e.message(), ui::Icon::Error);

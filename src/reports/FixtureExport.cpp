@@ -2,6 +2,7 @@
 
 #include <platform/db/Connection.h>
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 
 #include <QHash>
@@ -37,10 +38,7 @@ QString selectOf(const ExportColumns &columns)
 
 QString BuildFixtureExportSQL(db::Connection &conn)
 {
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    const QString sql = selectOf(exportColumns(tr));
-    tr.commit();
-    return sql;
+    return db::readOnly(conn, [](db::Transaction &tr) { return selectOf(exportColumns(tr)); });
 }
 
 TFixtureExport ReadFixtureExport(db::Connection &conn, int compId)

@@ -4,6 +4,7 @@
 #include "core/MaindataModule.h"
 #include "core/UserRights.h"
 #include "core/WorkstationSettings.h"
+#include "platform/db/Statements.h"
 #include "platform/db/Transaction.h"
 #include "platform/dialogs/Dialogs.h"
 #include "reports/StatisticColumns.h"
@@ -128,9 +129,9 @@ void PrepareReport(TKBYCrpe &crpe, const QString &reportFile, const QString &tit
     report::Report &r = *crpe.Report();
     // A season statistics report: one column per statistic the sport records.
     if (const int kind = StatisticKindOfTable(StatisticColumnsTable(r.definition())); kind != 0 && values.Connection) {
-        db::Transaction tr(*values.Connection, db::TransactionOptions::readOnlyCommitted());
-        const QList<TReportStatistic> statistics = ReadReportStatistics(tr, values.SportId, kind, values.Language);
-        tr.commit();
+        const QList<TReportStatistic> statistics = db::readOnly(*values.Connection, [&](db::Transaction &tr) {
+            return ReadReportStatistics(tr, values.SportId, kind, values.Language);
+        });
         AddStatisticColumns(r.definition(), statistics);
         // The collections point into the sections, which have changed.
         crpe.Connect(crpe.ReportPtr());

@@ -5,6 +5,7 @@
 #include "core/SqlHelpers.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Query.h"
+#include "platform/db/Statements.h"
 #include "platform/db/Transaction.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/report/Formula.h"
@@ -201,19 +202,15 @@ bool CopyTemplateToCustomFolder(const QString &chosenPath, const QString &custom
 void AddReportSport(db::Transaction &tr, int reportId, int sportId)
 {
     // a link that is already there stays as it is
-    db::Query q(tr, QStringLiteral("Update or Insert into ReportSports (ReportID,SportID) Values(:RID,:SID) "
-                                   "matching (ReportID,SportID)"));
-    q.setParam(0, reportId);
-    q.setParam(1, sportId);
-    q.execute();
+    db::exec(tr,
+             QStringLiteral("Update or Insert into ReportSports (ReportID,SportID) Values(:RID,:SID) "
+                            "matching (ReportID,SportID)"),
+             {reportId, sportId});
 }
 
 void RemoveReportSport(db::Transaction &tr, int reportId, int sportId)
 {
-    db::Query q(tr, QStringLiteral("Delete from ReportSports where ReportID=:RID and SportID=:SID"));
-    q.setParam(0, reportId);
-    q.setParam(1, sportId);
-    q.execute();
+    db::exec(tr, QStringLiteral("Delete from ReportSports where ReportID=:RID and SportID=:SID"), {reportId, sportId});
 }
 
 int AddReportView(db::Transaction &tr, int reportId)
@@ -233,20 +230,14 @@ int AddReportView(db::Transaction &tr, int reportId)
 
 void DeleteReportView(db::Transaction &tr, int reportId, int viewNo)
 {
-    db::Query q(tr, QStringLiteral("Delete from ReportViews where ReportID=:RID and ViewNo=:VNO"));
-    q.setParam(0, reportId);
-    q.setParam(1, viewNo);
-    q.execute();
+    db::exec(tr, QStringLiteral("Delete from ReportViews where ReportID=:RID and ViewNo=:VNO"), {reportId, viewNo});
 }
 
 void DeleteCatalogueReport(db::Transaction &tr, int reportId)
 {
     for (const char *sql : {"Delete from ReportViews where ReportID=:RID", "Delete from ReportSports where ReportID=:RID",
-                            "Delete from Reports where Report_ID=:RID"}) {
-        db::Query q(tr, QString::fromLatin1(sql));
-        q.setParam(0, reportId);
-        q.execute();
-    }
+                            "Delete from Reports where Report_ID=:RID"})
+        db::exec(tr, QString::fromLatin1(sql), {reportId});
 }
 
 QString ReportLevelChoicesSelect()

@@ -3,6 +3,7 @@
 #include "core/EPYCException.h"
 #include "core/Language.h"
 #include "platform/db/Query.h"
+#include "platform/db/Statements.h"
 #include "platform/db/Transaction.h"
 
 #include <QDate>
@@ -59,9 +60,7 @@ void ClearParametersRequired(db::Transaction &tr, int reportId)
     db::Query report(tr, QStringLiteral("Update Reports Set Param_Reqd='F' where Report_ID=?"));
     report.setParams({reportId});
     report.execute();
-    db::Query views(tr, QStringLiteral("Update ReportViews Set ParamsReqd='F' where ReportID=?"));
-    views.setParams({reportId});
-    views.execute();
+    db::exec(tr, QStringLiteral("Update ReportViews Set ParamsReqd='F' where ReportID=?"), {reportId});
 }
 
 QMap<int, TReportParam> ReadReportParams(db::Connection &connection, const QString &language)

@@ -11,6 +11,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/Statements.h"
 #include "platform/db/Transaction.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/net/Smtp.h"
@@ -227,9 +228,8 @@ bool DoLadders(db::Connection &connection, UploaderStatusSink &sink, const QStri
     for (int ladderId : ladders) {
         QStringList lines;
         try {
-            db::Transaction tr(connection, db::TransactionOptions::readOnlyCommitted());
-            BuildLadderSQL(tr, ladderId, lines, true, profileId);
-            tr.commit();
+            db::readOnly(connection,
+                         [&](db::Transaction &tr) { BuildLadderSQL(tr, ladderId, lines, true, profileId); });
         } catch (const db::DbError &e) {
             ShowErrorMessage(e.message(), QStringLiteral("while generating data"));
             return false;

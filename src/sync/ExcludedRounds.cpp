@@ -1,19 +1,12 @@
 #include "sync/ExcludedRounds.h"
 
 #include "platform/db/Query.h"
+#include "platform/db/Statements.h"
 #include "platform/db/Transaction.h"
 
 namespace pennant::sync {
 
 namespace {
-
-int countOf(db::Transaction &tr, const QString &sql, const QString &param, const QVariant &value)
-{
-    db::Query q(tr, sql);
-    q.setParam(param, value);
-    q.open();
-    return q.eof() ? 0 : q.asInt(0);
-}
 
 int writeEach(db::Transaction &tr, const QString &sql, const QList<TExcludedRound> &rounds)
 {
@@ -130,10 +123,10 @@ QString ProfileCompetitionsSql()
 int CompetitionsOutsideProfile(db::Transaction &tr, int profileId)
 {
     // A competition in no profile (NULL) counts too.
-    return countOf(tr,
-                   QStringLiteral("Select count(Comp_ID) from Comp where RecStatus=1 and "
-                                  "(ProfileID is Null or ProfileID<>:PID)"),
-                   QStringLiteral("PID"), profileId);
+    return db::scalarInt(tr,
+                         QStringLiteral("Select count(Comp_ID) from Comp where RecStatus=1 and "
+                                        "(ProfileID is Null or ProfileID<>:PID)"),
+                         {profileId});
 }
 
 QString CompetitionsToAddSql()
@@ -146,10 +139,7 @@ QString CompetitionsToAddSql()
 
 void AssignCompetitionToProfile(db::Transaction &tr, int compId, int profileId)
 {
-    db::Query q(tr, QStringLiteral("Update Comp Set ProfileID=:PID where Comp_ID=:CID"));
-    q.setParam(QStringLiteral("PID"), profileId);
-    q.setParam(QStringLiteral("CID"), compId);
-    q.execute();
+    db::exec(tr, QStringLiteral("Update Comp Set ProfileID=:PID where Comp_ID=:CID"), {profileId, compId});
 }
 
 void RemoveCompetitionFromProfile(db::Transaction &tr, int compId)
@@ -159,23 +149,20 @@ void RemoveCompetitionFromProfile(db::Transaction &tr, int compId)
 
 void SetCompetitionUpload(db::Transaction &tr, int compId, bool upload)
 {
-    db::Query q(tr, QStringLiteral("Update Comp Set UploadtoWeb=:Flag where Comp_ID=:CID"));
-    q.setParam(QStringLiteral("Flag"), upload ? QStringLiteral("T") : QStringLiteral("F"));
-    q.setParam(QStringLiteral("CID"), compId);
-    q.execute();
+    db::exec(tr, QStringLiteral("Update Comp Set UploadtoWeb=:Flag where Comp_ID=:CID"),
+             {upload ? QStringLiteral("T") : QStringLiteral("F"), compId});
 }
 
 int CountProfileExcludedRounds(db::Transaction &tr, int profileId)
 {
-    return countOf(tr, QStringLiteral("Select count(*) from RoundsNotUploaded where ") + inProfile(QStringLiteral("CompID")),
-                   QStringLiteral("PID"), profileId);
+    return db::scalarInt(tr, QStringLiteral("Select count(*) from RoundsNotUploaded where ") + inProfile(QStringLiteral("CompID")),
+                         {profileId});
 }
 
 int RemoveProfileExcludedRounds(db::Transaction &tr, int profileId)
 {
-    db::Query q(tr, QStringLiteral("Delete from RoundsNotUploaded where ") + inProfile(QStringLiteral("CompID")));
-    q.setParam(QStringLiteral("PID"), profileId);
-    return int(q.execute());
+    return int(db::exec(tr, QStringLiteral("Delete from RoundsNotUploaded where ") + inProfile(QStringLiteral("CompID")),
+                        {profileId}));
 }
 
 int ExcludeRoundsByDateRange(db::Transaction &tr, int profileId, const QDate &start, const QDate &end)

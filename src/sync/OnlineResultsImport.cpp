@@ -19,6 +19,8 @@
 
 #include <cmath>
 #include <memory>
+#include <platform/db/Statements.h>
+
 
 namespace pennant::sync {
 
@@ -33,16 +35,6 @@ void OnlineImportRun::note(const QString &line)
 
 namespace {
 
-QVariant firstValue(db::Transaction &tr, const QString &sql, const QVariantList &params = {})
-{
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.open();
-    QVariant v = q.eof() || q.isNull(0) ? QVariant() : q.asVariant(0);
-    q.close();
-    return v;
-}
-
 int lookup(db::Transaction &tr, QHash<qint64, int> &cache, const QString &sql, qint64 onlineId)
 {
     if (onlineId == 0)
@@ -50,7 +42,7 @@ int lookup(db::Transaction &tr, QHash<qint64, int> &cache, const QString &sql, q
     const auto it = cache.constFind(onlineId);
     if (it != cache.constEnd())
         return *it;
-    const int key = firstValue(tr, sql, {onlineId}).toInt();
+    const int key = db::scalar(tr, sql, {onlineId}).toInt();
     cache.insert(onlineId, key);
     return key;
 }
@@ -59,10 +51,7 @@ int lookup(db::Transaction &tr, QHash<qint64, int> &cache, const QString &sql, q
 
 db::Query &OnlineImportRun::statement(const QString &sql)
 {
-    std::shared_ptr<db::Query> &q = statements[sql];
-    if (!q)
-        q = std::make_shared<db::Query>(tr, sql);
-    return *q;
+    return statements(tr, sql);
 }
 
 int OnlineImportRun::teamOf(qint64 onlineId)
@@ -87,10 +76,10 @@ bool IsOnlineTeamSport(int sport)
 
 void FlagLadderForRebuild(db::Transaction &tr, int logId, int compId, int roundNo, int groupNo)
 {
-    db::Query q(tr, QStringLiteral("Update or insert into LadderStatus (Log_ID, Comp_ID, RoundNo, GroupNo, Rebuilt)"
-                                   " values (?, ?, ?, ?, 'F') matching (Log_ID, Comp_ID, RoundNo, GroupNo)"));
-    q.setParams({logId, compId, roundNo, groupNo});
-    q.execute();
+    db::exec(tr,
+             QStringLiteral("Update or insert into LadderStatus (Log_ID, Comp_ID, RoundNo, GroupNo, Rebuilt)"
+                            " values (?, ?, ?, ?, 'F') matching (Log_ID, Comp_ID, RoundNo, GroupNo)"),
+             {logId, compId, roundNo, groupNo});
 }
 
 QString MapHowOutCode(const QString &code)

@@ -82,7 +82,7 @@ struct OnlineImportRun {
 
     // The run's statements, each prepared once (by their text).
     db::Query &statement(const QString &sql);
-    QHash<QString, std::shared_ptr<db::Query>> statements;
+    db::StatementCache statements;
     // The statements of the per-match result bookkeeping, prepared once per run.
     db::StatementCache bookkeeping;
     // What the run has done already: registrations ("member team comp" ->

@@ -17,6 +17,8 @@
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
+#include <platform/db/StatementCache.h>
+#include <platform/db/Statements.h>
 
 #include <QDir>
 #include <QFile>
@@ -26,7 +28,6 @@
 #include <QSet>
 
 #include <memory>
-#include <unordered_map>
 
 namespace pennant::sync {
 
@@ -113,13 +114,7 @@ private:
     bool prepare(const QString &formatLine);
     void applyConfigurationLine(int area, const QString &line, const QStringList &fields);
     bool applyRow(const QStringList &fields, SyncApplyResult &result);
-    db::Query &query(const QString &sql)
-    {
-        auto &slot = m_queries[sql];
-        if (!slot)
-            slot = std::make_unique<db::Query>(m_tr, sql);
-        return *slot;
-    }
+    db::Query &query(const QString &sql) { return m_queries(m_tr, sql); }
     QVariant single(const QString &sql, const QVariantList &params)
     {
         db::Query &q = query(sql);
@@ -169,7 +164,7 @@ private:
     int m_profile;
     const SyncApplyOptions &m_options;
     QString m_language;
-    std::unordered_map<QString, std::unique_ptr<db::Query>> m_queries;
+    db::StatementCache m_queries;
 
     // the section being applied
     int m_area = 0;

@@ -12,6 +12,7 @@
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 
 #include <QDir>
@@ -89,20 +90,11 @@ private:
     // --- database
     void exec(const QString &sql, const QVariantList &params = {})
     {
-        db::Transaction tr(m_conn);
-        db::TransactionGuard guard(tr);
-        db::Query q(tr, sql);
-        q.setParams(params);
-        q.execute();
-        guard.commit();
+        db::inAction(m_conn, [&](db::Transaction &tr) { db::exec(tr, sql, params); });
     }
     QVariant single(const QString &sql, const QVariantList &params = {})
     {
-        db::Transaction tr(m_conn, db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, sql);
-        q.setParams(params);
-        q.open();
-        return q.eof() ? QVariant() : q.asVariant(0);
+        return db::readOnly(m_conn, [&](db::Transaction &tr) { return db::scalar(tr, sql, params); });
     }
     QDateTime serverTime()
     {
@@ -405,15 +397,13 @@ void Conversation::syncStage()
     {
         db::Transaction tr(m_conn);
         db::TransactionGuard guard(tr);
-        db::Query force(tr, QStringLiteral("Update IDCtrl Set ForceSync=:FS"));
-        force.setParam(QStringLiteral("FS"), forceSync != 0 ? QStringLiteral("T") : QStringLiteral("F"));
-        force.execute();
+        db::exec(tr, QStringLiteral("Update IDCtrl Set ForceSync=:FS"),
+                 {forceSync != 0 ? QStringLiteral("T") : QStringLiteral("F")});
         for (int n : {1, 2}) {
             const QString name = ReadReplyText(reply, QStringLiteral("Other%1").arg(n)).trimmed();
-            db::Query other(tr, QStringLiteral("Update IDCtrl Set Useother%1=:USE, Other%1Name=:ON").arg(n));
-            other.setParam(QStringLiteral("USE"), name.isEmpty() ? QStringLiteral("F") : QStringLiteral("T"));
-            other.setParam(QStringLiteral("ON"), name.isEmpty() ? QVariant() : QVariant(name));
-            other.execute();
+            db::exec(tr, QStringLiteral("Update IDCtrl Set Useother%1=:USE, Other%1Name=:ON").arg(n),
+                     {name.isEmpty() ? QStringLiteral("F") : QStringLiteral("T"),
+                      name.isEmpty() ? QVariant() : QVariant(name)});
         }
         guard.commit();
     }
@@ -459,9 +449,7 @@ void Conversation::storeNumbers()
     const bool stored = !code.eof() && !code.asString(0).isEmpty();
     code.close();
     if (!stored && !m_firstSyncCode.isEmpty()) {
-        db::Query set(tr, QStringLiteral("Update IDCtrl Set FirstSyncCode=:FS"));
-        set.setParam(QStringLiteral("FS"), m_firstSyncCode);
-        set.execute();
+        db::exec(tr, QStringLiteral("Update IDCtrl Set FirstSyncCode=:FS"), {m_firstSyncCode});
     }
     guard.commit();
 }

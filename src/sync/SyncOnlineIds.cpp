@@ -3,6 +3,7 @@
 #include "core/GlobalState.h"
 
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 
 #include <QHash>
 
@@ -89,10 +90,8 @@ void ApplyOnlineIDMapping(db::Transaction &tr, int profileId, const QStringList 
         q.execute();
         return;
     }
-    db::Query q(tr, QStringLiteral("Update %1 Set OnlineID=:ID where %2=:KEY").arg(target.table, target.keyColumn));
-    q.setParam(QStringLiteral("ID"), firstId);
-    q.setParam(QStringLiteral("KEY"), key);
-    q.execute();
+    db::exec(tr, QStringLiteral("Update %1 Set OnlineID=:ID where %2=:KEY").arg(target.table, target.keyColumn),
+             {firstId, key});
 }
 
 void ApplyNatConfigLine(db::Transaction &tr, const QString &line)
@@ -101,9 +100,7 @@ void ApplyNatConfigLine(db::Transaction &tr, const QString &line)
     const qsizetype colon = line.indexOf(QLatin1Char(':'));
     const QString value = colon >= 0 ? line.mid(colon + 1).trimmed() : QString();
     if (upper.contains(QLatin1String("NATCONFIGNAME:"))) {
-        db::Query q(tr, QStringLiteral("Update CustomFields Set CustomName=:NID where FieldID=0"));
-        q.setParam(QStringLiteral("NID"), value);
-        q.execute();
+        db::exec(tr, QStringLiteral("Update CustomFields Set CustomName=:NID where FieldID=0"), {value});
     }
     if (upper.contains(QLatin1String("USECLEARANCES:"))) {
         bool ok = false;
@@ -111,9 +108,7 @@ void ApplyNatConfigLine(db::Transaction &tr, const QString &line)
         const int setting = ok ? n : 0;
         if (setting >= 0 && setting <= 2)
             Globals().Idctrl.UseClearances = quint8(setting);
-        db::Query q(tr, QStringLiteral("Update IDCtrl Set UseClearances=:UC"));
-        q.setParam(QStringLiteral("UC"), int(Globals().Idctrl.UseClearances));
-        q.execute();
+        db::exec(tr, QStringLiteral("Update IDCtrl Set UseClearances=:UC"), {int(Globals().Idctrl.UseClearances)});
     }
 }
 
@@ -145,9 +140,7 @@ void MapMemberFieldNames(db::Transaction &tr, const QStringList &lines)
         columns += (find.eof() ? QString() : find.asString(0).trimmed()) + QStringLiteral("\r\n");
         find.close();
     }
-    db::Query q(tr, QStringLiteral("Update IDCtrl Set MemberFields=:MF"));
-    q.setParam(QStringLiteral("MF"), columns);
-    q.execute();
+    db::exec(tr, QStringLiteral("Update IDCtrl Set MemberFields=:MF"), {columns});
 }
 
 } // namespace pennant::sync

@@ -5,6 +5,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/Statements.h"
 #include "platform/db/Transaction.h"
 #include "platform/dialogs/Dialogs.h"
 #include "sync/LiveScoring.h"
@@ -73,14 +74,14 @@ QString Tavrix3on3SeasonLogFileName(const QString &exportFolder, const QDateTime
 
 void AddMissingTavrix3on3Rounds(db::Transaction &tr)
 {
-    db::Query q(tr, QStringLiteral(
-                        "Insert into RoundDesc (CompID,GroupNo,RoundNo,Abbrev,RoundName) "
-                        "Select distinct m.Comp_ID,m.GroupNo,m.RoundNo,Cast(m.RoundNo as Varchar(4)) Abbrev,"
-                        "Cast('Round '||m.RoundNo as Varchar(30)) RoundName from Matches m "
-                        "join Comp c on c.Comp_ID=m.Comp_ID and c.Uploadto3x3='T' "
-                        "where not exists (Select * from RoundDesc r where r.RoundNo=m.RoundNo and "
-                        "r.CompID=m.Comp_ID and r.GroupNo=m.GroupNo)"));
-    q.execute();
+    db::exec(tr,
+             QStringLiteral(
+                 "Insert into RoundDesc (CompID,GroupNo,RoundNo,Abbrev,RoundName) "
+                 "Select distinct m.Comp_ID,m.GroupNo,m.RoundNo,Cast(m.RoundNo as Varchar(4)) Abbrev,"
+                 "Cast('Round '||m.RoundNo as Varchar(30)) RoundName from Matches m "
+                 "join Comp c on c.Comp_ID=m.Comp_ID and c.Uploadto3x3='T' "
+                 "where not exists (Select * from RoundDesc r where r.RoundNo=m.RoundNo and "
+                 "r.CompID=m.Comp_ID and r.GroupNo=m.GroupNo)"));
 }
 
 void UploadTavrix3on3Season(LiveScoringContext &ctx)

@@ -8,6 +8,7 @@
 #include "maintenance/SupportMail.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/db/Statements.h"
 #include "platform/db/Transaction.h"
 #include "platform/settings/SettingsStore.h"
 #include "sync/WarehouseApi.h"
@@ -318,11 +319,9 @@ ProfileLoad ReadProfile(db::Connection &connection, int profileId, int &currentT
     }
     case WarehouseUploader: {
         KBIDWHProfileRecord &r = KBIDWHProfile();
-        {
-            db::Transaction tr(connection, db::TransactionOptions::readOnlyCommitted());
-            r.BaseURL = OnlineApiBaseUrl(tr, !row.importLocked, row.rebuildStats);
-            tr.commit();
-        }
+        r.BaseURL = db::readOnly(connection, [&](db::Transaction &tr) {
+            return OnlineApiBaseUrl(tr, !row.importLocked, row.rebuildStats);
+        });
         r.APIKey = credentials.ApiKey;
         r.LeagueID = row.mailServer;
         r.LogFileName = exportFolder + QStringLiteral("KBIDWHSyncLog ") + stampNow() + QStringLiteral(".txt");

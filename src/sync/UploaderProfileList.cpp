@@ -5,6 +5,7 @@
 #include "core/UploaderSecrets.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/db/Statements.h"
 #include "platform/db/Transaction.h"
 
 namespace pennant::sync {
@@ -36,18 +37,13 @@ void DeleteUploaderProfileRows(db::Transaction &tr, int profileId)
     if (IsEssentialUploaderProfile(profileId))
         throw EPYCException(EssentialProfileMessage);
     for (const char *sql : {"Delete from KBYUploaderProfiles where ProfileID=:PID",
-                            "Delete from KBYUploader where ProfileID=:PID"}) {
-        db::Query q(tr, QString::fromLatin1(sql));
-        q.setParam(QStringLiteral("PID"), profileId);
-        q.execute();
-    }
+                            "Delete from KBYUploader where ProfileID=:PID"})
+        db::exec(tr, QString::fromLatin1(sql), {profileId});
 }
 
 void DeleteUploaderProfile(db::Connection &connection, int profileId)
 {
-    db::Transaction tr(connection); // rolled back when anything fails
-    DeleteUploaderProfileRows(tr, profileId);
-    tr.commit();
+    db::inAction(connection, [&](db::Transaction &tr) { DeleteUploaderProfileRows(tr, profileId); });
     StoreUploaderPassword(connection.database(), profileId, QString());
     StoreUploaderApiKey(connection.database(), profileId, QString());
 }

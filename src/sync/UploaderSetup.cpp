@@ -6,6 +6,7 @@
 #include "core/WorkstationSettings.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Query.h"
+#include "platform/db/Statements.h"
 #include "platform/db/Transaction.h"
 #include "platform/settings/SettingsStore.h"
 #include "sync/SyncMessage.h"
@@ -22,9 +23,7 @@ namespace {
 QVariant profileOneValue(db::Transaction &tr, const QString &column)
 {
     // Column is one of the fixed names below, never the caller's text.
-    db::Query q(tr, QStringLiteral("Select %1 from KBYUploaderProfiles where ProfileID=1").arg(column));
-    q.open();
-    return q.eof() ? QVariant() : q.asVariant(0);
+    return db::scalar(tr, QStringLiteral("Select %1 from KBYUploaderProfiles where ProfileID=1").arg(column));
 }
 
 } // namespace
@@ -46,12 +45,11 @@ void CopyProfileItems(db::Transaction &tr, int fromProfile, int toProfile)
     db::Query remove(tr, QStringLiteral("Delete from KBYUploader where ProfileID=:PID"));
     remove.setParam(QStringLiteral("PID"), toProfile);
     remove.execute();
-    db::Query copy(tr, QStringLiteral("INSERT INTO KBYUPLOADER (PROFILEID, CODEID, SPORTID, UPLOADERTYPE, IS_ACTIVE, "
-                                      "RPTNAME, COMPONENTTYPE, SQLTEXT) Select :NewID, CODEID, SPORTID, UPLOADERTYPE, "
-                                      "IS_ACTIVE, RPTNAME, COMPONENTTYPE, SQLTEXT from KBYuploader where ProfileID=:FromID"));
-    copy.setParam(QStringLiteral("NewID"), toProfile);
-    copy.setParam(QStringLiteral("FromID"), fromProfile);
-    copy.execute();
+    db::exec(tr,
+             QStringLiteral("INSERT INTO KBYUPLOADER (PROFILEID, CODEID, SPORTID, UPLOADERTYPE, IS_ACTIVE, "
+                            "RPTNAME, COMPONENTTYPE, SQLTEXT) Select :NewID, CODEID, SPORTID, UPLOADERTYPE, "
+                            "IS_ACTIVE, RPTNAME, COMPONENTTYPE, SQLTEXT from KBYuploader where ProfileID=:FromID"),
+             {toProfile, fromProfile});
 }
 
 QString ProfileDescriptionColumn(const QString &language)

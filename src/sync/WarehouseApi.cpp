@@ -1,17 +1,14 @@
 #include "sync/WarehouseApi.h"
 
-#include "fixtures/SqlAction.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/db/Statements.h"
 #include "platform/db/Transaction.h"
 #include "platform/settings/SettingsStore.h"
 
 #include <QUrl>
 
 namespace pennant::sync {
-
-using fixtures::detail::exec;
-using fixtures::detail::scalar;
 
 namespace {
 
@@ -70,17 +67,17 @@ bool LookupOnlineLeague(const QString &baseUrl, const QString &leagueId, const Q
 bool HasWarehouseSyncHistory(db::Transaction &tr, int profileId)
 {
     const QVariant last =
-        scalar(tr, QStringLiteral("Select LastSyncTime from KbyUploaderProfiles where ProfileID=:PID"), {profileId});
+        db::scalar(tr, QStringLiteral("Select LastSyncTime from KbyUploaderProfiles where ProfileID=:PID"), {profileId});
     const QDateTime time = last.toDateTime();
     if (!time.isValid() || time.date() <= QDate(1899, 12, 31))
         return false;
-    return fixtures::detail::scalarInt(tr, QStringLiteral("Select Count(*) from KBIDWHLookup where ID1>0 and KBIDWHID>0")) >
+    return db::scalarInt(tr, QStringLiteral("Select Count(*) from KBIDWHLookup where ID1>0 and KBIDWHID>0")) >
            0;
 }
 
 bool HasWarehouseSyncHistory(db::Connection &connection, int profileId)
 {
-    return fixtures::detail::readOnly(connection, [&](db::Transaction &tr) { return HasWarehouseSyncHistory(tr, profileId); });
+    return db::readOnly(connection, [&](db::Transaction &tr) { return HasWarehouseSyncHistory(tr, profileId); });
 }
 
 // ------------------------------------------------------------------ id map
@@ -88,20 +85,20 @@ bool HasWarehouseSyncHistory(db::Connection &connection, int profileId)
 qint64 WarehouseIdOf(db::Transaction &tr, int area, qint64 localId)
 {
     const QVariant v =
-        scalar(tr, QStringLiteral("Select KBIDWHID from KBIDWHLookup where AreaID=:Aid and ID1=:SId"), {area, localId});
+        db::scalar(tr, QStringLiteral("Select KBIDWHID from KBIDWHLookup where AreaID=:Aid and ID1=:SId"), {area, localId});
     return v.isValid() && !v.isNull() ? v.toLongLong() : 0;
 }
 
 qint64 LocalIdOf(db::Transaction &tr, int area, qint64 warehouseId)
 {
-    const QVariant v = scalar(tr, QStringLiteral("Select ID1 from KBIDWHLookup where AreaID=:Aid and KBIDWHID=:SId"),
-                              {area, warehouseId});
+    const QVariant v = db::scalar(tr, QStringLiteral("Select ID1 from KBIDWHLookup where AreaID=:Aid and KBIDWHID=:SId"),
+                                  {area, warehouseId});
     return v.isValid() && !v.isNull() ? v.toLongLong() : 0;
 }
 
 bool HasWarehouseId(db::Transaction &tr, qint64 localId, int area)
 {
-    return fixtures::detail::scalarInt(
+    return db::scalarInt(
                tr, QStringLiteral("Select Count(*) from KBIDWHLookup where ID1=:CID and KBIDWHID>0 and AreaID=:AID"),
                {localId, area}) > 0;
 }
@@ -109,8 +106,8 @@ bool HasWarehouseId(db::Transaction &tr, qint64 localId, int area)
 void RecordWarehouseIds(db::Transaction &tr, int area, qint64 id1, qint64 id2, qint64 id3, qint64 id4, qint64 kbid1,
                         qint64 kbid2, qint64 kbid3, qint64 kbid4)
 {
-    exec(tr, QStringLiteral("Execute Procedure UpdateKbids(:AID,:ID1,:ID2,:ID3,:ID4,:KBID1,:KBID2,:KBID3,:KBID4)"),
-         {area, id1, id2, id3, id4, kbid1, kbid2, kbid3, kbid4});
+    db::exec(tr, QStringLiteral("Execute Procedure UpdateKbids(:AID,:ID1,:ID2,:ID3,:ID4,:KBID1,:KBID2,:KBID3,:KBID4)"),
+             {area, id1, id2, id3, id4, kbid1, kbid2, kbid3, kbid4});
 }
 
 // ------------------------------------------------------------------ addresses
@@ -129,7 +126,7 @@ namespace {
 
 QString areaTemplate(db::Transaction &tr, const char *column, int area)
 {
-    const QVariant v = scalar(
+    const QVariant v = db::scalar(
         tr, QStringLiteral("Select %1 from KBIDWAreas where AreaID=:AID and sportID=6").arg(QLatin1String(column)),
         {area});
     return v.isValid() && !v.isNull() ? v.toString().trimmed() : QString();

@@ -2,10 +2,10 @@
 
 #include "core/Pictures.h"
 #include "core/TextHelpers.h"
-#include "fixtures/SqlAction.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/Statements.h"
 #include "platform/db/Transaction.h"
 
 #include <QDateTime>
@@ -17,16 +17,13 @@
 
 namespace pennant::sync {
 
-using fixtures::detail::scalar;
-
 namespace {
 
 constexpr qint64 LargestPicture = 200 * 1024;
 
 QString columnText(db::Transaction &tr, const QString &sql, int area)
 {
-    const QVariant v = scalar(tr, sql, {area});
-    return v.isValid() && !v.isNull() ? v.toString().trimmed() : QString();
+    return db::scalarString(tr, sql, {area}).trimmed();
 }
 
 QString dateTimeText(const QDateTime &t)
@@ -335,7 +332,7 @@ WarehouseJson BuildConfigurationDocument(db::Transaction &tr, qint64 competition
 {
     WarehouseJson doc = WarehouseJson::object();
     const QVariant wh =
-        scalar(tr, QStringLiteral("Select kbidwhid from kbidwhlookup where ID1=:compID and AreaID=6"), {competitionId});
+        db::scalar(tr, QStringLiteral("Select kbidwhid from kbidwhlookup where ID1=:compID and AreaID=6"), {competitionId});
     doc["competitionId"] = (wh.isValid() && !wh.isNull() ? QString::number(wh.toLongLong()) : QString()).toStdString();
     doc["configurationType"] = kind == -4 ? "MATCH_PLAYER" : kind == -5 ? "MATCH_TEAM" : "STANDINGS";
     doc["configurationString"] = BuildConfigurationString(tr, competitionId, kind).toStdString();

@@ -1,19 +1,15 @@
 #include "sync/WarehouseDownload.h"
 
 #include "fixtures/KnockoutProgression.h"
-#include "fixtures/SqlAction.h"
 #include "ladders/MatchLadderPoints.h"
 #include "ladders/StatsModule.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/Statements.h"
 #include "platform/db/Transaction.h"
 
-
 namespace pennant::sync {
-
-using fixtures::detail::exec;
-using fixtures::detail::scalar;
 
 QString CompletedGamesSelect()
 {
@@ -114,7 +110,7 @@ void WarehouseSession::DownloadCompletedGames()
     {
         qint64 match, comp, team1, team2;
     };
-    const QList<Game> games = fixtures::detail::readOnly(connection_, [&](db::Transaction &tr) {
+    const QList<Game> games = db::readOnly(connection_, [&](db::Transaction &tr) {
         QList<Game> list;
         db::Query q(tr, CompletedGamesSelect());
         for (q.open(); !q.eof(); q.next())
@@ -136,7 +132,7 @@ void WarehouseSession::DownloadCompletedGames()
 bool WarehouseSession::DownloadGame(qint64 matchId, qint64 competitionId, qint64 team1, qint64 team2)
 {
     const auto read = [&](int area, qint64 team) {
-        const QString url = fixtures::detail::readOnly(
+        const QString url = db::readOnly(
             connection_, [&](db::Transaction &tr) { return BuildReadUrl(tr, profile_, area, matchId, team); });
         log(url);
         const Exchange x = send("GET", url, QByteArray());
@@ -181,16 +177,16 @@ bool WarehouseSession::storeGame(qint64 matchId, qint64 competitionId, qint64 te
         db::Transaction tr(connection_);
         db::TransactionGuard guard(tr);
         // the rows written here came from the warehouse: the change log skips them
-        (void)scalar(tr, QStringLiteral("Select rdb$set_context('USER_TRANSACTION','PENNANT_SKIP_TRIGGERS','1') from "
-                                "rdb$database"));
+        (void)db::scalar(tr, QStringLiteral("Select rdb$set_context('USER_TRANSACTION','PENNANT_SKIP_TRIGGERS','1') from "
+                                    "rdb$database"));
         const qint64 teams[2] = {team1, team2};
         const QString personColumns = columnList(std::begin(PersonColumns), std::end(PersonColumns));
         const QString teamColumns = columnList(std::begin(TeamColumns), std::end(TeamColumns));
         for (int side = 0; side < 2; ++side) {
             const qint64 team = teams[side];
             // persons first: the team's minutes are summed from them
-            exec(tr, QStringLiteral("Delete from GamePlayers where MatchID=:MID and TeamID=:TID"), {matchId, team});
-            exec(tr, QStringLiteral("Delete from GamePeriodPlayers where MatchID=:MID and TeamID=:TID"), {matchId, team});
+            db::exec(tr, QStringLiteral("Delete from GamePlayers where MatchID=:MID and TeamID=:TID"), {matchId, team});
+            db::exec(tr, QStringLiteral("Delete from GamePeriodPlayers where MatchID=:MID and TeamID=:TID"), {matchId, team});
             for (const WarehouseJson &item : *rowsOf(replies[side * 2])) {
                 if (!item.is_object())
                     continue;
@@ -203,8 +199,8 @@ bool WarehouseSession::storeGame(qint64 matchId, qint64 competitionId, qint64 te
                 if (l.s[20] <= 0)
                     continue;
                 const QString name =
-                    scalar(tr, QStringLiteral("Select First_name||' '||Surname from Playraw where Player_ID=:PID"),
-                           {member})
+                    db::scalar(tr, QStringLiteral("Select First_name||' '||Surname from Playraw where Player_ID=:PID"),
+                               {member})
                         .toString();
                 QVariantList values{matchId, team, member};
                 if (period != 0)
@@ -214,32 +210,32 @@ bool WarehouseSession::storeGame(qint64 matchId, qint64 competitionId, qint64 te
                 for (int c : PersonColumns)
                     values << l.s[c];
                 if (period != 0) {
-                    exec(tr,
-                         QStringLiteral("Insert into GamePeriodPlayers(MatchID,TeamID,PlayerID,PeriodNo,%1) Values(%2)")
-                             .arg(personColumns, paramList(values.size())),
-                         values);
-                    exec(tr,
-                         QStringLiteral("Update KBIDWHLOG Set Uploaded=CURRENT_TIMESTAMP where AreaID=17 and ID1=:MID"
-                                        " and ID2=:TID and ID3=:PID"),
-                         {matchId, team, member});
+                    db::exec(tr,
+                             QStringLiteral("Insert into GamePeriodPlayers(MatchID,TeamID,PlayerID,PeriodNo,%1) Values(%2)")
+                                 .arg(personColumns, paramList(values.size())),
+                             values);
+                    db::exec(tr,
+                             QStringLiteral("Update KBIDWHLOG Set Uploaded=CURRENT_TIMESTAMP where AreaID=17 and ID1=:MID"
+                                            " and ID2=:TID and ID3=:PID"),
+                             {matchId, team, member});
                     logged << name + QStringLiteral(" - game stats for period %1 imported").arg(period);
                 } else {
-                    exec(tr,
-                         QStringLiteral("Update or Insert into GamePlayers(MatchID,TeamID,PlayerID,PlayNo,%1) Values(%2)"
-                                        " matching (MatchID,TeamID,PlayerID)")
-                             .arg(personColumns, paramList(values.size())),
-                         values);
-                    exec(tr,
-                         QStringLiteral("Update KBIDWHLOG Set Uploaded=CURRENT_TIMESTAMP where AreaID=16 and ID1=:MID"
-                                        " and ID2=:TID and ID3=:PID"),
-                         {matchId, team, member});
+                    db::exec(tr,
+                             QStringLiteral("Update or Insert into GamePlayers(MatchID,TeamID,PlayerID,PlayNo,%1) Values(%2)"
+                                            " matching (MatchID,TeamID,PlayerID)")
+                                 .arg(personColumns, paramList(values.size())),
+                             values);
+                    db::exec(tr,
+                             QStringLiteral("Update KBIDWHLOG Set Uploaded=CURRENT_TIMESTAMP where AreaID=16 and ID1=:MID"
+                                            " and ID2=:TID and ID3=:PID"),
+                             {matchId, team, member});
                     logged << name + QStringLiteral(" -  game stats for entire game imported");
                 }
             }
 
-            exec(tr, QStringLiteral("Delete from TeamStat where MatchID=:MID and TeamID=:TID"), {matchId, team});
+            db::exec(tr, QStringLiteral("Delete from TeamStat where MatchID=:MID and TeamID=:TID"), {matchId, team});
             const QString teamName =
-                scalar(tr, QStringLiteral("Select Name from Teams where Team_ID=:TID"), {team}).toString();
+                db::scalar(tr, QStringLiteral("Select Name from Teams where Team_ID=:TID"), {team}).toString();
             for (const WarehouseJson &item : *rowsOf(replies[side * 2 + 1])) {
                 int period = -1;
                 if (!item.is_object() || !WarehouseWholeValue(item, "periodNumber", period) || period < 0)
@@ -247,25 +243,25 @@ bool WarehouseSession::storeGame(qint64 matchId, qint64 competitionId, qint64 te
                 StatLine l = readStats(item);
                 if (period == 0)
                     points[side] = int(l.s[21]);
-                l.s[20] = scalar(tr,
-                                 period == 0 ? QStringLiteral("Select sum(stat20) from GamePlayers where MatchID=:MID "
-                                                              "and TeamID=:TID")
-                                             : QStringLiteral("Select sum(stat20) from GamePeriodPlayers where "
-                                                              "MatchID=:MID and TeamID=:TID"),
-                                 {matchId, team})
+                l.s[20] = db::scalar(tr,
+                                     period == 0 ? QStringLiteral("Select sum(stat20) from GamePlayers where MatchID=:MID "
+                                                                  "and TeamID=:TID")
+                                                 : QStringLiteral("Select sum(stat20) from GamePeriodPlayers where "
+                                                                  "MatchID=:MID and TeamID=:TID"),
+                                     {matchId, team})
                               .toDouble();
                 QVariantList values{matchId, team, period};
                 for (int c : TeamColumns)
                     values << l.s[c];
-                exec(tr,
-                     QStringLiteral("Update or Insert into TeamStat(MatchID,TeamID,Periodno,%1) Values(%2)"
-                                    " matching (MatchID,TeamID,Periodno)")
-                         .arg(teamColumns, paramList(values.size())),
-                     values);
-                exec(tr,
-                     QStringLiteral("Update KBIDWHLOG Set Uploaded=CURRENT_TIMESTAMP where AreaID=15 and ID1=:MID and"
-                                    " ID2=:TID and ID3=:PID"),
-                     {matchId, team, period});
+                db::exec(tr,
+                         QStringLiteral("Update or Insert into TeamStat(MatchID,TeamID,Periodno,%1) Values(%2)"
+                                        " matching (MatchID,TeamID,Periodno)")
+                             .arg(teamColumns, paramList(values.size())),
+                         values);
+                db::exec(tr,
+                         QStringLiteral("Update KBIDWHLOG Set Uploaded=CURRENT_TIMESTAMP where AreaID=15 and ID1=:MID and"
+                                        " ID2=:TID and ID3=:PID"),
+                         {matchId, team, period});
                 logged << (period == 0 ? QStringLiteral("Team statistics for %1 for entire game have been updated")
                                              .arg(teamName)
                                        : QStringLiteral("Team statistics for %1 for Period %2 have been updated")
@@ -275,16 +271,16 @@ bool WarehouseSession::storeGame(qint64 matchId, qint64 competitionId, qint64 te
         }
 
         // the result and its follow-ups
-        const QVariant group = scalar(tr, QStringLiteral("Select Groupno from Matches where Match_ID=:MID"), {matchId});
-        exec(tr, QStringLiteral("Update Matches Set Played='T',Imported2='T' where Match_ID=:MID"), {matchId});
-        exec(tr, QStringLiteral("Update Matches m Set Team_1_Score=:t1Score,Team_2_Score=:t2Score where Match_ID=:MID"),
-             {points[0], points[1], matchId});
+        const QVariant group = db::scalar(tr, QStringLiteral("Select Groupno from Matches where Match_ID=:MID"), {matchId});
+        db::exec(tr, QStringLiteral("Update Matches Set Played='T',Imported2='T' where Match_ID=:MID"), {matchId});
+        db::exec(tr, QStringLiteral("Update Matches m Set Team_1_Score=:t1Score,Team_2_Score=:t2Score where Match_ID=:MID"),
+                 {points[0], points[1], matchId});
         if (points[0] > points[1])
-            exec(tr, QStringLiteral("Update Matches Set Winner=Team_1 where Match_ID=:MID"), {matchId});
+            db::exec(tr, QStringLiteral("Update Matches Set Winner=Team_1 where Match_ID=:MID"), {matchId});
         else if (points[0] < points[1])
-            exec(tr, QStringLiteral("Update Matches Set Winner=Team_2 where Match_ID=:MID"), {matchId});
+            db::exec(tr, QStringLiteral("Update Matches Set Winner=Team_2 where Match_ID=:MID"), {matchId});
         else
-            exec(tr, QStringLiteral("Update Matches Set Winner=0 where Match_ID=:MID"), {matchId});
+            db::exec(tr, QStringLiteral("Update Matches Set Winner=0 where Match_ID=:MID"), {matchId});
         if (stats_) {
             stats_->UpdateResultDescriptions(tr, int(matchId));
             fixtures::AdvanceKnockoutTeams(tr, int(matchId));
@@ -293,15 +289,15 @@ bool WarehouseSession::storeGame(qint64 matchId, qint64 competitionId, qint64 te
             stats_->UpdateTeamSeasonStats(tr, int(team2), int(competitionId));
             RecalcMatchLadderPoints(tr, int(matchId));
         }
-        exec(tr,
-             QStringLiteral("Update Comp c Set c.Last_Round_Played=(Select max(m.Roundno) from matches m  where "
-                            "m.Comp_ID=c.Comp_ID and m.Played='T') where c.Comp_ID=:CID"),
-             {competitionId});
-        exec(tr,
-             QStringLiteral("Update CompGroups c Set LastRoundPlayed=(Select max(m.Roundno) from matches m  where "
-                            "m.GroupNo=c.GroupNo and m.Comp_ID=c.CompID and m.Played='T') where c.CompID=:CID and "
-                            "c.GroupNo=:GNO"),
-             {competitionId, group.isValid() ? group : QVariant(0)});
+        db::exec(tr,
+                 QStringLiteral("Update Comp c Set c.Last_Round_Played=(Select max(m.Roundno) from matches m  where "
+                                "m.Comp_ID=c.Comp_ID and m.Played='T') where c.Comp_ID=:CID"),
+                 {competitionId});
+        db::exec(tr,
+                 QStringLiteral("Update CompGroups c Set LastRoundPlayed=(Select max(m.Roundno) from matches m  where "
+                                "m.GroupNo=c.GroupNo and m.Comp_ID=c.CompID and m.Played='T') where c.CompID=:CID and "
+                                "c.GroupNo=:GNO"),
+                 {competitionId, group.isValid() ? group : QVariant(0)});
         guard.commit();
     } catch (const db::DbError &e) {
         log(QStringLiteral("The statistics of match %1 were not stored: %2").arg(matchId).arg(QString::fromUtf8(e.what())));
@@ -312,8 +308,8 @@ bool WarehouseSession::storeGame(qint64 matchId, qint64 competitionId, qint64 te
         log(line);
     // each member's season statistics are an action of their own
     if (stats_) {
-        const bool career = fixtures::detail::readOnly(connection_, [](db::Transaction &tr) {
-            return scalar(tr, QStringLiteral("Select DoCareer from IDCtrl")).toString().trimmed() == QLatin1String("T");
+        const bool career = db::readOnly(connection_, [](db::Transaction &tr) {
+            return db::scalar(tr, QStringLiteral("Select DoCareer from IDCtrl")).toString().trimmed() == QLatin1String("T");
         });
         (void)stats_->RebuildPlayerStats(-1, -1, -1, int(matchId), false, false, career, false, false, false);
     }

@@ -1,10 +1,10 @@
 #include "sync/WarehouseRun.h"
 
 #include "core/Terminology.h"
-#include "fixtures/SqlAction.h"
 #include "maintenance/SqlScript.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/db/Statements.h"
 #include "platform/db/Transaction.h"
 #include "platform/dialogs/Dialogs.h"
 
@@ -12,9 +12,6 @@
 #include <QFileInfo>
 
 namespace pennant::sync {
-
-using fixtures::detail::exec;
-using fixtures::detail::scalarInt;
 
 QList<int> WarehouseAreaOrder(int pass)
 {
@@ -86,10 +83,10 @@ WarehouseRunOutcome RunWarehouseSync(db::Connection &connection, int profileId, 
 
     // 2. a first run puts every existing record into the change log
     const bool history = HasWarehouseSyncHistory(connection, profileId);
-    const bool logComplete = fixtures::detail::readOnly(connection, [](db::Transaction &tr) {
+    const bool logComplete = db::readOnly(connection, [](db::Transaction &tr) {
         for (int area : {5, 6, 2, 4, 3})
-            if (scalarInt(tr, QStringLiteral("Select count(*) from KbiDWHlog where Areaid=:AID and ActionType=0"),
-                          {area}) == 0)
+            if (db::scalarInt(tr, QStringLiteral("Select count(*) from KbiDWHlog where Areaid=:AID and ActionType=0"),
+                              {area}) == 0)
                 return false;
         return true;
     });
@@ -102,16 +99,14 @@ WarehouseRunOutcome RunWarehouseSync(db::Connection &connection, int profileId, 
     }
 
     // 3. area-16 rows of a team that is no team
-    {
-        db::Transaction tr(connection);
-        exec(tr, QStringLiteral("Delete from KbiDWHlog where AreaID=:AID and ID2=-999"), {16});
-        tr.commit();
-    }
+    db::inAction(connection, [](db::Transaction &tr) {
+        db::exec(tr, QStringLiteral("Delete from KbiDWHlog where AreaID=:AID and ID2=-999"), {16});
+    });
 
     // 4. nothing to send
-    const int pending = fixtures::detail::readOnly(connection, [](db::Transaction &tr) {
-        return scalarInt(tr, QStringLiteral("Select count(*) from KBIDWHLOG WHERE Areaid<>9 and LASTUPDATED "
-                                            ">COALESCE(UPLOADED,'1899-12-31')"));
+    const int pending = db::readOnly(connection, [](db::Transaction &tr) {
+        return db::scalarInt(tr, QStringLiteral("Select count(*) from KBIDWHLOG WHERE Areaid<>9 and LASTUPDATED "
+                                                ">COALESCE(UPLOADED,'1899-12-31')"));
     });
     if (pending == 0) {
         outcome.refusal = ApplyTerminology(WarehouseNoDataMessage);
@@ -132,16 +127,16 @@ WarehouseRunOutcome RunWarehouseSync(db::Connection &connection, int profileId, 
         profile.LastSyncTime = now;
         {
             db::Transaction tr(connection);
-            exec(tr, QStringLiteral("Update KbyUploaderProfiles Set LastSyncTime= :LST where ProfileID= :PID"),
-                 {now, profileId});
+            db::exec(tr, QStringLiteral("Update KbyUploaderProfiles Set LastSyncTime= :LST where ProfileID= :PID"),
+                     {now, profileId});
             tr.commit();
         }
         if (StoreLeagueSyncReference(session, now)) {
             outcome.referenceStored = true;
             profile.Prompts = true;
             db::Transaction tr(connection);
-            exec(tr, QStringLiteral("Update KbyUploaderProfiles Set Prompts= :LST where ProfileID= :PID"),
-                 {QStringLiteral("T"), profileId});
+            db::exec(tr, QStringLiteral("Update KbyUploaderProfiles Set Prompts= :LST where ProfileID= :PID"),
+                     {QStringLiteral("T"), profileId});
             tr.commit();
         }
     };

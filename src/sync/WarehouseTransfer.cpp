@@ -1,10 +1,10 @@
 #include "sync/WarehouseTransfer.h"
 
 #include "core/Logs.h"
-#include "fixtures/SqlAction.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/Statements.h"
 #include "platform/db/Transaction.h"
 
 #include <QFile>
@@ -13,9 +13,6 @@
 #include <cmath>
 
 namespace pennant::sync {
-
-using fixtures::detail::exec;
-using fixtures::detail::scalar;
 
 namespace {
 
@@ -160,7 +157,7 @@ QList<WarehouseLogRow> WarehouseSession::pendingRows(int area, int pass, const Q
     if (!parentColumn.isEmpty())
         sql += QStringLiteral(" and ") + parentColumn + QStringLiteral("=:CompID");
     sql += QStringLiteral("\r\norder by LastUpdated, LogID");
-    return fixtures::detail::readOnly(connection_, [&](db::Transaction &tr) {
+    return db::readOnly(connection_, [&](db::Transaction &tr) {
         QList<WarehouseLogRow> rows;
         db::Query q(tr, sql);
         q.setParam(0, pass);
@@ -188,7 +185,7 @@ const WarehouseAreaFields &WarehouseSession::areaFields(int area)
 {
     auto it = areas_.find(area);
     if (it == areas_.end())
-        it = areas_.insert(area, fixtures::detail::readOnly(connection_, [&](db::Transaction &tr) {
+        it = areas_.insert(area, db::readOnly(connection_, [&](db::Transaction &tr) {
                                return LoadWarehouseArea(tr, area);
                            }));
     return *it;
@@ -210,13 +207,13 @@ void WarehouseSession::finishRow(const WarehouseLogRow &row, bool ok, const QStr
         alsoDo(tr);
     if (ok)
         // a row changed meanwhile (its LASTUPDATED moved) stays pending for the next run
-        exec(tr,
-             QStringLiteral("Update KBIDWHLOG set Uploaded=CURRENT_TIMESTAMP, ErrorDesc='' where LogID=:logID"
-                            " and LastUpdated<=:seen"),
-             {row.logId, row.lastUpdated});
+        db::exec(tr,
+                 QStringLiteral("Update KBIDWHLOG set Uploaded=CURRENT_TIMESTAMP, ErrorDesc='' where LogID=:logID"
+                                " and LastUpdated<=:seen"),
+                 {row.logId, row.lastUpdated});
     else
-        exec(tr, QStringLiteral("Update KBIDWHLOG set ErrorDesc=:ErrDesc where LogID=:logID"),
-             {error.left(1000), row.logId});
+        db::exec(tr, QStringLiteral("Update KBIDWHLOG set ErrorDesc=:ErrDesc where LogID=:logID"),
+                 {error.left(1000), row.logId});
     guard.commit();
 }
 
@@ -269,7 +266,7 @@ int WarehouseSession::SendAreaChanges(int area, int pass)
 void WarehouseSession::SendAreaByParent(int area, int pass)
 {
     const QString parentColumn = area == 11 ? QStringLiteral("ID2") : QStringLiteral("ID1");
-    const QList<qint64> parents = fixtures::detail::readOnly(connection_, [&](db::Transaction &tr) {
+    const QList<qint64> parents = db::readOnly(connection_, [&](db::Transaction &tr) {
         QList<qint64> ids;
         db::Query q(tr, QStringLiteral("Select Distinct %1 from KbiDWHLog where Areaid=:Aid and ActionType=:at and ")
                                 .arg(parentColumn) +
@@ -290,7 +287,7 @@ void WarehouseSession::SendAreaByParent(int area, int pass)
     const int parentArea = area == 14 ? 11 : 6;
     for (qsizetype k = 0; k < parents.size(); ++k) {
         const qint64 parent = parents.at(k);
-        const bool mapped = fixtures::detail::readOnly(
+        const bool mapped = db::readOnly(
             connection_, [&](db::Transaction &tr) { return HasWarehouseId(tr, parent, parentArea); });
         if (!mapped || !goOn || !keepGoing())
             continue;

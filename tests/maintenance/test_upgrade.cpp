@@ -9,6 +9,8 @@
 #include "maintenance/Upgrade.h"
 #include "maintenance/forms/UpgradeErrorForm.h"
 #include "platform/archive/Zip.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Statements.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "core/EPYCException.h"
 #include "core/MaindataModule.h"
@@ -349,6 +351,21 @@ TEST_F(UpgradeTest, ActiveUsersStopTheUpgrade)
     ASSERT_EQ(dialogs.asked().size(), 1);
     EXPECT_TRUE(dialogs.asked().at(0).text.contains(QStringLiteral("There currently appears to be 2 running Pennant.")));
     EXPECT_EQ(builtTo(), 500);
+}
+
+// The opening's check for an unclean end: a failed read of the engine's
+// figures is reported (the opening goes on), never taken for "nothing left".
+TEST_F(UpgradeTest, AnUncleanEndCheckThatCannotReadIsReportedNotTakenForACleanEnd)
+{
+    EXPECT_TRUE(TidyAfterUncleanEnd(module.MainFIBDatabase).failure.isEmpty());
+
+    db::Connection unreadable;  // never opened: every read of it fails
+    EXPECT_THROW((void)UncleanEndLeftoversRemain(unreadable), db::DbError);
+    const UncleanEndTidy tidy = TidyAfterUncleanEnd(unreadable);
+    EXPECT_FALSE(tidy.found);
+    EXPECT_FALSE(tidy.swept);
+    EXPECT_EQ(tidy.tablesRead, 0);
+    EXPECT_FALSE(tidy.failure.isEmpty());
 }
 
 TEST_F(UpgradeTest, ProblemReportZipsTheLogAndUsesTheMailHook)

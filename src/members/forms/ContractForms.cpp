@@ -9,6 +9,7 @@
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/settings/SettingsStore.h>
 #include <platform/ui/GridLayout.h>
@@ -244,14 +245,12 @@ void TContractTemplateForm::build()
     resize(884, 564);
 }
 
-void TContractTemplateForm::runSql(const QString &sql) { db::Query(tr_, sql).execute(); }
-
 void TContractTemplateForm::OpenContract(int contractId, int playerId)
 {
     playerId_ = playerId;
     if (shared_ && !savepoint_) {
         // What this dialog writes can be taken back without touching the caller's work.
-        runSql(QStringLiteral("SAVEPOINT CONTRACT_DIALOG"));
+        db::exec(tr_, QStringLiteral("SAVEPOINT CONTRACT_DIALOG"));
         savepoint_ = true;
     }
     FIBContractQuery.close();
@@ -376,7 +375,7 @@ void TContractTemplateForm::store()
         FIBContractQuery.post();
     if (shared_) {
         if (savepoint_) {
-            runSql(QStringLiteral("RELEASE SAVEPOINT CONTRACT_DIALOG ONLY"));
+            db::exec(tr_, QStringLiteral("RELEASE SAVEPOINT CONTRACT_DIALOG ONLY"));
             savepoint_ = false;
         }
         return;
@@ -409,8 +408,8 @@ void TContractTemplateForm::reject()
             FIBContractQuery.cancel();
         if (shared_) {
             if (savepoint_) {
-                runSql(QStringLiteral("ROLLBACK TO SAVEPOINT CONTRACT_DIALOG"));
-                runSql(QStringLiteral("RELEASE SAVEPOINT CONTRACT_DIALOG ONLY"));
+                db::exec(tr_, QStringLiteral("ROLLBACK TO SAVEPOINT CONTRACT_DIALOG"));
+                db::exec(tr_, QStringLiteral("RELEASE SAVEPOINT CONTRACT_DIALOG ONLY"));
                 savepoint_ = false;
             }
         } else if (tr_.isActive()) {

@@ -106,7 +106,6 @@ private:
     void build();
     void loadLevels(const QVariant &keepLevel = {});
     void showNameField();
-    void runSql(const QString &sql);
 
     std::unique_ptr<db::Transaction> own_;
     db::Transaction &tr_;

@@ -39,6 +39,8 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTableView>
+#include <platform/db/Statements.h>
+
 
 namespace pennant::members {
 
@@ -272,9 +274,7 @@ void TMemberListBulkCommands::reload()
 bool TMemberListBulkCommands::inTransaction(const QString &what, const std::function<void(db::Transaction &)> &work)
 {
     try {
-        db::Transaction tr(list_.conn_);
-        work(tr);
-        tr.commit();
+        db::inAction(list_.conn_, work);
         return true;
     } catch (const db::DbError &e) {
         // The transaction rolled back as it went out of scope: nothing of the action stays.
