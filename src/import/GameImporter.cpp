@@ -1567,8 +1567,8 @@ void TGameImporter::resultBookkeeping(db::Transaction &tr)
     if (m_sportId == Football || m_sportId == Hockey)
         m_stats.UpdateMatchHighlights(tr, m_matchId, m_sportId, m_run->statements);
     results::RunGamePaymentsUpdater(tr, m_matchId);
-    m_stats.UpdateTeamSeasonStats(tr, m_team1, m_team2, m_compId);
-    (void)RecalcMatchLadderPoints(tr, m_matchId);
+    m_stats.UpdateTeamSeasonStats(tr, m_team1, m_team2, m_compId, m_run->statements);
+    (void)RecalcMatchLadderPoints(tr, m_matchId, m_run->statements);
     exec(tr,
          QStringLiteral("Update Comp c Set c.Last_Round_Played=(Select max(m.Roundno) from Matches m where "
                         "m.Comp_ID=c.Comp_ID and m.Played='T') where c.Comp_ID=?"),
@@ -1632,7 +1632,7 @@ void TGameImporter::afterCommit()
             career = scalar(rt, QStringLiteral("Select DoCareer from IDCtrl")).toString().trimmed() ==
                      QLatin1String("T");
         }
-        (void)m_stats.RebuildPlayerStats(-1, -1, -1, m_matchId, false, false, career, false, true, false);
+        (void)m_stats.RebuildPlayerStatsOfMatch(m_matchId, career, true);
         try {
             import::ClearStatsRebuildPending(m_conn, m_matchId);
         } catch (const std::exception &e) {

@@ -143,12 +143,13 @@ void Stamp(const QString &fileName, const QString &type, const ImportLog &log)
 void ResultBookkeeping(db::Transaction &tr, TStatsModule &stats, int matchId, int compId, int groupNo, int team1,
                        int team2, bool currentOnly)
 {
-    stats.UpdateResultDescriptions(tr, matchId);
-    fixtures::AdvanceKnockoutTeams(tr, matchId);
+    db::StatementCache once;
+    db::StatementCache &statements = importStatements ? *importStatements : once;
+    stats.UpdateResultDescriptions(tr, matchId, statements);
+    fixtures::AdvanceKnockoutTeams(tr, matchId, statements);
     fixtures::SetTournamentFinishPositions(tr, matchId);
-    stats.UpdateTeamSeasonStats(tr, team1, compId);
-    stats.UpdateTeamSeasonStats(tr, team2, compId);
-    RecalcMatchLadderPoints(tr, matchId);
+    stats.UpdateTeamSeasonStats(tr, team1, team2, compId, statements);
+    RecalcMatchLadderPoints(tr, matchId, statements);
     const QString current = currentOnly ? QStringLiteral(" m.Recstatus=1 and") : QString();
     Exec(tr,
          QStringLiteral("Update Comp c Set c.Last_Round_Played=(Select max(m.Roundno) from matches m where%1"
@@ -165,23 +166,23 @@ void ResultBookkeeping(db::Transaction &tr, TStatsModule &stats, int matchId, in
 
 // The players' season statistics of the match, rebuilt once the import has
 // committed (each member row is an action of its own there).
-void RebuildMatchPlayerStats(db::Connection &conn, TStatsModule &stats, int matchId)
+void RebuildMatchPlayerStats(db::Connection &conn, TStatsModule &stats, int matchId, bool memberDetails = false)
 {
     bool career = false;
     {
         db::Transaction rt(conn, db::TransactionOptions::readOnlyCommitted());
         career = ScalarText(rt, QStringLiteral("Select DoCareer from IDCtrl")).trimmed() == QLatin1String("T");
     }
-    (void)stats.RebuildPlayerStatsOfMatch(matchId, career);
+    (void)stats.RebuildPlayerStatsOfMatch(matchId, career, memberDetails);
 }
 
 // The match's statistics rebuild is owed from the import's commit on: the
 // row goes in with the import and out once the rebuild has ended, so that a
 // rebuild cut off (the program killed between the two) is finished when the
 // database is next opened (FinishPendingStatRebuilds).
-void RebuildOwedMatchStats(db::Connection &conn, TStatsModule &stats, int matchId)
+void RebuildOwedMatchStats(db::Connection &conn, TStatsModule &stats, int matchId, bool memberDetails = false)
 {
-    RebuildMatchPlayerStats(conn, stats, matchId);
+    RebuildMatchPlayerStats(conn, stats, matchId, memberDetails);
     ClearStatsRebuildPending(conn, matchId);
 }
 
@@ -945,15 +946,12 @@ bool ImportBaseballXmlGame(db::Connection &conn, TStatsModule &stats, const QStr
 int FinishPendingStatRebuilds(db::Connection &conn, TStatsModule &stats)
 {
     QList<std::pair<int, bool>> matches;  // the match, and whether member details follow
-    bool career = false;
     {
         db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
         db::Query q(tr, QStringLiteral("Select MatchID,MemberDetails from PendingStatRebuilds order by MatchID"));
         for (q.open(); !q.eof(); q.next())
             matches.append({q.asInt(0), q.asString(1) == QLatin1String("T")});
         q.close();
-        if (!matches.isEmpty())
-            career = ScalarText(tr, QStringLiteral("Select DoCareer from IDCtrl")).trimmed() == QLatin1String("T");
         tr.commit();
     }
     // A rebuild cut off has committed some of its member rows already, and
@@ -970,14 +968,9 @@ int FinishPendingStatRebuilds(db::Connection &conn, TStatsModule &stats)
                  {matchId, matchId});
             tr.commit();
         }
-        if (memberDetails) {
-            // The rebuild of the game importer, which brings the members'
-            // career details up to date too.
-            (void)stats.RebuildPlayerStats(-1, -1, -1, matchId, false, false, career, false, true, false);
-            ClearStatsRebuildPending(conn, matchId);
-        } else {
-            RebuildOwedMatchStats(conn, stats, matchId);
-        }
+        // The game importer's rebuild brings the members' career details
+        // up to date too.
+        RebuildOwedMatchStats(conn, stats, matchId, memberDetails);
     }
     return int(matches.size());
 }

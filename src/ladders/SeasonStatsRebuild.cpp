@@ -10,6 +10,7 @@
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
+#include <platform/db/StatementCache.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -19,6 +20,7 @@
 #include <QSet>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace pennant {
@@ -259,7 +261,8 @@ QString GameLinesSQL(int playerId, int teamId, int compId)
 }
 
 void TStatsModule::BuildStatInsertSQL(db::Transaction &tr, const QString &valuesHead, int sportId, int compId,
-                                      QStringList &snippets, const QString &kind, QString &sql, QList<int> *statIds)
+                                      QStringList &snippets, const QString &kind, QString &sql, QList<int> *statIds,
+                                      db::StatementCache *statements)
 {
     const bool team = kind == StatInsertKind::TeamSeason;
     QString cols;
@@ -276,10 +279,12 @@ void TStatsModule::BuildStatInsertSQL(db::Transaction &tr, const QString &values
     snippets.clear();
     if (statIds)
         statIds->clear();
-    db::Query q(tr, QStringLiteral("select a.*,s.SeasonStatSQL,s.CareerStatSQL,s.statID from activestats a\n"
-                                   "join statcodes s on (a.UniqueID=s.UniqueID) and (s.SportID=:SportID)\n") +
-                        (team ? "where a.codetype=-8" : "where a.codetype=-7") +
-                        "\nand a.CompID=:CompID\nand Coalesce(s.Calculated,'F')='F'  order by a.CodeID");
+    const QString select = QStringLiteral("select a.*,s.SeasonStatSQL,s.CareerStatSQL,s.statID from activestats a\n"
+                                          "join statcodes s on (a.UniqueID=s.UniqueID) and (s.SportID=:SportID)\n") +
+                           (team ? "where a.codetype=-8" : "where a.codetype=-7") +
+                           "\nand a.CompID=:CompID\nand Coalesce(s.Calculated,'F')='F'  order by a.CodeID";
+    std::optional<db::Query> once;
+    db::Query &q = statements ? (*statements)(tr, select) : once.emplace(tr, select);
     q.setParam("SportID", sportId);
     q.setParam("CompID", compId);
     for (q.open(); !q.eof(); q.next()) {
@@ -352,7 +357,7 @@ bool TStatsModule::RebuildPlayerStats(int sportId, int compId, int playerId, int
                               web);
 }
 
-bool TStatsModule::RebuildPlayerStatsOfMatch(int matchId, bool career)
+bool TStatsModule::RebuildPlayerStatsOfMatch(int matchId, bool career, bool updateMemberDetails)
 {
     TPlayerStatsScope scope;
     {
@@ -374,7 +379,7 @@ bool TStatsModule::RebuildPlayerStatsOfMatch(int matchId, bool career)
     // Every row of the sides: the match moves on the team games of those who
     // did not play in it as well.
     scope.rebuildAll = true;
-    return rebuildPlayerStats(scope, false, false, career, false, false, nullptr, nullptr);
+    return rebuildPlayerStats(scope, false, false, career, updateMemberDetails, false, nullptr, nullptr);
 }
 
 bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, bool showProgress, bool allowCancel,
@@ -400,9 +405,10 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, bool showP
     // alone. The rows are committed with their competition, or each at once
     // when the career and member-details steps that follow it must see it.
     // One match's rebuild brings the aggregate career rows of its members up
-    // to date once, after their rows.
+    // to date once, after their rows, and their career details after those.
     const bool careerAfterRows = career && scope.oneMatch;
-    const bool commitEachRow = (career && !careerAfterRows) || updateMemberDetails;
+    const bool detailsAfterRows = updateMemberDetails && scope.oneMatch;
+    const bool commitEachRow = (career && !careerAfterRows) || (updateMemberDetails && !detailsAfterRows);
     db::Query rowSave(wtr, "SAVEPOINT MEMBER_ROW");
     db::Query rowUndo(wtr, "ROLLBACK TO SAVEPOINT MEMBER_ROW");
     db::Query rowDone(wtr, "RELEASE SAVEPOINT MEMBER_ROW ONLY");
@@ -577,7 +583,7 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, bool showP
         };
 
         int done = 0, previous = -9999, prepared = -1, lastComp = -1;
-        QList<int> careerMembers;  // whose aggregate rows follow the member rows
+        QList<int> careerMembers;  // whose aggregate rows and details follow the member rows
         for (int r = 0; r < rows.size(); ++r) {
             wait.processEvents();
             if (cancelled())
@@ -783,14 +789,14 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, bool showP
                                      QStringLiteral("updating stats for ") + row.name);
                     prepared = -1;  // statements are built again for the next row
                 }
-                if (careerAfterRows && currentMember != -1) {
+                if ((careerAfterRows || detailsAfterRows) && currentMember != -1) {
                     if (!careerMembers.contains(currentMember))
                         careerMembers << currentMember;
                 } else if (career && currentMember != -1) {
                     RecalculateAggregateCareerStats(sport.id, currentMember, false, false, false);
                     RecalculateAggregateCareerStats(sport.id, currentMember, true, false, false);
                 }
-                if (updateMemberDetails && currentMember != -1)
+                if (updateMemberDetails && !detailsAfterRows && currentMember != -1)
                     (void)UpdateMemberCareerDetails(currentMember);  // a failure is reported by the routine; the rebuild goes on with the next member
             }
             if (withWait) {
@@ -813,6 +819,9 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, bool showP
         if (careerAfterRows && !careerMembers.isEmpty()) {
             RecalculateAggregateCareerStats(sport.id, careerMembers);
         }
+        if (detailsAfterRows)
+            for (int member : std::as_const(careerMembers))
+                (void)UpdateMemberCareerDetails(member);  // a failure is reported by the routine
 
         // Clean-up of the sport; one match's rebuild cleans up its competition.
         if (scope.oneMatch)
