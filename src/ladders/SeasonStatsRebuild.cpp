@@ -211,23 +211,6 @@ const char *const KeepCareerCompRows =
     "Exists(Select i.Player_ID from PlayerInnings i join Matches m on i.Match_ID=m.Match_ID where "
     "c.PlayerID=i.Player_ID and m.Comp_ID=c.CompID)";
 
-// Runs one clean-up statement as its own action; a failure shows the update
-// error box and the run goes on.
-void cleanUp(db::Connection &conn, const QString &sql, const QVariantList &params = {})
-{
-    db::Transaction tr(conn);
-    try {
-        db::TransactionGuard guard(tr);
-        db::Query q(tr, sql);
-        q.setParams(params);
-        q.execute();
-        guard.commit();
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(QStringLiteral("An error has occurred during the update of your data, the error message is ") +
-                         e.message());
-    }
-}
-
 } // namespace
 
 // What one run of the players' statistics rebuild covers: the arguments of
@@ -416,6 +399,21 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, bool showP
         if (wtr.isActive())
             wtr.commit();
     };
+    // A clean-up statement runs in the transaction of the rows and is
+    // committed with what comes before it; one that fails (the engine
+    // undoes a failed statement whole) shows the update error box and the
+    // run goes on.
+    auto cleanUp = [&](const QString &sql, const QVariantList &params = {}) {
+        try {
+            wtr.ensureStarted();
+            db::Query q(wtr, sql);
+            q.setParams(params);
+            q.execute();
+        } catch (const db::DbError &e) {
+            ShowErrorMessage(QStringLiteral("An error has occurred during the update of your data, the error message is ") +
+                             e.message());
+        }
+    };
 
     TStatsSettings settings;
     struct Sport
@@ -578,8 +576,8 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, bool showP
         };
         auto clearBasketballAverages = [&](int comp) {
             if (sport.id == 6 && comp > 0)
-                cleanUp(conn_, "Update SeasonStats\nSet Stat29=Null,Stat25=Null,Stat26=Null,Stat22=Null where (Stat22 "
-                               "is null or Stat22=0 or GamesPlayed=0 or GamesPlayed is null) and CompID=" + num(comp));
+                cleanUp("Update SeasonStats\nSet Stat29=Null,Stat25=Null,Stat26=Null,Stat22=Null where (Stat22 "
+                        "is null or Stat22=0 or GamesPlayed=0 or GamesPlayed is null) and CompID=" + num(comp));
         };
 
         int done = 0, previous = -9999, prepared = -1, lastComp = -1;
@@ -808,8 +806,8 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, bool showP
             previous = row.player;
             const bool compEnds = r + 1 >= rows.size() || rows[r + 1].comp != lastComp;
             if (compEnds && lastComp > 0) {
-                commitRows();
                 clearBasketballAverages(lastComp);
+                commitRows();
                 lastComp = -1;
             }
         }
@@ -825,23 +823,22 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, bool showP
 
         // Clean-up of the sport; one match's rebuild cleans up its competition.
         if (scope.oneMatch)
-            cleanUp(conn_, QString::fromLatin1(KeepSeasonRow) + " and s.CompID=" + num(compId));
+            cleanUp(QString::fromLatin1(KeepSeasonRow) + " and s.CompID=" + num(compId));
         else
-            cleanUp(conn_, KeepSeasonRow);
+            cleanUp(KeepSeasonRow);
         if (compId != -1) {
-            cleanUp(conn_, "Update SeasonStats Set LastPlayedDate=Null where GamesPlayed=0 and CompID=:CID", {compId});
+            cleanUp("Update SeasonStats Set LastPlayedDate=Null where GamesPlayed=0 and CompID=:CID", {compId});
             if (sport.id == 1)
-                cleanUp(conn_,
-                        "Update Seasonstats s1 Set s1.Stat23=Null where Exists(Select playerID,TeamID,CompID from "
+                cleanUp("Update Seasonstats s1 Set s1.Stat23=Null where Exists(Select playerID,TeamID,CompID from "
                         "Seasonstats s2 where (s2.LastPlayedDate is Null or  s2.lastplayeddate <=(select "
                         "max(m.Match_Date)-3 from matches m where m.Comp_ID=s2.CompID and m.Played='T' )) and "
                         "s2.CompID =:CID and s1.PlayerID=s2.PlayerID and s1.TeamID=s2.TeamID and "
                         "s1.CompID=s2.CompID)",
                         {compId});
-            cleanUp(conn_, KeepCareerCompRows, {compId});
+            cleanUp(KeepCareerCompRows, {compId});
         }
         if (playerId != -1)
-            cleanUp(conn_, "Update SeasonStats\nSet LastPlayedDate=Null where GamesPlayed=0 and PlayerID=" + num(playerId));
+            cleanUp("Update SeasonStats\nSet LastPlayedDate=Null where GamesPlayed=0 and PlayerID=" + num(playerId));
         // Each sport clears only its own competitions' rows: the columns
         // mean other statistics in other sports.
         QString averages = averagesClearing(sport.id);
@@ -855,7 +852,13 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, bool showP
                 else if (compId != -1)
                     averages += " and CompID=" + num(compId);
             }
-            cleanUp(conn_, "Update SeasonStats\n" + averages);
+            cleanUp("Update SeasonStats\n" + averages);
+        }
+        try {
+            commitRows();  // the clean-ups together
+        } catch (const db::DbError &e) {
+            ShowErrorMessage(QStringLiteral("An error has occurred during the update of your data, the error message is ") +
+                             e.message());
         }
     }
     return !cancelled();
