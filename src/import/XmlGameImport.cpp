@@ -17,6 +17,9 @@
 #include <platform/db/Transaction.h>
 
 #include <QDir>
+#include <QHash>
+#include <QPair>
+#include <QSet>
 #include <QFileInfo>
 
 #include <stdexcept>
@@ -476,6 +479,31 @@ void BasketballImport::markMemberSeason(int memberId, int clubId, int seasonId)
 void BasketballImport::playtracePlayByPlay()
 {
     Exec(tr, QStringLiteral("Delete from MatchActions where MatchID=?"), {matchId});
+    // The two sides' scoring ids, read once, compared as the engine compares
+    // texts (trailing blanks aside). A scoring id that stands for more than
+    // one member of its side, or is longer than the column, is looked up by
+    // the row's own select.
+    const auto scoringKey = [](QString id, int team) {
+        while (id.endsWith(QLatin1Char(' ')))
+            id.chop(1);
+        return QPair<QString, int>(id, team);
+    };
+    QHash<QPair<QString, int>, int> playerOf;
+    QSet<QPair<QString, int>> ambiguous;
+    {
+        db::Query q(tr, QStringLiteral("Select TYXID,Team_ID,Player_ID from Regplay where Comp_ID=? and Team_ID in (?,?,0)"
+                                       " and TYXID is not null"));
+        q.setParams({compId, teamIds[1], teamIds[2]});
+        for (q.open(); !q.eof(); q.next()) {
+            const QPair<QString, int> key = scoringKey(q.asString(0), q.asInt(1));
+            const int member = q.asVariant(2).toInt();
+            const auto known = playerOf.constFind(key);
+            if (known == playerOf.constEnd())
+                playerOf.insert(key, member);
+            else if (*known != member)
+                ambiguous.insert(key);
+        }
+    }
     db::Query player(tr, QStringLiteral("Select Player_ID from Regplay where TYXID=? and Team_ID=? and Comp_ID=?"));
     db::Query insert(tr, QStringLiteral(
                              "Insert into MatchActions(MATCHID,ACTIONNO,PERIODNO,PERIODTIME,ACTUALTIME,TEAMID,PLAYERID,"
@@ -483,10 +511,14 @@ void BasketballImport::playtracePlayByPlay()
                              " VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,0,?)"));
     for (const PlaytraceAction &a : game.playtraceActions) {
         const int teamId = a.side > 0 ? teamIds[a.side] : 0;
-        player.setParams({a.playerNo, teamId, compId});
-        player.open();
-        const int playerId = player.eof() ? 0 : player.asVariant(0).toInt();
-        player.close();
+        const QPair<QString, int> key = scoringKey(a.playerNo, teamId);
+        int playerId = playerOf.value(key);
+        if (ambiguous.contains(key) || a.playerNo.size() > 20) {
+            player.setParams({a.playerNo, teamId, compId});
+            player.open();
+            playerId = player.eof() ? 0 : player.asVariant(0).toInt();
+            player.close();
+        }
         insert.setParams({matchId, a.actionNo, a.periodNo, a.periodTime, a.actualTime, teamId, playerId, a.xpos, a.ypos,
                           a.end, a.area, a.score1, a.score2, a.actionType, a.subtype, a.qualifier,
                           a.success ? QStringLiteral("T") : QStringLiteral("F")});

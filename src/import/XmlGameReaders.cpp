@@ -9,9 +9,10 @@ namespace pennant::import {
 
 namespace {
 
+// GetXmlAttribute's value by one look-up of the attribute.
 QString Attr(const QDomNode &node, const char *name, const QString &defaultValue = {})
 {
-    return GetXmlAttribute(node, QString::fromLatin1(name), defaultValue);
+    return node.toElement().attribute(QString::fromLatin1(name), defaultValue);
 }
 
 int IntAttr(const QDomNode &node, const char *name)

@@ -174,10 +174,16 @@ QString PlainExpressions(const QString &text, const QString &table)
         return {};
     static const QRegularExpression words(QStringLiteral("\\b(select|from)\\b|;|--|/\\*|^\\s*(distinct|first|skip|all)\\b"),
                                           QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpression plain(QStringLiteral("^\\s*select\\s+(.+)\\s+from\\s+") +
+    // Compiled once for the table the rebuilds keep asking about.
+    thread_local QString plainTable;
+    thread_local QRegularExpression plain;
+    if (plainTable != table || plain.pattern().isEmpty()) {
+        plain = QRegularExpression(QStringLiteral("^\\s*select\\s+(.+)\\s+from\\s+") +
                                        QRegularExpression::escape(table) + QStringLiteral("\\s*$"),
                                    QRegularExpression::CaseInsensitiveOption |
                                        QRegularExpression::DotMatchesEverythingOption);
+        plainTable = table;
+    }
     const QRegularExpressionMatch m = plain.match(text);
     if (!m.hasMatch())
         return {};
