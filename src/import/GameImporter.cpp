@@ -22,6 +22,7 @@
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
 #include <platform/db/StatementCache.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 
 #include <QCoreApplication>
@@ -228,19 +229,12 @@ db::Query &TGameImporter::statement(db::Transaction &tr, const QString &sql) con
 
 QVariant TGameImporter::scalar(db::Transaction &tr, const QString &sql, const QVariantList &params) const
 {
-    db::Query &q = statement(tr, sql);
-    q.setParams(params);
-    q.open();
-    const QVariant value = q.eof() ? QVariant() : q.asVariant(0);
-    q.close();
-    return value;
+    return db::scalar(m_run->statements, tr, sql, params);
 }
 
 void TGameImporter::exec(db::Transaction &tr, const QString &sql, const QVariantList &params) const
 {
-    db::Query &q = statement(tr, sql);
-    q.setParams(params);
-    q.execute();
+    db::exec(m_run->statements, tr, sql, params);
 }
 
 TGameImporter::TGameImporter(db::Connection &conn, TStatsModule &stats)

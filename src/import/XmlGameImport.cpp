@@ -14,6 +14,7 @@
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
 #include <platform/db/StatementCache.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 
 #include <QDir>
@@ -45,34 +46,19 @@ struct ImportStatements
     db::StatementCache *previous;
 };
 
+// Through the import's statements while an import runs.
 void Exec(db::Transaction &tr, const QString &sql, const QVariantList &params = {})
 {
-    if (importStatements) {
-        db::Query &q = (*importStatements)(tr, sql);
-        q.setParams(params);
-        q.execute();
-        return;
-    }
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.execute();
+    if (importStatements)
+        db::exec(*importStatements, tr, sql, params);
+    else
+        db::exec(tr, sql, params);
 }
 
 // The first column of the first row; an invalid variant when there is none.
 QVariant Scalar(db::Transaction &tr, const QString &sql, const QVariantList &params = {})
 {
-    if (importStatements) {
-        db::Query &q = (*importStatements)(tr, sql);
-        q.setParams(params);
-        q.open();
-        const QVariant value = q.eof() ? QVariant() : q.asVariant(0);
-        q.close();
-        return value;
-    }
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.open();
-    return q.eof() ? QVariant() : q.asVariant(0);
+    return importStatements ? db::scalar(*importStatements, tr, sql, params) : db::scalar(tr, sql, params);
 }
 
 int ScalarInt(db::Transaction &tr, const QString &sql, const QVariantList &params = {})

@@ -1,4 +1,5 @@
 #include "platform/db/Statements.h"
+#include "platform/db/StatementCache.h"
 
 namespace pennant::db {
 
@@ -78,6 +79,22 @@ QStringList stringColumn(Transaction &tr, const QString &sql, const QVariantList
     for (openWith(q, params); !q.eof(); q.next())
         out.append(q.asString(0));
     return out;
+}
+
+qint64 exec(StatementCache &statements, Transaction &tr, const QString &sql, const QVariantList &params)
+{
+    Query &q = statements(tr, sql);
+    q.setParams(params);
+    return q.execute();
+}
+
+QVariant scalar(StatementCache &statements, Transaction &tr, const QString &sql, const QVariantList &params)
+{
+    Query &q = statements(tr, sql);
+    openWith(q, params);
+    const QVariant value = q.eof() || q.isNull(0) ? QVariant() : q.asVariant(0);
+    q.close();
+    return value;
 }
 
 } // namespace pennant::db
