@@ -248,8 +248,8 @@ SnippetBatch::SnippetBatch(db::Transaction &tr, const std::vector<std::unique_pt
     }
     if (!plain.empty() && tryPass(plain, plainExpressions)) {
         for (int i = 0; i < int(snippets.size()); ++i)
-            if (!snippets[i]->guarded() && snippets[i]->usable() &&
-                std::find(plain.cbegin(), plain.cend(), i) == plain.cend())
+            if (!snippets[i]->guarded() && std::find(plain.cbegin(), plain.cend(), i) == plain.cend() &&
+                snippets[i]->usable())
                 together_.push_back(i);
     } else {
         // Some plain snippet is not what it looks like: each is read alone
