@@ -23,6 +23,7 @@
 #include <QSet>
 #include <QFileInfo>
 
+#include <optional>
 #include <stdexcept>
 
 namespace pennant::import {
@@ -206,6 +207,8 @@ public:
     int scores[3] = {0, 0, 0};
     int forfeitWinner = 0, defaultWinner = 0;
     QString stampType;
+    QHash<int, int> clubOf;           // side -> its club, as read
+    std::optional<int> seasonOfComp;  // the competition's season, as read
 
 private:
     void officials();
@@ -373,8 +376,15 @@ void BasketballImport::player(const LiveTeam &, int teamId, const LivePlayer &p)
     // known here) is looked up by name, or created.
     if (!playByPlayOnly && member == 0) {
         const QDate birthDate = ParseDateText(p.birthDate);
-        const int clubId = ScalarInt(tr, QStringLiteral("Select Coalesce(Club_ID,-1) from Teams where Team_ID=?"), {teamId});
-        const int seasonId = ScalarInt(tr, QStringLiteral("Select Season_ID_New from Comp where Comp_ID=?"), {compId});
+        // The side's club and the competition's season, read once.
+        auto club = clubOf.constFind(teamId);
+        if (club == clubOf.constEnd())
+            club = clubOf.insert(
+                teamId, ScalarInt(tr, QStringLiteral("Select Coalesce(Club_ID,-1) from Teams where Team_ID=?"), {teamId}));
+        const int clubId = *club;
+        if (!seasonOfComp)
+            seasonOfComp = ScalarInt(tr, QStringLiteral("Select Season_ID_New from Comp where Comp_ID=?"), {compId});
+        const int seasonId = *seasonOfComp;
         if (tally) {
             member = ScalarInt(tr,
                                QStringLiteral("Select first 1 Player_ID from Playraw where Recstatus in (0,1) and Surname=?"
@@ -596,8 +606,11 @@ void BasketballImport::boxPlayer(int teamId, const BoxPlayer &p)
                                    {QString::number(XmlInt(p.playerNo)), compId, teamId});
     if (member == 0)
         return;
+    // The member's name goes only into the log.
     const QString name =
-        ScalarText(tr, QStringLiteral("Select First_name||' '||Surname from Playraw where Player_ID=?"), {member});
+        log.enabled()
+            ? ScalarText(tr, QStringLiteral("Select First_name||' '||Surname from Playraw where Player_ID=?"), {member})
+            : QString();
     const ColumnList whole = Columns(p.game.columns);
     if (tally) {
         QStringList sets;

@@ -38,15 +38,18 @@ QDateTime ActionTimeToUtc(const QString &text, const QDateTime &now)
     QString time = fields.value(1);
     if (const qsizetype dot = time.indexOf(QLatin1Char('.')); dot >= 0)
         time.truncate(dot);
-    QDateTime at;
-    for (const char *format : {"yyyy-M-d H:m:s", "yyyy-M-d H:m"}) {
-        at = QDateTime::fromString(date + QLatin1Char(' ') + time, QLatin1String(format));
-        if (at.isValid())
+    // The date and the time read as they stand, never as local time (which
+    // has no hour that a clock change skips).
+    const QDate day = QDate::fromString(date, QStringLiteral("yyyy-M-d"));
+    QTime clock;
+    for (const char *format : {"H:m:s", "H:m"}) {
+        clock = QTime::fromString(time, QLatin1String(format));
+        if (clock.isValid())
             break;
     }
-    if (!at.isValid())
+    if (!day.isValid() || !clock.isValid())
         return now;
-    at.setTimeSpec(Qt::UTC);
+    const QDateTime at(day, clock, Qt::UTC);
     const QString offset = fields.value(2);
     if (offset.isEmpty())
         return at;
