@@ -136,6 +136,16 @@ bool TStatsModule::recalculateAggregateCareerStats(int sportId, int playerId, co
     db::Query rowSave(wtr, "SAVEPOINT CAREER_ROW");
     db::Query rowUndo(wtr, "ROLLBACK TO SAVEPOINT CAREER_ROW");
     db::Query rowDone(wtr, "RELEASE SAVEPOINT CAREER_ROW ONLY");
+    const auto commitListed = [&] {
+        if (!wtr.isActive())
+            return;
+        try {
+            wtr.commit();
+        } catch (const db::DbError &e) {
+            ++failed;
+            ShowErrorMessage(e.message(), QStringLiteral("updating career stats"));
+        }
+    };
     int overallLevel = 0;
     QList<int> sports;
     {
@@ -256,6 +266,8 @@ bool TStatsModule::recalculateAggregateCareerStats(int sportId, int playerId, co
                     if (!emptied.contains(id) &&
                         std::none_of(members.cbegin(), members.cend(), [id](const Member &m) { return m.player == id; }))
                         emptied << id;
+            if (!emptied.isEmpty())
+                commitListed();  // a member's emptying is an action of its own
             for (int id : emptied) {
                 try {
                     db::TransactionGuard guard(wtr);
@@ -380,14 +392,11 @@ bool TStatsModule::recalculateAggregateCareerStats(int sportId, int playerId, co
                     ShowErrorMessage(e.message(), QStringLiteral("updating career stats for ") + mem.name);
                 }
             }
-            if (together && wtr.isActive()) {
-                try {
-                    wtr.commit();
-                } catch (const db::DbError &e) {
-                    ++failed;
-                    ShowErrorMessage(e.message(), QStringLiteral("updating career stats"));
-                }
-            }
+            // The listed members' level and overall rows are committed
+            // together (the overall rows read only hand-entered and
+            // competition rows).
+            if (together && overall)
+                commitListed();
         }
     }
     return !cancelled() && failed == 0;
