@@ -1557,7 +1557,7 @@ void TGameImporter::resultBookkeeping(db::Transaction &tr)
 {
     m_stats.UpdateResultDescriptions(tr, m_matchId, m_run->statements);
     fixtures::AdvanceKnockoutTeams(tr, m_matchId, m_run->statements);
-    fixtures::SetTournamentFinishPositions(tr, m_matchId);
+    fixtures::SetTournamentFinishPositions(tr, m_matchId, m_run->statements);
     if (m_sportId == Football || m_sportId == Hockey)
         m_stats.UpdateMatchHighlights(tr, m_matchId, m_sportId, m_run->statements);
     results::RunGamePaymentsUpdater(tr, m_matchId);

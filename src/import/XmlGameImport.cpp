@@ -137,7 +137,7 @@ void ResultBookkeeping(db::Transaction &tr, TStatsModule &stats, int matchId, in
     db::StatementCache &statements = importStatements ? *importStatements : once;
     stats.UpdateResultDescriptions(tr, matchId, statements);
     fixtures::AdvanceKnockoutTeams(tr, matchId, statements);
-    fixtures::SetTournamentFinishPositions(tr, matchId);
+    fixtures::SetTournamentFinishPositions(tr, matchId, statements);
     stats.UpdateTeamSeasonStats(tr, team1, team2, compId, statements);
     RecalcMatchLadderPoints(tr, matchId, statements);
     const QString current = currentOnly ? QStringLiteral(" m.Recstatus=1 and") : QString();
