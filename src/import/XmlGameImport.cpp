@@ -223,6 +223,9 @@ private:
     void boxScore();
     void boxPlayer(int teamId, const BoxPlayer &p);
     void boxTotals(int side, const BoxTotals &t);
+    // The current registration's member of a box-score scoring id and side (0: none).
+    int boxMember(const QString &scoringId, int teamId);
+    std::optional<QHash<QPair<QString, int>, int>> boxMembers;
     void forfeitResult();
 };
 
@@ -592,9 +595,7 @@ void BasketballImport::boxPlayer(int teamId, const BoxPlayer &p)
 {
     int member = 0;
     if (p.scoringId > 0)
-        member = ScalarInt(tr, QStringLiteral("Select Max(Player_ID) from Regplay where Recstatus=1 and TYXID=? and"
-                                              " Team_ID=? and Comp_ID=?"),
-                           {QString::number(p.scoringId), teamId, compId});
+        member = boxMember(QString::number(p.scoringId), teamId);
     else if (p.scoringId == -1)
         member = -999;
     else if (!p.playerNo.isEmpty())
@@ -638,6 +639,31 @@ void BasketballImport::boxPlayer(int teamId, const BoxPlayer &p)
         if (!tally)
             log.line(QStringLiteral("%1 - game stats for period %2 imported").arg(name).arg(period.period));
     }
+}
+
+int BasketballImport::boxMember(const QString &scoringId, int teamId)
+{
+    // The current registrations' scoring ids of the competition, read once
+    // (the box score changes none): the highest member of each id and side,
+    // ids compared as the engine compares texts (trailing blanks aside).
+    const auto key = [](QString id, int team) {
+        while (id.endsWith(QLatin1Char(' ')))
+            id.chop(1);
+        return QPair<QString, int>(id, team);
+    };
+    if (!boxMembers) {
+        boxMembers.emplace();
+        db::Query q(tr, QStringLiteral("Select TYXID,Team_ID,Max(Player_ID) from Regplay where Recstatus=1 and"
+                                       " Comp_ID=? and TYXID is not null group by TYXID,Team_ID"));
+        q.setParams({compId});
+        for (q.open(); !q.eof(); q.next()) {
+            const QPair<QString, int> id = key(q.asString(0), q.asInt(1));
+            const int member = q.asVariant(2).toInt();
+            const auto known = boxMembers->constFind(id);
+            boxMembers->insert(id, known == boxMembers->constEnd() ? member : qMax(*known, member));
+        }
+    }
+    return boxMembers->value(key(scoringId, teamId));
 }
 
 void BasketballImport::boxTotals(int side, const BoxTotals &t)
