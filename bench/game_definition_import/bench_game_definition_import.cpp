@@ -15,6 +15,7 @@
 #include <import/GameImporter.h>
 #include <ladders/StatsModule.h>
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 
 #include <QDate>
@@ -34,13 +35,6 @@ constexpr int kComp = 71, kTeams[2] = {711, 712}, kFirstMatch = 7101, kFiles = 5
 Connection *g_conn = nullptr;
 QStringList g_files;
 QString g_folder;
-
-void exec(Transaction &tr, const QString &sql, const QVariantList &params = {})
-{
-    Query q(tr, sql);
-    q.setParams(params);
-    q.execute();
-}
 
 int playerId(int team, int p)
 {

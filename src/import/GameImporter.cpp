@@ -22,6 +22,7 @@
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
 #include <platform/db/StatementCache.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 
 #include <QCoreApplication>
@@ -228,19 +229,12 @@ db::Query &TGameImporter::statement(db::Transaction &tr, const QString &sql) con
 
 QVariant TGameImporter::scalar(db::Transaction &tr, const QString &sql, const QVariantList &params) const
 {
-    db::Query &q = statement(tr, sql);
-    q.setParams(params);
-    q.open();
-    const QVariant value = q.eof() ? QVariant() : q.asVariant(0);
-    q.close();
-    return value;
+    return db::scalar(m_run->statements, tr, sql, params);
 }
 
 void TGameImporter::exec(db::Transaction &tr, const QString &sql, const QVariantList &params) const
 {
-    db::Query &q = statement(tr, sql);
-    q.setParams(params);
-    q.execute();
+    db::exec(m_run->statements, tr, sql, params);
 }
 
 TGameImporter::TGameImporter(db::Connection &conn, TStatsModule &stats)
@@ -1563,12 +1557,12 @@ void TGameImporter::resultBookkeeping(db::Transaction &tr)
 {
     m_stats.UpdateResultDescriptions(tr, m_matchId, m_run->statements);
     fixtures::AdvanceKnockoutTeams(tr, m_matchId, m_run->statements);
-    fixtures::SetTournamentFinishPositions(tr, m_matchId);
+    fixtures::SetTournamentFinishPositions(tr, m_matchId, m_run->statements);
     if (m_sportId == Football || m_sportId == Hockey)
         m_stats.UpdateMatchHighlights(tr, m_matchId, m_sportId, m_run->statements);
     results::RunGamePaymentsUpdater(tr, m_matchId);
-    m_stats.UpdateTeamSeasonStats(tr, m_team1, m_team2, m_compId);
-    (void)RecalcMatchLadderPoints(tr, m_matchId);
+    m_stats.UpdateTeamSeasonStats(tr, m_team1, m_team2, m_compId, m_run->statements);
+    (void)RecalcMatchLadderPoints(tr, m_matchId, m_run->statements);
     exec(tr,
          QStringLiteral("Update Comp c Set c.Last_Round_Played=(Select max(m.Roundno) from Matches m where "
                         "m.Comp_ID=c.Comp_ID and m.Played='T') where c.Comp_ID=?"),
@@ -1632,7 +1626,7 @@ void TGameImporter::afterCommit()
             career = scalar(rt, QStringLiteral("Select DoCareer from IDCtrl")).toString().trimmed() ==
                      QLatin1String("T");
         }
-        (void)m_stats.RebuildPlayerStats(-1, -1, -1, m_matchId, false, false, career, false, true, false);
+        (void)m_stats.RebuildPlayerStatsOfMatch(m_matchId, career, true);
         try {
             import::ClearStatsRebuildPending(m_conn, m_matchId);
         } catch (const std::exception &e) {

@@ -48,6 +48,13 @@ QByteArray WithXmlDeclaration(const QByteArray &bytes, bool *changed)
     static const QByteArray bom("\xEF\xBB\xBF");
     const bool hasBom = bytes.startsWith(bom);
     const QByteArray body = hasBom ? bytes.mid(bom.size()) : bytes;
+    // A file that has its declaration is left as it is, whatever follows.
+    qsizetype firstEnd = 0;
+    while (firstEnd < body.size() && body[firstEnd] != '\r' && body[firstEnd] != '\n')
+        ++firstEnd;
+    const QByteArray first = body.left(firstEnd);
+    if (TrimControl(first) == XmlGameDeclaration || first.contains("<?xml version"))
+        return bytes;
     // The lines as a text list sees them: ended by CR LF, LF or CR.
     QList<QByteArray> lines;
     qsizetype start = 0;
@@ -63,9 +70,6 @@ QByteArray WithXmlDeclaration(const QByteArray &bytes, bool *changed)
         lines << body.mid(start);
     if (lines.isEmpty())
         lines << QByteArray();
-    const QByteArray first = lines.first();
-    if (TrimControl(first) == XmlGameDeclaration || first.contains("<?xml version"))
-        return bytes;
     lines.prepend(QByteArray(XmlGameDeclaration));
     QByteArray out = hasBom ? bom : QByteArray();
     for (const QByteArray &line : lines)
@@ -75,17 +79,28 @@ QByteArray WithXmlDeclaration(const QByteArray &bytes, bool *changed)
     return out;
 }
 
-void FixXmlDeclaration(const QString &fileName)
+namespace {
+
+// The file's text with its declaration, the file given it first when it
+// lacked one: written beside the file and put in its place whole, so that a
+// failure or a kill leaves the file as it was.
+QByteArray ReadWithXmlDeclaration(const QString &fileName)
 {
     bool changed = false;
     const QByteArray fixed = WithXmlDeclaration(ReadWholeFile(fileName), &changed);
     if (!changed)
-        return;
-    // Written beside the file and put in its place whole: a failure or a kill
-    // leaves the file as it was.
+        return fixed;
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(fixed) != fixed.size() || !file.commit())
         throw XmlGameError(QStringLiteral("%1: cannot be written: %2").arg(FileText(fileName), file.errorString()));
+    return fixed;
+}
+
+} // namespace
+
+void FixXmlDeclaration(const QString &fileName)
+{
+    (void)ReadWithXmlDeclaration(fileName);
 }
 
 QDomDocument ParseXmlGameText(const QByteArray &bytes, const QString &fileName)
@@ -104,8 +119,7 @@ QDomDocument ParseXmlGameText(const QByteArray &bytes, const QString &fileName)
 
 QDomDocument ReadXmlGameFile(const QString &fileName)
 {
-    FixXmlDeclaration(fileName);
-    return ParseXmlGameText(ReadWholeFile(fileName), fileName);
+    return ParseXmlGameText(ReadWithXmlDeclaration(fileName), fileName);
 }
 
 qsizetype FindXmlLevelPosition(const QByteArray &bytes, int level)

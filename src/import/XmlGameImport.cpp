@@ -14,11 +14,16 @@
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
 #include <platform/db/StatementCache.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 
 #include <QDir>
+#include <QHash>
+#include <QPair>
+#include <QSet>
 #include <QFileInfo>
 
+#include <optional>
 #include <stdexcept>
 
 namespace pennant::import {
@@ -42,34 +47,19 @@ struct ImportStatements
     db::StatementCache *previous;
 };
 
+// Through the import's statements while an import runs.
 void Exec(db::Transaction &tr, const QString &sql, const QVariantList &params = {})
 {
-    if (importStatements) {
-        db::Query &q = (*importStatements)(tr, sql);
-        q.setParams(params);
-        q.execute();
-        return;
-    }
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.execute();
+    if (importStatements)
+        db::exec(*importStatements, tr, sql, params);
+    else
+        db::exec(tr, sql, params);
 }
 
 // The first column of the first row; an invalid variant when there is none.
 QVariant Scalar(db::Transaction &tr, const QString &sql, const QVariantList &params = {})
 {
-    if (importStatements) {
-        db::Query &q = (*importStatements)(tr, sql);
-        q.setParams(params);
-        q.open();
-        const QVariant value = q.eof() ? QVariant() : q.asVariant(0);
-        q.close();
-        return value;
-    }
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.open();
-    return q.eof() ? QVariant() : q.asVariant(0);
+    return importStatements ? db::scalar(*importStatements, tr, sql, params) : db::scalar(tr, sql, params);
 }
 
 int ScalarInt(db::Transaction &tr, const QString &sql, const QVariantList &params = {})
@@ -143,12 +133,13 @@ void Stamp(const QString &fileName, const QString &type, const ImportLog &log)
 void ResultBookkeeping(db::Transaction &tr, TStatsModule &stats, int matchId, int compId, int groupNo, int team1,
                        int team2, bool currentOnly)
 {
-    stats.UpdateResultDescriptions(tr, matchId);
-    fixtures::AdvanceKnockoutTeams(tr, matchId);
-    fixtures::SetTournamentFinishPositions(tr, matchId);
-    stats.UpdateTeamSeasonStats(tr, team1, compId);
-    stats.UpdateTeamSeasonStats(tr, team2, compId);
-    RecalcMatchLadderPoints(tr, matchId);
+    db::StatementCache once;
+    db::StatementCache &statements = importStatements ? *importStatements : once;
+    stats.UpdateResultDescriptions(tr, matchId, statements);
+    fixtures::AdvanceKnockoutTeams(tr, matchId, statements);
+    fixtures::SetTournamentFinishPositions(tr, matchId, statements);
+    stats.UpdateTeamSeasonStats(tr, team1, team2, compId, statements);
+    RecalcMatchLadderPoints(tr, matchId, statements);
     const QString current = currentOnly ? QStringLiteral(" m.Recstatus=1 and") : QString();
     Exec(tr,
          QStringLiteral("Update Comp c Set c.Last_Round_Played=(Select max(m.Roundno) from matches m where%1"
@@ -165,23 +156,23 @@ void ResultBookkeeping(db::Transaction &tr, TStatsModule &stats, int matchId, in
 
 // The players' season statistics of the match, rebuilt once the import has
 // committed (each member row is an action of its own there).
-void RebuildMatchPlayerStats(db::Connection &conn, TStatsModule &stats, int matchId)
+void RebuildMatchPlayerStats(db::Connection &conn, TStatsModule &stats, int matchId, bool memberDetails = false)
 {
     bool career = false;
     {
         db::Transaction rt(conn, db::TransactionOptions::readOnlyCommitted());
         career = ScalarText(rt, QStringLiteral("Select DoCareer from IDCtrl")).trimmed() == QLatin1String("T");
     }
-    (void)stats.RebuildPlayerStatsOfMatch(matchId, career);
+    (void)stats.RebuildPlayerStatsOfMatch(matchId, career, memberDetails);
 }
 
 // The match's statistics rebuild is owed from the import's commit on: the
 // row goes in with the import and out once the rebuild has ended, so that a
 // rebuild cut off (the program killed between the two) is finished when the
 // database is next opened (FinishPendingStatRebuilds).
-void RebuildOwedMatchStats(db::Connection &conn, TStatsModule &stats, int matchId)
+void RebuildOwedMatchStats(db::Connection &conn, TStatsModule &stats, int matchId, bool memberDetails = false)
 {
-    RebuildMatchPlayerStats(conn, stats, matchId);
+    RebuildMatchPlayerStats(conn, stats, matchId, memberDetails);
     ClearStatsRebuildPending(conn, matchId);
 }
 
@@ -216,6 +207,8 @@ public:
     int scores[3] = {0, 0, 0};
     int forfeitWinner = 0, defaultWinner = 0;
     QString stampType;
+    QHash<int, int> clubOf;           // side -> its club, as read
+    std::optional<int> seasonOfComp;  // the competition's season, as read
 
 private:
     void officials();
@@ -230,6 +223,9 @@ private:
     void boxScore();
     void boxPlayer(int teamId, const BoxPlayer &p);
     void boxTotals(int side, const BoxTotals &t);
+    // The current registration's member of a box-score scoring id and side (0: none).
+    int boxMember(const QString &scoringId, int teamId);
+    std::optional<QHash<QPair<QString, int>, int>> boxMembers;
     void forfeitResult();
 };
 
@@ -383,8 +379,15 @@ void BasketballImport::player(const LiveTeam &, int teamId, const LivePlayer &p)
     // known here) is looked up by name, or created.
     if (!playByPlayOnly && member == 0) {
         const QDate birthDate = ParseDateText(p.birthDate);
-        const int clubId = ScalarInt(tr, QStringLiteral("Select Coalesce(Club_ID,-1) from Teams where Team_ID=?"), {teamId});
-        const int seasonId = ScalarInt(tr, QStringLiteral("Select Season_ID_New from Comp where Comp_ID=?"), {compId});
+        // The side's club and the competition's season, read once.
+        auto club = clubOf.constFind(teamId);
+        if (club == clubOf.constEnd())
+            club = clubOf.insert(
+                teamId, ScalarInt(tr, QStringLiteral("Select Coalesce(Club_ID,-1) from Teams where Team_ID=?"), {teamId}));
+        const int clubId = *club;
+        if (!seasonOfComp)
+            seasonOfComp = ScalarInt(tr, QStringLiteral("Select Season_ID_New from Comp where Comp_ID=?"), {compId});
+        const int seasonId = *seasonOfComp;
         if (tally) {
             member = ScalarInt(tr,
                                QStringLiteral("Select first 1 Player_ID from Playraw where Recstatus in (0,1) and Surname=?"
@@ -475,6 +478,31 @@ void BasketballImport::markMemberSeason(int memberId, int clubId, int seasonId)
 void BasketballImport::playtracePlayByPlay()
 {
     Exec(tr, QStringLiteral("Delete from MatchActions where MatchID=?"), {matchId});
+    // The two sides' scoring ids, read once, compared as the engine compares
+    // texts (trailing blanks aside). A scoring id that stands for more than
+    // one member of its side, or is longer than the column, is looked up by
+    // the row's own select.
+    const auto scoringKey = [](QString id, int team) {
+        while (id.endsWith(QLatin1Char(' ')))
+            id.chop(1);
+        return QPair<QString, int>(id, team);
+    };
+    QHash<QPair<QString, int>, int> playerOf;
+    QSet<QPair<QString, int>> ambiguous;
+    {
+        db::Query q(tr, QStringLiteral("Select TYXID,Team_ID,Player_ID from Regplay where Comp_ID=? and Team_ID in (?,?,0)"
+                                       " and TYXID is not null"));
+        q.setParams({compId, teamIds[1], teamIds[2]});
+        for (q.open(); !q.eof(); q.next()) {
+            const QPair<QString, int> key = scoringKey(q.asString(0), q.asInt(1));
+            const int member = q.asVariant(2).toInt();
+            const auto known = playerOf.constFind(key);
+            if (known == playerOf.constEnd())
+                playerOf.insert(key, member);
+            else if (*known != member)
+                ambiguous.insert(key);
+        }
+    }
     db::Query player(tr, QStringLiteral("Select Player_ID from Regplay where TYXID=? and Team_ID=? and Comp_ID=?"));
     db::Query insert(tr, QStringLiteral(
                              "Insert into MatchActions(MATCHID,ACTIONNO,PERIODNO,PERIODTIME,ACTUALTIME,TEAMID,PLAYERID,"
@@ -482,10 +510,14 @@ void BasketballImport::playtracePlayByPlay()
                              " VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,0,?)"));
     for (const PlaytraceAction &a : game.playtraceActions) {
         const int teamId = a.side > 0 ? teamIds[a.side] : 0;
-        player.setParams({a.playerNo, teamId, compId});
-        player.open();
-        const int playerId = player.eof() ? 0 : player.asVariant(0).toInt();
-        player.close();
+        const QPair<QString, int> key = scoringKey(a.playerNo, teamId);
+        int playerId = playerOf.value(key);
+        if (ambiguous.contains(key) || a.playerNo.size() > 20) {
+            player.setParams({a.playerNo, teamId, compId});
+            player.open();
+            playerId = player.eof() ? 0 : player.asVariant(0).toInt();
+            player.close();
+        }
         insert.setParams({matchId, a.actionNo, a.periodNo, a.periodTime, a.actualTime, teamId, playerId, a.xpos, a.ypos,
                           a.end, a.area, a.score1, a.score2, a.actionType, a.subtype, a.qualifier,
                           a.success ? QStringLiteral("T") : QStringLiteral("F")});
@@ -563,9 +595,7 @@ void BasketballImport::boxPlayer(int teamId, const BoxPlayer &p)
 {
     int member = 0;
     if (p.scoringId > 0)
-        member = ScalarInt(tr, QStringLiteral("Select Max(Player_ID) from Regplay where Recstatus=1 and TYXID=? and"
-                                              " Team_ID=? and Comp_ID=?"),
-                           {QString::number(p.scoringId), teamId, compId});
+        member = boxMember(QString::number(p.scoringId), teamId);
     else if (p.scoringId == -1)
         member = -999;
     else if (!p.playerNo.isEmpty())
@@ -577,8 +607,11 @@ void BasketballImport::boxPlayer(int teamId, const BoxPlayer &p)
                                    {QString::number(XmlInt(p.playerNo)), compId, teamId});
     if (member == 0)
         return;
+    // The member's name goes only into the log.
     const QString name =
-        ScalarText(tr, QStringLiteral("Select First_name||' '||Surname from Playraw where Player_ID=?"), {member});
+        log.enabled()
+            ? ScalarText(tr, QStringLiteral("Select First_name||' '||Surname from Playraw where Player_ID=?"), {member})
+            : QString();
     const ColumnList whole = Columns(p.game.columns);
     if (tally) {
         QStringList sets;
@@ -606,6 +639,31 @@ void BasketballImport::boxPlayer(int teamId, const BoxPlayer &p)
         if (!tally)
             log.line(QStringLiteral("%1 - game stats for period %2 imported").arg(name).arg(period.period));
     }
+}
+
+int BasketballImport::boxMember(const QString &scoringId, int teamId)
+{
+    // The current registrations' scoring ids of the competition, read once
+    // (the box score changes none): the highest member of each id and side,
+    // ids compared as the engine compares texts (trailing blanks aside).
+    const auto key = [](QString id, int team) {
+        while (id.endsWith(QLatin1Char(' ')))
+            id.chop(1);
+        return QPair<QString, int>(id, team);
+    };
+    if (!boxMembers) {
+        boxMembers.emplace();
+        db::Query q(tr, QStringLiteral("Select TYXID,Team_ID,Max(Player_ID) from Regplay where Recstatus=1 and"
+                                       " Comp_ID=? and TYXID is not null group by TYXID,Team_ID"));
+        q.setParams({compId});
+        for (q.open(); !q.eof(); q.next()) {
+            const QPair<QString, int> id = key(q.asString(0), q.asInt(1));
+            const int member = q.asVariant(2).toInt();
+            const auto known = boxMembers->constFind(id);
+            boxMembers->insert(id, known == boxMembers->constEnd() ? member : qMax(*known, member));
+        }
+    }
+    return boxMembers->value(key(scoringId, teamId));
 }
 
 void BasketballImport::boxTotals(int side, const BoxTotals &t)
@@ -945,15 +1003,12 @@ bool ImportBaseballXmlGame(db::Connection &conn, TStatsModule &stats, const QStr
 int FinishPendingStatRebuilds(db::Connection &conn, TStatsModule &stats)
 {
     QList<std::pair<int, bool>> matches;  // the match, and whether member details follow
-    bool career = false;
     {
         db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
         db::Query q(tr, QStringLiteral("Select MatchID,MemberDetails from PendingStatRebuilds order by MatchID"));
         for (q.open(); !q.eof(); q.next())
             matches.append({q.asInt(0), q.asString(1) == QLatin1String("T")});
         q.close();
-        if (!matches.isEmpty())
-            career = ScalarText(tr, QStringLiteral("Select DoCareer from IDCtrl")).trimmed() == QLatin1String("T");
         tr.commit();
     }
     // A rebuild cut off has committed some of its member rows already, and
@@ -970,14 +1025,9 @@ int FinishPendingStatRebuilds(db::Connection &conn, TStatsModule &stats)
                  {matchId, matchId});
             tr.commit();
         }
-        if (memberDetails) {
-            // The rebuild of the game importer, which brings the members'
-            // career details up to date too.
-            (void)stats.RebuildPlayerStats(-1, -1, -1, matchId, false, false, career, false, true, false);
-            ClearStatsRebuildPending(conn, matchId);
-        } else {
-            RebuildOwedMatchStats(conn, stats, matchId);
-        }
+        // The game importer's rebuild brings the members' career details
+        // up to date too.
+        RebuildOwedMatchStats(conn, stats, matchId, memberDetails);
     }
     return int(matches.size());
 }

@@ -4,14 +4,21 @@
 #include "import/XmlGameRules.h"
 
 #include <QDomElement>
+#include <QHash>
 
 namespace pennant::import {
 
 namespace {
 
+// GetXmlAttribute's value by one look-up of the attribute. Name is one of
+// the readers' literals: its text is made once.
 QString Attr(const QDomNode &node, const char *name, const QString &defaultValue = {})
 {
-    return GetXmlAttribute(node, QString::fromLatin1(name), defaultValue);
+    thread_local QHash<const char *, QString> names;
+    auto it = names.constFind(name);
+    if (it == names.constEnd())
+        it = names.insert(name, QString::fromLatin1(name));
+    return node.toElement().attribute(*it, defaultValue);
 }
 
 int IntAttr(const QDomNode &node, const char *name)

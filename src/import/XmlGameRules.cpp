@@ -31,6 +31,33 @@ std::optional<GameClock> ParseGameClock(const QString &text)
     return clock;
 }
 
+namespace {
+
+// The numbers of a text of plain numbers between Separator (each of one to
+// two digits, the first of FirstDigits when given); empty for any other text.
+QList<int> PlainNumbers(const QString &text, QChar separator, int firstDigits = 0)
+{
+    QList<int> numbers;
+    int value = 0, digits = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == separator) {
+            const bool fits = numbers.isEmpty() && firstDigits ? digits == firstDigits : digits >= 1 && digits <= 2;
+            if (!fits)
+                return {};
+            numbers << value;
+            value = digits = 0;
+        } else if (text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9')) {
+            value = value * 10 + (text[i].unicode() - '0');
+            ++digits;
+        } else {
+            return {};
+        }
+    }
+    return numbers;
+}
+
+} // namespace
+
 QDateTime ActionTimeToUtc(const QString &text, const QDateTime &now)
 {
     const QStringList fields = text.split(QLatin1Char(' '));
@@ -38,15 +65,23 @@ QDateTime ActionTimeToUtc(const QString &text, const QDateTime &now)
     QString time = fields.value(1);
     if (const qsizetype dot = time.indexOf(QLatin1Char('.')); dot >= 0)
         time.truncate(dot);
-    QDateTime at;
-    for (const char *format : {"yyyy-M-d H:m:s", "yyyy-M-d H:m"}) {
-        at = QDateTime::fromString(date + QLatin1Char(' ') + time, QLatin1String(format));
-        if (at.isValid())
+    // The date and the time read as they stand, never as local time (which
+    // has no hour that a clock change skips).
+    // Plain numbers are read as they are; anything else as the formats read it.
+    const QList<int> ymd = PlainNumbers(date, QLatin1Char('-'), 4);
+    QDate day = ymd.size() == 3 ? QDate(ymd[0], ymd[1], ymd[2]) : QDate();
+    if (!day.isValid())
+        day = QDate::fromString(date, QStringLiteral("yyyy-M-d"));
+    const QList<int> hms = PlainNumbers(time, QLatin1Char(':'));
+    QTime clock = hms.size() == 3 ? QTime(hms[0], hms[1], hms[2]) : hms.size() == 2 ? QTime(hms[0], hms[1]) : QTime();
+    for (const char *format : {"H:m:s", "H:m"}) {
+        if (clock.isValid())
             break;
+        clock = QTime::fromString(time, QLatin1String(format));
     }
-    if (!at.isValid())
+    if (!day.isValid() || !clock.isValid())
         return now;
-    at.setTimeSpec(Qt::UTC);
+    const QDateTime at(day, clock, Qt::UTC);
     const QString offset = fields.value(2);
     if (offset.isEmpty())
         return at;

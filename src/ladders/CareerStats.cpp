@@ -10,12 +10,15 @@
 #include <platform/db/Query.h>
 
 #include <QDate>
+#include <QHash>
+#include <QPair>
 #include <QRegularExpression>
 
 #include <stdexcept>
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace pennant {
@@ -32,6 +35,30 @@ QString num(int v) { return QString::number(v); }
 // the one sport being aggregated.
 const QString CareerSource = QStringLiteral(
     "(Select * from TEMPCSTATSPROC(:CS_PLAYER,:CS_LEVEL,:CS_MODE) where SportID=:CS_SPORT)");
+
+// The rows TEMPCSTATSPROC gives for each of the listed members (ids of the
+// program, as a list of numbers) of one sport, every row with its member and
+// level as the keys CS_KEY_PLAYER and CS_KEY_LEVEL, in the procedure's
+// columns: with Overall false those of every level but the overall one
+// (mode 1, by level); with Overall the overall level's (mode 2 for a member
+// with hand-entered rows at that level, else mode 3).
+QString ListedCareerRows(int sportId, const QString &listed, bool overall, int overallLevel)
+{
+    QStringList stats;
+    for (int i = 1; i <= 50; ++i)
+        stats << QStringLiteral("c.STAT%1").arg(i);
+    const QString level = num(overallLevel), sport = num(sportId);
+    const QString rows =
+        overall ? "(c.STATUS='C' or (c.STATUS='B' and (c.LEVELNO=" + level +
+                      " or not exists (Select 1 from CAREERSTATS h where h.PLAYERID=c.PLAYERID and h.SPORTID=" + sport +
+                      " and h.STATUS='B' and h.LEVELNO=" + level + "))))"
+                : "c.STATUS in ('B','C') and c.LEVELNO<>" + level;
+    return "(Select c.PLAYERID as CS_KEY_PLAYER," + (overall ? "Cast(" + level + " as Integer)" : QStringLiteral("c.LEVELNO")) +
+           " as CS_KEY_LEVEL,c.CAREERID,c.SPORTID,c.LEVELNO,c.STATUS,Coalesce(c.GAMESPLAYED,0) as GAMESPLAYED,"
+           "Coalesce(c.FINALSGAMESPLAYED,0) as FINALSGAMESPLAYED,Coalesce(c.TEAMGAMES,0) as TEAMGAMES,c.LASTPLAYEDDATE,"
+           "c.LEAGUENAME,c.TEAMNAME,c.COMPNAME,c.SEASONNAME," + stats.join(',') +
+           " from CAREERSTATS c where c.SPORTID=" + sport + " and c.PLAYERID in (" + listed + ") and " + rows + ")";
+}
 
 } // namespace
 
@@ -109,6 +136,16 @@ bool TStatsModule::recalculateAggregateCareerStats(int sportId, int playerId, co
     db::Query rowSave(wtr, "SAVEPOINT CAREER_ROW");
     db::Query rowUndo(wtr, "ROLLBACK TO SAVEPOINT CAREER_ROW");
     db::Query rowDone(wtr, "RELEASE SAVEPOINT CAREER_ROW ONLY");
+    const auto commitListed = [&] {
+        if (!wtr.isActive())
+            return;
+        try {
+            wtr.commit();
+        } catch (const db::DbError &e) {
+            ++failed;
+            ShowErrorMessage(e.message(), QStringLiteral("updating career stats"));
+        }
+    };
     int overallLevel = 0;
     QList<int> sports;
     {
@@ -189,6 +226,36 @@ bool TStatsModule::recalculateAggregateCareerStats(int sportId, int playerId, co
             }
             if (showProgress && progress && playerId == -1)
                 wait.setRange(int(members.size()));
+            // Listed members' sums, plain snippets, league names and
+            // hand-entered overall rows are read for all of them at once
+            // where the engine takes the snippets so; else member by member.
+            std::optional<statsnippets::SnippetBatch::GroupedPass> grouped;
+            QHash<QPair<int, int>, QVariant> leagueOf;
+            QHash<int, int> handEnteredOf;
+            if (together && !members.isEmpty()) {
+                const QString rows = ListedCareerRows(sport, listed, overall, overallLevel);
+                grouped = pass.ReadGrouped(rtr, rows, QStringLiteral("CS_KEY_PLAYER"), QStringLiteral("CS_KEY_LEVEL"));
+                if (grouped) {
+                    // The first league name in the procedure's order.
+                    db::Query q(rtr, "Select CS_KEY_PLAYER,CS_KEY_LEVEL,LEAGUENAME from " + rows +
+                                         " where LEAGUENAME is not null order by CS_KEY_PLAYER,CS_KEY_LEVEL,"
+                                         "LASTPLAYEDDATE desc nulls last,CAREERID");
+                    for (q.open(); !q.eof(); q.next()) {
+                        const QPair<int, int> key(q.asInt(0), q.asInt(1));
+                        if (!leagueOf.contains(key))
+                            leagueOf.insert(key, q.asVariant(2));
+                    }
+                    q.close();
+                    if (overall) {
+                        db::Query h(rtr, "Select PlayerID,Count(PlayerID) from CareerStats where Status='B' and LevelNo=" +
+                                             num(overallLevel) + " and SportID=" + num(sport) + " and PlayerID in (" +
+                                             listed + ") group by PlayerID");
+                        for (h.open(); !h.eof(); h.next())
+                            handEnteredOf.insert(h.asInt(0), h.asInt(1));
+                        h.close();
+                    }
+                }
+            }
             // A member named who has nothing left to aggregate loses his
             // aggregate rows of this sport.
             QList<int> emptied;
@@ -199,6 +266,8 @@ bool TStatsModule::recalculateAggregateCareerStats(int sportId, int playerId, co
                     if (!emptied.contains(id) &&
                         std::none_of(members.cbegin(), members.cend(), [id](const Member &m) { return m.player == id; }))
                         emptied << id;
+            if (!emptied.isEmpty())
+                commitListed();  // a member's emptying is an action of its own
             for (int id : emptied) {
                 try {
                     db::TransactionGuard guard(wtr);
@@ -238,7 +307,17 @@ bool TStatsModule::recalculateAggregateCareerStats(int sportId, int playerId, co
                     return v;
                 };
                 try {
-                    if (overall) {
+                    const QPair<int, int> key(mem.player, mem.level);
+                    const QVariantList *groupedRow = nullptr;
+                    if (grouped) {
+                        const auto it = grouped->constFind(key);
+                        if (it != grouped->constEnd())
+                            groupedRow = &*it;
+                    }
+                    const bool inGroup = groupedRow != nullptr;
+                    if (overall && inGroup) {
+                        mode = handEnteredOf.value(mem.player) > 0 ? 2 : 3;
+                    } else if (overall) {
                         handEntered.close();
                         handEntered.setParams({overallLevel, mem.player, sport});
                         handEntered.open();
@@ -257,13 +336,13 @@ bool TStatsModule::recalculateAggregateCareerStats(int sportId, int playerId, co
                     ins.setParam("SportID", sport);
                     ins.setParam("LevelNo", mem.level);
                     ins.setParam("Status", "A");
-                    const QVariantList sums = pass.ReadPass(keys);
+                    const QVariantList sums = inGroup ? pass.UsePass(keys, *groupedRow) : pass.ReadPass(keys);
                     ins.setParam("GamesPlayed", sums.isEmpty() ? read(games) : sums[0]);
                     ins.setParam("FinalsGamesPlayed", sums.isEmpty() ? read(finals) : sums[1]);
                     ins.setParam("LastPlayedDate", sums.isEmpty() ? read(last) : sums[2]);
                     ins.setParam("TeamGames", sums.isEmpty() ? read(teamGames) : sums[3]);
                     ins.setParam("LastUpdateDate", QDate::currentDate());
-                    ins.setParam("LeagueName", read(league));
+                    ins.setParam("LeagueName", inGroup ? leagueOf.value(key) : read(league));
                     ins.setParam("Club_ID", -1);
                     const QVariantList values = pass.Eval(keys);
                     for (int i = 0; i < int(snippets.size()); ++i)
@@ -313,14 +392,11 @@ bool TStatsModule::recalculateAggregateCareerStats(int sportId, int playerId, co
                     ShowErrorMessage(e.message(), QStringLiteral("updating career stats for ") + mem.name);
                 }
             }
-            if (together && wtr.isActive()) {
-                try {
-                    wtr.commit();
-                } catch (const db::DbError &e) {
-                    ++failed;
-                    ShowErrorMessage(e.message(), QStringLiteral("updating career stats"));
-                }
-            }
+            // The listed members' level and overall rows are committed
+            // together (the overall rows read only hand-entered and
+            // competition rows).
+            if (together && overall)
+                commitListed();
         }
     }
     return !cancelled() && failed == 0;

@@ -2,6 +2,7 @@
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
+#include <platform/db/StatementCache.h>
 #include <core/MaindataModule.h>
 
 #include <vector>
@@ -80,15 +81,24 @@ const char *const kWritePoints = "Update Matches  Set Team_1_Ladder_Pts=:T1Pts,T
 
 bool RecalcMatchLadderPoints(db::Transaction &tr, int matchId)
 {
+    db::StatementCache statements;
+    return RecalcMatchLadderPoints(tr, matchId, statements);
+}
+
+bool RecalcMatchLadderPoints(db::Transaction &tr, int matchId, db::StatementCache &statements)
+{
     double p1 = 0, p2 = 0;
     {
-        db::Query q(tr, QStringLiteral("Select ") + QLatin1String(kPointsColumns) + QStringLiteral("where m.Match_ID=:MID"));
+        db::Query &q =
+            statements(tr, QStringLiteral("Select ") + QLatin1String(kPointsColumns) + QStringLiteral("where m.Match_ID=:MID"));
         q.setParam("MID", matchId);
         q.open();
-        if (q.eof() || !pointsOfRow(q, p1, p2))
+        const bool found = !q.eof() && pointsOfRow(q, p1, p2);
+        q.close();
+        if (!found)
             return false;
     }
-    db::Query upd(tr, kWritePoints);
+    db::Query &upd = statements(tr, QString::fromLatin1(kWritePoints));
     upd.setParams({p1, p2, matchId});
     upd.execute();
     return true;

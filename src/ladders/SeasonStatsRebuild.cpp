@@ -11,6 +11,7 @@
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
 #include <platform/db/Statements.h>
+#include <platform/db/StatementCache.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -20,6 +21,7 @@
 #include <QSet>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace pennant {
@@ -210,18 +212,6 @@ const char *const KeepCareerCompRows =
     "Exists(Select i.Player_ID from PlayerInnings i join Matches m on i.Match_ID=m.Match_ID where "
     "c.PlayerID=i.Player_ID and m.Comp_ID=c.CompID)";
 
-// Runs one clean-up statement as its own action; a failure shows the update
-// error box and the run goes on.
-void cleanUp(db::Connection &conn, const QString &sql, const QVariantList &params = {})
-{
-    try {
-        db::inAction(conn, [&](db::Transaction &tr) { db::exec(tr, sql, params); });
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(QStringLiteral("An error has occurred during the update of your data, the error message is ") +
-                         e.message());
-    }
-}
-
 } // namespace
 
 // What one run of the players' statistics rebuild covers: the arguments of
@@ -255,7 +245,8 @@ QString GameLinesSQL(int playerId, int teamId, int compId)
 }
 
 void TStatsModule::BuildStatInsertSQL(db::Transaction &tr, const QString &valuesHead, int sportId, int compId,
-                                      QStringList &snippets, const QString &kind, QString &sql, QList<int> *statIds)
+                                      QStringList &snippets, const QString &kind, QString &sql, QList<int> *statIds,
+                                      db::StatementCache *statements)
 {
     const bool team = kind == StatInsertKind::TeamSeason;
     QString cols;
@@ -272,10 +263,12 @@ void TStatsModule::BuildStatInsertSQL(db::Transaction &tr, const QString &values
     snippets.clear();
     if (statIds)
         statIds->clear();
-    db::Query q(tr, QStringLiteral("select a.*,s.SeasonStatSQL,s.CareerStatSQL,s.statID from activestats a\n"
-                                   "join statcodes s on (a.UniqueID=s.UniqueID) and (s.SportID=:SportID)\n") +
-                        (team ? "where a.codetype=-8" : "where a.codetype=-7") +
-                        "\nand a.CompID=:CompID\nand Coalesce(s.Calculated,'F')='F'  order by a.CodeID");
+    const QString select = QStringLiteral("select a.*,s.SeasonStatSQL,s.CareerStatSQL,s.statID from activestats a\n"
+                                          "join statcodes s on (a.UniqueID=s.UniqueID) and (s.SportID=:SportID)\n") +
+                           (team ? "where a.codetype=-8" : "where a.codetype=-7") +
+                           "\nand a.CompID=:CompID\nand Coalesce(s.Calculated,'F')='F'  order by a.CodeID";
+    std::optional<db::Query> once;
+    db::Query &q = statements ? (*statements)(tr, select) : once.emplace(tr, select);
     q.setParam("SportID", sportId);
     q.setParam("CompID", compId);
     for (q.open(); !q.eof(); q.next()) {
@@ -348,7 +341,7 @@ bool TStatsModule::RebuildPlayerStats(int sportId, int compId, int playerId, int
                               web);
 }
 
-bool TStatsModule::RebuildPlayerStatsOfMatch(int matchId, bool career)
+bool TStatsModule::RebuildPlayerStatsOfMatch(int matchId, bool career, bool updateMemberDetails)
 {
     TPlayerStatsScope scope;
     {
@@ -370,7 +363,7 @@ bool TStatsModule::RebuildPlayerStatsOfMatch(int matchId, bool career)
     // Every row of the sides: the match moves on the team games of those who
     // did not play in it as well.
     scope.rebuildAll = true;
-    return rebuildPlayerStats(scope, false, false, career, false, false, nullptr, nullptr);
+    return rebuildPlayerStats(scope, false, false, career, updateMemberDetails, false, nullptr, nullptr);
 }
 
 bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, bool showProgress, bool allowCancel,
@@ -396,15 +389,31 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, bool showP
     // alone. The rows are committed with their competition, or each at once
     // when the career and member-details steps that follow it must see it.
     // One match's rebuild brings the aggregate career rows of its members up
-    // to date once, after their rows.
+    // to date once, after their rows, and their career details after those.
     const bool careerAfterRows = career && scope.oneMatch;
-    const bool commitEachRow = (career && !careerAfterRows) || updateMemberDetails;
+    const bool detailsAfterRows = updateMemberDetails && scope.oneMatch;
+    const bool commitEachRow = (career && !careerAfterRows) || (updateMemberDetails && !detailsAfterRows);
     db::Query rowSave(wtr, "SAVEPOINT MEMBER_ROW");
     db::Query rowUndo(wtr, "ROLLBACK TO SAVEPOINT MEMBER_ROW");
     db::Query rowDone(wtr, "RELEASE SAVEPOINT MEMBER_ROW ONLY");
     auto commitRows = [&] {
         if (wtr.isActive())
             wtr.commit();
+    };
+    // A clean-up statement runs in the transaction of the rows and is
+    // committed with what comes before it; one that fails (the engine
+    // undoes a failed statement whole) shows the update error box and the
+    // run goes on.
+    auto cleanUp = [&](const QString &sql, const QVariantList &params = {}) {
+        try {
+            wtr.ensureStarted();
+            db::Query q(wtr, sql);
+            q.setParams(params);
+            q.execute();
+        } catch (const db::DbError &e) {
+            ShowErrorMessage(QStringLiteral("An error has occurred during the update of your data, the error message is ") +
+                             e.message());
+        }
     };
 
     TStatsSettings settings;
@@ -568,12 +577,12 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, bool showP
         };
         auto clearBasketballAverages = [&](int comp) {
             if (sport.id == 6 && comp > 0)
-                cleanUp(conn_, "Update SeasonStats\nSet Stat29=Null,Stat25=Null,Stat26=Null,Stat22=Null where (Stat22 "
-                               "is null or Stat22=0 or GamesPlayed=0 or GamesPlayed is null) and CompID=" + num(comp));
+                cleanUp("Update SeasonStats\nSet Stat29=Null,Stat25=Null,Stat26=Null,Stat22=Null where (Stat22 "
+                        "is null or Stat22=0 or GamesPlayed=0 or GamesPlayed is null) and CompID=" + num(comp));
         };
 
         int done = 0, previous = -9999, prepared = -1, lastComp = -1;
-        QList<int> careerMembers;  // whose aggregate rows follow the member rows
+        QList<int> careerMembers;  // whose aggregate rows and details follow the member rows
         for (int r = 0; r < rows.size(); ++r) {
             wait.processEvents();
             if (cancelled())
@@ -779,14 +788,14 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, bool showP
                                      QStringLiteral("updating stats for ") + row.name);
                     prepared = -1;  // statements are built again for the next row
                 }
-                if (careerAfterRows && currentMember != -1) {
+                if ((careerAfterRows || detailsAfterRows) && currentMember != -1) {
                     if (!careerMembers.contains(currentMember))
                         careerMembers << currentMember;
                 } else if (career && currentMember != -1) {
                     RecalculateAggregateCareerStats(sport.id, currentMember, false, false, false);
                     RecalculateAggregateCareerStats(sport.id, currentMember, true, false, false);
                 }
-                if (updateMemberDetails && currentMember != -1)
+                if (updateMemberDetails && !detailsAfterRows && currentMember != -1)
                     (void)UpdateMemberCareerDetails(currentMember);  // a failure is reported by the routine; the rebuild goes on with the next member
             }
             if (withWait) {
@@ -798,8 +807,8 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, bool showP
             previous = row.player;
             const bool compEnds = r + 1 >= rows.size() || rows[r + 1].comp != lastComp;
             if (compEnds && lastComp > 0) {
-                commitRows();
                 clearBasketballAverages(lastComp);
+                commitRows();
                 lastComp = -1;
             }
         }
@@ -809,26 +818,28 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, bool showP
         if (careerAfterRows && !careerMembers.isEmpty()) {
             RecalculateAggregateCareerStats(sport.id, careerMembers);
         }
+        if (detailsAfterRows)
+            for (int member : std::as_const(careerMembers))
+                (void)UpdateMemberCareerDetails(member);  // a failure is reported by the routine
 
         // Clean-up of the sport; one match's rebuild cleans up its competition.
         if (scope.oneMatch)
-            cleanUp(conn_, QString::fromLatin1(KeepSeasonRow) + " and s.CompID=" + num(compId));
+            cleanUp(QString::fromLatin1(KeepSeasonRow) + " and s.CompID=" + num(compId));
         else
-            cleanUp(conn_, KeepSeasonRow);
+            cleanUp(KeepSeasonRow);
         if (compId != -1) {
-            cleanUp(conn_, "Update SeasonStats Set LastPlayedDate=Null where GamesPlayed=0 and CompID=:CID", {compId});
+            cleanUp("Update SeasonStats Set LastPlayedDate=Null where GamesPlayed=0 and CompID=:CID", {compId});
             if (sport.id == 1)
-                cleanUp(conn_,
-                        "Update Seasonstats s1 Set s1.Stat23=Null where Exists(Select playerID,TeamID,CompID from "
+                cleanUp("Update Seasonstats s1 Set s1.Stat23=Null where Exists(Select playerID,TeamID,CompID from "
                         "Seasonstats s2 where (s2.LastPlayedDate is Null or  s2.lastplayeddate <=(select "
                         "max(m.Match_Date)-3 from matches m where m.Comp_ID=s2.CompID and m.Played='T' )) and "
                         "s2.CompID =:CID and s1.PlayerID=s2.PlayerID and s1.TeamID=s2.TeamID and "
                         "s1.CompID=s2.CompID)",
                         {compId});
-            cleanUp(conn_, KeepCareerCompRows, {compId});
+            cleanUp(KeepCareerCompRows, {compId});
         }
         if (playerId != -1)
-            cleanUp(conn_, "Update SeasonStats\nSet LastPlayedDate=Null where GamesPlayed=0 and PlayerID=" + num(playerId));
+            cleanUp("Update SeasonStats\nSet LastPlayedDate=Null where GamesPlayed=0 and PlayerID=" + num(playerId));
         // Each sport clears only its own competitions' rows: the columns
         // mean other statistics in other sports.
         QString averages = averagesClearing(sport.id);
@@ -842,7 +853,13 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, bool showP
                 else if (compId != -1)
                     averages += " and CompID=" + num(compId);
             }
-            cleanUp(conn_, "Update SeasonStats\n" + averages);
+            cleanUp("Update SeasonStats\n" + averages);
+        }
+        try {
+            commitRows();  // the clean-ups together
+        } catch (const db::DbError &e) {
+            ShowErrorMessage(QStringLiteral("An error has occurred during the update of your data, the error message is ") +
+                             e.message());
         }
     }
     return !cancelled();

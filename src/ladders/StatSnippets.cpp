@@ -73,18 +73,28 @@ bool SnippetMayFallBack(const db::DbError &e)
 } // namespace
 
 Snippet::Snippet(db::Transaction &tr, const QString &sql, ValueKind kind, bool guarded)
-    : tr_(tr), kind_(kind), guarded_(guarded)
+    : tr_(tr), kind_(kind), guarded_(guarded), sql_(sql)
 {
-    if (sql.trimmed().isEmpty())
+}
+
+void Snippet::prepare() const
+{
+    if (prepared_)
         return;
+    if (sql_.trimmed().isEmpty()) {
+        sql_.clear();
+        prepared_ = true;
+        return;
+    }
+    // A failure that is not the snippet's own (a lock, a lost connection)
+    // passes to the caller and the next use tries again.
     try {
         if (guarded_) {
             save_ = std::make_unique<db::Query>(tr_, "SAVEPOINT STAT_SNIPPET");
             undo_ = std::make_unique<db::Query>(tr_, "ROLLBACK TO SAVEPOINT STAT_SNIPPET");
             release_ = std::make_unique<db::Query>(tr_, "RELEASE SAVEPOINT STAT_SNIPPET ONLY");
         }
-        sql_ = sql;
-        q_ = std::make_unique<db::Query>(tr_, sql);
+        q_ = std::make_unique<db::Query>(tr_, sql_);
         q_->prepare();
         usable_ = q_->kind() == db::StatementKind::Select;
         columns_ = usable_ ? q_->fieldCount() : 0;
@@ -94,13 +104,32 @@ Snippet::Snippet(db::Transaction &tr, const QString &sql, ValueKind kind, bool g
             throw;
         usable_ = false;
     }
+    prepared_ = true;
 }
 
 Snippet::~Snippet() = default;
 
+bool Snippet::usable() const
+{
+    prepare();
+    return usable_;
+}
+
+const QString &Snippet::sql() const
+{
+    prepare();
+    return sql_;
+}
+
+int Snippet::columns() const
+{
+    prepare();
+    return columns_;
+}
+
 QVariant Snippet::Eval(const QVariantMap &params)
 {
-    if (!usable_)
+    if (!usable())
         return FailureValue(kind_);
     QVariant value = FailureValue(kind_);
     bool saved = false;
@@ -145,10 +174,16 @@ QString PlainExpressions(const QString &text, const QString &table)
         return {};
     static const QRegularExpression words(QStringLiteral("\\b(select|from)\\b|;|--|/\\*|^\\s*(distinct|first|skip|all)\\b"),
                                           QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpression plain(QStringLiteral("^\\s*select\\s+(.+)\\s+from\\s+") +
+    // Compiled once for the table the rebuilds keep asking about.
+    thread_local QString plainTable;
+    thread_local QRegularExpression plain;
+    if (plainTable != table || plain.pattern().isEmpty()) {
+        plain = QRegularExpression(QStringLiteral("^\\s*select\\s+(.+)\\s+from\\s+") +
                                        QRegularExpression::escape(table) + QStringLiteral("\\s*$"),
                                    QRegularExpression::CaseInsensitiveOption |
                                        QRegularExpression::DotMatchesEverythingOption);
+        plainTable = table;
+    }
     const QRegularExpressionMatch m = plain.match(text);
     if (!m.hasMatch())
         return {};
@@ -172,24 +207,13 @@ SnippetBatch::SnippetBatch(db::Transaction &tr, const std::vector<std::unique_pt
                            const QStringList &head)
     : snippets_(snippets), head_(int(head.size()))
 {
-    QStringList passItems = head, items;  // the one pass's expressions, the subqueries
-    std::vector<int> pass;
-    for (int i = 0; i < int(snippets.size()); ++i) {
-        const Snippet &s = *snippets[i];
-        if (!s.usable() || s.guarded())
-            continue;
-        const QString expressions = i < texts.size() ? PlainExpressions(texts[i], table) : QString();
-        if (!expressions.isEmpty() && s.columns() == 1) {
-            passItems << expressions;
-            pass.push_back(i);
-        } else {
-            together_.push_back(i);
-        }
-    }
-    if (!pass.empty()) {
+    QStringList items;  // the subqueries
+    // The one pass of Pass (their expressions Expressions) with the head;
+    // true when the engine takes it.
+    const auto tryPass = [&](const std::vector<int> &pass, const QStringList &expressions) {
         // The count of the lines ends the pass: over no lines an aggregate
         // query still gives a row, where a snippet alone may give none.
-        passItems << QStringLiteral("Count(*)");
+        const QStringList passItems = head + expressions + QStringList{QStringLiteral("Count(*)")};
         try {
             auto q = std::make_unique<db::Query>(tr, QStringLiteral("Select ") +
                                                          passItems.join(QStringLiteral(",\n")) +
@@ -197,14 +221,54 @@ SnippetBatch::SnippetBatch(db::Transaction &tr, const std::vector<std::unique_pt
             q->prepare();
             if (q->kind() == db::StatementKind::Select && q->fieldCount() == passItems.size()) {
                 pass_ = std::move(q);
-                onePass_ = std::move(pass);
+                onePass_ = pass;
+                passItems_ = passItems.mid(0, passItems.size() - 1);
+                return true;
             }
         } catch (const db::DbError &e) {
             if (!SnippetMayFallBack(e))
                 throw;
             // read as subqueries or one by one
         }
-        if (!pass_) {
+        return false;
+    };
+    // The plain snippets first, without preparing each alone: where the
+    // engine takes their one pass, each of them is a select of one column
+    // over the lines on its own as well, and is prepared alone only if a
+    // row ever reads it so.
+    std::vector<int> plain;
+    QStringList plainExpressions;
+    for (int i = 0; i < int(snippets.size()); ++i) {
+        const QString expressions =
+            !snippets[i]->guarded() && i < texts.size() ? PlainExpressions(texts[i], table) : QString();
+        if (!expressions.isEmpty()) {
+            plain.push_back(i);
+            plainExpressions << expressions;
+        }
+    }
+    if (!plain.empty() && tryPass(plain, plainExpressions)) {
+        for (int i = 0; i < int(snippets.size()); ++i)
+            if (!snippets[i]->guarded() && std::find(plain.cbegin(), plain.cend(), i) == plain.cend() &&
+                snippets[i]->usable())
+                together_.push_back(i);
+    } else {
+        // Some plain snippet is not what it looks like: each is read alone
+        // first, the one pass taking those that are selects of one column.
+        QStringList expressionsOfPass;
+        std::vector<int> pass;
+        for (int i = 0; i < int(snippets.size()); ++i) {
+            const Snippet &s = *snippets[i];
+            if (!s.usable() || s.guarded())
+                continue;
+            const QString expressions = i < texts.size() ? PlainExpressions(texts[i], table) : QString();
+            if (!expressions.isEmpty() && s.columns() == 1) {
+                expressionsOfPass << expressions;
+                pass.push_back(i);
+            } else {
+                together_.push_back(i);
+            }
+        }
+        if (!pass.empty() && (pass == plain || !tryPass(pass, expressionsOfPass))) {
             together_.insert(together_.end(), pass.begin(), pass.end());
             std::sort(together_.begin(), together_.end());
         }
@@ -295,6 +359,47 @@ QVariantList SnippetBatch::Eval(const QVariantMap &params)
     for (int i = 0; i < int(snippets_.size()); ++i)
         values << (read[i] ? *read[i] : snippets_[i]->Eval(params));
     return values;
+}
+
+std::optional<SnippetBatch::GroupedPass> SnippetBatch::ReadGrouped(db::Transaction &tr, const QString &groupedSource,
+                                                                   const QString &key1, const QString &key2)
+{
+    static const QRegularExpression ordered(QStringLiteral("\\blist\\s*\\("), QRegularExpression::CaseInsensitiveOption);
+    if (!pass_ || passItems_.isEmpty() || ordered.match(passItems_.join(QLatin1Char(','))).hasMatch())
+        return std::nullopt;
+    const QString keys = key1 + QLatin1Char(',') + key2;
+    db::Query q(tr, QStringLiteral("Select ") + keys + QStringLiteral(",\n") + passItems_.join(QStringLiteral(",\n")) +
+                        QStringLiteral(",\nCount(*)\nfrom ") + groupedSource + QStringLiteral("\ngroup by ") + keys);
+    GroupedPass rows;
+    try {
+        q.prepare();
+        // Every row's values come from the lines alone: an expression that
+        // takes a parameter of its own is read row by row.
+        if (q.kind() != db::StatementKind::Select || q.fieldCount() != passItems_.size() + 3 || q.paramCount() != 0)
+            return std::nullopt;
+        for (q.open(); !q.eof(); q.next()) {
+            QVariantList values;
+            for (int c = 0; c < head_; ++c)
+                values << q.asVariant(2 + c);
+            for (int c = 0; c < int(onePass_.size()); ++c)
+                values << ReadValue(q, snippets_[onePass_[c]]->kind(), 2 + head_ + c);
+            rows.insert({q.asInt(0), q.asInt(1)}, values);
+        }
+        q.close();
+    } catch (const db::DbError &e) {
+        if (!SnippetMayFallBack(e))
+            throw;
+        return std::nullopt;
+    }
+    return rows;
+}
+
+QVariantList SnippetBatch::UsePass(const QVariantMap &params, const QVariantList &groupedValues)
+{
+    passRead_ = true;
+    passParams_ = params;
+    passValues_ = groupedValues.mid(head_);
+    return groupedValues.mid(0, head_);
 }
 
 } // namespace pennant::statsnippets

@@ -4,8 +4,9 @@
 //
 // A snippet is configuration text that a user may edit, so it runs only when
 // the engine reads it as one SELECT. It is prepared once for a competition
-// (the member, team and competition go in as parameters, not as text) and
-// executed per row. Ordinary snippets run in a read-only transaction; a
+// (the member, team and competition go in as parameters, not as text), when
+// first needed: a snippet that a batch reads with others is never prepared
+// alone. It is executed per row. Ordinary snippets run in a read-only transaction; a
 // snippet that has to see the row being written (a calculated statistic
 // reads the season row of its own action) runs in that action's transaction
 // under a savepoint that is rolled back as soon as its value has been read,
@@ -18,12 +19,15 @@
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
 
+#include <QHash>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace pennant::statsnippets {
@@ -54,22 +58,27 @@ public:
     // Binds every named parameter of Params that the snippet has (names
     // ignoring case; others stay null) and reads the value.
     QVariant Eval(const QVariantMap &params);
-    bool usable() const { return usable_; }
+    // The snippet is prepared on the first of these (or Eval) that needs it.
+    bool usable() const;
     bool guarded() const { return guarded_; }
     ValueKind kind() const { return kind_; }
-    const QString &sql() const { return sql_; }
+    // The text as run (empty for a text of blanks).
+    const QString &sql() const;
     // The columns the snippet gives (0 when it is not usable).
-    int columns() const { return columns_; }
+    int columns() const;
 
 private:
+    void prepare() const;
+
     db::Transaction &tr_;
     ValueKind kind_;
     bool guarded_;
-    bool usable_ = false;
-    QString sql_;
-    int columns_ = 0;
-    std::unique_ptr<db::Query> q_;
-    std::unique_ptr<db::Query> save_, undo_, release_;
+    mutable bool prepared_ = false;
+    mutable bool usable_ = false;
+    mutable QString sql_;
+    mutable int columns_ = 0;
+    mutable std::unique_ptr<db::Query> q_;
+    mutable std::unique_ptr<db::Query> save_, undo_, release_;
 };
 
 // The snippets of one row read by as few statements as the engine allows,
@@ -99,6 +108,22 @@ public:
     QVariantList ReadPass(const QVariantMap &params);
     // The values of the snippets, in their order.
     QVariantList Eval(const QVariantMap &params);
+
+    // The one pass of many rows at once: GroupedSource holds the lines of
+    // every row, each line with the row's two keys in the columns Key1 and
+    // Key2, and one select grouped by them reads the head and the plain
+    // snippets of them all. The values of each key pair, the head's first
+    // (as ReadPass gives them) and then the plain snippets'; nothing when
+    // the engine does not take the grouped form (or the batch has no one
+    // pass), and the rows are then read one by one. Aggregates whose value
+    // depends on the order of the lines (List) are never read so.
+    using GroupedPass = QHash<QPair<int, int>, QVariantList>;
+    std::optional<GroupedPass> ReadGrouped(db::Transaction &tr, const QString &groupedSource, const QString &key1,
+                                           const QString &key2);
+    // A row's values of ReadGrouped taken as its one pass (instead of
+    // ReadPass): the head's values; Eval with the same Params then takes the
+    // plain snippets' values from it.
+    QVariantList UsePass(const QVariantMap &params, const QVariantList &groupedValues);
     // How many snippets the one pass reads and how many the subqueries.
     int inOnePass() const { return int(onePass_.size()); }
     int asSubqueries() const { return int(together_.size()); }
@@ -107,6 +132,7 @@ private:
     const std::vector<std::unique_ptr<Snippet>> &snippets_;
     int head_ = 0;
     std::vector<int> onePass_, together_;
+    QStringList passItems_;  // the head's and the plain snippets' expressions of the one pass
     std::unique_ptr<db::Query> pass_, q_;
     bool passRead_ = false;
     QVariantMap passParams_;

@@ -9,6 +9,7 @@
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
+#include <platform/db/StatementCache.h>
 
 #include <QHash>
 #include <QSet>
@@ -64,29 +65,6 @@ TFormGuide ComputeFormGuide(const QString &wdlRecord, QChar rule, int seededStre
 
 namespace {
 
-// Prepared statements of one rebuild session, by their text: a statement is
-// prepared once and run again for every round and row.
-class StatementCache
-{
-public:
-    explicit StatementCache(db::Transaction &tr) : tr_(tr) {}
-    db::Query &operator()(const QString &sql)
-    {
-        auto &slot = map_[sql];
-        if (!slot) {
-            slot = std::make_unique<db::Query>(tr_, sql);
-            slot->prepare();
-        } else {
-            slot->close();
-        }
-        return *slot;
-    }
-
-private:
-    db::Transaction &tr_;
-    std::map<QString, std::unique_ptr<db::Query>> map_;
-};
-
 // Rows written by one update of the calculated columns and the positions.
 constexpr int kRowsPerUpdate = 64;
 
@@ -99,9 +77,10 @@ struct CalcField
 // the template facts it has read. Lives as long as the call.
 struct Session
 {
-    explicit Session(db::Transaction &t) : tr(t), q(t) {}
+    explicit Session(db::Transaction &t) : tr(t) {}
     db::Transaction &tr;
-    StatementCache q;
+    db::StatementCache statements;  // prepared once, run again for every round and row
+    db::Query &q(const QString &sql) { return statements(tr, sql); }
     QHash<int, QList<CalcField>> calcFields;        // by template
     QHash<QPair<int, int>, QString> positionSql;     // by template and selector
 };

@@ -232,17 +232,19 @@ public:
     // and then their aggregate career rows, and the competition's clean-ups.
     // The rows are written as the competition's full rebuild writes them;
     // other competitions, other teams and other members are neither read nor
-    // written. Each member row is one action as in RebuildPlayerStats. False
-    // when the match does not exist.
-    [[nodiscard]] bool RebuildPlayerStatsOfMatch(int matchId, bool career);
+    // written. Each member row is one action as in RebuildPlayerStats. With
+    // UpdateMemberDetails each of those members' career details follow his
+    // aggregate career rows. False when the match does not exist.
+    [[nodiscard]] bool RebuildPlayerStatsOfMatch(int matchId, bool career, bool updateMemberDetails = false);
 
     // The insert of one kind (StatInsertKind) for the competition's active,
     // not calculated statistics (kind -7; -8 for TeamSeason) in code order;
     // Snippets gets their SeasonStatSQL in the same order, StatIds (when
-    // given) their column numbers.
+    // given) their column numbers. Statements (when given) keeps the select
+    // of the statistics prepared for the caller's run.
     void BuildStatInsertSQL(db::Transaction &tr, const QString &valuesHead, int sportId, int compId,
                             QStringList &snippets, const QString &kind, QString &sql,
-                            QList<int> *statIds = nullptr);
+                            QList<int> *statIds = nullptr, db::StatementCache *statements = nullptr);
     // The update of the competition's calculated season statistics ("Season"
     // or "Career"), "None" when it has none; Formulas gets their snippets.
     void BuildCalcStatUpdateSQL(db::Transaction &tr, int compId, QStringList &formulas, const QString &kind,
@@ -259,6 +261,9 @@ public:
     // Both sides of a match the same way, the competition's statements
     // prepared once for the two.
     void UpdateTeamSeasonStats(db::Transaction &tr, int team1, int team2, int compId);
+    // The same with the run's statements, kept prepared from one match to the next.
+    void UpdateTeamSeasonStats(db::Transaction &tr, int team1, int team2, int compId,
+                               db::StatementCache &statements);
     // Every current first-phase competitor of the competition (group < 100).
     void UpdateCompTeamSeasonStats(int compId);
 

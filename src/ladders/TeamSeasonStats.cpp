@@ -6,6 +6,7 @@
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
+#include <platform/db/StatementCache.h>
 
 #include <memory>
 #include <vector>
@@ -30,34 +31,36 @@ struct TeamRowValues
 // are read in Read and the row written in Write; the two are one transaction
 // when the rows are written inside a caller's action, whose uncommitted
 // matches the snippets then see (each run under a savepoint that is rolled
-// back at once).
+// back at once). With a caller's statement cache, the plain statements are
+// those of the caller's run, prepared once for all its matches.
 struct TeamSeasonStatements
 {
-    TeamSeasonStatements(TStatsModule &stats, db::Transaction &read, db::Transaction &write, int compId)
-        : rtr(read), wtr(write), comp(compId)
+    TeamSeasonStatements(TStatsModule &stats, db::Transaction &read, db::Transaction &write, int compId,
+                         db::StatementCache *runStatements = nullptr)
+        : rtr(read), wtr(write), comp(compId), statements(runStatements ? *runStatements : own)
     {
         const bool guarded = &read == &write;
         {
-            db::Query q(rtr, "Select Sport_ID from Comp where Comp_ID=:CID");
+            db::Query &q = statements(rtr, QStringLiteral("Select Sport_ID from Comp where Comp_ID=:CID"));
             q.setParam("CID", compId);
             q.open();
             sport = q.eof() ? 0 : q.asInt(0);
+            q.close();
         }
         QStringList snippetTexts;
         stats.BuildStatInsertSQL(rtr, StatValuesHead::TeamSeason, sport, compId, snippetTexts,
-                                 StatInsertKind::TeamSeason, insertSql, &statIds);
+                                 StatInsertKind::TeamSeason, insertSql, &statIds, runStatements);
         for (int i = 0; i < snippetTexts.size(); ++i)
             snippets.push_back(
                 std::make_unique<Snippet>(rtr, snippetTexts[i], KindOfStatColumn(statIds[i]), guarded));
         const QString teamMatches =
             " from Matches where Recstatus=1 and Comp_ID=:CID and (Team_1=:TID or Team_2=:TID2) and Played='T'";
-        games = std::make_unique<db::Query>(rtr, "Select Count(*)" + teamMatches);
-        last = std::make_unique<db::Query>(rtr, "Select Max(Match_Date)" + teamMatches);
-        finals = std::make_unique<db::Query>(rtr, "Select Count(*) from Matches where Recstatus=1 and GroupNo=1001 and "
-                                                  "Comp_ID=:CID and (Team_1=:TID or Team_2=:TID2) and Played='T'");
-        del = std::make_unique<db::Query>(wtr, "Delete from TeamSeasonStats where TeamID=:TID and CompID=:CID");
-        ins = std::make_unique<db::Query>(wtr, insertSql);
-        ins->prepare();
+        games = &statements(rtr, "Select Count(*)" + teamMatches);
+        last = &statements(rtr, "Select Max(Match_Date)" + teamMatches);
+        finals = &statements(rtr, QStringLiteral("Select Count(*) from Matches where Recstatus=1 and GroupNo=1001 and "
+                                                 "Comp_ID=:CID and (Team_1=:TID or Team_2=:TID2) and Played='T'"));
+        del = &statements(wtr, QStringLiteral("Delete from TeamSeasonStats where TeamID=:TID and CompID=:CID"));
+        ins = &statements(wtr, insertSql);
         batch = std::make_unique<statsnippets::SnippetBatch>(rtr, snippets);
     }
 
@@ -119,11 +122,13 @@ struct TeamSeasonStatements
 
     db::Transaction &rtr, &wtr;
     int comp = 0, sport = 0;
+    db::StatementCache own;
+    db::StatementCache &statements;
     QString insertSql;
     QList<int> statIds;
     std::vector<std::unique_ptr<Snippet>> snippets;
     std::unique_ptr<statsnippets::SnippetBatch> batch;
-    std::unique_ptr<db::Query> games, last, finals, del, ins;
+    db::Query *games = nullptr, *last = nullptr, *finals = nullptr, *del = nullptr, *ins = nullptr;
 };
 
 // The transactions of the rows written as actions of their own.
@@ -158,6 +163,14 @@ void TStatsModule::UpdateTeamSeasonStats(db::Transaction &tr, int teamId, int co
 void TStatsModule::UpdateTeamSeasonStats(db::Transaction &tr, int team1, int team2, int compId)
 {
     TeamSeasonStatements st(*this, tr, tr, compId);
+    st.write(team1, st.read(team1));
+    st.write(team2, st.read(team2));
+}
+
+void TStatsModule::UpdateTeamSeasonStats(db::Transaction &tr, int team1, int team2, int compId,
+                                         db::StatementCache &statements)
+{
+    TeamSeasonStatements st(*this, tr, tr, compId, &statements);
     st.write(team1, st.read(team1));
     st.write(team2, st.read(team2));
 }

@@ -93,6 +93,9 @@ TEST(XmlGameRules, ActionTimesBecomeUniversalTime)
         {"2012-05-01 19:30:02.000 -0500", QDateTime(QDate(2012, 5, 2), QTime(0, 30, 2), Qt::UTC)},
         {"2012-05-01 01:15:00 +0930", QDateTime(QDate(2012, 4, 30), QTime(15, 45, 0), Qt::UTC)},
         {"2012-05-01 19:30:02", QDateTime(QDate(2012, 5, 1), QTime(19, 30, 2), Qt::UTC)},
+        {"2012-5-1 7:05 +0000", QDateTime(QDate(2012, 5, 1), QTime(7, 5, 0), Qt::UTC)},
+        {"2012-02-30 19:30:02", now},  // no such day
+        {"2012-05-01 24:30:02", now},  // no such hour
         {"yesterday noon", now},
         {"", now},
     };

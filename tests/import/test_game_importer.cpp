@@ -269,6 +269,31 @@ TEST_F(GameImporterTest, ThePlayersSeasonStatisticsCountTheImportedGame)
               QStringLiteral("%1|%2|1|F %3|%2|1|F").arg(player(Lions, 1)).arg(Lions).arg(player(Lions, 2)));
 }
 
+TEST_F(GameImporterTest, TheRebuildAfterTheImportBringsItsMembersCareerDetailsUpToDate)
+{
+    // The career details read the aggregate career rows: they follow them.
+    exec("update IDCTRL set DOCAREER='T', DEFAULT_SPORT=1, COMP_TYPES=326");  // goals of the overall level
+    exec("update STATCODES set SEASONSTATSQL='Select Sum(Stat1) from LineupTemp', CAREERSTAT='T', CAREERSTATSQL="
+         "'Select Sum(Stat1) from TempCStats' where SPORTID=1 and CODETYPE=-7 and STATID=1");
+    exec("insert into ACTIVESTATS (COMPID, CODETYPE, UNIQUEID, CODEID) select ?, -7, UNIQUEID, CODEID from STATCODES"
+         " where SPORTID=1 and CODETYPE=-7 and STATID=1",
+         {Football});
+    const QStringList players = {QStringLiteral("TeamID\tPlayerID\tStarted\tK"),
+                                 QStringLiteral("%1\t%2\t\"T\"\t12").arg(Lions).arg(player(Lions, 1))};
+    const QString log = importFile(writeFile("details.txt", footballFile(basicTeams(), players)));
+    const QVariantList member = {player(Lions, 1)};
+    EXPECT_EQ(scalar("select LAST_RECD_GAME from PLAYERDETAILS where PLAYER_ID=?", member).toDate(), QDate(2024, 5, 4))
+        << log.toStdString();
+    const int aggregate =
+        scalar("select sum(STAT1) from CAREERSTATS where STATUS='A' and PLAYERID=? and LEVELNO=(select COMP_TYPES from"
+               " IDCTRL)",
+               member)
+            .toInt();
+    EXPECT_EQ(aggregate, 12);
+    EXPECT_EQ(scalar("select CAREERGOALS from PLAYERDETAILS where PLAYER_ID=?", member).toInt(), aggregate);
+    EXPECT_EQ(scalar("select count(*) from PENDINGSTATREBUILDS").toInt(), 0);
+}
+
 TEST_F(GameImporterTest, ACalculatedStatisticGivenInTheFileIsKept)
 {
     exec("update STATCODES set CALCULATED='T', SEASONSTATSQL='STAT7*6+STAT8' where SPORTID=1 and CODETYPE=-4 and "

@@ -416,6 +416,41 @@ TEST_F(MatchRebuildTest, EachMatchsRebuildLeavesWhatAFullRebuildLeaves)
     EXPECT_EQ(incremental, rows());
 }
 
+// Hand-entered career rows count in the aggregate rows one match's rebuild
+// writes as they do in a full rebuild: a member with hand-entered overall
+// rows (his overall row takes those and his competition rows), others at a
+// level of their own and beside competition rows, league names of different
+// dates, and a career statistic that is not a plain aggregate.
+TEST_F(MatchRebuildTest, HandEnteredCareerRowsCountAsInAFullRebuild)
+{
+    exec("update STATCODES set CAREERSTATSQL='Select Sum(Stat1) from TempCStats where Status=''B''' where SPORTID=6 "
+         "and CODETYPE=-7 and STATID=1 and CAREERSTAT='T'");
+    const char *const hand =
+        "insert into CAREERSTATS (CAREERID, PLAYERID, TEAMID, COMPID, SPORTID, LEVELNO, STATUS, LEAGUENAME,"
+        " GAMESPLAYED, TEAMGAMES, LASTPLAYEDDATE, STAT1, STAT5, STAT22) values (?, ?, -1, -1, 6, ?, 'B', ?, ?, ?, ?, ?,"
+        " ?, ?)";
+    // Key, member, level (326 overall, 327 and 328 others), league, games,
+    // team games, date, figures.
+    const QList<QVariantList> handRows = {
+        {90001, 601, 326, "Old League", 12, 14, QDate(2019, 3, 1), 40, 7, 3},
+        {90002, 601, 327, QVariant(), 5, 6, QDate(2020, 3, 1), 11, 2, 1},
+        {90003, 602, 327, "Second League", 3, 3, QDate(2018, 5, 1), 9, 1, 0},
+        {90004, 602, 327, "First League", 4, 4, QDate(2021, 5, 1), 2, 0, 4},
+        {90005, 603, 328, QVariant(), 8, 9, QVariant(), 6, 3, 2},
+        {90006, 612, 328, "Third League", 1, 1, QDate(2017, 1, 1), 1, 1, 1}};
+    for (const QVariantList &r : handRows)
+        exec(hand, r);
+    play(1, 1, 2, {{601, 1, 10, 2}, {602, 1, 4, 0}, {603, 1, 7, 1}, {611, 2, 12, 3}, {612, 2, 3, 0}});
+    play(2, 1, 3, {{601, 1, 8, 1}, {602, 3, 6, 2}, {621, 3, 9, 0}});
+    EXPECT_EQ(dialogs.asked().size(), 0);
+    EXPECT_EQ(count("select count(*) from CAREERSTATS where PLAYERID=601 and STATUS='A' and LEVELNO=326"), 1);
+    EXPECT_EQ(count("select count(*) from CAREERSTATS where PLAYERID=612 and STATUS='A'"), 3);
+
+    const std::vector<std::string> incremental = rows();
+    ASSERT_TRUE(stats.RebuildPlayerStats(-1, 1, -1, -1, false, false, true, true, false, false));
+    EXPECT_EQ(incremental, rows());
+}
+
 TEST_F(MatchRebuildTest, AMatchThatDoesNotExistRebuildsNothing)
 {
     EXPECT_FALSE(stats.RebuildPlayerStatsOfMatch(4242, true));

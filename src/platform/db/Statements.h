@@ -77,4 +77,11 @@ auto readOnly(Connection &conn, Work &&work)
 QVariant scalar(Connection &conn, const QString &sql, const QVariantList &params = {});
 int scalarInt(Connection &conn, const QString &sql, const QVariantList &params = {});
 
+class StatementCache;
+
+// Exec and Scalar through a run's statements: the text is prepared once for
+// the run (see StatementCache.h) and the cursor closed after the read.
+qint64 exec(StatementCache &statements, Transaction &tr, const QString &sql, const QVariantList &params = {});
+QVariant scalar(StatementCache &statements, Transaction &tr, const QString &sql, const QVariantList &params = {});
+
 } // namespace pennant::db
