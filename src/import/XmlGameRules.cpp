@@ -47,8 +47,9 @@ QList<int> PlainNumbers(const QString &text, QChar separator, int firstDigits = 
             numbers << value;
             value = digits = 0;
         } else if (text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9')) {
+            if (++digits > 4)   // no field has more: the rest is not read (nor overflows)
+                return {};
             value = value * 10 + (text[i].unicode() - '0');
-            ++digits;
         } else {
             return {};
         }

@@ -41,17 +41,13 @@ void bind(db::Query &q, const QVariantMap &params)
 
 int count(db::Transaction &tr, const QString &sql, const QVariantMap &params)
 {
-    try {
-        std::unique_ptr<db::Query> own;
-        db::Query &q = statement(tr, sql, own);
-        bind(q, params);
-        q.open();
-        const int n = q.eof() || q.isNull(0) ? 0 : q.asInt(0);
-        q.close();
-        return n;
-    } catch (const db::DbError &) {
-        return 0;
-    }
+    std::unique_ptr<db::Query> own;
+    db::Query &q = statement(tr, sql, own);
+    bind(q, params);
+    q.open();
+    const int n = q.eof() || q.isNull(0) ? 0 : q.asInt(0);
+    q.close();
+    return n;
 }
 
 // The Finals flag of a registration against its own competition's threshold.

@@ -7,6 +7,7 @@
 #include "platform/db/Statements.h"
 #include "platform/db/Transaction.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/ui/WaitCursor.h"
 #include "reports/StatisticColumns.h"
 
 #include <QCursor>
@@ -16,26 +17,6 @@
 namespace pennant {
 
 namespace {
-
-// The hourglass while the report is prepared; the cursor before it afterwards.
-class BusyCursor {
-public:
-    BusyCursor()
-    {
-        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-            set_ = true;
-        }
-    }
-    ~BusyCursor()
-    {
-        if (set_)
-            QGuiApplication::restoreOverrideCursor();
-    }
-
-private:
-    bool set_ = false;
-};
 
 void setLangAbbrev(TCrpeReportItem &item, const QString &language)
 {
@@ -118,7 +99,7 @@ void PrepareReport(TKBYCrpe &crpe, const QString &reportFile, const QString &tit
 void PrepareReport(TKBYCrpe &crpe, const QString &reportFile, const QString &title, int output, bool useTranslation,
                    const TReportPreparation &values)
 {
-    BusyCursor busy;
+    const ui::WaitCursor busy;
     crpe.SetReportName(reportFile);
     crpe.OpenReport(reportFile);
     // the log-on: the report and every sub-report read through the open connection

@@ -10,6 +10,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/ui/WaitCursor.h"
 #include "sync/PlaytraceGame.h"
 #include "sync/Tavrix3on3Upload.h"
 
@@ -20,7 +21,6 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QSaveFile>
-#include <QScopeGuard>
 #include <QTimer>
 
 #include <atomic>
@@ -328,14 +328,7 @@ bool TLiveScoring::SendLiveGame(int kind, const LiveMatchRow &match, QString &re
     log(QStringLiteral("Connecting to Tavrix..."), true);
     log(QString::fromLatin1(Tavrix3on3SetBody(masked)));
     statusLine(QStringLiteral("Please be patient while your Tavrix 3x3 fieldhouse data is uploaded..."));
-    // the busy pointer until the exchange ends
-    const bool windowed = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
-    if (windowed)
-        QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
-    const auto restoreCursor = qScopeGuard([windowed] {
-        if (windowed)
-            QGuiApplication::restoreOverrideCursor();
-    });
+    const ui::WaitCursor busy(Qt::BusyCursor);   // until the exchange ends
 
     int dots = 0;
     const auto stillSynchronising = [&] {

@@ -97,6 +97,8 @@ TEST(XmlGameRules, ActionTimesBecomeUniversalTime)
         {"2012-02-30 19:30:02", now},  // no such day
         {"2012-05-01 24:30:02", now},  // no such hour
         {"yesterday noon", now},
+        {"2012-05-01 555555555555:30:02", now},   // a run of digits no field holds
+        {"20120000000000-05-01 19:30:02", now},
         {"", now},
     };
     for (const Case &c : cases)
