@@ -261,23 +261,14 @@ QString PackagePickSql()
                           "Null,Null,Null,Null from IDCtrl");
 }
 
-namespace {
-
-int readInt(db::Connection &conn, const QString &sql, const QVariantList &params)
-{
-    return db::readOnly(conn, [&](db::Transaction &tr) { return db::scalarInt(tr, sql, params); });
-}
-
-} // namespace
-
 int ClubRecStatus(db::Connection &conn, int clubId)
 {
-    return readInt(conn, QStringLiteral("Select Recstatus from Clubs where Club_ID=?"), {clubId});
+    return db::scalarInt(conn, QStringLiteral("Select Recstatus from Clubs where Club_ID=?"), {clubId});
 }
 
 int UseClearancesSetting(db::Connection &conn)
 {
-    return readInt(conn, QStringLiteral("Select UseClearances from IDCtrl"), {});
+    return db::scalarInt(conn, QStringLiteral("Select UseClearances from IDCtrl"), {});
 }
 
 QList<int> MemberIdsOf(const QStringList &texts)

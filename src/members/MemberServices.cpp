@@ -54,19 +54,6 @@ TribunalAppearanceWindow &tribunalHook()
     return hook;
 }
 
-// One value of a one-row select in a read-only transaction of its own.
-QVariant readValue(db::Connection &conn, const QString &sql, const QVariantList &params)
-{
-    db::Transaction tr(conn, readOnly());
-    db::Query q(tr, sql);
-    q.setParams(params);
-    q.open();
-    const QVariant v = q.eof() ? QVariant() : q.asVariant(0);
-    q.close();
-    tr.rollback();
-    return v;
-}
-
 bool photoHasPicture(db::Connection &conn, const QString &sql, int id)
 {
     db::Transaction tr(conn, readOnly());
@@ -223,7 +210,7 @@ int FindDuplicateMember(db::Connection &conn, const QString &surname, const QStr
 
 bool IsInRegistrationSeason(db::Connection &conn, int playerId, int registrationSeasonId)
 {
-    return readValue(conn,
+    return db::scalar(conn,
                      QStringLiteral("Select Player_ID from MemberSeasons where Recstatus=1 and Player_ID=:PID"
                                     " and Season_ID=:SID"),
                      {playerId, registrationSeasonId})
@@ -369,7 +356,7 @@ EditCodesRequest EditCodesDialogRequest(db::Connection &conn, int codeType, bool
     // The language picks one of the code table's own name columns.
     const QString lang = LanguageCode(interfaceLanguage);
     const QString name =
-        readValue(conn,
+        db::scalar(conn,
                   QStringLiteral("Select Coalesce(Name_%1,Name) as CodeName from Codes where UniqueID=:ID").arg(lang),
                   {codeType})
             .toString();
@@ -434,7 +421,7 @@ void ShowAreaCodesEditor(const QString &area, const TUserRights &rights)
 
 int GetTribunalVenueCodeID(db::Connection &conn)
 {
-    return readValue(conn, QStringLiteral("Select UniqueID from Codes where CodeType=-3 and Upper(Name)=:UN"),
+    return db::scalar(conn, QStringLiteral("Select UniqueID from Codes where CodeType=-3 and Upper(Name)=:UN"),
                      {QStringLiteral("TRIBUNAL VENUE")})
         .toInt();
 }
@@ -603,7 +590,7 @@ bool RemoveMemberTag(db::Connection &conn, int playerId, int flag, int tagId)
 
 int CountTagUses(db::Connection &conn, int tagId)
 {
-    return readValue(conn, QStringLiteral("Select Count(TagID) from Tags where TagID=:TID and RecStatus=1"), {tagId})
+    return db::scalar(conn, QStringLiteral("Select Count(TagID) from Tags where TagID=:TID and RecStatus=1"), {tagId})
         .toInt();
 }
 
@@ -611,7 +598,7 @@ int CountTagUses(db::Connection &conn, int tagId)
 
 int GroupMemberCount(db::Connection &conn, int categoryId)
 {
-    return readValue(conn, QStringLiteral("Select Count(CategoryID) from Groupmembers where CategoryID=:CID"),
+    return db::scalar(conn, QStringLiteral("Select Count(CategoryID) from Groupmembers where CategoryID=:CID"),
                      {categoryId})
         .toInt();
 }
@@ -862,7 +849,7 @@ void TeamPlayersText(db::Connection &conn, int teamId, int compId, QChar separat
 qint64 GetSQLInt64(db::Connection &conn, const QString &sql, const QVariantList &params)
 {
     try {
-        const QVariant v = readValue(conn, sql, params);
+        const QVariant v = db::scalar(conn, sql, params);
         return v.isNull() ? 0 : v.toLongLong();
     } catch (const db::DbError &) {
         return 0;
@@ -916,7 +903,7 @@ void LookupOfficialPayRate(db::Connection &conn, int umpireType, int /*umpireId*
 
 int GetSendOffTribunalID(db::Connection &conn, int matchId, int playerId)
 {
-    return readValue(conn,
+    return db::scalar(conn,
                      // a deleted case (-1) is no recorded send off
                      QStringLiteral("Select Coalesce(Max(Tribunal_ID),0) from Tribunal where Player_ID=:PID and"
                                     " Match_ID=:MID and Upper(Result)='SEND OFF' and Coalesce(RecStatus,1)<>-1"),
