@@ -7,6 +7,7 @@
 
 #include <platform/db/Connection.h>
 #include <platform/db/Query.h>
+#include <platform/db/Savepoint.h>
 #include <platform/db/StatementCache.h>
 #include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
@@ -102,14 +103,12 @@ public:
     template<typename Work>
     bool step(int line, Work &&work)
     {
-        run(QStringLiteral("SAVEPOINT CLIENT_CONFIG"));
+        if (!savepoint_)
+            savepoint_ = std::make_unique<db::Savepoint>(transaction(), QStringLiteral("CLIENT_CONFIG"));
         try {
-            work();
-            run(QStringLiteral("RELEASE SAVEPOINT CLIENT_CONFIG"));
+            savepoint_->run(work);
             return true;
         } catch (const std::exception &e) {
-            run(QStringLiteral("ROLLBACK TO SAVEPOINT CLIENT_CONFIG"));
-            run(QStringLiteral("RELEASE SAVEPOINT CLIENT_CONFIG"));
             problem(line, QString::fromUtf8(e.what()));
             return false;
         }
@@ -118,18 +117,11 @@ public:
 
     qint64 exec(const QString &sql, const QVariantList &params = {})
     {
-        db::Query &q = query(sql);
-        q.setParams(params);
-        return q.execute();
+        return db::exec(queries_, transaction(), sql, params);
     }
     QVariant value(const QString &sql, const QVariantList &params = {})
     {
-        db::Query &q = query(sql);
-        q.setParams(params);
-        q.open();
-        const QVariant v = q.eof() || q.isNull(0) ? QVariant() : q.asVariant(0);
-        q.close();
-        return v;
+        return db::scalar(queries_, transaction(), sql, params);
     }
 
 private:
@@ -143,13 +135,11 @@ private:
         }
         return *tr_;
     }
-    void run(const QString &sql) { query(sql).execute(); }
-    // Each statement is prepared once and run again with new values.
-    db::Query &query(const QString &sql) { return queries_(transaction(), sql); }
 
     db::Connection *conn_;
     std::unique_ptr<db::Transaction> tr_;
-    db::StatementCache queries_; // after tr_: released first
+    db::StatementCache queries_; // each statement prepared once; after tr_: released first
+    std::unique_ptr<db::Savepoint> savepoint_;
     QString section_;
 };
 

@@ -12,6 +12,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include <platform/db/Savepoint.h>
 #include "platform/db/Transaction.h"
 
 #include <QLocale>
@@ -686,8 +687,7 @@ FixtureImportOutcome RunFixtureImport(db::Connection &conn, const QString &fileP
     // program killed) keeps none of them.
     db::Transaction tr(conn);
     db::TransactionGuard action(tr);
-    db::Query blockStart(tr, QStringLiteral("SAVEPOINT FIXTURE_BLOCK"));
-    db::Query blockUndo(tr, QStringLiteral("ROLLBACK TO SAVEPOINT FIXTURE_BLOCK"));
+    db::Savepoint blockSave(tr, QStringLiteral("FIXTURE_BLOCK"));
     QStringList importedGameLines;  // logged once committed
 
     for (const QString &name : names) {
@@ -699,7 +699,7 @@ FixtureImportOutcome RunFixtureImport(db::Connection &conn, const QString &fileP
         if (block.Rows.isEmpty())
             continue;
         QStringList gameLines;
-        blockStart.execute();
+        blockSave.set();
         try {
             const FixtureBlockCheck check = CheckCompetitionRows(tr, rows, block.Rows, columns, hooks.LanguageCode);
             for (const QString &line : check.LogLines)
@@ -728,7 +728,7 @@ FixtureImportOutcome RunFixtureImport(db::Connection &conn, const QString &fileP
             block.Imported = true;
             outcome.Imported += done;
         } catch (const std::exception &e) {
-            blockUndo.execute();
+            blockSave.undo();
             block.Error = FailureMessage(e);
             log(QStringLiteral("Competition %1 was not imported. The error message was %2").arg(name, block.Error));
             ShowErrorMessage(block.Error, QStringLiteral("updating match data"));

@@ -11,6 +11,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include <platform/db/Savepoint.h>
 #include "platform/db/StatementCache.h"
 #include "platform/db/Statements.h"
 #include "platform/db/Transaction.h"
@@ -739,8 +740,7 @@ MemberImportOutcome RunMemberImport(db::Connection &conn, const QString &filePat
     importer.expectRows(int(dataRows.size()));
     log(ImportLogStartLine(filePath));
     log(QString());
-    db::Query rowStart(tr, QStringLiteral("SAVEPOINT MEMBER_IMPORT_ROW"));
-    db::Query rowUndo(tr, QStringLiteral("ROLLBACK TO SAVEPOINT MEMBER_IMPORT_ROW"));
+    db::Savepoint rowSave(tr, QStringLiteral("MEMBER_IMPORT_ROW"));
 
     for (int r = 1; r <= dataRows.size(); ++r) {
         if (hooks.Cancelled && hooks.Cancelled()) {
@@ -749,7 +749,7 @@ MemberImportOutcome RunMemberImport(db::Connection &conn, const QString &filePat
         }
         outcome.LastRow = r;
         const QStringList &cells = dataRows.at(r - 1);
-        rowStart.execute();
+        rowSave.set();
         try {
             const MemberRowResult row = importer.importRow(tr, r, cells);
             if (row.Outcome == MemberRowOutcome::Added || row.Outcome == MemberRowOutcome::Updated)
@@ -759,7 +759,7 @@ MemberImportOutcome RunMemberImport(db::Connection &conn, const QString &filePat
             log(row.LogLine);
         } catch (const std::exception &e) {
             // The failing row goes; the rows before it stay and are committed.
-            rowUndo.execute();
+            rowSave.undo();
             outcome.Error = withoutStatement(FailureText(e));
             outcome.Failed = true;
             log(QStringLiteral("%1 Record %2 %3 %4 failed to import. The message was %5")

@@ -6,6 +6,7 @@
 #include "import/MemberImport.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include <platform/db/Savepoint.h>
 #include "platform/db/Transaction.h"
 
 #include <QDate>
@@ -56,20 +57,19 @@ PostcodeImportOutcome RunPostcodeImport(db::Connection &conn, const QString &fil
     // committed with the run.
     db::Transaction tr(conn);
     db::TransactionGuard action(tr);
-    db::Query rowStart(tr, QStringLiteral("SAVEPOINT POSTCODE_ROW"));
-    db::Query rowUndo(tr, QStringLiteral("ROLLBACK TO SAVEPOINT POSTCODE_ROW"));
+    db::Savepoint rowSave(tr, QStringLiteral("POSTCODE_ROW"));
     for (int r = 1; r <= rows.size(); ++r) {
         const QStringList &cells = rows.at(r - 1);
         const QString name = cells.value(0).left(30);
         if (hooks.Progress)
             hooks.Progress(QStringLiteral("Importing record %1 %2").arg(r).arg(name));
-        rowStart.execute();
+        rowSave.set();
         try {
             const int key = AddImportedPostcode(tr, cells);
             ++outcome.Added;
             log(QStringLiteral("%1, %2 - %3 successfully added").arg(stamp()).arg(key).arg(name));
         } catch (const std::exception &e) {
-            rowUndo.execute();
+            rowSave.undo();
             outcome.Stopped = true;
             outcome.Error = FailureMessage(e);
             log(QStringLiteral("%1, %2 import failed. Message was %3").arg(stamp(), name, outcome.Error));

@@ -10,6 +10,7 @@
 #include <platform/db/Connection.h>
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
+#include <platform/db/Savepoint.h>
 #include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
@@ -55,16 +56,12 @@ int newKey(const QString &code)
 template<typename Work>
 QString underSavepoint(db::Transaction &tr, const char *name, Work work)
 {
-    db::exec(tr, QStringLiteral("SAVEPOINT %1").arg(QLatin1String(name)), {});
     try {
-        work();
-        db::exec(tr, QStringLiteral("RELEASE SAVEPOINT %1 ONLY").arg(QLatin1String(name)), {});
+        db::Savepoint(tr, QLatin1String(name)).run(work);
         return {};
     } catch (const db::DbError &e) {
-        db::exec(tr, QStringLiteral("ROLLBACK TO SAVEPOINT %1").arg(QLatin1String(name)), {});
         return e.message();
     } catch (const std::exception &e) {
-        db::exec(tr, QStringLiteral("ROLLBACK TO SAVEPOINT %1").arg(QLatin1String(name)), {});
         return QString::fromUtf8(e.what());
     }
 }

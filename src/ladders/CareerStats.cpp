@@ -8,6 +8,7 @@
 #include <platform/db/DataSet.h>
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
+#include <platform/db/Savepoint.h>
 
 #include <QDate>
 #include <QHash>
@@ -133,9 +134,7 @@ bool TStatsModule::recalculateAggregateCareerStats(int sportId, int playerId, co
     // a savepoint so that a failing one keeps its old row alone.
     const bool together = playerIds != nullptr;
     bool saved = false;
-    db::Query rowSave(wtr, "SAVEPOINT CAREER_ROW");
-    db::Query rowUndo(wtr, "ROLLBACK TO SAVEPOINT CAREER_ROW");
-    db::Query rowDone(wtr, "RELEASE SAVEPOINT CAREER_ROW ONLY");
+    db::Savepoint careerRow(wtr, QStringLiteral("CAREER_ROW"));
     const auto commitListed = [&] {
         if (!wtr.isActive())
             return;
@@ -352,14 +351,14 @@ bool TStatsModule::recalculateAggregateCareerStats(int sportId, int playerId, co
 
                     if (together) {
                         wtr.ensureStarted();
-                        rowSave.execute();
+                        careerRow.set();
                         saved = true;
                         del.setParams({mem.player, mem.level, sport});
                         del.execute();
                         ins.execute();
                         touch.setParam("PID", mem.player);
                         touch.execute();
-                        rowDone.execute();
+                        careerRow.release();
                         saved = false;
                     } else {
                         db::TransactionGuard guard(wtr);
@@ -376,8 +375,7 @@ bool TStatsModule::recalculateAggregateCareerStats(int sportId, int playerId, co
                     if (together) {
                         if (saved && wtr.isActive()) {
                             try {
-                                rowUndo.execute();
-                                rowDone.execute();
+                                careerRow.undo();
                             } catch (const db::DbError &) {
                                 wtr.rollback();
                             }

@@ -10,6 +10,7 @@
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
+#include <platform/db/Savepoint.h>
 #include <platform/db/Statements.h>
 #include <platform/db/StatementCache.h>
 
@@ -393,9 +394,7 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, bool showP
     const bool careerAfterRows = career && scope.oneMatch;
     const bool detailsAfterRows = updateMemberDetails && scope.oneMatch;
     const bool commitEachRow = (career && !careerAfterRows) || (updateMemberDetails && !detailsAfterRows);
-    db::Query rowSave(wtr, "SAVEPOINT MEMBER_ROW");
-    db::Query rowUndo(wtr, "ROLLBACK TO SAVEPOINT MEMBER_ROW");
-    db::Query rowDone(wtr, "RELEASE SAVEPOINT MEMBER_ROW ONLY");
+    db::Savepoint memberRow(wtr, QStringLiteral("MEMBER_ROW"));
     auto commitRows = [&] {
         if (wtr.isActive())
             wtr.commit();
@@ -706,7 +705,7 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, bool showP
                         const int level = teamLevel ? teamLevel : gl.compLevel;
 
                         wtr.ensureStarted();
-                        rowSave.execute();
+                        memberRow.set();
                         delSeason.setParams({row.player, row.team, row.comp});
                         delSeason.execute();
                         if (career) {
@@ -769,7 +768,7 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, bool showP
                         }
                         UpdateFinalsQualification(wtr, settings, row.player, row.team, row.comp, sport.id,
                                                   row.finalsQuals);
-                        rowDone.execute();
+                        memberRow.release();
                         if (commitEachRow)
                             commitRows();
                     }
@@ -777,8 +776,7 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, bool showP
                     // Only this row is undone; his old rows stay.
                     if (wtr.isActive()) {
                         try {
-                            rowUndo.execute();
-                            rowDone.execute();
+                            memberRow.undo();
                         } catch (const db::DbError &) {
                             wtr.rollback();
                         }

@@ -90,9 +90,7 @@ void Snippet::prepare() const
     // passes to the caller and the next use tries again.
     try {
         if (guarded_) {
-            save_ = std::make_unique<db::Query>(tr_, "SAVEPOINT STAT_SNIPPET");
-            undo_ = std::make_unique<db::Query>(tr_, "ROLLBACK TO SAVEPOINT STAT_SNIPPET");
-            release_ = std::make_unique<db::Query>(tr_, "RELEASE SAVEPOINT STAT_SNIPPET ONLY");
+            savepoint_ = std::make_unique<db::Savepoint>(tr_, QStringLiteral("STAT_SNIPPET"));
         }
         q_ = std::make_unique<db::Query>(tr_, sql_);
         q_->prepare();
@@ -141,7 +139,7 @@ QVariant Snippet::Eval(const QVariantMap &params)
                 q_->setParam(it.key(), it.value());
         if (guarded_) {
             tr_.ensureStarted();
-            save_->execute();
+            savepoint_->set();
             saved = true;
         }
         q_->open();
@@ -156,8 +154,7 @@ QVariant Snippet::Eval(const QVariantMap &params)
     }
     if (saved) {
         q_->close();
-        undo_->execute();
-        release_->execute();
+        savepoint_->undo();
     }
     return value;
 }

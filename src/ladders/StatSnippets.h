@@ -17,6 +17,7 @@
 // refusal of the snippet's own text or values counts so (db::isStatementFault);
 // any other failure (a lock, a lost connection) passes to the caller.
 #include <platform/db/Query.h>
+#include <platform/db/Savepoint.h>
 #include <platform/db/Transaction.h>
 
 #include <QHash>
@@ -78,7 +79,7 @@ private:
     mutable QString sql_;
     mutable int columns_ = 0;
     mutable std::unique_ptr<db::Query> q_;
-    mutable std::unique_ptr<db::Query> save_, undo_, release_;
+    mutable std::unique_ptr<db::Savepoint> savepoint_;
 };
 
 // The snippets of one row read by as few statements as the engine allows,

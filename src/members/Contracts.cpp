@@ -4,6 +4,7 @@
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
+#include <platform/db/Savepoint.h>
 #include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 
@@ -14,26 +15,6 @@
 namespace pennant {
 
 namespace {
-
-// Runs Steps under the savepoint Name of Tr: on a failure Tr goes back to
-// where it was before the call and the failure is thrown on.
-template <typename Steps>
-void UnderSavepoint(db::Transaction &tr, const QString &name, Steps steps)
-{
-    db::exec(tr, QStringLiteral("SAVEPOINT ") + name);
-    try {
-        steps();
-        db::exec(tr, QStringLiteral("RELEASE SAVEPOINT %1 ONLY").arg(name));
-    } catch (const std::exception &) {
-        try {
-            db::exec(tr, QStringLiteral("ROLLBACK TO SAVEPOINT ") + name);
-            db::exec(tr, QStringLiteral("RELEASE SAVEPOINT %1 ONLY").arg(name));
-        } catch (const db::DbError &) {
-            // The transaction itself is gone: nothing of this call is kept either way.
-        }
-        throw;
-    }
-}
 
 } // namespace
 
@@ -153,7 +134,7 @@ void DeleteContractTemplate(db::Transaction &tr, const QVariant &templateId)
 
 void DeleteContract(db::Transaction &tr, const QVariant &contractId)
 {
-    UnderSavepoint(tr, QStringLiteral("CONTRACT_DELETE"), [&] {
+    db::Savepoint(tr, QStringLiteral("CONTRACT_DELETE")).run([&] {
         db::exec(tr, QStringLiteral("Delete from Contracts where Contract_ID=?"), {contractId});
         db::exec(tr, QStringLiteral("Delete from ContractDetails where Contract_ID=?"), {contractId});
     });
@@ -161,7 +142,7 @@ void DeleteContract(db::Transaction &tr, const QVariant &contractId)
 
 void ApplyContractToGames(db::Transaction &tr, int playerId, const QList<int> &matches)
 {
-    UnderSavepoint(tr, QStringLiteral("CONTRACT_APPLY"), [&] {
+    db::Savepoint(tr, QStringLiteral("CONTRACT_APPLY")).run([&] {
         for (int match : matches)
             (void)UpdateGamePayments(tr, match, -1, playerId);
     });

@@ -5,6 +5,7 @@
 
 #include <platform/db/DbError.h>
 #include <platform/db/Statements.h>
+#include <platform/db/Savepoint.h>
 
 #include <QDate>
 #include <QList>
@@ -160,27 +161,18 @@ int UpdateGamePayments(db::Transaction &tr, int matchId, int teamId, int playerI
     // Every line or none: the writes run under a savepoint of the caller's transaction.
     int written = 0;
     try {
-        db::exec(tr, QStringLiteral("SAVEPOINT GAME_PAY"));
+        db::Savepoint(tr, QStringLiteral("GAME_PAY")).run([&] {
+            db::Query update(tr, QStringLiteral("Update GamePlayers set Payment=? where MatchID=? and TeamID=? and "
+                                                "PlayerID=?"));
+            for (const LinePay &line : lines) {
+                if (line.pay == NoGamePayment)
+                    continue;
+                update.setParams({line.pay, line.matchId, line.teamId, line.playerId});
+                update.run();
+                ++written;
+            }
+        });
     } catch (const db::DbError &e) {
-        throw EPYCException(ErrorMessageText(e.message(), phrase));
-    }
-    try {
-        db::Query update(tr, QStringLiteral("Update GamePlayers set Payment=? where MatchID=? and TeamID=? and PlayerID=?"));
-        for (const LinePay &line : lines) {
-            if (line.pay == NoGamePayment)
-                continue;
-            update.setParams({line.pay, line.matchId, line.teamId, line.playerId});
-            update.run();
-            ++written;
-        }
-        db::exec(tr, QStringLiteral("RELEASE SAVEPOINT GAME_PAY ONLY"));
-    } catch (const db::DbError &e) {
-        try {
-            db::exec(tr, QStringLiteral("ROLLBACK TO SAVEPOINT GAME_PAY"));
-            db::exec(tr, QStringLiteral("RELEASE SAVEPOINT GAME_PAY ONLY"));
-        } catch (const db::DbError &) {
-            // The transaction itself is gone: nothing of this call is kept either way.
-        }
         throw EPYCException(ErrorMessageText(e.message(), phrase));
     }
     return written;

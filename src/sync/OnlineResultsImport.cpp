@@ -158,20 +158,14 @@ public:
     void each(Work &&work)
     {
         try {
-            db::Query save(run_.tr, QStringLiteral("SAVEPOINT ONLINE_LINE"));
-            db::Query undo(run_.tr, QStringLiteral("ROLLBACK TO SAVEPOINT ONLINE_LINE"));
-            db::Query done(run_.tr, QStringLiteral("RELEASE SAVEPOINT ONLINE_LINE ONLY"));
+            db::Savepoint line(run_.tr, QStringLiteral("ONLINE_LINE"));
             for (int i = 0; i < lines_.size(); ++i) {
                 if (run_.running && !run_.running())
                     break;
                 const int n = i + 1;
-                save.execute();
-                bool keep = true;
                 try {
-                    work(lines_.at(i), n);
+                    line.run([&] { work(lines_.at(i), n); });
                 } catch (const db::DbError &e) {
-                    undo.execute();
-                    keep = false;
                     // What the run remembers may have been undone with the line.
                     run_.registered.clear();
                     run_.seasonFlagged.clear();
@@ -179,8 +173,6 @@ public:
                                   .arg(n)
                                   .arg(logName_, e.message()));
                 }
-                if (keep)
-                    done.execute();
                 after(n);
             }
         } catch (const OnlineImportFailure &) {
@@ -373,26 +365,25 @@ void RegisterImportedPlayer(OnlineImportRun &run, int playerId, int teamId, cons
         run.note(QStringLiteral("Registered %1 as an active member of team %2").arg(playerName, teamName));
         return;
     }
-    exec(run, QStringLiteral("SAVEPOINT ONLINE_REGISTRATION"), {});
     try {
-        const QVariant found = firstValue(
-            run, QStringLiteral("Select RegPlay_ID from RegPlay where Player_ID=? and Team_ID=? and Comp_ID=?"),
-            {playerId, teamId, compId});
-        if (found.isNull()) {
-            exec(run, QStringLiteral("Insert into RegPlay (Player_ID, Team_ID, Comp_ID, PlayNo, Finals, RecStatus,"
-                                        " Is_Active) values (?, ?, ?, ?, 'F', 1, 'T')"),
-                 {playerId, teamId, compId, number});
-            run.note(QStringLiteral("Registering ") + playerName);
-        } else {
-            exec(run, QStringLiteral("Update RegPlay set PlayNo=case when coalesce(trim(PlayNo), '')='' then ?"
-                                        " else PlayNo end, RecStatus=1, Is_Active='T' where RegPlay_ID=?"),
-                 {number, found});
-        }
-        exec(run, QStringLiteral("RELEASE SAVEPOINT ONLINE_REGISTRATION ONLY"), {});
+        run.registration.run([&] {
+            const QVariant found = firstValue(
+                run, QStringLiteral("Select RegPlay_ID from RegPlay where Player_ID=? and Team_ID=? and Comp_ID=?"),
+                {playerId, teamId, compId});
+            if (found.isNull()) {
+                exec(run, QStringLiteral("Insert into RegPlay (Player_ID, Team_ID, Comp_ID, PlayNo, Finals, RecStatus,"
+                                            " Is_Active) values (?, ?, ?, ?, 'F', 1, 'T')"),
+                     {playerId, teamId, compId, number});
+                run.note(QStringLiteral("Registering ") + playerName);
+            } else {
+                exec(run, QStringLiteral("Update RegPlay set PlayNo=case when coalesce(trim(PlayNo), '')='' then ?"
+                                            " else PlayNo end, RecStatus=1, Is_Active='T' where RegPlay_ID=?"),
+                     {number, found});
+            }
+        });
         run.registered[key] = run.registered.value(key) || !number.isNull();
         run.note(QStringLiteral("Registered %1 as an active member of team %2").arg(playerName, teamName));
     } catch (const db::DbError &e) {
-        exec(run, QStringLiteral("ROLLBACK TO SAVEPOINT ONLINE_REGISTRATION"), {});
         run.note(QStringLiteral("Error in registering %1 in team %2. The error message is %3")
                      .arg(playerName, teamName, e.message()));
     }
@@ -422,15 +413,12 @@ void ImportSelectedPlayersSection(OnlineImportRun &run, const QString &sectionTe
                                      : QStringLiteral("Insert into GamePlayers (MatchID, TeamID, PlayerID, PlayerName,"
                                                       " PlayNo) values (?, ?, ?, ?, ?)"));
     // A failed insert keeps the member's registration and season flag.
-    Statement save(run.tr, QStringLiteral("SAVEPOINT ONLINE_GAME_ROW"));
-    Statement undo(run.tr, QStringLiteral("ROLLBACK TO SAVEPOINT ONLINE_GAME_ROW"));
+    db::Savepoint gameRow(run.tr, QStringLiteral("ONLINE_GAME_ROW"));
     const auto insertRow = [&](const QVariantList &params, const QString &name, int matchId) {
-        save.run({});
         try {
-            insert.run(params);
+            gameRow.run([&] { insert.run(params); });
             return true;
         } catch (const db::DbError &e) {
-            undo.run({});
             run.note(ApplyTerminology(QStringLiteral("Import failed on %1 into match ").arg(name)) +
                      QStringLiteral("%1. The error message was %2").arg(matchId).arg(e.message()));
             return false;

@@ -20,6 +20,7 @@
 
 #include "sync/UploaderProfile.h"
 
+#include <platform/db/Savepoint.h>
 #include <platform/db/StatementCache.h>
 
 #include <QDate>
@@ -85,6 +86,8 @@ struct OnlineImportRun {
     db::StatementCache statements;
     // The statements of the per-match result bookkeeping, prepared once per run.
     db::StatementCache bookkeeping;
+    // A member's registration goes back alone when it fails.
+    db::Savepoint registration{tr, QStringLiteral("ONLINE_REGISTRATION")};
     // What the run has done already: registrations ("member team comp" ->
     // a playing number was given), season rows flagged, team names.
     QHash<QString, bool> registered;

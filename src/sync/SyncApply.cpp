@@ -17,6 +17,7 @@
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
+#include <platform/db/Savepoint.h>
 #include <platform/db/StatementCache.h>
 #include <platform/db/Statements.h>
 
@@ -284,18 +285,12 @@ void Applier::applySection(const PlannedSection &section, SyncApplyResult &resul
     if (section.areaId != 0 && !IsConfigurationArea(section.areaId))
         log(QStringLiteral("Processing section %1...").arg(section.name), false);
 
-    db::Query save(m_tr, QStringLiteral("SAVEPOINT SYNC_LINE"));
-    db::Query release(m_tr, QStringLiteral("RELEASE SAVEPOINT SYNC_LINE ONLY"));
-    db::Query undo(m_tr, QStringLiteral("ROLLBACK TO SAVEPOINT SYNC_LINE"));
+    db::Savepoint savepoint(m_tr, QStringLiteral("SYNC_LINE"));
     const auto guarded = [&](const QString &line, const std::function<bool()> &work) {
-        save.execute();
         try {
-            if (work())
+            if (savepoint.run(work))
                 ++result.linesWritten;
-            release.execute();
         } catch (const std::exception &e) {
-            undo.execute();
-            release.execute();
             ++result.linesFailed;
             const auto *dbError = dynamic_cast<const db::DbError *>(&e);
             const QString failure =

@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/Savepoint.h"
 #include "platform/db/Transaction.h"
 #include "sync/LiveScoringText.h"
 #include "sync/SyncEncoders.h"
@@ -91,14 +92,10 @@ private:
     // One record inside its own savepoint: a failure undoes that record only.
     void record(const QString &what, const std::function<void()> &write)
     {
-        const QString savepoint = QStringLiteral("TAVRIX_REC%1").arg(++savepoints_);
-        exec(QStringLiteral("Savepoint ") + savepoint, {});
         try {
-            write();
-            exec(QStringLiteral("Release Savepoint ") + savepoint + QStringLiteral(" only"), {});
+            db::Savepoint(tr_, QStringLiteral("TAVRIX_REC%1").arg(++savepoints_)).run(write);
             ++result_.saved;
         } catch (const db::DbError &e) {
-            exec(QStringLiteral("Rollback to Savepoint ") + savepoint, {});
             const QString why = QStringLiteral("Could not save %1: %2").arg(what, e.message());
             result_.failed << why;
             log(why);

@@ -3,6 +3,7 @@
 #include "DbFixture.h"
 
 #include <platform/db/StatementCache.h>
+#include <platform/db/Savepoint.h>
 #include <platform/db/Statements.h>
 
 #include <stdexcept>
@@ -101,6 +102,49 @@ TEST_F(StatementsTest, AOneValueReadOnTheConnectionSeesOnlyWhatIsCommitted)
     guard.commit();
     EXPECT_EQ(db::scalarInt(conn(), "select count(*) from T"), 4);
     EXPECT_EQ(db::scalar(conn(), "select NAME from T where ID=?", {1}), QVariant(QStringLiteral("changed")));
+}
+
+} // namespace
+} // namespace pennant::db::testing
+
+namespace pennant::db::testing {
+namespace {
+
+TEST_F(StatementsTest, ASavepointKeepsOrUndoesItsPartAndTheActionGoesOn)
+{
+    Transaction tr(conn());
+    TransactionGuard action(tr);
+    Savepoint line(tr, QStringLiteral("TEST_LINE"));
+    struct Case { int id; bool fails; };
+    const Case lines[] = {{10, false}, {11, true}, {12, false}, {13, true}};
+    int failed = 0;
+    for (const Case &c : lines) {
+        try {
+            const int written = line.run([&] {
+                db::exec(tr, "insert into T (ID, NAME) values (?, 'line')", {c.id});
+                if (c.fails)
+                    db::exec(tr, "insert into T (ID) values (1)");   // duplicate key: the line fails
+                return c.id;
+            });
+            EXPECT_EQ(written, c.id);
+        } catch (const DbError &) {
+            ++failed;
+        }
+    }
+    // Work that throws something else is undone as well.
+    EXPECT_THROW(line.run([&] {
+                     db::exec(tr, "insert into T (ID) values (14)");
+                     throw std::runtime_error("given up");
+                 }),
+                 std::runtime_error);
+    // The steps apart: set, then undo when the failure shows later.
+    line.set();
+    db::exec(tr, "update T set NAME='changed' where ID=10");
+    line.undo();
+    action.commit();
+    EXPECT_EQ(failed, 2);
+    EXPECT_EQ(scalar("select list(ID, ',') from (select ID from T where ID >= 10 order by ID)").toString(), "10,12");
+    EXPECT_EQ(scalar("select NAME from T where ID=10").toString(), "line");
 }
 
 } // namespace

@@ -250,7 +250,7 @@ void TContractTemplateForm::OpenContract(int contractId, int playerId)
     playerId_ = playerId;
     if (shared_ && !savepoint_) {
         // What this dialog writes can be taken back without touching the caller's work.
-        db::exec(tr_, QStringLiteral("SAVEPOINT CONTRACT_DIALOG"));
+        dialogSave_.set();
         savepoint_ = true;
     }
     FIBContractQuery.close();
@@ -375,7 +375,7 @@ void TContractTemplateForm::store()
         FIBContractQuery.post();
     if (shared_) {
         if (savepoint_) {
-            db::exec(tr_, QStringLiteral("RELEASE SAVEPOINT CONTRACT_DIALOG ONLY"));
+            dialogSave_.release();
             savepoint_ = false;
         }
         return;
@@ -408,8 +408,7 @@ void TContractTemplateForm::reject()
             FIBContractQuery.cancel();
         if (shared_) {
             if (savepoint_) {
-                db::exec(tr_, QStringLiteral("ROLLBACK TO SAVEPOINT CONTRACT_DIALOG"));
-                db::exec(tr_, QStringLiteral("RELEASE SAVEPOINT CONTRACT_DIALOG ONLY"));
+                dialogSave_.undo();
                 savepoint_ = false;
             }
         } else if (tr_.isActive()) {

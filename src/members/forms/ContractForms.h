@@ -19,6 +19,7 @@
 // keeps the dialog open with what was typed.
 
 #include <platform/db/DataSet.h>
+#include <platform/db/Savepoint.h>
 #include <platform/db/Transaction.h>
 #include <platform/ui/DataGrid.h>
 #include <platform/ui/ListEditForm.h>
@@ -110,7 +111,9 @@ private:
     std::unique_ptr<db::Transaction> own_;
     db::Transaction &tr_;
     bool shared_ = false;
-    bool savepoint_ = false;
+    // In a shared transaction the dialog's writes stand on a savepoint of their own.
+    db::Savepoint dialogSave_{tr_, QStringLiteral("CONTRACT_DIALOG")};
+    bool savepoint_ = false;   // dialogSave_ is set
     db::DataSet FIBContractQuery;
     db::DataSet FIBContractDetailsQuery;
     ui::DataGrid *levelGrid_ = nullptr;

@@ -555,20 +555,27 @@ QString TTribunalForm::validate()
     return {};
 }
 
+db::Savepoint &TTribunalForm::caseSave()
+{
+    if (!caseSave_)
+        caseSave_ = std::make_unique<db::Savepoint>(case_.transaction(), QStringLiteral("TRIBUNAL_CASE"));
+    return *caseSave_;
+}
+
 void TTribunalForm::store()
 {
     db::Transaction &tr = case_.transaction();
     tr.ensureStarted();
     if (shared_) {
         // The opener's transaction holds its own work: only this save goes back on failure.
-        db::Query(tr, QStringLiteral("SAVEPOINT TRIBUNAL_CASE")).execute();
+        caseSave().set();
     }
     if (ui::HasPendingEdits(case_))
         case_.post();
     case_.applyUpdates();
     UpdateMemberSuspension(tr, case_.value(QStringLiteral("PLAYER_ID")).toInt());
     if (shared_)
-        db::Query(tr, QStringLiteral("RELEASE SAVEPOINT TRIBUNAL_CASE")).execute();
+        caseSave().release();
     else
         tr.commit();
 }
@@ -579,7 +586,7 @@ void TTribunalForm::rollBackSave(bool)
         db::Transaction &tr = case_.transaction();
         if (shared_) {
             if (tr.isActive())
-                db::Query(tr, QStringLiteral("ROLLBACK TO SAVEPOINT TRIBUNAL_CASE")).execute();
+                caseSave().undo();
         } else if (tr.isActive()) {
             tr.rollback();
         }

@@ -11,6 +11,7 @@
 // a failed save changes neither, is shown, and keeps the window open.
 
 #include <platform/db/DataSet.h>
+#include <platform/db/Savepoint.h>
 #include <platform/ui/RecordDialog.h>
 
 #include <QDate>
@@ -96,6 +97,9 @@ private:
 
     db::Connection &connection_;
     db::Transaction *shared_ = nullptr;
+    // The save's own savepoint in a shared transaction: only the save goes back on failure.
+    db::Savepoint &caseSave();
+    std::unique_ptr<db::Savepoint> caseSave_;
     db::DataSet case_;
     db::DataSet offences_, comps_, teams_, venues_, matchInfo_;
     std::vector<std::unique_ptr<ui::FieldBindings>> fields_;
