@@ -41,6 +41,21 @@ QString freeFolder(const QString &parent, const QString &name)
         candidate = name + QLatin1Char(' ') + QString::number(n);
     return QDir(parent).filePath(candidate);
 }
+
+// What the location dialog edits of a location, new or changed, as the user
+// left it (the protocol and the workstation folder differ between the two).
+void takeDialogDetails(PennantRec &r, const LocationDetails &d)
+{
+    r.Description = d.description;
+    r.Location = d.location;
+    r.Username = d.username;
+    r.Password = d.password;
+    r.LocationType = QStringLiteral("SIN");
+    r.Server = d.server;
+    r.ConnectionType = d.connectionType;
+    r.ExeFile = d.exeFile;
+    r.TestData = d.testData ? QStringLiteral("1") : QStringLiteral("0");
+}
 } // namespace
 
 // Adding and removing ------------------------------------------------------------------------
@@ -262,17 +277,9 @@ bool DataManager::editLocationDetails(int mode, const QString &locationPath, con
     bool added = false;
     if (out.accepted && mode == 1) {
         PennantRec r;
-        r.Description = d.description;
-        r.Location = d.location;
-        r.Username = d.username;
-        r.Password = d.password;
-        r.LocationType = QStringLiteral("SIN");
-        r.Server = d.server;
-        r.ConnectionType = d.connectionType;
+        takeDialogDetails(r, d);
         r.Protocol = d.connectionType == 1 ? d.protocol : -1;
-        r.ExeFile = d.exeFile;
         r.WorkStationPath = !out.chosenWorkStationPath.isEmpty() ? out.chosenWorkStationPath : d.workStationPath;
-        r.TestData = d.testData ? QStringLiteral("1") : QStringLiteral("0");
         r.ExportPath = DefaultLocationFolder(QStringLiteral("Exports"), r.Description);
         r.ImportPath = DefaultLocationFolder(QStringLiteral("Imports"), r.Description);
         // A location whose database does not open (or is not set up) is not
@@ -285,16 +292,8 @@ bool DataManager::editLocationDetails(int mode, const QString &locationPath, con
         added = true;
     } else if (out.accepted && mode == 0) {
         PennantRec r = state_.table[state_.current];
-        r.Description = d.description;
-        r.Username = d.username;
-        r.Password = d.password;
-        r.Location = d.location;
-        r.LocationType = QStringLiteral("SIN");
-        r.ExeFile = d.exeFile;
-        r.Server = d.server;
-        r.ConnectionType = d.connectionType;
+        takeDialogDetails(r, d);
         r.Protocol = d.protocol < 0 ? 0 : d.protocol;
-        r.TestData = d.testData ? QStringLiteral("1") : QStringLiteral("0");
         // As for a new location: a changed way to the database must open,
         // else the location keeps what it had.
         const PennantRec &was = state_.table[state_.current];
