@@ -75,6 +75,15 @@ bool AllowedWrite(int area, unsigned kinds, const QString &refusal)
     return false;
 }
 
+ui::ListEditRights ListWriteRights(int area)
+{
+    ui::ListEditRights rights;
+    rights.mayAdd = [area] { return AllowedWrite(area, wkAdd); };
+    rights.mayEdit = [area] { return AllowedWrite(area, wkEdit); };
+    rights.mayRemove = [area] { return AllowedWrite(area, wkDelete); };
+    return rights;
+}
+
 bool IsRecordChanged(const std::exception &e)
 {
     return dynamic_cast<const db::RecordChangedError *>(&e) != nullptr;

@@ -1,7 +1,9 @@
 #pragma once
 // The standard error box that every database failure ends in.
 
+#include "core/UserRights.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/ui/ListEditRights.h"
 
 #include <QString>
 
@@ -64,5 +66,9 @@ bool Allowed(const std::function<void()> &check);
 bool AllowedWrite(int area, unsigned kinds, const QString &refusal = {});
 // Shows a refusal as every refusal is shown.
 void ShowRefusal(const QString &refusal);
+
+// A list window's add, edit and delete, each asked of AllowedWrite in Area
+// (NoArea: the user's level alone).
+ui::ListEditRights ListWriteRights(int area = NoArea);
 
 } // namespace pennant

@@ -37,9 +37,7 @@ TEditSeedForm::TEditSeedForm(db::Connection &conn, QWidget *parent)
     def.keepGridLayout = false;
     def.deletePhrase = QStringLiteral("deleting data");
     def.closeText = QStringLiteral("Close");
-    def.rights.mayAdd = [] { return AllowedWrite(NoArea, wkAdd); };
-    def.rights.mayEdit = [] { return AllowedWrite(NoArea, wkEdit); };
-    def.rights.mayRemove = [] { return AllowedWrite(NoArea, wkDelete); };
+    def.rights = ListWriteRights();
     editor().openRecord = [this](bool adding) { return openSystem(adding); };
     editor().beforeDelete = [] {
         return ui::dialogs().askYesNoCancel(QStringLiteral("Are you sure you want to delete this seeding system?"),

@@ -89,9 +89,7 @@ TEditTeamForm::TEditTeamForm(db::Connection &conn, QWidget *parent)
     def.keyField = QStringLiteral("TEAM_ID");
     def.countNoun = QStringLiteral("teams");
     def.deletePhrase = QStringLiteral("deleting team data");
-    def.rights.mayAdd = [] { return AllowedWrite(NoArea, wkAdd); };
-    def.rights.mayEdit = [] { return AllowedWrite(NoArea, wkEdit); };
-    def.rights.mayRemove = [] { return AllowedWrite(NoArea, wkDelete); };
+    def.rights = ListWriteRights();
     editor().openRecord = [this](bool adding) { return openTeam(adding); };
     editor().beforeDelete = [this] { return askDelete(); };
     editor().removeCurrent = [this] { removeTeam(); };

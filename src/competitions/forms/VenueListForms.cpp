@@ -57,9 +57,7 @@ namespace {
 // What every set-up list asks before Add, Edit and Delete.
 void askStandardRights(ui::ListEditDef &def)
 {
-    def.rights.mayAdd = [] { return AllowedWrite(NoArea, wkAdd); };
-    def.rights.mayEdit = [] { return AllowedWrite(NoArea, wkEdit); };
-    def.rights.mayRemove = [] { return AllowedWrite(NoArea, wkDelete); };
+    def.rights = ListWriteRights();
 }
 
 void makeReadOnlyList(db::DataSet &list, const QString &name)

@@ -58,9 +58,7 @@ TEditVoteSysForm::TEditVoteSysForm(db::Connection &conn, QWidget *parent)
     def.countNoun = QStringLiteral("voting systems");
     def.deleteQuestion = ApplyTerminology(QStringLiteral("Are you sure you want to delete this voting system?"));
     def.deletePhrase = QStringLiteral("deleting voting system information");
-    def.rights.mayAdd = [] { return AllowedWrite(NoArea, wkAdd); };
-    def.rights.mayEdit = [] { return AllowedWrite(NoArea, wkEdit); };
-    def.rights.mayRemove = [] { return AllowedWrite(NoArea, wkDelete); };
+    def.rights = ListWriteRights();
     editor().openRecord = [this](bool adding) { return openVoteSys(adding); };
     editor().removeCurrent = [this] { DeleteVotingSystem(conn_, list_.value(QStringLiteral("ID")).toInt()); };
     build(def);
@@ -177,9 +175,7 @@ TEditGradeForm::TEditGradeForm(db::Connection &conn, QWidget *parent)
     def.countNoun = QStringLiteral("grades");
     def.searchFields = {QStringLiteral("NAME")};
     def.deletePhrase = QStringLiteral("deleting grade data");
-    def.rights.mayAdd = [] { return AllowedWrite(NoArea, wkAdd); };
-    def.rights.mayEdit = [] { return AllowedWrite(NoArea, wkEdit); };
-    def.rights.mayRemove = [] { return AllowedWrite(NoArea, wkDelete); };
+    def.rights = ListWriteRights();
     editor().openRecord = [this](bool adding) { return openGrade(adding); };
     editor().beforeDelete = [] {
         return dialogs().askYesNoCancel(ApplyTerminology(QStringLiteral("Are you sure you want to delete this grade?")),

@@ -35,9 +35,7 @@ TEditCategoryForm::TEditCategoryForm(db::Connection &connection, QWidget *parent
     def.readPhrase = QStringLiteral("reading the groups");
     def.deletePhrase = QStringLiteral("deleting this data");
     def.closeText = QStringLiteral("&Close");
-    def.rights.mayAdd = [] { return AllowedWrite(NoArea, wkAdd); };
-    def.rights.mayEdit = [] { return AllowedWrite(NoArea, wkEdit); };
-    def.rights.mayRemove = [] { return AllowedWrite(NoArea, wkDelete); };
+    def.rights = ListWriteRights();
     editor().openRecord = [this](bool adding) { return openGroup(adding); };
     editor().beforeDelete = [this] { return mayDelete(); };
     editor().removeCurrent = [this] {

@@ -445,9 +445,7 @@ TEditContractTemplatesForm::TEditContractTemplatesForm(db::Connection &connectio
                 {"STARTDATE", "Start Date", ui::FieldKind::Date},
                 {"ENDDATE", "End Date", ui::FieldKind::Date},
                 {"ISACTIVE", "Active", ui::FieldKind::Check}};
-    def.rights.mayAdd = [] { return AllowedWrite(NoArea, wkAdd); };
-    def.rights.mayEdit = [] { return AllowedWrite(NoArea, wkEdit); };
-    def.rights.mayRemove = [] { return AllowedWrite(NoArea, wkDelete); };
+    def.rights = ListWriteRights();
     def.postPhrase = QStringLiteral("updating contract template");
     def.deletePhrase = QStringLiteral("deleting the contract template");
     def.readPhrase = QStringLiteral("reading the contract templates");

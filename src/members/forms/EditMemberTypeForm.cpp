@@ -266,9 +266,7 @@ TEditMemberTypeForm::TEditMemberTypeForm(db::Connection &conn, QWidget *parent)
     def.deletePhrase = QStringLiteral("deleting member types");
     def.closeText = QStringLiteral("Close");
     def.commandsOnTop = true;
-    def.rights.mayAdd = [] { return AllowedWrite(NoArea, wkAdd); };
-    def.rights.mayEdit = [] { return AllowedWrite(NoArea, wkEdit); };
-    def.rights.mayRemove = [] { return AllowedWrite(NoArea, wkDelete); };
+    def.rights = ListWriteRights();
     editor().openRecord = [this](bool adding) { return openPackage(adding); };
     editor().beforeDelete = [this] { return confirmDelete(); };
     editor().removeCurrent = [this] {

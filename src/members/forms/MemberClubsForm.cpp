@@ -107,9 +107,7 @@ TMemberClubsForm::TMemberClubsForm(db::Transaction &tr, QWidget *parent)
     def.deletePhrase = QStringLiteral("deleting member club");
     def.readPhrase = QStringLiteral("reading the member clubs");
     def.closeText = QStringLiteral(" Close");
-    def.rights.mayAdd = [] { return AllowedWrite(NoArea, wkAdd); };
-    def.rights.mayEdit = [] { return AllowedWrite(NoArea, wkEdit); };
-    def.rights.mayRemove = [] { return AllowedWrite(NoArea, wkDelete); };
+    def.rights = ListWriteRights();
     editor().openRecord = [this](bool adding) { return adding ? addClub() : editClub(); };
     editor().beforeDelete = [this] { return confirmRemove(); };
     editor().removeCurrent = [this] {

@@ -211,9 +211,7 @@ TEditCodesForm::TEditCodesForm(db::Connection &connection, QWidget *parent)
     def.postPhrase = QStringLiteral("editing code");
     def.deletePhrase = QStringLiteral("deleting code");
     def.closeText = QStringLiteral("Close");
-    def.rights.mayAdd = [] { return AllowedWrite(NoArea, wkAdd); };
-    def.rights.mayEdit = [] { return AllowedWrite(NoArea, wkEdit); };
-    def.rights.mayRemove = [] { return AllowedWrite(NoArea, wkDelete); };
+    def.rights = ListWriteRights();
     editor().openRecord = [this](bool adding) { return openCodeForm(adding); };
     editor().rowChanged = [this] { updateButtons(); };
     editor().rowActivated = [this] { GridDoubleClick(); };

@@ -85,9 +85,7 @@ TEditTribunalForm::TEditTribunalForm(db::Connection &connection, QWidget *parent
     def.deletePhrase = QStringLiteral("deleting tribunal data");
     def.postPhrase = QStringLiteral("updating Tribunal data");
     def.closeText = QStringLiteral("&Close");
-    def.rights.mayAdd = [] { return AllowedWrite(NoArea, wkAdd); };
-    def.rights.mayEdit = [] { return AllowedWrite(NoArea, wkEdit); };
-    def.rights.mayRemove = [] { return AllowedWrite(NoArea, wkDelete); };
+    def.rights = ListWriteRights();
     list_.openRecord = [this](bool adding) { return openCase(adding); };
     list_.beforeDelete = [this] {
         const ui::Button b = ui::dialogs().ask(QStringLiteral("Are you sure you want to delete this record?"),

@@ -524,9 +524,7 @@ void TEditLeaguesForm::OpenFormWith(const QString &mode)
     def.deletePhrase = QStringLiteral("deleting league data");
     def.readPhrase = QStringLiteral("reading the leagues");
     def.closeText = QStringLiteral("Close");
-    def.rights.mayAdd = [] { return AllowedWrite(NoArea, wkAdd); };
-    def.rights.mayEdit = [] { return AllowedWrite(NoArea, wkEdit); };
-    def.rights.mayRemove = [] { return AllowedWrite(NoArea, wkDelete); };
+    def.rights = ListWriteRights();
     editor().openRecord = [this](bool adding) { return openLeague(adding); };
     editor().beforeDelete = [this] { return askDelete(); };
     editor().removeCurrent = [this] {
@@ -653,9 +651,7 @@ TEditTourForm::TEditTourForm(db::Connection &connection, QWidget *parent)
     def.deletePhrase = QStringLiteral("saving tour data");
     def.readPhrase = QStringLiteral("reading the tours");
     def.closeText = QStringLiteral("Close");
-    def.rights.mayAdd = [] { return AllowedWrite(NoArea, wkAdd); };
-    def.rights.mayEdit = [] { return AllowedWrite(NoArea, wkEdit); };
-    def.rights.mayRemove = [] { return AllowedWrite(NoArea, wkDelete); };
+    def.rights = ListWriteRights();
     editor().openRecord = [this](bool adding) { return openTour(adding); };
     editor().beforeDelete = [] {
         return ui::dialogs().ask(QStringLiteral("Are you sure you want to delete this tour?"),

@@ -146,9 +146,7 @@ TEditLevelsForm::TEditLevelsForm(QWidget *parent)
     def.countNoun = QStringLiteral("levels");
     def.readPhrase = QStringLiteral("reading the security levels");
     def.closeText = QStringLiteral("&Close");
-    def.rights.mayAdd = [] { return AllowedWrite(NoArea, wkAdd); };
-    def.rights.mayEdit = [] { return AllowedWrite(NoArea, wkEdit); };
-    def.rights.mayRemove = [] { return AllowedWrite(NoArea, wkDelete); };
+    def.rights = ListWriteRights();
     def.deletePhrase = QStringLiteral("deleting this data");
     list_.openRecord = [this](bool adding) { return openLevelForm(adding); };
     list_.beforeDelete = [this] {

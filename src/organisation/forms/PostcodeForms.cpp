@@ -112,9 +112,7 @@ TEditPostcodeForm::TEditPostcodeForm(db::Connection &connection, QWidget *parent
     def.deletePhrase = QStringLiteral("updating postal code data");
     def.readPhrase = QStringLiteral("reading postal codes");
     def.closeText = QStringLiteral("Close");
-    def.rights.mayAdd = [] { return AllowedWrite(NoArea, wkAdd); };
-    def.rights.mayEdit = [] { return AllowedWrite(NoArea, wkEdit); };
-    def.rights.mayRemove = [] { return AllowedWrite(NoArea, wkDelete); };
+    def.rights = ListWriteRights();
     editor().openRecord = [this](bool adding) { return openPostcode(adding); };
     editor().beforeDelete = [this] { return askDelete(); };
     editor().removeCurrent = [this] { deleteSelected(); };

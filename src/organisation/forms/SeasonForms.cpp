@@ -143,8 +143,7 @@ TEditSeasonsForm::TEditSeasonsForm(db::Connection &connection, QWidget *parent)
     def.countNoun = QStringLiteral("seasons");
     def.canDelete = false;
     def.closeText = QStringLiteral("&Close");
-    def.rights.mayAdd = [] { return AllowedWrite(NoArea, wkAdd); };
-    def.rights.mayEdit = [] { return AllowedWrite(NoArea, wkEdit); };
+    def.rights = ListWriteRights();   // nothing is deleted here
     editor().openRecord = [this](bool adding) { return openSeasonForm(adding); };
     editor().rowChanged = [this] { currentChanged(); };
     build(def);
@@ -222,8 +221,7 @@ TEditAgeGroupsForm::TEditAgeGroupsForm(db::Connection &connection, QWidget *pare
     def.countNoun = QStringLiteral("age groups");
     def.canDelete = false;
     def.closeText = QStringLiteral("&Close");
-    def.rights.mayAdd = [] { return AllowedWrite(NoArea, wkAdd); };
-    def.rights.mayEdit = [] { return AllowedWrite(NoArea, wkEdit); };
+    def.rights = ListWriteRights();   // nothing is deleted here
     editor().openRecord = [this](bool adding) { return openAgeGroupForm(adding); };
     editor().rowChanged = [this] { updateButtons(); };
     build(def);

@@ -165,9 +165,7 @@ TEditUserForm::TEditUserForm(db::Connection &connection, QWidget *parent)
     def.readPhrase = QStringLiteral("reading the users");
     def.deletePhrase = QStringLiteral("deleting the user");
     def.closeText = QStringLiteral("&Close");
-    def.rights.mayAdd = [] { return AllowedWrite(NoArea, wkAdd); };
-    def.rights.mayEdit = [] { return AllowedWrite(NoArea, wkEdit); };
-    def.rights.mayRemove = [] { return AllowedWrite(NoArea, wkDelete); };
+    def.rights = ListWriteRights();
     list_.openRecord = [this](bool adding) { return openUserForm(adding); };
     list_.beforeDelete = [this] {
         const QString id = users_.value(QStringLiteral("USER_ID")).toString();

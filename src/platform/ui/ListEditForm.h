@@ -78,6 +78,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/FieldBindings.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/ListEditRights.h"
 
 #include <QList>
 #include <QString>
@@ -98,16 +99,6 @@ namespace pennant::ui {
 // A push button named Name with the caption Text at the end of Row (none:
 // placed by the caller); it is never the default button.
 QPushButton *AddButton(QWidget *owner, QBoxLayout *row, const char *name, const QString &text);
-
-struct ListEditRights
-{
-    QList<int> add;     // every area must be granted to add
-    QList<int> edit;
-    QList<int> remove;
-    // The window's own checks, asked instead of the areas when set: each
-    // shows its refusal and returns false when refused.
-    std::function<bool()> mayAdd, mayEdit, mayRemove;
-};
 
 struct ListEditDef
 {

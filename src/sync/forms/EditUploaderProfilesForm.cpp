@@ -43,9 +43,7 @@ TEditUploaderProfilesForm::TEditUploaderProfilesForm(db::Connection &connection,
                 {"ISACTIVE", "Active", ui::FieldKind::Check}};
     def.gridName = QStringLiteral("grdProfiles");
     def.keyField = QStringLiteral("PROFILEID");
-    def.rights.mayAdd = [] { return AllowedWrite(NoArea, wkAdd); };
-    def.rights.mayEdit = [] { return AllowedWrite(NoArea, wkEdit); };
-    def.rights.mayRemove = [] { return AllowedWrite(NoArea, wkDelete); };
+    def.rights = ListWriteRights();
     def.canAdd = def.canEdit = def.canDelete = !IsSelectionMode();
     def.closeText = IsSelectionMode() ? QStringLiteral("Cancel") : QStringLiteral("Close");
     // Edit and Add open the set-up form; the list is read again afterwards.
