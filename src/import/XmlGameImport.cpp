@@ -848,11 +848,13 @@ void BaseballImport::team(const BaseballTeam &t, int side)
         position(b, false);
 }
 
-// Reads the file; false (logged) when it cannot be read.
-bool ReadGameFile(const QString &fileName, const ImportLog &log, QDomDocument &doc)
+// Reads the file and hands its bytes to Parse; false (logged) when it
+// cannot be read or is not well-formed.
+template<typename Parse>
+bool ReadGameFile(const QString &fileName, const ImportLog &log, Parse parse)
 {
     try {
-        doc = ReadXmlGameFile(fileName);
+        parse(ReadXmlGameBytes(fileName));
         return true;
     } catch (const XmlGameError &e) {
         log.line(FailureText(fileName, e.message()), true);
@@ -913,12 +915,14 @@ bool ImportBasketballXmlGame(db::Connection &conn, TStatsModule &stats, const QS
     if (!QFileInfo::exists(fileName))
         return false;
     const ImportLog log(logFileName), addedLog(addedPlayersLogFileName);
-    QDomDocument doc;
-    if (!ReadGameFile(fileName, log, doc))
-        return false;
     BasketballGame game;
     QString error;
-    if (!ReadBasketballGame(doc, game, error)) {
+    bool read = false;
+    if (!ReadGameFile(fileName, log, [&](const QByteArray &bytes) {
+            read = ReadBasketballGameText(bytes, fileName, game, error);
+        }))
+        return false;
+    if (!read) {
         log.line(FailureText(fileName, error), true);
         return false;
     }
@@ -959,7 +963,7 @@ bool ImportBaseballXmlGame(db::Connection &conn, TStatsModule &stats, const QStr
         return false;
     const ImportLog log(logFileName);
     QDomDocument doc;
-    if (!ReadGameFile(fileName, log, doc))
+    if (!ReadGameFile(fileName, log, [&](const QByteArray &bytes) { doc = ParseXmlGameText(bytes, fileName); }))
         return false;
     const BaseballGame game = ReadBaseballGame(doc);
 

@@ -144,6 +144,13 @@ struct BasketballGame
 bool ReadBasketballGame(const QDomDocument &doc, BasketballGame &game, QString &error,
                         const QDateTime &now = QDateTime::currentDateTimeUtc());
 
+// The game of a game file's bytes (decoded as ParseXmlGameText decodes
+// them), read as they are parsed without building a document: the same
+// game, the same false and Error as parsing and reading above, and the same
+// XmlGameError when the text is not well-formed.
+bool ReadBasketballGameText(const QByteArray &bytes, const QString &fileName, BasketballGame &game, QString &error,
+                            const QDateTime &now = QDateTime::currentDateTimeUtc());
+
 // The statistic columns of a player record (a "player" or "per" element) and
 // of a team record ("totals" or "per"), by source.
 BoxStatLine PlayerStatLine(const QDomElement &record, LiveSource source);
