@@ -62,6 +62,22 @@ QVariant Scalar(db::Transaction &tr, const QString &sql, const QVariantList &par
     return importStatements ? db::scalar(*importStatements, tr, sql, params) : db::scalar(tr, sql, params);
 }
 
+// The columns of the first row (nulls as invalid variants); empty when
+// there is none.
+QVariantList FirstRow(db::Transaction &tr, const QString &sql, const QVariantList &params, int columns)
+{
+    std::optional<db::Query> own;
+    db::Query &q = importStatements ? (*importStatements)(tr, sql) : own.emplace(tr, sql);
+    q.setParams(params);
+    q.open();
+    QVariantList row;
+    if (!q.eof())
+        for (int i = 0; i < columns; ++i)
+            row << (q.isNull(i) ? QVariant() : q.asVariant(i));
+    q.close();
+    return row;
+}
+
 int ScalarInt(db::Transaction &tr, const QString &sql, const QVariantList &params = {})
 {
     return Scalar(tr, sql, params).toInt();
@@ -381,6 +397,7 @@ void BasketballImport::player(const LiveTeam &, int teamId, const LivePlayer &p)
 {
     const QString scoringId = QString::number(p.scoringId);
     bool currentByName = false;
+    std::optional<QString> shirtOfRegistration; // the current registration's, when read already
     int member = p.memberId;
     if (member == 0 && p.onlineId > 0)
         member = ScalarInt(tr, QStringLiteral("Select Player_ID from Playraw where OnlineID=?"), {p.onlineId});
@@ -415,14 +432,19 @@ void BasketballImport::player(const LiveTeam &, int teamId, const LivePlayer &p)
                 }
             }
         } else {
-            member = ScalarInt(tr,
-                               QStringLiteral("Select first 1 Player_ID from Regplay where Team_ID=? and Comp_ID=? and"
-                                              " Player_ID in (Select Player_ID from Playraw where Upper(First_Name)=? and"
-                                              " Upper(Surname)=?)"),
-                               {teamId, compId, p.firstName.toUpper(), p.surname.toUpper()});
-            // The registration found is made current and given its scoring
-            // id by one update (below).
+            // The registration found (the member's only one in the side
+            // and competition) with its shirt number; it is made current
+            // and given its scoring id by one update below.
+            const QVariantList found = FirstRow(
+                tr,
+                QStringLiteral("Select first 1 Player_ID,Coalesce(PlayNo,'') from Regplay where Team_ID=? and Comp_ID=?"
+                               " and Player_ID in (Select Player_ID from Playraw where Upper(First_Name)=? and"
+                               " Upper(Surname)=?)"),
+                {teamId, compId, p.firstName.toUpper(), p.surname.toUpper()}, 2);
+            member = found.isEmpty() ? 0 : found[0].toInt();
             currentByName = member > 0;
+            if (currentByName)
+                shirtOfRegistration = found[1].toString();
         }
         if (member == 0)
             member = createMember(teamId, p, clubId, seasonId);
@@ -443,10 +465,12 @@ void BasketballImport::player(const LiveTeam &, int teamId, const LivePlayer &p)
     Exec(tr, QStringLiteral("Update or Insert into SeasonStats(PlayerID,TeamID,CompID,NeedsRebuild) Values(?,?,?,'T')"),
          {member, teamId, compId});
     if (!p.shirtNo.isEmpty()) {
-        const QString current = ScalarText(tr,
-                                           QStringLiteral("Select Coalesce(PlayNo,'') from Regplay where Player_ID=? and"
-                                                          " Team_ID=? and Comp_ID=? and Recstatus=1"),
-                                           {member, teamId, compId});
+        const QString current =
+            shirtOfRegistration ? *shirtOfRegistration
+                                : ScalarText(tr,
+                                             QStringLiteral("Select Coalesce(PlayNo,'') from Regplay where Player_ID=?"
+                                                            " and Team_ID=? and Comp_ID=? and Recstatus=1"),
+                                             {member, teamId, compId});
         if (p.updateNumber || current.isEmpty())
             Exec(tr, QStringLiteral("Update Regplay set PlayNo=? where Player_ID=? and Team_ID=? and Comp_ID=? and"
                                     " Recstatus=1"),
