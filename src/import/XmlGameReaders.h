@@ -1,8 +1,9 @@
 #pragma once
-// The contents of the XML game files, read from a parsed document into plain
-// records: live-scored basketball games (with their play-by-play, shot chart,
-// scoreboard and box score) and baseball and softball box scores. The
-// importers (XmlGameImport.h) write these records into the database.
+// The contents of the XML game files, read into plain records: live-scored
+// basketball games (with their play-by-play, shot chart, scoreboard and box
+// score), from a parsed document or straight from the text as it is parsed,
+// and baseball and softball box scores from a parsed document. The importers
+// (XmlGameImport.h) write these records into the database.
 //
 // Names are compared case-sensitively; a missing attribute reads as its
 // default, a number that is empty or not a whole number as 0.
