@@ -108,13 +108,22 @@ QDomDocument ParseXmlGameText(const QByteArray &bytes, const QString &fileName)
     QDomDocument doc;
     QString reason;
     int line = 0, column = 0;
-    if (!doc.setContent(DecodeText(bytes), &reason, &line, &column)) {
-        if (line > 0)
-            throw XmlGameError(QStringLiteral("%1: line %2, column %3: %4")
-                                   .arg(FileText(fileName)).arg(line).arg(column).arg(reason));
-        throw XmlGameError(QStringLiteral("%1: %2").arg(FileText(fileName), reason));
-    }
+    if (!doc.setContent(DecodeText(bytes), &reason, &line, &column))
+        throw XmlGameParseError(fileName, reason, line, column);
     return doc;
+}
+
+XmlGameError XmlGameParseError(const QString &fileName, const QString &reason, qint64 line, qint64 column)
+{
+    if (line > 0)
+        return XmlGameError(QStringLiteral("%1: line %2, column %3: %4")
+                                .arg(FileText(fileName)).arg(line).arg(column).arg(reason));
+    return XmlGameError(QStringLiteral("%1: %2").arg(FileText(fileName), reason));
+}
+
+QByteArray ReadXmlGameBytes(const QString &fileName)
+{
+    return ReadWithXmlDeclaration(fileName);
 }
 
 QDomDocument ReadXmlGameFile(const QString &fileName)

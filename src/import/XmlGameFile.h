@@ -48,6 +48,15 @@ QDomDocument ParseXmlGameText(const QByteArray &bytes, const QString &fileName);
 // The declaration fix, then the file read and parsed as above.
 QDomDocument ReadXmlGameFile(const QString &fileName);
 
+// The declaration fix, then the file's bytes as read (for the readers that
+// parse them as they stream). XmlGameError when the file cannot be read or
+// the fix cannot be written.
+QByteArray ReadXmlGameBytes(const QString &fileName);
+
+// The error of a game file that is not well-formed: "<file>: line L,
+// column C: <reason>", "<file>: <reason>" when the parser gives no line.
+XmlGameError XmlGameParseError(const QString &fileName, const QString &reason, qint64 line, qint64 column);
+
 // The byte offset in front of the Level-th closing tag counted from the end
 // of the bytes, comments, processing instructions and character data
 // sections passed over. XmlGameError "Level cannot be found" when another

@@ -62,6 +62,22 @@ QVariant Scalar(db::Transaction &tr, const QString &sql, const QVariantList &par
     return importStatements ? db::scalar(*importStatements, tr, sql, params) : db::scalar(tr, sql, params);
 }
 
+// The columns of the first row (nulls as invalid variants); empty when
+// there is none.
+QVariantList FirstRow(db::Transaction &tr, const QString &sql, const QVariantList &params, int columns)
+{
+    std::optional<db::Query> own;
+    db::Query &q = importStatements ? (*importStatements)(tr, sql) : own.emplace(tr, sql);
+    q.setParams(params);
+    q.open();
+    QVariantList row;
+    if (!q.eof())
+        for (int i = 0; i < columns; ++i)
+            row << (q.isNull(i) ? QVariant() : q.asVariant(i));
+    q.close();
+    return row;
+}
+
 int ScalarInt(db::Transaction &tr, const QString &sql, const QVariantList &params = {})
 {
     return Scalar(tr, sql, params).toInt();
@@ -232,18 +248,23 @@ private:
 bool BasketballImport::identify()
 {
     matchId = game.matchId;
-    // The match row once: its group, competition, sides and import state.
-    db::Query match(tr, QStringLiteral("Select GroupNo, Comp_ID, Team_1, Team_2, Imported2, Played from Matches"
-                                       " where Match_ID=?"));
+    // The match row once: its group, competition, sides and import state,
+    // and its competition's season.
+    db::Query match(tr, QStringLiteral("Select m.GroupNo, m.Comp_ID, m.Team_1, m.Team_2, m.Imported2, m.Played,"
+                                       " c.Season_ID_New from Matches m left join Comp c on c.Comp_ID=m.Comp_ID"
+                                       " where m.Match_ID=?"));
     match.setParams({matchId});
     match.open();
     const bool found = !match.eof();
     groupNo = found ? match.asVariant(0).toInt() : 0;
-    compId = found ? match.asVariant(1).toInt() : 0;
+    const bool hasComp = found && !match.isNull(1);
+    const int matchComp = hasComp ? match.asVariant(1).toInt() : 0;
+    compId = matchComp;
     teamIds[1] = found ? match.asVariant(2).toInt() : 0;
     teamIds[2] = found ? match.asVariant(3).toInt() : 0;
     const bool imported = found && match.asString(4) == QLatin1String("T");
     const bool played = found && match.asString(5) == QLatin1String("T");
+    const int matchSeason = found && !match.isNull(6) ? match.asVariant(6).toInt() : 0;
     match.close();
     if (game.compOnlineId > 0) {
         compId = ScalarInt(tr, QStringLiteral("Select Comp_ID from Comp where OnlineID=?"), {game.compOnlineId});
@@ -251,8 +272,9 @@ bool BasketballImport::identify()
             compId = ScalarInt(tr, QStringLiteral("Select Comp_ID from Comp where Comp_ID=?"), {game.compOnlineId});
     }
     matchDate = ParseDateText(game.matchDate);
-    if (ScalarInt(tr, QStringLiteral("Select count(Match_ID) from Matches where Match_ID=? and Comp_ID=?"),
-                  {matchId, compId}) == 0) {
+    // The match must be one of the competition (its row, read above, the
+    // only one of its id).
+    if (!hasComp || matchComp != compId) {
         log.line(QStringLiteral("Import of file %1 cancelled because of invalid match id -%2")
                      .arg(FileText(fileName))
                      .arg(matchId),
@@ -261,6 +283,8 @@ bool BasketballImport::identify()
     }
     if (imported && played)
         playByPlayOnly = true;
+    // The competition is the match's own from here on.
+    seasonOfComp = matchSeason;
     return true;
 }
 
@@ -372,6 +396,8 @@ void BasketballImport::team(const LiveTeam &t)
 void BasketballImport::player(const LiveTeam &, int teamId, const LivePlayer &p)
 {
     const QString scoringId = QString::number(p.scoringId);
+    bool currentByName = false;
+    std::optional<QString> shirtOfRegistration; // the current registration's, when read already
     int member = p.memberId;
     if (member == 0 && p.onlineId > 0)
         member = ScalarInt(tr, QStringLiteral("Select Player_ID from Playraw where OnlineID=?"), {p.onlineId});
@@ -406,14 +432,19 @@ void BasketballImport::player(const LiveTeam &, int teamId, const LivePlayer &p)
                 }
             }
         } else {
-            member = ScalarInt(tr,
-                               QStringLiteral("Select first 1 Player_ID from Regplay where Team_ID=? and Comp_ID=? and"
-                                              " Player_ID in (Select Player_ID from Playraw where Upper(First_Name)=? and"
-                                              " Upper(Surname)=?)"),
-                               {teamId, compId, p.firstName.toUpper(), p.surname.toUpper()});
-            if (member > 0)
-                Exec(tr, QStringLiteral("Update Regplay Set Recstatus=1 where Player_ID=? and Team_ID=? and Comp_ID=?"),
-                     {member, teamId, compId});
+            // The registration found (the member's only one in the side
+            // and competition) with its shirt number; it is made current
+            // and given its scoring id by one update below.
+            const QVariantList found = FirstRow(
+                tr,
+                QStringLiteral("Select first 1 Player_ID,Coalesce(PlayNo,'') from Regplay where Team_ID=? and Comp_ID=?"
+                               " and Player_ID in (Select Player_ID from Playraw where Upper(First_Name)=? and"
+                               " Upper(Surname)=?)"),
+                {teamId, compId, p.firstName.toUpper(), p.surname.toUpper()}, 2);
+            member = found.isEmpty() ? 0 : found[0].toInt();
+            currentByName = member > 0;
+            if (currentByName)
+                shirtOfRegistration = found[1].toString();
         }
         if (member == 0)
             member = createMember(teamId, p, clubId, seasonId);
@@ -423,17 +454,23 @@ void BasketballImport::player(const LiveTeam &, int teamId, const LivePlayer &p)
     if (!playByPlayOnly)
         Exec(tr, QStringLiteral("Update or Insert into Gameplayers(MatchID,TeamID,PlayerID,PlayNo,Started) Values(?,?,?,?,?)"),
              {matchId, teamId, member, p.shirtNo, p.active ? QStringLiteral("T") : QStringLiteral("F")});
-    Exec(tr, QStringLiteral("Update Regplay set TYXID=? where Player_ID=? and Team_ID=? and Comp_ID=? and Recstatus=1"),
-         {scoringId, member, teamId, compId});
+    if (currentByName)
+        Exec(tr, QStringLiteral("Update Regplay set Recstatus=1,TYXID=? where Player_ID=? and Team_ID=? and Comp_ID=?"),
+             {scoringId, member, teamId, compId});
+    else
+        Exec(tr, QStringLiteral("Update Regplay set TYXID=? where Player_ID=? and Team_ID=? and Comp_ID=? and Recstatus=1"),
+             {scoringId, member, teamId, compId});
     if (playByPlayOnly)
         return;
     Exec(tr, QStringLiteral("Update or Insert into SeasonStats(PlayerID,TeamID,CompID,NeedsRebuild) Values(?,?,?,'T')"),
          {member, teamId, compId});
     if (!p.shirtNo.isEmpty()) {
-        const QString current = ScalarText(tr,
-                                           QStringLiteral("Select Coalesce(PlayNo,'') from Regplay where Player_ID=? and"
-                                                          " Team_ID=? and Comp_ID=? and Recstatus=1"),
-                                           {member, teamId, compId});
+        const QString current =
+            shirtOfRegistration ? *shirtOfRegistration
+                                : ScalarText(tr,
+                                             QStringLiteral("Select Coalesce(PlayNo,'') from Regplay where Player_ID=?"
+                                                            " and Team_ID=? and Comp_ID=? and Recstatus=1"),
+                                             {member, teamId, compId});
         if (p.updateNumber || current.isEmpty())
             Exec(tr, QStringLiteral("Update Regplay set PlayNo=? where Player_ID=? and Team_ID=? and Comp_ID=? and"
                                     " Recstatus=1"),
@@ -690,8 +727,16 @@ void BasketballImport::boxTotals(int side, const BoxTotals &t)
 
 void BasketballImport::forfeitResult()
 {
-    const QVariant forScore = Scalar(tr, QStringLiteral("Select Forfeit_Win_For from Comp where Comp_ID=?"), {compId});
-    const QVariant against = Scalar(tr, QStringLiteral("Select Forfeit_Win_Agst from Comp where Comp_ID=?"), {compId});
+    QVariant forScore, against;
+    {
+        db::Query q(tr, QStringLiteral("Select Forfeit_Win_For, Forfeit_Win_Agst from Comp where Comp_ID=?"));
+        q.setParams({compId});
+        q.open();
+        if (!q.eof()) {
+            forScore = q.isNull(0) ? QVariant() : q.asVariant(0);
+            against = q.isNull(1) ? QVariant() : q.asVariant(1);
+        }
+    }
     if (forfeitWinner != 0 && forfeitWinner == teamIds[1]) {
         Exec(tr, QStringLiteral("Update Matches Set Team_1_Score=?,Winner=Team_1 where Match_ID=?"), {forScore, matchId});
         Exec(tr, QStringLiteral("Update Matches Set Team_2_Score=? where Match_ID=?"), {against, matchId});
@@ -848,11 +893,13 @@ void BaseballImport::team(const BaseballTeam &t, int side)
         position(b, false);
 }
 
-// Reads the file; false (logged) when it cannot be read.
-bool ReadGameFile(const QString &fileName, const ImportLog &log, QDomDocument &doc)
+// Reads the file and hands its bytes to Parse; false (logged) when it
+// cannot be read or is not well-formed.
+template<typename Parse>
+bool ReadGameFile(const QString &fileName, const ImportLog &log, Parse parse)
 {
     try {
-        doc = ReadXmlGameFile(fileName);
+        parse(ReadXmlGameBytes(fileName));
         return true;
     } catch (const XmlGameError &e) {
         log.line(FailureText(fileName, e.message()), true);
@@ -913,12 +960,14 @@ bool ImportBasketballXmlGame(db::Connection &conn, TStatsModule &stats, const QS
     if (!QFileInfo::exists(fileName))
         return false;
     const ImportLog log(logFileName), addedLog(addedPlayersLogFileName);
-    QDomDocument doc;
-    if (!ReadGameFile(fileName, log, doc))
-        return false;
     BasketballGame game;
     QString error;
-    if (!ReadBasketballGame(doc, game, error)) {
+    bool read = false;
+    if (!ReadGameFile(fileName, log, [&](const QByteArray &bytes) {
+            read = ReadBasketballGameText(bytes, fileName, game, error);
+        }))
+        return false;
+    if (!read) {
         log.line(FailureText(fileName, error), true);
         return false;
     }
@@ -959,7 +1008,7 @@ bool ImportBaseballXmlGame(db::Connection &conn, TStatsModule &stats, const QStr
         return false;
     const ImportLog log(logFileName);
     QDomDocument doc;
-    if (!ReadGameFile(fileName, log, doc))
+    if (!ReadGameFile(fileName, log, [&](const QByteArray &bytes) { doc = ParseXmlGameText(bytes, fileName); }))
         return false;
     const BaseballGame game = ReadBaseballGame(doc);
 

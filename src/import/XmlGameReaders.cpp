@@ -3,8 +3,14 @@
 #include "core/TextHelpers.h"
 #include "import/XmlGameRules.h"
 
+#include "core/TextDecoding.h"
+#include "import/XmlGameFile.h"
+
 #include <QDomElement>
 #include <QHash>
+#include <QXmlStreamReader>
+
+#include <iterator>
 
 namespace pennant::import {
 
@@ -46,6 +52,37 @@ int SideOf(const QString &tno)
     return tno == QLatin1String("1") ? 1 : tno == QLatin1String("2") ? 2 : 0;
 }
 
+// The attributes of one node, read the same way whether the node is a
+// document's or the streaming reader's: a missing attribute (or a node that
+// is no element) gives the default.
+struct DomAttrs
+{
+    QDomNode node;
+    QString operator()(const char *name, const QString &defaultValue = {}) const
+    {
+        return Attr(node, name, defaultValue);
+    }
+};
+
+struct StreamAttrs
+{
+    QXmlStreamAttributes attrs;
+    QString operator()(const char *name, const QString &defaultValue = {}) const
+    {
+        const QLatin1StringView wanted(name);
+        for (const QXmlStreamAttribute &a : attrs)
+            if (a.qualifiedName() == wanted)
+                return a.value().toString();
+        return defaultValue;
+    }
+};
+
+template<typename A>
+int IntOf(const A &a, const char *name)
+{
+    return XmlInt(a(name));
+}
+
 // ------------------------------------------------ basketball statistic records
 
 // The values of one statistic record that the column tables use.
@@ -62,36 +99,66 @@ struct LiveRecord
     } fg, fg2, fg3, ft;
 };
 
+// The record's own attributes.
+template<typename A>
+void ReadRecordOwn(LiveRecord &r, const A &a, const QString &defaultMinutes)
+{
+    r.no = IntOf(a, "no");
+    r.minutes = MinutesFromText(a("mins", defaultMinutes));
+    r.pts = IntOf(a, "pts");
+    r.ass = IntOf(a, "ass");
+    r.tov = IntOf(a, "tov");
+    r.stl = IntOf(a, "stl");
+    r.eff = IntOf(a, "eff");
+    r.pft = IntOf(a, "pft");
+    r.pip = IntOf(a, "pip");
+    r.scp = IntOf(a, "scp");
+    r.fbp = IntOf(a, "fbp");
+}
+
+// The parts of a record, each the first child of its name.
+constexpr const char *RecordParts[] = {"reb", "blk", "fou", "fg", "fg2", "fg3", "ft"};
+constexpr int RecordPartCount = int(std::size(RecordParts));
+
+template<typename A>
+void ReadRecordPart(LiveRecord &r, int part, const A &a)
+{
+    const auto shots = [&a] { return LiveRecord::Shots{IntOf(a, "m"), IntOf(a, "a"), XmlDecimal(a("pc"))}; };
+    switch (part) {
+    case 0:
+        r.rebDef = IntOf(a, "def");
+        r.rebOff = IntOf(a, "off");
+        break;
+    case 1:
+        r.bl = IntOf(a, "bl");
+        r.bo = IntOf(a, "bo");
+        break;
+    case 2:
+        r.pf = IntOf(a, "pf");
+        r.tf = IntOf(a, "tf");
+        r.fo = IntOf(a, "fo");
+        break;
+    case 3:
+        r.fg = shots();
+        break;
+    case 4:
+        r.fg2 = shots();
+        break;
+    case 5:
+        r.fg3 = shots();
+        break;
+    default:
+        r.ft = shots();
+        break;
+    }
+}
+
 LiveRecord ReadLiveRecord(const QDomElement &e, const QString &defaultMinutes)
 {
     LiveRecord r;
-    r.no = IntAttr(e, "no");
-    r.minutes = MinutesFromText(Attr(e, "mins", defaultMinutes));
-    r.pts = IntAttr(e, "pts");
-    r.ass = IntAttr(e, "ass");
-    r.tov = IntAttr(e, "tov");
-    r.stl = IntAttr(e, "stl");
-    r.eff = IntAttr(e, "eff");
-    r.pft = IntAttr(e, "pft");
-    r.pip = IntAttr(e, "pip");
-    r.scp = IntAttr(e, "scp");
-    r.fbp = IntAttr(e, "fbp");
-    const QDomNode reb = Child(e, "reb"), blk = Child(e, "blk"), fou = Child(e, "fou");
-    r.rebDef = IntAttr(reb, "def");
-    r.rebOff = IntAttr(reb, "off");
-    r.bl = IntAttr(blk, "bl");
-    r.bo = IntAttr(blk, "bo");
-    r.pf = IntAttr(fou, "pf");
-    r.tf = IntAttr(fou, "tf");
-    r.fo = IntAttr(fou, "fo");
-    const auto shots = [&e](const char *name) {
-        const QDomNode n = Child(e, name);
-        return LiveRecord::Shots{IntAttr(n, "m"), IntAttr(n, "a"), XmlDecimal(Attr(n, "pc"))};
-    };
-    r.fg = shots("fg");
-    r.fg2 = shots("fg2");
-    r.fg3 = shots("fg3");
-    r.ft = shots("ft");
+    ReadRecordOwn(r, DomAttrs{e}, defaultMinutes);
+    for (int part = 0; part < RecordPartCount; ++part)
+        ReadRecordPart(r, part, DomAttrs{Child(e, RecordParts[part])});
     return r;
 }
 
@@ -121,6 +188,14 @@ StatColumns LiveColumns(const LiveRecord &r, LiveSource source, bool team)
     return c;
 }
 
+const QString PlayerDefaultMinutes = QStringLiteral("00:00");
+const QString TeamDefaultMinutes = QStringLiteral("0:00");
+
+BoxStatLine StatLine(const LiveRecord &r, LiveSource source, bool team)
+{
+    return {r.no, r.minutes, LiveColumns(r, source, team)};
+}
+
 QList<BoxStatLine> PeriodLines(const QDomElement &e, LiveSource source, bool team)
 {
     QList<BoxStatLine> lines;
@@ -129,18 +204,396 @@ QList<BoxStatLine> PeriodLines(const QDomElement &e, LiveSource source, bool tea
     return lines;
 }
 
+// ------------------------------------------------ basketball game elements
+
+template<typename A>
+LiveTeam ReadTeam(const A &a, int &side)
+{
+    if (const int s = SideOf(a("tno")))
+        side = s;
+    LiveTeam team;
+    team.side = side;
+    team.teamId = IntOf(a, "pycid");
+    team.onlineId = IntOf(a, "oid");
+    team.name = a("name");
+    team.forfeitWinner = a("forfeitwinner", QStringLiteral("F")) == QLatin1String("T");
+    team.defaultWinner = a("defaultwinner", QStringLiteral("F")) == QLatin1String("T");
+    return team;
+}
+
+// False for a Tallyboard player who is not active (not imported).
+template<typename A>
+bool ReadPlayer(const A &a, bool tally, LivePlayer &player)
+{
+    player.active = a("active") == QLatin1String("1");
+    if (tally && !player.active)
+        return false;
+    player.updateNumber = a("updateteamnumber", QStringLiteral("0")) == QLatin1String("1");
+    player.fileNo = IntOf(a, "pno");
+    player.shirtNo = a("sno");
+    player.scoringId = IntOf(a, "pid");
+    if (!tally && player.fileNo > 0)
+        player.scoringId = player.fileNo;
+    player.memberId = IntOf(a, "pycid");
+    player.onlineId = IntOf(a, "oid");
+    player.firstName = a("fname");
+    player.surname = a("sname");
+    player.suburb = a("suburb");
+    player.postCode = a("pcode");
+    player.sex = a("sex");
+    player.birthDate = a("dob");
+    return true;
+}
+
+template<typename A>
+void ReadOfficial(const A &a, int position, BasketballGame &game)
+{
+    LiveOfficial official;
+    official.onlineId = IntOf(a, "oid");
+    official.number = XmlInt(a("no", QString::number(position)));
+    if (official.onlineId > 0)
+        game.officials << official;
+}
+
+template<typename A>
+TallyboardAction ReadTallyboardAction(const A &a)
+{
+    TallyboardAction action;
+    action.actionNo = IntOf(a, "no");
+    action.type = a("typ");
+    action.period = IntOf(a, "per");
+    action.periodTime = TimeOfDayOrMidnight(a("gt"));
+    action.description = a("desc");
+    action.report = a("report");
+    action.scoringId = IntOf(a, "pid");
+    action.playerNo = a("pno");
+    action.side = SideOf(a("tno"));
+    action.score1 = IntOf(a, "s1");
+    action.score2 = IntOf(a, "s2");
+    return action;
+}
+
+// Clock carries the game clock from one action to the next.
+template<typename A>
+PlaytraceAction ReadPlaytraceAction(const A &a, GameClock &clock, const QDateTime &now)
+{
+    PlaytraceAction action;
+    action.actionNo = IntOf(a, "no");
+    action.periodNo = IntOf(a, "per");
+    if (const auto read = ParseGameClock(a("gt")))
+        clock = *read;
+    action.periodTime = clock.asTime();
+    action.actualTime = ActionTimeToUtc(a("at"), now);
+    const ActionDescription d = DescribeAction(a("desc"));
+    action.actionType = d.actionType.left(30);
+    action.subtype = d.subtype.left(30);
+    action.qualifier = d.qualifier.left(30);
+    action.success = d.success;
+    action.side = SideOf(a("tno"));
+    action.playerNo = a("pno");
+    action.score1 = IntOf(a, "s1");
+    action.score2 = IntOf(a, "s2");
+    return action;
+}
+
+// A shot of the shot chart: the position of the action it numbers.
+struct ShotPosition
+{
+    int actionNo = 0, xpos = 0, ypos = 0, end = 0, area = 0;
+};
+
+template<typename A>
+ShotPosition ReadShot(const A &a)
+{
+    return {XmlInt(a("actno", QStringLiteral("0"))), IntOf(a, "x"), IntOf(a, "y"),
+            a("end", QStringLiteral("L")) == QLatin1String("L") ? 1 : 2, XmlInt(a("area", QStringLiteral("0")))};
+}
+
+void PlaceShot(BasketballGame &game, const ShotPosition &shot)
+{
+    if (shot.actionNo <= 0)
+        return;
+    for (PlaytraceAction &action : game.playtraceActions) {
+        if (action.actionNo != shot.actionNo)
+            continue;
+        action.xpos = shot.xpos;
+        action.ypos = shot.ypos;
+        action.end = shot.end;
+        action.area = shot.area;
+        return;
+    }
+}
+
+void SetFreeThrowSubtypes(BasketballGame &game)
+{
+    QStringList types;
+    types.reserve(game.playtraceActions.size());
+    for (const PlaytraceAction &action : game.playtraceActions)
+        types << action.actionType;
+    const QStringList subtypes = FreeThrowSubtypes(types);
+    for (qsizetype i = 0; i < subtypes.size(); ++i)
+        if (types[i] == QLatin1String("freethrow"))
+            game.playtraceActions[i].subtype = subtypes[i];
+}
+
+template<typename A>
+void ReadScoreboardPeriod(const A &a, int side, BasketballGame &game)
+{
+    const int period = XmlInt(a("per", QStringLiteral("-1")), -1);
+    const int score = XmlInt(a("score", QStringLiteral("-1")), -1);
+    if (period >= 0 && score >= 0)
+        game.scoreboard << ScoreboardPeriod{side, period, score};
+}
+
+template<typename A>
+LiveSource SourceOf(const A &msg)
+{
+    return msg("app", QStringLiteral("PTX")) == QLatin1String("TYX") ? LiveSource::Tallyboard : LiveSource::Playtrace;
+}
+
+const QString NoMsgError = QStringLiteral("The game file has no \"msg\" element");
+
+// ------------------------------------------------ basketball, streaming
+
+// The streaming reader stands at a start tag; each child element or
+// processing instruction of it is handed to F (its name, whether it is an
+// element) in file order, and the reader is left at the end tag. F reads
+// what it wants of an element's content; whatever it leaves is passed over.
+template<typename F>
+void ForChildren(QXmlStreamReader &r, F f)
+{
+    while (!r.atEnd()) {
+        switch (r.readNext()) {
+        case QXmlStreamReader::StartElement:
+            f(r.qualifiedName(), true);
+            if (r.isStartElement())
+                r.skipCurrentElement();
+            break;
+        case QXmlStreamReader::ProcessingInstruction:
+            f(r.processingInstructionTarget(), false);
+            break;
+        case QXmlStreamReader::EndElement:
+            return;
+        default:
+            break;
+        }
+    }
+}
+
+// "The first child named N" as a document sees it (element or processing
+// instruction): true once, for the first.
+struct FirstOf
+{
+    bool seen = false;
+    bool take(QStringView name, const char *wanted)
+    {
+        if (seen || name != QLatin1StringView(wanted))
+            return false;
+        return seen = true;
+    }
+};
+
+StreamAttrs AttrsOf(const QXmlStreamReader &r, bool element)
+{
+    return element ? StreamAttrs{r.attributes()} : StreamAttrs{};
+}
+
+// A statistic record at the reader; its "per" periods too when Periods is given.
+LiveRecord StreamRecord(QXmlStreamReader &r, const QString &defaultMinutes, QList<LiveRecord> *periods)
+{
+    LiveRecord rec;
+    ReadRecordOwn(rec, StreamAttrs{r.attributes()}, defaultMinutes);
+    bool seen[RecordPartCount] = {};
+    FirstOf periodsChild;
+    ForChildren(r, [&](QStringView name, bool element) {
+        for (int part = 0; part < RecordPartCount; ++part) {
+            if (name != QLatin1StringView(RecordParts[part]))
+                continue;
+            if (!seen[part]) {
+                seen[part] = true;
+                if (element)
+                    ReadRecordPart(rec, part, StreamAttrs{r.attributes()});
+            }
+            return;
+        }
+        if (periods && periodsChild.take(name, "periods") && element) {
+            ForChildren(r, [&](QStringView perName, bool perElement) {
+                if (perElement && perName == u"per")
+                    *periods << StreamRecord(r, defaultMinutes, nullptr);
+            });
+        }
+    });
+    return rec;
+}
+
+struct StreamGame
+{
+    QXmlStreamReader &r;
+    BasketballGame &game;
+    const QDateTime &now;
+    bool tally = false;
+    GameClock clock;
+    QList<ShotPosition> shots;
+
+    void msg()
+    {
+        game.source = SourceOf(StreamAttrs{r.attributes()});
+        tally = game.source == LiveSource::Tallyboard;
+        game.clockStatus = QStringLiteral("GAME OVER");
+        FirstOf info, clockChild, playByPlay, shotChart, scoreboard, boxScore;
+        ForChildren(r, [&](QStringView name, bool element) {
+            if (info.take(name, "gameinfo")) {
+                if (element)
+                    gameInfo();
+            } else if (clockChild.take(name, "clock")) {
+                game.clockStatus = AttrsOf(r, element)("status", QStringLiteral("Game Over")).toUpper();
+            } else if (playByPlay.take(name, "playbyplay")) {
+                game.hasPlayByPlay = true;
+                if (element)
+                    actions();
+            } else if (shotChart.take(name, "shotchart")) {
+                if (element)
+                    shotChartTeams();
+            } else if (scoreboard.take(name, "scoreboard")) {
+                game.hasScoreboard = true;
+                if (element)
+                    scoreboardTeams();
+            } else if (boxScore.take(name, "boxscore")) {
+                game.hasBoxScore = true;
+                if (element)
+                    boxScoreGroups();
+            }
+        });
+    }
+
+    void gameInfo()
+    {
+        FirstOf gameChild, comp, sched, officials;
+        int side = 0;
+        ForChildren(r, [&](QStringView name, bool element) {
+            if (element && name == u"team") {
+                LiveTeam team = ReadTeam(StreamAttrs{r.attributes()}, side);
+                ForChildren(r, [&](QStringView, bool playerElement) {
+                    LivePlayer player;
+                    if (playerElement && ReadPlayer(StreamAttrs{r.attributes()}, tally, player))
+                        team.players << player;
+                });
+                game.teams << team;
+            } else if (gameChild.take(name, "game")) {
+                game.matchId = IntOf(AttrsOf(r, element), "no");
+            } else if (comp.take(name, "comp")) {
+                const StreamAttrs a = AttrsOf(r, element);
+                game.compOnlineId = IntOf(a, "id");
+                game.compName = a("name");
+            } else if (sched.take(name, "sched")) {
+                game.matchDate = AttrsOf(r, element)("date");
+            } else if (officials.take(name, "officials") && element) {
+                int position = 0;
+                ForChildren(r, [&](QStringView childName, bool childElement) {
+                    if (!childElement)
+                        return;
+                    ++position;
+                    if (childName == u"ref")
+                        ReadOfficial(StreamAttrs{r.attributes()}, position, game);
+                });
+            }
+        });
+    }
+
+    void actions()
+    {
+        ForChildren(r, [&](QStringView name, bool element) {
+            if (!element || name != u"action")
+                return;
+            if (tally)
+                game.tallyboardActions << ReadTallyboardAction(StreamAttrs{r.attributes()});
+            else
+                game.playtraceActions << ReadPlaytraceAction(StreamAttrs{r.attributes()}, clock, now);
+        });
+    }
+
+    void shotChartTeams()
+    {
+        ForChildren(r, [&](QStringView name, bool element) {
+            if (!element || name != u"team")
+                return;
+            ForChildren(r, [&](QStringView, bool shotElement) {
+                if (shotElement)
+                    shots << ReadShot(StreamAttrs{r.attributes()});
+            });
+        });
+    }
+
+    void scoreboardTeams()
+    {
+        ForChildren(r, [&](QStringView name, bool element) {
+            if (!element || name != u"team")
+                return;
+            const int side = IntOf(StreamAttrs{r.attributes()}, "tno");
+            if (side != 1 && side != 2)
+                return;
+            ForChildren(r, [&](QStringView periodName, bool periodElement) {
+                if (periodElement && periodName == u"period")
+                    ReadScoreboardPeriod(StreamAttrs{r.attributes()}, side, game);
+            });
+        });
+    }
+
+    void boxScoreGroups()
+    {
+        int side = 0;
+        ForChildren(r, [&](QStringView name, bool element) {
+            if (!element)
+                return;
+            if (name == u"team") {
+                if (const int s = SideOf(StreamAttrs{r.attributes()}("tno")))
+                    side = s;
+            }
+            BoxGroup group;
+            group.side = side;
+            ForChildren(r, [&](QStringView childName, bool childElement) {
+                if (!childElement)
+                    return;
+                const bool player = childName == u"player";
+                if (!player && childName != u"totals")
+                    return;
+                QList<LiveRecord> periods;
+                BoxStatLine line;
+                QList<BoxStatLine> periodLines;
+                if (player) {
+                    BoxPlayer p;
+                    const StreamAttrs a{r.attributes()};
+                    p.scoringId = IntOf(a, "pid");
+                    p.playerNo = a("pno");
+                    p.game = StatLine(StreamRecord(r, PlayerDefaultMinutes, &periods), game.source, false);
+                    p.game.period = 0;
+                    for (const LiveRecord &per : periods)
+                        p.periods << StatLine(per, game.source, false);
+                    group.players << p;
+                } else {
+                    BoxTotals t;
+                    t.game = StatLine(StreamRecord(r, TeamDefaultMinutes, &periods), game.source, true);
+                    t.game.period = 0;
+                    for (const LiveRecord &per : periods)
+                        t.periods << StatLine(per, game.source, true);
+                    group.totals << t;
+                }
+            });
+            game.boxScore << group;
+        });
+    }
+};
+
 } // namespace
 
 BoxStatLine PlayerStatLine(const QDomElement &record, LiveSource source)
 {
-    const LiveRecord r = ReadLiveRecord(record, QStringLiteral("00:00"));
-    return {r.no, r.minutes, LiveColumns(r, source, false)};
+    return StatLine(ReadLiveRecord(record, PlayerDefaultMinutes), source, false);
 }
 
 BoxStatLine TeamStatLine(const QDomElement &record, LiveSource source)
 {
-    const LiveRecord r = ReadLiveRecord(record, QStringLiteral("0:00"));
-    return {r.no, r.minutes, LiveColumns(r, source, true)};
+    return StatLine(ReadLiveRecord(record, TeamDefaultMinutes), source, true);
 }
 
 bool ReadBasketballGame(const QDomDocument &doc, BasketballGame &game, QString &error, const QDateTime &now)
@@ -148,11 +601,10 @@ bool ReadBasketballGame(const QDomDocument &doc, BasketballGame &game, QString &
     game = {};
     const QDomNode msg = Child(doc.documentElement(), "msg");
     if (msg.isNull()) {
-        error = QStringLiteral("The game file has no \"msg\" element");
+        error = NoMsgError;
         return false;
     }
-    game.source = Attr(msg, "app", QStringLiteral("PTX")) == QLatin1String("TYX") ? LiveSource::Tallyboard
-                                                                                  : LiveSource::Playtrace;
+    game.source = SourceOf(DomAttrs{msg});
     const bool tally = game.source == LiveSource::Tallyboard;
 
     const QDomNode info = Child(msg, "gameinfo");
@@ -164,35 +616,11 @@ bool ReadBasketballGame(const QDomDocument &doc, BasketballGame &game, QString &
 
     int side = 0;
     for (const QDomElement &t : Elements(info, "team")) {
-        if (const int s = SideOf(Attr(t, "tno")))
-            side = s;
-        LiveTeam team;
-        team.side = side;
-        team.teamId = IntAttr(t, "pycid");
-        team.onlineId = IntAttr(t, "oid");
-        team.name = Attr(t, "name");
-        team.forfeitWinner = Attr(t, "forfeitwinner", QStringLiteral("F")) == QLatin1String("T");
-        team.defaultWinner = Attr(t, "defaultwinner", QStringLiteral("F")) == QLatin1String("T");
+        LiveTeam team = ReadTeam(DomAttrs{t}, side);
         for (const QDomElement &p : Elements(t)) {
             LivePlayer player;
-            player.active = Attr(p, "active") == QLatin1String("1");
-            if (tally && !player.active)
-                continue;
-            player.updateNumber = Attr(p, "updateteamnumber", QStringLiteral("0")) == QLatin1String("1");
-            player.fileNo = IntAttr(p, "pno");
-            player.shirtNo = Attr(p, "sno");
-            player.scoringId = IntAttr(p, "pid");
-            if (!tally && player.fileNo > 0)
-                player.scoringId = player.fileNo;
-            player.memberId = IntAttr(p, "pycid");
-            player.onlineId = IntAttr(p, "oid");
-            player.firstName = Attr(p, "fname");
-            player.surname = Attr(p, "sname");
-            player.suburb = Attr(p, "suburb");
-            player.postCode = Attr(p, "pcode");
-            player.sex = Attr(p, "sex");
-            player.birthDate = Attr(p, "dob");
-            team.players << player;
+            if (ReadPlayer(DomAttrs{p}, tally, player))
+                team.players << player;
         }
         game.teams << team;
     }
@@ -200,13 +628,8 @@ bool ReadBasketballGame(const QDomDocument &doc, BasketballGame &game, QString &
     int position = 0;
     for (const QDomElement &c : Elements(Child(info, "officials"))) {
         ++position;
-        if (c.nodeName() != QLatin1String("ref"))
-            continue;
-        LiveOfficial official;
-        official.onlineId = IntAttr(c, "oid");
-        official.number = XmlInt(Attr(c, "no", QString::number(position)));
-        if (official.onlineId > 0)
-            game.officials << official;
+        if (c.nodeName() == QLatin1String("ref"))
+            ReadOfficial(DomAttrs{c}, position, game);
     }
 
     game.clockStatus = Attr(Child(msg, "clock"), "status", QStringLiteral("Game Over")).toUpper();
@@ -214,65 +637,16 @@ bool ReadBasketballGame(const QDomDocument &doc, BasketballGame &game, QString &
     const QDomNode playByPlay = Child(msg, "playbyplay");
     game.hasPlayByPlay = !playByPlay.isNull();
     if (tally) {
-        for (const QDomElement &a : Elements(playByPlay, "action")) {
-            TallyboardAction action;
-            action.actionNo = IntAttr(a, "no");
-            action.type = Attr(a, "typ");
-            action.period = IntAttr(a, "per");
-            action.periodTime = TimeOfDayOrMidnight(Attr(a, "gt"));
-            action.description = Attr(a, "desc");
-            action.report = Attr(a, "report");
-            action.scoringId = IntAttr(a, "pid");
-            action.playerNo = Attr(a, "pno");
-            action.side = SideOf(Attr(a, "tno"));
-            action.score1 = IntAttr(a, "s1");
-            action.score2 = IntAttr(a, "s2");
-            game.tallyboardActions << action;
-        }
+        for (const QDomElement &a : Elements(playByPlay, "action"))
+            game.tallyboardActions << ReadTallyboardAction(DomAttrs{a});
     } else {
         GameClock clock;
-        QStringList types;
-        for (const QDomElement &a : Elements(playByPlay, "action")) {
-            PlaytraceAction action;
-            action.actionNo = IntAttr(a, "no");
-            action.periodNo = IntAttr(a, "per");
-            if (const auto read = ParseGameClock(Attr(a, "gt")))
-                clock = *read;
-            action.periodTime = clock.asTime();
-            action.actualTime = ActionTimeToUtc(Attr(a, "at"), now);
-            const ActionDescription d = DescribeAction(Attr(a, "desc"));
-            action.actionType = d.actionType.left(30);
-            action.subtype = d.subtype.left(30);
-            action.qualifier = d.qualifier.left(30);
-            action.success = d.success;
-            action.side = SideOf(Attr(a, "tno"));
-            action.playerNo = Attr(a, "pno");
-            action.score1 = IntAttr(a, "s1");
-            action.score2 = IntAttr(a, "s2");
-            game.playtraceActions << action;
-            types << action.actionType;
-        }
-        // The shot chart: positions of the actions it numbers.
-        for (const QDomElement &team : Elements(Child(msg, "shotchart"), "team")) {
-            for (const QDomElement &shot : Elements(team)) {
-                const int actionNo = XmlInt(Attr(shot, "actno", QStringLiteral("0")));
-                if (actionNo <= 0)
-                    continue;
-                for (PlaytraceAction &action : game.playtraceActions) {
-                    if (action.actionNo != actionNo)
-                        continue;
-                    action.xpos = IntAttr(shot, "x");
-                    action.ypos = IntAttr(shot, "y");
-                    action.end = Attr(shot, "end", QStringLiteral("L")) == QLatin1String("L") ? 1 : 2;
-                    action.area = XmlInt(Attr(shot, "area", QStringLiteral("0")));
-                    break;
-                }
-            }
-        }
-        const QStringList subtypes = FreeThrowSubtypes(types);
-        for (qsizetype i = 0; i < subtypes.size(); ++i)
-            if (types[i] == QLatin1String("freethrow"))
-                game.playtraceActions[i].subtype = subtypes[i];
+        for (const QDomElement &a : Elements(playByPlay, "action"))
+            game.playtraceActions << ReadPlaytraceAction(DomAttrs{a}, clock, now);
+        for (const QDomElement &team : Elements(Child(msg, "shotchart"), "team"))
+            for (const QDomElement &shot : Elements(team))
+                PlaceShot(game, ReadShot(DomAttrs{shot}));
+        SetFreeThrowSubtypes(game);
     }
 
     const QDomNode scoreboard = Child(msg, "scoreboard");
@@ -281,12 +655,8 @@ bool ReadBasketballGame(const QDomDocument &doc, BasketballGame &game, QString &
         const int s = IntAttr(t, "tno");
         if (s != 1 && s != 2)
             continue;
-        for (const QDomElement &p : Elements(t, "period")) {
-            const int period = XmlInt(Attr(p, "per", QStringLiteral("-1")), -1);
-            const int score = XmlInt(Attr(p, "score", QStringLiteral("-1")), -1);
-            if (period >= 0 && score >= 0)
-                game.scoreboard << ScoreboardPeriod{s, period, score};
-        }
+        for (const QDomElement &p : Elements(t, "period"))
+            ReadScoreboardPeriod(DomAttrs{p}, s, game);
     }
 
     const QDomNode boxScore = Child(msg, "boxscore");
@@ -317,6 +687,43 @@ bool ReadBasketballGame(const QDomDocument &doc, BasketballGame &game, QString &
             }
         }
         game.boxScore << group;
+    }
+    return true;
+}
+
+bool ReadBasketballGameText(const QByteArray &bytes, const QString &fileName, BasketballGame &game, QString &error,
+                            const QDateTime &now)
+{
+    game = {};
+    QXmlStreamReader r(DecodeText(bytes));
+    r.setNamespaceProcessing(false);
+    StreamGame reader{r, game, now, false, {}, {}};
+    bool hasMsg = false;
+    while (!r.atEnd()) {
+        if (r.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        FirstOf msg;
+        ForChildren(r, [&](QStringView name, bool element) {
+            if (!msg.take(name, "msg"))
+                return;
+            hasMsg = true;
+            if (element)
+                reader.msg();
+            else
+                game.clockStatus = QStringLiteral("GAME OVER");
+        });
+    }
+    if (r.hasError())
+        throw XmlGameParseError(fileName, r.errorString(), r.lineNumber(), r.columnNumber());
+    if (!hasMsg) {
+        game = {};
+        error = NoMsgError;
+        return false;
+    }
+    if (game.source == LiveSource::Playtrace) {
+        for (const ShotPosition &shot : reader.shots)
+            PlaceShot(game, shot);
+        SetFreeThrowSubtypes(game);
     }
     return true;
 }

@@ -1,8 +1,9 @@
 #pragma once
-// The contents of the XML game files, read from a parsed document into plain
-// records: live-scored basketball games (with their play-by-play, shot chart,
-// scoreboard and box score) and baseball and softball box scores. The
-// importers (XmlGameImport.h) write these records into the database.
+// The contents of the XML game files, read into plain records: live-scored
+// basketball games (with their play-by-play, shot chart, scoreboard and box
+// score), from a parsed document or straight from the text as it is parsed,
+// and baseball and softball box scores from a parsed document. The importers
+// (XmlGameImport.h) write these records into the database.
 //
 // Names are compared case-sensitively; a missing attribute reads as its
 // default, a number that is empty or not a whole number as 0.
@@ -143,6 +144,13 @@ struct BasketballGame
 // whose "at" does not read.
 bool ReadBasketballGame(const QDomDocument &doc, BasketballGame &game, QString &error,
                         const QDateTime &now = QDateTime::currentDateTimeUtc());
+
+// The game of a game file's bytes (decoded as ParseXmlGameText decodes
+// them), read as they are parsed without building a document: the same
+// game, the same false and Error as parsing and reading above, and the same
+// XmlGameError when the text is not well-formed.
+bool ReadBasketballGameText(const QByteArray &bytes, const QString &fileName, BasketballGame &game, QString &error,
+                            const QDateTime &now = QDateTime::currentDateTimeUtc());
 
 // The statistic columns of a player record (a "player" or "per" element) and
 // of a team record ("totals" or "per"), by source.

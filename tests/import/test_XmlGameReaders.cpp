@@ -3,6 +3,8 @@
 #include "import/XmlGameFile.h"
 #include "import/XmlGameReaders.h"
 
+#include <QTextStream>
+
 #include <gtest/gtest.h>
 
 using namespace pennant::import;
@@ -166,4 +168,143 @@ TEST(XmlGameReaders, BaseballBoxScore)
     EXPECT_EQ(t.battingOrder[1].pos, QStringLiteral("SS"));
 
     EXPECT_FALSE(ReadBaseballGame(ParseXmlGameText("<bsgame/>", {})).hasVenue);
+}
+
+// ------------------------------------------------ the streaming reader
+
+namespace {
+
+// Every field of a game as text, so that two readings compare whole.
+QString Dump(const BasketballGame &g)
+{
+    QString out;
+    QTextStream s(&out);
+    const auto line = [&s](const BoxStatLine &l) {
+        s << " [" << l.period << ' ' << l.minutes;
+        for (auto it = l.columns.cbegin(); it != l.columns.cend(); ++it)
+            s << ' ' << it.key() << '=' << it.value();
+        s << ']';
+    };
+    s << int(g.source) << '|' << g.matchId << '|' << g.compOnlineId << '|' << g.compName << '|' << g.matchDate << '|'
+      << g.clockStatus << '|' << g.hasPlayByPlay << g.hasScoreboard << g.hasBoxScore << '\n';
+    for (const LiveTeam &t : g.teams) {
+        s << "team " << t.side << ' ' << t.teamId << ' ' << t.onlineId << ' ' << t.name << ' ' << t.forfeitWinner
+          << t.defaultWinner << '\n';
+        for (const LivePlayer &p : t.players)
+            s << " player " << p.active << p.updateNumber << ' ' << p.fileNo << ' ' << p.shirtNo << ' ' << p.scoringId
+              << ' ' << p.memberId << ' ' << p.onlineId << ' ' << p.firstName << ' ' << p.surname << ' ' << p.suburb
+              << ' ' << p.postCode << ' ' << p.sex << ' ' << p.birthDate << '\n';
+    }
+    for (const LiveOfficial &o : g.officials)
+        s << "official " << o.onlineId << ' ' << o.number << '\n';
+    for (const PlaytraceAction &a : g.playtraceActions)
+        s << "action " << a.actionNo << ' ' << a.periodNo << ' ' << a.periodTime.toString() << ' '
+          << a.actualTime.toString(Qt::ISODate) << ' ' << a.side << ' ' << a.playerNo << ' ' << a.score1 << ' '
+          << a.score2 << ' ' << a.actionType << ' ' << a.subtype << ' ' << a.qualifier << ' ' << a.success << ' '
+          << a.xpos << ' ' << a.ypos << ' ' << a.end << ' ' << a.area << '\n';
+    for (const TallyboardAction &a : g.tallyboardActions)
+        s << "tally " << a.actionNo << ' ' << a.type << ' ' << a.period << ' ' << a.periodTime.toString() << ' '
+          << a.description << ' ' << a.report << ' ' << a.scoringId << ' ' << a.playerNo << ' ' << a.side << ' '
+          << a.score1 << ' ' << a.score2 << '\n';
+    for (const ScoreboardPeriod &p : g.scoreboard)
+        s << "period " << p.side << ' ' << p.period << ' ' << p.score << '\n';
+    for (const BoxGroup &b : g.boxScore) {
+        s << "group " << b.side << '\n';
+        for (const BoxPlayer &p : b.players) {
+            s << " box " << p.scoringId << ' ' << p.playerNo;
+            line(p.game);
+            for (const BoxStatLine &l : p.periods)
+                line(l);
+            s << '\n';
+        }
+        for (const BoxTotals &t : b.totals) {
+            s << " totals";
+            line(t.game);
+            for (const BoxStatLine &l : t.periods)
+                line(l);
+            s << '\n';
+        }
+    }
+    s.flush();
+    return out;
+}
+
+// What a reader made of a text: the game's dump, its false with the error,
+// or its XmlGameError.
+QString Outcome(const QByteArray &bytes, bool streaming)
+{
+    const QDateTime now(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC);
+    BasketballGame game;
+    QString error;
+    try {
+        const bool read = streaming ? ReadBasketballGameText(bytes, QStringLiteral("g.xml"), game, error, now)
+                                    : ReadBasketballGame(ParseXmlGameText(bytes, QStringLiteral("g.xml")), game, error, now);
+        return read ? Dump(game) : QStringLiteral("false: ") + error;
+    } catch (const XmlGameError &e) {
+        return QStringLiteral("error: ") + e.message();
+    }
+}
+
+} // namespace
+
+TEST(XmlGameReaders, StreamingReaderReadsWhatTheDocumentReaderReads)
+{
+    LiveSample forfeit = TwoTeams({});
+    forfeit.status = QStringLiteral("Default");
+    forfeit.teams[0].defaultWinner = true;
+    forfeit.playByPlay = forfeit.boxScore = false;
+    LiveSample fewerBoxPeriods = TwoTeams(QStringLiteral("TYX"));
+    fewerBoxPeriods.boxPeriods = 2;
+    fewerBoxPeriods.periods = 5;
+    fewerBoxPeriods.teams[0].players[2].active = false;
+    const QList<std::pair<const char *, QByteArray>> cases = {
+        {"playtrace", LiveSampleXml(TwoTeams({}))},
+        {"tallyboard", LiveSampleXml(TwoTeams(QStringLiteral("TYX")))},
+        {"default without play-by-play", LiveSampleXml(forfeit)},
+        {"tallyboard, overtime, inactive player", LiveSampleXml(fewerBoxPeriods)},
+        {"no msg", "<livegame><other/></livegame>"},
+        {"bare msg", "<x><msg/></x>"},
+        // Only the first element or instruction of a name counts; an
+        // instruction of that name reads as one without attributes.
+        {"msg instruction first", "<x><?msg app=\"TYX\"?><msg app=\"TYX\"><clock status=\"x\"/></msg></x>"},
+        {"second parts ignored",
+         "<x><msg><gameinfo><game no=\"4\"/><game no=\"5\"/><?comp?><comp id=\"3\"/></gameinfo>"
+         "<gameinfo><game no=\"6\"/></gameinfo><clock status=\"forfeit\"/><clock status=\"default\"/>"
+         "<?scoreboard?><boxscore><?team?><team tno=\"2\"><player pid=\"3\" mins=\"12:30\"><?reb?><reb def=\"4\"/>"
+         "<fg m=\"2\" a=\"5\" pc=\"40.5\"/><fg m=\"9\"/><periods><per no=\"1\" pts=\"3\"><periods><per no=\"9\"/>"
+         "</periods></per><x/><per no=\"2\"><blk bl=\"1\"/></per></periods><periods><per no=\"7\"/></periods>"
+         "</player><totals pts=\"40\"><fou pf=\"9\" tf=\"1\"/></totals><other/></team><bench><player pid=\"8\"/>"
+         "</bench></boxscore></msg><msg><gameinfo><game no=\"99\"/></gameinfo></msg></x>"},
+        {"shot chart before the play-by-play, officials among others",
+         "<x><msg><shotchart><team><shot actno=\"2\" x=\"10\" y=\"20\" end=\"R\" area=\"3\"/><shot actno=\"2\" x=\"11\"/>"
+         "</team><?team?></shotchart><gameinfo><officials><umpire oid=\"5\"/><ref oid=\"7\"/><?ref?><ref oid=\"0\"/>"
+         "<ref oid=\"8\" no=\"x\"/></officials><team tno=\"2\" name=\"A\"><player pno=\"3\" pid=\"9\" active=\"1\"/>"
+         "<coach pno=\"0\" pid=\"4\"/></team><team tno=\"7\" name=\"B\"/></gameinfo><playbyplay>"
+         "<action no=\"1\" gt=\"09:00\" desc=\"freethrow 1of2 made\" tno=\"2\"/>"
+         "<action no=\"2\" gt=\"bad\" desc=\"freethrow 2of2 missed\" at=\"2024-03-09 10:00:00+0100\"/>"
+         "<note no=\"3\"/></playbyplay></msg></x>"},
+        {"prefixed names and odd values",
+         "<x xmlns:p=\"urn:p\"><msg p:app=\"TYX\"><p:gameinfo/><gameinfo><game no=\" 12 \" p:no=\"3\"/>"
+         "<sched date=\"\"/></gameinfo><scoreboard><team tno=\"1\"><period per=\"1\" score=\"x\"/>"
+         "<period per=\"2\" score=\"30\"/></team><team tno=\"3\"><period per=\"1\" score=\"5\"/></team></scoreboard>"
+         "</msg></x>"},
+        {"entities and character references",
+         "<!DOCTYPE x [<!ENTITY club \"Hawks &amp; Co\">]><x><msg><gameinfo><team name=\"&club;&#x20;&lt;1&gt;\"/>"
+         "</gameinfo></msg></x>"},
+        {"not well-formed", "<livegame>\n<msg>\n</livegame>"},
+        {"duplicate attribute", "<x><msg app=\"a\" app=\"b\"/></x>"},
+        {"empty", ""},
+        {"text only", "just text"},
+        {"two roots", "<x><msg/></x><y/>"},
+        {"undeclared entity", "<x><msg><gameinfo><team name=\"&nope;\"/></gameinfo></msg></x>"},
+        {"broken late", "<x><msg><gameinfo/></msg>\n\n<y></x>"},
+    };
+    for (const auto &[name, bytes] : cases) {
+        const QString byDocument = Outcome(bytes, false);
+        EXPECT_EQ(Outcome(bytes, true).toStdString(), byDocument.toStdString()) << name;
+    }
+    // The cases reach each outcome.
+    EXPECT_TRUE(Outcome(cases[4].second, true).startsWith(QLatin1String("false: ")));
+    EXPECT_TRUE(Outcome("<livegame>\n<msg>\n</livegame>", true).startsWith(QLatin1String("error: g.xml: line 3")));
+    EXPECT_TRUE(Outcome(cases[7].second, true).contains(QLatin1String("40.5")));
 }
