@@ -75,34 +75,6 @@ const QStringList SeasonHead{"PlayerID",       "TeamID",    "CompID",   "NeedsRe
                              "LastPlayedDate", "TeamLevel", "CompLevel", "FinalsGamesPlayed"};
 const QStringList CalcKeys{"PlayerID", "TeamID", "CompID", "LevelNo", "SportID"};
 
-// Every position of a named parameter in a prepared statement (a name may
-// stand more than once), so that a row sets its values by position.
-QList<int> slotsOf(const db::Query &q, const QString &name)
-{
-    QList<int> at;
-    for (int i = 0; i < q.paramCount(); ++i)
-        if (q.paramName(i).compare(name, Qt::CaseInsensitive) == 0)
-            at << i;
-    if (at.isEmpty())
-        throw db::DbError(QStringLiteral("The statement has no parameter named :%1.").arg(name));
-    return at;
-}
-
-// The positions of each name, in the order of Names.
-QList<QList<int>> slotsOf(const db::Query &q, const QStringList &names)
-{
-    QList<QList<int>> all;
-    for (const QString &name : names)
-        all << slotsOf(q, name);
-    return all;
-}
-
-void setSlots(db::Query &q, const QList<int> &at, const QVariant &value)
-{
-    for (int i : at)
-        q.setParam(i, value);
-}
-
 QString hms(qint64 ms)
 {
     const qint64 s = ms / 1000;
@@ -604,12 +576,12 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, bool showP
             QStringList statNames;
             for (int id : std::as_const(cs.statIds))
                 statNames << "STAT" + num(id);
-            cs.seasonHead = slotsOf(*cs.seasonInsert, SeasonHead);
-            cs.seasonStat = slotsOf(*cs.seasonInsert, statNames);
+            cs.seasonHead = statsnippets::ParamSlots(*cs.seasonInsert, SeasonHead);
+            cs.seasonStat = statsnippets::ParamSlots(*cs.seasonInsert, statNames);
             if (career) {
                 cs.careerInsert = std::make_unique<db::Query>(wtr, cs.careerSql);
                 cs.careerInsert->prepare();
-                cs.careerStat = slotsOf(*cs.careerInsert, statNames);
+                cs.careerStat = statsnippets::ParamSlots(*cs.careerInsert, statNames);
             }
             BuildCalcStatUpdateSQL(rtr, comp, formulas, StatInsertKind::Season, cs.calcSql, &cs.calcIds, &codeReads);
             if (career)
@@ -624,13 +596,13 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, bool showP
                 QStringList calcNames;
                 for (int id : std::as_const(cs.calcIds))
                     calcNames << "STAT" + num(id);
-                cs.calcStat = slotsOf(*cs.calcUpdate, calcNames);
-                cs.calcKeys = slotsOf(*cs.calcUpdate, CalcKeys.mid(0, 3));
+                cs.calcStat = statsnippets::ParamSlots(*cs.calcUpdate, calcNames);
+                cs.calcKeys = statsnippets::ParamSlots(*cs.calcUpdate, CalcKeys.mid(0, 3));
                 if (career) {
                     cs.careerCalcUpdate = std::make_unique<db::Query>(wtr, cs.careerCalcSql);
                     cs.careerCalcUpdate->prepare();
-                    cs.careerCalcStat = slotsOf(*cs.careerCalcUpdate, calcNames);
-                    cs.careerCalcKeys = slotsOf(*cs.careerCalcUpdate, CalcKeys);
+                    cs.careerCalcStat = statsnippets::ParamSlots(*cs.careerCalcUpdate, calcNames);
+                    cs.careerCalcKeys = statsnippets::ParamSlots(*cs.careerCalcUpdate, CalcKeys);
                 }
             }
         };
@@ -786,7 +758,7 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, bool showP
                                                      gl.seasonId, gl.gradeId,     gl.games,        teamGamesCount,
                                                      gl.lastPlayed, teamLevel,    level,           gl.finalsGames};
                             for (int i = 0; i < int(std::size(head)); ++i)
-                                setSlots(ins, cs.seasonHead[i], head[i]);
+                                statsnippets::SetSlots(ins, cs.seasonHead[i], head[i]);
                         }
                         db::Query *cins = cs.careerInsert.get();
                         if (cins) {
@@ -799,9 +771,9 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, bool showP
                         const QVariantList values = cs.batch->Eval(keys);
                         for (int i = 0; i < int(cs.snippets.size()); ++i) {
                             const QVariant &v = values[i];
-                            setSlots(ins, cs.seasonStat[i], v);
+                            statsnippets::SetSlots(ins, cs.seasonStat[i], v);
                             if (cins)
-                                setSlots(*cins, cs.careerStat[i], v);
+                                statsnippets::SetSlots(*cins, cs.careerStat[i], v);
                         }
                         ins.execute();
                         if (cins)
@@ -809,18 +781,18 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, bool showP
                         if (cs.calcUpdate) {
                             for (int i = 0; i < int(cs.formulas.size()); ++i) {
                                 const QVariant v = cs.formulas[i]->Eval(keys);
-                                setSlots(*cs.calcUpdate, cs.calcStat[i], v);
+                                statsnippets::SetSlots(*cs.calcUpdate, cs.calcStat[i], v);
                                 if (cs.careerCalcUpdate)
-                                    setSlots(*cs.careerCalcUpdate, cs.careerCalcStat[i], v);
+                                    statsnippets::SetSlots(*cs.careerCalcUpdate, cs.careerCalcStat[i], v);
                             }
                             // In CalcKeys' order.
                             const QVariant calcKeys[] = {row.player, row.team, row.comp, level, sport.id};
                             for (int i = 0; i < int(cs.calcKeys.size()); ++i)
-                                setSlots(*cs.calcUpdate, cs.calcKeys[i], calcKeys[i]);
+                                statsnippets::SetSlots(*cs.calcUpdate, cs.calcKeys[i], calcKeys[i]);
                             cs.calcUpdate->execute();
                             if (cs.careerCalcUpdate) {
                                 for (int i = 0; i < int(cs.careerCalcKeys.size()); ++i)
-                                    setSlots(*cs.careerCalcUpdate, cs.careerCalcKeys[i], calcKeys[i]);
+                                    statsnippets::SetSlots(*cs.careerCalcUpdate, cs.careerCalcKeys[i], calcKeys[i]);
                                 cs.careerCalcUpdate->execute();
                             }
                         }
