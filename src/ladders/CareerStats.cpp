@@ -192,6 +192,25 @@ bool TStatsModule::recalculateAggregateCareerStats(int sportId, int playerId, co
         db::Query ins(wtr, insertSql);
         db::Query touch(wtr, "Update PlayerDetails Set RecStatus=Recstatus where Player_ID=:PID");
         db::Query nextId(wtr, "select gen_id(Gen_careerStats_ID, 1) from rdb$database");
+        // Where each member's values go in the insert, looked up on the
+        // first member's row (that prepares the insert) and kept: by name for
+        // every member would search the sixty-odd parameters.
+        QList<QList<int>> head, statSlots;
+        const auto findSlots = [&] {
+            if (!head.isEmpty())
+                return;
+            QList<QList<int>> found = statsnippets::ParamSlots(
+                ins, {"CareerID", "PlayerID", "TeamID", "CompID", "SportID", "LevelNo", "Status", "GamesPlayed",
+                      "FinalsGamesPlayed", "LastPlayedDate", "TeamGames", "LastUpdateDate", "LeagueName", "Club_ID"});
+            QList<QList<int>> stats;
+            for (int id : std::as_const(statIds))
+                stats << statsnippets::ParamSlots(ins, "Stat" + num(id));
+            statSlots = std::move(stats);
+            head = std::move(found);
+        };
+        enum HeadSlot { CareerID, PlayerID, TeamID, CompID, SportID, LevelNo, Status, GamesPlayed,
+                        FinalsGamesPlayed, LastPlayedDate, TeamGames, LastUpdateDate, LeagueName, ClubID };
+        const auto put = [&](HeadSlot slot, const QVariant &value) { statsnippets::SetSlots(ins, head[slot], value); };
 
         // Listed members get their level rows, then (those committed, as the
         // overall rows read them) their overall rows.
@@ -326,26 +345,27 @@ bool TStatsModule::recalculateAggregateCareerStats(int sportId, int playerId, co
                     const QVariantMap keys{{"CS_PLAYER", mem.player}, {"CS_LEVEL", mem.level}, {"CS_MODE", mode},
                                            {"CS_SPORT", sport},       {"PlayerID", mem.player}, {"SportID", sport}};
                     ins.clearParams();
+                    findSlots();
                     nextId.open();
-                    ins.setParam("CareerID", nextId.asInt64(0));
+                    put(CareerID, nextId.asInt64(0));
                     nextId.close();
-                    ins.setParam("PlayerID", mem.player);
-                    ins.setParam("TeamID", -1);
-                    ins.setParam("CompID", -1);
-                    ins.setParam("SportID", sport);
-                    ins.setParam("LevelNo", mem.level);
-                    ins.setParam("Status", "A");
+                    put(PlayerID, mem.player);
+                    put(TeamID, -1);
+                    put(CompID, -1);
+                    put(SportID, sport);
+                    put(LevelNo, mem.level);
+                    put(Status, "A");
                     const QVariantList sums = inGroup ? pass.UsePass(keys, *groupedRow) : pass.ReadPass(keys);
-                    ins.setParam("GamesPlayed", sums.isEmpty() ? read(games) : sums[0]);
-                    ins.setParam("FinalsGamesPlayed", sums.isEmpty() ? read(finals) : sums[1]);
-                    ins.setParam("LastPlayedDate", sums.isEmpty() ? read(last) : sums[2]);
-                    ins.setParam("TeamGames", sums.isEmpty() ? read(teamGames) : sums[3]);
-                    ins.setParam("LastUpdateDate", QDate::currentDate());
-                    ins.setParam("LeagueName", inGroup ? leagueOf.value(key) : read(league));
-                    ins.setParam("Club_ID", -1);
+                    put(GamesPlayed, sums.isEmpty() ? read(games) : sums[0]);
+                    put(FinalsGamesPlayed, sums.isEmpty() ? read(finals) : sums[1]);
+                    put(LastPlayedDate, sums.isEmpty() ? read(last) : sums[2]);
+                    put(TeamGames, sums.isEmpty() ? read(teamGames) : sums[3]);
+                    put(LastUpdateDate, QDate::currentDate());
+                    put(LeagueName, inGroup ? leagueOf.value(key) : read(league));
+                    put(ClubID, -1);
                     const QVariantList values = pass.Eval(keys);
                     for (int i = 0; i < int(snippets.size()); ++i)
-                        ins.setParam("Stat" + num(statIds[i]), values[i]);
+                        statsnippets::SetSlots(ins, statSlots[i], values[i]);
                     if (rtr.isActive())
                         rtr.commit();
 

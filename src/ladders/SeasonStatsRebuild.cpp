@@ -21,6 +21,7 @@
 #include <QPair>
 #include <QSet>
 
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -62,7 +63,17 @@ struct CompStatements
     std::vector<std::unique_ptr<Snippet>> snippets, formulas;
     std::unique_ptr<statsnippets::SnippetBatch> batch;  // the snippets read together
     std::unique_ptr<db::Query> seasonInsert, careerInsert, calcUpdate, careerCalcUpdate;
+    // Where each row's values go, looked up once: the season insert's head
+    // (SeasonHead's order), each statistic's column in the inserts and the
+    // calculated statistics' in the updates, and the updates' keys
+    // (CalcKeys' order).
+    QList<QList<int>> seasonHead, seasonStat, careerStat, calcStat, careerCalcStat, calcKeys, careerCalcKeys;
 };
+
+const QStringList SeasonHead{"PlayerID",       "TeamID",    "CompID",   "NeedsRebuild",
+                             "SeasonID",       "GradeID",   "GamesPlayed", "TeamGames",
+                             "LastPlayedDate", "TeamLevel", "CompLevel", "FinalsGamesPlayed"};
+const QStringList CalcKeys{"PlayerID", "TeamID", "CompID", "LevelNo", "SportID"};
 
 QString hms(qint64 ms)
 {
@@ -284,16 +295,20 @@ void TStatsModule::BuildStatInsertSQL(db::Transaction &tr, const QString &values
 }
 
 void TStatsModule::BuildCalcStatUpdateSQL(db::Transaction &tr, int compId, QStringList &formulas, const QString &kind,
-                                          QString &sql, QList<int> *statIds)
+                                          QString &sql, QList<int> *statIds, db::StatementCache *statements)
 {
     formulas.clear();
     if (statIds)
         statIds->clear();
-    db::Query q(tr, "Select a.*,s.StatID,s.SeasonStatSQL from activestats a\n"
-                    "join Statcodes s on s.UniqueID=a.UniqueID and s.Calculated='T' and s.CodeType=-7\n"
-                    "join Comp c on s.SportID=c.Sport_ID and a.CompID=c.Comp_ID and a.CompID=:CompID\n"
-                    "order by a.CodeID");
-    q.setParam("CompID", compId);
+    const QString select = QStringLiteral("Select a.*,s.StatID,s.SeasonStatSQL from activestats a\n"
+                                          "join Statcodes s on s.UniqueID=a.UniqueID and s.Calculated='T' and "
+                                          "s.CodeType=-7\n"
+                                          "join Comp c on s.SportID=c.Sport_ID and a.CompID=c.Comp_ID and "
+                                          "a.CompID=:CompID\n"
+                                          "order by a.CodeID");
+    std::optional<db::Query> once;
+    db::Query &q = statements ? (*statements)(tr, select) : once.emplace(tr, select);
+    q.setParam(0, compId);
     QStringList sets;
     for (q.open(); !q.eof(); q.next()) {
         const int id = q.asInt("STATID");
@@ -386,6 +401,9 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, bool showP
     db::Transaction rtr(conn_, db::TransactionOptions::readOnlyCommitted());
     db::Transaction wtr(conn_);
     ladders_detail::FinalsStatementsScope finalsStatements(wtr);
+    // The reads of the competitions' statistics codes, prepared once for the
+    // run (the season and the career statements read the same codes).
+    db::StatementCache codeReads;
     // A member row is written under a savepoint: a failure undoes that row
     // alone. The rows are committed with their competition, or each at once
     // when the career and member-details steps that follow it must see it.
@@ -543,10 +561,10 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, bool showP
             cs.comp = comp;
             QStringList snippets, formulas, careerFormulas;
             BuildStatInsertSQL(rtr, StatValuesHead::Season, sport.id, comp, snippets, StatInsertKind::Season,
-                               cs.seasonSql, &cs.statIds);
+                               cs.seasonSql, &cs.statIds, &codeReads);
             if (career)
                 BuildStatInsertSQL(rtr, StatValuesHead::Career, sport.id, comp, snippets, StatInsertKind::Career,
-                                   cs.careerSql);
+                                   cs.careerSql, nullptr, &codeReads);
             for (int i = 0; i < snippets.size(); ++i)
                 cs.snippets.push_back(std::make_unique<Snippet>(rtr, ReplaceNoCase(snippets[i], "lineuptemp", source),
                                                                 KindOfStatColumn(cs.statIds[i]), false));
@@ -555,22 +573,36 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, bool showP
                 sport.id == Cricket ? QStringList() : lineSummary);
             cs.seasonInsert = std::make_unique<db::Query>(wtr, cs.seasonSql);
             cs.seasonInsert->prepare();
+            QStringList statNames;
+            for (int id : std::as_const(cs.statIds))
+                statNames << "STAT" + num(id);
+            cs.seasonHead = statsnippets::ParamSlots(*cs.seasonInsert, SeasonHead);
+            cs.seasonStat = statsnippets::ParamSlots(*cs.seasonInsert, statNames);
             if (career) {
                 cs.careerInsert = std::make_unique<db::Query>(wtr, cs.careerSql);
                 cs.careerInsert->prepare();
+                cs.careerStat = statsnippets::ParamSlots(*cs.careerInsert, statNames);
             }
-            BuildCalcStatUpdateSQL(rtr, comp, formulas, StatInsertKind::Season, cs.calcSql, &cs.calcIds);
+            BuildCalcStatUpdateSQL(rtr, comp, formulas, StatInsertKind::Season, cs.calcSql, &cs.calcIds, &codeReads);
             if (career)
-                BuildCalcStatUpdateSQL(rtr, comp, careerFormulas, StatInsertKind::Career, cs.careerCalcSql);
+                BuildCalcStatUpdateSQL(rtr, comp, careerFormulas, StatInsertKind::Career, cs.careerCalcSql, nullptr,
+                                       &codeReads);
             if (cs.calcSql != QLatin1String("None")) {
                 for (int i = 0; i < formulas.size(); ++i)
                     cs.formulas.push_back(std::make_unique<Snippet>(
                         wtr, ReplaceNoCase(formulas[i], "lineuptemp", source), KindOfStatColumn(cs.calcIds[i]), true));
                 cs.calcUpdate = std::make_unique<db::Query>(wtr, cs.calcSql);
                 cs.calcUpdate->prepare();
+                QStringList calcNames;
+                for (int id : std::as_const(cs.calcIds))
+                    calcNames << "STAT" + num(id);
+                cs.calcStat = statsnippets::ParamSlots(*cs.calcUpdate, calcNames);
+                cs.calcKeys = statsnippets::ParamSlots(*cs.calcUpdate, CalcKeys.mid(0, 3));
                 if (career) {
                     cs.careerCalcUpdate = std::make_unique<db::Query>(wtr, cs.careerCalcSql);
                     cs.careerCalcUpdate->prepare();
+                    cs.careerCalcStat = statsnippets::ParamSlots(*cs.careerCalcUpdate, calcNames);
+                    cs.careerCalcKeys = statsnippets::ParamSlots(*cs.careerCalcUpdate, CalcKeys);
                 }
             }
         };
@@ -625,10 +657,14 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, bool showP
                     // The game lines.
                     GameLines gl;
                     QSet<int> matches, finalsMatches;
-                    lineup.close();
-                    lineup.setParam("LT_PLAYER", row.player);
-                    lineup.setParam("LT_TEAM", row.team);
-                    lineup.setParam("LT_COMP", row.comp);
+                    // The lines' own statement is prepared only when it
+                    // reads them: the competition's one pass serves otherwise.
+                    const auto bindLineup = [&] {
+                        lineup.close();
+                        lineup.setParam("LT_PLAYER", row.player);
+                        lineup.setParam("LT_TEAM", row.team);
+                        lineup.setParam("LT_COMP", row.comp);
+                    };
                     const auto readFirst = [&] {
                         gl.seasonId = lineup.asVariant("SEASON_ID");
                         gl.gradeId = lineup.asVariant("GRADE");
@@ -643,6 +679,7 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, bool showP
                         gl.clubId = lineup.asVariant("CLUB_ID");
                     };
                     if (sport.id == Cricket) {
+                        bindLineup();
                         for (lineup.open(); !lineup.eof(); lineup.next()) {
                             const int match = lineup.asInt("MATCH_ID");
                             if (gl.lines++ == 0)
@@ -674,6 +711,7 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, bool showP
                         }
                         gl.games = gl.lines;
                     } else {
+                        bindLineup();
                         lineup.open();
                         gl.lines = lineup.eof() ? 0 : lineup.asInt("LINES");
                         if (gl.lines > 0) {
@@ -714,18 +752,14 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, bool showP
                         }
                         db::Query &ins = *cs.seasonInsert;
                         ins.clearParams();
-                        ins.setParam("PlayerID", row.player);
-                        ins.setParam("TeamID", row.team);
-                        ins.setParam("CompID", row.comp);
-                        ins.setParam("NeedsRebuild", "F");
-                        ins.setParam("SeasonID", gl.seasonId);
-                        ins.setParam("GradeID", gl.gradeId);
-                        ins.setParam("GamesPlayed", gl.games);
-                        ins.setParam("TeamGames", teamGamesCount);
-                        ins.setParam("LastPlayedDate", gl.lastPlayed);
-                        ins.setParam("TeamLevel", teamLevel);
-                        ins.setParam("CompLevel", level);
-                        ins.setParam("FinalsGamesPlayed", gl.finalsGames);
+                        {
+                            // In SeasonHead's order.
+                            const QVariant head[] = {row.player,  row.team,       row.comp,        "F",
+                                                     gl.seasonId, gl.gradeId,     gl.games,        teamGamesCount,
+                                                     gl.lastPlayed, teamLevel,    level,           gl.finalsGames};
+                            for (int i = 0; i < int(std::size(head)); ++i)
+                                statsnippets::SetSlots(ins, cs.seasonHead[i], head[i]);
+                        }
                         db::Query *cins = cs.careerInsert.get();
                         if (cins) {
                             cins->clearParams();
@@ -737,10 +771,9 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, bool showP
                         const QVariantList values = cs.batch->Eval(keys);
                         for (int i = 0; i < int(cs.snippets.size()); ++i) {
                             const QVariant &v = values[i];
-                            const QString p = "STAT" + num(cs.statIds[i]);
-                            ins.setParam(p, v);
+                            statsnippets::SetSlots(ins, cs.seasonStat[i], v);
                             if (cins)
-                                cins->setParam(p, v);
+                                statsnippets::SetSlots(*cins, cs.careerStat[i], v);
                         }
                         ins.execute();
                         if (cins)
@@ -748,21 +781,18 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, bool showP
                         if (cs.calcUpdate) {
                             for (int i = 0; i < int(cs.formulas.size()); ++i) {
                                 const QVariant v = cs.formulas[i]->Eval(keys);
-                                const QString p = "STAT" + num(cs.calcIds[i]);
-                                cs.calcUpdate->setParam(p, v);
+                                statsnippets::SetSlots(*cs.calcUpdate, cs.calcStat[i], v);
                                 if (cs.careerCalcUpdate)
-                                    cs.careerCalcUpdate->setParam(p, v);
+                                    statsnippets::SetSlots(*cs.careerCalcUpdate, cs.careerCalcStat[i], v);
                             }
-                            cs.calcUpdate->setParam("PlayerID", row.player);
-                            cs.calcUpdate->setParam("TeamID", row.team);
-                            cs.calcUpdate->setParam("CompID", row.comp);
+                            // In CalcKeys' order.
+                            const QVariant calcKeys[] = {row.player, row.team, row.comp, level, sport.id};
+                            for (int i = 0; i < int(cs.calcKeys.size()); ++i)
+                                statsnippets::SetSlots(*cs.calcUpdate, cs.calcKeys[i], calcKeys[i]);
                             cs.calcUpdate->execute();
                             if (cs.careerCalcUpdate) {
-                                cs.careerCalcUpdate->setParam("PlayerID", row.player);
-                                cs.careerCalcUpdate->setParam("TeamID", row.team);
-                                cs.careerCalcUpdate->setParam("CompID", row.comp);
-                                cs.careerCalcUpdate->setParam("LevelNo", level);
-                                cs.careerCalcUpdate->setParam("SportID", sport.id);
+                                for (int i = 0; i < int(cs.careerCalcKeys.size()); ++i)
+                                    statsnippets::SetSlots(*cs.careerCalcUpdate, cs.careerCalcKeys[i], calcKeys[i]);
                                 cs.careerCalcUpdate->execute();
                             }
                         }

@@ -57,6 +57,31 @@ QString ReplaceNoCase(const QString &text, const QString &word, const QString &b
     return out;
 }
 
+QList<int> ParamSlots(const db::Query &q, const QString &name)
+{
+    QList<int> at;
+    for (int i = 0; i < q.paramCount(); ++i)
+        if (q.paramName(i).compare(name, Qt::CaseInsensitive) == 0)
+            at << i;
+    if (at.isEmpty())
+        throw db::DbError(QStringLiteral("The statement has no parameter named :%1.").arg(name));
+    return at;
+}
+
+QList<QList<int>> ParamSlots(const db::Query &q, const QStringList &names)
+{
+    QList<QList<int>> all;
+    for (const QString &name : names)
+        all << ParamSlots(q, name);
+    return all;
+}
+
+void SetSlots(db::Query &q, const QList<int> &at, const QVariant &value)
+{
+    for (int i : at)
+        q.setParam(i, value);
+}
+
 namespace {
 
 // The engine refused the snippet's own text or values (see the header), or

@@ -44,6 +44,15 @@ QVariant FailureValue(ValueKind kind);
 // for text, else Null; text is cut at 50 characters).
 QVariant ReadValue(const db::Query &q, ValueKind kind, int column = 0);
 
+// Every position of a named parameter in a prepared statement (a name may
+// stand more than once), looked up once so that each row sets its values by
+// position; throws DbError when the statement has no such parameter.
+QList<int> ParamSlots(const db::Query &q, const QString &name);
+// The positions of each name, in the order of Names.
+QList<QList<int>> ParamSlots(const db::Query &q, const QStringList &names);
+// The value at every position of a parameter.
+void SetSlots(db::Query &q, const QList<int> &at, const QVariant &value);
+
 // Text with every occurrence of Word (ignoring case) replaced by By.
 QString ReplaceNoCase(const QString &text, const QString &word, const QString &by);
 

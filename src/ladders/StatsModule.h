@@ -248,7 +248,8 @@ public:
     // The update of the competition's calculated season statistics ("Season"
     // or "Career"), "None" when it has none; Formulas gets their snippets.
     void BuildCalcStatUpdateSQL(db::Transaction &tr, int compId, QStringList &formulas, const QString &kind,
-                                QString &sql, QList<int> *statIds = nullptr);
+                                QString &sql, QList<int> *statIds = nullptr,
+                                db::StatementCache *statements = nullptr);
 
     // One team's TeamSeasonStats row, rebuilt as one action: a failure keeps
     // the old row and is reported ("updating stats"). False on failure.
