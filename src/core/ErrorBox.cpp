@@ -62,6 +62,13 @@ bool RunCommand(const CommandFailures &failures, const std::function<void()> &co
     return false;
 }
 
+QString UpdateErrorText(const QString &message)
+{
+    return QStringLiteral("An error has occurred during the update of your data, the error message is ") + message;
+}
+
+void ShowUpdateError(const QString &message) { ui::dialogs().message(UpdateErrorText(message), ui::Icon::Error); }
+
 bool Allowed(const std::function<void()> &check) { return RunCommand(check); }
 
 void ShowRefusal(const QString &refusal) { ShowErrorMessage(refusal); }

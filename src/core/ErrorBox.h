@@ -1,6 +1,7 @@
 #pragma once
 // The standard error box that every database failure ends in.
 
+#include "core/ErrorBox.h"
 #include "core/UserRights.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ui/ListEditRights.h"
@@ -64,6 +65,11 @@ bool Allowed(const std::function<void()> &check);
 // refusal (WriteRefusal, or Refusal when given) is shown in the error box and
 // false returned.
 bool AllowedWrite(int area, unsigned kinds, const QString &refusal = {});
+// "An error has occurred during the update of your data, the error message
+// is <Message>": the text, and the error box showing it.
+QString UpdateErrorText(const QString &message);
+void ShowUpdateError(const QString &message);
+
 // Shows a refusal as every refusal is shown.
 void ShowRefusal(const QString &refusal);
 

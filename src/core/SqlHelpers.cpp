@@ -122,13 +122,6 @@ qint64 runStatement(const QString &sql, const QVariantList *params, int db, OnEr
     return rows;
 }
 
-void showUpdateError(const QString &message)
-{
-    ui::dialogs().message(
-        QStringLiteral("An error has occurred during the update of your data, the error message is %1").arg(message),
-        ui::Icon::Error);
-}
-
 // The column names a select yields, in order, as the engine describes them;
 // the statement is prepared, never run.
 QStringList describeColumns(db::DataSet &dataSet, const QString &select)
@@ -212,7 +205,7 @@ bool UpdateTableSQL(const QString &table, const QString &rest, bool showError)
     const QString sql = QStringLiteral("Update ") + table + QLatin1Char('\n') + rest;
     return runStatement(sql, nullptr, TMaindataModule::MainDB, [&](const QString &message) {
                if (showError)
-                   showUpdateError(message);
+                   ShowUpdateError(message);
            }) >= 0;
 }
 
@@ -221,7 +214,7 @@ bool InsertIntoTableSQL(const QString &table, const QString &rest, bool showErro
     const QString sql = QStringLiteral("Insert into ") + table + QLatin1Char('\n') + rest;
     return runStatement(sql, nullptr, TMaindataModule::MainDB, [&](const QString &message) {
                if (showError)
-                   showUpdateError(message);
+                   ShowUpdateError(message);
            }) >= 0;
 }
 

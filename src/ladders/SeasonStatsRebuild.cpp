@@ -428,8 +428,7 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, bool showP
             q.setParams(params);
             q.execute();
         } catch (const db::DbError &e) {
-            ShowErrorMessage(QStringLiteral("An error has occurred during the update of your data, the error message is ") +
-                             e.message());
+            ShowUpdateError(e.message());
         }
     };
 
@@ -886,8 +885,7 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, bool showP
         try {
             commitRows();  // the clean-ups together
         } catch (const db::DbError &e) {
-            ShowErrorMessage(QStringLiteral("An error has occurred during the update of your data, the error message is ") +
-                             e.message());
+            ShowUpdateError(e.message());
         }
     }
     return !cancelled();

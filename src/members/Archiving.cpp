@@ -1,5 +1,6 @@
 #include "members/Archiving.h"
 
+#include "core/ErrorBox.h"
 #include "core/Terminology.h"
 #include "core/WaitProgress.h"
 #include "members/MemberWaitWindow.h"
@@ -17,14 +18,6 @@ namespace pennant {
 
 namespace {
 
-void showUpdateError(const db::DbError &e)
-{
-    ui::dialogs().message(
-        QStringLiteral("An error has occurred during the update of your data, the error message is %1")
-            .arg(e.message()),
-        ui::Icon::Error);
-}
-
 // Runs Work in one transaction: committed when it returns, rolled back and
 // reported when the database fails.
 bool inOneTransaction(db::Connection &conn, const std::function<void(db::Transaction &)> &work)
@@ -33,7 +26,7 @@ bool inOneTransaction(db::Connection &conn, const std::function<void(db::Transac
         db::inAction(conn, work);
         return true;
     } catch (const db::DbError &e) {
-        showUpdateError(e);
+        ShowUpdateError(e.message());
         return false;
     }
 }

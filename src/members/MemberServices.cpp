@@ -580,10 +580,7 @@ bool RemoveMemberTag(db::Connection &conn, int playerId, int flag, int tagId)
         action.commit();
         return true;
     } catch (const db::DbError &e) {
-        ui::dialogs().message(
-            QStringLiteral("An error has occurred during the update of your data, the error message is %1")
-                .arg(e.message()),
-            ui::Icon::Error);
+        ShowUpdateError(e.message());
         return false;
     }
 }

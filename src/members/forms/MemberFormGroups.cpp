@@ -297,10 +297,7 @@ void TMemberForm::SpeedButtonDeleteTagClick()
         RemoveMemberTag(writeTransaction(), FIBMemberQuery.value(QStringLiteral("PLAYER_ID")).toInt(), 0,
                         FIBTagQuery->value(QStringLiteral("TAGID")).toInt());
     } catch (const db::DbError &e) {
-        ui::dialogs().message(
-            QStringLiteral("An error has occurred during the update of your data, the error message is %1")
-                .arg(e.message()),
-            ui::Icon::Error);
+        ShowUpdateError(e.message());
     }
     TagQueryRefresh();
 }

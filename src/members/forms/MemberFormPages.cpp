@@ -1494,9 +1494,7 @@ void TMemberForm::btnSmallDeletePermitClick()
         // Deleted with the member's save (and kept by its cancel).
         DeletePermit(writeTransaction(), FIBPermitQuery.value(QStringLiteral("PERMITID")));
     } catch (const db::DbError &e) {
-        ui::dialogs().message(
-            QStringLiteral("An error has occurred during the update of your data, the error message is %1").arg(e.message()),
-            ui::Icon::Error);
+        ShowUpdateError(e.message());
     }
     LoadPermits();
 }

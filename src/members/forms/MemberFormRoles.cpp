@@ -727,9 +727,7 @@ void TMemberForm::DeleteRoleRow(RoleList list)
     try {
         remove(writeTransaction(), key);
     } catch (const db::DbError &e) {
-        ui::dialogs().message(
-            QStringLiteral("An error has occurred during the update of your data, the error message is %1").arg(e.message()),
-            ui::Icon::Error);
+        ShowUpdateError(e.message());
     }
     reloadRoleList(list);
     afterPositionWindow(list, false);

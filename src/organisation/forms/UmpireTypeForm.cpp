@@ -153,9 +153,7 @@ void TUmpireTypeForm::TypeChosen()
         SetDefaultOfficialType(tr, memberId, type);
         action.commit();
     } catch (const db::DbError &e) {
-        ui::dialogs().message(
-            QStringLiteral("An error has occurred during the update of your data, the error message is %1").arg(e.message()),
-            ui::Icon::Error);
+        ShowUpdateError(e.message());
         return;
     }
     offerDefault_ = false;

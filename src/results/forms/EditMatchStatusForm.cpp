@@ -228,10 +228,7 @@ bool TEditMatchStatusForm::btnOKClick()
                 OpenWith(matchId_, team1Name_, team2Name_);
             return false;
         }
-        ui::dialogs().message(
-            QStringLiteral("An error has occurred during the update of your data, the error message is %1")
-                .arg(FailureMessage(ex)),
-            ui::Icon::Error);
+        ShowUpdateError(FailureMessage(ex));
         return false;
     }
     if (one)
