@@ -330,7 +330,14 @@ TQuickEntryForm::TQuickEntryForm(db::Connection &connection, QWidget *parent) : 
     connect(ResultsGrid, &QTreeView::doubleClicked, this, [this](const QModelIndex &i) { doubleClicked(i); });
 }
 
-TQuickEntryForm::~TQuickEntryForm() = default;
+TQuickEntryForm::~TQuickEntryForm()
+{
+    // The model reads the form's layout and day, which end before the dialog
+    // base hides the grid (and its header asks for captions once more): the
+    // grid lets go of the model first.
+    if (ResultsGrid)
+        ResultsGrid->setModel(nullptr);
+}
 
 QDate TQuickEntryForm::ChooseMatchDate()
 {
