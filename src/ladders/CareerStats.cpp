@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QHash>
 #include <QPair>
+#include <QSet>
 #include <QRegularExpression>
 
 #include <stdexcept>
@@ -40,25 +41,25 @@ const QString CareerSource = QStringLiteral(
 // The rows TEMPCSTATSPROC gives for each of the listed members (ids of the
 // program, as a list of numbers) of one sport, every row with its member and
 // level as the keys CS_KEY_PLAYER and CS_KEY_LEVEL, in the procedure's
-// columns: with Overall false those of every level but the overall one
-// (mode 1, by level); with Overall the overall level's (mode 2 for a member
-// with hand-entered rows at that level, else mode 3).
-QString ListedCareerRows(int sportId, const QString &listed, bool overall, int overallLevel)
+// columns: those of every level but the overall one keyed by their level
+// (mode 1), and the overall level's keyed by it (mode 2 for a member with
+// hand-entered rows at that level, else mode 3). A row can be in both: the
+// table is read once for the two.
+QString ListedCareerRows(int sportId, const QString &listed, int overallLevel)
 {
     QStringList stats;
     for (int i = 1; i <= 50; ++i)
         stats << QStringLiteral("c.STAT%1").arg(i);
     const QString level = num(overallLevel), sport = num(sportId);
-    const QString rows =
-        overall ? "(c.STATUS='C' or (c.STATUS='B' and (c.LEVELNO=" + level +
-                      " or not exists (Select 1 from CAREERSTATS h where h.PLAYERID=c.PLAYERID and h.SPORTID=" + sport +
-                      " and h.STATUS='B' and h.LEVELNO=" + level + "))))"
-                : "c.STATUS in ('B','C') and c.LEVELNO<>" + level;
-    return "(Select c.PLAYERID as CS_KEY_PLAYER," + (overall ? "Cast(" + level + " as Integer)" : QStringLiteral("c.LEVELNO")) +
-           " as CS_KEY_LEVEL,c.CAREERID,c.SPORTID,c.LEVELNO,c.STATUS,Coalesce(c.GAMESPLAYED,0) as GAMESPLAYED,"
+    return "(Select c.PLAYERID as CS_KEY_PLAYER,Case when k.K=1 then c.LEVELNO else " + level +
+           " end as CS_KEY_LEVEL,c.CAREERID,c.SPORTID,c.LEVELNO,c.STATUS,Coalesce(c.GAMESPLAYED,0) as GAMESPLAYED,"
            "Coalesce(c.FINALSGAMESPLAYED,0) as FINALSGAMESPLAYED,Coalesce(c.TEAMGAMES,0) as TEAMGAMES,c.LASTPLAYEDDATE,"
            "c.LEAGUENAME,c.TEAMNAME,c.COMPNAME,c.SEASONNAME," + stats.join(',') +
-           " from CAREERSTATS c where c.SPORTID=" + sport + " and c.PLAYERID in (" + listed + ") and " + rows + ")";
+           " from CAREERSTATS c cross join (Select 1 as K from RDB$DATABASE union all Select 2 from RDB$DATABASE) k"
+           " where c.SPORTID=" + sport + " and c.PLAYERID in (" + listed + ") and c.STATUS in ('B','C') and"
+           " ((k.K=1 and c.LEVELNO<>" + level + ") or (k.K=2 and (c.STATUS='C' or c.LEVELNO=" + level +
+           " or not exists (Select 1 from CAREERSTATS h where h.PLAYERID=c.PLAYERID and h.SPORTID=" + sport +
+           " and h.STATUS='B' and h.LEVELNO=" + level + ")))))";
 }
 
 } // namespace
@@ -174,11 +175,14 @@ bool TStatsModule::recalculateAggregateCareerStats(int sportId, int playerId, co
             snippets.push_back(std::make_unique<Snippet>(rtr, ReplaceNoCase(snippetTexts[i], "tempcstats", CareerSource),
                                                          KindOfStatColumn(statIds[i]), false));
         // The plain snippets and the sums below are read in one pass over
-        // the member's rows where the engine takes them together.
+        // the member's rows where the engine takes them together (listed
+        // members' rows are read by the grouped pass below, so theirs is
+        // prepared only if a member needs it).
         statsnippets::SnippetBatch pass(rtr, snippets, snippetTexts, QStringLiteral("tempcstats"), CareerSource,
                                                {QStringLiteral("Sum(GamesPlayed)"), QStringLiteral("Sum(FinalsGamesPlayed)"),
                                                 QStringLiteral("Max(LastPlayedDate)"),
-                                                QStringLiteral("Coalesce(Sum(TeamGames),0)")});
+                                                QStringLiteral("Coalesce(Sum(TeamGames),0)")},
+                                               together);
         const QString src = CareerSource;
         db::Query games(rtr, "Select Sum(GamesPlayed) from " + src);
         db::Query finals(rtr, "Select Sum(FinalsGamesPlayed) from " + src);
@@ -212,12 +216,80 @@ bool TStatsModule::recalculateAggregateCareerStats(int sportId, int playerId, co
                         FinalsGamesPlayed, LastPlayedDate, TeamGames, LastUpdateDate, LeagueName, ClubID };
         const auto put = [&](HeadSlot slot, const QVariant &value) { statsnippets::SetSlots(ins, head[slot], value); };
 
-        // Listed members get their level rows, then (those committed, as the
-        // overall rows read them) their overall rows.
+        // Listed members get their level rows, then their overall rows (which
+        // read only the competition and hand-entered rows).
         const QList<bool> levels = playerIds ? QList<bool>{false, true} : QList<bool>{overallRows};
+        // Listed members' career rows are read once: which members and
+        // levels there are, the first league name of each level's rows and
+        // of the overall rows in the procedure's order, and who has rows
+        // entered by hand at the overall level.
+        struct ListedRow
+        {
+            int player;
+            QVariant level;
+            bool handEntered;  // a 'B' row
+            QVariant league;
+        };
+        QList<ListedRow> listedRows;
+        QHash<int, QString> nameOf;
+        QHash<int, int> handEnteredOf;
+        if (together) {
+            // Member by member through one statement: a list of literal ids
+            // costs the engine more to prepare than the reads themselves.
+            db::Query q(rtr, "Select c.LEVELNO,c.STATUS,c.LEAGUENAME,p.First_name||' '||p.Surname\n"
+                             "from CAREERSTATS c join PLAYRAW p on p.PLAYER_ID=c.PLAYERID\n"
+                             "where c.PLAYERID=:PlayerID and c.SPORTID=:SportID and c.STATUS in ('B','C')\n"
+                             "order by c.LASTPLAYEDDATE desc nulls last,c.CAREERID");
+            QSet<int> read;
+            for (const int player : *playerIds) {
+                if (read.contains(player))
+                    continue;
+                read.insert(player);
+                q.close();
+                q.setParams({player, sport});
+                for (q.open(); !q.eof(); q.next()) {
+                    const ListedRow row{player, q.asVariant(0), q.asString(1) == QLatin1String("B"), q.asVariant(2)};
+                    listedRows << row;
+                    nameOf.insert(player, q.asString(3));
+                    if (row.handEntered && !row.level.isNull() && row.level.toInt() == overallLevel)
+                        ++handEnteredOf[player];
+                }
+            }
+        }
+        // Listed members' sums and plain snippets, of their levels and
+        // overall, are read for all of them at once where the engine takes
+        // the snippets so; else member by member.
+        std::optional<statsnippets::SnippetBatch::GroupedPass> grouped;
+        if (together && !listedRows.isEmpty())
+            grouped = pass.ReadGrouped(rtr, ListedCareerRows(sport, listed, overallLevel),
+                                       QStringLiteral("CS_KEY_PLAYER"), QStringLiteral("CS_KEY_LEVEL"));
         for (const bool overall : levels) {
             QList<Member> members;
-            {
+            QHash<QPair<int, int>, QVariant> leagueOf;
+            if (together) {
+                // The rows of a level, or (overall) a member's competition
+                // rows with his hand-entered overall rows where he has any,
+                // else with all his hand-entered rows. Every member with rows
+                // has an overall row.
+                QSet<QPair<int, int>> seen;
+                for (const ListedRow &row : std::as_const(listedRows)) {
+                    const bool atOverall = !row.level.isNull() && row.level.toInt() == overallLevel;
+                    if (!overall && (row.level.isNull() || atOverall))
+                        continue;
+                    const QPair<int, int> key(row.player, overall ? overallLevel : row.level.toInt());
+                    if (!seen.contains(key)) {
+                        seen.insert(key);
+                        members.push_back({key.first, key.second, nameOf.value(row.player)});
+                    }
+                    if (overall && row.handEntered && !atOverall && handEnteredOf.value(row.player) > 0)
+                        continue;
+                    if (!row.league.isNull() && !leagueOf.contains(key))
+                        leagueOf.insert(key, row.league);
+                }
+                if (!overall)
+                    std::stable_sort(members.begin(), members.end(),
+                                     [](const Member &a, const Member &b) { return a.level < b.level; });
+            } else {
                 QString sql;
                 if (!overall) {
                     sql = "Select Distinct c.PlayerID,c.LevelNo,p.First_name||' '||p.Surname as Name\nfrom CareerStats c\n"
@@ -244,36 +316,6 @@ bool TStatsModule::recalculateAggregateCareerStats(int sportId, int playerId, co
             }
             if (showProgress && progress && playerId == -1)
                 wait.setRange(int(members.size()));
-            // Listed members' sums, plain snippets, league names and
-            // hand-entered overall rows are read for all of them at once
-            // where the engine takes the snippets so; else member by member.
-            std::optional<statsnippets::SnippetBatch::GroupedPass> grouped;
-            QHash<QPair<int, int>, QVariant> leagueOf;
-            QHash<int, int> handEnteredOf;
-            if (together && !members.isEmpty()) {
-                const QString rows = ListedCareerRows(sport, listed, overall, overallLevel);
-                grouped = pass.ReadGrouped(rtr, rows, QStringLiteral("CS_KEY_PLAYER"), QStringLiteral("CS_KEY_LEVEL"));
-                if (grouped) {
-                    // The first league name in the procedure's order.
-                    db::Query q(rtr, "Select CS_KEY_PLAYER,CS_KEY_LEVEL,LEAGUENAME from " + rows +
-                                         " where LEAGUENAME is not null order by CS_KEY_PLAYER,CS_KEY_LEVEL,"
-                                         "LASTPLAYEDDATE desc nulls last,CAREERID");
-                    for (q.open(); !q.eof(); q.next()) {
-                        const QPair<int, int> key(q.asInt(0), q.asInt(1));
-                        if (!leagueOf.contains(key))
-                            leagueOf.insert(key, q.asVariant(2));
-                    }
-                    q.close();
-                    if (overall) {
-                        db::Query h(rtr, "Select PlayerID,Count(PlayerID) from CareerStats where Status='B' and LevelNo=" +
-                                             num(overallLevel) + " and SportID=" + num(sport) + " and PlayerID in (" +
-                                             listed + ") group by PlayerID");
-                        for (h.open(); !h.eof(); h.next())
-                            handEnteredOf.insert(h.asInt(0), h.asInt(1));
-                        h.close();
-                    }
-                }
-            }
             // A member named who has nothing left to aggregate loses his
             // aggregate rows of this sport.
             QList<int> emptied;
@@ -333,7 +375,7 @@ bool TStatsModule::recalculateAggregateCareerStats(int sportId, int playerId, co
                             groupedRow = &*it;
                     }
                     const bool inGroup = groupedRow != nullptr;
-                    if (overall && inGroup) {
+                    if (overall && together) {
                         mode = handEnteredOf.value(mem.player) > 0 ? 2 : 3;
                     } else if (overall) {
                         handEntered.close();
@@ -361,7 +403,7 @@ bool TStatsModule::recalculateAggregateCareerStats(int sportId, int playerId, co
                     put(LastPlayedDate, sums.isEmpty() ? read(last) : sums[2]);
                     put(TeamGames, sums.isEmpty() ? read(teamGames) : sums[3]);
                     put(LastUpdateDate, QDate::currentDate());
-                    put(LeagueName, inGroup ? leagueOf.value(key) : read(league));
+                    put(LeagueName, together ? leagueOf.value(key) : read(league));
                     put(ClubID, -1);
                     const QVariantList values = pass.Eval(keys);
                     for (int i = 0; i < int(snippets.size()); ++i)

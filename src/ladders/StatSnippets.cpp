@@ -226,51 +226,67 @@ void Bind(db::Query &q, const QVariantMap &params)
 
 SnippetBatch::SnippetBatch(db::Transaction &tr, const std::vector<std::unique_ptr<Snippet>> &snippets,
                            const QStringList &texts, const QString &table, const QString &source,
-                           const QStringList &head)
-    : snippets_(snippets), head_(int(head.size()))
+                           const QStringList &head, bool deferPass)
+    : snippets_(snippets), tr_(tr), texts_(texts), headItems_(head), table_(table), source_(source),
+      head_(int(head.size()))
 {
-    QStringList items;  // the subqueries
-    // The one pass of Pass (their expressions Expressions) with the head;
-    // true when the engine takes it.
-    const auto tryPass = [&](const std::vector<int> &pass, const QStringList &expressions) {
-        // The count of the lines ends the pass: over no lines an aggregate
-        // query still gives a row, where a snippet alone may give none.
-        const QStringList passItems = head + expressions + QStringList{QStringLiteral("Count(*)")};
-        try {
-            auto q = std::make_unique<db::Query>(tr, QStringLiteral("Select ") +
-                                                         passItems.join(QStringLiteral(",\n")) +
-                                                         QStringLiteral("\nfrom ") + source);
-            q->prepare();
-            if (q->kind() == db::StatementKind::Select && q->fieldCount() == passItems.size()) {
-                pass_ = std::move(q);
-                onePass_ = pass;
-                passItems_ = passItems.mid(0, passItems.size() - 1);
-                return true;
-            }
-        } catch (const db::DbError &e) {
-            if (!SnippetMayFallBack(e))
-                throw;
-            // read as subqueries or one by one
-        }
-        return false;
-    };
     // The plain snippets first, without preparing each alone: where the
     // engine takes their one pass, each of them is a select of one column
     // over the lines on its own as well, and is prepared alone only if a
     // row ever reads it so.
-    std::vector<int> plain;
     QStringList plainExpressions;
     for (int i = 0; i < int(snippets.size()); ++i) {
         const QString expressions =
             !snippets[i]->guarded() && i < texts.size() ? PlainExpressions(texts[i], table) : QString();
         if (!expressions.isEmpty()) {
-            plain.push_back(i);
+            plain_.push_back(i);
             plainExpressions << expressions;
         }
     }
-    if (!plain.empty() && tryPass(plain, plainExpressions)) {
+    if (!plain_.empty() && deferPass) {
+        const QStringList passItems = head + plainExpressions;
+        pass_ = std::make_unique<db::Query>(tr, QStringLiteral("Select ") +
+                                                    (passItems + QStringList{QStringLiteral("Count(*)")})
+                                                        .join(QStringLiteral(",\n")) +
+                                                    QStringLiteral("\nfrom ") + source);
+        onePass_ = plain_;
+        passItems_ = passItems;
+        passPending_ = true;
+        layOut(true);
+        return;
+    }
+    layOut(!plain_.empty() && tryPass(plain_, plainExpressions));
+}
+
+bool SnippetBatch::tryPass(const std::vector<int> &pass, const QStringList &expressions)
+{
+    // The count of the lines ends the pass: over no lines an aggregate
+    // query still gives a row, where a snippet alone may give none.
+    const QStringList passItems = headItems_ + expressions + QStringList{QStringLiteral("Count(*)")};
+    try {
+        auto q = std::make_unique<db::Query>(tr_, QStringLiteral("Select ") + passItems.join(QStringLiteral(",\n")) +
+                                                      QStringLiteral("\nfrom ") + source_);
+        q->prepare();
+        if (q->kind() == db::StatementKind::Select && q->fieldCount() == passItems.size()) {
+            pass_ = std::move(q);
+            onePass_ = pass;
+            passItems_ = passItems.mid(0, passItems.size() - 1);
+            return true;
+        }
+    } catch (const db::DbError &e) {
+        if (!SnippetMayFallBack(e))
+            throw;
+        // read as subqueries or one by one
+    }
+    return false;
+}
+
+void SnippetBatch::layOut(bool plainPassTaken)
+{
+    const std::vector<std::unique_ptr<Snippet>> &snippets = snippets_;
+    if (plainPassTaken) {
         for (int i = 0; i < int(snippets.size()); ++i)
-            if (!snippets[i]->guarded() && std::find(plain.cbegin(), plain.cend(), i) == plain.cend() &&
+            if (!snippets[i]->guarded() && std::find(plain_.cbegin(), plain_.cend(), i) == plain_.cend() &&
                 snippets[i]->usable())
                 together_.push_back(i);
     } else {
@@ -282,7 +298,7 @@ SnippetBatch::SnippetBatch(db::Transaction &tr, const std::vector<std::unique_pt
             const Snippet &s = *snippets[i];
             if (!s.usable() || s.guarded())
                 continue;
-            const QString expressions = i < texts.size() ? PlainExpressions(texts[i], table) : QString();
+            const QString expressions = i < texts_.size() ? PlainExpressions(texts_[i], table_) : QString();
             if (!expressions.isEmpty() && s.columns() == 1) {
                 expressionsOfPass << expressions;
                 pass.push_back(i);
@@ -290,11 +306,13 @@ SnippetBatch::SnippetBatch(db::Transaction &tr, const std::vector<std::unique_pt
                 together_.push_back(i);
             }
         }
-        if (!pass.empty() && (pass == plain || !tryPass(pass, expressionsOfPass))) {
+        if (!pass.empty() && (pass == plain_ || !tryPass(pass, expressionsOfPass))) {
             together_.insert(together_.end(), pass.begin(), pass.end());
             std::sort(together_.begin(), together_.end());
         }
     }
+    // The others as scalar subqueries of one select.
+    QStringList items;
     for (int i : together_)
         items << QStringLiteral("(\n%1\n)").arg(snippets[i]->sql());
     if (together_.size() < 2) {
@@ -302,8 +320,8 @@ SnippetBatch::SnippetBatch(db::Transaction &tr, const std::vector<std::unique_pt
         return;
     }
     try {
-        auto q = std::make_unique<db::Query>(tr, QStringLiteral("Select ") + items.join(QStringLiteral(",\n")) +
-                                                     QStringLiteral("\nfrom RDB$DATABASE"));
+        auto q = std::make_unique<db::Query>(tr_, QStringLiteral("Select ") + items.join(QStringLiteral(",\n")) +
+                                                      QStringLiteral("\nfrom RDB$DATABASE"));
         q->prepare();
         if (q->kind() == db::StatementKind::Select && q->fieldCount() == int(together_.size()))
             q_ = std::move(q);
@@ -316,12 +334,36 @@ SnippetBatch::SnippetBatch(db::Transaction &tr, const std::vector<std::unique_pt
     }
 }
 
+void SnippetBatch::settlePass()
+{
+    if (!passPending_)
+        return;
+    passPending_ = false;
+    bool taken = false;
+    try {
+        pass_->prepare();
+        taken = pass_->kind() == db::StatementKind::Select && pass_->fieldCount() == passItems_.size() + 1;
+    } catch (const db::DbError &e) {
+        if (!SnippetMayFallBack(e))
+            throw;
+    }
+    if (taken)
+        return;
+    pass_.reset();
+    onePass_.clear();
+    passItems_.clear();
+    together_.clear();
+    q_.reset();
+    layOut(false);
+}
+
 QVariantList SnippetBatch::ReadPass(const QVariantMap &params)
 {
     passValues_.clear();
     passRead_ = true;
     passParams_ = params;
     QVariantList head;
+    settlePass();
     if (!pass_)
         return head;
     try {

@@ -109,9 +109,13 @@ class SnippetBatch
 public:
     // Head: aggregate expressions over Source the caller wants of the same
     // pass (the one pass is then prepared only if they go with it).
+    // DeferPass: the one pass is prepared when a row first reads it (a
+    // caller that reads its rows by ReadGrouped may never need it); until
+    // then the engine is taken to accept it, and if it does not the snippets
+    // are laid out as they would have been from the start.
     SnippetBatch(db::Transaction &tr, const std::vector<std::unique_ptr<Snippet>> &snippets,
                  const QStringList &texts = {}, const QString &table = {}, const QString &source = {},
-                 const QStringList &head = {});
+                 const QStringList &head = {}, bool deferPass = false);
     // Runs the one pass for a row: the head's values when it gave its one
     // row, else empty (no pass, or it failed). Eval with the same Params then
     // takes the snippets' values from it.
@@ -139,7 +143,22 @@ public:
     int asSubqueries() const { return int(together_.size()); }
 
 private:
+    // True when the engine takes the one pass of Pass (the expressions
+    // Expressions of the snippets there) with the head.
+    bool tryPass(const std::vector<int> &pass, const QStringList &expressions);
+    // The rest of the layout once it is known whether the plain snippets'
+    // pass is taken.
+    void layOut(bool plainPassTaken);
+    // A deferred pass prepared, and the layout made again without it when
+    // the engine does not take it.
+    void settlePass();
+
     const std::vector<std::unique_ptr<Snippet>> &snippets_;
+    db::Transaction &tr_;
+    QStringList texts_, headItems_;
+    QString table_, source_;
+    std::vector<int> plain_;  // the snippets of the plain form
+    bool passPending_ = false;
     int head_ = 0;
     std::vector<int> onePass_, together_;
     QStringList passItems_;  // the head's and the plain snippets' expressions of the one pass

@@ -291,30 +291,37 @@ TEST_F(StatsTest, SnippetsReadTogetherGiveWhatEachGivesAlone)
         {"two columns, not a select", {twoColumns, sumStat1, notSelect}, false, 1},
     };
     db::Transaction tr(conn(), db::TransactionOptions::readOnlyCommitted());
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        std::vector<std::unique_ptr<Snippet>> snippets;
-        QStringList texts;
-        for (const Text &t : c.texts) {
-            texts << t.sql;
-            snippets.push_back(
-                std::make_unique<Snippet>(tr, ReplaceNoCase(t.sql, "lineuptemp", source), t.kind, false));
-        }
-        SnippetBatch batch(tr, snippets, texts, "lineuptemp", source,
-                           c.withHead ? QStringList{"Count(*)"} : QStringList());
-        EXPECT_EQ(batch.inOnePass(), c.inOnePass);
-        for (int player : {1, 2, 3}) {
-            SCOPED_TRACE(player);
-            const QVariantMap keys{{"LT_PLAYER", player}};
-            QVariantList alone;
-            for (const auto &s : snippets)
-                alone << s->Eval(keys);
-            const QVariantList head = batch.ReadPass(keys);
-            if (!head.isEmpty()) {
-                EXPECT_EQ(head.first().toInt(), player == 1 ? 3 : player == 2 ? 1 : 0);
+    // A deferred pass, prepared by the first row that reads it, ends in the
+    // same layout and gives the same values.
+    for (const bool deferred : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(deferred ? "deferred pass" : "pass at once");
+            std::vector<std::unique_ptr<Snippet>> snippets;
+            QStringList texts;
+            for (const Text &t : c.texts) {
+                texts << t.sql;
+                snippets.push_back(
+                    std::make_unique<Snippet>(tr, ReplaceNoCase(t.sql, "lineuptemp", source), t.kind, false));
             }
-            EXPECT_EQ(batch.Eval(keys), alone);
-            EXPECT_EQ(batch.Eval(keys), alone);  // without a pass read first
+            SnippetBatch batch(tr, snippets, texts, "lineuptemp", source,
+                               c.withHead ? QStringList{"Count(*)"} : QStringList(), deferred);
+            if (!deferred)
+                EXPECT_EQ(batch.inOnePass(), c.inOnePass);
+            for (int player : {1, 2, 3}) {
+                SCOPED_TRACE(player);
+                const QVariantMap keys{{"LT_PLAYER", player}};
+                QVariantList alone;
+                for (const auto &s : snippets)
+                    alone << s->Eval(keys);
+                const QVariantList head = batch.ReadPass(keys);
+                if (!head.isEmpty()) {
+                    EXPECT_EQ(head.first().toInt(), player == 1 ? 3 : player == 2 ? 1 : 0);
+                }
+                EXPECT_EQ(batch.Eval(keys), alone);
+                EXPECT_EQ(batch.Eval(keys), alone);  // without a pass read first
+            }
+            EXPECT_EQ(batch.inOnePass(), c.inOnePass);
         }
     }
     EXPECT_EQ(count("select count(*) from SNIPPET_LINES"), 4);
