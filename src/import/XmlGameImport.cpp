@@ -98,8 +98,12 @@ struct ColumnList
 ColumnList Columns(const StatColumns &columns)
 {
     ColumnList list;
+    list.names.reserve(columns.size() * 8);
+    list.marks.reserve(columns.size() * 2);
+    list.values.reserve(columns.size());
     for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
-        list.names += QStringLiteral(",Stat%1").arg(it.key());
+        list.names += QLatin1String(",Stat");
+        list.names += QString::number(it.key());
         list.marks += QStringLiteral(",?");
         list.values << it.value();
     }
