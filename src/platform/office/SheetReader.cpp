@@ -64,8 +64,23 @@ QString freexlMessage(int code)
     }
 }
 
+// Every Excel 97-2003 workbook is a compound document, which starts so.
+// FreeXL reads nothing else, and on a short file that is no compound
+// document it keeps the buffer it allocated (FreeXL 1.0.6): such a file is
+// refused before FreeXL sees it.
+bool isCompoundDocument(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return true;  // FreeXL names what is wrong with it
+    static const char signature[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+    return file.read(8) == QByteArray(signature, 8);
+}
+
 bool readXls(const QString &path, SheetRows *rows, SheetError *error)
 {
+    if (!isCompoundDocument(path))
+        return fail(error, path, 0, 0, freexlMessage(FREEXL_CFBF_INVALID_SIGNATURE));
     const void *handle = nullptr;
     const QByteArray local = QFile::encodeName(path);
     int rc = freexl_open(local.constData(), &handle);
