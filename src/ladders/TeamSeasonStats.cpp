@@ -53,33 +53,25 @@ struct TeamSeasonStatements
         for (int i = 0; i < snippetTexts.size(); ++i)
             snippets.push_back(
                 std::make_unique<Snippet>(rtr, snippetTexts[i], KindOfStatColumn(statIds[i]), guarded));
-        const QString teamMatches =
-            " from Matches where Recstatus=1 and Comp_ID=:CID and (Team_1=:TID or Team_2=:TID2) and Played='T'";
-        games = &statements(rtr, "Select Count(*)" + teamMatches);
-        last = &statements(rtr, "Select Max(Match_Date)" + teamMatches);
-        finals = &statements(rtr, QStringLiteral("Select Count(*) from Matches where Recstatus=1 and GroupNo=1001 and "
-                                                 "Comp_ID=:CID and (Team_1=:TID or Team_2=:TID2) and Played='T'"));
+        // The team's played matches, its last date and its finals in one read.
+        played = &statements(rtr, QStringLiteral("Select Count(*),Max(Match_Date),Count(Case when GroupNo=1001 then 1 end)"
+                                                 " from Matches where Recstatus=1 and Comp_ID=:CID and"
+                                                 " (Team_1=:TID or Team_2=:TID2) and Played='T'"));
         del = &statements(wtr, QStringLiteral("Delete from TeamSeasonStats where TeamID=:TID and CompID=:CID"));
         ins = &statements(wtr, insertSql);
         batch = std::make_unique<statsnippets::SnippetBatch>(rtr, snippets);
     }
 
-    QVariant value(db::Query &q, int team)
-    {
-        q.close();
-        q.setParams({comp, team, team});
-        q.open();
-        const QVariant v = q.eof() ? QVariant() : q.asVariant(0);
-        q.close();
-        return v;
-    }
-
     TeamRowValues read(int team)
     {
         TeamRowValues v;
-        v.gamesPlayed = value(*games, team).toInt();
-        v.lastDate = value(*last, team);
-        v.finalsPlayed = value(*finals, team).toInt();
+        played->close();
+        played->setParams({comp, team, team});
+        played->open();
+        v.gamesPlayed = played->asInt(0);
+        v.lastDate = played->asVariant(1);
+        v.finalsPlayed = played->asInt(2);
+        played->close();
         const QVariantMap keys{{"TEAMID", team}, {"COMPID", comp}};
         v.stats = batch->Eval(keys);
         return v;
@@ -128,7 +120,7 @@ struct TeamSeasonStatements
     QList<int> statIds;
     std::vector<std::unique_ptr<Snippet>> snippets;
     std::unique_ptr<statsnippets::SnippetBatch> batch;
-    db::Query *games = nullptr, *last = nullptr, *finals = nullptr, *del = nullptr, *ins = nullptr;
+    db::Query *played = nullptr, *del = nullptr, *ins = nullptr;
 };
 
 // The transactions of the rows written as actions of their own.
