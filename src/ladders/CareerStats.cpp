@@ -195,7 +195,9 @@ bool TStatsModule::recalculateAggregateCareerStats(int sportId, int playerId, co
                            "SportID=:SID");
         db::Query ins(wtr, insertSql);
         db::Query touch(wtr, "Update PlayerDetails Set RecStatus=Recstatus where Player_ID=:PID");
-        db::Query nextId(wtr, "select gen_id(Gen_careerStats_ID, 1) from rdb$database");
+        // Listed members' rows are committed together: a member is marked
+        // changed by his first row written.
+        QSet<int> touched;
         // Where each member's values go in the insert, looked up on the
         // first member's row (that prepares the insert) and kept: by name for
         // every member would search the sixty-odd parameters.
@@ -388,9 +390,7 @@ bool TStatsModule::recalculateAggregateCareerStats(int sportId, int playerId, co
                                            {"CS_SPORT", sport},       {"PlayerID", mem.player}, {"SportID", sport}};
                     ins.clearParams();
                     findSlots();
-                    nextId.open();
-                    put(CareerID, nextId.asInt64(0));
-                    nextId.close();
+                    put(CareerID, QVariant());  // the table's trigger draws it
                     put(PlayerID, mem.player);
                     put(TeamID, -1);
                     put(CompID, -1);
@@ -418,10 +418,13 @@ bool TStatsModule::recalculateAggregateCareerStats(int sportId, int playerId, co
                         del.setParams({mem.player, mem.level, sport});
                         del.execute();
                         ins.execute();
-                        touch.setParam("PID", mem.player);
-                        touch.execute();
+                        if (!touched.contains(mem.player)) {
+                            touch.setParam("PID", mem.player);
+                            touch.execute();
+                        }
                         careerRow.release();
                         saved = false;
+                        touched.insert(mem.player);
                     } else {
                         db::TransactionGuard guard(wtr);
                         del.setParams({mem.player, mem.level, sport});
