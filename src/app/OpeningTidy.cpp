@@ -4,6 +4,7 @@
 #include "import/XmlGameImport.h"
 
 #include <platform/db/Connection.h>
+#include <platform/db/Services.h>
 #include <platform/db/DbError.h>
 
 #include <QStringList>
@@ -31,11 +32,9 @@ maintenance::UncleanEndTidy TidyUncleanEndAtOpening(db::Connection &connection)
     // A server's services manager is reached with the administrator's
     // credentials, as the upgrade's sweep setting is.
     db::ServiceParams service;
-    const QString location = connection.database();
-    const qsizetype colon = location.indexOf(QLatin1Char(':'));
-    if (colon > 1) {
+    if (const db::DatabaseLocation location = db::SplitDatabaseLocation(connection.database()); location.onServer()) {
         const ServerCredentials admin = ReadDatabaseCredentials(true);
-        service.server = location.left(colon);
+        service.server = location.server;
         service.user = admin.user;
         service.password = admin.password;
     }

@@ -26,6 +26,7 @@
 #include "platform/sys/CrashReport.h"
 #include "core/ErrorBox.h"
 
+#include <platform/db/Services.h>
 #include <platform/settings/SettingsStore.h>
 #include <platform/dialogs/Dialogs.h>
 
@@ -238,11 +239,9 @@ bool RunUpgradeRunner(db::Connection &conn, QWidget *parent, bool bootstrap)
     options.progress = &progress;
     // The sweep interval is set through the services manager of the server
     // that holds the database, with the administrator's credentials.
-    const QString location = conn.database();
-    const int colon = location.indexOf(QLatin1Char(':'));
-    if (colon > 1) {
+    if (const db::DatabaseLocation location = db::SplitDatabaseLocation(conn.database()); location.onServer()) {
         const ServerCredentials admin = ReadDatabaseCredentials(true);
-        options.sweepService.server = location.left(colon);
+        options.sweepService.server = location.server;
         options.sweepService.user = admin.user;
         options.sweepService.password = admin.password;
     }

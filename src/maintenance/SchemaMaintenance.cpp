@@ -6,6 +6,7 @@
 #include "core/ErrorBox.h"
 
 #include <platform/db/Connection.h>
+#include <platform/db/Services.h>
 #include <platform/db/DataSet.h>
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
@@ -323,7 +324,7 @@ bool UncleanEndLeftoversRemain(db::Connection &connection)
     // On a server the monitoring tables show an ordinary user only the
     // transactions of its own attachment: another workstation's running
     // transaction holds the OAT down too, so there only the OIT tells.
-    const bool onServer = connection.database().indexOf(QLatin1Char(':')) > 1;
+    const bool onServer = db::SplitDatabaseLocation(connection.database()).onServer();
     const bool nothingRuns = !onServer && q.asInt64(3) == 0;
     const bool left = !q.eof() && (oldestActive - oldestInteresting > 1 || (nothingRuns && oldestActive < next));
     q.close();
@@ -351,12 +352,12 @@ UncleanEndTidy TidyAfterUncleanEnd(db::Connection &connection, const db::Service
     }
     // The sweep moves the engine's mark past the transaction that never
     // ended, which tells the next opening that nothing is left.
-    QString database = connection.database();
+    const db::DatabaseLocation location = db::SplitDatabaseLocation(connection.database());
     db::ServiceParams service = serviceParams;
-    const qsizetype colon = database.indexOf(QLatin1Char(':'));
-    if (colon > 1 && service.server.isEmpty()) {
-        service.server = database.left(colon);
-        database = database.mid(colon + 1);
+    QString database = connection.database();
+    if (location.onServer() && service.server.isEmpty()) {
+        service.server = location.server;
+        database = location.path;
     }
     try {
         db::Services(service).sweep(database);

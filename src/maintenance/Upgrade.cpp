@@ -14,6 +14,7 @@
 
 #include <platform/archive/Zip.h>
 #include <platform/db/DbError.h>
+#include <platform/db/Services.h>
 #include <platform/db/Query.h>
 #include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
@@ -150,12 +151,10 @@ QString BootstrapFolderFor(const QString &databaseLocation, const QString &progr
 {
     // "host:path" and "host/port:path" name a server; a one-letter part before
     // the colon is a drive.
-    const qsizetype colon = databaseLocation.indexOf(QLatin1Char(':'));
-    const bool server = colon > 1;
-    if (server && !localHost)
+    const db::DatabaseLocation location = db::SplitDatabaseLocation(databaseLocation);
+    if (location.onServer() && !localHost)
         return programFolder;
-    const QString path = server ? databaseLocation.mid(colon + 1) : databaseLocation;
-    return QFileInfo(path).absolutePath();
+    return QFileInfo(location.path).absolutePath();
 }
 
 bool UpgradeForceFlag(const QStringList &arguments)
@@ -346,11 +345,11 @@ void UpgradeRunner::setSweepInterval(int interval)
         return;
     QString database = MaindataModule().MainFIBDatabase.database();
     db::ServiceParams service = m_opt.sweepService;
-    // "host:path" or "host/port:path": the server part goes to the services manager.
-    const qsizetype colon = database.indexOf(QLatin1Char(':'));
-    if (colon > 1 && service.server.isEmpty()) {
-        service.server = database.left(colon);
-        database = database.mid(colon + 1);
+    // The server part goes to the services manager.
+    if (const db::DatabaseLocation location = db::SplitDatabaseLocation(database);
+        location.onServer() && service.server.isEmpty()) {
+        service.server = location.server;
+        database = location.path;
     }
     // Not fatal for the upgrade: the database works with the interval it had.
     if (!SetDatabaseSweepInterval(service, database, interval))

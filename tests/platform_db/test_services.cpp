@@ -42,6 +42,25 @@ protected:
     Services services{ServiceParams{{}, QStringLiteral("SYSDBA"), {}, 15}};
 };
 
+// A location names a server by a part of two or more characters before its
+// first colon; a drive letter or no colon leaves a local path.
+TEST(DatabaseLocationTest, AServerPartIsSplitOffAndADriveIsNot)
+{
+    struct Case { const char *location, *server, *path; };
+    const Case cases[] = {
+        {"/data/club.fdb", "", "/data/club.fdb"},
+        {"C:\\Data\\club.fdb", "", "C:\\Data\\club.fdb"},
+        {"server:/data/club.fdb", "server", "/data/club.fdb"},
+        {"server/3051:C:\\club.fdb", "server/3051", "C:\\club.fdb"},
+    };
+    for (const Case &c : cases) {
+        const DatabaseLocation l = SplitDatabaseLocation(QString::fromLatin1(c.location));
+        EXPECT_EQ(l.server, QString::fromLatin1(c.server)) << c.location;
+        EXPECT_EQ(l.path, QString::fromLatin1(c.path)) << c.location;
+        EXPECT_EQ(l.onServer(), *c.server != 0) << c.location;
+    }
+}
+
 TEST_F(ServicesTest, BackupThenRestoreToANewFileKeepsTheRows)
 {
     const QString fbk = db.folder() + QStringLiteral("/copy.fbk");

@@ -46,6 +46,14 @@ int pageSizeFor(int requested)
 
 } // namespace
 
+DatabaseLocation SplitDatabaseLocation(const QString &location)
+{
+    const qsizetype colon = location.indexOf(QLatin1Char(':'));
+    if (colon <= 1)
+        return {QString(), location};
+    return {location.left(colon), location.mid(colon + 1)};
+}
+
 Services::Services(const ServiceParams &params) : m_params(params) {}
 
 namespace {

@@ -37,6 +37,17 @@ struct ServiceParams
     int connectTimeoutSeconds = 15;
 };
 
+// A database location split as the engine reads it: "host:path" and
+// "host/port:path" name a server (Server "host" or "host/port", Path the path
+// as the server sees it); a one-letter part before the colon is a drive, and
+// a location without a server part is a local path (Server empty).
+struct DatabaseLocation
+{
+    QString server, path;
+    bool onServer() const { return !server.isEmpty(); }
+};
+DatabaseLocation SplitDatabaseLocation(const QString &location);
+
 struct BackupOptions
 {
     bool verbose = true;          // a line per object backed up

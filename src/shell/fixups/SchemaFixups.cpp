@@ -13,6 +13,7 @@
 #include "maintenance/SchemaMaintenance.h"
 
 #include <platform/db/DbError.h>
+#include <platform/db/Services.h>
 #include <platform/db/Statements.h>
 
 #include <QSet>
@@ -591,20 +592,14 @@ bool UpgradeDBDialect(db::Connection &conn)
     });
     if (dialect != 1)
         return false;
-    // "host:path" or "host/port:path": the services manager of the server
-    // that holds the database changes it, given the path as the server sees
-    // it; a one-letter part before the colon is a drive.
-    QString database = conn.database();
-    QString server;
-    if (const qsizetype colon = database.indexOf(QLatin1Char(':')); colon > 1) {
-        server = database.left(colon);
-        database = database.mid(colon + 1);
-    }
+    // The services manager of the server that holds the database changes
+    // it, given the path as the server sees it.
+    const db::DatabaseLocation location = db::SplitDatabaseLocation(conn.database());
     TMaindataModule &module = MaindataModule();
     module.Disconnect();
     bool set = false;
     try {
-        set = SetDatabaseDialect(server, database, 3);
+        set = SetDatabaseDialect(location.server, location.path, 3);
     } catch (...) {
         (void)module.Connect(true);
         throw;
