@@ -10,6 +10,7 @@
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
 #include <platform/db/StatementCache.h>
+#include <platform/db/Statements.h>
 
 #include <QHash>
 #include <QSet>
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace pennant {
@@ -83,6 +85,9 @@ struct Session
     db::Query &q(const QString &sql) { return statements(tr, sql); }
     QHash<int, QList<CalcField>> calcFields;        // by template
     QHash<QPair<int, int>, QString> positionSql;     // by template and selector
+    // The teams with a counted match up to the round last rebuilt, by
+    // competition and group: the next round adds its own matches to them.
+    QHash<QPair<int, int>, QPair<int, QSet<int>>> countedTeams;
 };
 
 bool isT(const db::Query &q, const char *name)
@@ -140,6 +145,7 @@ struct RebuildContext
     QHash<int, QString> groupCompetitors;     // current competitors of the group -> LadderRecordHidden
     QSet<int> teamsWithRoundMatch;            // teams with a current match in this round and group
     QHash<int, TLadderRow> sourceRows;        // incremental: each team's latest earlier row
+    bool sourceRowsOfRoundBefore = false;     // only the round before's rows read so far
     std::map<int, TLadderRow> rows;           // the rows being built, by team
     QHash<int, int> seededFromRound;          // round of the row a team's row was seeded from (0: none)
     QHash<MatchTeam, TTeamInnings> innings;     // cricket
@@ -162,6 +168,8 @@ struct RebuildContext
         TLadderRow r;
         int from = 0;
         if (onlyThisRound && roundNo > 1) {
+            if (sourceRowsOfRoundBefore && !sourceRows.contains(team))
+                loadEveryEarlierRow();
             auto src = sourceRows.constFind(team);
             if (src != sourceRows.constEnd()) {
                 r = *src;
@@ -187,6 +195,8 @@ struct RebuildContext
         addBye(r, s);
         r.IncludeinLadder = isGroupCompetitor(team);
     }
+
+    void loadEveryEarlierRow();
 
     bool belongsInLadder(int team) const
     {
@@ -289,8 +299,26 @@ TLadderRow readRow(const db::Query &q)
     return r;
 }
 
+// The rows a round starts from: the round before's, which is each team's
+// latest earlier row where the team has one; a team without one there sends
+// the rebuild to its latest row of any earlier round (loadEveryEarlierRow).
 void loadSourceRows(RebuildContext &c)
 {
+    db::Query &q = c.ss.q("Select * from Ladders2 where CompID=:CompID and GroupNo=:GroupNo and RoundNo=:RoundNo");
+    q.setParam("CompID", c.compId);
+    q.setParam("GroupNo", c.groupNo);
+    q.setParam("RoundNo", c.roundNo - 1);
+    for (q.open(); !q.eof(); q.next()) {
+        TLadderRow r = readRow(q);
+        c.sourceRows.insert(r.TeamID, r);
+    }
+    c.sourceRowsOfRoundBefore = true;
+}
+
+void RebuildContext::loadEveryEarlierRow()
+{
+    sourceRowsOfRoundBefore = false;
+    RebuildContext &c = *this;
     db::Query &q = c.ss.q("Select l.* from (Select TeamID,Max(RoundNo) as LastRound from Ladders2 where CompID=:CompID"
                       " and GroupNo=:GroupNo and RoundNo<:RoundNo and RoundNo>=1 group by TeamID) x"
                       " join Ladders2 l on l.CompID=:CompID and l.TeamID=x.TeamID and l.RoundNo=x.LastRound"
@@ -786,11 +814,20 @@ void rebuildRound(Session &ss, int compId, int roundNo, int groupNo, bool onlyTh
         loadSourceRows(c);
 
     // Seed a row for each current competitor of the group that has a counted
-    // match (played or not) in the group up to the round.
+    // match (played or not) in the group up to the round. A session that
+    // rebuilt the round before adds this round's matches to its teams.
     {
-        QSet<int> counted;
-        db::Query &q = ss.q(QStringLiteral("Select Team_1,Team_2 from Matches where Recstatus=1 and Comp_ID=:CompID and "
-                                           "GroupNo=:GroupNo and RoundNo<=:RoundNo and Include_in_Stats='T'"));
+        const QPair<int, int> key(compId, groupNo);
+        const auto known = ss.countedTeams.constFind(key);
+        const bool fromRoundBefore = known != ss.countedTeams.constEnd() && known->first == roundNo - 1;
+        QSet<int> counted = fromRoundBefore ? known->second : QSet<int>();
+        db::Query &q = ss.q(fromRoundBefore
+                                ? QStringLiteral("Select Team_1,Team_2 from Matches where Recstatus=1 and "
+                                                 "Comp_ID=:CompID and GroupNo=:GroupNo and RoundNo=:RoundNo and "
+                                                 "Include_in_Stats='T'")
+                                : QStringLiteral("Select Team_1,Team_2 from Matches where Recstatus=1 and "
+                                                 "Comp_ID=:CompID and GroupNo=:GroupNo and RoundNo<=:RoundNo and "
+                                                 "Include_in_Stats='T'"));
         q.setParam("CompID", compId);
         q.setParam("GroupNo", groupNo);
         q.setParam("RoundNo", roundNo);
@@ -799,6 +836,7 @@ void rebuildRound(Session &ss, int compId, int roundNo, int groupNo, bool onlyTh
             counted.insert(q.asInt(1));
         }
         q.close();
+        ss.countedTeams.insert(key, {roundNo, counted});
         for (auto it = c.groupCompetitors.constBegin(); it != c.groupCompetitors.constEnd(); ++it)
             if (counted.contains(it.key()))
                 c.row(it.key());
@@ -935,6 +973,43 @@ void TStatsModule::RebuildLadder(db::Transaction &tr, int compId, int roundNo, i
     }
     Session ss(tr);
     rebuildRound(ss, compId, roundNo, groupNo, onlyThisRound);
+}
+
+int TStatsModule::RebuildLadderOnward(db::Transaction &tr, int compId, int roundNo, int groupNo)
+{
+    tr.ensureStarted();
+    std::optional<Session> own;
+    Session &ss = g_sharedTr == &tr ? *g_sharedSession : own.emplace(tr);
+    QSet<int> stored;
+    int lastStored = 0;
+    {
+        db::Query &q = ss.q(QStringLiteral("Select distinct RoundNo from Ladders2 where CompID=:CompID and "
+                                           "GroupNo=:GroupNo and RoundNo>=1"));
+        q.setParam("CompID", compId);
+        q.setParam("GroupNo", groupNo);
+        for (q.open(); !q.eof(); q.next()) {
+            stored.insert(q.asInt(0));
+            lastStored = qMax(lastStored, q.asInt(0));
+        }
+        q.close();
+    }
+    int first = qMax(roundNo, 1);
+    for (int r = 1; r < first; ++r)
+        if (!stored.contains(r)) {
+            first = r;
+            break;
+        }
+    const int last = qMax(roundNo, lastStored);
+    for (int r = first; r <= last; ++r)
+        rebuildRound(ss, compId, r, groupNo, true);
+    return last;
+}
+
+bool TStatsModule::HasStoredLadderFrom(db::Transaction &tr, int compId, int roundNo, int groupNo)
+{
+    return db::scalarInt(tr, QStringLiteral("Select count(*) from rdb$database where exists (Select 1 from Ladders2 "
+                                            "where CompID=? and GroupNo=? and RoundNo>=?)"),
+                         {compId, groupNo, roundNo}) > 0;
 }
 
 // ------------------------------------------------------------------ finishing steps

@@ -91,6 +91,16 @@ public:
     // Every round 1..LastRound of the group, one after another, as one action.
     void RebuildLadderRounds(int compId, int lastRound, int groupNo);
 
+    // The stored ladders of the group after a result of round RoundNo
+    // changed, inside the caller's transaction: every earlier round without
+    // stored rows is built first, then RoundNo, then every later round up to
+    // the last one with stored rows, each on top of the one before (a round
+    // not complete from every match), so each round holds what a rebuild of
+    // rounds 1 on would give. Returns the last round rebuilt.
+    int RebuildLadderOnward(db::Transaction &tr, int compId, int roundNo, int groupNo);
+    // True when the group has stored ladder rows in round RoundNo or a later one.
+    bool HasStoredLadderFrom(db::Transaction &tr, int compId, int roundNo, int groupNo);
+
     // The finishing steps of a rebuild, also usable on their own over the
     // stored rows of a round (the ladder view and the designer call them).
     void FillLadderTeamStats(db::Transaction &tr, int compId, int roundNo, int groupNo);
@@ -278,6 +288,12 @@ public:
     // their overall rows, the statements prepared once for all of them and the
     // rows of each kind committed together (a failing member keeps his old row).
     bool RecalculateAggregateCareerStats(int sportId, const QList<int> &playerIds);
+    // Deletes the aggregate career rows ('A') of the sport that no row of the
+    // member gives: every one of a member without competition or
+    // hand-entered rows ('C', 'B') of the sport, and a level row at a level
+    // where he has none. PlayerIds: only these members (empty: every member).
+    // Inside the caller's transaction.
+    void DeleteOrphanAggregateCareerRows(db::Transaction &tr, int sportId, const QList<int> &playerIds);
     // The aggregate insert of the sport's career statistics; Snippets and
     // DataTypes get their CareerStatSQL and DataType.
     void BuildCareerInsertSQL(db::Transaction &tr, int sportId, QStringList &snippets, QStringList &dataTypes,

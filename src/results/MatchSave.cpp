@@ -8,6 +8,7 @@
 #include "fixtures/RoundDates.h"
 #include "ladders/MatchLadderPoints.h"
 #include "ladders/StatsModule.h"
+#include "results/ResultBookkeeping.h"
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
@@ -42,15 +43,15 @@ bool IsTrueText(const QVariant &v)
 // What the follow-up steps need of the match and its competition.
 struct MatchFacts
 {
-    int compId = 0, groupNo = 0, sportId = 0, team1 = 0, team2 = 0, compStyle = 0;
+    int compId = 0, groupNo = 0, sportId = 0, team1 = 0, team2 = 0, compStyle = 0, roundNo = 0;
     bool played = false, autoRebuild = false, playerStats = false;
 };
 
 MatchFacts ReadFacts(db::Transaction &tr, int matchId)
 {
     db::Query q(tr, "Select m.Comp_ID, m.GroupNo, c.Sport_ID, m.Team_1, m.Team_2, c.CompStyle, m.Played,"
-                    " c.AutoRebuild, m.Include_Player_Stats from Matches m join Comp c on c.Comp_ID=m.Comp_ID"
-                    " where m.Match_ID=?");
+                    " c.AutoRebuild, m.Include_Player_Stats, m.RoundNo from Matches m join Comp c on"
+                    " c.Comp_ID=m.Comp_ID where m.Match_ID=?");
     q.setParams({matchId});
     q.open();
     if (q.eof())
@@ -65,6 +66,7 @@ MatchFacts ReadFacts(db::Transaction &tr, int matchId)
     f.played = IsTrueText(q.asVariant(6));
     f.autoRebuild = IsTrueText(q.asVariant(7));
     f.playerStats = q.isNull(8) || IsTrueText(q.asVariant(8));
+    f.roundNo = q.asInt(9);
     return f;
 }
 
@@ -312,8 +314,10 @@ void UndoMatchResult(db::Transaction &tr, int matchId, int competitorKind)
     stats.UpdateTeamSeasonStats(tr, f.team1, f.compId);
     if (f.team2 != f.team1)
         stats.UpdateTeamSeasonStats(tr, f.team2, f.compId);
-    if (f.compStyle != 2)
+    if (f.compStyle != 2) {
         fixtures::DeleteLaddersAfterLastPlayedRound(tr, f.compId, f.groupNo);
+        FollowStoredLadders(tr, stats, f.compId, f.roundNo, f.groupNo);
+    }
 }
 
 QString UndoMatchResult(db::Connection &conn, int matchId, int competitorKind)

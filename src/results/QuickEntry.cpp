@@ -6,6 +6,7 @@
 #include "fixtures/FixtureQueries.h"
 #include "fixtures/KnockoutProgression.h"
 #include "fixtures/MatchRounds.h"
+#include "fixtures/RoundDates.h"
 #include "ladders/MatchLadderPoints.h"
 #include "ladders/PlayerTeams.h"
 #include "ladders/RoundCounts.h"
@@ -294,6 +295,7 @@ struct MatchFacts
 {
     bool found = false;
     int compId = 0, groupNo = -1, team1 = 0, team2 = 0, compStyle = 0, numRinks = 0, numRounds = 0, sportId = 0;
+    int roundNo = 0;
     bool useSuperGoals = false;
     double superGoalPts = 0;
     QVariant imported;
@@ -303,7 +305,7 @@ MatchFacts ReadMatchFacts(db::Transaction &tr, int matchId)
 {
     MatchFacts f;
     db::Query q(tr, "Select m.Comp_ID, m.GroupNo, m.Team_1, m.Team_2, c.CompStyle, c.Num_Rinks, c.Num_Rounds,"
-                    " c.UseSuperGoals, c.SuperGoalPts, m.Imported, c.Sport_ID from Matches m join Comp c on"
+                    " c.UseSuperGoals, c.SuperGoalPts, m.Imported, c.Sport_ID, m.RoundNo from Matches m join Comp c on"
                     " m.Comp_ID=c.Comp_ID where m.Match_ID=?");
     q.setParams({matchId});
     q.open();
@@ -321,6 +323,7 @@ MatchFacts ReadMatchFacts(db::Transaction &tr, int matchId)
     f.superGoalPts = q.asDouble(8);
     f.imported = q.asVariant(9);
     f.sportId = q.asInt(10);
+    f.roundNo = q.asInt(11);
     return f;
 }
 
@@ -366,6 +369,38 @@ void UpdateLastPlayedRound(db::Transaction &tr, int compId, int groupNo)
         db::exec(tr, "Update CompGroups Set LastRoundPlayed=? where CompID=? and GroupNo=?", {r, compId, groupNo});
         db::exec(tr, "Update Comp Set Last_Round_Played=? where Comp_ID=?", {r, compId});
     }
+}
+
+// What follows a row's result (typed, a forfeit, or a forfeit undone) in its
+// competition: the last played round, the byes left alone in its round, and
+// the ladder. The round is rebuilt, with the stored rounds after it, when it
+// is complete (in a competition without groups only up to Num_Rounds) or a
+// stored ladder already covers it; a knockout keeps no ladder.
+void FollowRowResult(db::Transaction &tr, const MatchFacts &f, int roundNo, const QuickWaitFactory &wait,
+                     TQuickSaveResult &r)
+{
+    UpdateLastPlayedRound(tr, f.compId, f.groupNo);
+    const int g = f.groupNo >= 1 ? f.groupNo : -1;
+    if (RoundHasOnlyByesLeft(tr, f.compId, roundNo, g))
+        r.byesProcessed = ProcessRoundByes(tr, f.compId, roundNo, g,
+                                           [&](int matchId) { fixtures::ProcessBye(tr, matchId); });
+    if (f.compStyle == 2)
+        return;
+    const bool complete = f.groupNo >= 1 ? IsRoundComplete(tr, f.compId, roundNo, f.groupNo)
+                                         : roundNo <= f.numRounds && IsRoundComplete(tr, f.compId, roundNo, -1);
+    TStatsModule &stats = StatsModule();
+    if (!complete && !stats.HasStoredLadderFrom(tr, f.compId, roundNo, g))
+        return;
+    std::unique_ptr<WaitProgress> progress = wait ? wait() : nullptr;
+    if (progress) {
+        progress->setLine(0, QStringLiteral("Round completed. Rebuilding ladder...."));
+        QString line = QStringLiteral("Round %1").arg(roundNo);
+        if (f.groupNo > 0)
+            line += QStringLiteral(" Group %1").arg(f.groupNo);
+        progress->setLine(1, line);
+    }
+    stats.RebuildLadderOnward(tr, f.compId, roundNo, g);
+    r.roundRebuilt = true;
 }
 
 // Runs Work in Tr as one action; a failure rolls everything back and is
@@ -636,40 +671,15 @@ TQuickSaveResult SaveMatchResult(db::Transaction &tr, const TQuickContext &ctx, 
     TQuickSaveResult result = RunAction(tr, QStringLiteral("updating match data"), [&](db::Transaction &tr,
                                                                                        TQuickSaveResult &r) {
         CheckRowAsRead(tr, ctx, row);
-        const MatchFacts f = ReadMatchFacts(tr, row.matchId);
-        int compId = row.compId;
-        int groupNo = -1, compStyle = 0;
+        MatchFacts f = ReadMatchFacts(tr, row.matchId);
         if (f.found) {
-            compId = f.compId;
-            groupNo = f.groupNo;
-            compStyle = f.compStyle;
             WriteRow(tr, ctx, row, f);
             FollowMatchResult(tr, row.matchId);
-        }
-        UpdateLastPlayedRound(tr, compId, groupNo);
-        const int g = groupNo >= 1 ? groupNo : -1;
-        if (RoundHasOnlyByesLeft(tr, compId, row.roundNo, g))
-            r.byesProcessed = ProcessRoundByes(tr, compId, row.roundNo, g,
-                                               [&](int matchId) { fixtures::ProcessBye(tr, matchId); });
-        bool complete = false;
-        if (groupNo >= 1) {
-            complete = compStyle != 2 && IsRoundComplete(tr, compId, row.roundNo, groupNo);
         } else {
-            const int numRounds = db::scalar(tr, "Select Num_Rounds from Comp where Comp_ID=?", {compId}).toInt();
-            complete = row.roundNo <= numRounds && compStyle != 2 && IsRoundComplete(tr, compId, row.roundNo, -1);
+            f.compId = row.compId;
+            f.numRounds = db::scalar(tr, "Select Num_Rounds from Comp where Comp_ID=?", {f.compId}).toInt();
         }
-        if (complete) {
-            std::unique_ptr<WaitProgress> progress = wait ? wait() : nullptr;
-            if (progress) {
-                progress->setLine(0, QStringLiteral("Round completed. Rebuilding ladder...."));
-                QString line = QStringLiteral("Round %1").arg(row.roundNo);
-                if (groupNo > 0)
-                    line += QStringLiteral(" Group %1").arg(groupNo);
-                progress->setLine(1, line);
-            }
-            StatsModule().RebuildLadder(tr, compId, row.roundNo, g, true);
-            r.roundRebuilt = true;
-        }
+        FollowRowResult(tr, f, row.roundNo, wait, r);
         r.asRead = StateNow(tr, ctx, row);
     });
     if (!result.ok)
@@ -693,7 +703,7 @@ TQuickSaveResult RunRowAction(db::Transaction &tr, const QString &where, const S
     return RunAction(tr, where, [&](db::Transaction &tr, TQuickSaveResult &r) {
         if (shown.row)
             CheckRowAsRead(tr, *shown.ctx, *shown.row);
-        work(tr);
+        work(tr, r);
         if (shown.row)
             r.asRead = StateNow(tr, *shown.ctx, *shown.row);
     });
@@ -701,7 +711,8 @@ TQuickSaveResult RunRowAction(db::Transaction &tr, const QString &where, const S
 
 TQuickSaveResult Forfeit(db::Transaction &tr, int kind, int matchId, int compId, const Shown &shown)
 {
-    return RunRowAction(tr, QStringLiteral("updating forfeit data"), shown, [&](db::Transaction &tr) {
+    const auto where = QStringLiteral("updating forfeit data");
+    return RunRowAction(tr, where, shown, [&](db::Transaction &tr, TQuickSaveResult &r) {
         const QVariant forWin = db::scalar(tr, "Select Forfeit_Win_For from Comp where Comp_ID=?", {compId});
         const QVariant forAgainst = db::scalar(tr, "Select Forfeit_Win_Agst from Comp where Comp_ID=?", {compId});
         const int win = forWin.toInt(), against = forAgainst.toInt();
@@ -727,7 +738,7 @@ TQuickSaveResult Forfeit(db::Transaction &tr, int kind, int matchId, int compId,
                              QStringLiteral(" where Match_ID=?"),
                      params);
             FollowMatchResult(tr, matchId);
-            UpdateLastPlayedRound(tr, f.compId, f.groupNo);
+            FollowRowResult(tr, f, f.roundNo, {}, r);
         }
     });
 }
@@ -762,7 +773,8 @@ TQuickSaveResult BowlsSetsForfeit(db::Transaction &tr, int kind, int matchId, bo
         *asked = true;
     const int score = std::max(avg, 0);
     const int half = score / 2, rest = score - half;
-    return RunRowAction(tr, QStringLiteral("updating forfeit data"), shown, [&](db::Transaction &tr) {
+    const auto where = QStringLiteral("updating forfeit data");
+    return RunRowAction(tr, where, shown, [&](db::Transaction &tr, TQuickSaveResult &r) {
         const MatchFacts f = ReadMatchFacts(tr, matchId);
         if (!f.found)
             throw EPYCException(QStringLiteral("Match %1 does not exist.").arg(matchId));
@@ -781,13 +793,14 @@ TQuickSaveResult BowlsSetsForfeit(db::Transaction &tr, int kind, int matchId, bo
         params << matchId;
         db::exec(tr, sql + QStringLiteral(" where Match_ID=?"), params);
         FollowMatchResult(tr, matchId);
-        UpdateLastPlayedRound(tr, f.compId, f.groupNo);
+        FollowRowResult(tr, f, f.roundNo, {}, r);
     });
 }
 
 TQuickSaveResult Undo(db::Transaction &tr, int matchId, const Shown &shown)
 {
-    return RunRowAction(tr, QStringLiteral("updating forfeit data"), shown, [&](db::Transaction &tr) {
+    const auto where = QStringLiteral("updating forfeit data");
+    return RunRowAction(tr, where, shown, [&](db::Transaction &tr, TQuickSaveResult &r) {
         const MatchFacts f = ReadMatchFacts(tr, matchId);
         if (!f.found)
             throw EPYCException(QStringLiteral("Match %1 does not exist.").arg(matchId));
@@ -801,7 +814,11 @@ TQuickSaveResult Undo(db::Transaction &tr, int matchId, const Shown &shown)
                  " Coalesce(Ladder_Pts_Locked,'F')<>'T'",
                  {matchId});
         FollowMatchResult(tr, matchId);
-        UpdateLastPlayedRound(tr, f.compId, f.groupNo);
+        // Ladder rows after the new last played round go; the stored rounds
+        // from this one on follow.
+        if (f.compStyle != 2)
+            fixtures::DeleteLaddersAfterLastPlayedRound(tr, f.compId, f.groupNo);
+        FollowRowResult(tr, f, f.roundNo, {}, r);
     });
 }
 

@@ -52,7 +52,7 @@ void rebuildRound(db::Transaction &tr, TStatsModule &stats, int compId, int roun
         progress->setLine(0, RebuildingLadderText);
         progress->processEvents();
     }
-    stats.RebuildLadder(tr, compId, roundNo, groupNo, true);
+    stats.RebuildLadderOnward(tr, compId, roundNo, groupNo);
     if (progress) {
         progress->setLine(0, RebuildingRoundStatsText);
         progress->processEvents();
@@ -118,18 +118,48 @@ TBookkeepingResult RunResultBookkeeping(db::Transaction &tr, TStatsModule &stats
             const bool mayRebuild =
                 comp.finalsDrawnUp == QLatin1String("F") ||
                 (comp.finalsDrawnUp == QLatin1String("T") && (comp.finalsCompType == 3 || o.currentPool < 1000));
-            if (mayRebuild && IsRoundComplete(tr, o.compId, o.roundNo, o.groupNo))
+            if (mayRebuild && (IsRoundComplete(tr, o.compId, o.roundNo, o.groupNo) ||
+                               stats.HasStoredLadderFrom(tr, o.compId, o.roundNo, o.groupNo)))
                 rebuildRound(tr, stats, o.compId, o.roundNo, o.groupNo, progress, r);
         } else if (o.currentPool != 1001) {
             r.byesProcessed = processLoneByes(tr, o);
-            if (IsRoundComplete(tr, o.compId, o.roundNo, -1))
+            if (IsRoundComplete(tr, o.compId, o.roundNo, -1) ||
+                stats.HasStoredLadderFrom(tr, o.compId, o.roundNo, o.groupNo))
                 rebuildRound(tr, stats, o.compId, o.roundNo, o.groupNo, progress, r);
         }
     }
     return r;
 }
 
+bool FollowStoredLadders(db::Transaction &tr, TStatsModule &stats, int compId, int roundNo, int groupNo)
+{
+    if (!stats.HasStoredLadderFrom(tr, compId, roundNo, groupNo))
+        return false;
+    stats.RebuildLadderOnward(tr, compId, roundNo, groupNo);
+    return true;
+}
+
 namespace {
+
+// The competition, round and group of a match, and whether its competition
+// keeps a ladder (not a knockout); false when the match is not there.
+struct MatchPlace
+{
+    int compId = 0, roundNo = 0, groupNo = -1;
+    bool ladder = false;
+};
+
+bool readMatchPlace(db::Transaction &tr, int matchId, MatchPlace &p)
+{
+    db::Query q(tr, QStringLiteral("Select m.Comp_ID,m.RoundNo,m.GroupNo,c.CompStyle from Matches m join Comp c on "
+                                   "c.Comp_ID=m.Comp_ID where m.Match_ID=:M"));
+    q.setParam(0, matchId);
+    q.open();
+    if (q.eof())
+        return false;
+    p = {q.asInt(0), q.asInt(1), q.asInt(2), q.asInt(3) != 2};
+    return true;
+}
 
 template <typename Work>
 bool byeAction(db::Connection &conn, const QString &where, Work &&work)
@@ -146,8 +176,14 @@ bool byeAction(db::Connection &conn, const QString &where, Work &&work)
 
 bool ProcessByeMatch(db::Connection &conn, int matchId)
 {
-    const bool done = byeAction(conn, QStringLiteral("processing the bye"),
-                                [&](db::Transaction &tr) { return fixtures::ProcessBye(tr, matchId); });
+    const bool done = byeAction(conn, QStringLiteral("processing the bye"), [&](db::Transaction &tr) {
+        if (!fixtures::ProcessBye(tr, matchId))
+            return false;
+        MatchPlace p;
+        if (readMatchPlace(tr, matchId, p) && p.ladder)
+            FollowStoredLadders(tr, StatsModule(), p.compId, p.roundNo, p.groupNo);
+        return true;
+    });
     if (done)
         ui::dialogs().message(QStringLiteral("Bye has been processed"));
     return done;
@@ -156,18 +192,13 @@ bool ProcessByeMatch(db::Connection &conn, int matchId)
 bool UndoByeMatch(db::Connection &conn, int matchId)
 {
     const bool done = byeAction(conn, QStringLiteral("undoing bye"), [&](db::Transaction &tr) {
-        db::Query q(tr, QStringLiteral("Select m.Comp_ID,m.GroupNo,c.CompStyle from Matches m join Comp c on "
-                                       "c.Comp_ID=m.Comp_ID where m.Match_ID=:M"));
-        q.setParam(0, matchId);
-        q.open();
-        if (q.eof())
+        MatchPlace p;
+        if (!readMatchPlace(tr, matchId, p) || !fixtures::UndoBye(tr, matchId))
             return false;
-        const int compId = q.asInt(0), groupNo = q.asInt(1), compStyle = q.asInt(2);
-        q.close();
-        if (!fixtures::UndoBye(tr, matchId))
-            return false;
-        if (compStyle != 2)
-            fixtures::DeleteLaddersAfterLastPlayedRound(tr, compId, groupNo);
+        if (p.ladder) {
+            fixtures::DeleteLaddersAfterLastPlayedRound(tr, p.compId, p.groupNo);
+            FollowStoredLadders(tr, StatsModule(), p.compId, p.roundNo, p.groupNo);
+        }
         return true;
     });
     if (done)

@@ -2,8 +2,9 @@
 // What follows a result entered through the match picker, as one action over
 // a connection: the competition's last played round brought up to date (the
 // ladder rows after a lower one deleted), the byes left alone in the round
-// processed, and a round that is now complete rebuilt (its ladder rows from
-// the previous round on, then its round leaders). Everything commits together
+// processed, and a round that is now complete, or that a stored ladder
+// already covers, rebuilt (its ladder rows on top of the previous round's,
+// the later stored rounds on top of it, then its round leaders). Everything commits together
 // or, on a failure, nothing does and the failure is thrown (db::DbError or
 // std::runtime_error) for the window to show.
 //
@@ -55,10 +56,18 @@ TBookkeepingResult RunResultBookkeeping(db::Connection &conn, TStatsModule &stat
 // the caller's transaction. A match that is not there changes nothing.
 TBookkeepingResult CountMatchOnLadder(db::Transaction &tr, TStatsModule &stats, int matchId);
 
+// After a result of round RoundNo of the group changed, where no round
+// completion decides it (a bye, a forfeit, an undone result): when the group
+// has stored ladder rows in that round or a later one, the stored ladders
+// from that round on are rebuilt (TStatsModule::RebuildLadderOnward), inside
+// the caller's transaction. True when rebuilt.
+bool FollowStoredLadders(db::Transaction &tr, TStatsModule &stats, int compId, int roundNo, int groupNo);
+
 // A bye row: processed ("Bye has been processed"), or undone ("Bye has been
 // undone") together with, unless the competition is a knockout, the ladder
-// rows of the match's group after its new last played round. A failure is
-// shown in the standard error box and gives false.
+// rows of the match's group after its new last played round. Either way the
+// stored ladders from the bye's round on follow (FollowStoredLadders). A
+// failure is shown in the standard error box and gives false.
 [[nodiscard]] bool ProcessByeMatch(db::Connection &conn, int matchId);
 [[nodiscard]] bool UndoByeMatch(db::Connection &conn, int matchId);
 

@@ -333,5 +333,23 @@ TEST_F(Bookkeeping, UndoingAByeDeletesLadderRowsAfterTheNewLastRound)
     EXPECT_EQ(told, (QStringList{"Bye has been processed", "Bye has been undone"}));
 }
 
+TEST_F(Bookkeeping, AByeInAnOldRoundReachesTheLaterStoredRounds)
+{
+    addTeam(League, 905);
+    addMatch(9006, League, 1, -1, 905, -1);
+    for (int id : {9001, 9002, 9003, 9004})
+        playMatch(id);
+    stats.RebuildLadder(League, 1, -1, true);
+    stats.RebuildLadder(League, 2, -1, true);
+    const QString byes = "select BYES from LADDERS2 where COMPID=? and ROUNDNO=2 and TEAMID=905";
+    ASSERT_EQ(count(byes, {League}), 0);
+
+    ASSERT_TRUE(ProcessByeMatch(conn(), 9006));
+    EXPECT_EQ(count(byes, {League}), 1);
+    ASSERT_TRUE(UndoByeMatch(conn(), 9006));
+    EXPECT_EQ(count(byes, {League}), 0);
+    EXPECT_EQ(count("select count(*) from LADDERS2 where COMPID=? and ROUNDNO=2", {League}), 5);
+}
+
 } // namespace
 } // namespace pennant::testing

@@ -4,7 +4,7 @@
 #include "core/MaindataModule.h"
 #include "core/RecordChanged.h"
 #include "core/ShellHelpers.h"
-#include "fixtures/KnockoutProgression.h"
+#include "results/ResultBookkeeping.h"
 #include "results/forms/CricketResultsForm.h"
 #include "results/forms/GeneralResultsForm.h"
 #include "shell/forms/WaitForm.h"
@@ -558,7 +558,7 @@ void TQuickEntryForm::ProcessByeRow(int gridRow)
     TQuickRow *r = row(gridRow);
     if (!r)
         return;
-    fixtures::ProcessBye(conn_, r->matchId, true);
+    (void)ProcessByeMatch(conn_, r->matchId);
     r->changed = false;
 }
 
