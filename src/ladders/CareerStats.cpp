@@ -9,6 +9,7 @@
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
 #include <platform/db/Savepoint.h>
+#include <platform/db/Statements.h>
 
 #include <QDate>
 #include <QHash>
@@ -92,6 +93,27 @@ void TStatsModule::BuildCareerInsertSQL(db::Transaction &tr, int sportId, QStrin
         sql = head + ") Values" + values + ")";
     else
         sql = head + "," + cols.join(',') + ")" + " values " + values + "," + params.join(',') + ")";
+}
+
+void TStatsModule::DeleteOrphanAggregateCareerRows(db::Transaction &tr, int sportId, const QList<int> &playerIds)
+{
+    const int overallLevel =
+        db::scalarInt(tr, QStringLiteral("Select Coalesce(Max(UniqueID),0) from Codes where CodeType=-21 and CodeID=-1"));
+    QString sql = QStringLiteral(
+        "Delete from CareerStats a where a.SportID=? and a.Status='A' and (not Exists(Select 1 from CareerStats c "
+        "where c.PlayerID=a.PlayerID and c.SportID=a.SportID and c.Status in ('B','C')) or (a.LevelNo<>? and not "
+        "Exists(Select 1 from CareerStats c where c.PlayerID=a.PlayerID and c.SportID=a.SportID and c.Status in "
+        "('B','C') and c.LevelNo=a.LevelNo)))");
+    if (playerIds.isEmpty()) {
+        db::exec(tr, sql, {sportId, overallLevel});
+        return;
+    }
+    db::Query q(tr, sql + QStringLiteral(" and a.PlayerID=?"));
+    q.prepare();
+    for (int id : playerIds) {
+        q.setParams({sportId, overallLevel, id});
+        q.execute();
+    }
 }
 
 bool TStatsModule::RecalculateAggregateCareerStats(int sportId, int playerId, bool overall, bool allowCancel,
@@ -457,7 +479,17 @@ bool TStatsModule::recalculateAggregateCareerStats(int sportId, int playerId, co
             }
             // The listed members' level and overall rows are committed
             // together (the overall rows read only hand-entered and
-            // competition rows).
+            // competition rows), with their rows at levels they no longer
+            // have any rows of removed.
+            if (together && overall && !cancelled()) {
+                try {
+                    wtr.ensureStarted();
+                    DeleteOrphanAggregateCareerRows(wtr, sport, *playerIds);
+                } catch (const db::DbError &e) {
+                    ++failed;
+                    ShowErrorMessage(e.message(), QStringLiteral("updating career stats"));
+                }
+            }
             if (together && overall)
                 commitListed();
         }

@@ -218,11 +218,28 @@ const char *const KeepSeasonRow =
     "s.TeamID=g.TeamID) and not Exists(Select i.Player_ID from PlayerInnings i join Matches m on "
     "i.Match_ID=m.Match_ID and m.Recstatus=1 where s.PlayerID=i.Player_ID and m.Comp_ID=s.CompID and "
     "s.TeamID=i.Team_ID)";
-const char *const KeepCareerCompRows =
-    "Delete from CareerStats c where CompID=:CID and Status='C' and not Exists(Select g.PlayerID from GamePlayers "
-    "g join Matches m on g.MatchID=m.Match_ID where c.PlayerID=g.PlayerID and m.Comp_ID=c.CompID) and not "
-    "Exists(Select i.Player_ID from PlayerInnings i join Matches m on i.Match_ID=m.Match_ID where "
-    "c.PlayerID=i.Player_ID and m.Comp_ID=c.CompID)";
+// A member's competition career rows ('C') without any game line (or
+// innings) of his for that team in that competition, of the competitions
+// Which names (a row is kept per member, team and competition, as the
+// season row is).
+QString staleCareerCompRows(const QString &which)
+{
+    return "CareerStats c where " + which +
+           " and c.Status='C' and not Exists(Select g.PlayerID from GamePlayers g join Matches m on "
+           "g.MatchID=m.Match_ID where c.PlayerID=g.PlayerID and m.Comp_ID=c.CompID and g.TeamID=c.TeamID) and not "
+           "Exists(Select i.Player_ID from PlayerInnings i join Matches m on i.Match_ID=m.Match_ID where "
+           "c.PlayerID=i.Player_ID and m.Comp_ID=c.CompID and i.Team_ID=c.TeamID)";
+}
+// Those of one competition (:CID).
+const QString KeepCareerCompRows = "Delete from " + staleCareerCompRows(QStringLiteral("c.CompID=:CID"));
+// Those of every competition of a sport whose matches are still in the
+// database (a competition whose matches are gone keeps its career rows: they
+// are the only record of it).
+QString sportCompsWithMatches(int sport)
+{
+    return "c.CompID in (Select k.Comp_ID from Comp k where k.Sport_ID=" + num(sport) +
+           " and Exists(Select 1 from Matches m where m.Comp_ID=k.Comp_ID and m.Recstatus=1))";
+}
 
 } // namespace
 
@@ -842,12 +859,25 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, bool showP
         commitRows();
         if (rtr.isActive())
             rtr.commit();
-        if (careerAfterRows && !careerMembers.isEmpty()) {
-            RecalculateAggregateCareerStats(sport.id, careerMembers);
+
+        // The competition career rows the clean-up below removes: their
+        // members' aggregate rows follow (a member with no games left has
+        // none). A full rebuild covers every competition of the sport whose
+        // matches are still there.
+        const bool fullRun = compId == -1 && playerId == -1 && matchId == -1;
+        QString staleComps;
+        if (career && compId != -1)
+            staleComps = "c.CompID=" + num(compId);
+        else if (career && fullRun && !cancelled())
+            staleComps = sportCompsWithMatches(sport.id);
+        QList<int> leaving;
+        if (!staleComps.isEmpty()) {
+            db::Transaction lt(conn_, db::TransactionOptions::readOnlyCommitted());
+            db::Query q(lt, "Select Distinct c.PlayerID from " + staleCareerCompRows(staleComps) +
+                                " and c.SportID=" + num(sport.id));
+            for (q.open(); !q.eof(); q.next())
+                leaving << q.asInt(0);
         }
-        if (detailsAfterRows)
-            for (int member : std::as_const(careerMembers))
-                (void)UpdateMemberCareerDetails(member);  // a failure is reported by the routine
 
         // Clean-up of the sport; one match's rebuild cleans up its competition.
         if (scope.oneMatch)
@@ -864,6 +894,8 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, bool showP
                         "s1.CompID=s2.CompID)",
                         {compId});
             cleanUp(KeepCareerCompRows, {compId});
+        } else if (!staleComps.isEmpty()) {
+            cleanUp("Delete from " + staleCareerCompRows(staleComps) + " and c.SportID=" + num(sport.id));
         }
         if (playerId != -1)
             cleanUp("Update SeasonStats\nSet LastPlayedDate=Null where GamesPlayed=0 and PlayerID=" + num(playerId));
@@ -886,6 +918,32 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, bool showP
             commitRows();  // the clean-ups together
         } catch (const db::DbError &e) {
             ShowUpdateError(e.message());
+        }
+
+        // One match's members get their aggregate career rows and details
+        // once, after the rows and the clean-ups; so do the members whose
+        // competition career rows the clean-ups removed.
+        if (scope.oneMatch) {
+            for (int member : std::as_const(leaving))
+                if (!careerMembers.contains(member))
+                    careerMembers << member;
+            if (careerAfterRows && !careerMembers.isEmpty())
+                RecalculateAggregateCareerStats(sport.id, careerMembers);
+        } else if (!leaving.isEmpty()) {
+            RecalculateAggregateCareerStats(sport.id, leaving);
+        }
+        if (detailsAfterRows)
+            for (int member : std::as_const(careerMembers))
+                (void)UpdateMemberCareerDetails(member);  // a failure is reported by the routine
+        // A full rebuild leaves no aggregate row the members' rows do not
+        // give: none for a member without rows of the sport, none at a level
+        // where he has none.
+        if (career && fullRun && !cancelled()) {
+            try {
+                db::inAction(conn_, [&](db::Transaction &t) { DeleteOrphanAggregateCareerRows(t, sport.id, {}); });
+            } catch (const db::DbError &e) {
+                ShowUpdateError(e.message());
+            }
         }
     }
     return !cancelled();

@@ -458,6 +458,45 @@ TEST_F(MatchRebuildTest, HandEnteredCareerRowsCountAsInAFullRebuild)
     EXPECT_EQ(incremental, rows());
 }
 
+// A match taken back (its lines gone, the match unplayed, as undoing its
+// result leaves it) and then rebuilt leaves every career row as if it had
+// never been played: members whose only game it was have no aggregate rows
+// left, and a member whose only game at a level it was has no row at that
+// level. A full rebuild gives the same rows.
+TEST_F(MatchRebuildTest, AMatchTakenBackLeavesTheRowsOfAMatchNeverPlayed)
+{
+    // Team 3 plays at a career level of its own.
+    exec("update TEAMS set TEAMLEVEL=327 where TEAM_ID=3");
+    auto enter = [&](bool withThird) {
+        play(1, 1, 2, {{601, 1, 10, 2}, {602, 1, 4, 0}, {611, 2, 12, 3}});
+        int third = 0;
+        if (withThird)
+            third = play(2, 1, 3, {{601, 1, 8, 1}, {603, 1, 6, 2}, {621, 3, 9, 0}, {602, 3, 5, 1}});
+        play(3, 2, 1, {{611, 2, 5, 1}, {601, 1, 11, 0}});
+        return third;
+    };
+    const int undone = enter(true);
+    ASSERT_GT(count("select count(*) from CAREERSTATS where PLAYERID in (603, 621) and STATUS='A'"), 0);
+    ASSERT_EQ(count("select count(*) from CAREERSTATS where PLAYERID=602 and STATUS='A' and LEVELNO=327"), 1);
+    exec("delete from GAMEPLAYERS where MATCHID=?", {undone});
+    exec("update MATCHES set PLAYED='F', WINNER=null, TEAM_1_SCORE=null, TEAM_2_SCORE=null where MATCH_ID=?", {undone});
+    ASSERT_TRUE(stats.RebuildPlayerStatsOfMatch(undone, true));
+    EXPECT_EQ(dialogs.asked().size(), 0);
+    EXPECT_EQ(count("select count(*) from CAREERSTATS where PLAYERID in (603, 621)"), 0);
+    EXPECT_EQ(count("select count(*) from CAREERSTATS where PLAYERID=602 and LEVELNO=327"), 0);
+    const std::vector<std::string> afterUndo = rows();
+    ASSERT_TRUE(stats.RebuildPlayerStats(-1, -1, -1, -1, false, false, true, true, false, false));
+    EXPECT_EQ(afterUndo, rows());
+
+    // The same season without that match.
+    exec("delete from CAREERSTATS");
+    exec("delete from SEASONSTATS where COMPID=1");
+    exec("delete from GAMEPLAYERS");
+    exec("delete from MATCHES");
+    enter(false);
+    EXPECT_EQ(afterUndo, rows());
+}
+
 TEST_F(MatchRebuildTest, AMatchThatDoesNotExistRebuildsNothing)
 {
     EXPECT_FALSE(stats.RebuildPlayerStatsOfMatch(4242, true));
