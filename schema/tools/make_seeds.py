@@ -480,7 +480,8 @@ CRICKET_SEASON = [
     (21, "Run Outs", "RO", "N", 0, "Select Sum(RunOuts) from LineupTemp", "Select Sum(Stat21) from TempCStats"),
     (22, "Balls Bowled", "BB", "N", 0, "Select Sum(BallsBowled) from LineupTemp", "Select Sum(Stat22) from TempCStats"),
     (25, "Highest Score", "HS", "A", 10,
-     "Select First 1 Cast(Runs_Scored as Varchar(10))||IIF(Dismissed=0,'*','') from LineupTemp where InningsBatted=1 "
+     "Select First 1 Trim(Cast(Runs_Scored as Varchar(10))||IIF(Dismissed=0,'*','')) from LineupTemp "
+     "where InningsBatted=1 "
      "order by Runs_Scored desc, Dismissed",
      "Select First 1 Stat25 from TempCStats where Stat25 is not null "
      "order by Cast(Replace(Stat25,'*','') as Integer) desc, IIF(Stat25 containing '*',0,1)"),

@@ -363,3 +363,35 @@ TEST(SchemaObjects, BuiltInMemberViewsOfOlderDatabasesNameTheirTable)
     EXPECT_EQ(text(4), "Player_ID < 100");
     EXPECT_EQ(text(31), shipped[3]);
 }
+
+// The upgrade line of the cricket "Highest Score": a database that still
+// holds the shipped select (which left a blank after a score that was out)
+// gets the select the seed now ships; one its users changed keeps theirs.
+TEST(SchemaObjects, HighestScoreOfOlderDatabasesLosesItsTrailingBlank)
+{
+    QFile list(schemaSourceDir() + "/primerlistIB.cfg");
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly | QIODevice::Text));
+    QString statement;
+    while (!list.atEnd()) {
+        const QString line = QString::fromUtf8(list.readLine()).trimmed();
+        if (line.startsWith("2558,L,"))
+            statement = line.mid(7);
+    }
+    ASSERT_FALSE(statement.isEmpty());
+    auto db = templateCopy();
+    auto &conn = db->connection();
+    const QString where = "from STATCODES where CODETYPE = -7 and SPORTID = 7 and ABBREV = 'HS'";
+    const QString shipped = scalar(conn, "select SEASONSTATSQL " + where).toString();
+    ASSERT_TRUE(shipped.startsWith("Select First 1 Trim(")) << shipped.toStdString();
+    const QString older = "Select First 1 Cast(Runs_Scored as Varchar(10))||IIF(Dismissed=0,'*','') from LineupTemp"
+                          " where InningsBatted=1 order by Runs_Scored desc, Dismissed";
+    exec(conn, "update STATCODES set SEASONSTATSQL = ? where CODETYPE = -7 and SPORTID = 7 and ABBREV = 'HS'", {older});
+    for (int run = 0; run < 2; ++run)
+        exec(conn, statement);
+    EXPECT_EQ(scalar(conn, "select SEASONSTATSQL " + where).toString(), shipped);
+    const QString changed = QString(older).replace("desc, Dismissed", "desc");
+    exec(conn, "update STATCODES set SEASONSTATSQL = ? where CODETYPE = -7 and SPORTID = 7 and ABBREV = 'HS'",
+         {changed});
+    exec(conn, statement);
+    EXPECT_EQ(scalar(conn, "select SEASONSTATSQL " + where).toString(), changed);
+}

@@ -164,6 +164,8 @@ TEST(SchemaProcedures, LineupTempProcCricketGivesInningsAndFielding)
     const QString hs = scalar(conn, "select seasonstatsql from statcodes where sportid = 7 and codetype = -7 "
                                     "and abbrev = 'HS'").toString();
     EXPECT_EQ(scalar(conn, QString(hs).replace("LineupTemp", "LINEUPTEMPPROCCRICKET(1,1,100)")).toString(), "57*");
+    // a batsman who was out: the score alone, no blank after it
+    EXPECT_EQ(scalar(conn, QString(hs).replace("LineupTemp", "LINEUPTEMPPROCCRICKET(2,2,100)")).toString(), "5");
 }
 
 TEST(SchemaProcedures, TempCStatsProcModes)
