@@ -28,6 +28,29 @@ void setLangAbbrev(TCrpeReportItem &item, const QString &language)
 
 } // namespace
 
+TStatisticSportChoice ChooseStatisticSport(db::Connection &connection, const QString &table, int defaultSport)
+{
+    const QList<QPair<int, QString>> sports =
+        db::readOnly(connection, [&](db::Transaction &tr) { return ReportStatisticSports(tr, table); });
+    if (sports.isEmpty())
+        return {false, defaultSport, false};
+    if (sports.size() == 1)
+        return {false, sports.first().first, false};
+    QStringList names;
+    int current = 0;
+    for (int i = 0; i < sports.size(); ++i) {
+        names << sports[i].second;
+        if (sports[i].first == defaultSport)
+            current = i;
+    }
+    const int chosen = ui::dialogs().chooseFromList(QStringLiteral("Season Statistics"),
+                                                    QStringLiteral("Show the statistics of which sport?"), names,
+                                                    current);
+    if (chosen < 0 || chosen >= sports.size())
+        return {true, defaultSport, false};
+    return {false, sports[chosen].first, true};
+}
+
 TReportLogoRatios &ReportLogoRatios()
 {
     static TReportLogoRatios ratios;
@@ -109,9 +132,17 @@ void PrepareReport(TKBYCrpe &crpe, const QString &reportFile, const QString &tit
         return;
     report::Report &r = *crpe.Report();
     // A season statistics report: one column per statistic the sport records.
-    if (const int kind = StatisticKindOfTable(StatisticColumnsTable(r.definition())); kind != 0 && values.Connection) {
+    const QString statisticsTable = StatisticColumnsTable(r.definition());
+    if (const int kind = StatisticKindOfTable(statisticsTable); kind != 0 && values.Connection) {
+        const TStatisticSportChoice sport = ChooseStatisticSport(*values.Connection, statisticsTable, values.SportId);
+        if (sport.cancelled) {
+            crpe.ResetReport();
+            return;
+        }
+        if (sport.onlyThisSport)
+            RestrictStatisticRowsToSport(r.definition(), statisticsTable, sport.sportId);
         const QList<TReportStatistic> statistics = db::readOnly(*values.Connection, [&](db::Transaction &tr) {
-            return ReadReportStatistics(tr, values.SportId, kind, values.Language);
+            return ReadReportStatistics(tr, sport.sportId, kind, values.Language);
         });
         AddStatisticColumns(r.definition(), statistics);
         // The collections point into the sections, which have changed.

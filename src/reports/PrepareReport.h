@@ -10,6 +10,10 @@
 //   ReportEngine().Report()->setRecordSelectionFormula(selection);
 //   ReportEngine().Show();
 //
+// A season statistics report shows one sport's competitions under that
+// sport's statistics (ChooseStatisticSport below); when the user cancels
+// the choice the report is closed (crpe.Report() is empty afterwards).
+//
 // Errors of the engine (an unreadable template, a missing table or column)
 // reach the caller; the cursor is restored.
 
@@ -56,6 +60,18 @@ void PrepareReport(TKBYCrpe &crpe, const QString &reportFile, const QString &tit
 // The same with given values.
 void PrepareReport(TKBYCrpe &crpe, const QString &reportFile, const QString &title, int output, bool useTranslation,
                    const TReportPreparation &values);
+
+// The sport whose statistics a season statistics report (Table SEASONSTATS
+// or TEAMSEASONSTATS) shows: the one sport whose competitions have rows
+// there, or, when several have, the one the user picks (DefaultSport picked
+// at first), and then the report shows only that sport's competitions;
+// DefaultSport when none has. A cancelled choice closes the report.
+struct TStatisticSportChoice {
+    bool cancelled = false;
+    int sportId = 0;
+    bool onlyThisSport = false;  // competitions of other sports have rows too
+};
+TStatisticSportChoice ChooseStatisticSport(db::Connection &connection, const QString &table, int defaultSport);
 
 // The report maintenance's word collection: opens ReportFile, logs it on
 // and verifies it, then tells how many new words its sub-reports' texts gave

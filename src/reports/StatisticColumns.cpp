@@ -88,6 +88,42 @@ QList<TReportStatistic> ReadReportStatistics(db::Transaction &tr, int sportId, i
     return out;
 }
 
+QList<QPair<int, QString>> ReportStatisticSports(db::Transaction &tr, const QString &table)
+{
+    QList<QPair<int, QString>> sports;
+    if (StatisticKindOfTable(table) == 0)
+        return sports;
+    // Table is one of the two statistics tables: never text from outside.
+    db::Query q(tr, QStringLiteral("select coalesce(c.SPORT_ID, 0), max(s.NAME) from COMP c "
+                                   "left join SPORTS s on s.ID = coalesce(c.SPORT_ID, 0) "
+                                   "where exists (select 1 from %1 x where x.COMPID = c.COMP_ID) "
+                                   "group by 1 order by 2, 1")
+                        .arg(table.trimmed().toUpper()));
+    for (q.open(); !q.eof(); q.next()) {
+        const QString name = q.asString(1).trimmed();
+        sports.append({q.asInt(0), name.isEmpty() ? QStringLiteral("Sport %1").arg(q.asInt(0)) : name});
+    }
+    return sports;
+}
+
+bool RestrictStatisticRowsToSport(report::TemplateDef &def, const QString &table, int sportId)
+{
+    const QString name = table.trimmed().toUpper();
+    if (StatisticKindOfTable(name) == 0)
+        return false;
+    for (const report::TableDef &t : def.tables) {
+        if (t.name.trimmed().toUpper() != name)
+            continue;
+        const QString alias = t.alias.trimmed().isEmpty() ? name : t.alias.trimmed();
+        const QString condition =
+            QStringLiteral("%1.COMPID in (select COMP_ID from COMP where coalesce(SPORT_ID, 0) = %2)").arg(alias).arg(sportId);
+        def.where = def.where.trimmed().isEmpty() ? condition
+                                                  : QStringLiteral("(%1) and %2").arg(def.where.trimmed(), condition);
+        return true;
+    }
+    return false;
+}
+
 QString StatisticColumnsTable(const report::TemplateDef &def)
 {
     const auto [s, o] = findMark(def, SectionType::Details, QStringLiteral("Statistics"));

@@ -15,6 +15,7 @@
 #include <platform/report/ReportTemplate.h>
 
 #include <QList>
+#include <QPair>
 #include <QString>
 
 namespace pennant {
@@ -38,6 +39,16 @@ int StatisticKindOfTable(const QString &table);
 // in ACTIVESTATS of a competition of the sport), in their display order, with
 // captions and names in Language ("EN", "FR", "ES"; else the plain columns).
 QList<TReportStatistic> ReadReportStatistics(db::Transaction &tr, int sportId, int kind, const QString &language);
+
+// The sports (id and name, by name) of the competitions that have rows in
+// Table (SEASONSTATS or TEAMSEASONSTATS; none for any other table). Each
+// sport records its own statistics in the same columns, so a report shows
+// the rows of one sport under that sport's headings.
+QList<QPair<int, QString>> ReportStatisticSports(db::Transaction &tr, const QString &table);
+// Narrows the template's rows to the competitions of the sport: a condition
+// on the competition of Table (its alias in the template) joins the
+// template's own. False when the template does not read Table.
+bool RestrictStatisticRowsToSport(report::TemplateDef &def, const QString &table, int sportId);
 
 // Replaces the marks of a template by the statistics' columns (see above).
 // Returns the table the mark names ("" when the template has no mark, which

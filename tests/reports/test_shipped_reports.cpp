@@ -308,8 +308,9 @@ TEST_F(ShippedReports, SummariesAndFootersReachTheWorkbookWithTheirNumbersAsNumb
 
 // The season statistics reports show the statistics the sport's competitions
 // record, headed by their abbreviations as in the statistics view, after the
-// games; their data exports head each column with the statistic's name. A
-// sport whose competitions record none shows the games only.
+// games; their data exports head each column with the statistic's name. The
+// one sport that has season rows is shown, whichever sport the database
+// calls its own.
 TEST_F(ShippedReports, TheSeasonStatisticsShowTheStatisticsTheSportRecords)
 {
     constexpr int Basketball = 6;
@@ -330,7 +331,7 @@ TEST_F(ShippedReports, TheSeasonStatisticsShowTheStatisticsTheSportRecords)
          {"Smith, Anne", "Team total: 12", "2PA", "PTS", "REB", "FG%", "317", "93", "48.5"}, {}, {"Points", "Rebounds"}, 317},
         {"Team Season Statistics", Basketball, {"Team 7", "Competition total: 20", "PTS", "REB", "BLKR", "1402", "551"}, {},
          {"Points", "Rebounds"}, 1402},
-        {"Player Season Statistics", 1, {"Smith, Anne", "Team total: 12"}, {"PTS", "317"}, {}, 0},
+        {"Player Season Statistics", 1, {"Smith, Anne", "Team total: 12", "PTS", "317"}, {}, {}, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.name) + " of sport " + std::to_string(c.sport));
@@ -366,4 +367,72 @@ TEST_F(ShippedReports, TheSeasonStatisticsShowTheStatisticsTheSportRecords)
             found = found || line.contains(QVariant(c.exportedValue));
         EXPECT_TRUE(found) << "the statistic as a number";
     }
+}
+
+// With competitions of two sports the reports ask which sport to show (the
+// database's own sport offered first) and show that sport's competitions
+// only, under that sport's statistics: a sport whose competitions record
+// none shows the games only. Cancelling the question closes the report.
+TEST_F(ShippedReports, TheSeasonStatisticsOfTwoSportsShowEachUnderItsOwnStatistics)
+{
+    constexpr int Basketball = 6, Football = 1;
+    exec(QStringLiteral("update COMP set SPORT_ID = 6 where COMP_ID = 1"));
+    exec(QStringLiteral("insert into ACTIVESTATS (COMPID, CODETYPE, UNIQUEID, CODEID, DISPLAYORDER) "
+                        "select 1, CODETYPE, UNIQUEID, CODEID, CODEID from STATCODES "
+                        "where SPORTID = 6 and CODETYPE in (-7, -8)"));
+    exec(QStringLiteral("update SEASONSTATS set STAT21 = 317 where PLAYERID = 2"));
+    exec(QStringLiteral("update TEAMSEASONSTATS set STAT21 = 1402 where TEAMID = 7"));
+    exec(QStringLiteral("insert into COMP (COMP_ID, NAME, SPORT_ID, RECSTATUS) values (2, 'Winter Cup', 1, 1)"));
+    exec(QStringLiteral("insert into TEAMS (TEAM_ID, NAME) values (11, 'Rovers')"));
+    exec(QStringLiteral("insert into SEASONSTATS (PLAYERID, TEAMID, COMPID, GAMESPLAYED, TEAMGAMES, STAT21) "
+                        "values (4, 11, 2, 3, 3, 999)"));
+    exec(QStringLiteral("insert into TEAMSEASONSTATS (TEAMID, COMPID, GAMESPLAYED, FINALSGAMESPLAYED, STAT21) "
+                        "values (11, 2, 3, 0, 888)"));
+    QStringList sports;
+    for (int id : {Basketball, Football})
+        sports << row(QStringLiteral("select NAME from SPORTS where ID = ?"), {id}).value(0).toString().trimmed();
+    const bool basketballFirst = sports[0] < sports[1];
+    auto indexOf = [&](int sport) { return (sport == Basketball) == basketballFirst ? 0 : 1; };
+    struct Case {
+        const char *name;
+        int sport;
+        QStringList shown, notShown;
+    } cases[] = {
+        {"Player Season Statistics", Basketball, {"Open 2008", "Smith, Anne", "PTS", "317"}, {"Winter Cup", "Rovers", "999"}},
+        {"Player Season Statistics", Football, {"Winter Cup", "Rovers", "Brown"}, {"Open 2008", "Smith, Anne", "PTS", "999"}},
+        {"Team Season Statistics", Basketball, {"Team 7", "PTS", "1402"}, {"Winter Cup", "Rovers", "888"}},
+        {"Team Season Statistics", Football, {"Winter Cup", "Rovers"}, {"Team 7", "PTS", "1402", "888"}},
+    };
+    TReportPreparation values;
+    values.Connection = &module.MainFIBDatabase;
+    values.SportId = Basketball;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " of sport " + std::to_string(c.sport));
+        const QVariantList r = row(QStringLiteral("select FILENAME, TITLE from REPORTS where NAME = ?"), {QLatin1String(c.name)});
+        ASSERT_EQ(r.size(), 2);
+        dialogs.clear();
+        dialogs.answerChoice(indexOf(c.sport), QStringLiteral("sport"));
+        const QString pdf = files.filePath(QStringLiteral("stats.pdf"));
+        TKBYCrpe run;
+        PrepareReport(run, QDir(Installed).filePath(r[0].toString()), r[1].toString(), toExport, false, values);
+        ASSERT_EQ(dialogs.pending(), 0);
+        const QStringList offered = basketballFirst ? sports : QStringList{sports[1], sports[0]};
+        EXPECT_EQ(dialogs.asked().last().items, offered);
+        EXPECT_EQ(dialogs.asked().last().current, indexOf(Basketball));
+        ASSERT_TRUE(run.Report());
+        run.Report()->exportOptions().formatType = report::efPdf;
+        run.Report()->exportOptions().diskFileName = pdf;
+        run.Export();
+        const QString text = test::pdfText(pdf).simplified();
+        for (const QString &w : c.shown)
+            EXPECT_TRUE(text.contains(w)) << w.toStdString() << " not in: " << text.toStdString();
+        for (const QString &w : c.notShown)
+            EXPECT_FALSE(text.contains(w)) << w.toStdString() << " in: " << text.toStdString();
+    }
+    dialogs.clear();
+    dialogs.answerCancel(QStringLiteral("sport"));
+    TKBYCrpe run;
+    PrepareReport(run, QDir(Installed).filePath(QStringLiteral("PlayerSeasonStats_O.rpt")), QStringLiteral("Player Season Statistics"),
+                  toExport, false, values);
+    EXPECT_FALSE(run.Report());
 }
