@@ -512,6 +512,16 @@ KBI_STAT_NAMES = {1: "sTwoPointersAttempted", 2: "sTwoPointersMade", 3: "sTwoPoi
                   25: "sFieldGoalsAttempted", 26: "sFieldGoalsMade", 27: "sFieldGoalsPercentage", 28: "sEfficiency",
                   32: "sPointsInThePaint", 33: "sPointsFromTurnovers", 34: "sPointsFastBreaks"}
 
+# basketball's percentages of a game, worked out from makes and attempts: StatID -> (made, attempted)
+BASKETBALL_PCT = {3: (2, 1), 6: (5, 4), 17: (16, 15), 27: (26, 25)}
+
+def game_formula(sport, n):
+    """The formula of a worked-out game statistic (player or team), None for a typed one."""
+    if sport == 6 and n in BASKETBALL_PCT:
+        made, attempted = BASKETBALL_PCT[n]
+        return f"STAT{made}/STAT{attempted}*100"
+    return None
+
 STAT_COLS = ["UNIQUEID", "CODETYPE", "CODEID", "SPORTID", "STATID", "NAME", "NAME_EN", "ABBREV", "ABBREV_EN",
              "IS_ACTIVE", "DATATYPE", "FIELDSIZE", "CNVCODE", "STATNAME", "EVALUATION", "CALCULATED", "CAREERSTAT",
              "ALLOWDELETE", "NAMEEDIT", "ABBREVEDIT", "SEASONSTATSQL", "CAREERSTATSQL"]
@@ -525,8 +535,10 @@ def seed_stats():
     def add(ctype, codeid, sport, statid, name, abbrev, dtype="N", fsize=0, cnv="ST", statname=None, evaluation="S",
             career=False, season_sql=None, career_sql=None, editable=False):
         uid[0] += 1
+        # a game statistic with a formula is worked out, not typed
+        calculated = ctype in (-4, -5) and season_sql is not None
         rows.append([uid[0], ctype, codeid, sport, statid, name, name, abbrev, abbrev, True, dtype, fsize, cnv,
-                     statname, evaluation, False, career, False, editable, editable, season_sql, career_sql])
+                     statname, evaluation, calculated, career, False, editable, editable, season_sql, career_sql])
         return uid[0]
     def kind(k):
         return {"N": ("N", 0, "S"), "%": ("N", 1, "N"), "A": ("A", 30, ""), "D1": ("N", 1, "S")}[k]
@@ -576,7 +588,7 @@ def seed_stats():
         pstats = PLAYER_STATS.get(sport, [])
         for n, name, ab, k in pstats:
             dt, fs, ev = kind(k)
-            add(-4, n, sport, n, name, ab, dt, fs, evaluation=ev)
+            add(-4, n, sport, n, name, ab, dt, fs, evaluation=ev, season_sql=game_formula(sport, n))
             if sport == 6 and n in KBI_STAT_NAMES:
                 kbi.append((n, -4, KBI_STAT_NAMES[n]))
         for n, name, ab, k in pstats:
@@ -585,7 +597,7 @@ def seed_stats():
                 add(-6, n, sport, n, name, ab, dt, fs, evaluation=ev)
         for n, name, ab, k in TEAM_STATS.get(sport, []):
             dt, fs, ev = kind(k)
-            add(-5, n, sport, n, name, ab, dt, fs, evaluation=ev)
+            add(-5, n, sport, n, name, ab, dt, fs, evaluation=ev, season_sql=game_formula(sport, n))
             if sport == 6 and n in KBI_STAT_NAMES:
                 kbi.append((n, -5, KBI_STAT_NAMES[n]))
         # season statistics (-7)
@@ -687,6 +699,7 @@ def seed_profiles(stat_rows):
         seen = set()
         for r in stat_rows:
             (uid, ctype, codeid, sp, statid, name, _, ab, _, _, dt, fs, cnv) = r[:13]
+            calculated = r[15]
             if sp != sport or codeid <= 0 or (ctype, codeid) in seen:
                 continue
             seen.add((ctype, codeid))
@@ -695,7 +708,7 @@ def seed_profiles(stat_rows):
             if ctype == -7:
                 first_season = False
             disp = f"{name} - Top 10" if ctype == -6 else name
-            defs.append([pid, ctype, codeid, o, cnv, 10, disp[:50], False, default_sort, 1, True])
+            defs.append([pid, ctype, codeid, o, cnv, 10, disp[:50], calculated, default_sort, 1, True])
     return (ins("STATPROFILE", ["PROFILEID", "NAME", "NAME_EN", "SPORTID", "ADVANCED", "AUTOREBUILD"], prof) +
             ins("STATDEFINITION", ["PROFILEID", "CODETYPE", "CODEID", "DISPLAYORDER", "CNVCODE", "DISPLAYNO",
                                    "DISPLAYNAME", "CALC", "DEFAULTSORT", "SORTDIR", "UPLOADTOWEB"], defs))

@@ -3,6 +3,7 @@
 #include "core/ChooseOption.h"
 #include "core/DateHelpers.h"
 #include "core/EPYCException.h"
+#include "core/GlobalState.h"
 #include "core/KeyAllocation.h"
 #include "core/Logs.h"
 #include "core/TextHelpers.h"
@@ -683,10 +684,13 @@ MemberRowResult MemberImporter::importOneRow(db::Transaction &tr, int row, const
         q.execute();
     }
     if (!seasonFlags.isEmpty()) {
-        d->clubSetter(tr).set(id, clubForRows, 1, d->settings.DefaultSeason);
+        // Without a season chosen the rows go to the season of new
+        // registrations, and the member's flags with them.
+        const int season = d->settings.DefaultSeason != 0 ? d->settings.DefaultSeason : Globals().Idctrl.NewRegSeasonID;
+        d->clubSetter(tr).set(id, clubForRows, 1, season);
         db::Query &q = d->statement(tr, QStringLiteral("Update MemberSeasons Set Player=:P,Coach=:C,Umpire=:U"
                                        " where Player_ID=:PID and Club_ID=:CID and Season_ID=:SID"));
-        q.setParams({seasonFlags.at(0), seasonFlags.at(1), seasonFlags.at(2), id, clubForRows, d->settings.DefaultSeason});
+        q.setParams({seasonFlags.at(0), seasonFlags.at(1), seasonFlags.at(2), id, clubForRows, season});
         q.execute();
     }
     d->writeAction(tr, isNew ? 5 : 6, id);

@@ -27,6 +27,21 @@ int NextPlayerNumber(const QStringList &numbers)
     return highest + 1;
 }
 
+namespace {
+
+// The registrations of R (:TeamID's) that count in competition :CompID: those
+// in the competition, and the team's registrations outside any competition
+// (a player registered in Team Administration) of players who have no row in
+// the competition.
+QString CountsInCompetition()
+{
+    return QStringLiteral("(r.Comp_ID=:CompID or (r.Comp_ID=0 and not exists (Select 1 from Regplay x where "
+                          "x.Player_ID=r.Player_ID and x.Team_ID=r.Team_ID and x.Comp_ID=:CompID and "
+                          "x.RecStatus in (0,1))))");
+}
+
+} // namespace
+
 QString RegisteredPlayersSql(bool finalsOnly, const QString &orderLine)
 {
     return QStringLiteral("SELECT r.RegPlay_ID,r.Player_ID,Coalesce(p.Surname||', '||p.First_Name,p.Surname) "
@@ -34,8 +49,8 @@ QString RegisteredPlayersSql(bool finalsOnly, const QString &orderLine)
                           "d.Last_Recd_Game,r.Team_ID,Case p.Is_Active when 'T' then 'Yes' else 'No' end Financial,"
                           "r.Playno,r.FinalsQual as GamesPlayed,r.Playpos,r.Status FROM regplay r join playraw p on "
                           "r.Player_ID=p.Player_ID and p.Recstatus in (0,1) left outer join PlayerDetails d on "
-                          "r.Player_ID=d.Player_ID WHERE r.Team_ID = :TeamID and r.Comp_ID=:CompID and "
-                          "r.Is_Active='T' and r.RecStatus in (0,1) ") +
+                          "r.Player_ID=d.Player_ID WHERE r.Team_ID = :TeamID and ") +
+           CountsInCompetition() + QStringLiteral(" and r.Is_Active='T' and r.RecStatus in (0,1) ") +
            (finalsOnly ? QStringLiteral("and r.Finals='T' ") : QString()) + orderLine;
 }
 
@@ -43,27 +58,30 @@ QList<TLineupCandidate> ReadLineupCandidates(db::Transaction &tr, int compId, in
                                              int fromMatch)
 {
     QString sql;
-    QVariantList params;
     if (fromMatch == -1) {
         sql = QStringLiteral("Select r.Player_ID,p.Surname,p.First_Name,r.PlayNo,r.PlayPos,r.Status,"
                              "d.Suspended_From,d.Suspended_Until from Regplay r join Playraw p on "
                              "r.Player_ID=p.Player_ID left outer join PlayerDetails d on d.Player_ID=r.Player_ID "
-                             "where r.Comp_ID=? and r.Team_ID=? and p.RecStatus=1 and r.Recstatus=1 and "
-                             "r.Is_Active='T' order by p.Surname");
-        params = {compId, teamId};
+                             "where ") +
+              CountsInCompetition() +
+              QStringLiteral(" and r.Team_ID=:TeamID and p.RecStatus=1 and r.Recstatus=1 and r.Is_Active='T' "
+                             "order by p.Surname");
     } else {
         sql = QStringLiteral("Select g.PlayerID,p.Surname,p.First_Name,Coalesce(g.PlayNo,r.PlayNo),r.PlayPos,"
                              "r.Status,d.Suspended_From,d.Suspended_Until from GamePlayers g join Playraw p on "
                              "g.PlayerID=p.Player_ID and p.RecStatus in (0,1) join Matches m on m.Match_ID=g.MatchID "
-                             "join Regplay r on r.Player_ID=g.PlayerID and r.Team_ID=g.TeamID and "
-                             "r.Comp_ID=? left outer join PlayerDetails d on d.Player_ID=g.PlayerID where "
-                             "g.MatchID=? and g.TeamID=? and g.PlayerID<>-999 and r.Is_Active='T' and "
+                             "join Regplay r on r.Player_ID=g.PlayerID and r.Team_ID=g.TeamID and ") +
+              CountsInCompetition() +
+              QStringLiteral(" left outer join PlayerDetails d on d.Player_ID=g.PlayerID where "
+                             "g.MatchID=:MatchID and g.TeamID=:TeamID and g.PlayerID<>-999 and r.Is_Active='T' and "
                              "r.RecStatus in (0,1) order by p.Surname");
-        params = {compId, fromMatch, teamId};
     }
     QList<TLineupCandidate> out;
     db::Query q(tr, sql);
-    q.setParams(params);
+    q.setParam(QStringLiteral("CompID"), compId);
+    q.setParam(QStringLiteral("TeamID"), teamId);
+    if (fromMatch != -1)
+        q.setParam(QStringLiteral("MatchID"), fromMatch);
     for (q.open(); !q.eof(); q.next()) {
         if (IsSuspendedOn(q.asVariant(6), q.asVariant(7), matchDate))
             continue;

@@ -25,7 +25,9 @@ bool IsSuspendedOn(const QVariant &suspendedFrom, const QVariant &suspendedUntil
 // 1 + the highest player number (unreadable and empty numbers count 0).
 int NextPlayerNumber(const QStringList &playerNumbers);
 
-// The registered-players list of a side (parameters :TeamID, :CompID).
+// The registered-players list of a side (parameters :TeamID, :CompID). A
+// player registered to the team outside any competition (Team Administration
+// opened without one) counts in every competition he has no row of his own in.
 QString RegisteredPlayersSql(bool finalsPlayersOnly, const QString &orderLine);
 
 // A player who may be added to a line-up.
@@ -36,8 +38,8 @@ struct TLineupCandidate
     QVariant playNo;           // the registration's (or the earlier line-up's) number
     int playPos = 0, status = 0;
 };
-// The side's active registered players of the competition who are not
-// suspended on the match date (FromMatch -1), or the side's players of match
+// The side's active registered players of the competition (as the list above
+// counts them) who are not suspended on the match date (FromMatch -1), or the side's players of match
 // FromMatch still actively registered and not suspended; by surname.
 QList<TLineupCandidate> ReadLineupCandidates(db::Transaction &tr, int compId, int teamId, const QDate &matchDate,
                                              int fromMatch = -1);

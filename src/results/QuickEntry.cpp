@@ -22,6 +22,7 @@
 #include <QHash>
 
 #include <cmath>
+#include <iterator>
 #include <stdexcept>
 
 namespace pennant::results {
@@ -123,17 +124,46 @@ void ReadStats(db::Transaction &tr, const QString &matchFilter, const QVariantLi
             stats.values.insert(DayStats::key(q.asInt(0), q.asInt(1), -1, q.field(i).name), q.asVariant(i));
 }
 
-// The part of a read row that a save compares (TQuickRow::asRead): the sides,
-// whether it was played, the winner and the result cells.
-QStringList ReadState(const db::Query &q, const TQuickRow &r)
+// The columns of the match row that a save compares (TQuickRow::asRead): the
+// sides, whether it was played or forfeited, the winner and every result
+// column a grid cell comes from. Every way a result is written writes them.
+const char *const kStateColumns[] = {"Team_1",        "Team_2",        "Played",          "Winner",
+                                     "Forfeit",       "Team_1_Score",  "Team_2_Score",    "Team1_Points",
+                                     "Team2_Points",  "Team1_Total_Pts", "Team2_Total_Pts", "Innings",
+                                     "Innings_2"};
+
+// The state columns of the current record of Q (NULL as an invalid QVariant).
+QVariantList ReadState(const db::Query &q)
 {
-    QStringList state{QString::number(r.team1), QString::number(r.team2), q.asString("Played").trimmed(),
-                      q.isNull("Winner") ? QString() : q.asVariant("Winner").toString()};
-    for (int c = 4; c <= QuickCol::Score2; ++c)
-        if (c != QuickCol::Team2)
-            state << r.cells[c];
-    state << r.cells[QuickCol::Forfeit];
+    QVariantList state;
+    for (const char *column : kStateColumns) {
+        const QString name = QString::fromLatin1(column);
+        state << (q.isNull(name) ? QVariant() : q.asVariant(name));
+    }
     return state;
+}
+
+// What the match row holds now; empty when it is gone.
+QVariantList StateNow(db::Transaction &tr, int matchId)
+{
+    QStringList columns;
+    for (const char *column : kStateColumns)
+        columns << QString::fromLatin1(column);
+    db::Query q(tr, QStringLiteral("Select ") + columns.join(QLatin1Char(',')) +
+                        QStringLiteral(" from Matches where Match_ID=?"));
+    q.setParams({matchId});
+    q.open();
+    return q.eof() ? QVariantList() : ReadState(q);
+}
+
+// The condition an update of the match adds to "Match_ID=?", and its
+// parameters: the row is written only while it holds what was read.
+QString StateCondition()
+{
+    QString condition;
+    for (const char *column : kStateColumns)
+        condition += QStringLiteral(" and ") + QString::fromLatin1(column) + QStringLiteral(" is not distinct from ?");
+    return condition;
 }
 
 // A row from the current record of the day's select (its statistics read).
@@ -244,16 +274,17 @@ QList<TQuickRow> ReadRows(db::Transaction &tr, const QDate &day, const TQuickCon
                           int onlyMatch)
 {
     const QString select = DaySelect(ctx, unplayedOnly, onlyMatch > 0);
-    // The statistics rows of the same matches, one read per table.
+    // The statistics rows of the same matches, one read per table (of one
+    // match: by its key, which the statistics tables are indexed on).
     DayStats stats;
-    {
+    if (onlyMatch > 0) {
+        ReadStats(tr, QStringLiteral("?"), {onlyMatch}, stats, ctx.sport == QuickSport::LawnBowls);
+    } else {
         QString ids = QStringLiteral("Select m.Match_ID") + select.mid(select.indexOf(QStringLiteral(" from Matches")));
         ids = ids.left(ids.indexOf(QStringLiteral(" order by")));
         QVariantList params{day, ctx.sport};
         if (ctx.sport == QuickSport::LawnBowls)
             params << QString(ctx.bowlsType);
-        if (onlyMatch > 0)
-            params << onlyMatch;
         // Named parameters become positional in the order they appear.
         ReadStats(tr, ids, params, stats, ctx.sport == QuickSport::LawnBowls);
     }
@@ -265,30 +296,33 @@ QList<TQuickRow> ReadRows(db::Transaction &tr, const QDate &day, const TQuickCon
     for (q.open(); !q.eof(); q.next()) {
         TQuickRow r = RowFromRecord(q);
         FillCells(q, ctx, stats, r);
-        r.asRead = ReadState(q, r);
+        r.asRead = ReadState(q);
         rows << r;
     }
     return rows;
 }
 
-// What the match holds now, as a row of the grid would read it; empty when
-// it is not listed for the context any more.
-QStringList StateNow(db::Transaction &tr, const TQuickContext &ctx, const TQuickRow &row)
-{
-    const QList<TQuickRow> now = ReadRows(tr, row.day, ctx, false, row.matchId);
-    return now.isEmpty() ? QStringList() : now.first().asRead;
-}
-
-// Locks the match for the action and checks that it still holds what the
-// row read: another user's change since, committed or not, throws
-// RecordChangedError and the action writes nothing.
-void CheckRowAsRead(db::Transaction &tr, const TQuickContext &ctx, const TQuickRow &row)
+// Runs an update of the row's match whose text ends "where Match_ID=?" with
+// Params before that key: only while the match holds what the row read.
+// Another user's change since, committed or not, throws RecordChangedError
+// and nothing is written.
+void WriteMatchAsRead(db::Transaction &tr, const QString &update, QVariantList params, const TQuickRow &row)
 {
     const QString table = QStringLiteral("MATCHES");
-    if (db::lockRows(tr, table, QStringLiteral("Select Match_ID from Matches where Match_ID=?"), {row.matchId}) == 0)
+    if (row.asRead.size() != int(std::size(kStateColumns)))
         throw db::RecordChangedError(table);
-    if (row.asRead.isEmpty() || StateNow(tr, ctx, row) != row.asRead)
-        throw db::RecordChangedError(table);
+    db::Query write(tr, update + StateCondition());
+    params << row.matchId;
+    params += row.asRead;
+    write.setParams(params);
+    db::executeGuardedWrite(write, table);
+}
+
+// Locks the match for an action and checks that it still holds what the row
+// read, in one statement.
+void CheckRowAsRead(db::Transaction &tr, const TQuickRow &row)
+{
+    WriteMatchAsRead(tr, QStringLiteral("Update Matches set Match_ID=Match_ID where Match_ID=?"), {}, row);
 }
 
 struct MatchFacts
@@ -478,10 +512,9 @@ void WriteRow(db::Transaction &tr, const TQuickContext &ctx, const TQuickRow &ro
     set("Played", QStringLiteral("T"));
     if (f.imported.isNull())
         set("Imported", QStringLiteral("F"));
-    params << row.matchId;
-    db::exec(tr,
-             QStringLiteral("Update Matches Set ") + sets.join(QLatin1Char(',')) + QStringLiteral(" where Match_ID=?"),
-             params);
+    WriteMatchAsRead(tr, QStringLiteral("Update Matches Set ") + sets.join(QLatin1Char(',')) +
+                             QStringLiteral(" where Match_ID=?"),
+                     params, row);
 
     const int teams[2] = {f.team1, f.team2};
     const double as[2] = {a1, a2}, bs[2] = {b1, b2}, scores[2] = {score1, score2};
@@ -602,6 +635,23 @@ QList<TMatchDayCount> LoadMatchDayCounts(db::Connection &conn)
     return days;
 }
 
+int QuickEntryDayToChoose(const QList<TMatchDayCount> &days, const QDate &today)
+{
+    if (days.isEmpty())
+        return -1;
+    // Newest first: the nearest day not after today, else the oldest.
+    int from = days.size() - 1;
+    for (int i = 0; i < days.size(); ++i)
+        if (days[i].day <= today) {
+            from = i;
+            break;
+        }
+    for (int i = from; i >= 0; --i)
+        if (days[i].unplayed > 0)
+            return i;
+    return from;
+}
+
 QList<QPair<int, QString>> LoadQuickEntrySports(db::Connection &conn, const QDate &day)
 {
     QList<QPair<int, QString>> sports;
@@ -670,17 +720,14 @@ TQuickSaveResult SaveMatchResult(db::Transaction &tr, const TQuickContext &ctx, 
 
     TQuickSaveResult result = RunAction(tr, QStringLiteral("updating match data"), [&](db::Transaction &tr,
                                                                                        TQuickSaveResult &r) {
-        CheckRowAsRead(tr, ctx, row);
-        MatchFacts f = ReadMatchFacts(tr, row.matchId);
-        if (f.found) {
-            WriteRow(tr, ctx, row, f);
-            FollowMatchResult(tr, row.matchId);
-        } else {
-            f.compId = row.compId;
-            f.numRounds = db::scalar(tr, "Select Num_Rounds from Comp where Comp_ID=?", {f.compId}).toInt();
-        }
+        // The match row's update checks that it still holds what was read.
+        const MatchFacts f = ReadMatchFacts(tr, row.matchId);
+        if (!f.found)
+            throw db::RecordChangedError(QStringLiteral("MATCHES"));
+        WriteRow(tr, ctx, row, f);
+        FollowMatchResult(tr, row.matchId);
         FollowRowResult(tr, f, row.roundNo, wait, r);
-        r.asRead = StateNow(tr, ctx, row);
+        r.asRead = StateNow(tr, row.matchId);
     });
     if (!result.ok)
         result.error = QStringLiteral("The result of %1 was not saved.\n").arg(SidesText(row)) + result.error;
@@ -702,10 +749,10 @@ TQuickSaveResult RunRowAction(db::Transaction &tr, const QString &where, const S
 {
     return RunAction(tr, where, [&](db::Transaction &tr, TQuickSaveResult &r) {
         if (shown.row)
-            CheckRowAsRead(tr, *shown.ctx, *shown.row);
+            CheckRowAsRead(tr, *shown.row);
         work(tr, r);
         if (shown.row)
-            r.asRead = StateNow(tr, *shown.ctx, *shown.row);
+            r.asRead = StateNow(tr, shown.row->matchId);
     });
 }
 

@@ -20,6 +20,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -38,6 +39,11 @@ struct TMatchDayCount
     int unplayed = 0;
 };
 QList<TMatchDayCount> LoadMatchDayCounts(db::Connection &conn);
+// The day the date choice starts on (an index into Days, newest first; -1
+// when Days is empty): from today, or the nearest listed day before it (the
+// first day when none is), the first day on or after it that has unplayed
+// matches - the results due next; when none has, that day itself.
+int QuickEntryDayToChoose(const QList<TMatchDayCount> &days, const QDate &today);
 // The sports (number, name) of the day's current matches.
 QList<QPair<int, QString>> LoadQuickEntrySports(db::Connection &conn, const QDate &day);
 // How many lawn bowls matches of the day score by sets and by rinks.
@@ -61,12 +67,13 @@ struct TQuickRow
     QString compName, scoreStyle;
     bool changed = false;   // edited and not saved yet
     QDate day;              // the match's date as read
-    // What the match held when this workstation read it (or saved it last):
-    // its sides, whether it was played, its winner and the result cells. A
-    // save, forfeit or undo of the row writes only while the match still
-    // holds this; otherwise nothing is written and the action says another
-    // user changed the match (TQuickSaveResult::changedByOther).
-    QStringList asRead;
+    // What the match row held when this workstation read it (or saved it
+    // last): its sides, whether it was played or forfeited, its winner and
+    // the result columns the cells come from. A save, forfeit or undo of the
+    // row writes only while the match still holds this (compared by the
+    // statement that writes it); otherwise nothing is written and the action
+    // says another user changed the match (TQuickSaveResult::changedByOther).
+    QVariantList asRead;
 };
 
 struct TQuickDay
@@ -99,7 +106,7 @@ struct [[nodiscard]] TQuickSaveResult
     // (Error holds the words to tell; a reload shows what it holds now).
     bool changedByOther = false;
     // What the match holds after the action, for the row's next save.
-    QStringList asRead;
+    QVariantList asRead;
 };
 
 // Each action below runs in the caller's transaction: inside a caller's
@@ -115,8 +122,8 @@ TQuickSaveResult SaveMatchResult(db::Connection &conn, const TQuickContext &ctx,
                                  const QuickWaitFactory &wait = {});
 
 // The row's save, forfeit and undo (the overloads that take the row as
-// shown) first lock the match and check that it still holds what the row
-// read (TQuickRow::asRead). The overloads by match number alone are for a
+// shown) write the match only while it holds what the row read
+// (TQuickRow::asRead). The overloads by match number alone are for a
 // match nobody has been shown.
 
 // Forfeits: kind 1 the home side forfeits, 2 the away side, 0 both. The

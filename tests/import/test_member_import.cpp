@@ -517,4 +517,19 @@ TEST_F(MemberImportTest, ValuesThatDoNotFitAndAFailingRowInTheMiddle)
     EXPECT_EQ(count("select count(*) from CLUBS where NAME=?", {longClub.left(clubLength)}), 1);
 }
 
+// Players imported without a season chosen belong to the season of new
+// registrations, as players: their season row there says so, which is what
+// the registration lists of that season look for.
+TEST_F(MemberImportTest, WithoutAChosenSeasonThePlayersJoinTheSeasonOfNewRegistrations)
+{
+    Globals().Idctrl.NewRegSeasonID = 901;
+    settings.DefaultSeason = 0;
+    settings.DefaultStatus = 0;
+    const MemberRowResult added = importOne(memberRow("Ann", "Lee", "05/03/1990", {{kClub, "12"}}));
+    ASSERT_EQ(added.Outcome, MemberRowOutcome::Added);
+    EXPECT_EQ(text("select list(SEASON_ID||PLAYER) from MEMBERSEASONS where PLAYER_ID=? and CLUB_ID=12",
+                   {added.PlayerId}),
+              "901T");
+}
+
 } // namespace pennant::testing

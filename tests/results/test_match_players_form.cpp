@@ -3,6 +3,8 @@
 #include "MatchFixture.h"
 
 #include <core/GlobalState.h>
+#include <ladders/StatValues.h>
+#include <platform/ui/DataSetModel.h>
 #include <results/PeriodStats.h>
 #include <results/forms/GeneralResultsForm.h>
 #include <results/forms/PlayerMatchForms.h>
@@ -15,6 +17,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 
 using namespace pennant;
 using namespace pennant::results;
@@ -818,4 +821,50 @@ TEST_F(PlayersFormTest, TheRolesDialogsCodeListsFollowTheCodesEditor)
     EXPECT_EQ(form.roleList().recordCount(), roles + 1);
     EXPECT_EQ(form.positionList().recordCount(), positions + 1);
     form.CancelAndClose();
+}
+
+// Basketball's percentages are worked out, not typed: in the line-up and the
+// team statistics they take no typing, Tab passes over them (as it passes
+// over the player's name), and posting a row works them out.
+TEST_F(PlayersFormTest, BasketballPercentagesAreWorkedOutAndTabPassesOverThem)
+{
+    exec("update COMP set SPORT_ID=6 where COMP_ID=?", {Comp});
+    {
+        db::Transaction tr(conn());
+        InitActiveStats(tr, Comp, 6, QStringLiteral("EN"));
+        tr.commit();
+    }
+    exec("insert into GAMEPLAYERS (MATCHID, PLAYERID, TEAMID) values (?, 80101, ?)", {Match, Team1});
+    auto form = open();
+    form->show();
+    for (const auto &[page, grid] : {std::pair{int(TGeneralResultsForm::Players1Page), form->lineupGrid(1)},
+                                     {int(TGeneralResultsForm::TeamsPage), form->teamStatsGrid(1)}}) {
+        SCOPED_TRACE(grid->objectName().toStdString());
+        form->pages()->setCurrentIndex(page);
+        QApplication::processEvents();
+        auto *model = qobject_cast<ui::DataSetModel *>(grid->model());
+        ASSERT_NE(model, nullptr);
+        const auto column = [&](const char *field) {
+            for (int c = 0; c < model->columnCount(); ++c)
+                if (model->def(c).field.compare(QLatin1String(field), Qt::CaseInsensitive) == 0)
+                    return c;
+            return -1;
+        };
+        const int made = column("STAT2"), percent = column("STAT3"), attempts3 = column("STAT4");
+        ASSERT_GE(made, 0);
+        ASSERT_GE(percent, 0);
+        EXPECT_FALSE(model->flags(model->index(0, percent)) & Qt::ItemIsEditable);
+        EXPECT_TRUE(model->flags(model->index(0, made)) & Qt::ItemIsEditable);
+        ASSERT_TRUE(model->setData(model->index(0, column("STAT1")), QStringLiteral("10"), Qt::EditRole));
+        ASSERT_TRUE(model->setData(model->index(0, made), QStringLiteral("4"), Qt::EditRole));
+        grid->setCurrentIndex(model->index(0, made));
+        QTest::keyClick(grid, Qt::Key_Tab);
+        EXPECT_EQ(grid->currentIndex().column(), attempts3);
+        QTest::keyClick(grid, Qt::Key_Backtab);
+        EXPECT_EQ(grid->currentIndex().column(), made);
+    }
+    form->lineup(1).post();
+    EXPECT_DOUBLE_EQ(form->lineup(1).value("STAT3").toDouble(), 40.0);
+    form->teamStats(1).post();
+    EXPECT_DOUBLE_EQ(form->teamStats(1).value("STAT3").toDouble(), 40.0);
 }

@@ -472,3 +472,31 @@ TEST_F(QuickEntryTest, QuickActionsInACallersActionCommitOnceOrNotAtAll)
     }
     EXPECT_EQ(scalar("select count(*) from MATCHES where MATCH_ID in (9001, 9003) and FORFEIT='T'").toInt(), 2);
 }
+
+// The day the date choice starts on: the results due next. Three Saturdays,
+// newest first, with their unplayed matches, and the day it is.
+TEST(QuickEntryDayChoice, TheNextDayWithUnplayedMatchesFromToday)
+{
+    const QDate d1(2026, 6, 6), d2(2026, 6, 13), d3(2026, 6, 20);
+    const auto days = [&](int u1, int u2, int u3) {
+        return QList<TMatchDayCount>{{d3, 3, u3}, {d2, 3, u2}, {d1, 3, u1}};
+    };
+    struct Case {
+        const char *what;
+        QList<TMatchDayCount> days;
+        QDate today;
+        int chosen;
+    } cases[] = {
+        {"a season still to start: its first day", days(3, 3, 3), QDate(2026, 5, 1), 2},
+        {"the first round entered ahead of time: the second", days(0, 3, 3), QDate(2026, 5, 1), 1},
+        {"the last day entered: the next one", days(0, 3, 3), QDate(2026, 6, 10), 1},
+        {"the last day not all entered: that day", days(1, 3, 3), QDate(2026, 6, 10), 2},
+        {"today a match day", days(0, 2, 3), d2, 1},
+        {"an old day left unplayed is passed over", days(1, 0, 3), QDate(2026, 6, 15), 0},
+        {"everything played: the nearest day before today", days(0, 0, 0), QDate(2026, 6, 15), 1},
+        {"everything played and still to come: the first day", days(0, 0, 0), QDate(2026, 5, 1), 2},
+        {"no days", {}, QDate(2026, 5, 1), -1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(QuickEntryDayToChoose(c.days, c.today), c.chosen) << c.what;
+}

@@ -480,3 +480,51 @@ TEST_F(QuickEntryTest, ADoubleClickOnAScoreCellKeepsTheTypedKeysInQuickEntry)
         EXPECT_EQ(form.ResultsGrid->currentIndex().column(), c.nextColumn) << "Return moved on within the grid";
     }
 }
+
+// Typed from the keyboard: 30, Return, 25, Return, then Escape. Escape in an
+// open cell only cancels that cell; Escape on the grid closes the window, and
+// with typed results it first asks whether to save them (Yes saves, No leaves
+// the match as it was).
+TEST_F(QuickEntryTest, EscapeCancelsTheOpenCellAndClosingWithTypedScoresAsks)
+{
+    for (const ui::Button answer : {ui::Button::Yes, ui::Button::No}) {
+        SCOPED_TRACE(answer == ui::Button::Yes ? "Yes" : "No");
+        exec("update MATCHES set PLAYED='F', WINNER=null, TEAM_1_SCORE=null, TEAM_2_SCORE=null where MATCH_ID=9001");
+        exec("delete from TEAMSTAT where MATCHID=9001");
+        TQuickEntryForm form(conn());
+        form.MatchDate = day();
+        form.FormShow();
+        ChooseSport(form, "Football");
+        form.show();
+        const int row = GridRowOf(form, 9001);
+        form.ResultsGrid->setCurrentIndex(form.model()->indexOf(row, 4));
+        // Keys go to the open cell, else to the grid, as a person's keys do.
+        const auto press = [&](Qt::Key key) {
+            QWidget *editor = form.ResultsGrid->indexWidget(form.ResultsGrid->currentIndex());
+            QTest::keyClick(editor ? editor : form.ResultsGrid, key);
+            QApplication::processEvents();
+        };
+        for (Qt::Key key : {Qt::Key_3, Qt::Key_0, Qt::Key_Return, Qt::Key_2, Qt::Key_5, Qt::Key_Return})
+            press(key);
+        EXPECT_EQ(form.day().rows[row - 1].cells[4], "30");
+        EXPECT_EQ(form.day().rows[row - 1].cells[5], "25");
+
+        // A cell opened and typed into: Escape takes back that cell alone.
+        press(Qt::Key_7);
+        ASSERT_NE(form.ResultsGrid->indexWidget(form.ResultsGrid->currentIndex()), nullptr);
+        press(Qt::Key_Escape);
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(form.ResultsGrid->indexWidget(form.ResultsGrid->currentIndex()), nullptr);
+        EXPECT_EQ(form.day().rows[row - 1].cells[11], "");
+        EXPECT_TRUE(script.asked().isEmpty());
+
+        // Escape on the grid: the question, then the window closes.
+        script.answer(answer, "before closing");
+        press(Qt::Key_Escape);
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(scalar("select PLAYED from MATCHES where MATCH_ID=9001").toString(),
+                  answer == ui::Button::Yes ? "T" : "F");
+        script.clear();
+    }
+}

@@ -280,6 +280,49 @@ TEST_F(RegisterFromEntryTest, ARegisteredPlayerJoinsTheSidesLineupWithHisSeasonR
     EXPECT_FALSE(entry.lineup(2).isOpen() && entry.lineup(2).locate("PLAYERID", 9002));
 }
 
+// Players registered in Team Administration opened outside a competition (the
+// team's own registrations) are the side's players in the competition's
+// matches: listed, added to the line-up and saved with it. A player with a
+// row of his own in the competition is listed by that row alone.
+TEST_F(RegisterFromEntryTest, PlayersRegisteredToTheTeamAloneAreTheSidesPlayersInItsMatches)
+{
+    TRegisterPlayerForm2 team(conn());
+    team.Context = RegisterFromTeam;
+    team.OpenFormWith(HomeClub, 0, Team1, 0);
+    team.FormShow();
+    EXPECT_EQ(team.CompLabel->text(), "No Competition");
+    select(team, {9001, 9002, 9005});
+    team.RegisterSelected();
+    EXPECT_EQ(texts(script).last(), "3 of 3 selected players have been registered.");
+    EXPECT_EQ(count("select count(*) from REGPLAY where TEAM_ID=? and COMP_ID=0 and RECSTATUS=1", {Team1}), 3);
+
+    TGeneralResultsForm entry(conn());
+    entry.MatchID = Match;
+    entry.CompetitorKind = 1;
+    entry.FormShow();
+    entry.pages()->setCurrentIndex(TGeneralResultsForm::Players1Page);
+    db::DataSet &listedPlayers = entry.registeredPlayers(1);
+    QStringList shown;
+    for (int r = 0; r < listedPlayers.recordCount(); ++r)
+        shown << listedPlayers.value(r, listedPlayers.fieldIndex("PLAYER_ID")).toString();
+    shown.sort();
+    // The fixture's own three and 9005 once (by his competition row), 9001 and 9002 by the team's.
+    EXPECT_EQ(shown, (QStringList{"80101", "80102", "80103", "9001", "9002", "9005"}));
+
+    QList<int> rows;
+    for (int player : {9001, 9002}) {
+        ASSERT_TRUE(listedPlayers.locate("PLAYER_ID", player));
+        rows << listedPlayers.recNo() - 1;
+    }
+    entry.AddRegisteredPlayer(1, rows);
+    entry.teamStats(1).setValue("STAT7", 3);
+    entry.teamStats(2).setValue("STAT7", 1);
+    ASSERT_TRUE(entry.Save()) << (script.asked().isEmpty() ? "" : script.asked().last().text.toStdString());
+    EXPECT_EQ(count("select count(*) from GAMEPLAYERS where MATCHID=? and TEAMID=? and PLAYERID in (9001, 9002)",
+                    {Match, Team1}),
+              2);
+}
+
 // ------------------------------------------------------------------ scorecard votes, officials, offences
 
 namespace {

@@ -20,6 +20,7 @@
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
 #include <platform/dialogs/Dialogs.h>
+#include <platform/ui/EntryTableView.h>
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -186,7 +187,7 @@ void TGeneralResultsForm::buildPages()
         bold.setBold(true);
         teamLabel_[s]->setFont(bold);
         teams->addWidget(teamLabel_[s]);
-        teamGrid_[s] = new QTableView(page_[TeamsPage]);
+        teamGrid_[s] = new ui::EntryTableView(page_[TeamsPage]);
         teamGrid_[s]->setObjectName(QStringLiteral("cxTeam%1StatsGrid").arg(s + 1));
         teamLabel_[s]->setBuddy(teamGrid_[s]);
         teams->addWidget(teamGrid_[s], 1);  // each side half the page
@@ -195,7 +196,7 @@ void TGeneralResultsForm::buildPages()
     for (int s = 0; s < 2; ++s) {
         auto *l = new QVBoxLayout(page_[Players1Page + s]);
         playersLabel_[s] = new QLabel(page_[Players1Page + s]);
-        lineupGrid_[s] = new QTableView(page_[Players1Page + s]);
+        lineupGrid_[s] = new ui::EntryTableView(page_[Players1Page + s]);
         lineupGrid_[s]->setObjectName(QStringLiteral("cxTeamPlayerGrid%1").arg(s + 1));
         l->addWidget(playersLabel_[s]);
         l->addWidget(lineupGrid_[s]);

@@ -180,7 +180,10 @@ bool QuickEntryModel::setData(const QModelIndex &index, const QVariant &value, i
         return false;
     const int r = gridRow(index);
     TQuickRow &row = form_.day().rows[r - 1];
-    row.cells[index.column()] = value.toString().trimmed();
+    const QString text = value.toString().trimmed();
+    if (text == row.cells[index.column()])
+        return true;   // a cell left as it was changes nothing
+    row.cells[index.column()] = text;
     if (QuickCellEdited(form_.context(), row.cells, row.facts, index.column()))
         row.changed = true;
     form_.ChangesPending = true;
@@ -352,16 +355,14 @@ QDate TQuickEntryForm::ChooseMatchDate()
                               ui::Icon::Warning);
         return {};
     }
-    // The days with their numbers of matches, newest first; today (or the
-    // nearest earlier day) chosen at first.
+    // The days with their numbers of matches, newest first; the day whose
+    // results are due chosen at first.
     QList<QDate> days;
     QStringList items;
-    int current = -1;
-    const QDate today = QDate::currentDate();
-    for (const TMatchDayCount &count : LoadMatchDayCounts(conn_)) {
+    const QList<TMatchDayCount> counts = LoadMatchDayCounts(conn_);
+    const int current = QuickEntryDayToChoose(counts, QDate::currentDate());
+    for (const TMatchDayCount &count : counts) {
         const QDate d = count.day;
-        if (current < 0 && d <= today)
-            current = days.size();
         days << d;
         items << QStringLiteral("%1    %2 matches, %3 unplayed")
                      .arg(d.toString(kDateFormat))
@@ -370,7 +371,7 @@ QDate TQuickEntryForm::ChooseMatchDate()
     }
     const int chosen = ui::dialogs().chooseFromList(QStringLiteral("Select date for quick results entry"),
                                                     QStringLiteral("Match Date / Number of Matches / Unplayed Matches"),
-                                                    items, current < 0 ? 0 : current);
+                                                    items, std::max(current, 0));
     if (chosen < 0 || chosen >= days.size())
         return {};
     return days[chosen];
@@ -730,11 +731,20 @@ void TQuickEntryForm::UpdateButtonClick()
 
 void TQuickEntryForm::CancelButtonClick()
 {
+    reject();
+}
+
+void TQuickEntryForm::reject()
+{
+    // A cell still being typed counts as typed (Escape inside it only
+    // cancels that cell and never reaches here).
+    if (auto *delegate = qobject_cast<QuickEntryDelegate *>(ResultsGrid->itemDelegate()))
+        delegate->commitOpenEditor();
     if (ChangesPending &&
         ui::dialogs().confirm(QStringLiteral("Do you wish to update the changes you have made before closing?")) &&
         !SaveChanges())
         return;
-    reject();
+    ui::Form::reject();
 }
 
 void TQuickEntryForm::helpRequested()

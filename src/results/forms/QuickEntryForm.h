@@ -117,9 +117,11 @@ public:
     void MoveFrom(int gridRow, int column);
     bool KeyAccepted(QChar key) const { return QuickKeyAccepted(ctx_, key); }
 
-    // OK and Cancel.
+    // OK and Cancel. Cancel, Escape and the close box all end in reject(),
+    // which asks whether to save typed results first.
     void UpdateButtonClick();
     void CancelButtonClick();
+    void reject() override;
     void helpRequested() override;
 
     // Printing: the shown columns of the grid, header first, and its title.
