@@ -11,7 +11,12 @@
 //     flags, the SQL floor of that round, the round statistics' definitions,
 //     one select of its game lines, its leader rows through one prepared
 //     insert, the flags marked and the last played rounds refreshed)
-//     ("ratio flagged-rebuild").
+//     ("ratio flagged-rebuild");
+//   - the stored ladders after a late result: every round of the season
+//     stored, a result of round 5 comes in and rounds 5 to 38 are rebuilt,
+//     each on top of the one before, in one transaction, against the SQL
+//     floor of those rounds (their rows deleted by one statement, then
+//     SqlLadderRound round by round) ("ratio ladder-late-result").
 //
 // --counters runs each once and compares the engine's counters of the path
 // and its floor; the differences are listed there with the reason.
@@ -49,6 +54,7 @@ constexpr int kComp = 1;
 constexpr int kFloorComp = 2;
 constexpr int kFirstFlagged = 101;  // competitions 101..130 are copies of the season
 constexpr int kFlagged = 30;
+constexpr int kLateRound = 5;  // the round of the late result
 Connection *g_conn = nullptr;
 int g_rounds = 0;
 int g_teams = 0;
@@ -295,6 +301,59 @@ void flaggedFloor()
     }
 }
 
+// Every round of the season stored, as before a late result (untimed).
+void storeEveryRound(benchmark::State &state)
+{
+    state.PauseTiming();
+    bench::clearRebuiltRows(*g_conn);
+    TStatsModule(*g_conn).RebuildLadderRounds(kComp, g_rounds, -1);
+    state.ResumeTiming();
+}
+
+void lateResult()
+{
+    TStatsModule stats(*g_conn);
+    Transaction tr(*g_conn);
+    stats.RebuildLadderOnward(tr, kComp, kLateRound, -1);
+    tr.commit();
+}
+
+void BM_LateResult(benchmark::State &state)
+{
+    for (auto _ : state) {
+        storeEveryRound(state);
+        lateResult();
+    }
+    state.SetItemsProcessed(state.iterations() * (g_rounds - kLateRound + 1) * g_teams);
+}
+
+// The floor of the late result: the rows of its round and every later one
+// deleted by one statement, then those rounds in plain SQL, one transaction.
+void lateFloor()
+{
+    Transaction tr(*g_conn);
+    tr.start();
+    {
+        readLadder(tr, kComp);
+        Query del(tr, "delete from LADDERS2 where COMPID=? and GROUPNO=-1 and ROUNDNO>=?");
+        del.setParams({kComp, kLateRound});
+        del.execute();
+        SqlLadderRound round(tr, true);
+        for (int r = kLateRound; r <= g_rounds; ++r)
+            round.run(kComp, r);
+    }
+    tr.commit();
+}
+
+void BM_LateFloor(benchmark::State &state)
+{
+    for (auto _ : state) {
+        storeEveryRound(state);
+        lateFloor();
+    }
+    state.SetItemsProcessed(state.iterations() * (g_rounds - kLateRound + 1) * g_teams);
+}
+
 void BM_FlaggedFloor(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -312,6 +371,8 @@ BENCHMARK(BM_SqlFloor)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisec
 BENCHMARK(BM_LadderRebuild)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FlaggedFloor)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Flagged)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LateFloor)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LateResult)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {
@@ -359,10 +420,10 @@ int main(int argc, char **argv)
                         {"LADDERFIELDS", "reads", "the rebuild reads each field of the structure; the floor the"
                                                   " fields the structure names"},
                         {"COMP", "reads", "the rebuild reads the competition row twice a round; the floor once"},
-                         {"LADDERS2", "reads", "the rebuild reads the earlier rounds' rows again for each round's form"
-                                               " guide and positions; the floor reads the round before's rows"},
-                         {"MATCHES", "reads", "the rebuild reads the earlier rounds' matches again for each round's"
-                                              " form guide; the floor carries it in the round before's rows"}}},
+                         {"LADDERS2", "reads", "the rebuild reads the first round's rows back for its positions;"
+                                               " the floor reads the round before's rows only"},
+                         {"MATCHES", "reads", "the rebuild reads each round's matches for the teams that play in it and"
+                                              " again for their results; the floor once"}}},
                        {QStringLiteral("flagged-rebuild"),
                         [] {
                             bench::clearRebuiltRows(*g_conn);
@@ -388,6 +449,8 @@ int main(int argc, char **argv)
         const double sqlFloor = collector.best["BM_SqlFloor"];
         const double flagged = collector.best["BM_Flagged"];
         const double flaggedFloor = collector.best["BM_FlaggedFloor"];
+        const double late = collector.best["BM_LateResult"];
+        const double lateFloorTime = collector.best["BM_LateFloor"];
         const int rows = g_rounds * g_teams;
         std::printf("full ladder rebuild:      %.1f ms (%d rounds, %d matches, %d rows)\n", rebuild * 1000, g_rounds,
                     int(season.matches.size()), rows);
@@ -395,10 +458,15 @@ int main(int argc, char **argv)
         std::printf("flagged rebuild:          %.1f ms (%d competitions, round %d, %d leader rows)\n", flagged * 1000,
                     kFlagged, g_rounds, int(g_flaggedLeaders.size()));
         std::printf("flagged floors (sum):     %.1f ms\n", flaggedFloor * 1000);
+        std::printf("late result of round %d: %.1f ms (rounds %d to %d rebuilt)\n", kLateRound, late * 1000,
+                    kLateRound, g_rounds);
+        std::printf("floor (plain SQL):        %.1f ms for those rounds\n", lateFloorTime * 1000);
         if (sqlFloor > 0)
             std::printf("ratio ladder-rebuild-sql: %.2f\n", rebuild / sqlFloor);
         if (flaggedFloor > 0)
             std::printf("ratio flagged-rebuild: %.2f\n", flagged / flaggedFloor);
+        if (lateFloorTime > 0)
+            std::printf("ratio ladder-late-result: %.2f\n", late / lateFloorTime);
     } catch (const DbError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;

@@ -406,16 +406,17 @@ void UpdateLastPlayedRound(db::Transaction &tr, int compId, int groupNo)
 }
 
 // What follows a row's result (typed, a forfeit, or a forfeit undone) in its
-// competition: the last played round, the byes left alone in its round, and
-// the ladder. The round is rebuilt, with the stored rounds after it, when it
-// is complete (in a competition without groups only up to Num_Rounds) or a
-// stored ladder already covers it; a knockout keeps no ladder.
-void FollowRowResult(db::Transaction &tr, const MatchFacts &f, int roundNo, const QuickWaitFactory &wait,
-                     TQuickSaveResult &r)
+// competition: the last played round, with a typed result the byes left alone
+// in its round, and the ladder. The round is rebuilt, with the stored rounds
+// after it, when it is complete (in a competition without groups only up to
+// Num_Rounds) or a stored ladder already covers it; a knockout keeps no ladder.
+enum class LoneByes { Process, Leave };
+void FollowRowResult(db::Transaction &tr, const MatchFacts &f, int roundNo, LoneByes byes,
+                     const QuickWaitFactory &wait, TQuickSaveResult &r)
 {
     UpdateLastPlayedRound(tr, f.compId, f.groupNo);
     const int g = f.groupNo >= 1 ? f.groupNo : -1;
-    if (RoundHasOnlyByesLeft(tr, f.compId, roundNo, g))
+    if (byes == LoneByes::Process && RoundHasOnlyByesLeft(tr, f.compId, roundNo, g))
         r.byesProcessed = ProcessRoundByes(tr, f.compId, roundNo, g,
                                            [&](int matchId) { fixtures::ProcessBye(tr, matchId); });
     if (f.compStyle == 2)
@@ -726,7 +727,7 @@ TQuickSaveResult SaveMatchResult(db::Transaction &tr, const TQuickContext &ctx, 
             throw db::RecordChangedError(QStringLiteral("MATCHES"));
         WriteRow(tr, ctx, row, f);
         FollowMatchResult(tr, row.matchId);
-        FollowRowResult(tr, f, row.roundNo, wait, r);
+        FollowRowResult(tr, f, row.roundNo, LoneByes::Process, wait, r);
         r.asRead = StateNow(tr, row.matchId);
     });
     if (!result.ok)
@@ -785,7 +786,7 @@ TQuickSaveResult Forfeit(db::Transaction &tr, int kind, int matchId, int compId,
                              QStringLiteral(" where Match_ID=?"),
                      params);
             FollowMatchResult(tr, matchId);
-            FollowRowResult(tr, f, f.roundNo, {}, r);
+            FollowRowResult(tr, f, f.roundNo, LoneByes::Leave, {}, r);
         }
     });
 }
@@ -840,7 +841,7 @@ TQuickSaveResult BowlsSetsForfeit(db::Transaction &tr, int kind, int matchId, bo
         params << matchId;
         db::exec(tr, sql + QStringLiteral(" where Match_ID=?"), params);
         FollowMatchResult(tr, matchId);
-        FollowRowResult(tr, f, f.roundNo, {}, r);
+        FollowRowResult(tr, f, f.roundNo, LoneByes::Leave, {}, r);
     });
 }
 
@@ -865,7 +866,7 @@ TQuickSaveResult Undo(db::Transaction &tr, int matchId, const Shown &shown)
         // from this one on follow.
         if (f.compStyle != 2)
             fixtures::DeleteLaddersAfterLastPlayedRound(tr, f.compId, f.groupNo);
-        FollowRowResult(tr, f, f.roundNo, {}, r);
+        FollowRowResult(tr, f, f.roundNo, LoneByes::Leave, {}, r);
     });
 }
 

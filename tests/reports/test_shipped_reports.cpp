@@ -132,6 +132,19 @@ QList<QVariantList> workbookRows(const QString &path)
     return rows;
 }
 
+// The prepared report exported to Pdf shows every word of Shown and none of NotShown.
+void expectPdfWords(TKBYCrpe &run, const QString &pdf, const QStringList &shown, const QStringList &notShown)
+{
+    run.Report()->exportOptions().formatType = report::efPdf;
+    run.Report()->exportOptions().diskFileName = pdf;
+    run.Export();
+    const QString text = test::pdfText(pdf).simplified();
+    for (const QString &w : shown)
+        EXPECT_TRUE(text.contains(w)) << w.toStdString() << " not in: " << text.toStdString();
+    for (const QString &w : notShown)
+        EXPECT_FALSE(text.contains(w)) << w.toStdString() << " in: " << text.toStdString();
+}
+
 } // namespace
 
 TEST_F(ShippedReports, ANewDatabaseOffersThemByCategoryAndEachRunsToPdf)
@@ -343,14 +356,7 @@ TEST_F(ShippedReports, TheSeasonStatisticsShowTheStatisticsTheSportRecords)
         const QString pdf = files.filePath(QStringLiteral("stats.pdf"));
         TKBYCrpe run;
         PrepareReport(run, QDir(Installed).filePath(r[0].toString()), r[1].toString(), toExport, false, values);
-        run.Report()->exportOptions().formatType = report::efPdf;
-        run.Report()->exportOptions().diskFileName = pdf;
-        run.Export();
-        const QString text = test::pdfText(pdf).simplified();
-        for (const QString &w : c.shown)
-            EXPECT_TRUE(text.contains(w)) << w.toStdString() << " not in: " << text.toStdString();
-        for (const QString &w : c.notShown)
-            EXPECT_FALSE(text.contains(w)) << w.toStdString() << " in: " << text.toStdString();
+        expectPdfWords(run, pdf, c.shown, c.notShown);
         if (const QString shots = qEnvironmentVariable("PENNANT_SHOT_DIR"); !shots.isEmpty())
             QFile::copy(pdf, shots + QStringLiteral("/%1-%2.pdf").arg(r[0].toString()).arg(c.sport));
         if (c.exportHeadings.isEmpty())
@@ -420,14 +426,7 @@ TEST_F(ShippedReports, TheSeasonStatisticsOfTwoSportsShowEachUnderItsOwnStatisti
         EXPECT_EQ(dialogs.asked().last().items, offered);
         EXPECT_EQ(dialogs.asked().last().current, indexOf(Basketball));
         ASSERT_TRUE(run.Report());
-        run.Report()->exportOptions().formatType = report::efPdf;
-        run.Report()->exportOptions().diskFileName = pdf;
-        run.Export();
-        const QString text = test::pdfText(pdf).simplified();
-        for (const QString &w : c.shown)
-            EXPECT_TRUE(text.contains(w)) << w.toStdString() << " not in: " << text.toStdString();
-        for (const QString &w : c.notShown)
-            EXPECT_FALSE(text.contains(w)) << w.toStdString() << " in: " << text.toStdString();
+        expectPdfWords(run, pdf, c.shown, c.notShown);
     }
     dialogs.clear();
     dialogs.answerCancel(QStringLiteral("sport"));
