@@ -617,6 +617,8 @@ QString FieldBindings::submit()
     // A text the window set by itself (a name copied into a shorter one)
     // must fit its column too: said here, by its caption, not by the engine.
     for (const Binding &b : bindings_) {
+        if (model_->isReadOnly(b.column))
+            continue;
         const QModelIndex index = indexOf(b);
         const db::FieldInfo info = infoOf(index);
         if ((info.type != db::FieldType::Char && info.type != db::FieldType::VarChar) || info.length <= 0)
