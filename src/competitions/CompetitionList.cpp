@@ -133,7 +133,9 @@ int AddDefaultCompetition(db::Connection &conn, int defaultSport, const TCompLis
         v[QStringLiteral("DISPLAYORDER")] = id;
         v[QStringLiteral("SPORT_ID")] = defaultSport;
         const QVariantMap sport = readRow(tr, QStringLiteral("Select * from Sports where ID=?"), {defaultSport});
-        for (const char *col : {"WIN_PTS", "LOSS_PTS", "DRAW_PTS", "DRAW_PTS_NO_SCORE", "BYE_PTS", "FORFEIT_PTS"}) {
+        // The sport's points and forfeit scores are the competition's first ones.
+        for (const char *col : {"WIN_PTS", "LOSS_PTS", "DRAW_PTS", "DRAW_PTS_NO_SCORE", "BYE_PTS", "FORFEIT_PTS",
+                                "FORFEIT_PTS_AG", "FORFEIT_WIN_FOR", "FORFEIT_WIN_AGST"}) {
             const QVariant x = sport.value(QString::fromLatin1(col));
             v[QString::fromLatin1(col)] = x.isNull() ? QVariant() : QVariant(x.toDouble());
         }
@@ -149,8 +151,7 @@ int AddDefaultCompetition(db::Connection &conn, int defaultSport, const TCompLis
                                 "BYES_TO_PLAYED", "FWINSTOWINS", "FWINSTOPLAYED", "TEAMSTATSINLADDER", "HASRESULTS",
                                 "ROUNDROBINBYES", "VOTEAFTERGAME", "UPLOADTOWEB"})
             v[QString::fromLatin1(col)] = QStringLiteral("T");
-        for (const char *col : {"FORFEIT_PTS_AG", "SCORE_FOR_BYE", "SCORE_AG_BYE", "FORFEIT_WIN_FOR",
-                                "FORFEIT_WIN_AGST", "FORFEIT_LOSS_FOR", "FORFEIT_LOSS_AGST", "PERCENTAGE_DEC_PTS",
+        for (const char *col : {"SCORE_FOR_BYE", "SCORE_AG_BYE", "FORFEIT_LOSS_FOR", "FORFEIT_LOSS_AGST", "PERCENTAGE_DEC_PTS",
                                 "LAST_ROUND_PLAYED", "MATCHFIXTUREID", "INTERMEDIATELEVELS", "NUMSEEDS", "SEEDID"})
             v[QString::fromLatin1(col)] = 0;
         for (const char *col : {"RESULT_TYPE_NUMBER", "COMPSTYLE", "COMPETITORTYPE", "UMPIRESREQUIRED", "PROFILEID"})

@@ -13,6 +13,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -248,13 +249,14 @@ TEST_F(WizardCompTest, AFailedFinishStaysOpenWithTheError)
     fillIn(w, 1);
     while (w.btnNext->isEnabled())
         ASSERT_TRUE(w.next());
-    // A name the column cannot hold: the database refuses the row.
+    // A name the column cannot hold: refused by its caption before anything is written.
     w.comp().setValue("NAME", QString(400, QLatin1Char('x')));
     dialogs.answer(Button::No, "about to be created");
     EXPECT_FALSE(w.finish());
     EXPECT_TRUE(w.Unfinished);
     EXPECT_TRUE(w.isVisible());
-    EXPECT_TRUE(dialogs.asked().last().text.contains("updating competition data")) << dialogs.asked().last().text.toStdString();
+    EXPECT_TRUE(dialogs.asked().last().text.startsWith("Name: The text is longer than"))
+        << dialogs.asked().last().text.toStdString();
     EXPECT_EQ(count("select count(*) from COMPGROUPS where COMPID=?", {id}), 0);
     EXPECT_EQ(w.comp().value("FIXTURE_ID").toInt(), 9) << "what was entered stays";
     w.comp().setValue("NAME", "Grade B");
@@ -588,3 +590,24 @@ TEST_F(WizardCompTest, AnIntermediateLevelIsWrittenWhenChosen)
 }
 
 } // namespace
+
+// A new competition starts from its sport's ladder points and forfeit scores,
+// and the wizard's "Ladder Preferences" shows them: a forfeit in the new
+// competition gives the sport's scores, not 0-0.
+TEST_F(WizardCompTest, ANewCompetitionShowsItsSportsForfeitScores)
+{
+    exec("update SPORTS set FORFEIT_PTS=2, FORFEIT_PTS_AG=1, FORFEIT_WIN_FOR=20, FORFEIT_WIN_AGST=3 where ID=?",
+         {QuietSport});
+    const int id = newRow();
+    EXPECT_EQ(rows("select FORFEIT_PTS, FORFEIT_PTS_AG, FORFEIT_WIN_FOR, FORFEIT_WIN_AGST from COMP where COMP_ID=?",
+                   {id}),
+              QStringList{"2/1/20/3"});
+    TWizardComp w(conn(), id);
+    w.show();
+    for (const auto &[field, shown] : {std::pair{"FORFEIT_WIN_FOR", "20"}, {"FORFEIT_WIN_AGST", "3"},
+                                       {"FORFEIT_PTS_AG", "1"}}) {
+        auto *edit = qobject_cast<QLineEdit *>(w.editor(field));
+        ASSERT_NE(edit, nullptr) << field;
+        EXPECT_EQ(edit->text(), shown) << field;
+    }
+}

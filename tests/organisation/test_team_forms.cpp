@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 using namespace pennant;
@@ -763,4 +764,48 @@ TEST_F(TeamForms, OtherWindowsOpenTheTeamWindowInTheirContext)
     SetTeamFormCommand({});
     TFixtureWizardForm::SetTeamHomeVenuesWindow({});
     EXPECT_EQ(count("select count(*) from Teams where Team_ID in (?, ?)", {added.teamId, listed.teamId}), 0);
+}
+
+// A new team of a club whose name is long: the club's name is offered in the
+// team name (selected, so the name typed over it replaces it), each box takes
+// no more than its column keeps, the ladder name and nickname take what of
+// the name fits, and a text set too long for its column is refused by its
+// caption before anything is written - never by the engine's words.
+TEST_F(TeamForms, ANewTeamsNamesFitTheirColumnsAndTheClubsNameIsOnlyOffered)
+{
+    exec("insert into Clubs (Club_ID, Name, Abbreviation, RecStatus) values (6, 'Northside Hawks', 'NTH', 1)");
+    auto f = open(TTeamsForm::ModeInsert, 0, -999);
+    f->show();
+    QApplication::setActiveWindow(f.get());
+    for (const auto &[field, length] : {std::pair{"NAME", 50}, {"LADDER_NAME", 30}, {"NICKNAME", 20}}) {
+        auto *box = qobject_cast<QLineEdit *>(f->editor(QString::fromLatin1(field)));
+        ASSERT_NE(box, nullptr) << field;
+        EXPECT_EQ(box->maxLength(), length) << field;
+    }
+    f->team().setValue("CLUB_ID", 6);
+    auto *name = qobject_cast<QLineEdit *>(f->editor("NAME"));
+    EXPECT_EQ(name->text(), "Northside Hawks");
+    name->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(name->selectedText(), "Northside Hawks");
+    QTest::keyClicks(name, "Hawks A");
+    EXPECT_EQ(name->text(), "Hawks A");
+
+    // A name longer than the nickname keeps: the nickname takes its first 20 characters.
+    f->team().setValue("NAME", QStringLiteral("Northside Hawks Reserves A"));
+    EXPECT_EQ(f->team().value("LADDER_NAME").toString(), "Northside Hawks Reserves A");
+    EXPECT_EQ(f->team().value("NICKNAME").toString(), "Northside Hawks Rese");
+
+    // Set too long by the window itself: refused by its caption, nothing written.
+    f->team().setValue("NICKNAME", QStringLiteral("Northside Hawks Reserves"));
+    EXPECT_FALSE(f->OKBtnClick(false));
+    ASSERT_FALSE(dialogs.asked().isEmpty());
+    EXPECT_EQ(dialogs.asked().last().text, "Nickname: The text is longer than 20 characters.");
+    EXPECT_EQ(count("select count(*) from Teams where Team_ID=?", {f->GetTeamID()}), 0);
+
+    f->team().setValue("NICKNAME", QStringLiteral("Hawks"));
+    ASSERT_TRUE(f->OKBtnClick(false));
+    EXPECT_EQ(scalar("select Name||'/'||Ladder_Name||'/'||Nickname from Teams where Team_ID=?", {f->GetTeamID()})
+                  .toString(),
+              "Northside Hawks Reserves A/Northside Hawks Reserves A/Hawks");
 }

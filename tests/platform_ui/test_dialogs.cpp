@@ -4,6 +4,8 @@
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/ui/SelectFromGroupForm.h"
 
+#include <QApplication>
+#include <QTest>
 #include <QGuiApplication>
 #include <QGroupBox>
 #include <QPushButton>
@@ -183,6 +185,28 @@ TEST(SelectFromGroupForm, HelpOpensTheHelpCentre)
     form.btnHelp->click();
     setHelpHook(std::move(previous));
     EXPECT_EQ(opened, 1);
+}
+
+} // namespace
+
+namespace {
+
+// The list opens on the chosen option, and the arrow keys move the choice.
+TEST(SelectFromGroupForm, TheArrowKeysMoveTheChoice)
+{
+    TSelectFromGroupForm form;
+    form.setOptions({"09/05/2026", "02/05/2026", "25/04/2026"});
+    form.setSelected(1);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QApplication::processEvents();
+    ASSERT_NE(form.focusWidget(), nullptr);
+    EXPECT_EQ(qobject_cast<QRadioButton *>(form.focusWidget())->text(), "02/05/2026");
+    QTest::keyClick(form.focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(form.selected(), 2);
+    QTest::keyClick(form.focusWidget(), Qt::Key_Up);
+    QTest::keyClick(form.focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(form.selected(), 0);
 }
 
 } // namespace

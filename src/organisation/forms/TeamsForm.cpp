@@ -42,6 +42,7 @@
 #include <QDateTime>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -674,24 +675,33 @@ void TTeamsForm::fieldChanged(const db::DataSetChange &c)
     RunCommand(QString(), [&] {
         // A new team's ladder name follows its name, and its nickname its
         // ladder name, until the user gives them another text.
+        // The copy is cut to what the shorter column keeps.
+        const auto follow = [this](const QString &target, const QVariant &before, const QVariant &now) {
+            const int length = team_.field(team_.fieldIndex(target)).length;
+            const auto fitted = [length](const QVariant &v) {
+                return length > 0 ? v.toString().left(length) : v.toString();
+            };
+            if (OpenMode == ModeInsert && team_.value(target).toString() == fitted(before))
+                team_.setValue(target, now.isNull() ? now : QVariant(fitted(now)));
+        };
         if (field == QLatin1String("NAME")) {
             const QVariant before = lastName_;
             lastName_ = team_.value(QStringLiteral("NAME"));
             updateHeader();
-            if (OpenMode == ModeInsert && team_.value(QStringLiteral("LADDER_NAME")).toString() == before.toString())
-                team_.setValue(QStringLiteral("LADDER_NAME"), lastName_);
+            follow(QStringLiteral("LADDER_NAME"), before, lastName_);
         } else if (field == QLatin1String("LADDER_NAME")) {
             const QVariant before = lastLadderName_;
             lastLadderName_ = team_.value(QStringLiteral("LADDER_NAME"));
-            if (OpenMode == ModeInsert && team_.value(QStringLiteral("NICKNAME")).toString() == before.toString())
-                team_.setValue(QStringLiteral("NICKNAME"), lastLadderName_);
+            follow(QStringLiteral("NICKNAME"), before, lastLadderName_);
         } else if (field == QLatin1String("CLUB_ID")) {
             const QVariant club = team_.value(QStringLiteral("CLUB_ID"));
             if (club != clubOnEntry_ && blank(team_.value(QStringLiteral("NAME"))) && !club.isNull() &&
                 clubs_.locate(QStringLiteral("CLUB_ID"), club)) {
                 const QString name = clubs_.value(QStringLiteral("NAME")).toString();
-                if (!name.isEmpty())
+                if (!name.isEmpty()) {
                     team_.setValue(QStringLiteral("NAME"), name);
+                    offerClubName();
+                }
             }
             clubOnEntry_ = club;
         } else if (field == QLatin1String("SUBURB")) {
@@ -703,6 +713,30 @@ void TTeamsForm::fieldChanged(const db::DataSetChange &c)
                 team_.setValue(QStringLiteral("POSTCODE"), postcode);
         }
     });
+}
+
+void TTeamsForm::offerClubName()
+{
+    auto *name = qobject_cast<QLineEdit *>(editor(QStringLiteral("NAME")));
+    if (!name)
+        return;
+    if (offeredName_.isEmpty())
+        name->installEventFilter(this);
+    offeredName_ = team_.value(QStringLiteral("NAME")).toString();
+    if (name->hasFocus())
+        name->selectAll();
+}
+
+bool TTeamsForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn && !offeredName_.isEmpty())
+        if (auto *name = qobject_cast<QLineEdit *>(watched); name && name->text() == offeredName_)
+            // After the click that entered the box has placed the cursor.
+            QTimer::singleShot(0, name, [name, offered = offeredName_] {
+                if (name->text() == offered)
+                    name->selectAll();
+            });
+    return RecordDialog::eventFilter(watched, event);
 }
 
 void TTeamsForm::showEvent(QShowEvent *event)

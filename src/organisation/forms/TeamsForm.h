@@ -151,6 +151,11 @@ private:
     void showLogo();
     void updateHeader();
     void fieldChanged(const db::DataSetChange &change);
+    // The club's name put into an empty team name is offered, not imposed:
+    // the team name box holds it selected whenever it is entered, so that
+    // what is typed there replaces it.
+    void offerClubName();
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void openOfficialForm(int memberId, int entityId, int position, int officialId);
     void pageEntered(int index);
     bool commitRegistrationEdits(const QString &where);
@@ -182,6 +187,7 @@ private:
     bool officialsLoaded_ = false, competitionsLoaded_ = false;
     bool autoSaved_ = false;
     QVariant clubOnEntry_, lastName_, lastLadderName_;
+    QString offeredName_;
 };
 
 } // namespace pennant::organisation

@@ -1,4 +1,5 @@
 #include "DbError.h"
+#include "DbErrorText.h"
 #include "RecordChangedError.h"
 #include "Query.h"
 
@@ -11,6 +12,35 @@ DbError::DbError(const QString &message, int sqlCode, long long gdsCode, const Q
       m_gdsCode(gdsCode),
       m_sqlState(sqlState)
 {
+}
+
+QString UserText(const DbError &error)
+{
+    switch (error.gdsCode()) {
+    case 335544665: // isc_unique_key_violation
+    case 335544349: // isc_no_dup
+        return QStringLiteral("A record with the same key or name is stored already.");
+    case 335544466: // isc_foreign_key
+        return QStringLiteral("The record is linked to another record that does not exist or still uses it.");
+    case 335544347: // isc_not_valid: a check or a missing value
+        return QStringLiteral("A value the record needs is missing or not allowed.");
+    default:
+        break;
+    }
+    if (isConcurrentChange(error.gdsCode()))
+        return QStringLiteral("Another user is changing the same record. Try again in a moment.");
+    const QString state = error.sqlState();
+    if (state == QLatin1String("22001")) {
+        // "expected length N, actual M" names the column's length.
+        const QString message = error.message();
+        const int at = message.indexOf(QStringLiteral("expected length "));
+        const int length = at < 0 ? 0 : message.mid(at + 16).section(QLatin1Char(','), 0, 0).toInt();
+        return length > 0 ? QStringLiteral("A text is longer than the %1 characters the database keeps.").arg(length)
+                          : QStringLiteral("A text is longer than the database keeps.");
+    }
+    if (state == QLatin1String("22003"))
+        return QStringLiteral("A number is too large for the database.");
+    return error.message();
 }
 
 QString RecordChangedError::text()

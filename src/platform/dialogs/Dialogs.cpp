@@ -129,12 +129,29 @@ Dialogs *setDialogs(Dialogs *service)
     return old;
 }
 
+namespace {
+
+// A message or question never shows a statement: the "SQL: ..." that ends a
+// database failure's message is left out (up to the next empty line, or to
+// the end).
+QString withoutStatement(const QString &text)
+{
+    const QString marker = QStringLiteral("SQL: ");
+    const int at = text.startsWith(marker) ? 0 : text.indexOf(QLatin1Char('\n') + marker);
+    if (at < 0)
+        return text;
+    const int rest = text.indexOf(QStringLiteral("\n\n"), at + 1);
+    return (text.left(at) + (rest < 0 ? QString() : text.mid(rest))).trimmed();
+}
+
+} // namespace
+
 void Dialogs::message(const QString &text, Icon icon, const QString &title)
 {
     Question q;
     q.kind = Question::Kind::Message;
     q.title = applyTerminology(title);
-    q.text = applyTerminology(text);
+    q.text = applyTerminology(withoutStatement(text));
     q.icon = icon;
     q.buttons = Button::Ok;
     q.defaultButton = Button::Ok;
@@ -146,7 +163,7 @@ Button Dialogs::ask(const QString &text, Buttons buttons, Icon icon, Button defa
     Question q;
     q.kind = Question::Kind::Ask;
     q.title = applyTerminology(title);
-    q.text = applyTerminology(text);
+    q.text = applyTerminology(withoutStatement(text));
     q.icon = icon;
     q.buttons = buttons ? buttons : Buttons(Button::Ok);
     q.defaultButton = defaultButton;

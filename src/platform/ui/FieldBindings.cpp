@@ -41,6 +41,12 @@ FieldDef defOf(const QModelIndex &index)
     return m && index.column() < m->columnCount() ? m->def(index.column()) : FieldDef{};
 }
 
+// What is said of a text longer than its column.
+QString TooLongText(int length)
+{
+    return applyTerminology(QStringLiteral("The text is longer than %1 characters.")).arg(length);
+}
+
 QLocale editLocale()
 {
     QLocale l;
@@ -183,7 +189,7 @@ bool TextDelegate::parse(QWidget *editor, const QModelIndex &index, QVariant *va
     const db::FieldInfo info = infoOf(index);
     if ((info.type == db::FieldType::Char || info.type == db::FieldType::VarChar) && info.length > 0
         && text.size() > info.length) {
-        *problem = applyTerminology(QStringLiteral("The text is longer than %1 characters.")).arg(info.length);
+        *problem = TooLongText(info.length);
         return false;
     }
     *value = text.isEmpty() ? QVariant() : QVariant(text);
@@ -607,6 +613,19 @@ QString FieldBindings::submit()
         QString why;
         if (!b.delegate->write(b.editor, model_, indexOf(b), &why))
             return fail(b, why);
+    }
+    // A text the window set by itself (a name copied into a shorter one)
+    // must fit its column too: said here, by its caption, not by the engine.
+    for (const Binding &b : bindings_) {
+        if (model_->isReadOnly(b.column))
+            continue;
+        const QModelIndex index = indexOf(b);
+        const db::FieldInfo info = infoOf(index);
+        if ((info.type != db::FieldType::Char && info.type != db::FieldType::VarChar) || info.length <= 0)
+            continue;
+        const QVariant value = index.data(Qt::EditRole);
+        if (value.typeId() == QMetaType::QString && value.toString().size() > info.length)
+            return fail(b, TooLongText(info.length));
     }
     return {};
 }

@@ -1,6 +1,7 @@
 #include "platform/ui/RecordDialog.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/DbErrorText.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/dialogs/Hooks.h"
 #include "platform/ui/ListEditForm.h"
@@ -115,7 +116,7 @@ bool RecordDialog::save()
     } catch (const Shown &) {
         return false;
     } catch (const db::DbError &e) {
-        showError(failureText(e.message()));
+        showError(failureText(db::UserText(e)));
         return false;
     } catch (const std::exception &e) {
         showError(QString::fromUtf8(e.what()));
@@ -132,7 +133,7 @@ bool RecordDialog::save()
     } catch (const db::DbError &e) {
         rollBackSave(posted_);
         saveFailed();
-        showError(failureText(e.message()));
+        showError(failureText(db::UserText(e)));
         return false;
     } catch (const std::exception &e) {
         rollBackSave(posted_);

@@ -25,6 +25,8 @@ TSelectFromGroupForm::TSelectFromGroupForm(QWidget *parent) : Form(parent)
     auto *scroll = new QScrollArea(RadioGroupSelection);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The keys belong to the options: the arrows move the choice among them.
+    scroll->setFocusPolicy(Qt::NoFocus);
     optionsHolder_ = new QWidget(scroll);
     new QVBoxLayout(optionsHolder_);
     scroll->setWidget(optionsHolder_);
@@ -62,6 +64,16 @@ void TSelectFromGroupForm::changeEvent(QEvent *event)
     titleFont.setBold(true);
     const QString shown = windowTitle() + QStringLiteral(" \u2014 ") + QGuiApplication::applicationDisplayName();
     RadioGroupSelection->setMinimumWidth(QFontMetrics(titleFont).horizontalAdvance(shown) + 100);
+}
+
+void TSelectFromGroupForm::showEvent(QShowEvent *event)
+{
+    Form::showEvent(event);
+    QAbstractButton *focus = group_->checkedButton();
+    if (!focus && !group_->buttons().isEmpty())
+        focus = group_->buttons().first();
+    if (focus)
+        focus->setFocus(Qt::OtherFocusReason);
 }
 
 void TSelectFromGroupForm::setQuestion(const QString &caption) { RadioGroupSelection->setTitle(caption); }

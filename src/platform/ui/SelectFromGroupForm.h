@@ -36,6 +36,9 @@ public:
 protected:
     // The dialog keeps its layout's size: it grows to show its whole caption.
     void changeEvent(QEvent *event) override;
+    // Shown with the chosen option focused, so that the arrow keys move the
+    // choice.
+    void showEvent(QShowEvent *event) override;
 
 private:
     void updateOk();
