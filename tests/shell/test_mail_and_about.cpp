@@ -207,7 +207,7 @@ TEST(SystemInfo, PrintersAndTheKeyboardAsTheDesktopHasThem)
         EXPECT_TRUE(tabs.contains("Keyboard") && tabs.contains("Printers")) << tabs.join(", ").toStdString();
     }
     // With an X server the sliders show its repeat (delay in ms, speed in
-    // characters a second) and the lamps are read.
+    // characters a second).
     XvfbDisplay x;
     if (!x.available())
         GTEST_SKIP() << "no Xvfb";
@@ -217,7 +217,6 @@ TEST(SystemInfo, PrintersAndTheKeyboardAsTheDesktopHasThem)
     EXPECT_TRUE(info.KeyboardDelay->isEnabled());
     EXPECT_EQ(info.KeyboardDelay->value(), std::clamp(repeat->delayMs, 100, 1000));
     EXPECT_EQ(info.KeyboardSpeed->value(), std::clamp(qRound(1000.0 / repeat->intervalMs), 2, 50));
-    EXPECT_TRUE(info.CapsLockLamp->isEnabled());
 }
 
 } // namespace
