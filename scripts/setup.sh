@@ -10,7 +10,7 @@ packages=(
   libcurl4-openssl-dev libzip-dev zip unzip libxlsxwriter-dev libfreexl-dev libxml2-dev
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev python3 python3-pyftpdlib xauth xvfb openssl
-  poppler-utils libxtst-dev
+  poppler-utils libx11-dev libxtst-dev
 )
 
 missing=()

@@ -5,6 +5,7 @@
 #include "core/TextDecoding.h"
 
 #include <platform/dialogs/Hooks.h>
+#include <platform/sys/KeyboardState.h>
 
 #include <QApplication>
 #include <QDir>
@@ -24,6 +25,14 @@
 #include <QVBoxLayout>
 #include <QProgressBar>
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPalette>
+#include <QPrinterInfo>
+#include <QSlider>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
 
 #ifndef _WIN32
 #include <pwd.h>
@@ -104,12 +113,16 @@ QList<QPair<QString, QString>> TSystemInfoForm::Facts()
       << qMakePair(QStringLiteral("Platform"), QSysInfo::prettyProductName())
       << qMakePair(QStringLiteral("Kernel"), QSysInfo::kernelType() + QLatin1Char(' ') + QSysInfo::kernelVersion())
       << qMakePair(QStringLiteral("Processor"), QSysInfo::currentCpuArchitecture())
+      << qMakePair(QStringLiteral("Number of processors"), QString::number(QThread::idealThreadCount()))
       << qMakePair(QStringLiteral("Default language"), QLocale::system().name())
       << qMakePair(QStringLiteral("Temporary folder"), QDir::tempPath())
       << qMakePair(QStringLiteral("Time zone"), QString::fromUtf8(QTimeZone::systemTimeZoneId()))
       << qMakePair(QStringLiteral("Difference to UTC"),
                    QString::number(QTimeZone::systemTimeZone().offsetFromUtc(QDateTime::currentDateTime()) / 60) +
                        QStringLiteral(" min"));
+    // Facts of the other desktop with no counterpart here: shown, and empty.
+    for (const char *none : {"Plus!", "Registered company", "Registered owner", "Windows folder", "System folder"})
+        f << qMakePair(QString::fromLatin1(none), QString());
     if (const QScreen *s = QGuiApplication::primaryScreen()) {
         f << qMakePair(QStringLiteral("Screen width"), QString::number(s->size().width()) + QStringLiteral(" Pixel"))
           << qMakePair(QStringLiteral("Screen height"), QString::number(s->size().height()) + QStringLiteral(" Pixel"))
@@ -209,13 +222,86 @@ TSystemInfoForm::TSystemInfoForm(QWidget *parent) : ui::Form(parent)
     grid->setRowStretch(row, 1);
     grid->setColumnStretch(1, 1);
     pages->addTab(memory, QStringLiteral("Memory"));
+    pages->addTab(keyboardPage(pages), QStringLiteral("Keyboard"));
     listPage(QFontDatabase::families(), QStringLiteral("Fonts"));
+    listPage(QPrinterInfo::availablePrinterNames(), QStringLiteral("Printers"));
+    PrinterList = static_cast<QListWidget *>(pages->widget(pages->count() - 1));
+    PrinterList->setObjectName(QStringLiteral("PrinterList"));
     listPage(QProcessEnvironment::systemEnvironment().toStringList(), QStringLiteral("Environment"));
     layout->addWidget(pages);
     auto *quit = new QPushButton(QStringLiteral("&Quit"), this);
     connect(quit, &QPushButton::clicked, this, &QDialog::accept);
     layout->addWidget(quit);
     resize(520, 380);
+    auto *lamps = new QTimer(this);
+    lamps->setInterval(250);
+    connect(lamps, &QTimer::timeout, this, &TSystemInfoForm::RefreshLamps);
+    lamps->start();
+    RefreshLamps();
+}
+
+QWidget *TSystemInfoForm::keyboardPage(QWidget *parent)
+{
+    auto *page = new QWidget(parent);
+    page->setObjectName(QStringLiteral("KeyboardPage"));
+    auto *grid = new QGridLayout(page);
+    auto *lampRow = new QHBoxLayout;
+    for (auto [lamp, caption] : {std::pair{&NumLockLamp, "NumLock"}, std::pair{&CapsLockLamp, "CapsLock"},
+                                 std::pair{&ScrollLockLamp, "ScrollLock"}}) {
+        *lamp = new QLabel(QString::fromLatin1(caption), page);
+        (*lamp)->setObjectName(QString::fromLatin1(caption));
+        (*lamp)->setAutoFillBackground(true);
+        (*lamp)->setAlignment(Qt::AlignCenter);
+        (*lamp)->setMinimumWidth(90);
+        lampRow->addWidget(*lamp);
+    }
+    lampRow->addStretch(1);
+    grid->addLayout(lampRow, 0, 0, 1, 3);
+    const std::optional<sys::KeyRepeat> repeat = sys::keyRepeat();
+    const auto slider = [&](int row, const char *caption, int low, int high, int value, const QString &unit) {
+        grid->addWidget(new QLabel(QString::fromLatin1(caption), page), row, 0);
+        auto *s = new QSlider(Qt::Horizontal, page);
+        s->setObjectName(QString::fromLatin1(caption));
+        s->setRange(low, high);
+        s->setValue(std::clamp(value, low, high));
+        // The setting is written when the slider is let go, not at every step of a drag.
+        s->setTracking(false);
+        s->setEnabled(repeat.has_value());
+        grid->addWidget(s, row, 1);
+        auto *shown = new QLabel(repeat ? unit.arg(s->value()) : QString(), page);
+        grid->addWidget(shown, row, 2);
+        connect(s, &QSlider::sliderMoved, shown, [shown, unit](int v) { shown->setText(unit.arg(v)); });
+        connect(s, &QSlider::valueChanged, shown, [shown, unit](int v) { shown->setText(unit.arg(v)); });
+        return s;
+    };
+    const int delay = repeat ? repeat->delayMs : 500;
+    const int speed = repeat && repeat->intervalMs > 0 ? qRound(1000.0 / repeat->intervalMs) : 25;
+    KeyboardDelay = slider(1, "Keyboard delay", 100, 1000, delay, QStringLiteral("%1 ms"));
+    KeyboardSpeed = slider(2, "Keyboard speed", 2, 50, speed, QStringLiteral("%1 characters per second"));
+    const auto write = [this] {
+        sys::setKeyRepeat({KeyboardDelay->value(), qRound(1000.0 / KeyboardSpeed->value())});
+    };
+    connect(KeyboardDelay, &QSlider::valueChanged, this, write);
+    connect(KeyboardSpeed, &QSlider::valueChanged, this, write);
+    grid->setRowStretch(3, 1);
+    grid->setColumnStretch(1, 1);
+    return page;
+}
+
+void TSystemInfoForm::RefreshLamps()
+{
+    const std::optional<sys::LockLamps> lit = sys::lockLamps();
+    const auto draw = [&](QLabel *lamp, bool on) {
+        QPalette p = lamp->palette();
+        p.setColor(QPalette::Window, on ? QColor(Qt::green) : QColor(Qt::black));
+        p.setColor(QPalette::WindowText, on ? QColor(Qt::black) : QColor(Qt::white));
+        lamp->setPalette(p);
+        lamp->setEnabled(lit.has_value());
+        lamp->setProperty("lit", on);
+    };
+    draw(NumLockLamp, lit && lit->numLock);
+    draw(CapsLockLamp, lit && lit->capsLock);
+    draw(ScrollLockLamp, lit && lit->scrollLock);
 }
 
 } // namespace pennant

@@ -7,6 +7,10 @@
 #include <QDateTime>
 #include <QDialog>
 
+class QLabel;
+class QListWidget;
+class QSlider;
+
 namespace pennant {
 
 // The maker's web site, opened by the About box's link.
@@ -30,10 +34,21 @@ public:
 QString CurrentUserName();
 
 // Facts about this workstation (what the platform knows of them), read-only.
+// The Keyboard page shows the lock-key lamps (lime when lit) and the repeat
+// of a held key, which its sliders change at once; the Printers page lists
+// the printers the print system offers. Where the desktop does not tell (no
+// X display) the lamps stay unlit and the sliders disabled.
 class TSystemInfoForm : public ui::Form {
     Q_OBJECT
 public:
     explicit TSystemInfoForm(QWidget *parent = nullptr);
+
+    QLabel *NumLockLamp = nullptr, *CapsLockLamp = nullptr, *ScrollLockLamp = nullptr;
+    QSlider *KeyboardDelay = nullptr;  // milliseconds before a held key repeats
+    QSlider *KeyboardSpeed = nullptr;  // characters per second while it repeats
+    QListWidget *PrinterList = nullptr;
+    // The lamps drawn again as the keyboard has them (every quarter second while shown).
+    void RefreshLamps();
     // The facts shown, as caption and value.
     static QList<QPair<QString, QString>> Facts();
     // Free and total physical, page-file and virtual memory, each
@@ -46,6 +61,9 @@ public:
         QString text() const;              // "<free>/ <total> kBytes", empty when not known
     };
     static QList<MemoryFigure> MemoryFigures(const QString &meminfoPath = QStringLiteral("/proc/meminfo"));
+
+private:
+    QWidget *keyboardPage(QWidget *parent);
 };
 
 } // namespace pennant

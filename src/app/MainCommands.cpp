@@ -10,6 +10,7 @@
 #include "core/ShellHelpers.h"
 #include "competitions/CompetitionList.h"
 #include "fixtures/FixtureQueries.h"
+#include "organisation/PostalCodes.h"
 #include "sync/UploaderProfile.h"
 
 #include <platform/db/Statements.h>
@@ -178,7 +179,7 @@ void TMainCommands::define()
     cmd("WorkstationConfiguration1Click", "Workstation Configuration", {raConfig});
     cmd("KestrelbyUploaderConfiguration1Click", "Uploader Configuration").handler = run("btnKestrelbySetupClick");
     cmd("PennantryStartupWizard1Click", "Startup Wizard", {raConfig, E});
-    cmd("PostalCodeAdministration1Click", "Postal Code Administration");
+    cmd("PostalCodeAdministration1Click", "Postal Code Administration", {organisation::PostcodeArea});
     cmd("Reports1Click", "Reports Maintenance", {raReports});
     cmd("SecurityLevelAdministration1Click", "Security Levels", {raSecurity});
     cmd("UserAdministration1Click", "User Administration", {raSecurity});

@@ -36,6 +36,14 @@ QString num(int v) { return QString::number(v); }
 
 // What a career snippet reads instead of "tempcstats": the member's rows of
 // the one sport being aggregated.
+// The club an aggregate row is shown with: its own when it has one, else the
+// club of the member's last played team (their latest career row of a team),
+// so that the totals are not all listed under "No Club".
+const QString AggregateClub = QStringLiteral(
+    "(case when c1.Club_ID>0 then c1.Club_ID else coalesce((select first 1 x.Club_ID from CareerStats x where "
+    "x.PlayerID=c1.PlayerID and x.SportID=c1.SportID and x.Status<>'A' and x.Club_ID>0 order by "
+    "x.LastPlayedDate desc nulls last), c1.Club_ID) end)");
+
 const QString CareerSource = QStringLiteral(
     "(Select * from TEMPCSTATSPROC(:CS_PLAYER,:CS_LEVEL,:CS_MODE) where SportID=:CS_SPORT)");
 
@@ -577,6 +585,9 @@ QString TStatsModule::BuildCareerStatsQuery(db::Transaction &tr, int sportId, in
         const QString firstJoin = " join Playraw p on c1.PlayerID=p.Player_ID left outer join clubs c3 on "
                                   "c1.Club_ID=c3.Club_ID left outer Join Codes c2 on (c2.UniqueID=c1.LevelNo) and "
                                   "(c2.CodeType=-21)";
+        const QString aggregateJoin = " join Playraw p on c1.PlayerID=p.Player_ID left outer join clubs c3 on c3.Club_ID=" +
+                                      AggregateClub + " left outer Join Codes c2 on (c2.UniqueID=c1.LevelNo) and "
+                                                      "(c2.CodeType=-21)";
         QString joins;
         if (!aggregate && all)
             joins = firstJoin + "\n where c1.SportID=" + sport + " and p.RecStatus" + filter;
@@ -585,7 +596,7 @@ QString TStatsModule::BuildCareerStatsQuery(db::Transaction &tr, int sportId, in
                     "(c2.UniqueID=c1.LevelNo)  and (c2.CodeType=-21) where c1.PlayerID=" + member +
                     " and c1.SportID=" + sport;
         else
-            joins = firstJoin + "\n" +
+            joins = aggregateJoin + "\n" +
                     (all ? "where c1.SportID=" + sport + " and p.RecStatus" + filter
                          : " where c1.SportID=" + sport + " and c1.PlayerID=" + member);
         select = "Select " + fixed + statCols.join(',') + " from Careerstats c1\n" + joins +
@@ -629,7 +640,7 @@ QString TStatsModule::BuildCareerStatsQuery(db::Transaction &tr, int sportId, in
                     (all ? "  and p.Recstatus" + filter : " and c1.PlayerID=" + member);
         else
             joins = " join Playraw p on p.Player_ID=c1.PlayerID and p.Recstatus in (0,1) left outer join clubs c3 on "
-                    "c3.Club_ID=c1.Club_ID and c3.Recstatus<>-1 left outer Join Codes c2 on c2.UniqueID=c1.LevelNo "
+                    "c3.Club_ID=" + AggregateClub + " and c3.Recstatus<>-1 left outer Join Codes c2 on c2.UniqueID=c1.LevelNo "
                     "and c2.CodeType=-21 and c2.Recstatus<>-1\n where  c1.SportID=" + sport + " and c1.Status = '" +
                     status.left(1) + "'" + (all ? "  and p.Recstatus" + filter : " and c1.PlayerID=" + member);
         select = "Select " + fixed + " from careerstats c1\n" + joins;

@@ -6,6 +6,8 @@
 // hold apostrophes); the comparison ignores case, and the characters that
 // LIKE treats specially are matched as themselves.
 
+#include "core/UserRights.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -16,6 +18,10 @@ class Transaction;
 }
 
 namespace pennant::organisation {
+
+// The list belongs to the configuration: opening it needs that area, and
+// every write to it that area and the write's kind (add, edit or delete).
+inline constexpr int PostcodeArea = raConfig;
 
 enum class PostcodeSearchMode { StartsWith, Contains, EndsWith };
 

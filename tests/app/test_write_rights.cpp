@@ -3,6 +3,10 @@
 // a user whose level holds every area but not the Add, Edit and Delete
 // rights, with every question answered by its default yes, leave every table
 // of the database as it was, and every refusal names the right it missed.
+// The walk works a window as a person would: it ticks its boxes and picks
+// the entries of its filter lists (pressing what each of them offers anew),
+// types into the cells its grids let it type into, and presses each command
+// with every row of the window's lists selected.
 
 #include "ScratchSettings.h"
 #include "SignedIn.h"
@@ -23,6 +27,7 @@
 #include "core/UserRights.h"
 #include "ladders/StatsModule.h"
 #include "maintenance/UserLogin.h"
+#include "platform/ui/FieldBindings.h"
 #include "results/forms/GeneralResultsForm.h"
 #include "results/forms/PickMatchForm.h"
 #include "shell/forms/FormHooks.h"
@@ -34,8 +39,11 @@
 #include <platform/sys/Desktop.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -46,6 +54,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
@@ -167,6 +176,10 @@ protected:
             }
         }
         pressButtons(window, depth);
+        if (workWindows) {
+            useFilters(window, depth);
+            typeIntoGrids(window);
+        }
         // The picker's menu offers its exchange commands only for some
         // sports and rows: here every one of them is pressed.
         const bool picker = everyPage && qobject_cast<results::TPickMatchForm *>(window);
@@ -183,10 +196,134 @@ protected:
             }
             if (!a->isEnabled() || leaves(a->text()))
                 continue;
-            const qsizetype at = pressed.size();
-            pressed << QStringLiteral("%1/%2").arg(window->windowTitle(), a->text());
-            closeWhatOpens([a] { if (a) a->trigger(); }, depth - 1);
-            noteWriter(at);
+            press(window, a->text(), [a] { if (a) a->trigger(); }, depth);
+        }
+    }
+
+    // Presses one command of Window (its rows selected first) and notes a write.
+    void press(QWidget *window, const QString &caption, const std::function<void()> &action, int depth)
+    {
+        if (workWindows)
+            selectRows(window);
+        const qsizetype at = pressed.size();
+        pressed << QStringLiteral("%1/%2").arg(window->windowTitle(), caption);
+        closeWhatOpens(action, depth - 1);
+        noteWriter(at);
+    }
+
+    // A box or list of Window that chooses what the window shows, not a
+    // value of a record (those sit in a record's editors).
+    static bool isFilter(QWidget *w, QWidget *window)
+    {
+        if (!w->isVisible() || !w->isEnabled())
+            return false;
+        for (QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget())
+            if (qobject_cast<ui::FieldBindings *>(p) || qobject_cast<QAbstractItemView *>(p))
+                return false;
+        return true;
+    }
+
+    // The commands Window offers now: its visible, enabled buttons and its enabled actions.
+    static QSet<QObject *> offered(QWidget *window)
+    {
+        QSet<QObject *> out;
+        for (QAbstractButton *b : window->findChildren<QAbstractButton *>())
+            if ((qobject_cast<QPushButton *>(b) || qobject_cast<QToolButton *>(b)) && b->isVisible() && b->isEnabled())
+                out.insert(b);
+        for (QAction *a : window->findChildren<QAction *>())
+            if (!a->menu() && !a->isSeparator() && a->isEnabled() && a->isVisible())
+                out.insert(a);
+        return out;
+    }
+
+    // Ticks each box and radio button of Window not ticked and picks each
+    // entry of its filter lists in turn; after each, the commands it offers
+    // anew are pressed.
+    void useFilters(QWidget *window, int depth)
+    {
+        const auto pressNew = [&](const QSet<QObject *> &before) {
+            for (QObject *o : offered(window)) {
+                if (before.contains(o) || !window->isVisible())
+                    continue;
+                if (auto *b = qobject_cast<QAbstractButton *>(o); b && !leaves(b->text()))
+                    press(window, b->text(), [b = QPointer<QAbstractButton>(b)] { if (b) b->click(); }, depth);
+                else if (auto *a = qobject_cast<QAction *>(o); a && !leaves(a->text()))
+                    press(window, a->text(), [a = QPointer<QAction>(a)] { if (a) a->trigger(); }, depth);
+            }
+        };
+        QList<QPointer<QAbstractButton>> boxes;
+        for (QAbstractButton *b : window->findChildren<QAbstractButton *>())
+            if ((qobject_cast<QCheckBox *>(b) || qobject_cast<QRadioButton *>(b)) && !b->isChecked() && isFilter(b, window))
+                boxes << b;
+        for (const QPointer<QAbstractButton> &b : boxes) {
+            if (!b || !window->isVisible() || !b->isVisible() || !b->isEnabled() || b->isChecked())
+                continue;
+            const QSet<QObject *> before = offered(window);
+            press(window, b->text(), [b] { if (b) b->click(); }, depth);
+            pressNew(before);
+        }
+        QList<QPointer<QComboBox>> lists;
+        for (QComboBox *c : window->findChildren<QComboBox *>())
+            if (!c->isEditable() && c->count() > 1 && c->count() <= 12 && isFilter(c, window))
+                lists << c;
+        for (const QPointer<QComboBox> &c : lists) {
+            for (int i = 0; c && i < c->count() && window->isVisible(); ++i) {
+                if (i == c->currentIndex() || !c->isVisible() || !c->isEnabled())
+                    continue;
+                const QSet<QObject *> before = offered(window);
+                press(window, c->itemText(i), [c, i] {
+                    if (!c)
+                        return;
+                    c->setCurrentIndex(i);
+                    emit c->activated(i);
+                }, depth);
+                pressNew(before);
+            }
+        }
+    }
+
+    // Selects every row of Window's lists (the current row of a list that
+    // takes one row), so that a command acts on rows.
+    static void selectRows(QWidget *window)
+    {
+        for (QAbstractItemView *view : window->findChildren<QAbstractItemView *>()) {
+            if (!view->isVisible() || !view->model() || view->model()->rowCount() == 0)
+                continue;
+            const auto mode = view->selectionMode();
+            if (mode == QAbstractItemView::ExtendedSelection || mode == QAbstractItemView::MultiSelection)
+                view->selectAll();
+            else if (mode != QAbstractItemView::NoSelection && !view->currentIndex().isValid())
+                view->setCurrentIndex(view->model()->index(0, 0));
+        }
+    }
+
+    // Types into the first cell of each of Window's grids that takes typing:
+    // a number one more, a date a day later, a text with a letter added.
+    void typeIntoGrids(QWidget *window)
+    {
+        for (QAbstractItemView *view : window->findChildren<QAbstractItemView *>()) {
+            QAbstractItemModel *model = view->model();
+            if (!view->isVisible() || !model || view->editTriggers() == QAbstractItemView::NoEditTriggers)
+                continue;
+            QModelIndex cell;
+            for (int r = 0; r < std::min(3, model->rowCount()) && !cell.isValid(); ++r)
+                for (int c = 0; c < model->columnCount() && !cell.isValid(); ++c)
+                    if (model->flags(model->index(r, c)) & Qt::ItemIsEditable)
+                        cell = model->index(r, c);
+            if (!cell.isValid())
+                continue;
+            const QVariant was = cell.data(Qt::EditRole);
+            QVariant typed;
+            switch (was.typeId()) {
+            case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Double: typed = was.toDouble() + 1; break;
+            case QMetaType::QDate: typed = was.toDate().addDays(1); break;
+            case QMetaType::QDateTime: typed = was.toDateTime().addDays(1); break;
+            case QMetaType::Bool: typed = !was.toBool(); break;
+            default: typed = was.toString() + QLatin1Char('x'); break;
+            }
+            press(window, QStringLiteral("typing in %1").arg(view->objectName()), [model, cell, typed] {
+                model->setData(cell, typed, Qt::EditRole);
+            }, 1);
         }
     }
 
@@ -203,10 +340,7 @@ protected:
             auto *b = qobject_cast<QAbstractButton *>(target.data());
             if (!b->isVisible() || !b->isEnabled() || leaves(b->text()))
                 continue;
-            const qsizetype at = pressed.size();
-            pressed << QStringLiteral("%1/%2").arg(window->windowTitle(), b->text());
-            closeWhatOpens([b] { b->click(); }, depth - 1);
-            noteWriter(at);
+            press(window, b->text(), [b] { b->click(); }, depth);
         }
     }
 
@@ -343,6 +477,28 @@ protected:
         }
     }
 
+    // The lists whose commands act on chosen rows: postal codes, teams
+    // outside any competition (one of them archived) and tribunal records
+    // (one of them archived) of the season's members.
+    void seedLists()
+    {
+        db::Transaction tr(module.MainFIBDatabase);
+        const auto exec = [&tr](const QString &sql, const QVariantList &params = {}) { db::exec(tr, sql, params); };
+        for (int i = 1; i <= 3; ++i)
+            exec(QStringLiteral("insert into POSTCODE (NO_, NAME, POSTCODE, STATE, REGION) values (?, ?, ?, 'VIC', "
+                                "'Australia')"),
+                 {99100 + i, QStringLiteral("Place %1").arg(i), QStringLiteral("30%1").arg(i)});
+        for (int t = 1; t <= 3; ++t)
+            exec(QStringLiteral("insert into TEAMS (TEAM_ID, NAME, LADDER_NAME, RECSTATUS) values (?, ?, ?, ?)"),
+                 {9920 + t, QStringLiteral("Loose %1").arg(t), QStringLiteral("Loose %1").arg(t), t == 3 ? 0 : 1});
+        for (int k = 1; k <= 3; ++k)
+            exec(QStringLiteral("insert into TRIBUNAL (TRIBUNAL_ID, PLAYER_ID, TEAM_ID, COMP_ID, CHARGE_DATE, OFFENCE, "
+                                "RESULT, PENALTY_MATCHES, RECSTATUS) values (?, ?, 9911, 9901, ?, 'Striking', 'Guilty', "
+                                "2, ?)"),
+                 {99200 + k, 9000 + k, QDate::currentDate().addDays(-k), k == 3 ? 0 : 1});
+        tr.commit();
+    }
+
     // The refusals the person was shown (a message about rights).
     QStringList refusals() const
     {
@@ -369,6 +525,8 @@ protected:
     QSet<QWidget *> pressing;
     // Every page of a tabbed window is pressed through, not only the first.
     bool everyPage = false;
+    // Boxes ticked, filter lists worked, grids typed into, rows selected.
+    bool workWindows = true;
     std::optional<TableChecksums> baseline;
     QString firstPress;
 };
@@ -385,6 +543,7 @@ TEST_F(WriteRights, ALevelWithoutAddEditAndDeleteWritesNothingFromTheMainMenu)
 {
     build();
     seedSeason();
+    seedLists();
     UserRights().LoadFromLevelStr(levelWithout({raAdd, raEdit, raDelete}));
     // The windows that live in the main window's work area are pressed only
     // where they can be seen.
@@ -472,6 +631,9 @@ TEST_F(WriteRights, ALevelWithoutAddEditAndDeleteWritesNothingFromThePickerDraws
     main->show();
     QCoreApplication::processEvents();
     everyPage = true;
+    // The lists' boxes, filters and typing are worked through by the main
+    // menu's walk; here the pages and the picker's menu (kept to its time).
+    workWindows = false;
     // The picker's export commands write into the working folder when no
     // folder is set up: a scratch one here.
     const QString previousFolder = QDir::currentPath();
@@ -538,12 +700,27 @@ TEST_F(WriteRights, ALevelWithoutAddEditAndDeleteWritesNothingFromThePickerDraws
 TEST_F(WriteRights, ALevelWithTheRightsDoesWriteThroughTheSameWalk)
 {
     build();
+    seedSeason();
+    seedLists();
     UserRights().LoadFromLevelStr(levelWithout({}));
-    for (const QString &command : {QStringLiteral("UmpirePaymentsClick"), QStringLiteral("Clubs1Click")}) {
-        SCOPED_TRACE(command.toStdString());
+    main->show();
+    QCoreApplication::processEvents();
+    // The table each walk is to reach: the rows typed in a grid, archived
+    // from a filtered list or from a list's menu.
+    const std::pair<const char *, const char *> walks[] = {{"UmpirePaymentsClick", nullptr},
+                                                           {"Clubs1Click", nullptr},
+                                                           {"PostalCodeAdministration1Click", "POSTCODE"},
+                                                           {"Teams1Click", "TEAMS"},
+                                                           {"PlayerTribunalAdministration1Click", "TRIBUNAL"}};
+    for (const auto &[command, table] : walks) {
+        SCOPED_TRACE(command);
         const TableChecksums before = ReadTableChecksums(module.MainFIBDatabase);
-        walkCommand(command, 3);
-        EXPECT_FALSE(ChangedTables(before, ReadTableChecksums(module.MainFIBDatabase)).isEmpty());
+        walkCommand(QString::fromLatin1(command), 3);
+        const QStringList changed = ChangedTables(before, ReadTableChecksums(module.MainFIBDatabase));
+        EXPECT_FALSE(changed.isEmpty());
+        if (table != nullptr) {
+            EXPECT_TRUE(changed.join(", ").contains(QString::fromLatin1(table) + " (")) << changed.join(", ").toStdString();
+        }
     }
 }
 

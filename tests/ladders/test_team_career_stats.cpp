@@ -201,6 +201,39 @@ TEST_F(CareerStatsTest, EveryKnownSportGetsItsOwnInsert)
     EXPECT_EQ(cricket["GAMESPLAYED"].toInt(), 2);
 }
 
+TEST_F(CareerStatsTest, TotalsAreListedUnderTheClubOfTheLastTeamPlayedFor)
+{
+    exec("insert into CLUBS (CLUB_ID, NAME, RECSTATUS) values (61, 'Old Club', 1)");
+    exec("insert into CLUBS (CLUB_ID, NAME, RECSTATUS) values (62, 'New Club', 1)");
+    exec("update CAREERSTATS set CLUB_ID=61, LASTPLAYEDDATE='2023-08-01' where PLAYERID=501 and LEVELNO=? and STATUS='C'",
+         {Reserves});
+    exec("update CAREERSTATS set CLUB_ID=62, LASTPLAYEDDATE='2025-04-05' where PLAYERID=501 and LEVELNO=? and STATUS='C'",
+         {Senior});
+    recalculate();
+    ASSERT_EQ(aggregate(Overall)["CLUB_ID"].toInt(), -1) << "the stored row is as the rebuild makes it";
+    for (const char *members : {"all", "one"}) {
+        SCOPED_TRACE(members);
+        db::Transaction tr(conn());
+        db::DataSet ds(tr);
+        QStringList formats, captions;
+        const int player = QByteArray(members) == "all" ? -1 : 501;
+        db::Query q(tr, stats.BuildCareerStatsQuery(tr, 1, player, ds, formats, captions, "A", "1"));
+        int rows = 0;
+        for (q.open(); !q.eof(); q.next(), ++rows)
+            EXPECT_EQ(q.asString(q.fieldIndex("CLUBNAME")), "New Club");
+        EXPECT_GT(rows, 0);
+    }
+    // Without a played team's club the totals have none either.
+    exec("update CAREERSTATS set CLUB_ID=-1 where PLAYERID=501");
+    db::Transaction tr(conn());
+    db::DataSet ds(tr);
+    QStringList formats, captions;
+    db::Query q(tr, stats.BuildCareerStatsQuery(tr, 1, 501, ds, formats, captions, "A", "1"));
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.asString(q.fieldIndex("CLUBNAME")), "No Club");
+}
+
 TEST_F(CareerStatsTest, CareerGridTextsFollowStatusAndMember)
 {
     db::Transaction tr(conn());

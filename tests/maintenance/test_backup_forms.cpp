@@ -127,6 +127,11 @@ TEST_F(BackupWindowsTest, AQuietRestoreRunsAndClosesTheWindowByItself)
         check.ValidateButtonClick();
         EXPECT_TRUE(check.ValidationCompleted());
         EXPECT_TRUE(check.ValidationHealthy());
+        // The log says when the validation starts and when it is complete.
+        const QStringList log = check.EngineLog->toPlainText().split(QLatin1Char('\n'));
+        EXPECT_EQ(log.first(), QStringLiteral("Validation is starting,please wait...."));
+        EXPECT_EQ(log.last(), QStringLiteral("Validation is complete"));
+        EXPECT_FALSE(check.EngineLog->isHidden());
     }
     EXPECT_EQ(dialogs.asked().size(), 1);
 }

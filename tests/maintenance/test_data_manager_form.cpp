@@ -22,6 +22,7 @@
 #include "core/Credentials.h"
 #include "core/EPYCException.h"
 
+#include <QLayout>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -220,6 +221,39 @@ TEST_F(FormTest, AFailingCommandIsShownAndTheWindowGoesOn)
     EXPECT_EQ(dialogs.asked().at(before + 1).text, QStringLiteral("You do not have access rights to repair tables"));
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(form.listedNumbers(), (QList<int>{1}));
+}
+
+TEST_F(FormTest, TheLocationDialogIsAsHighAsTheRowsOfItsConnectionType)
+{
+    Tfrmdialog dialog;
+    LocationDetails d;
+    d.mode = 1;
+    d.description = QStringLiteral("Remote");
+    d.location = QStringLiteral("/srv/remote.fdb");
+    d.connectionType = 1;
+    d.server = QStringLiteral("farhost");
+    d.exeVisible = true;
+    dialog.setDetails(d);
+    dialog.show();
+    QCoreApplication::processEvents();
+    const int serverHeight = dialog.height();
+    // Switched to local: the server rows go and the window shrinks to what is left.
+    dialog.ComboType->setCurrentIndex(0);
+    dialog.ComboTypeClick();
+    QCoreApplication::processEvents();
+    EXPECT_LT(dialog.height(), serverHeight);
+    EXPECT_LE(dialog.height(), dialog.sizeHint().height());
+    // A height kept from a server location does not stretch it either.
+    dialog.resize(dialog.width() + 40, serverHeight + 100);
+    QCoreApplication::processEvents();
+    EXPECT_LE(dialog.height(), dialog.sizeHint().height());
+    const int below = dialog.height() - dialog.btnOK->mapTo(&dialog, QPoint(0, dialog.btnOK->height())).y();
+    EXPECT_LE(below, dialog.layout()->contentsMargins().bottom() + 2);
+    dialog.ComboType->setCurrentIndex(1);
+    dialog.ComboTypeClick();
+    QCoreApplication::processEvents();
+    EXPECT_GE(dialog.height(), serverHeight);
+    dialog.hide();
 }
 
 TEST_F(FormTest, TheLocationDialogChecksOnOK)

@@ -21,6 +21,8 @@
 
 #include <platform/dialogs/Hooks.h>
 #include <platform/ui/DataGrid.h>
+#include <platform/ui/FilterHeader.h>
+#include <platform/ui/GridFilterRow.h>
 
 #include <QAction>
 #include <QApplication>
@@ -331,6 +333,62 @@ TEST_F(ClearanceForms, ListButtonsFollowTheModeAndPendingClearancesAreNotArchive
     list.ArchiveClick();
     EXPECT_TRUE(asked("You may not archive a clearance until it has been finalised."));
     EXPECT_EQ(scalar("select RECSTATUS from CLEARANC where ID = 1").toInt(), 1);
+}
+
+TEST_F(ClearanceForms, TheListAndTheMemberChoosersFilterInTheirGridsAndCountWhatTheyShow)
+{
+    exec("insert into PLAYRAW (PLAYER_ID, SURNAME, FIRST_NAME, RECSTATUS, IS_ACTIVE) values (101, 'Brown', 'Sam', 1, 'T')");
+    exec("insert into PLAYERDETAILS (PLAYER_ID) values (101)");
+    exec("insert into MEMBERCLUBS (PLAYER_ID, CLUB_ID, RECSTATUS) values (101, 11, 1)");
+    addClearance(1, ctInternal, 1, 100, 10, 11);
+    addClearance(2, ctInternal, 1, 101, 11, 10);
+    addClearance(3, ctInternal, 2, 101, 11, 12);
+    const auto column = [](QTableView *grid, const QString &caption) {
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            if (grid->model()->headerData(c, Qt::Horizontal).toString() == caption)
+                return c;
+        return -1;
+    };
+    {
+        TEditClearanceForm list(conn());
+        list.show();
+        ASSERT_NE(list.ClearanceFilters, nullptr);
+        EXPECT_EQ(list.LabelClearanceNumber->text(), "3 clearances");
+        const int source = column(list.ClearanceGrid, QStringLiteral("Source Club"));
+        ASSERT_GE(source, 0);
+        list.ClearanceFilters->header()->confirmFilterText(source, QStringLiteral("ryde"));
+        EXPECT_EQ(list.LabelClearanceNumber->text(), "2 clearances");
+        // The list read again keeps its filter and its count.
+        list.RefreshGrid();
+        EXPECT_EQ(list.LabelClearanceNumber->text(), "2 clearances");
+        list.ClearanceFilters->header()->confirmFilterText(column(list.ClearanceGrid, QStringLiteral("Result")),
+                                                           QStringLiteral("refused"));
+        EXPECT_EQ(list.LabelClearanceNumber->text(), "1 clearances");
+        EXPECT_EQ(list.list().value("ID").toInt(), 3) << "the row shown is current";
+        list.ClearanceFilters->header()->clearFilters();
+        EXPECT_EQ(list.LabelClearanceNumber->text(), "3 clearances");
+        list.close();
+    }
+    // The internal and outward member choosers.
+    const auto chooser = [&](members::TClearanceForm &form) {
+        form.show();
+        ASSERT_NE(form.MemberFilters, nullptr);
+        EXPECT_EQ(form.PlayerLabel->text(), "2 members");
+        form.MemberFilters->header()->confirmFilterText(column(form.MemberGrid, QStringLiteral("Club Name")),
+                                                        QStringLiteral("kew"));
+        EXPECT_EQ(form.PlayerLabel->text(), "1 members");
+        EXPECT_EQ(form.memberList().value("PLAYER_ID").toInt(), 100);
+    };
+    {
+        TInternalClearanceForm form(conn());
+        form.Prepare(10, 0);
+        chooser(form);
+    }
+    {
+        TOutwardClearanceForm form(conn());
+        form.Prepare(11);
+        chooser(form);
+    }
 }
 
 TEST_F(ClearanceForms, TheArchiveGridExportsToFilesAndTheClipboard)

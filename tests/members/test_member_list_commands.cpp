@@ -11,7 +11,12 @@
 #include "platform/ui/FetchingQueryModel.h"
 #include "platform/ui/FilterHeader.h"
 #include "platform/ui/FrozenColumns.h"
+#include "platform/ui/GridPageDesignDialog.h"
 #include "platform/ui/GridPrint.h"
+#include "OnModal.h"
+
+#include <QComboBox>
+#include <QPushButton>
 
 #include <QAbstractItemDelegate>
 #include <QAction>
@@ -185,6 +190,27 @@ TEST_F(MemberListCommands, AHiddenOrMovedColumnComesBackAsSaved)
     exec("update LAYOUTDATA set FIELDPOS=999 where LAYOUTID=4 and FIELDNO=1");
     form->ApplyLayout(4);
     EXPECT_TRUE(h->isSectionHidden(h->logicalIndex(0)));
+}
+
+TEST_F(MemberListCommands, ABuiltInLayoutNumberedFromNoughtKeepsItsFirstColumn)
+{
+    // The built-in layouts the database was made with number their positions
+    // from 0: the Member ID at 0 stays the first column, shown, and nothing
+    // is moved one place along.
+    ASSERT_EQ(scalar("select min(FIELDNO) from LAYOUTDATA where LAYOUTID=1").toInt(), 0);
+    auto form = open();
+    QHeaderView *h = form->grid()->horizontalHeader();
+    const int id = column(*form, "PLAYER_ID");
+    form->ApplyLayout(1);
+    EXPECT_EQ(h->logicalIndex(0), id);
+    EXPECT_FALSE(h->isSectionHidden(id));
+    EXPECT_EQ(h->sectionSize(id), scalar("select WIDTH from LAYOUTDATA where LAYOUTID=1 and FIELDNO=0").toInt());
+    for (int position = 0; position < 12; ++position) {
+        const int field = scalar("select FIELDPOS from LAYOUTDATA where LAYOUTID=1 and FIELDNO=?", {position}).toInt();
+        const int width = scalar("select WIDTH from LAYOUTDATA where LAYOUTID=1 and FIELDNO=?", {position}).toInt();
+        EXPECT_EQ(h->logicalIndex(position), field) << position;
+        EXPECT_EQ(h->isSectionHidden(field), width <= 0) << position;
+    }
 }
 
 TEST_F(MemberListCommands, GridEditSavesEachTypedValueAtOnceAndUndoesARefusedOne)
@@ -374,6 +400,30 @@ TEST_F(MemberListCommands, TheGridPrintsToPdf)
     form->printListGrid = [&](bool print) { previewed = !print; };
     form->PrintGridClick(1);
     EXPECT_TRUE(previewed);
+}
+
+TEST_F(MemberListCommands, DesignPreviewOpensThePageDesignThatTheGridPrintUses)
+{
+    auto form = open();
+    TEditPlayerForm::GridDesign() = ui::GridPageDesign{};
+    QString offered;
+    {
+        pennant::test::OnModal<ui::GridPageDesignDialog> designer([&](ui::GridPageDesignDialog &d) {
+            offered = d.TitleEdit->text();
+            d.TitleEdit->setText(QStringLiteral("Members 2026"));
+            d.OrientationBox->setCurrentIndex(1);
+            d.OkButton->click();
+        });
+        bool printed = false;
+        form->printListGrid = [&](bool) { printed = true; };
+        form->PrintGridClick(0);
+        EXPECT_EQ(designer.count, 1);
+        EXPECT_FALSE(printed) << "the design window, not a preview";
+    }
+    EXPECT_EQ(offered, form->gridPrintTitle());
+    EXPECT_EQ(TEditPlayerForm::GridDesign().title, QStringLiteral("Members 2026"));
+    EXPECT_EQ(TEditPlayerForm::GridDesign().orientation, QPageLayout::Landscape);
+    TEditPlayerForm::GridDesign() = ui::GridPageDesign{};
 }
 
 TEST_F(MemberListCommands, FrozenColumnsStayInViewUntilUnfrozen)

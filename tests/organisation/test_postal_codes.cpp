@@ -6,6 +6,8 @@
 #include "organisation/forms/PostcodeForms.h"
 
 #include "core/EPYCException.h"
+#include "core/UserRights.h"
+#include "app/MainCommands.h"
 
 #include <platform/ui/FormPosition.h>
 
@@ -256,6 +258,50 @@ TEST_F(PostalCodesTest, GridEditKeepsTypedChangesUntilTheCloseQuestionOrACommand
     TEditPostcodeForm pick(conn());
     pick.OpenForLookup(QString());
     EXPECT_FALSE(pick.chkGridEdit->isVisibleTo(&pick));
+}
+
+TEST_F(PostalCodesTest, EveryWriteNeedsTheConfigurationAreaAndEdit)
+{
+    const auto levelWithout = [](int right) {
+        QString text(LevelStrLength, QLatin1Char('T'));
+        text[RightPosition(right) - 1] = QLatin1Char('F');
+        return text;
+    };
+    const auto stored = [this] {
+        return scalar(QStringLiteral("SELECT LIST(NAME || '/' || COALESCE(STATE, '') || '/' || COALESCE(REGION, ''), ';') "
+                                     "FROM (SELECT NAME, STATE, REGION FROM POSTCODE ORDER BY NO_)"))
+            .toString();
+    };
+    const QString before = stored();
+    for (const int missing : {int(raEdit), int(raConfig)}) {
+        SCOPED_TRACE(missing);
+        UserRights().LoadFromLevelStr(levelWithout(missing));
+        const QString refusal = missing == raEdit ? EditRefusalText() : AreaRefusalText();
+        TEditPostcodeForm form(conn());
+        form.show();
+        form.SelectAll();
+        // Grid Edit is refused: the grid takes no typing.
+        dialogs.clear();
+        form.chkGridEdit->setChecked(true);
+        EXPECT_FALSE(form.chkGridEdit->isChecked());
+        EXPECT_EQ(form.grid()->editTriggers(), QAbstractItemView::NoEditTriggers);
+        ASSERT_FALSE(dialogs.asked().isEmpty());
+        EXPECT_EQ(dialogs.asked().first().text, refusal);
+        // The bulk commands are refused before they ask anything.
+        for (const auto &command : {std::function<void()>([&] { form.SetDefaultCountryClick(); }),
+                                    std::function<void()>([&] { form.SetStateClick(); })}) {
+            dialogs.clear();
+            command();
+            ASSERT_EQ(dialogs.asked().size(), 1);
+            EXPECT_EQ(dialogs.asked().first().text, refusal);
+        }
+        EXPECT_EQ(stored(), before);
+        form.reject();
+    }
+    // The main menu's command asks for the area.
+    const TMainCommand *command = MainCommands().find(QStringLiteral("PostalCodeAdministration1Click"));
+    ASSERT_NE(command, nullptr);
+    EXPECT_TRUE(command->rights.contains(raConfig));
 }
 
 TEST_F(PostalCodesTest, TheGridLayoutIsKeptBetweenOpenings)

@@ -13,6 +13,8 @@
 #include "results/CricketMatchExtras.h"
 
 #include <platform/db/DataSet.h>
+#include <platform/ui/GridPageDesignDialog.h>
+#include "core/UserRights.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,7 +22,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QComboBox>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTimer>
 
@@ -389,6 +395,86 @@ TEST_F(TribunalFormTest, ListFiltersAndMovesCasesThroughTheArchive)
     EXPECT_EQ(list.cases().value(QStringLiteral("TRIBUNAL_ID")).toInt(), 2) << "the unarchived case is current";
     EXPECT_EQ(list.archived().recordCount(), 0);
     EXPECT_EQ(dialogs.pending(), 0);
+}
+
+TEST_F(TribunalFormTest, ArchivingAndUnarchivingNeedEditBesideTheArchivesArea)
+{
+    exec("insert into Tribunal (Tribunal_ID, Player_ID, Result, Charge_Date, RecStatus) values (1, 501, 'Guilty', ?, 1)",
+         {QDate::currentDate()});
+    exec("insert into Tribunal (Tribunal_ID, Player_ID, Result, Charge_Date, RecStatus) values (2, 502, 'Guilty', ?, 0)",
+         {QDate::currentDate()});
+    QString level(LevelStrLength, QLatin1Char('T'));
+    level[RightPosition(raEdit) - 1] = QLatin1Char('F');
+    UserRights().LoadFromLevelStr(level);
+    TEditTribunalForm list(conn());
+    // Looking at the archive needs the area alone.
+    list.chkShowArchive->setChecked(true);
+    list.ShowArchiveClick();
+    EXPECT_FALSE(list.archiveGrid()->isHidden());
+    ASSERT_EQ(list.archived().recordCount(), 1);
+    for (const auto &command : {std::function<void()>([&] { list.ArchiveClick(); }),
+                                std::function<void()>([&] { list.UnarchiveClick(); })}) {
+        dialogs.clear();
+        command();
+        ASSERT_EQ(dialogs.asked().size(), 1);
+        EXPECT_EQ(dialogs.asked().first().text, EditRefusalText());
+    }
+    EXPECT_EQ(scalar("select list(Tribunal_ID || ':' || RecStatus) from (select * from Tribunal order by 1)").toString(),
+              QStringLiteral("1:1,2:0"));
+}
+
+TEST_F(TribunalFormTest, EveryDateBoxShowsAWholeDateBesideItsLongLabel)
+{
+    exec("insert into Tribunal (Tribunal_ID, Player_ID, Result, Charge_Date, Penalty_Expiry_Date) values "
+         "(1, 501, 'Guilty', '2024-03-03', '2024-12-31')");
+    TTribunalForm form(conn());
+    form.OpenFormWith(1, 0);
+    form.resize(form.minimumSizeHint());
+    form.show();
+    QCoreApplication::processEvents();
+    for (const char *field : {"CHARGE_DATE", "HEARING_DATE", "EXPIRY_DATE", "PENALTY_EXPIRY_DATE"}) {
+        auto *box = qobject_cast<QLineEdit *>(form.editor(QString::fromLatin1(field)));
+        ASSERT_NE(box, nullptr) << field;
+        EXPECT_GE(box->width(), box->fontMetrics().horizontalAdvance(QStringLiteral("dd/mm/yyyy")) + 8) << field;
+    }
+    EXPECT_EQ(qobject_cast<QLineEdit *>(form.editor(QStringLiteral("PENALTY_EXPIRY_DATE")))->text(), "31/12/2024");
+    form.hide();
+}
+
+TEST_F(TribunalFormTest, DesignPreviewOpensThePageDesignThatPrintAndPreviewUse)
+{
+    TEditTribunalForm::PageDesign() = ui::GridPageDesign{};
+    TEditTribunalForm list(conn());
+    QAction *design = nullptr;
+    for (QAction *a : list.btnPrintGrid->menu()->actions())
+        if (a->text() == QStringLiteral("Design Preview"))
+            design = a;
+    ASSERT_NE(design, nullptr);
+    QString offered;
+    onNextModal<ui::GridPageDesignDialog>([&](ui::GridPageDesignDialog &d) {
+        offered = d.TitleEdit->text();
+        d.TitleEdit->setText(QStringLiteral("Tribunal 2026"));
+        d.OrientationBox->setCurrentIndex(1);
+        d.OkButton->click();
+    });
+    design->trigger();
+    EXPECT_EQ(offered, QStringLiteral("Tribunal"));
+    EXPECT_EQ(TEditTribunalForm::PageDesign().title, QStringLiteral("Tribunal 2026"));
+    EXPECT_EQ(TEditTribunalForm::PageDesign().orientation, QPageLayout::Landscape);
+    // The preview shows the grid on the design's pages.
+    QString previewTitle;
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    onNextModal<QPrintPreviewDialog>([&](QPrintPreviewDialog &d) {
+        previewTitle = d.windowTitle();
+        orientation = d.printer()->pageLayout().orientation();
+        d.reject();
+    });
+    for (QAction *a : list.btnPrintGrid->menu()->actions())
+        if (a->text() == QStringLiteral("Print Preview"))
+            a->trigger();
+    EXPECT_EQ(previewTitle, QStringLiteral("Tribunal 2026"));
+    EXPECT_EQ(orientation, QPageLayout::Landscape);
+    TEditTribunalForm::PageDesign() = ui::GridPageDesign{};
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -333,3 +334,39 @@ TEST(FormPosition, AShownFormWithASavedPlaceOpensThere)
     EXPECT_EQ(form.pos(), saved);
     EXPECT_EQ(form.size(), QSize(320, 180));
 }
+
+namespace {
+
+// A small window is widened to show its title (the program's name after it)
+// whole; one that may not grow stays as it is; a wide one is not touched.
+TEST(FormPosition, ASmallWindowIsWideEnoughForItsTitle)
+{
+    const QString program = QGuiApplication::applicationDisplayName();
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Pennantry Vantory"));
+    const auto restore = qScopeGuard([&] { QGuiApplication::setApplicationDisplayName(program); });
+    struct Case {
+        int width, maximum;
+        bool widened;
+    } cases[] = {{120, QWIDGETSIZE_MAX, true}, {600, QWIDGETSIZE_MAX, false}, {100, 150, false}};
+    for (const Case &c : cases) {
+        ui::Form form;
+        form.setWindowTitle(QStringLiteral("User Administration"));
+        new QVBoxLayout(&form);
+        form.setMaximumWidth(c.maximum);
+        form.resize(c.width, 100);
+        form.show();
+        if (c.widened) {
+            EXPECT_GE(form.width(), ui::titleWidth(&form));
+            EXPECT_GT(ui::titleWidth(&form), QFontMetrics(form.font()).horizontalAdvance(
+                                                 QStringLiteral("User Administration \u2014 Pennantry Vantory")));
+        } else {
+            // No wider than it may be (a maximum below the title's width is kept).
+            EXPECT_LE(form.width(), c.maximum) << c.width;
+            if (c.maximum == QWIDGETSIZE_MAX)
+                EXPECT_EQ(form.width(), c.width);
+        }
+        form.hide();
+    }
+}
+
+} // namespace

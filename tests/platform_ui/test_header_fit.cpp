@@ -48,4 +48,26 @@ TEST(HeaderFit, NarrowColumnsAreWidenedToTheirHeadingsAndClosedOnesStay)
     EXPECT_GT(header.sectionSize(4), textWidth(header, "External Receipt No"));
 }
 
+// The sections of the current row's columns are drawn in bold: they are
+// widened to the bold text ("Clearance Start Date" of the season list).
+TEST(HeaderFit, HighlightedHeadingsAreFittedToTheirBoldText)
+{
+    InstallHeaderFit(*QCoreApplication::instance());
+    QStandardItemModel model(1, 2);
+    model.setHorizontalHeaderLabels({QStringLiteral("Clearance Start Date"), QStringLiteral("Clearance End Date")});
+    QTableView view;
+    view.setModel(&model);
+    QHeaderView &header = *view.horizontalHeader();
+    ASSERT_TRUE(header.highlightSections());
+    header.resizeSection(0, 100);
+    header.resizeSection(1, 100);
+    view.resize(900, 300);
+    view.show();
+    QFont bold = header.font();
+    bold.setBold(true);
+    for (int c : {0, 1})
+        EXPECT_GT(header.sectionSize(c),
+                  QFontMetrics(bold).horizontalAdvance(model.headerData(c, Qt::Horizontal).toString()));
+}
+
 } // namespace

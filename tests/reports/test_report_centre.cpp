@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabBar>
 
 using namespace pennant;
@@ -174,6 +175,34 @@ TEST_F(Centre, AViewWithoutParametersRunsWithItsFilterJoined)
     EXPECT_EQ(previews, 1);
     EXPECT_EQ(shownRows, 5);
     EXPECT_EQ(shownFormula.trimmed(), "{Matches.RoundNo}=1");
+    form.close();
+}
+
+TEST_F(Centre, ARunShowsItsCountOnTheReportAndEveryViewAndTheTimeWithAmOrPm)
+{
+    exec(QStringLiteral("update REPORTS set TIMES_ACCESSED = 4, LAST_ACCESSED = '2025-11-03 14:05' where REPORT_ID = 1"));
+    TReportsForm form;
+    form.SetStartCategory(5);
+    form.show();
+    const QStringList rows{QStringLiteral("Match List"), QStringLiteral("Match List (Round 1)"),
+                           QStringLiteral("Match List (Teams)")};
+    for (const QString &name : rows) {
+        EXPECT_EQ(form.ShownText(rowOf(form, name), QStringLiteral("LAST_ACCESSED")), "03/11/2025 02:05 PM");
+        EXPECT_EQ(form.ShownText(rowOf(form, name), QStringLiteral("TIMES_ACCESSED")), "4");
+    }
+    form.SelectShownRow(rowOf(form, QStringLiteral("Match List (Round 1)")));
+    form.btnPreviewClick();
+    ASSERT_EQ(previews, 1);
+    const QRegularExpression stamp(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d (AM|PM)$"));
+    for (const QString &name : rows) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(form.ShownText(rowOf(form, name), QStringLiteral("TIMES_ACCESSED")), "5");
+        const QString last = form.ShownText(rowOf(form, name), QStringLiteral("LAST_ACCESSED"));
+        EXPECT_TRUE(stamp.match(last).hasMatch()) << last.toStdString();
+        EXPECT_NE(last, "03/11/2025 02:05 PM");
+    }
+    // The row that ran stays current.
+    EXPECT_EQ(form.ShownText(form.CurrentShownRow(), QStringLiteral("DISPLAYNAME")), "Match List (Round 1)");
     form.close();
 }
 

@@ -12,6 +12,8 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
 #include <QPushButton>
 
 using namespace pennant;
@@ -217,6 +219,27 @@ TEST_F(ParametersWindow, SlotsShowTheirParametersInTheInterfaceLanguage)
     EXPECT_TRUE(form.ChoiceSlots[1].Group->isHidden());
 }
 
+TEST_F(ParametersWindow, TheWindowIsAsHighAsItsSlotsWithNoRoomUnderTheButtons)
+{
+    exec(QStringLiteral("insert into REPORTS (REPORT_ID, NAME, FILENAME, PARAM_REQD, PARAM_DETAILS) values "
+                        "(9, 'Two lists', 'Matches.rpt', 'T', '901' || ascii_char(10) || '902')"));
+    for (const int report : {9, 7}) {
+        SCOPED_TRACE(report);
+        TReportParametersForm form;
+        form.SetupForReport(report);
+        form.show();
+        QCoreApplication::processEvents();
+        const int below = form.height() - form.btnOK->mapTo(&form, QPoint(0, form.btnOK->height())).y();
+        EXPECT_LE(below, form.layout()->contentsMargins().bottom() + 2);
+        // A size kept from another report's window does not stretch it.
+        form.resize(form.width(), form.height() + 100);
+        QCoreApplication::processEvents();
+        EXPECT_LE(form.height() - form.btnOK->mapTo(&form, QPoint(0, form.btnOK->height())).y(),
+                  form.layout()->contentsMargins().bottom() + 2);
+        form.close();
+    }
+}
+
 TEST_F(ParametersWindow, PickingFillsTheKeysAndCancellingKeepsThem)
 {
     TReportParametersForm form;
@@ -225,6 +248,14 @@ TEST_F(ParametersWindow, PickingFillsTheKeysAndCancellingKeepsThem)
         ModalDriver driver;
         driver.then<TParamExpertForm>([](TParamExpertForm &f) {
             EXPECT_EQ(f.windowTitle(), "Please select one or more records");
+            // The count is of the rows the filter shows.
+            const QString all = f.RecordsLabel->text();
+            f.FilterEdit->setText(QStringLiteral("Team 2"));
+            EXPECT_EQ(f.RecordsLabel->text(), "1 records");
+            f.FilterEdit->setText(QStringLiteral("no such team"));
+            EXPECT_EQ(f.RecordsLabel->text(), "0 records");
+            f.FilterEdit->clear();
+            EXPECT_EQ(f.RecordsLabel->text(), all);
             f.SelectRows({1, 3, 5});
             clickLater(f.btnOK);
         });

@@ -1,12 +1,16 @@
 // Mail server settings, the crash-report hooks and the About box's lines.
 
 #include <QLabel>
+#include <QListWidget>
+#include <QPrinterInfo>
 #include <QProgressBar>
+#include <QSlider>
 #include <QTabWidget>
 #include <pwd.h>
 #include <unistd.h>
 #include <algorithm>
 #include "ScratchSettings.h"
+#include "XvfbDisplay.h"
 
 #include "core/EPYCException.h"
 #include "core/MailSettings.h"
@@ -16,6 +20,7 @@
 #include <platform/settings/SecretStore.h>
 #include <platform/settings/SettingsStore.h>
 #include <platform/sys/Errors.h>
+#include <platform/sys/KeyboardState.h>
 
 #include <QDir>
 #include <QFile>
@@ -172,6 +177,46 @@ TEST(SystemInfo, TheWindowShowsTheMemoryFiguresAndTheCurrentUser)
     EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [&](const QString &l) { return l.endsWith(total); }))
         << labels.join(" | ").toStdString();
     EXPECT_TRUE(figures[0].text().endsWith(" kBytes"));
+}
+
+TEST(SystemInfo, PrintersAndTheKeyboardAsTheDesktopHasThem)
+{
+    // Without a display the lamps and the repeat are not known: the lamps
+    // unlit and disabled, the sliders disabled.
+    {
+        const QByteArray before = qgetenv("DISPLAY");
+        qunsetenv("DISPLAY");
+        TSystemInfoForm info;
+        if (!before.isEmpty())
+            qputenv("DISPLAY", before);
+        QStringList printers;
+        for (int i = 0; i < info.PrinterList->count(); ++i)
+            printers << info.PrinterList->item(i)->text();
+        EXPECT_EQ(printers, QPrinterInfo::availablePrinterNames());
+        for (QLabel *lamp : {info.NumLockLamp, info.CapsLockLamp, info.ScrollLockLamp}) {
+            EXPECT_FALSE(lamp->isEnabled()) << lamp->text().toStdString();
+            EXPECT_FALSE(lamp->property("lit").toBool());
+        }
+        EXPECT_FALSE(info.KeyboardDelay->isEnabled());
+        EXPECT_FALSE(info.KeyboardSpeed->isEnabled());
+        auto *pages = info.findChild<QTabWidget *>("InfoPages");
+        ASSERT_NE(pages, nullptr);
+        QStringList tabs;
+        for (int i = 0; i < pages->count(); ++i)
+            tabs << pages->tabText(i);
+        EXPECT_TRUE(tabs.contains("Keyboard") && tabs.contains("Printers")) << tabs.join(", ").toStdString();
+    }
+    // With an X server the sliders show its repeat (delay in ms, speed in
+    // characters a second).
+    XvfbDisplay x;
+    if (!x.available())
+        GTEST_SKIP() << "no Xvfb";
+    std::optional<sys::KeyRepeat> repeat;
+    ASSERT_TRUE(x.waitUntil([&] { return (repeat = sys::keyRepeat()).has_value(); }));
+    TSystemInfoForm info;
+    EXPECT_TRUE(info.KeyboardDelay->isEnabled());
+    EXPECT_EQ(info.KeyboardDelay->value(), std::clamp(repeat->delayMs, 100, 1000));
+    EXPECT_EQ(info.KeyboardSpeed->value(), std::clamp(qRound(1000.0 / repeat->intervalMs), 2, 50));
 }
 
 } // namespace

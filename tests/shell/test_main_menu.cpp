@@ -416,11 +416,11 @@ TEST_F(MainMenu, HandlersOfTheWindowGoWithIt)
     EXPECT_FALSE(MainCommands().Run("About1Click"));
     EXPECT_EQ(lastText(), "The About window is not available yet.");
     // A window that fails while it opens ends in the standard error box.
-    MainCommands().SetHandler("PostalCodeAdministration1Click", [] { throw std::runtime_error("no postcodes"); });
-    EXPECT_FALSE(MainCommands().Run("PostalCodeAdministration1Click"));
-    MainCommands().SetHandler("PostalCodeAdministration1Click", {});
+    MainCommands().SetHandler("ChangePassword1Click", [] { throw std::runtime_error("no password window"); });
+    EXPECT_FALSE(MainCommands().Run("ChangePassword1Click"));
+    MainCommands().SetHandler("ChangePassword1Click", {});
     EXPECT_EQ(dialogs.asked().last().icon, ui::Icon::Error);
-    EXPECT_EQ(lastText(), "An error has occurred in Postal Code Administration. The error message was\nno postcodes");
+    EXPECT_EQ(lastText(), "An error has occurred in Change Password. The error message was\nno password window");
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "competitions/forms/CompsFormDraw.h"
+#include "platform/ui/WeekdayLookup.h"
 #include "core/ErrorBox.h"
 
 #include "competitions/FixtureGeneration.h"
@@ -34,14 +35,6 @@
 namespace pennant::competitions {
 
 namespace {
-
-ui::Lookup weekdays()
-{
-    QList<std::pair<QVariant, QString>> days;
-    for (int d = 0; d < 7; ++d)
-        days.append({d, WeekdayName(d)});
-    return ui::Lookup::fromPairs(days);
-}
 
 bool showRoundDateForm(TRoundDateEntry &entry)
 {
@@ -167,7 +160,7 @@ void TCompDrawTabs::buildDates()
                                        {"GAMES", "Games"},
                                        {"DAYS", "Days"},
                                        {"ROUNDDATE", "Round Date", K::Date},
-                                       {"DAYOFWEEK", "Day of Week", K::Lookup, weekdays()},
+                                       {"DAYOFWEEK", "Day of Week", K::Lookup, ui::weekdayLookup()},
                                        {"ROUNDDATE2", "Day 2", K::Date},
                                        {"ROUNDDATE3", "Day 3", K::Date},
                                        {"ROUNDDATE4", "Day 4", K::Date}});
@@ -193,7 +186,7 @@ void TCompDrawTabs::buildDates()
     ExceptionDatesGrid = grid(ExceptionDates, {{"EXCEPTION_DATE", "Exception Date", K::Date},
                                                {"COMP_ID", "Comp ID"},
                                                {"REASON", "Reason"},
-                                               {"DAYOFWEEK", "Day of Week", K::Lookup, weekdays()}});
+                                               {"DAYOFWEEK", "Day of Week", K::Lookup, ui::weekdayLookup()}});
     ed->addWidget(ExceptionDatesGrid);
     AddExceptionDateButton = new QPushButton(QStringLiteral("Add"));
     AddExceptionDateButton->setToolTip(QStringLiteral("Add an exception date"));

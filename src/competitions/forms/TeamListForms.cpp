@@ -356,7 +356,8 @@ void TEditTeamForm::RegradeClick()
 
 void TEditTeamForm::ArchiveClick()
 {
-    CheckRight(ArchiveArea);
+    // Archiving changes the teams' rows: the Archives area and Edit.
+    CheckWrite(ArchiveArea, wkEdit);
     const QList<int> ids = selectedTeamIds();
     if (ids.isEmpty())
         return;
@@ -368,7 +369,8 @@ void TEditTeamForm::ArchiveClick()
 
 void TEditTeamForm::UnarchiveClick()
 {
-    CheckRight(ArchiveArea);
+    // Archiving changes the teams' rows: the Archives area and Edit.
+    CheckWrite(ArchiveArea, wkEdit);
     {
         TArchiveTeamDialog dialog(conn_, this);
         dialog.exec();
@@ -446,7 +448,8 @@ void TArchiveTeamDialog::RefreshArchiveList()
 
 void TArchiveTeamDialog::UnArchiveButtonClick()
 {
-    CheckRight(ArchiveArea);
+    // Archiving changes the teams' rows: the Archives area and Edit.
+    CheckWrite(ArchiveArea, wkEdit);
     QList<int> ids;
     const int f = list_.isOpen() ? list_.fieldIndex(QStringLiteral("TEAM_ID")) : -1;
     for (const QModelIndex &i : grid()->selectionModel()->selectedRows())

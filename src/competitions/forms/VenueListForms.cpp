@@ -1,4 +1,5 @@
 #include "competitions/forms/VenueListForms.h"
+#include "platform/ui/WeekdayLookup.h"
 #include "core/Language.h"
 
 #include <core/EPYCException.h>
@@ -209,14 +210,7 @@ TEditExDateForm::TEditExDateForm(db::Connection &conn, QWidget *parent)
     ui::ListEditDef def;
     def.dataSetName = QStringLiteral("ExQuery");
     def.grid = {{"EXCEPTION_DATE", "Exception Date", FieldKind::Date},
-                {"DAYOFWEEK", "Day of Week", FieldKind::Lookup,
-                 Lookup::fromPairs({{0, QStringLiteral("Sunday")},
-                                    {1, QStringLiteral("Monday")},
-                                    {2, QStringLiteral("Tuesday")},
-                                    {3, QStringLiteral("Wednesday")},
-                                    {4, QStringLiteral("Thursday")},
-                                    {5, QStringLiteral("Friday")},
-                                    {6, QStringLiteral("Saturday")}})},
+                {"DAYOFWEEK", "Day of Week", FieldKind::Lookup, ui::weekdayLookup()},
                 {"REASON", "Reason"},
                 {"COMPNAME", "Competition(s) for which this applies"}};
     def.gridKey = ProductKey + QStringLiteral("\\v7\\EditPostcodeFormGrid");

@@ -130,6 +130,15 @@ void Tfrmdialog::setDetails(const LocationDetails &d)
     ComboTypeClick();
     LabelNetDir->setVisible(d.exeVisible);
     EditExeName->parentWidget()->setVisible(d.exeVisible);
+    fitHeight();
+}
+
+void Tfrmdialog::fitHeight()
+{
+    // As high as the rows shown (a local location has no server rows),
+    // whatever height it had before; as wide as the user likes.
+    layout()->activate();
+    setFixedHeight(layout()->sizeHint().height());
 }
 
 LocationDetails Tfrmdialog::details() const
@@ -166,6 +175,7 @@ void Tfrmdialog::ComboTypeClick()
         if (EditServer->text().isEmpty())
             EditServer->setText(ThisComputer().name);
     }
+    fitHeight();
 }
 
 void Tfrmdialog::OKButtonClick()

@@ -64,6 +64,7 @@ public slots:
     void EditWSPathPropertiesButtonClick();
 
 private:
+    void fitHeight();
     QLabel *LabelServer = nullptr;
     QLabel *LabelProtocol = nullptr;
     QLabel *LabelWSPath = nullptr;

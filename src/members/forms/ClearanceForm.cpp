@@ -21,6 +21,7 @@
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/ui/DataGrid.h>
+#include <platform/ui/GridFilterRow.h>
 #include <platform/ui/FieldBindings.h>
 
 #include <QComboBox>
@@ -185,11 +186,13 @@ void TClearanceForm::Prepare(int id, int playerId)
                                       chooser);
         MemberGrid->setObjectName(QStringLiteral("cxPlayerGrid"));
         MemberGrid->setMinimumHeight(150);
+        MemberFilters = new ui::GridFilterRow(MemberGrid);
         cl->addWidget(MemberGrid, 1);
         PlayerLabel = new QLabel(chooser);
         PlayerLabel->setObjectName(QStringLiteral("PlayerLabel"));
         cl->addWidget(PlayerLabel);
         connect(MemberGrid, &ui::DataGrid::rowActivated, this, [this] { memberActivated(); });
+        connect(MemberFilters, &ui::GridFilterRow::shownRowsChanged, this, [this] { showMemberCount(); });
         pl->addWidget(chooser, 1);
 
         MemberDetails = new QGroupBox(QStringLiteral("Member Details"), personal);
@@ -445,8 +448,15 @@ void TClearanceForm::loadMemberList(bool inactiveOnly)
     members_.close();
     members_.setSelectSql(ClearanceMemberSelect(kind_, inactiveOnly));
     members_.open();
-    if (PlayerLabel)
-        PlayerLabel->setText(QStringLiteral("%1 members").arg(members_.recordCount()));
+    showMemberCount();
+}
+
+void TClearanceForm::showMemberCount()
+{
+    // The rows the chooser's filter row lets through while it filters.
+    if (PlayerLabel && MemberFilters)
+        PlayerLabel->setText(
+            QStringLiteral("%1 members").arg(MemberFilters->countFor(members_.isOpen() ? members_.recordCount() : 0)));
 }
 
 void TClearanceForm::showDetailsPage(bool details)

@@ -30,6 +30,7 @@ class QVBoxLayout;
 
 namespace pennant::ui {
 class DataGrid;
+class GridFilterRow;
 class FieldBindings;
 }
 
@@ -83,6 +84,7 @@ public:
     QTabWidget *Pages = nullptr;
     ui::DataGrid *MemberGrid = nullptr;
     QLabel *PlayerLabel = nullptr;
+    ui::GridFilterRow *MemberFilters = nullptr;  // the chooser's filter row
     QGroupBox *MemberDetails = nullptr;
     QLabel *SourceClubLabel = nullptr;
     QWidget *RefusalPanel = nullptr;
@@ -128,6 +130,7 @@ protected:
                           db::DataSet &list, std::function<bool()> allowed = {});
 
     void loadMemberList(bool inactiveOnly = false);
+    void showMemberCount();
     void showSourceClub();
     void showDetailsPage(bool details);
     void decisionChanged();

@@ -23,6 +23,7 @@
 #include <platform/db/DbError.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/ui/DataGrid.h>
+#include <platform/ui/GridFilterRow.h>
 #include <platform/ui/GridLayout.h>
 
 #include <QApplication>
@@ -148,6 +149,8 @@ TEditClearanceForm::TEditClearanceForm(db::Connection &conn, QWidget *parent)
     db::DataSet &current = list();
     ClearanceGrid = new ui::DataGrid(current, gridColumns(true), this);
     ClearanceGrid->setObjectName(QStringLiteral("cxClearanceGrid"));
+    ClearanceFilters = new ui::GridFilterRow(ClearanceGrid);
+    connect(ClearanceFilters, &ui::GridFilterRow::shownRowsChanged, this, [this] { showCount(); });
     root->addWidget(ClearanceGrid, 3);
     LabelArchived = new QLabel(this);
     LabelArchived->setObjectName(QStringLiteral("LabelArchived"));
@@ -299,8 +302,7 @@ void TEditClearanceForm::RefreshGrid()
         ds.setSelectSql(ClearanceListSelect(filter_.Conditions()));
         filter_.BindTo(ds);
         ds.open();
-        LabelClearanceNumber->setText(
-            QStringLiteral("%1 %2").arg(ds.recordCount()).arg(ApplyTerminology(QStringLiteral("Clearances")).toLower()));
+        showCount();
     } catch (const db::DbError &e) {
         hourglass.restore();
         ui::dialogs().message(e.message(), ui::Icon::Error);
@@ -309,6 +311,15 @@ void TEditClearanceForm::RefreshGrid()
     hourglass.restore();
     refreshLog();
     updateButtons();
+}
+
+void TEditClearanceForm::showCount()
+{
+    // The rows the grid's filter row lets through while it filters.
+    const db::DataSet &ds = list();
+    LabelClearanceNumber->setText(QStringLiteral("%1 %2")
+                                      .arg(ClearanceFilters->countFor(ds.isOpen() ? ds.recordCount() : 0))
+                                      .arg(ApplyTerminology(QStringLiteral("Clearances")).toLower()));
 }
 
 void TEditClearanceForm::updateButtons()

@@ -20,6 +20,7 @@ class QTimer;
 
 namespace pennant::ui {
 class DataGrid;
+class GridFilterRow;
 }
 
 namespace pennant::members {
@@ -49,6 +50,7 @@ public:
     QLabel *LabelClearanceNumber = nullptr, *LabelArchived = nullptr, *LabelClubFilter = nullptr,
            *LabelLeagueFilter = nullptr, *LogLabel = nullptr;
     ui::DataGrid *ClearanceGrid = nullptr, *ArchiveGrid = nullptr, *LogGrid = nullptr;
+    ui::GridFilterRow *ClearanceFilters = nullptr;  // the clearance grid's filter row
     QPushButton *btnAdd = nullptr, *btnEdit = nullptr, *btnDelete = nullptr, *btnClose = nullptr, *btnHelp = nullptr;
     QMenu *GridMenu = nullptr;
     QMenu *ArchiveMenu = nullptr;  // the archive grid's pop-up
@@ -80,6 +82,7 @@ private:
     void yearChanged();
     void search();
     void updateButtons();
+    void showCount();
     void refreshLog();
     void refreshArchive();
     int currentKind() const;

@@ -39,6 +39,7 @@ namespace pennant::ui {
 class DataGrid;
 class TFetchingQueryModel;
 class TFilterHeader;
+struct GridPageDesign;
 class TFrozenColumns;
 } // namespace pennant::ui
 
@@ -158,8 +159,13 @@ public:
     std::function<void(const QString &file, const QString &title, const QString &selection)> showReport;
     // The ID-card report: file, then the selection of the chosen members.
     std::function<void(const QString &file, const QString &selection)> showIdCards;
-    // The grid print: preview (false) or print with the print dialog (true).
+    // The grid print: preview (false) or print with the print dialog (true),
+    // on the pages of GridDesign.
     std::function<void(bool print)> printListGrid;
+    // How the grid is printed: the page design "Design Preview" edits (its
+    // title until one is given: the caption and the filter), kept while the program runs.
+    static ui::GridPageDesign &GridDesign();
+    QString gridPrintTitle() const;
     // The merge's primary member picked from the two: its id, 0 when cancelled.
     std::function<int(int first, int second)> pickPrimaryMember;
 

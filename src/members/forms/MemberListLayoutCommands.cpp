@@ -16,6 +16,7 @@
 #include "platform/ui/FetchingQueryModel.h"
 #include "platform/ui/FieldBindings.h"
 #include "platform/ui/FrozenColumns.h"
+#include "platform/ui/GridPageDesignDialog.h"
 #include "platform/ui/GridPrint.h"
 #include "reports/KBYCrpe.h"
 #include "reports/PrepareReport.h"
@@ -41,6 +42,9 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTableView>
+
+#include <algorithm>
+#include <limits>
 
 namespace pennant::members {
 
@@ -224,11 +228,11 @@ void TEditPlayerForm::buildLayoutCommands()
         QPrinter printer;
         printer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
                                           QMarginsF(12.7, 12.7, 12.7, 12.7), QPageLayout::Millimeter));
-        const QString title = windowTitle() + QStringLiteral(" - ") + filters_.ListFilterTitle;
+        const ui::GridPageDesign design = ui::titledDesign(GridDesign(), gridPrintTitle());
         if (print)
-            ui::printWithDialog(this, Grid, title, printer);
+            ui::printWithDialog(this, Grid, design, printer);
         else
-            ui::printPreview(this, Grid, title, &printer);
+            ui::printPreview(this, Grid, design, &printer);
     };
     pickPrimaryMember = [](int first, int second) {
         QString description = QStringLiteral("Select the primary member for the merge");
@@ -308,13 +312,20 @@ void TEditPlayerForm::ApplyLayout(int layoutId)
             SaveLayout(layoutId, QStringLiteral("Layout %1").arg(layoutId), false);
             RefreshLayoutCaptions();
         } else {
+            // A layout saved here numbers its positions from 1; the built-in
+            // layouts the database was made with number them from 0. Read
+            // either way, the first position's column is the first one's.
             QHash<int, TLayoutColumn> byPosition;
-            for (const TLayoutColumn &c : rows)
+            int first = std::numeric_limits<int>::max();
+            for (const TLayoutColumn &c : rows) {
                 byPosition.insert(c.FieldNo, c);
+                first = std::min(first, c.FieldNo);
+            }
+            const int base = first == 0 ? 0 : 1;
             QHeaderView *h = Grid->horizontalHeader();
             const int count = Model->columnCount();
             for (int c = 0; c < count; ++c) {
-                const auto row = byPosition.constFind(c + 1);
+                const auto row = byPosition.constFind(c + base);
                 if (row == byPosition.constEnd() || row->FieldPos < 0 || row->FieldPos >= count || row->FieldPos > 255) {
                     h->setSectionHidden(h->logicalIndex(c), true);
                     continue;
@@ -577,9 +588,23 @@ void TEditPlayerForm::PrintIdCardsClick()
     });
 }
 
+ui::GridPageDesign &TEditPlayerForm::GridDesign()
+{
+    static ui::GridPageDesign design;
+    return design;
+}
+
+QString TEditPlayerForm::gridPrintTitle() const
+{
+    return windowTitle() + QStringLiteral(" - ") + filters_.ListFilterTitle;
+}
+
 void TEditPlayerForm::PrintGridClick(int how)
 {
-    // The preview carries the page set-up; the design preview is that one.
+    if (how == 0) {
+        ui::editPageDesign(GridDesign(), gridPrintTitle(), this);
+        return;
+    }
     RunCommand(QStringLiteral("printing the member grid"), [this, how] {
         Model->fetchUpTo(Model->totalRows() - 1);
         printListGrid(how == 2);

@@ -464,10 +464,7 @@ ui::GridPageDesign &TEditClubForm::PageDesign()
 ui::GridPageDesign TEditClubForm::printedDesign() const
 {
     // Until a title is given the list prints under its caption.
-    ui::GridPageDesign design = PageDesign();
-    if (design.title.isEmpty())
-        design.title = windowTitle();
-    return design;
+    return ui::titledDesign(PageDesign(), windowTitle());
 }
 
 void TEditClubForm::PrintClick(bool preview)
@@ -484,9 +481,7 @@ void TEditClubForm::PrintClick(bool preview)
 
 void TEditClubForm::PrintDesignClick()
 {
-    ui::GridPageDesignDialog dialog(printedDesign(), this);
-    if (dialog.exec() == QDialog::Accepted)
-        PageDesign() = dialog.design();
+    ui::editPageDesign(PageDesign(), windowTitle(), this);
 }
 
 void TEditClubForm::ExpandAll(bool expand)

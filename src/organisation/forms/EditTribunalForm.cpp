@@ -13,6 +13,7 @@
 
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
+#include <platform/ui/GridPageDesignDialog.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -152,11 +153,13 @@ TEditTribunalForm::TEditTribunalForm(db::Connection &connection, QWidget *parent
     btnTribunalReport = list_.addButton("btnTribunalReport", QStringLiteral("Print Tribunal Report"));
     btnPrintGrid = list_.addButton("btnPrintGrid", QStringLiteral("Print Tribunal Grid"));
     auto *print = new QMenu(btnPrintGrid);
-    print->addAction(QStringLiteral("Design Preview"), this, [this] { statforms::printPreview(this, grid(), QString::fromLatin1(GridTitle)); });
-    print->addAction(QStringLiteral("Print Preview"), this, [this] { statforms::printPreview(this, grid(), QString::fromLatin1(GridTitle)); });
-    print->addAction(QStringLiteral("Print"), this, [this] {
+    const auto design = [] { return ui::titledDesign(PageDesign(), QString::fromLatin1(GridTitle)); };
+    print->addAction(QStringLiteral("Design Preview"), this,
+                     [this] { ui::editPageDesign(PageDesign(), QString::fromLatin1(GridTitle), this); });
+    print->addAction(QStringLiteral("Print Preview"), this, [this, design] { ui::printPreview(this, grid(), design()); });
+    print->addAction(QStringLiteral("Print"), this, [this, design] {
         QPrinter printer;
-        statforms::printWithDialog(this, grid(), QString::fromLatin1(GridTitle), printer);
+        ui::printWithDialog(this, grid(), design(), printer);
     });
     btnPrintGrid->setMenu(print);
     btnExport = list_.addButton("btnExport", QStringLiteral("Export"));
@@ -305,6 +308,12 @@ void TEditTribunalForm::arrangeGrids()
     }
 }
 
+ui::GridPageDesign &TEditTribunalForm::PageDesign()
+{
+    static ui::GridPageDesign design;
+    return design;
+}
+
 void TEditTribunalForm::ShowArchiveClick()
 {
     if (chkShowArchive->isChecked()) {
@@ -320,7 +329,8 @@ void TEditTribunalForm::ShowArchiveClick()
 
 void TEditTribunalForm::ArchiveClick()
 {
-    if (cases_.isEmpty() || !AllowedWrite(raArchives, wkNone))
+    // Archiving changes the record (its status): the Archives area and Edit.
+    if (cases_.isEmpty() || !AllowedWrite(raArchives, wkEdit))
         return;
     if (!ui::dialogs().confirm(QStringLiteral("Are you sure you want to archive the selected record?")))
         return;
@@ -334,7 +344,7 @@ void TEditTribunalForm::ArchiveClick()
 
 void TEditTribunalForm::UnarchiveClick()
 {
-    if (!AllowedWrite(raArchives, wkNone) || !archived_.isOpen() || archived_.isEmpty())
+    if (!AllowedWrite(raArchives, wkEdit) || !archived_.isOpen() || archived_.isEmpty())
         return;
     const QString name = archived_.value(QStringLiteral("FULLNAME")).toString();
     if (!ui::dialogs().confirm(

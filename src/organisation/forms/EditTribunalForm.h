@@ -10,6 +10,7 @@
 #include <platform/db/DataSet.h>
 #include <platform/ui/DataGrid.h>
 #include <platform/ui/Form.h>
+#include <platform/ui/GridPrint.h>
 #include <platform/ui/ListEditForm.h>
 
 #include <functional>
@@ -33,6 +34,10 @@ public:
     ui::DataGrid *grid() const { return list_.grid(); }
     ui::DataGrid *archiveGrid() const { return archiveGrid_; }
     ui::ListEditor &list() { return list_; }
+
+    // How the list's grid is printed: the page design "Design Preview" edits,
+    // kept while the program runs.
+    static ui::GridPageDesign &PageDesign();
 
     // Shows a case form (modal); tests replace it to work the form themselves.
     std::function<int(TTribunalForm &)> showCaseForm = [](TTribunalForm &f) { return f.exec(); };

@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QScopedValueRollback>
+#include <QSignalBlocker>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -112,7 +113,7 @@ TEditPostcodeForm::TEditPostcodeForm(db::Connection &connection, QWidget *parent
     def.deletePhrase = QStringLiteral("updating postal code data");
     def.readPhrase = QStringLiteral("reading postal codes");
     def.closeText = QStringLiteral("Close");
-    def.rights = ListWriteRights();
+    def.rights = ListWriteRights(PostcodeArea);
     editor().openRecord = [this](bool adding) { return openPostcode(adding); };
     editor().beforeDelete = [this] { return askDelete(); };
     editor().removeCurrent = [this] { deleteSelected(); };
@@ -278,6 +279,12 @@ void TEditPostcodeForm::SelectAll()
 
 void TEditPostcodeForm::setGridEdit(bool on)
 {
+    // Typing in the grid changes the rows: only for a user who may edit them.
+    if (on && !AllowedWrite(PostcodeArea, wkEdit)) {
+        const QSignalBlocker quiet(chkGridEdit);
+        chkGridEdit->setChecked(false);
+        on = false;
+    }
     grid()->setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                      QAbstractItemView::AnyKeyPressed
                                : QAbstractItemView::NoEditTriggers);
@@ -287,6 +294,7 @@ void TEditPostcodeForm::commitGridEdits()
 {
     if (!gridEdits_)
         return;
+    CheckWrite(PostcodeArea, wkEdit);
     if (postcodes_.state() != db::DataSetState::Browse)
         postcodes_.post();
     if (postcodes_.transaction().isActive())
@@ -310,6 +318,8 @@ void TEditPostcodeForm::setSelectedColumn(const QString &column, const QString &
 
 void TEditPostcodeForm::SetDefaultCountryClick()
 {
+    if (!AllowedWrite(PostcodeArea, wkEdit))
+        return;
     if (!RunCommand(QStringLiteral("updating postal code data"), [this] { commitGridEdits(); }))
         return;
     setSelectedColumn(QStringLiteral("REGION"), Globals().Idctrl.DefaultCountry,
@@ -318,6 +328,8 @@ void TEditPostcodeForm::SetDefaultCountryClick()
 
 void TEditPostcodeForm::SetStateClick()
 {
+    if (!AllowedWrite(PostcodeArea, wkEdit))
+        return;
     if (!RunCommand(QStringLiteral("updating postal code data"), [this] { commitGridEdits(); }))
         return;
     if (selectedKeys().isEmpty())
@@ -427,6 +439,7 @@ void TEditPostcodeForm::reject()
         switch (ui::dialogs().askYesNoCancel(QStringLiteral("You have made changes, do you wish to keep these changes?"))) {
         case ui::Button::Yes:
             if (RunCommand(QStringLiteral("updating postal code data"), [this] {
+                    CheckWrite(PostcodeArea, wkEdit);
                     if (postcodes_.state() != db::DataSetState::Browse)
                         postcodes_.post();
                     postcodes_.transaction().commit();

@@ -483,6 +483,11 @@ FieldBindings::FieldBindings(db::DataSet &dataSet, QList<FieldDef> fields, QWidg
         connect(b.delegate, &FieldDelegate::valueWritten, this, [this] { written_ = editing(); });
         QWidget *e = b.delegate->makeEditor(panel_);
         e->setObjectName(QStringLiteral("edt") + b.def.field);
+        // A date or time box is never narrower than its whole form ("dd/mm/yyyy"),
+        // however long the label beside it.
+        if (auto *line = qobject_cast<QLineEdit *>(e); line && !line->placeholderText().isEmpty())
+            line->setMinimumWidth(line->fontMetrics().horizontalAdvance(line->placeholderText() + QStringLiteral("00"))
+                                  + line->textMargins().left() + line->textMargins().right() + 12);
         const QString caption = b.def.caption.isEmpty() ? b.def.field : b.def.caption;
         bindToField(e, model_, b.def.field);
         if (auto *check = qobject_cast<QCheckBox *>(e)) {

@@ -59,6 +59,7 @@ void TFilterHeader::makeEditors()
             emit filterChanged(column, edit->text());
         };
         connect(edit, &QLineEdit::editingFinished, this, announce);
+        connect(edit, &QLineEdit::textEdited, this, [this, column](const QString &text) { emit filterTextEdited(column, text); });
         // The clear button empties the cell at once.
         connect(edit, &QLineEdit::textChanged, this, [announce](const QString &text) {
             if (text.isEmpty())

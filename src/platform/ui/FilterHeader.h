@@ -42,6 +42,8 @@ signals:
     void filterChanged(int column, const QString &text);
     // A text set without a change announced (setFilterText, clearFilters).
     void filterTextShown(int column, const QString &text);
+    // A text being typed, at each keystroke (before it is confirmed).
+    void filterTextEdited(int column, const QString &text);
 
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;

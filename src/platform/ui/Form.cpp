@@ -19,8 +19,10 @@ void FormBehaviour::beforeShow()
     if (remember_)
         ApplySavedFormSize(form_);
     placeUnplacedWindow(form_);
-    // Every window fits the screen it opens on, its buttons in sight.
+    // Every window fits the screen it opens on, its buttons in sight, and
+    // is wide enough for its title.
     fitToScreen(form_);
+    fitTitle(form_);
 }
 
 void FormBehaviour::closing()

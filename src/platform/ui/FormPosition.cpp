@@ -9,6 +9,8 @@
 #include <QBoxLayout>
 #include <QDialogButtonBox>
 #include <QEvent>
+#include <QFont>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -18,6 +20,8 @@
 #include <QScreen>
 #include <QStyle>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace pennant {
 
@@ -263,6 +267,27 @@ bool wrapInScrollArea(QWidget *form)
 }
 
 } // namespace
+
+int titleWidth(const QWidget *form)
+{
+    QString shown = form->windowTitle();
+    const QString program = QGuiApplication::applicationDisplayName();
+    if (!program.isEmpty() && !shown.contains(program))
+        shown += QStringLiteral(" \u2014 ") + program;
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    // The icon at the left, the three buttons at the right, and margins.
+    return QFontMetrics(font).horizontalAdvance(shown) + 150;
+}
+
+void fitTitle(QWidget *form)
+{
+    if (!form || !form->isWindow() || qobject_cast<QMainWindow *>(form) || form->windowTitle().isEmpty())
+        return;
+    const int wanted = std::min({titleWidth(form), roomOnScreen(form).width(), form->maximumWidth()});
+    if (form->width() < wanted)
+        form->resize(wanted, form->height());
+}
 
 bool fitToScreen(QWidget *form)
 {

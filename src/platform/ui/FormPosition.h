@@ -71,6 +71,14 @@ QSize roomOnScreen(const QWidget *form);
 // screen. Windows inside another window are left alone. True when the
 // contents were put into a scroll area.
 bool fitToScreen(QWidget *form);
+// The width a window's title bar needs to show its title whole: the title as
+// the desktop shows it (with the program's name after it) and room for the
+// bar's icon and buttons.
+int titleWidth(const QWidget *form);
+// Widens a window narrower than its title needs (no wider than the room on
+// its screen, nor than its maximum width), so that the title bar does not cut
+// its title. Windows inside another window are left alone.
+void fitTitle(QWidget *form);
 // The size a window opens at when none was kept for it: the size it was
 // given (its design size), else what its contents want (its size hint, not
 // below its minimum nor below the size a new window starts with), no larger

@@ -136,4 +136,20 @@ void GridPageDesignDialog::accept()
     Form::accept();
 }
 
+GridPageDesign titledDesign(GridPageDesign design, const QString &defaultTitle)
+{
+    if (design.title.isEmpty())
+        design.title = defaultTitle;
+    return design;
+}
+
+bool editPageDesign(GridPageDesign &design, const QString &defaultTitle, QWidget *parent)
+{
+    GridPageDesignDialog dialog(titledDesign(design, defaultTitle), parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    design = dialog.design();
+    return true;
+}
+
 } // namespace pennant::ui

@@ -45,4 +45,11 @@ private:
     QDataWidgetMapper *mapper_ = nullptr;
 };
 
+// The design a window keeps for its grid, as printed: DefaultTitle (the
+// window's caption) until the user gives a title of its own.
+GridPageDesign titledDesign(GridPageDesign design, const QString &defaultTitle);
+// The dialog on the kept Design (untitled: DefaultTitle offered); OK keeps
+// what was chosen in Design. True after OK.
+bool editPageDesign(GridPageDesign &design, const QString &defaultTitle, QWidget *parent);
+
 } // namespace pennant::ui

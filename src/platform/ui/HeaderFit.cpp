@@ -3,6 +3,8 @@
 #include <QAbstractItemModel>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFont>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QPointer>
 #include <QStyle>
@@ -16,6 +18,12 @@ void FitHeaderTexts(QHeaderView &header)
     if (!model || header.orientation() != Qt::Horizontal)
         return;
     const int margin = 2 * header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header) + 8;
+    // A header that highlights the current row's sections draws their text in
+    // bold: the width is what the bold text needs.
+    QFont font = header.font();
+    if (header.highlightSections())
+        font.setBold(true);
+    const QFontMetrics metrics(font);
     for (int i = 0; i < header.count(); ++i) {
         if (header.isSectionHidden(i) || header.sectionResizeMode(i) != QHeaderView::Interactive)
             continue;
@@ -25,7 +33,7 @@ void FitHeaderTexts(QHeaderView &header)
         const QString text = model->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
         int needed = 0;
         for (const QString &line : text.split(QLatin1Char('\n')))
-            needed = qMax(needed, header.fontMetrics().horizontalAdvance(line));
+            needed = qMax(needed, metrics.horizontalAdvance(line));
         needed += margin;
         if (width < needed)
             header.resizeSection(i, needed);

@@ -197,6 +197,8 @@ TParamExpertForm::TParamExpertForm(QWidget *parent)
     connect(ParamGrid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { PopupMenu->popup(ParamGrid->viewport()->mapToGlobal(p)); });
     connect(FilterEdit, &QLineEdit::textChanged, filter_, &QSortFilterProxyModel::setFilterFixedString);
+    // The count is of the rows the filter shows.
+    connect(FilterEdit, &QLineEdit::textChanged, this, [this] { showRecordCount(); });
     connect(UnimportedMatches, &QAction::triggered, this, &TParamExpertForm::UnimportedMatchesClick);
     connect(AllMatches, &QAction::triggered, this, &TParamExpertForm::AllMatchesClick);
     connect(PrintItem, &QAction::triggered, this, &TParamExpertForm::PrintClick);
@@ -249,9 +251,14 @@ void TParamExpertForm::fitColumns()
     }
 }
 
+void TParamExpertForm::showRecordCount()
+{
+    RecordsLabel->setText(QStringLiteral("%1 records").arg(filter_->rowCount()));
+}
+
 void TParamExpertForm::updateCounts()
 {
-    RecordsLabel->setText(QStringLiteral("%1 records").arg(FIBParamQuery->recordCount()));
+    showRecordCount();
     btnOK->setVisible(FIBParamQuery->recordCount() > 0);
     SelectedLabel->setText(QStringLiteral("0 selected"));
     // the first row has the focus; a single pick has it selected

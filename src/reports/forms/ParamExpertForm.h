@@ -96,6 +96,7 @@ private:
     void applyCaptions();
     void fitColumns();
     void updateCounts();
+    void showRecordCount();
     void focusDefault(int defaultValue, const QString &instructions);
     int sourceRow(int shownRow) const;
 

@@ -119,7 +119,8 @@ TReportParametersForm::TReportParametersForm(QWidget *parent) : ui::Form(parent)
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
     layout->addLayout(buttons);
-    layout->addStretch(1);
+    // As large as the slots shown: no room left over under the buttons, whatever size it had before.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     for (int index = 0; index < ListSlots.size(); ++index) {
         const ListSlot &s = ListSlots.at(index);

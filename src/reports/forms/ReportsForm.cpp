@@ -27,6 +27,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QDateTime>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -45,13 +46,23 @@ const QString GridLayoutName = QStringLiteral("Report Centre Grid Layout");
 const QString SupportPage = QStringLiteral("https://www.pennantry.net/help/contents.htm");
 
 // The rows shown: all, or with "Hide Missing Reports" only those whose file
-// is present; sorted by report number (views stay after their report).
+// is present; sorted by report number (views stay after their report). The
+// last run shows its time with AM or PM ("dd/mm/yyyy hh:mm AM").
 class ReportRows : public QSortFilterProxyModel {
 public:
     using QSortFilterProxyModel::QSortFilterProxyModel;
-    int presentColumn = -1;
+    int presentColumn = -1, lastRunColumn = -1;
     bool hideMissing = true;
     void refilter() { invalidateFilter(); }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == Qt::DisplayRole && index.column() == lastRunColumn) {
+            const QDateTime run = QSortFilterProxyModel::data(index, Qt::EditRole).toDateTime();
+            return run.isValid() ? run.toString(QStringLiteral("dd/MM/yyyy hh:mm AP")) : QString();
+        }
+        return QSortFilterProxyModel::data(index, role);
+    }
 
 protected:
     bool filterAcceptsRow(int row, const QModelIndex &parent) const override
@@ -110,6 +121,7 @@ TReportsForm::TReportsForm(QWidget *parent)
     auto *rows = new ReportRows(this);
     rows->setSourceModel(model_);
     rows->presentColumn = model_->columnOf(QStringLiteral("PRESENT"));
+    rows->lastRunColumn = model_->columnOf(QStringLiteral("LAST_ACCESSED"));
     rows->setSortRole(Qt::EditRole);
     proxy_ = rows;
 
@@ -264,6 +276,11 @@ int TReportsForm::ShownRowCount() const
     return proxy_->rowCount();
 }
 
+int TReportsForm::CurrentShownRow() const
+{
+    return cxReportGridView->currentIndex().row();
+}
+
 void TReportsForm::SelectShownRow(int row)
 {
     const QModelIndex index = proxy_->index(row, 0);
@@ -322,11 +339,27 @@ void TReportsForm::RunReport(int mode, int viewNo)
     context.AskParameters = [](const TReportCentreRow &r, QString &selection) {
         return AskReportParameters(selection, r.paramRow());
     };
-    context.RecordUsage = [this] { RecordReportUsage(*FIBReportQuery); };
+    bool counted = false;
+    context.RecordUsage = [this, &counted] {
+        RecordReportUsage(*FIBReportQuery);
+        counted = true;
+    };
     try {
         RunCatalogueReport(ReportEngine(), row, mode, context);
     } catch (const std::exception &e) {
         showError(e);
+    }
+    // The report's views (and the report beside its views) share its count
+    // and last run: the list is read again, on the row that ran.
+    if (counted) {
+        const int view = FIBReportQuery->value(QStringLiteral("VIEWNO")).toInt();
+        LoadReports(category_);
+        for (int r = 0; r < proxy_->rowCount(); ++r)
+            if (proxy_->index(r, model_->columnOf(QStringLiteral("REPORT_ID"))).data(Qt::EditRole).toInt() == row.ReportID
+                && proxy_->index(r, model_->columnOf(QStringLiteral("VIEWNO"))).data(Qt::EditRole).toInt() == view) {
+                SelectShownRow(r);
+                break;
+            }
     }
 }
 

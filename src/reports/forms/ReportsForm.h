@@ -46,6 +46,8 @@ public:
     db::DataSet &ReportQuery() { return *FIBReportQuery; }
     // The rows the grid shows (after "Hide Missing Reports").
     int ShownRowCount() const;
+    // The shown row that is current (-1: none).
+    int CurrentShownRow() const;
     // Makes shown row Row (from 0) the current one.
     void SelectShownRow(int row);
     // The shown text of column Field (any case) in shown row Row.

@@ -1,0 +1,105 @@
+// A grid's own filter row: the rows shown are those whose shown texts hold
+// every column's text (case ignored), as it is typed and again after the
+// rows are read anew; the count follows, and the current row is one shown.
+
+#include "platform/ui/FilterHeader.h"
+#include "platform/ui/GridFilterRow.h"
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace pennant::ui;
+
+namespace {
+
+void fill(QStandardItemModel &model, const QList<QStringList> &rows)
+{
+    // Read anew as a grid's rows are: the rows go, the columns stay.
+    model.removeRows(0, model.rowCount());
+    model.setHorizontalHeaderLabels({QStringLiteral("Surname"), QStringLiteral("Club"), QStringLiteral("Year")});
+    for (const QStringList &row : rows) {
+        QList<QStandardItem *> items;
+        for (const QString &cell : row)
+            items << new QStandardItem(cell);
+        model.appendRow(items);
+    }
+}
+
+QStringList shown(const QTableView &view)
+{
+    QStringList out;
+    for (int r = 0; r < view.model()->rowCount(); ++r)
+        if (!view.isRowHidden(r))
+            out << view.model()->index(r, 0).data().toString();
+    return out;
+}
+
+const QList<QStringList> Members = {{"Anderson", "Westfield", "2024"},
+                                    {"Brandt", "Eastside", "2025"},
+                                    {"Chandler", "Westfield", "2025"},
+                                    {"O'Neil", "Northern", "2023"}};
+
+TEST(GridFilterRow, RowsPassWhenEveryColumnsTextIsInTheirCells)
+{
+    struct Case {
+        QStringList texts;  // per column
+        QStringList expected;
+    } cases[] = {
+        {{"", "", ""}, {"Anderson", "Brandt", "Chandler", "O'Neil"}},
+        {{"AND", "", ""}, {"Anderson", "Brandt", "Chandler"}},  // anywhere in the text, case ignored
+        {{"and", "west", ""}, {"Anderson", "Chandler"}},         // every column together
+        {{"", "", "2025"}, {"Brandt", "Chandler"}},
+        {{"o'n", "", ""}, {"O'Neil"}},
+        {{"zz", "", ""}, {}},
+        {{"  brandt ", "", ""}, {"Brandt"}},                     // blanks around the text ignored
+    };
+    for (const Case &c : cases) {
+        QStandardItemModel model;
+        fill(model, Members);
+        QTableView view;
+        view.setModel(&model);
+        auto *filters = new GridFilterRow(&view);
+        QSignalSpy counts(filters, &GridFilterRow::shownRowsChanged);
+        for (int col = 0; col < c.texts.size(); ++col)
+            filters->header()->confirmFilterText(col, c.texts[col]);
+        EXPECT_EQ(shown(view), c.expected) << c.texts.join('|').toStdString();
+        EXPECT_EQ(filters->filtering(), !c.texts.join(QString()).trimmed().isEmpty());
+        EXPECT_EQ(filters->countFor(4), c.texts.join(QString()).trimmed().isEmpty() ? 4 : int(c.expected.size()));
+        if (!counts.isEmpty())
+            EXPECT_EQ(counts.last().at(0).toInt(), int(c.expected.size()));
+    }
+}
+
+TEST(GridFilterRow, TypingFiltersAtOnceAndNewRowsAreFilteredToo)
+{
+    QStandardItemModel model;
+    fill(model, Members);
+    QTableView view;
+    view.setModel(&model);
+    view.resize(500, 300);
+    view.show();
+    auto *filters = new GridFilterRow(&view);
+    view.setCurrentIndex(model.index(1, 0));  // Brandt
+    QLineEdit *cell = filters->header()->filterEdit(1);
+    ASSERT_NE(cell, nullptr);
+    QTest::keyClicks(cell, QStringLiteral("west"));
+    EXPECT_EQ(shown(view), (QStringList{"Anderson", "Chandler"}));
+    // The current row was filtered away: the first row shown is current.
+    EXPECT_EQ(view.currentIndex().row(), 0);
+    // The rows read anew (a reload) keep the filter.
+    fill(model, Members + QList<QStringList>{{"Dawes", "Westfield", "2026"}});
+    EXPECT_EQ(shown(view), (QStringList{"Anderson", "Chandler", "Dawes"}));
+    model.appendRow({new QStandardItem("Evans"), new QStandardItem("Eastside"), new QStandardItem("2026")});
+    EXPECT_EQ(shown(view), (QStringList{"Anderson", "Chandler", "Dawes"}));
+    EXPECT_EQ(filters->shownRows(), 3);
+    // Cleared, every row again.
+    filters->header()->clearFilters();
+    EXPECT_EQ(filters->shownRows(), 6);
+    EXPECT_FALSE(filters->filtering());
+}
+
+} // namespace
