@@ -62,10 +62,11 @@ void launchCourtwise()
 void importMatches()
 {
     const gameimport::TCourtwiseSettings settings = gameimport::ReadCourtwiseSettings(conn());
-    const QString file =
-        ui::dialogs().openFileName(QStringLiteral("Import Matches"), settings.gameFolder, gameimport::CourtwiseFileFilter);
+    const QString file = ui::dialogs().openFileName(QStringLiteral("Import Matches"), gameimport::GameFileFolder(settings),
+                                                    gameimport::CourtwiseFileFilter);
     if (file.isEmpty())
         return;
+    gameimport::RememberGameFileFolder(file);
     int matchId = 0;
     try {
         auto wait = waitWindow();

@@ -66,7 +66,9 @@ void TDatabaseOpening::Tick()
     TGlobalState &g = Globals();
     if (!g.CommandLine.CommandLineDBName.isEmpty()) {
         module_.SetDatabaseName(g.CommandLine.CommandLineDBName);
+        g.CurrentLocation = 0;
         g.CurrentLocationDescription = QFileInfo(g.CommandLine.CommandLineDBName).completeBaseName();
+        LoadCommandLineDatabaseFolders(g.CommandLine.CommandLineDBName);
         g.AtProgramStart = false;
         const bool ok = OpenWorkingDatabase();
         g.CommandLine.CommandLineDBName.clear(); // never retried

@@ -5,7 +5,9 @@
 #include "platform/dialogs/Dialogs.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace pennant {
 
@@ -48,7 +50,7 @@ void ShellOpenDocument(const QString &fileName, const QString &noViewer)
 }
 
 sys::ProgramHandle RunProgram(const QString &exe, const QString &workDir, const QStringList &args,
-                              const QString &macro, int showCmd)
+                              const QString &macro, int showCmd, const QString &errorFile)
 {
     Q_UNUSED(showCmd);
     const QFileInfo info(exe);
@@ -61,7 +63,7 @@ sys::ProgramHandle RunProgram(const QString &exe, const QString &workDir, const 
             arguments << a;
     sys::ProgramHandle handle;
     if (!program.isEmpty())
-        handle = sys::startProgram(program, workDir, arguments);
+        handle = sys::startProgram(program, workDir, arguments, nullptr, errorFile);
     if (!handle) {
         ui::dialogs().message(QStringLiteral("Unable to execute the program %1").arg(exe), ui::Icon::Error);
         return handle;
@@ -72,13 +74,23 @@ sys::ProgramHandle RunProgram(const QString &exe, const QString &workDir, const 
     return handle;
 }
 
-int RunKeyMacro(const QString &exe, const QString &workDir, const QStringList &args, const QString &macro)
+int RunKeyMacro(const QString &exe, const QString &workDir, const QStringList &args, const QString &macro,
+                QString *errorText)
 {
-    sys::ProgramHandle handle = RunProgram(exe, workDir, args, macro);
+    QTemporaryDir errors;
+    const QString errorFile =
+        errorText && errors.isValid() ? errors.filePath(QStringLiteral("stderr.txt")) : QString();
+    sys::ProgramHandle handle = RunProgram(exe, workDir, args, macro, SW_SHOWNORMAL, errorFile);
     if (!handle)
         return -1;
     while (!handle.waitForFinished(10))
         QCoreApplication::processEvents();
+    if (errorText) {
+        QFile f(errorFile);
+        // what the program said last: a few lines are enough
+        const QByteArray tail = f.open(QIODevice::ReadOnly) ? f.readAll().right(2000) : QByteArray();
+        *errorText = QString::fromUtf8(tail).trimmed();
+    }
     return handle.exitedNormally() ? handle.exitCode() : -1;
 }
 

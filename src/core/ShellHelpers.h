@@ -43,14 +43,16 @@ enum ShowCommand { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOWMINIMIZED = 2, SW_SHOW
 // handle belongs to the caller, who may wait for the program
 // (ProgramHandle::waitForFinished); dropping it leaves the program running.
 sys::ProgramHandle RunProgram(const QString &exe, const QString &workDir, const QStringList &args,
-                              const QString &macro = {}, int showCmd = SW_SHOWNORMAL);
+                              const QString &macro = {}, int showCmd = SW_SHOWNORMAL, const QString &errorFile = {});
 
 // Starts the program as RunProgram does (with Macro played once by the
 // installed keystroke-macro player, only into a window of that program), then
 // waits until it has ended while the program's own windows keep being
 // served. Returns the program's exit code; -1 when it could not be started
-// (RunProgram has said so) or did not end normally.
-int RunKeyMacro(const QString &exe, const QString &workDir, const QStringList &args, const QString &macro = {});
+// (RunProgram has said so) or did not end normally. With ErrorText the
+// program's standard error comes back in it (its last lines, trimmed).
+int RunKeyMacro(const QString &exe, const QString &workDir, const QStringList &args, const QString &macro = {},
+                QString *errorText = nullptr);
 
 // The help centre's page, opened whatever topic is asked for.
 extern const QString HelpCentreAddress;

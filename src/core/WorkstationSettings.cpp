@@ -1,7 +1,12 @@
 #include "core/WorkstationSettings.h"
 
+#include "core/GlobalState.h"
 #include "platform/settings/SecretStore.h"
+#include "platform/settings/SettingsStore.h"
 #include "platform/sys/Errors.h"
+
+#include <QCryptographicHash>
+#include <QFileInfo>
 
 namespace pennant {
 
@@ -119,6 +124,30 @@ bool LoadSystemProxySettings(THttpProxySettings &s)
         s.Port = proxy.mid(colon + 1);
     }
     return s.UseProxy;
+}
+
+QString DatabaseFolderSetting(const QString &kind, int location, const QString &databaseName)
+{
+    if (location > 0 || databaseName.isEmpty())
+        return QStringLiteral("Pennantry\\Locations\\") + kind + QString::number(location);
+    // the name may hold a server part ("host:/path"): the digest keeps it out of the setting's name
+    const QString file = databaseName.contains(QLatin1String(":/")) ? databaseName
+                                                                     : QFileInfo(databaseName).absoluteFilePath();
+    const QByteArray digest = QCryptographicHash::hash(file.toUtf8(), QCryptographicHash::Sha1).toHex().left(20);
+    return QStringLiteral("Pennantry\\Databases\\") + kind + QString::fromLatin1(digest);
+}
+
+void LoadCommandLineDatabaseFolders(const QString &databaseName)
+{
+    TGlobalState &g = Globals();
+    for (const auto &[kind, folder] : {std::pair{QStringLiteral("ExportPath"), &g.ExportFolder},
+                                       std::pair{QStringLiteral("ImportPath"), &g.ImportFolder}}) {
+        const QString saved = ReadSetting(DatabaseFolderSetting(kind, 0, databaseName), QString(),
+                                          QStringLiteral("S"), false, LauncherKey)
+                                  .toString();
+        if (!saved.isEmpty() && QFileInfo(saved).isDir())
+            *folder = saved;
+    }
 }
 
 } // namespace pennant

@@ -64,6 +64,17 @@ struct TWorkstationValues {
 
 TWorkstationValues &WorkstationValues();
 
+// The user-store names of the export and import folders ("ExportPath",
+// "ImportPath") of the database in use: those of its data location
+// ("Pennantry\Locations\ExportPath3"), or, for a database opened from the
+// command line (/db=, no location: Location 0), of that database file
+// ("Pennantry\Databases\ExportPath" and a digest of its full path).
+QString DatabaseFolderSetting(const QString &kind, int location, const QString &databaseName);
+// A database opened from the command line takes the folders saved for it
+// (Workstation Configuration), where they still exist, into the program's
+// ExportFolder and ImportFolder; others keep what they are.
+void LoadCommandLineDatabaseFolders(const QString &databaseName);
+
 // One printer pair of the machine store: the index value IndexSetting and the
 // name value NameSetting. When the name is empty and the index is not 0, the
 // name becomes the printer at that index in Printers and is written back to

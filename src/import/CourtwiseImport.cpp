@@ -2,6 +2,7 @@
 
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
+#include "core/GlobalState.h"
 #include "core/ShellHelpers.h"
 
 #include <platform/db/Query.h>
@@ -59,6 +60,23 @@ QStringList ExporterArguments(ExporterKind kind, const QString &gameFile)
     return {name, QStringLiteral("/F") + exportFile, QStringLiteral("/AUTO")};
 }
 
+QString GameFileFolder(const TCourtwiseSettings &settings)
+{
+    const QString last =
+        ReadSetting(GameFileFolderSetting, QString(), QStringLiteral("S"), false, ProductKey).toString();
+    for (const QString &folder : {last, settings.gameFolder, Globals().ImportFolder})
+        if (!folder.trimmed().isEmpty() && QFileInfo(folder).isDir())
+            return folder;
+    return {};
+}
+
+void RememberGameFileFolder(const QString &chosenFile)
+{
+    if (!chosenFile.isEmpty())
+        WriteSetting(GameFileFolderSetting, QFileInfo(chosenFile).absolutePath(), QStringLiteral("S"), false,
+                     ProductKey);
+}
+
 int ImportCourtwiseGame(db::Connection &conn, TStatsModule &stats, const QString &chosenFile,
                         const TCourtwiseSettings &settings, ImportCaller caller, int matchId, int compId,
                         const TImportChoices &choices, WaitProgress *progress)
@@ -80,14 +98,21 @@ int ImportCourtwiseGame(db::Connection &conn, TStatsModule &stats, const QString
                                                  "press Tab, Tab and Enter in the exporter's window yourself."),
                                   ui::Icon::Information);
         const QString program = ExporterProgram(settings.exporter, settings::programFolder());
+        const QString name = QFileInfo(program).fileName(); // never the folder it is installed in
         QString failure;
         if (!QFileInfo(program).isFile()) {
-            failure = QStringLiteral("The exporter %1 is not installed.").arg(program);
+            failure = QStringLiteral("The exporter %1 is not installed.").arg(name);
         } else {
-            const int code = RunKeyMacro(program, game.absolutePath(), ExporterArguments(kind, chosenFile), macro);
-            if (code != 0)
-                failure = code < 0 ? QStringLiteral("The exporter %1 could not be run.").arg(program)
-                                   : QStringLiteral("The exporter %1 ended with the code %2.").arg(program).arg(code);
+            QString said;
+            const int code =
+                RunKeyMacro(program, game.absolutePath(), ExporterArguments(kind, chosenFile), macro, &said);
+            said.replace(program, name);
+            if (code < 0)
+                failure = QStringLiteral("The exporter %1 could not be run.").arg(name);
+            else if (code != 0 && said.isEmpty())
+                failure = QStringLiteral("The exporter %1 ended with the code %2.").arg(name).arg(code);
+            else if (code != 0)
+                failure = QStringLiteral("The exporter could not convert %1: %2").arg(game.fileName(), said);
         }
         if (!failure.isEmpty()) {
             if (fromMain)

@@ -49,10 +49,19 @@ QStringList ExporterArguments(ExporterKind kind, const QString &gameFile);
 
 enum class ImportCaller { MainWindow, MatchPicker };
 
+// Where the game file dialog opens: the folder game files were last taken
+// from on this workstation, else the configured game folder, else the
+// import folder; only a folder that exists (else empty: the dialog's own
+// choice). RememberGameFileFolder keeps the folder of a chosen file.
+QString GameFileFolder(const TCourtwiseSettings &settings);
+void RememberGameFileFolder(const QString &chosenFile);
+inline const QString GameFileFolderSetting = QStringLiteral("Game Files Folder");
+
 // Converts (when a game file is chosen) and imports. Refuses a game file
 // whose name holds a blank (EPYCException) before anything is started. A
 // conversion that cannot start or ends with a non-zero exit code is reported
-// ("Error converting game file ...", as the caller's window says it) and
+// ("Error converting game file ...", as the caller's window says it, with
+// what the exporter said on its standard error and never its path) and
 // ends the command with 0 before any import: an older ".exp" is never read.
 // Import failures are thrown for the caller to show. The picker passes its
 // match and competition (used by the name-keyed reader); the main window 0.

@@ -3,6 +3,7 @@
 #include "core/EPYCException.h"
 #include "core/GlobalState.h"
 #include "core/MailSettings.h"
+#include "core/MaindataModule.h"
 #include "core/WorkstationSettings.h"
 #include "platform/capture/WebCamera.h"
 #include "platform/dialogs/Dialogs.h"
@@ -279,9 +280,13 @@ SetupSaveResult SaveWorkstationSetup(const WorkstationSetupValues &v, bool email
     g.RememberFormSizes = v.rememberFormSizes;
     g.ReportShading = v.reportShading;
     // The location's folders live in the user's store (a file of its own).
-    const QString location = QString::number(g.CurrentLocation);
-    WriteSetting(QStringLiteral("Pennantry\\Locations\\ExportPath") + location, g.ExportFolder, S, false, LauncherKey);
-    WriteSetting(QStringLiteral("Pennantry\\Locations\\ImportPath") + location, g.ImportFolder, S, false, LauncherKey);
+    // (a database opened from the command line has no location: its own file names them)
+    const QString database =
+        g.CurrentLocation > 0 || !MaindataModuleExists() ? QString() : MaindataModule().DatabaseName();
+    WriteSetting(DatabaseFolderSetting(QStringLiteral("ExportPath"), g.CurrentLocation, database), g.ExportFolder, S,
+                 false, LauncherKey);
+    WriteSetting(DatabaseFolderSetting(QStringLiteral("ImportPath"), g.CurrentLocation, database), g.ImportFolder, S,
+                 false, LauncherKey);
     return SetupSaveResult::Saved;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/db/Statements.h"
 #include "platform/db/Transaction.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/net/Beside.h"
 #include "platform/net/Smtp.h"
 #include "platform/settings/SettingsStore.h"
 #include "reports/KBYCrpe.h"
@@ -466,11 +467,30 @@ bool SendUploadFile(db::Connection &connection, UploaderStatusSink &sink, int pr
         sink.AddStatusLine(false, false, QStringLiteral("File: ") + zip);
         const net::SmtpServer server = mail::SmtpServerFromSettings();
         sink.AddStatusLine(false, false, QStringLiteral("Data Transferred:"));
-        const net::SmtpResult sent = net::sendMail(server, message, [&sink](qint64 done, qint64 total) {
-            sink.SetLastLineProgress(-1, QStringLiteral("%1 of %2").arg(done).arg(total));
-            sink.ProcessEvents();
-        });
-        if (sent.ok) {
+        // The message goes beside the window: it repaints and shows the
+        // bytes sent, and Close answered Yes ends the send at once.
+        std::atomic<qint64> done{0}, total{0};
+        const net::SmtpResult sent = net::runBeside<net::SmtpResult>(
+            [&](const std::atomic_bool &stop) {
+                return net::sendMail(
+                    server, message,
+                    [&](qint64 bytes, qint64 size) {
+                        done = bytes;
+                        total = size;
+                    },
+                    [&stop] { return bool(stop); });
+            },
+            [&sink] { return sink.CancelRequested(); },
+            [&] {
+                if (total > 0)
+                    sink.SetLastLineProgress(-1, QStringLiteral("%1 of %2").arg(done.load()).arg(total.load()));
+            });
+        if (sent.ok)
+            sink.SetLastLineProgress(-1, QStringLiteral("%1 of %2").arg(done.load()).arg(total.load()));
+        if (sent.stopped) {
+            result = false;
+            sink.AddStatusLine(true, false, UploadCancelledText);
+        } else if (sent.ok) {
             sink.AddStatusLine(false, false, QString());
             sink.AddStatusLine(false, false, QStringLiteral("Message appears to have been successfully sent"));
         } else if (sent.stage == net::SmtpResult::Stage::Connecting) {

@@ -97,7 +97,11 @@ void CheckUploadMailServer(const QString &senderAddress, const QString &programT
 
 // Sends the zip (Mode 1: the desktop's mail program; else the SMTP client).
 // True when sent: LASTUPLOADDATE is set then. Status lines tell the way, a
-// failure ends with "Upload Unsuccessful". No line shows the password.
+// failure ends with "Upload Unsuccessful". No line shows the password. The
+// SMTP send runs beside the window (net::runBeside); the sink's
+// CancelRequested ends it at once: UploadCancelledText, no error box, nothing
+// written.
+inline const QString UploadCancelledText = QStringLiteral("The upload has been cancelled.");
 bool SendUploadFile(db::Connection &connection, UploaderStatusSink &sink, int profileId,
                     const CompetitionProfileSettings &settings, const QString &recipient, int mode, bool autoRun);
 

@@ -5,6 +5,8 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/net/Beside.h"
+#include "sync/UploaderEvents.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,7 +44,24 @@ bool DownloadOnlineResults(const OLRProfileRecord &profile, QStringList &reply, 
     status(statusSink, false, true, QStringLiteral("Data uploaded"));
 
     QByteArray body;
-    const net::TransferResult result = net::post(profile.URL, request, &body, options);
+    std::atomic<qint64> received{0};
+    const net::TransferResult result = net::runBeside<net::TransferResult>(
+        [&](const std::atomic_bool &stop) {
+            return net::post(profile.URL, request, &body, options, [&](const net::PostProgress &p) {
+                received = p.received;
+                return !stop;
+            });
+        },
+        [statusSink] { return statusSink && statusSink->CancelRequested(); },
+        [&] {
+            if (statusSink && received > 0)
+                statusSink->SetLastLineProgress(-1, ReceiveProgressText(received));
+        });
+    if (result.stopped) {
+        reply.clear();
+        status(statusSink, true, false, OnlineResultsDownloadCancelled);
+        return false;
+    }
     if (!result.ok) {
         QString message = result.error;
         if (!profile.Password.isEmpty())
@@ -108,7 +127,10 @@ bool FetchOnlineResultsFile(db::Connection &connection, const QString &fileName,
         readProfile3(connection, profile);
     }
     QStringList reply;
-    if (DownloadOnlineResults(profile, reply, hooks.proxy, hooks.status, hooks.http)) {
+    const bool downloaded = DownloadOnlineResults(profile, reply, hooks.proxy, hooks.status, hooks.http);
+    if (!downloaded && hooks.status && hooks.status->CancelRequested()) {
+        // the user stopped it: nothing to say beyond the status line
+    } else if (downloaded) {
         if (saveLines(fileName, reply))
             return true;
         ui::dialogs().message(QStringLiteral("Cannot write %1").arg(QDir::toNativeSeparators(fileName)),

@@ -35,6 +35,7 @@ namespace pennant::sync {
 inline constexpr int OnlineResultsProfileId = 3;
 // A reply is a complete file only when it holds this text (anywhere in a line).
 inline const QString OnlineResultsEndMarker = QStringLiteral("###DETAILED_PLAYERS_END###");
+inline const QString OnlineResultsDownloadCancelled = QStringLiteral("The download has been cancelled.");
 inline const QString OnlineResultsConnectError = QStringLiteral("There has been an error in connecting to Kestrelby");
 inline const QString OnlineResultsContentType = QStringLiteral("text/html");
 inline constexpr int OnlineResultsAuthRetries = 5;
@@ -47,6 +48,9 @@ QByteArray OnlineResultsRequestBody(const QString &userName, const QString &pass
 // Reply; true only for a complete file. A transport or HTTP failure appends
 // a line feed, OnlineResultsConnectError, a line feed and the failure to
 // Reply. Status lines go to Status when given. The password is never shown.
+// The request runs beside the window (net::runBeside): the window repaints
+// and shows the bytes received, and Status's CancelRequested ends the
+// transfer at once (false, Reply empty).
 bool DownloadOnlineResults(const OLRProfileRecord &profile, QStringList &reply, const net::HttpProxy &proxy = {},
                            UploaderStatusSink *status = nullptr, const net::HttpOptions &options = {});
 

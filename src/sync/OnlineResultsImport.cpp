@@ -33,6 +33,20 @@ void OnlineImportRun::note(const QString &line)
         AppendToLog(logFile, line, false);
 }
 
+void OnlineImportRun::skip(const QString &line)
+{
+    note(line);
+    skipped << line;
+}
+
+QString OnlineImportSummary(int matches, int skipped)
+{
+    QString text = QStringLiteral("Synchronisation completed - %1 matches imported").arg(matches);
+    if (skipped > 0)
+        text += skipped == 1 ? QStringLiteral(", 1 line skipped:") : QStringLiteral(", %1 lines skipped:").arg(skipped);
+    return text;
+}
+
 namespace {
 
 int lookup(db::Transaction &tr, QHash<qint64, int> &cache, const QString &sql, qint64 onlineId)
@@ -311,13 +325,13 @@ int ImportMatchSection(OnlineImportRun &run, const QString &sectionText)
             return;
         const MatchFacts &facts = section.match(matchId);
         if (facts.locked) {
-            run.note(excluded(n, QStringLiteral("MATCHES"), QStringLiteral("game")));
+            run.skip(excluded(n, QStringLiteral("MATCHES"), QStringLiteral("game")));
             return;
         }
         const QString name1 = line.text(3), name2 = line.text(4);
         const QString notes = breaksTo(line.text(26), QStringLiteral("\r\n"));
         if (!facts.exists) {
-            run.note(QStringLiteral("%1,%2 vs %3 (Match not found)").arg(matchId).arg(name1, name2));
+            run.skip(QStringLiteral("%1,%2 vs %3 (Match not found)").arg(matchId).arg(name1, name2));
             return;
         }
         read.q.setParams({matchId});
@@ -384,7 +398,7 @@ void RegisterImportedPlayer(OnlineImportRun &run, int playerId, int teamId, cons
         run.registered[key] = run.registered.value(key) || !number.isNull();
         run.note(QStringLiteral("Registered %1 as an active member of team %2").arg(playerName, teamName));
     } catch (const db::DbError &e) {
-        run.note(QStringLiteral("Error in registering %1 in team %2. The error message is %3")
+        run.skip(QStringLiteral("Error in registering %1 in team %2. The error message is %3")
                      .arg(playerName, teamName, e.message()));
     }
 }
@@ -419,7 +433,7 @@ void ImportSelectedPlayersSection(OnlineImportRun &run, const QString &sectionTe
             gameRow.run([&] { insert.run(params); });
             return true;
         } catch (const db::DbError &e) {
-            run.note(ApplyTerminology(QStringLiteral("Import failed on %1 into match ").arg(name)) +
+            run.skip(ApplyTerminology(QStringLiteral("Import failed on %1 into match ").arg(name)) +
                      QStringLiteral("%1. The error message was %2").arg(matchId).arg(e.message()));
             return false;
         }
@@ -433,13 +447,13 @@ void ImportSelectedPlayersSection(OnlineImportRun &run, const QString &sectionTe
         const QString name = line.text(1);
         const MatchFacts &facts = section.match(matchId);
         if (facts.locked) {
-            run.note(excluded(n, section.logName(), QStringLiteral("match"), true));
+            run.skip(excluded(n, section.logName(), QStringLiteral("match"), true));
             return;
         }
         const int team = run.teamOf(line.id(3));
         if (cricket) {
             if (!facts.exists) {
-                run.note(QStringLiteral("Line %1 section SELECTED PLAYERS. This match is not in the database").arg(n));
+                run.skip(QStringLiteral("Line %1 section SELECTED PLAYERS. This match is not in the database").arg(n));
                 return;
             }
             if (team <= 0 || member <= 0)
@@ -452,7 +466,7 @@ void ImportSelectedPlayersSection(OnlineImportRun &run, const QString &sectionTe
             return;
         }
         if (member <= 0) {
-            run.note(inCustomerWords(n, QStringLiteral(" section SELECTED PLAYERS. Player \"%1 OnlineID - %2 is not "
+            run.skip(inCustomerWords(n, QStringLiteral(" section SELECTED PLAYERS. Player \"%1 OnlineID - %2 is not "
                                                        "present in database")
                                             .arg(name, line.text(0))));
             return;
@@ -509,23 +523,23 @@ void ImportInningSection(OnlineImportRun &run, const QString &sectionText)
             return;
         const MatchFacts &facts = section.match(matchId);
         if (!facts.exists) {
-            run.note(inCustomerWords(n, QStringLiteral(" section INNINGS. This match is not in the database")));
+            run.skip(inCustomerWords(n, QStringLiteral(" section INNINGS. This match is not in the database")));
             return;
         }
         if (facts.locked) {
-            run.note(excluded(n, section.logName(), QStringLiteral("match"), true));
+            run.skip(excluded(n, section.logName(), QStringLiteral("match"), true));
             return;
         }
         const int team = run.teamOf(line.id(3));
         if (team <= 0) {
-            run.note(QStringLiteral("Line %1 section INNINGS. The team with onlineID - %2 is not in the database")
+            run.skip(QStringLiteral("Line %1 section INNINGS. The team with onlineID - %2 is not in the database")
                          .arg(n)
                          .arg(line.text(3)));
             return;
         }
         run.note(QStringLiteral("Match %1, Updating Team stats").arg(matchId));
         if (!insert) {
-            run.note(QStringLiteral("Error in line %1 section INNINGS. The error message is There are no team "
+            run.skip(QStringLiteral("Error in line %1 section INNINGS. The error message is There are no team "
                                     "statistics of this sport in the online results file")
                          .arg(n));
             return;
@@ -639,11 +653,11 @@ void ImportDetailedPlayersSection(OnlineImportRun &run, const QString &sectionTe
         const int team = run.teamOf(line.id(3));
         const int member = run.memberOf(line.id(4));
         if (facts.locked) {
-            run.note(excluded(n, section.logName()));
+            run.skip(excluded(n, section.logName()));
             return;
         }
         if (member <= 0) {
-            run.note(QStringLiteral("Line %1 section DETAILED PLAYERS. Player with onlineID - %2 is not in the database")
+            run.skip(QStringLiteral("Line %1 section DETAILED PLAYERS. Player with onlineID - %2 is not in the database")
                          .arg(n)
                          .arg(line.text(4)));
             return;
@@ -717,14 +731,14 @@ void ImportPlayerRolesSection(OnlineImportRun &run, const QString &sectionText)
         if (!section.key(line, 3, QStringLiteral("match id"), n, matchId))
             return;
         if (section.match(matchId).locked) {
-            run.note(excluded(n, section.logName()));
+            run.skip(excluded(n, section.logName()));
             return;
         }
         const int member = run.memberOf(line.id(0));
         const int team = run.teamOf(line.id(4));
         const QString abbrev = line.text(1);
         if (member <= 0 || team <= 0) {
-            run.note(QStringLiteral("Line %1 section PLAYER ROLES. The %2 with onlineID - %3 is not in the database")
+            run.skip(QStringLiteral("Line %1 section PLAYER ROLES. The %2 with onlineID - %3 is not in the database")
                          .arg(n)
                          .arg(member <= 0 ? QStringLiteral("player") : QStringLiteral("team"),
                               member <= 0 ? line.text(0) : line.text(4)));
@@ -732,7 +746,7 @@ void ImportPlayerRolesSection(OnlineImportRun &run, const QString &sectionText)
         }
         const int code = roles.value(abbrev.trimmed().toUpper());
         if (code < 1) {
-            run.note(QStringLiteral("Error in line %1 section PLAYER ROLES. The role or position \"%2\" does not appear "
+            run.skip(QStringLiteral("Error in line %1 section PLAYER ROLES. The role or position \"%2\" does not appear "
                                     "to be present in the database")
                          .arg(n)
                          .arg(abbrev));
@@ -768,7 +782,7 @@ void ImportFinalInningSection(OnlineImportRun &run, const QString &sectionText)
             return;
         const MatchFacts &facts = section.match(matchId);
         if (facts.locked) {
-            run.note(QStringLiteral("Line %1 section FINAL MATCH DATA. This game is excluded from the import").arg(n));
+            run.skip(QStringLiteral("Line %1 section FINAL MATCH DATA. This game is excluded from the import").arg(n));
             return;
         }
         if (!facts.exists)
@@ -784,7 +798,7 @@ void ImportFinalInningSection(OnlineImportRun &run, const QString &sectionText)
         const int result = line.whole(9);
         const int side = team > 0 && team == facts.team1 ? 1 : team > 0 && team == facts.team2 ? 2 : 0;
         if (teamSport && side == 0 && (result == 1 || result == 5)) {
-            run.note(QStringLiteral("Line %1 section FINAL MATCH DATA. The team with onlineID - %2 is not a team of "
+            run.skip(QStringLiteral("Line %1 section FINAL MATCH DATA. The team with onlineID - %2 is not a team of "
                                     "match %3; the line is skipped")
                          .arg(n)
                          .arg(line.text(3))
@@ -954,7 +968,15 @@ bool ImportOnlineResultsSections(OnlineImportRun &run, const QStringList &fileLi
             QStringLiteral("Player Roles/Positions - Section 5 of 6"), ImportPlayerRolesSection);
     section(run.options.Scores, QStringLiteral("FINAL_INNING"), QStringLiteral("Final Match Data - Section 6 of 6"),
             ImportFinalInningSection);
-    statusLine(true, false, QStringLiteral("Synchronisation completed - %1 matches imported").arg(count), 50);
+    statusLine(true, false, OnlineImportSummary(count, int(run.skipped.size())), 50);
+    // what was left out, and why (all of it is in the import log)
+    for (qsizetype i = 0; i < run.skipped.size() && i < OnlineImportSkipsShown; ++i)
+        statusLine(true, false, run.skipped.at(i), 0);
+    if (run.skipped.size() > OnlineImportSkipsShown)
+        statusLine(true, false,
+                   QStringLiteral("... and %1 more lines skipped; the import log lists them all")
+                       .arg(run.skipped.size() - OnlineImportSkipsShown),
+                   0);
     return true;
 }
 

@@ -75,6 +75,9 @@ struct OnlineImportRun {
 
     // Appends one line to the log.
     void note(const QString &line);
+    // A line of the file left out: logged, and listed under the run's summary.
+    void skip(const QString &line);
+    QStringList skipped;
 
     // Online identifier -> local key, read once per run.
     int teamOf(qint64 onlineId);
@@ -94,6 +97,13 @@ struct OnlineImportRun {
     QSet<QString> seasonFlagged;
     QHash<int, QString> teamNames;
 };
+
+// The summary line of a run: the matches imported and, when lines were left
+// out, how many ("Synchronisation completed - 2 matches imported, 1 line
+// skipped:"); the reasons follow it in the status console, at most
+// OnlineImportSkipsShown of them.
+QString OnlineImportSummary(int matches, int skipped);
+inline constexpr int OnlineImportSkipsShown = 20;
 
 // Sport ids.
 inline constexpr int CricketSport = 7;

@@ -66,6 +66,9 @@ public:
     virtual void ClearStatus() {}
     // Lets pending window events run (painting, the Close button).
     virtual void ProcessEvents() {}
+    // The user asked to stop the running work (Close answered Yes); a
+    // transfer under way ends at once.
+    virtual bool CancelRequested() const { return false; }
 };
 
 // The first day of the synchronisation history: 1 January 1900.

@@ -2,6 +2,8 @@
 // arguments, the conversion by the built courtdump of a game written by the
 // exporters' test writer, a stand-in for the product's statistics exporter,
 // and what ends the command before any import.
+#include <ScratchSettings.h>
+#include <core/GlobalState.h>
 #include "ExportTexts.h"
 #include "ImportFixture.h"
 
@@ -184,4 +186,42 @@ TEST_F(CourtwiseImportTest, WhatEndsTheCommandBeforeAnyImport)
     script.clear();
     EXPECT_EQ(run("courttallyfails", games + "/final.exp"), Match);
     EXPECT_TRUE(script.asked().isEmpty());
+}
+
+// A damaged game file: the picker says what the exporter said about it, and
+// never where the exporter is installed.
+TEST_F(CourtwiseImportTest, ADamagedGameFileShowsTheExportersReasonWithoutItsPath)
+{
+    QFile damaged(games + "/damaged.bbg");
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("not a game at all");
+    damaged.close();
+    const QStringList before = snapshot();
+    EXPECT_EQ(run("courtdump", games + "/damaged.bbg"), 0);
+    ASSERT_FALSE(script.asked().isEmpty());
+    const QString shown = script.asked().last().text;
+    EXPECT_TRUE(shown.contains("The exporter could not convert damaged.bbg: courtdump: ")) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(programs)) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(PENNANT_BIN_DIR)) << shown.toStdString();
+    EXPECT_FALSE(shown.contains("ended with the code")) << shown.toStdString();
+    EXPECT_EQ(snapshot(), before);
+}
+
+// The game file dialog opens where game files were last taken from, else in
+// the configured folder, else in the import folder; never in one that is gone.
+TEST_F(CourtwiseImportTest, TheGameFileDialogOpensWhereGameFilesWereLastTaken)
+{
+    test::ScratchSettings scratch;
+    const TGlobalState saved = Globals();
+    Globals().ImportFolder = folder.filePath("imports");
+    QDir().mkpath(Globals().ImportFolder);
+    EXPECT_EQ(GameFileFolder({"courtdump", games}), games);
+    EXPECT_EQ(GameFileFolder({"courtdump", programs + "/Games"}), Globals().ImportFolder);
+    const QString elsewhere = folder.filePath("Season 2026");
+    QDir().mkpath(elsewhere);
+    RememberGameFileFolder(elsewhere + "/round1.bbg");
+    EXPECT_EQ(GameFileFolder({"courtdump", games}), elsewhere);
+    QDir(elsewhere).removeRecursively();
+    EXPECT_EQ(GameFileFolder({"courtdump", games}), games);
+    Globals() = saved;
 }

@@ -1,5 +1,6 @@
 #include "MailFixture.h"
 
+#include "core/WorkstationSettings.h"
 #include "mail/WorkstationSetup.h"
 #include "mail/forms/SMTPAuthenticationForm.h"
 #include "mail/forms/WorkstationSetupForm.h"
@@ -139,6 +140,40 @@ TEST_F(WorkstationSetupTest, NoToCreatingAFolderWritesNothingAndStaysOpen)
     EXPECT_TRUE(QDir(imports).exists());
     EXPECT_EQ(Globals().ExportFolder, exports + "/");
     EXPECT_EQ(ReadSetting("Pennantry\\Locations\\ExportPath0", {}, "S", false, LauncherKey).toString(), exports + "/");
+}
+
+// A database opened from the command line (/db=) has no data location: the
+// folders saved for it are kept for that database file and come back when it
+// is opened so again; another such database does not get them.
+TEST_F(WorkstationSetupTest, TheFoldersOfACommandLineDatabaseAreKeptForIt)
+{
+    const QString exports = QDir(files.path()).filePath("league/exports");
+    const QString imports = QDir(files.path()).filePath("league/imports");
+    QDir().mkpath(exports);
+    QDir().mkpath(imports);
+    const QString league = QDir(files.path()).filePath("league.fdb"), other = QDir(files.path()).filePath("other.fdb");
+    module.SetDatabaseName(league);
+    Globals().CurrentLocation = 0;
+    {
+        mail::TWorkstationSetupForm form(nullptr, QStringList{});
+        form.show();
+        form.ExportDir->setText(exports);
+        form.ImportDir->setText(imports);
+        form.SMTPServer->setText("mail.club.example");
+        form.OKBtn->click();
+        ASSERT_EQ(form.result(), QDialog::Accepted);
+    }
+    EXPECT_NE(DatabaseFolderSetting("ExportPath", 0, league), DatabaseFolderSetting("ExportPath", 0, other));
+    EXPECT_EQ(DatabaseFolderSetting("ExportPath", 3, league), "Pennantry\\Locations\\ExportPath3");
+
+    // the next start
+    Globals().ExportFolder.clear();
+    Globals().ImportFolder.clear();
+    LoadCommandLineDatabaseFolders(other);
+    EXPECT_TRUE(Globals().ExportFolder.isEmpty());
+    LoadCommandLineDatabaseFolders(league);
+    EXPECT_EQ(Globals().ExportFolder, exports + "/");
+    EXPECT_EQ(Globals().ImportFolder, imports + "/");
 }
 
 TEST_F(WorkstationSetupTest, ValidationKeepsTheFormOpenWithNothingWritten)

@@ -139,6 +139,80 @@ TEST(SchemaTriggers, WarehouseChangeLogForBasketball)
     EXPECT_EQ(count(conn, "select count(*) from kbidwhlog where areaid = 16 and id3 = 8"), 0);
 }
 
+// The areas the change log queues beyond one table row each: the records of
+// a competition's entered teams (10) and their update by competition id (19),
+// the association logo (21) and settings (23), team staff (13), and a record
+// written anew after it was sent.
+TEST(SchemaTriggers, WarehouseChangeLogCoversEveryArea)
+{
+    auto db = templateCopy();
+    auto &conn = db->connection();
+    exec(conn, "insert into kbyuploaderprofiles (profileid, description, uploadertype) values (6, 'Warehouse', 6)");
+    exec(conn, "insert into comp (comp_id, name, sport_id) values (1, 'Hoops', 6)");
+    const auto log = [&conn](int area) {
+        return rowTexts(conn, "select actiontype, id1, id2 from kbidwhlog where areaid = ? order by id1, id2", {area});
+    };
+    const auto sent = [&conn] { exec(conn, "update kbidwhlog set uploaded = lastupdated"); };
+
+    // a team entered: its competitor (9, never sent) and its record (10)
+    exec(conn, "insert into competitors (compid, competitorid, groupno, seedno) values (1, 11, 1, 1)");
+    EXPECT_EQ(log(9), QStringList{"0|1|11"});
+    EXPECT_EQ(log(10), QStringList{"0|1|11"});
+    sent();
+    // a new seed changes the record; a new competitor number does not
+    exec(conn, "update competitors set competitorno = 4 where competitorid = 11");
+    EXPECT_EQ(count(conn, "select count(*) from kbidwhlog where areaid = 10 and lastupdated > uploaded"), 0);
+    exec(conn, "update competitors set seedno = 2 where competitorid = 11");
+    EXPECT_EQ(log(10), QStringList{"1|1|11"});
+    sent();
+    // withdrawn after it was sent: the competition's records are updated by its id
+    exec(conn, "delete from competitors where competitorid = 11");
+    EXPECT_TRUE(log(10).isEmpty());
+    EXPECT_EQ(log(19), QStringList{"1|1|"});
+    // withdrawn before it was ever sent: nothing goes
+    exec(conn, "insert into competitors (compid, competitorid, groupno) values (1, 12, 1)");
+    exec(conn, "delete from competitors where competitorid = 12");
+    EXPECT_EQ(count(conn, "select count(*) from kbidwhlog where areaid in (10, 19) and id2 = 12"), 0);
+
+    // the association logo: new, changed, removed
+    exec(conn, "update idctrl set logo2 = 'one', logo2imagetype = 4");
+    EXPECT_EQ(log(21), QStringList{"0|1|"});
+    sent();
+    exec(conn, "update idctrl set logo2 = 'two'");
+    EXPECT_EQ(log(21), QStringList{"1|1|"});
+    exec(conn, "update idctrl set default_sport = 6"); // not the logo
+    EXPECT_EQ(log(21), QStringList{"1|1|"});
+    exec(conn, "update idctrl set logo2 = null");
+    EXPECT_EQ(log(21), QStringList{"2|1|"});
+
+    // the association's settings go as a new record only, also when renamed after being sent
+    exec(conn, "update league set name = 'Hoops Association' where id = 1");
+    EXPECT_EQ(log(23), QStringList{"0|1|"});
+    sent();
+    exec(conn, "update league set phone = '555'");
+    EXPECT_EQ(count(conn, "select count(*) from kbidwhlog where areaid = 23 and lastupdated > uploaded"), 0);
+    exec(conn, "update league set name = 'Hoops League' where id = 1");
+    EXPECT_EQ(log(23), QStringList{"0|1|"});
+    EXPECT_EQ(count(conn, "select count(*) from kbidwhlog where areaid = 23 and lastupdated > uploaded"), 1);
+
+    // a match's statistics deleted and stored again after they were sent: a change
+    exec(conn, "insert into matches (match_id, comp_id, team_1, team_2) values (5, 1, 11, 12)");
+    exec(conn, "insert into gameplayers (matchid, teamid, playerid, stat21) values (5, 11, 9, 12)");
+    sent();
+    exec(conn, "delete from gameplayers where matchid = 5");
+    exec(conn, "insert into gameplayers (matchid, teamid, playerid, stat21) values (5, 11, 9, 14)");
+    EXPECT_EQ(rowTexts(conn, "select actiontype from kbidwhlog where areaid = 16 and id1 = 5"), QStringList{"1"});
+
+    // team staff: changed while the match keeps an official, deleted with the last one
+    exec(conn, "insert into gameofficials (matchid, playerid, teamid, officialposn) values (5, 20, 11, 1)");
+    exec(conn, "insert into gameofficials (matchid, playerid, teamid, officialposn) values (5, 21, 11, 2)");
+    sent();
+    exec(conn, "delete from gameofficials where playerid = 20");
+    EXPECT_EQ(log(13), QStringList{"1|5|"});
+    exec(conn, "delete from gameofficials where playerid = 21");
+    EXPECT_EQ(log(13), QStringList{"2|5|"});
+}
+
 TEST(SchemaTriggers, CompetitionLadderNameFollowsTheName)
 {
     auto db = templateCopy();

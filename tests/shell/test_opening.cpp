@@ -100,6 +100,22 @@ TEST_F(Opening, CommandLineDatabaseAndUserReachTheNavigationCentreWithoutAnyDial
     EXPECT_FALSE(UserRights().HasRight(raAdd));
 }
 
+// A database opened from the command line gets the folders saved for it.
+TEST_F(Opening, CommandLineDatabaseTakesTheFoldersSavedForIt)
+{
+    addUser("tester", "Secret1", 2);
+    release();
+    const QString exports = QDir(settings.path("exports")).absolutePath() + "/";
+    QDir().mkpath(exports);
+    WriteSetting(DatabaseFolderSetting("ExportPath", 0, database.path()), exports, "S", false, LauncherKey);
+    Globals().ExportFolder.clear();
+    auto w = makeWindow({"/db=" + database.path(), "/u=Tester", "/p=SECRET1"});
+    ASSERT_TRUE(run(*w));
+    ASSERT_NE(w->navCentre(), nullptr) << texts().join("\n").toStdString();
+    EXPECT_EQ(Globals().ExportFolder, exports);
+    EXPECT_EQ(Globals().CurrentLocation, 0);
+}
+
 TEST_F(Opening, BadCommandLineDatabaseShowsTheDataManagerOnceAndIsNotRetried)
 {
     release();

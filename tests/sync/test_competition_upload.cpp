@@ -13,9 +13,15 @@
 #include "platform/settings/SecretStore.h"
 #include "platform/settings/SettingsStore.h"
 #include "sync/CompetitionUpload.h"
+#include "sync/ExcludedRounds.h"
+#include "sync/forms/KestrelbyForm.h"
 
 #include <QCoreApplication>
+#include <QTableWidget>
+#include <QPushButton>
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 #include "BuildPaths.h"
 
 namespace pennant::testing {
@@ -175,6 +181,52 @@ TEST_F(CompetitionUploadTest, GenerateWritesEveryItemInCodeOrderAndZipsTheListFi
     EXPECT_FALSE(value("select LastGenerationDate from KBYUploaderProfiles where ProfileID=1").isNull());
     EXPECT_EQ(ReadSetting("Last Upload Profile", -1, "I", true, LauncherKey).toInt(), 1);
     EXPECT_TRUE(dialogs.asked().isEmpty()); // an automatic run asks nothing
+}
+
+// A round excluded from the upload is in no section of the generated file;
+// once its exclusion is removed it is back.
+TEST_F(CompetitionUploadTest, AnExcludedRoundIsInNoSectionUntilItsExclusionIsRemoved)
+{
+    state.AutoRun = true;
+    exec("insert into RoundDesc (CompID, GroupNo, RoundNo, RoundName) values (1, -1, 2, 'Second Round')");
+    exec("insert into RoundDesc (CompID, GroupNo, RoundNo, RoundName) values (1, -1, 3, 'Third Round')");
+    exec("insert into Playraw (Player_ID, First_Name, Surname, UploadToWeb) values (900, 'Ref', 'Eree', 'T')");
+    exec("insert into MatchUmpires (MatchID, UmpireStyle, UmpireNo, UmpireID) values (1007, 1, 1, 900)");
+    exec("insert into MatchUmpires (MatchID, UmpireStyle, UmpireNo, UmpireID) values (1011, 1, 1, 900)");
+    const QList<TExcludedRound> round2{{1, -1, 2}};
+    // round 2 of Premier: matches 1006 to 1010
+    const auto roundTwoIn = [this](const QString &file) {
+        const QString text = QString::fromUtf8(readFile(exportFile(file)));
+        for (int match = 1006; match <= 1010; ++match)
+            if (text.contains(QString::number(match)))
+                return true;
+        return text.contains("Second Round");
+    };
+    const QStringList files{"Fixtures.txt", "Results.txt", "MatchOfficials.txt", "RoundNames.txt"};
+
+    {
+        db::Transaction tr(conn());
+        EXPECT_EQ(AddExcludedRounds(tr, round2), 1);
+        tr.commit();
+    }
+    ASSERT_TRUE(CreateAttachment(conn(), sink, 1, state).Succeeded);
+    for (const QString &file : files)
+        EXPECT_FALSE(roundTwoIn(file)) << file.toStdString();
+    EXPECT_FALSE(listText().contains("Second Round"));
+    // the other rounds are there
+    EXPECT_TRUE(QString::fromUtf8(readFile(exportFile("Results.txt"))).contains("1011"));
+    EXPECT_TRUE(QString::fromUtf8(readFile(exportFile("MatchOfficials.txt"))).contains("1011"));
+    EXPECT_TRUE(listText().contains("Third Round"));
+
+    {
+        db::Transaction tr(conn());
+        EXPECT_EQ(RemoveExcludedRounds(tr, round2), 1);
+        tr.commit();
+    }
+    ASSERT_TRUE(CreateAttachment(conn(), sink, 1, state).Succeeded);
+    for (const QString &file : files)
+        EXPECT_TRUE(roundTwoIn(file)) << file.toStdString();
+    EXPECT_TRUE(listText().contains("Second Round"));
 }
 
 // What stops a generation, and what it leaves: no zip, no generation date,
@@ -373,6 +425,66 @@ TEST_F(UploadSendTest, ARefusedOrVanishedServerIsAnUnsuccessfulUpload)
         EXPECT_TRUE(value("select LastUploadDate from KBYUploaderProfiles where ProfileID=1").isNull());
         expectNoPasswordOutside();
     }
+}
+
+// A mail server that takes the connection and never greets: the uploader
+// window keeps painting while the message waits to go; closing it asks, and
+// Yes ends the send at once and closes the window. No error box comes later
+// and the upload date stays as it was.
+TEST_F(UploadSendTest, ClosingTheWindowWhileTheSendHangsAsksAndCancelsIt)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket *> held;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket *s = silent.nextPendingConnection())
+            held << s;
+    });
+    put("SMTP Server Port", QString::number(silent.serverPort()));
+    exec("update KBYUploaderProfiles set IsActive='T', ServerType='S', UploaderAddress='upload@service.example'"
+         " where ProfileID=1");
+    StoreUploaderPassword(conn().database(), 1, settingsOf.Password);
+
+    TKestrelbyForm form(conn());
+    form.SetRunMode(false, 1, false, false);
+    form.show();
+    ASSERT_EQ(form.UploaderType(), 0);
+    dialogs.clear();
+    dialogs.answer(ui::Button::Yes, TKestrelbyForm::UploadCancelQuestion);
+    int ticks = 0;
+    bool asked = false, uploadHeld = false;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (!form.Sending())
+            return;
+        (void)form.grab(); // it paints
+        uploadHeld = !form.btnUpload->isEnabled() && !form.btnSetup->isEnabled();
+        if (++ticks >= 10 && !held.isEmpty() && !asked) {
+            asked = true;
+            form.close(); // the close box
+        }
+    });
+    watcher.start(20);
+    form.btnUploadClick();
+    watcher.stop();
+
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(uploadHeld);
+    EXPECT_FALSE(form.Sending());
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+    EXPECT_EQ(dialogs.pending(), 0);
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    QStringList status;
+    for (int r = 0; r < form.GridStatus->rowCount(); ++r)
+        if (QTableWidgetItem *item = form.GridStatus->item(r, 0))
+            status << item->text();
+    EXPECT_TRUE(status.contains(UploadCancelledText)) << status.join('|').toStdString();
+    EXPECT_TRUE(value("select LastUploadDate from KBYUploaderProfiles where ProfileID=1").isNull());
+    // nothing left running shows anything afterwards
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs.asked().size(), 1);
+    qDeleteAll(held);
 }
 
 // The mail-program route ('O'): the body holds the service's password, so it

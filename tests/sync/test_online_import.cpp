@@ -196,6 +196,42 @@ TEST_F(OnlineImportTest, AnUnknownTeamIsSkippedAndACompleteRoundIsFlagged)
     EXPECT_EQ(value("select Last_Round_Played from Comp where Comp_ID=1").toInt(), 1);
 }
 
+// The run's summary says what was imported and what was left out, and why.
+TEST_F(OnlineImportTest, TheSummarySaysWhatWasSkippedAndWhy)
+{
+    struct Console : sync::UploaderStatusSink
+    {
+        void AddStatusLine(bool, bool, const QString &text, int) override { lines << text; }
+        QStringList lines;
+    } console;
+    season(10, 4);
+    match(10, 1, 2);
+    match(11, 3, 4);
+    const QStringList file{"###MATCH_START###",
+                           fields(26, {{0, "10"}, {3, "Home"}, {4, "Away"}}),
+                           fields(26, {{0, "11"}, {3, "Home"}, {4, "Away"}}),
+                           "###MATCH_END###",
+                           "###INNING_START###",
+                           fields(10, {{2, "10"}, {3, "4242"}, {10, "3"}}),
+                           fields(10, {{2, "11"}, {3, "1003"}, {10, "1"}}),
+                           "###INNING_END###"};
+    db::Transaction tr(conn());
+    sync::OnlineImportRun run(tr, stats);
+    run.sport = 10;
+    run.options = options(true, false);
+    run.logId = 1;
+    run.status = &console;
+    int count = 0;
+    ASSERT_TRUE(sync::ImportOnlineResultsSections(run, file, count));
+    tr.commit();
+    EXPECT_EQ(count, 2);
+    const int at = int(console.lines.indexOf("Synchronisation completed - 2 matches imported, 1 line skipped:"));
+    ASSERT_GE(at, 0) << console.lines.join('|').toStdString();
+    EXPECT_EQ(console.lines.value(at + 1), "Line 1 section INNINGS. The team with onlineID - 4242 is not in the database");
+    EXPECT_EQ(sync::OnlineImportSummary(6, 0), "Synchronisation completed - 6 matches imported");
+    EXPECT_EQ(sync::OnlineImportSummary(1, 3), "Synchronisation completed - 1 matches imported, 3 lines skipped:");
+}
+
 TEST_F(OnlineImportTest, CricketInningsTranslateTheFinalisationAndReadOvers)
 {
     season(7);

@@ -4,6 +4,7 @@
 
 #include "OnlineResultsFixture.h"
 
+#include "sync/OnlineResults.h"
 #include "sync/OnlineResultsRun.h"
 #include "sync/forms/KestrelbyForm.h"
 
@@ -19,6 +20,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include "BuildPaths.h"
 
 namespace pennant {
@@ -293,6 +296,68 @@ TEST_F(OnlineRunTest, SynchroniseImportsSixMatchesFromThePeer)
     EXPECT_EQ(value("select count(*) from ImportLog").toInt(), 2);
     EXPECT_FALSE(form.Synchronising());
     EXPECT_TRUE(form.Syncbutton->isEnabled());
+}
+
+// A peer that takes the connection and never answers: the window keeps
+// painting and showing the download while it waits, and Close, answered Yes,
+// ends the transfer at once; nothing is written and no error box follows.
+TEST_F(OnlineRunTest, ASilentPeerCanBeCancelledFromTheWindow)
+{
+    sixMatches();
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket *> held; // taken and never answered
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket *s = silent.nextPendingConnection())
+            held << s;
+    });
+    account(QStringLiteral("http://127.0.0.1:%1/olr").arg(silent.serverPort()));
+    exec("update KBYUploaderProfiles set Scores='T', Players='T', Prompts='F' where ProfileID=3");
+    Globals().ImportFolder = importDir.path() + '/';
+    InstallOnlineResultsImport();
+    UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
+    const auto noRights = qScopeGuard([] { UserRights().Clear(); });
+    const test::TableChecksums before = test::ReadTableChecksums(conn());
+
+    sync::TKestrelbyForm form(conn());
+    form.SetRunMode(false, 3, false, false);
+    form.show();
+    dialogs.answer(ui::Button::Yes, "Are you sure that wish to cancel synchronisation?");
+    int ticksWhileWaiting = 0;
+    bool syncDisabled = false, clicked = false;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (!form.Synchronising())
+            return;
+        // the window paints while the request waits for its answer
+        (void)form.grab();
+        syncDisabled = !form.Syncbutton->isEnabled();
+        if (++ticksWhileWaiting >= 10 && !held.isEmpty() && !clicked) {
+            clicked = true;
+            form.btnClose->click();
+        }
+    });
+    watcher.start(20);
+    form.SyncbuttonClick();
+    watcher.stop();
+
+    EXPECT_GE(ticksWhileWaiting, 10);
+    EXPECT_FALSE(held.isEmpty());
+    EXPECT_TRUE(syncDisabled);
+    EXPECT_EQ(dialogs.pending(), 0);
+    ASSERT_EQ(dialogs.asked().size(), 1); // the question, and no error box after it
+    EXPECT_FALSE(form.Synchronising());
+    EXPECT_TRUE(form.Syncbutton->isEnabled());
+    EXPECT_TRUE(form.btnClose->isEnabled());
+    EXPECT_TRUE(form.isVisible());
+    QStringList status;
+    for (int r = 0; r < form.GridStatus->rowCount(); ++r)
+        if (QTableWidgetItem *item = form.GridStatus->item(r, 0))
+            status << item->text();
+    EXPECT_TRUE(status.contains(sync::OnlineResultsDownloadCancelled)) << status.join('|').toStdString();
+    EXPECT_EQ(test::ChangedTables(before, test::ReadTableChecksums(conn())), QStringList());
+    EXPECT_TRUE(archives().isEmpty());
+    qDeleteAll(held);
 }
 
 // A level with the Upload right alone may send results to the web, not write

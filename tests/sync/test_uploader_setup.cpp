@@ -269,6 +269,24 @@ TEST_F(UploaderSetupTest, CancelAfterAddLeavesNothingAndSparesOtherPendingWork)
     EXPECT_EQ(count("select ProfileID from Comp where Comp_ID=921"), 4) << "the Competitions page wrote at once";
 }
 
+// The mail server box shows the workstation's setting: nothing when the
+// workstation has none, its own server when it has one.
+TEST_F(UploaderSetupTest, TheMailServerBoxShowsTheWorkstationsSetting)
+{
+    DeleteSetting(QStringLiteral("SMTP Server"), true, LauncherKey);
+    {
+        TKestrelbySetupForm form(conn());
+        form.SetMode(SetupEditMode);
+        form.OpenFormWith(1);
+        EXPECT_EQ(form.edtMailServer->text(), "");
+    }
+    WriteSetting(QStringLiteral("SMTP Server"), QStringLiteral("smtp.club.org"), QStringLiteral("S"), true, LauncherKey);
+    TKestrelbySetupForm form(conn());
+    form.SetMode(SetupEditMode);
+    form.OpenFormWith(1);
+    EXPECT_EQ(form.edtMailServer->text(), "smtp.club.org");
+}
+
 TEST_F(UploaderSetupTest, AnActiveProfileWithEmptyFieldsStaysOpenUnsaved)
 {
     exec("update KBYUploaderProfiles set IsActive='T', KBYUserName=null, MailServer=null, SenderAddress=null, "

@@ -80,7 +80,10 @@ TEST_F(WarehouseDocumentsTest, AddressesResolveTheirPlaceholdersOrNameTheFirstMi
          base + "statistics/personmatch/matches/1100/teams/403/persons/508/periods/REGULAR/0" + put},
         {true, row(18, 12, 8), true, base + "competitions/612/persons/508" + del},
         // an area without a template is not addressed at the interface's root
-        {true, row(21, 2), false, "No warehouse address to delete records of area 21"},
+        // a deleted picture goes where it was uploaded
+        {true, row(21, 2), true, base + "upload/logo/type/league/id/L9" + del},
+        {true, row(20, 8), true, base + "upload/photo/type/person/id/508" + del},
+        {true, row(23, 1), false, "No warehouse address to delete records of area 23"},
         {false, row(24, 4), false, "No warehouse address to update records of area 24"},
     };
     db::Transaction tr(conn(), db::TransactionOptions::readOnlyCommitted());

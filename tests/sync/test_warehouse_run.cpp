@@ -6,9 +6,12 @@
 
 #include <PythonPeer.h>
 
+#include "ExportTexts.h"
+
 #include "app/WarehouseSyncCommands.h"
 #include "core/UploaderSecrets.h"
 #include "core/UserRights.h"
+#include "import/GameExportImport.h"
 #include "ladders/StatsModule.h"
 #include "maintenance/SqlScript.h"
 #include "platform/settings/SettingsStore.h"
@@ -26,6 +29,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
+#include <QSet>
 #include <QTextStream>
 #include "BuildPaths.h"
 
@@ -242,9 +247,11 @@ TEST_F(WarehouseRunTest, CompetitionRecordsCarryTheIdsTheyNeedAndAreSent)
     exec("Insert into Competitors(CompID, CompetitorID, GroupNo, SeedNo) values (7701, 7712, 1, 1)");
     exec("Insert into KBIDWHLookup(AreaID, ID1, KBIDWHID) values (6, 7701, ?)", {competition});
     exec("Insert into KBIDWHLookup(AreaID, ID1, KBIDWHID) values (4, 7711, ?)", {hawks});
-    // the Rays are not in the warehouse yet: their record waits
+    // entering the teams queued their records; the Rays are not in the warehouse yet: their record waits
     for (int team : {7711, 7712})
-        exec("Insert into KBIDWHLOG(AreaID, ActionType, ID1, ID2) values (10, 0, 7701, ?)", {team});
+        EXPECT_EQ(count("Select count(*) from KBIDWHLOG where AreaID=10 and ActionType=0 and ID1=7701 and ID2=?",
+                        {team}),
+                  1);
 
     WarehouseSession session(conn(), profile);
     session.SendAreaByParent(10, 0);
@@ -551,4 +558,307 @@ TEST_F(WarehouseDownloadTest, SynchroniseInTheUploaderWindowRunsTheWarehouseRun)
             complete = true;
     EXPECT_TRUE(complete);
     TKestrelbyForm::SetSyncAction(WarehouseUploader, {});
+}
+
+namespace {
+
+// The area a request of a run went to, from its method, path and document.
+int requestArea(const QJsonObject &r)
+{
+    const QString path = r["path"].toString();
+    const QString method = r["method"].toString();
+    const QJsonValue doc = QJsonDocument::fromJson(r["body"].toString().toUtf8()).isArray()
+                               ? QJsonDocument::fromJson(r["body"].toString().toUtf8()).array().at(0)
+                               : QJsonValue(QJsonDocument::fromJson(r["body"].toString().toUtf8()).object());
+    static const QList<QPair<QString, int>> ends = {
+        {"leagues/L1/venues", 2},      {"leagues/L1/clubs", 3},        {"leagues/L1/teams", 4},
+        {"leagues/L1/persons", 5},     {"leagues/L1/competitions", 6}, {"/statistics", 7},
+        {"/pools", 8},                 {"/matches", 11},               {"leagues/L1/matchstaff", 12},
+        {"leagues/L1/teamstaff", 13},  {"/actions", 14},               {"statistics/teammatch", 15},
+        {"leagues/L1/competitionpersons", 18}, {"leagues/L1/setup", 23}};
+    if (path.startsWith("upload/photo/type/person/"))
+        return 20;
+    if (path.startsWith("upload/logo/type/league/"))
+        return 21;
+    if (path.startsWith("upload/logo/type/club/"))
+        return 22;
+    if (path.startsWith("upload/logo/type/team/"))
+        return 24;
+    if (path.endsWith("/records"))
+        return method == "POST" || doc.toObject().contains("competitorId") ? 10 : 19;
+    if (path.contains("statistics/personmatch"))
+        return doc.toObject().contains("periodNumber") ? 17 : 16;
+    if (method == "POST")
+        for (const auto &[end, area] : ends)
+            if (path.endsWith(end))
+                return area;
+    return 0;
+}
+
+} // namespace
+
+// A basketball season sent whole: the records of every area that exist before
+// the warehouse profile reach the peer on the first synchronisation, in the
+// order of the run, with the warehouse ids of their parents; later changes go
+// as changes and deletions, and the first-sync script adds nothing run again.
+TEST_F(WarehouseRunTest, ASeasonImportedFromGameFilesReachesTheWarehouseWhole)
+{
+    UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
+    const auto noRights = qScopeGuard([] { UserRights().Clear(); });
+    constexpr int Comp = 50, Hawks = 501, Vipers = 502, HawksClub = 601, Hall = 701;
+    const QList<int> matches{5001, 5002, 5003};
+    exec("Insert into Grounds(Ground_ID, Name, VenueName) values (?, 'Harbour Hall', 'Harbour Hall')", {Hall});
+    exec("Insert into Clubs(Club_ID, Name) values (?, 'Harbour BC')", {HawksClub});
+    exec("Insert into Comp(Comp_ID, Name, Ladder_Name, Sport_ID, CompStyle, CompetitorType, Win_Pts, Loss_Pts,"
+         " HasResults, AutoRebuild, Num_Rounds, Recstatus) values (?, 'Basketball League', 'Basketball League', 6, 1,"
+         " 1, 2, 0, 'T', 'F', 3, 1)",
+         {Comp});
+    exec("Insert into CompGroups(CompID, GroupNo, NumRounds, GroupName) values (?, 1, 3, 'Pool A')", {Comp});
+    exec("Insert into ActiveStats(CompID, CodeType, UniqueID, CodeID, DisplayOrder) values (?, -4, 1, 21, 1)", {Comp});
+    exec("Insert into ActiveStats(CompID, CodeType, UniqueID, CodeID, DisplayOrder) values (?, -4, 2, 20, 2)", {Comp});
+    exec("Insert into ActiveStats(CompID, CodeType, UniqueID, CodeID, DisplayOrder) values (?, -5, 3, 21, 1)", {Comp});
+    const QList<QPair<int, QStringList>> teams = {
+        {Hawks, {"Harbour Hawks", "John|Paul Smith|4", "Ann|Lee|00", "Bo|Diaz|12", "Cy|Fox|7", "Di|Ng|9", "Ed|Roe|15"}},
+        {Vipers, {"Valley Vipers", "Gus|Ace|5", "Hal|Bay|6", "Ivy|Cole|8", "Jo|Dunn|10", "Kim|Eck|11", "Lu|Fry|"}}};
+    for (const auto &[team, names] : teams) {
+        exec("Insert into Teams(Team_ID, Name, Ladder_Name, Club_ID) values (?, ?, ?, ?)",
+             {team, names.first(), names.first(), team == Hawks ? HawksClub : -1});
+        exec("Insert into Competitors(CompID, CompetitorID, GroupNo, CompetitorNo, SeedNo, Recstatus)"
+             " values (?, ?, 1, ?, ?, 1)",
+             {Comp, team, team % 10, team % 10});
+        for (int i = 1; i < names.size(); ++i) {
+            const QStringList p = names.at(i).split('|');
+            const int player = (team - 500) * 1000 + i;
+            exec("Insert into Playraw(Player_ID, First_Name, Surname, Recstatus) values (?, ?, ?, 1)",
+                 {player, p.at(0), p.at(1)});
+            exec("Insert into RegPlay(RegPlay_ID, Player_ID, Team_ID, Comp_ID, PlayNo, Is_Active, Recstatus)"
+                 " values (?, ?, ?, ?, ?, 'T', 1)",
+                 {player, player, team, Comp, p.at(2)});
+        }
+    }
+    for (int official : {3001, 3002})
+        exec("Insert into Playraw(Player_ID, First_Name, Surname, Recstatus) values (?, 'Ref', ?, 1)",
+             {official, QString::number(official)});
+    for (int i = 0; i < matches.size(); ++i)
+        exec("Insert into Matches(Match_ID, Comp_ID, GroupNo, RoundNo, Match_Number, Team_1, Team_2, Ground_ID,"
+             " Match_Date, Match_Time, Played, Include_In_Stats, Include_Player_Stats, UploadtoPTX, Recstatus)"
+             " values (?, ?, 1, ?, ?, ?, ?, ?, ?, '19:00', 'F', 'T', 'T', 'F', 1)",
+             {matches[i], Comp, i + 1, i + 1, Hawks, Vipers, Hall, QDate::currentDate().addDays(-21 + 7 * i)});
+
+    // the games, from the exporter's game file, one per round
+    const QString gameFile = exportFile("game.exp");
+    const auto importGame = [&](int item, const QByteArray &text) {
+        QFile f(gameFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+        f.close();
+        gameimport::TImportChoices choices;
+        choices.pickImportMatch = [item](const QStringList &) { return item; };
+        ASSERT_EQ(gameimport::ImportGameExportFileV2(conn(), stats, gameFile, choices), matches[item]);
+    };
+    for (int i = 0; i < matches.size(); ++i)
+        importGame(i, pennant::testing::CourtdumpSample());
+    ASSERT_GT(count("Select count(*) from GamePlayers where MatchID=5003"), 0);
+    ASSERT_GT(count("Select count(*) from TeamStat where MatchID=5003"), 0);
+    // what the game files do not carry: periods of a player, actions, officials and staff
+    for (int match : matches) {
+        for (int period : {1, 2})
+            exec("Insert into GamePeriodPlayers(MatchID, TeamID, PlayerID, PeriodNo, Stat21) values (?, ?, 1001, ?, ?)",
+                 {match, Hawks, period, period * 2});
+        for (int action : {1, 2})
+            exec("Insert into MatchActions(MatchID, ActionNo, PeriodNo, TeamID, PlayerID, ActionType, Success)"
+                 " values (?, ?, 1, ?, 1001, '2pt', 'T')",
+                 {match, action, Hawks});
+        exec("Insert into MatchUmpires(MatchID, UmpireStyle, UmpireNo, UmpireID) values (?, 1, 1, 3001)", {match});
+        exec("Insert into MatchUmpires(MatchID, UmpireStyle, UmpireNo, UmpireID) values (?, 1, 2, 3002)", {match});
+        exec("Insert into GameOfficials(MatchID, PlayerID, TeamID, OfficialPosn) values (?, 1006, ?, 1)", {match, Hawks});
+    }
+    QByteArray jpeg;
+    {
+        QImage picture(32, 32, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "JPG");
+    }
+    exec("Insert into PlayerPhoto(Player_ID, ImageType, Photo) values (1001, 4, ?)", {jpeg});
+    exec("Insert into ClubPhoto(Club_ID, ImageType, Photo) values (?, 4, ?)", {HawksClub, jpeg});
+    exec("Insert into TeamPhoto(Team_ID, ImageType, Photo) values (?, 4, ?)", {Hawks, jpeg});
+    exec("Update IDCtrl set Logo2=?, Logo2ImageType=4", {jpeg});
+
+    // the records of every area, as the change log names them
+    struct Area
+    {
+        int area;
+        const char *records;
+    };
+    const Area areas[] = {
+        {2, "Select count(*) from Grounds"},
+        {3, "Select count(*) from Clubs"},
+        {4, "Select count(*) from Teams"},
+        {5, "Select count(*) from Playraw"},
+        {6, "Select count(*) from Comp where Sport_ID=6"},
+        {7, "Select count(distinct CodeType) from ActiveStats where CompID=50"},
+        {8, "Select count(*) from CompGroups where CompID=50"},
+        {9, "Select count(*) from Competitors where CompID=50"},
+        {10, "Select count(*) from Competitors where CompID=50"},
+        {11, "Select count(*) from Matches where Comp_ID=50"},
+        {12, "Select count(*) from MatchUmpires"},
+        {13, "Select count(distinct MatchID) from GameOfficials"},
+        {14, "Select count(*) from MatchActions"},
+        {15, "Select count(*) from TeamStat"},
+        {16, "Select count(*) from GamePlayers"},
+        {17, "Select count(*) from GamePeriodPlayers"},
+        {18, "Select count(*) from RegPlay where Comp_ID=50"},
+        {20, "Select count(*) from PlayerPhoto"},
+        {21, "Select count(*) from IDCtrl where Logo2 is not null"},
+        {22, "Select count(*) from ClubPhoto"},
+        {23, "Select count(*) from League"},
+        {24, "Select count(*) from TeamPhoto"},
+    };
+
+    const auto recordsOf = [&](int area) {
+        for (const Area &a : areas)
+            if (a.area == area)
+                return count(a.records);
+        return -1;
+    };
+
+    startPeer();
+    addProfile();
+    ASSERT_EQ(count("Select count(*) from KBIDWHLOG"), 0);
+    const WarehouseRunOutcome outcome = run();
+    ASSERT_TRUE(outcome.ran) << outcome.refusal.toStdString();
+    EXPECT_TRUE(outcome.firstSync);
+    for (const Area &a : areas) {
+        SCOPED_TRACE(a.area);
+        const int records = count(a.records);
+        EXPECT_GT(records, 0);
+        EXPECT_EQ(count("Select count(*) from KBIDWHLOG where AreaID=?", {a.area}), records);
+        if (a.area != 9) // never transferred by a run
+            EXPECT_EQ(count("Select count(*) from KBIDWHLOG where AreaID=? and Uploaded is not null"
+                            " and Coalesce(ErrorDesc,'')=''",
+                            {a.area}),
+                      records)
+                << readFile(profile.LogFileName).right(3000).toStdString();
+    }
+    const auto pending = [this] {
+        return count("Select count(*) from KBIDWHLOG where AreaID<>9 and LastUpdated>Coalesce(Uploaded,'1899-12-31')");
+    };
+    EXPECT_EQ(pending(), 0);
+
+    // every record the warehouse answers with an id is mapped
+    for (const auto &[area, sql] : QList<QPair<int, const char *>>{{2, "Select count(*) from Grounds"},
+                                                                   {3, "Select count(*) from Clubs"},
+                                                                   {4, "Select count(*) from Teams"},
+                                                                   {5, "Select count(*) from Playraw"},
+                                                                   {6, "Select count(*) from Comp where Sport_ID=6"},
+                                                                   {11, "Select count(*) from Matches"}})
+        EXPECT_EQ(count("Select count(*) from KBIDWHLookup where AreaID=? and KBIDWHID>0", {area}), count(sql)) << area;
+    const auto wh = [this](int area, int local) {
+        return QString::number(value("Select KBIDWHID from KBIDWHLookup where AreaID=? and ID1=?", {area, local})
+                                   .toLongLong());
+    };
+
+    // the areas in the order of the run, each with its parents' warehouse ids
+    QList<int> order;
+    QMap<int, QList<QJsonObject>> documents;
+    QMap<int, QStringList> paths;
+    for (const QJsonObject &r : requests()) {
+        const int area = requestArea(r);
+        if (area == 0)
+            continue;
+        if (order.isEmpty() || order.last() != area)
+            order << area;
+        paths[area] << r["path"].toString();
+        const QJsonDocument body = QJsonDocument::fromJson(r["body"].toString().toUtf8());
+        if (body.isArray())
+            for (const QJsonValue &v : body.array())
+                documents[area] << v.toObject();
+        else if (body.isObject())
+            documents[area] << body.object();
+    }
+    EXPECT_EQ(order, (QList<int>{2, 3, 4, 5, 6, 7, 8, 18, 21, 22, 20, 24, 10, 11, 12, 13, 14, 15, 16, 17, 23}));
+    const QString comp = wh(6, Comp);
+    for (int area : {7, 8, 10, 11}) {
+        paths[area].removeDuplicates();
+        EXPECT_EQ(paths[area].size(), 1) << area;
+        EXPECT_TRUE(paths[area].value(0).startsWith("competitions/" + comp + "/")) << area;
+    }
+    EXPECT_EQ(documents[7].size(), 2);
+    EXPECT_EQ(documents[8].value(0)["competitionId"].toString(), comp);
+    QStringList competitors;
+    for (const QJsonObject &d : documents[10])
+        competitors << d["competitorId"].toString();
+    competitors.sort();
+    EXPECT_EQ(competitors, (QStringList{wh(4, Hawks), wh(4, Vipers)}));
+    for (const QJsonObject &d : documents[18]) {
+        EXPECT_EQ(d["competitionId"].toString(), comp);
+        EXPECT_NE(d["personId"].toString(), "0");
+        EXPECT_TRUE(d["playerTeamId"].toString() == wh(4, Hawks) || d["playerTeamId"].toString() == wh(4, Vipers));
+    }
+    EXPECT_EQ(paths[20], QStringList{"upload/photo/type/person/id/" + wh(5, 1001)});
+    EXPECT_EQ(paths[21], QStringList{"upload/logo/type/league/id/L1"});
+    EXPECT_EQ(paths[22], QStringList{"upload/logo/type/club/id/" + wh(3, HawksClub)});
+    EXPECT_EQ(paths[24], QStringList{"upload/logo/type/team/id/" + wh(4, Hawks)});
+    QSet<QString> matchIds;
+    for (int match : matches)
+        matchIds << wh(11, match);
+    for (int area : {12, 13, 14, 15, 16, 17}) {
+        SCOPED_TRACE(area);
+        EXPECT_EQ(documents[area].size(), area == 13 ? matches.size() : recordsOf(area));
+        for (const QJsonObject &d : documents[area]) {
+            EXPECT_TRUE(matchIds.contains(d["matchId"].toString())) << d["matchId"].toString().toStdString();
+            if (d.contains("personId"))
+                EXPECT_NE(d["personId"].toString(), "0");
+            if (d.contains("teamId"))
+                EXPECT_TRUE(d["teamId"].toString() == wh(4, Hawks) || d["teamId"].toString() == wh(4, Vipers));
+        }
+    }
+    for (const QString &path : paths[14])
+        EXPECT_TRUE(matchIds.contains(path.section('/', 1, 1))) << path.toStdString();
+    EXPECT_EQ(documents[23].value(0)["leagueName"].toString(), "Association");
+
+    // run again, the first-sync script adds nothing
+    const int logRows = count("Select count(*) from KBIDWHLOG");
+    maintenance::RunSQLScript(conn(), QStringLiteral(PENNANT_PROGRAM_DIR "/initialkbi.sql"), true);
+    EXPECT_EQ(count("Select count(*) from KBIDWHLOG"), logRows);
+
+    // a changed member, a game entered again with other statistics, a deleted official
+    const int before = int(requests().size());
+    const auto boDiaz = [this] {
+        return pennant::test::rowTexts(conn(), "Select * from GamePlayers where MatchID=5001 and PlayerID=1003");
+    };
+    const QStringList boBefore = boDiaz();
+    exec("Update Playraw set Surname='Lee-Hart' where Player_ID=1002");
+    QByteArray changed = pennant::testing::CourtdumpSample();
+    changed.replace("0,1,1003,12,Bo Diaz,1,0,0.00,", "0,1,1003,12,Bo Diaz,1,1,100,");
+    ASSERT_NE(changed, pennant::testing::CourtdumpSample());
+    importGame(0, changed);
+    ASSERT_NE(boDiaz(), boBefore);
+    exec("Delete from MatchUmpires where MatchID=5002 and UmpireID=3002");
+    EXPECT_EQ(count("Select count(*) from KBIDWHLOG where AreaID<>9 and ActionType=0 and"
+                    " LastUpdated>Coalesce(Uploaded,'1899-12-31')"),
+              0);
+    ASSERT_TRUE(run().ran);
+    const QList<QJsonObject> later = requests().mid(before);
+    QStringList sent;
+    for (const QJsonObject &r : later)
+        sent << r["method"].toString() + ' ' + r["path"].toString();
+    EXPECT_TRUE(sent.contains("PUT persons/" + wh(5, 1002))) << sent.join('\n').toStdString();
+    EXPECT_TRUE(sent.contains(QStringLiteral("PUT statistics/personmatch/matches/%1/teams/%2/persons/%3/periods/REGULAR/0")
+                                  .arg(wh(11, 5001), wh(4, Hawks), wh(5, 1003))))
+        << sent.join('\n').toStdString();
+    EXPECT_TRUE(sent.contains(QStringLiteral("DELETE matches/%1/staff/UMPIRE/persons/%2").arg(wh(11, 5002), wh(5, 3002))))
+        << sent.join('\n').toStdString();
+    for (const QString &s : sent)
+        EXPECT_FALSE(s.startsWith("POST")) << s.toStdString();
+    for (const QJsonObject &r : later)
+        if (r["path"].toString().startsWith("statistics/personmatch/") &&
+            r["path"].toString().contains("/persons/" + wh(5, 1003) + "/"))
+            EXPECT_DOUBLE_EQ(
+                QJsonDocument::fromJson(r["body"].toString().toUtf8()).object()["sPoints"].toVariant().toDouble(),
+                value("Select Stat21 from GamePlayers where MatchID=5001 and PlayerID=1003").toDouble());
+    EXPECT_EQ(pending(), 0);
+    EXPECT_EQ(count("Select count(*) from KBIDWHLOG where AreaID=12 and ID1=5002 and ID2=3002"), 1);
 }

@@ -235,8 +235,7 @@ int onPostProgress(void *user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t,
     p.sendTotal = ctx->bodySize;
     p.received = qint64(dlnow);
     p.receiveTotal = qint64(dltotal);
-    if (p.sent == ctx->last.sent && p.received == ctx->last.received)
-        return 0;
+    // asked also while nothing moves, so that a transfer waiting for an answer can be stopped
     ctx->last = p;
     if (!(*ctx->progress)(p)) {
         ctx->stopped = true;

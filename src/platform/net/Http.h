@@ -90,7 +90,8 @@ struct PostProgress
     qint64 received = 0;
     qint64 receiveTotal = 0;   // 0 while unknown
 };
-// Called as the transfer moves; returning false stops it.
+// Called as the transfer moves, and while it waits for the other side (about
+// once a second); returning false stops it.
 using PostProgressCallback = std::function<bool(const PostProgress &)>;
 
 // Posts a body to an http:// or https:// address and receives the whole answer

@@ -105,7 +105,7 @@ bool ProgramHandle::exitedNormally() const
 }
 
 ProgramHandle startProgram(const QString &program, const QString &workDir,
-                           const QStringList &arguments, QString *error)
+                           const QStringList &arguments, QString *error, const QString &errorFile)
 {
     auto p = std::make_unique<QProcess>();
     p->setProgram(program);
@@ -114,7 +114,7 @@ ProgramHandle startProgram(const QString &program, const QString &workDir,
         p->setWorkingDirectory(workDir);
     p->setStandardInputFile(QProcess::nullDevice());
     p->setStandardOutputFile(QProcess::nullDevice());
-    p->setStandardErrorFile(QProcess::nullDevice());
+    p->setStandardErrorFile(errorFile.isEmpty() ? QProcess::nullDevice() : errorFile);
     if (!workDir.isEmpty() && !QFileInfo(workDir).isDir()) {
         if (error)
             *error = QStringLiteral("the folder %1 does not exist").arg(QDir::toNativeSeparators(workDir));

@@ -52,17 +52,19 @@ public:
     bool exitedNormally() const;
 
 private:
-    friend ProgramHandle startProgram(const QString &, const QString &, const QStringList &, QString *);
+    friend ProgramHandle startProgram(const QString &, const QString &, const QStringList &, QString *,
+                                      const QString &);
     explicit ProgramHandle(std::unique_ptr<QProcess> p);
     void release();
     std::unique_ptr<QProcess> process_;
 };
 
 // Starts Program with Arguments in WorkDir (the current folder when WorkDir is
-// empty). The child gets no standard input and its output goes nowhere. On
-// failure the handle is empty and *error (when given) says why.
+// empty). The child gets no standard input and its output goes nowhere, but
+// its standard error goes to ErrorFile when one is given. On failure the
+// handle is empty and *error (when given) says why.
 ProgramHandle startProgram(const QString &program, const QString &workDir,
-                           const QStringList &arguments, QString *error = nullptr);
+                           const QStringList &arguments, QString *error = nullptr, const QString &errorFile = {});
 
 } // namespace sys
 } // namespace pennant

@@ -1054,10 +1054,12 @@ void TPickMatchForm::HoopImportExecute()
     const gameimport::TCourtwiseSettings settings = gameimport::ReadCourtwiseSettings(conn_);
     const int matchId = FIBMatchQuery.isEmpty() ? 0 : FIBMatchQuery.value(QStringLiteral("MATCH_ID")).toInt();
     const int compId = FIBMatchQuery.isEmpty() ? 0 : FIBMatchQuery.value(QStringLiteral("COMP_ID")).toInt();
-    const QString file = ui::dialogs().openFileName(QStringLiteral("Import Match From Courtwise"), settings.gameFolder,
+    const QString file = ui::dialogs().openFileName(QStringLiteral("Import Match From Courtwise"),
+                                                    gameimport::GameFileFolder(settings),
                                                     gameimport::CourtwiseFileFilter);
     if (file.isEmpty())
         return;
+    gameimport::RememberGameFileFolder(file);
     try {
         TWaitForm wait(this);
         wait.showNow();

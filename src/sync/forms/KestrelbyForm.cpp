@@ -512,10 +512,32 @@ void TKestrelbyForm::btnUploadClick()
                               ui::Icon::Warning);
         return;
     }
-    ui::WaitCursor hourglass;
-    const bool sent = sync::SendUploadFile(conn_, *this, currentProfile_, competition_, competition_.Recipient,
-                                           competition_.UseMailClient ? 1 : 0, autoRun_);
-    hourglass.restore();
+    // The window stays usable while the message goes: Close asks to cancel it.
+    state_.Cancelled = false;
+    sending_ = true;
+    GenerateUpload->setEnabled(false);
+    btnUpload->setEnabled(false);
+    btnSetup->setEnabled(false);
+    bool sent = false;
+    try {
+        sent = sync::SendUploadFile(conn_, *this, currentProfile_, competition_, competition_.Recipient,
+                                    competition_.UseMailClient ? 1 : 0, autoRun_);
+    } catch (...) {
+        sending_ = false;
+        btnUpload->setEnabled(true);
+        btnSetup->setEnabled(true);
+        throw;
+    }
+    sending_ = false;
+    btnSetup->setEnabled(true);
+    btnUpload->setEnabled(true);
+    const bool closeNow = state_.Cancelled && closeAfterSend_;
+    state_.Cancelled = false;
+    closeAfterSend_ = false;
+    if (closeNow) {
+        ui::Form::reject();
+        return;
+    }
     if (sent) {
         GenerateUpload->setEnabled(true);
         statsRebuilding_ = false;
@@ -584,6 +606,12 @@ void TKestrelbyForm::CloseButtonClick()
         synchronising_ = !yes;
         state_.Cancelled = yes;
         btnClose->setEnabled(false); // the running synchronisation enables it again when it ends
+        return;
+    }
+    if (sending_) {
+        const bool yes = ui::dialogs().confirm(UploadCancelQuestion, ui::Icon::Warning);
+        state_.Cancelled = state_.Cancelled || yes;
+        closeAfterSend_ = closeAfterSend_ || yes; // the window closes once the send has stopped
         return;
     }
     if (state_.Generating) {

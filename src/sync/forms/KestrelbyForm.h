@@ -58,6 +58,8 @@ public:
     void SetStatusTitle(const QString &text) override;
     void ClearStatus() override;
     void ProcessEvents() override;
+    // Close answered Yes while a synchronisation or the upload's send ran.
+    bool CancelRequested() const override { return state_.Cancelled; }
     // The statistics rebuild's and the flagged ladders' progress in the same console.
     void AddStatusLine(const QString &text) override;
     void ReportStep(int percent, const QString &text) override;
@@ -116,6 +118,10 @@ public:
     bool Synchronising() const { return synchronising_; }
     void SetSynchronising(bool on) { synchronising_ = on; }
     bool StatsRebuilding() const { return statsRebuilding_; }
+    // The upload's message is on its way (Close asks to cancel it).
+    bool Sending() const { return sending_; }
+    inline static const QString UploadCancelQuestion =
+        QStringLiteral("Are you sure that you wish to cancel the upload?");
 
     // What other windows install: the set-up form for a profile, the action
     // of Synchronise per uploader type (1 to 6, also run by an automatic run
@@ -160,6 +166,8 @@ private:
     int currentProfile_ = 0;
     int uploaderType_ = 0;
     bool synchronising_ = false;
+    bool sending_ = false;
+    bool closeAfterSend_ = false;
     bool statsRebuilding_ = false;
     bool shown_ = false;
     bool credentialsOffered_ = false;

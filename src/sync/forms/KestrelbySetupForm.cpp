@@ -58,10 +58,10 @@ QString notAvailable(const QString &name)
     return QStringLiteral("The %1 window is not available yet.").arg(name);
 }
 
-// The workstation's SMTP server, as the mail sending takes it (the preset host when none is stored).
+// The workstation's SMTP server setting as stored: empty when the workstation has none.
 QString smtpServerSetting()
 {
-    return ReadSetting(QStringLiteral("SMTP Server"), MailHosts().Preset, QStringLiteral("S"), true, LauncherKey)
+    return ReadSetting(QStringLiteral("SMTP Server"), QString(), QStringLiteral("S"), true, LauncherKey)
         .toString()
         .trimmed();
 }
