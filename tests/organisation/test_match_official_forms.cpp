@@ -79,8 +79,9 @@ TEST_F(MatchOfficialForms, AllocatesAMemberAndATeamRefusesAThirdAndRemoves)
     TUpdateUmpiresForm form(conn());
     form.CompID = kComp;
     form.show();
-    // It fits a 1366x768 screen with its title bar.
-    EXPECT_LE(form.minimumSizeHint().height(), 730);
+    // It fits a 1366x768 screen with its title bar, without scrolling inside
+    // itself: the official's details stand in two columns.
+    EXPECT_LE(form.minimumSizeHint().height(), 660);
     EXPECT_LE(form.minimumSizeHint().width(), 1366);
     ASSERT_EQ(form.cbCompetition->currentText(), "Saturday Pennant");
     ASSERT_EQ(form.matches().recordCount(), 2);
@@ -133,6 +134,35 @@ TEST_F(MatchOfficialForms, AllocatesAMemberAndATeamRefusesAThirdAndRemoves)
     EXPECT_EQ(rows(kMatch), 1);
     EXPECT_EQ(allocated(kMatch), 1);
     EXPECT_EQ(form.allocations().recordCount(), 1);
+    form.CloseClick();
+}
+
+TEST_F(MatchOfficialForms, ANewMatchOfficialIsAnOfficialOfTheListedSeasonAndIsListed)
+{
+    TUpdateUmpiresForm form(conn());
+    form.CompID = kComp;
+    form.show();
+    ASSERT_EQ(form.lblCount->text(), "4 Match Officials");
+    bool plusShown = true;
+    int newId = 0;
+    onNextModal<TMemberForm>([&](TMemberForm &member) {
+        plusShown = member.okPlusButton()->isVisible();
+        newId = member.memberQuery().value(QStringLiteral("PLAYER_ID")).toInt();
+        qobject_cast<QLineEdit *>(member.editor(QStringLiteral("SURNAME")))->setText(QStringLiteral("Newcomb"));
+        qobject_cast<QLineEdit *>(member.editor(QStringLiteral("FIRST_NAME")))->setText(QStringLiteral("Nora"));
+        member.okButton()->click();
+    });
+    form.AddNewOfficialClick();
+    EXPECT_FALSE(plusShown);
+    ASSERT_GT(newId, 0);
+    EXPECT_EQ(count("select count(*) from MemberSeasons where Player_ID=? and RecStatus=1", {newId}), 1);
+    EXPECT_EQ(scalar("select Club_ID || ':' || Umpire from MemberSeasons where Player_ID=? and Season_ID=? and "
+                     "RecStatus=1",
+                     {newId, kSeason})
+                  .toString(),
+              "0:T");
+    EXPECT_EQ(form.lblCount->text(), "5 Match Officials");
+    EXPECT_EQ(form.members().value(QStringLiteral("CANDIDATEID")).toInt(), newId);
     form.CloseClick();
 }
 
