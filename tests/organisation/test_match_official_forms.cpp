@@ -25,7 +25,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
+#include <QCalendarWidget>
 #include <QTimer>
+#include <QToolButton>
 
 #include <functional>
 #include <memory>
@@ -266,6 +268,24 @@ TEST_F(MatchOfficialForms, FromFullMatchEntryAndTheFixtureGrid)
                          .toDouble(),
                      55.5);
     EXPECT_EQ(allocated(kSundayMatch), 1);
+}
+
+// The fixture grid's calendar shows the month of the date chosen, also after
+// the window's words are set up (its month button is the calendar's, not a
+// word of the program kept from when it was made).
+TEST_F(MatchOfficialForms, TheFixtureGridsCalendarShowsTheMonthOfTheDateChosen)
+{
+    exec("insert into Grounds (Ground_ID, Name, Abbreviation, RecStatus) values (71, 'Oval', 'Oval', 1)");
+    exec("update Matches set Ground_ID=71, Allocated='T'");
+    TFixtureGridForm grid(conn());
+    grid.Open(QDate(2026, 3, 7));
+    grid.show();
+    grid.Open(QDate(2026, 3, 7));
+    EXPECT_EQ(grid.Calendar->monthShown(), 3);
+    EXPECT_EQ(grid.Calendar->yearShown(), 2026);
+    auto *month = grid.Calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_monthbutton"));
+    ASSERT_NE(month, nullptr);
+    EXPECT_EQ(month->text(), QLocale().standaloneMonthName(3));
 }
 
 TEST_F(MatchOfficialForms, PayTableSavesEveryCellAndKeepsTheWindowOnAFailure)
