@@ -56,6 +56,8 @@ SPORTS = [
     (22, "Handball", 2, 0, 1, 2, 2, 0, 10, 0, ["Goal Scorers", "Best Players"]),
 ]
 DEFAULT_SPORT = 1
+# The tribunal report a new database names (a shipped report of the reports folder).
+TRIBUNAL_REPORT = "Tribunal_O.rpt"
 SPORT_IDS = [s[0] for s in SPORTS]
 
 def seed_sports():
@@ -794,7 +796,8 @@ ADMIN_PASSWORD = "tulivexo"
 
 def seed_core():
     out = []
-    out.append("INSERT INTO IDCTRL (DEFAULT_SPORT, RUNSETUPWIZARD) VALUES (%d, 'T');\n" % DEFAULT_SPORT)
+    out.append("INSERT INTO IDCTRL (DEFAULT_SPORT, RUNSETUPWIZARD, TRIBUNAL_REPORT_TITLE) VALUES (%d, 'T', '%s');\n"
+               % (DEFAULT_SPORT, TRIBUNAL_REPORT))
     out.append("INSERT INTO VERSIONIB (BUILT_TO) VALUES (0);\n")
     out.append(ins("LEVELS", ["LEVEL_", "LEVELDESC", "LEVELSTR"], [[l, d, levelstr(g)] for l, d, g in LEVELS]))
     digest = hashlib.sha1(ADMIN_PASSWORD.lower().encode()).hexdigest().upper()

@@ -12,11 +12,14 @@
 #include "shell/forms/IDControlForm.h"
 #include "shell/forms/WizardStartup.h"
 
+#include <QLoggingCategory>
 #include <QPrinterInfo>
 
 namespace pennant {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcConfiguration, "pennant.configuration")
 
 void OpenSystemConfiguration(TIDControlForm::Mode mode)
 {
@@ -43,6 +46,8 @@ void RunStartupWizard(QWidget *parent, bool due)
         mail::TSMTPAuthenticationForm form(&wizard);
         form.exec();
     };
+    if (due)
+        qCInfo(lcConfiguration) << "The start-up wizard is due: it opens";
     wizard.exec();
 }
 

@@ -847,6 +847,12 @@ void TPennantryMainForm::showEvent(QShowEvent *event)
     }
 }
 
+void TPennantryMainForm::EndSession()
+{
+    if (navCentre_)
+        navCentre_->CloseDatabaseNow();
+}
+
 void TPennantryMainForm::closeEvent(QCloseEvent *event)
 {
     if (opening_->ImportingDefinitions) {

@@ -83,6 +83,9 @@ public:
     QString ActiveFormsText() const;
     void ShowActiveForms();
     void Exit1Click() { close(); }
+    // The database closed as Exit closes it, without asking (the program is
+    // ending on a termination signal).
+    void EndSession();
 
     // The windows that exist at most once: the command that opens one comes
     // here with the subsystem's function that creates it (owner: this

@@ -383,6 +383,14 @@ bool TNavCentreForm::CloseDatabase(bool fromExitButton)
             ui::Icon::Question, QStringLiteral("Exit Database")))
         return false;
     Q_UNUSED(fromExitButton);
+    CloseDatabaseNow();
+    return true;
+}
+
+void TNavCentreForm::CloseDatabaseNow()
+{
+    if (closing_)
+        return;
     closing_ = true;
 
     // The report names go back to the program's own words, unless another
@@ -396,7 +404,6 @@ bool TNavCentreForm::CloseDatabase(bool fromExitButton)
 
     Globals().CommandLine.CommandLineDBName.clear();
     emit databaseClosed();
-    return true;
 }
 
 void TNavCentreForm::closeEvent(QCloseEvent *event)

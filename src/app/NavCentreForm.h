@@ -44,6 +44,9 @@ public:
     bool clickButton(const QString &caption);
     // Asks and, on Yes, closes the database; false when the user kept it open.
     bool CloseDatabase(bool fromExitButton);
+    // The closing steps of CloseDatabase without its questions (the program
+    // ending on a termination signal).
+    void CloseDatabaseNow();
 
     // The width the tabs have beside the side panel.
     int tabAreaWidth() const;

@@ -1,4 +1,5 @@
 #include "app/Startup.h"
+#include "platform/settings/DataFolder.h"
 
 #include "core/Credentials.h"
 #include "core/GlobalState.h"
@@ -54,12 +55,7 @@ void InstallCredentialCipher()
 
 QString ProgramLogFolder()
 {
-    const QString program = settings::programFolder();
-    if (QFileInfo(program).isWritable())
-        return program;
-    const QString own = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(own);
-    return own;
+    return settings::userDataFolder();
 }
 
 void ApplyCommandLine(const QStringList &arguments)

@@ -16,8 +16,8 @@ namespace pennant {
 void InstallCredentialCipher();
 
 // The folder of the upgrade runner's log ("bootstrap.log") and of the crash
-// report's copy of it: the program folder, or the user's data folder when the
-// program folder cannot be written to (a read-only installation).
+// report's copy of it: the user's data folder (the program folder may be
+// read-only).
 QString ProgramLogFolder();
 
 // Reads the command line into the program-wide state (the password is never

@@ -24,6 +24,7 @@
 
 #include <platform/settings/SettingsStore.h>
 #include <platform/sys/CrashReport.h>
+#include <platform/sys/TerminationSignal.h>
 #include <platform/ui/Application.h>
 #include <platform/ui/HeaderFit.h>
 #include <platform/ui/QtDialogs.h>
@@ -55,6 +56,25 @@ void ChooseResourceLanguage(const QStringList &arguments, QTranslator &translato
                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&translator);
 }
+
+// While the program ends on a termination signal nobody answers: every
+// question takes its Cancel (else No, else OK) without being shown, and is
+// logged.
+class UnansweredDialogs : public ui::Dialogs
+{
+protected:
+    ui::Answer present(const ui::Question &question) override
+    {
+        qCInfo(lcProgram).noquote() << "Not asked while ending:" << question.text;
+        ui::Answer answer;
+        answer.button = question.buttons.testFlag(ui::Button::Cancel) ? ui::Button::Cancel
+                        : question.buttons.testFlag(ui::Button::No)   ? ui::Button::No
+                                                                      : ui::Button::Ok;
+        if (question.kind != ui::Question::Kind::Message && question.kind != ui::Question::Kind::Ask)
+            answer.button = ui::Button::Cancel;
+        return answer;
+    }
+};
 
 } // namespace
 
@@ -144,10 +164,36 @@ int main(int argc, char **argv)
         });
     }
 
+    // A termination signal (a desktop logout, a service stop) ends the
+    // program as Exit does: the windows open close without saving what they
+    // hold (every modal loop ends, nothing is asked), then the database is
+    // closed with the steps of Exit and the program ends.
+    sys::TerminationSignal termination;
+    QObject::connect(&mainForm.opening(), &TDatabaseOpening::opened, [&module] {
+        qCInfo(lcProgram).noquote() << "Database opened:" << module.DatabaseName();
+    });
+    bool terminated = false;
+    static UnansweredDialogs unanswered;
+    QObject::connect(&termination, &sys::TerminationSignal::received, [&terminated] {
+        if (terminated)
+            return;
+        terminated = true;
+        qCInfo(lcProgram) << "Ending on a termination signal";
+        ui::setDialogs(&unanswered);
+        QCoreApplication::exit(0);
+    });
+
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
         TSplashScreen splash(IsBetaVersion(arguments, std::nullopt));
         splash.exec();
     }
+    if (terminated)
+        return 0;
     mainForm.show();
-    return app.exec();
+    const int code = app.exec();
+    if (terminated) {
+        mainForm.EndSession();
+        qCInfo(lcProgram) << "Ended on a termination signal";
+    }
+    return code;
 }

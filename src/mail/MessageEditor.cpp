@@ -363,14 +363,13 @@ EditorOutcome MessageEditor::Send()
     if (busyCursor)
         busyCursor(false);
     if (!sent) {
-        // One message with the cause; the editor stays open with the message
-        // (kept in the outbox) so that it can be corrected and sent again.
-        ui::dialogs().message(routeError.isEmpty()
-                                  ? QStringLiteral("Message does not appear to have been sent for some reason")
-                                  : QStringLiteral("The message was not sent: %1").arg(routeError),
-                              ui::Icon::Error);
-        reopen();
-        return stay();
+        // One message, with the cause when the route gave one; the message
+        // stays in the outbox, from where it is sent again.
+        QString text = QStringLiteral("Message does not appear to have been sent for some reason");
+        if (!routeError.isEmpty())
+            text += QStringLiteral("\n\n") + routeError;
+        ui::dialogs().message(text, ui::Icon::Error);
+        return close(ui::Button::Ok);
     }
     ui::dialogs().message(QStringLiteral("Message appears to have been successfully sent"));
     // 9. the route that worked is remembered

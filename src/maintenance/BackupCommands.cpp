@@ -1,4 +1,5 @@
 #include "maintenance/BackupCommands.h"
+#include "platform/settings/DataFolder.h"
 
 #include "maintenance/BackupSystemInfo.h"
 #include "maintenance/SupportMail.h"
@@ -178,11 +179,11 @@ bool ZipAndEmail(const BackupLocation &location, const BackupEnvironment &enviro
 
     SupportPackage package;
     package.zipName = sent.zipName;
-    const QString folder = environment.programFolder.isEmpty() ? settings::programFolder() : environment.programFolder;
+    const QString folder = environment.dataFolder.isEmpty() ? settings::userDataFolder() : environment.dataFolder;
     package.infoFile = JoinPath(folder, QStringLiteral("Info.txt"));
     const QString report = BuildSystemInfoReport(GatherSystemInfo(location, environment));
     if (!WriteSystemInfoFile(package.infoFile, report)) {
-        // An installed program's folder is often not writable: then beside the zip.
+        // The data folder refused it: then beside the zip.
         const QString besideZip = JoinPath(FolderOf(package.zipName), QStringLiteral("Info.txt"));
         if (WriteSystemInfoFile(besideZip, report))
             package.infoFile = besideZip;

@@ -66,7 +66,8 @@ struct BackupEnvironment
     QString backupFolder;                  // machine setting "Backup Folder"; empty: the database's folder
     bool showValidationSettings = false;   // machine setting "Show Validation Settings"
     QString programPath;                   // the running program; empty: this process's file
-    QString programFolder;                 // where "Info.txt" is written; empty: the settings' program folder
+    QString programFolder;                 // the program's folder (its script list); empty: the settings' program folder
+    QString dataFolder;                    // where "Info.txt" is written; empty: the user's data folder
     int connectTimeoutSeconds = 15;
     // True when a server name means this computer; empty: the built-in test
     // (localhost, 127.0.0.1, ::1, this computer's name or one of its addresses).

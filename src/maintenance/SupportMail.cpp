@@ -35,7 +35,11 @@ SupportSendOutcome SendSupportMail(const net::SmtpServer &server, const SupportR
                                    const net::SmtpProgressCallback &progress, const std::function<bool()> &stop)
 {
     SupportSendOutcome outcome;
-    const net::SmtpResult result = net::sendMail(server, BuildSupportMail(message), progress, stop);
+    // The support mail goes out also through a server without STARTTLS, but
+    // never with a password over a plain connection.
+    net::SmtpServer route = server;
+    route.plainWithoutLogin = true;
+    const net::SmtpResult result = net::sendMail(route, BuildSupportMail(message), progress, stop);
     outcome.sent = result.ok;
     outcome.stopped = result.stopped;
     outcome.error = result.error;

@@ -56,8 +56,11 @@ struct SupportSendOutcome
     QString place;        // SupportConnectingPlace or SupportSendingPlace
 };
 
-// Sends the message through Server. Progress as the message goes out; Stop
-// is asked while it goes on (true ends it, the connection dropped).
+// Sends the message through Server: over TLS whenever the server offers
+// STARTTLS; a server without it takes the message only when no login is set
+// (a password never goes out in the clear; the error says so). Progress as
+// the message goes out; Stop is asked while it goes on (true ends it, the
+// connection dropped).
 SupportSendOutcome SendSupportMail(const net::SmtpServer &server, const SupportRequest &message,
                                    const net::SmtpProgressCallback &progress = {},
                                    const std::function<bool()> &stop = {});

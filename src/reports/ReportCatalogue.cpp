@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace pennant {
 
@@ -172,6 +173,51 @@ QString ReportNameFromFile(const QString &fileName)
     return name;
 }
 
+namespace {
+
+// The sub-reports a template names (and theirs, in turn) that the folder lacks
+// are copied there from the template's own folder; a sub-report the folder
+// holds already (the association's own page heading) is kept. A file that is
+// no template names none: running it says what is wrong.
+void copySubreportsBeside(const QString &templatePath, const QString &folder, QSet<QString> &seen)
+{
+    report::TemplateDef def;
+    try {
+        def = report::loadTemplate(templatePath);
+    } catch (const std::exception &) {
+        return;
+    }
+    const QDir from = QFileInfo(templatePath).absoluteDir();
+    for (const report::Section &section : def.sections)
+        for (const report::ReportObject &o : section.objects) {
+            const QString name = o.subreport;
+            if (o.kind != report::okSubreport || name.isEmpty() || QFileInfo(name).fileName() != name ||
+                seen.contains(name.toLower()))
+                continue;
+            seen.insert(name.toLower());
+            const QString source = from.filePath(name);
+            const QString target = QDir(folder).filePath(name);
+            if (!QFileInfo(source).isFile())
+                continue;
+            if (!QFileInfo::exists(target)) {
+                QFile file(source);
+                if (!file.copy(target))
+                    throw EPYCException(QStringLiteral("The report file %1 could not be copied to the custom report "
+                                                       "folder (%2): %3")
+                                            .arg(name, folder, file.errorString()));
+            }
+            copySubreportsBeside(source, folder, seen);
+        }
+}
+
+void copySubreportsBeside(const QString &templatePath, const QString &folder)
+{
+    QSet<QString> seen{QFileInfo(templatePath).fileName().toLower()};
+    copySubreportsBeside(templatePath, folder, seen);
+}
+
+} // namespace
+
 bool CopyTemplateToCustomFolder(const QString &chosenPath, const QString &customFolder)
 {
     const QFileInfo chosen(chosenPath);
@@ -179,8 +225,10 @@ bool CopyTemplateToCustomFolder(const QString &chosenPath, const QString &custom
         return true;
     const QString target = QDir(customFolder).filePath(chosen.fileName());
     if (QFileInfo::exists(target)) {
-        if (fileHash(target) == fileHash(chosenPath))
+        if (fileHash(target) == fileHash(chosenPath)) {
+            copySubreportsBeside(chosenPath, customFolder);
             return true;
+        }
         if (!ui::dialogs().confirm(QStringLiteral("A different report file named %1 is already in the custom report "
                                                   "folder. Do you wish to replace it?")
                                        .arg(chosen.fileName()),
@@ -196,6 +244,7 @@ bool CopyTemplateToCustomFolder(const QString &chosenPath, const QString &custom
     if (!source.copy(target))
         throw EPYCException(QStringLiteral("The report file %1 could not be copied to the custom report folder (%2): %3")
                                 .arg(chosen.fileName(), customFolder, source.errorString()));
+    copySubreportsBeside(chosenPath, customFolder);
     return true;
 }
 

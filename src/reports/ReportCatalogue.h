@@ -59,8 +59,9 @@ QString ReportNameFromFile(const QString &fileName);
 // Puts the chosen template into the custom report folder: nothing when it
 // already lies there or an identical file is there; a different file of that
 // name is replaced only when the user agrees (asked through the dialogs
-// service). Throws EPYCException when the copy fails. True when the custom
-// folder holds the chosen template afterwards.
+// service). The sub-reports the template names (its page heading) are copied
+// beside it when the custom folder lacks them. Throws EPYCException when a
+// copy fails. True when the custom folder holds the chosen template afterwards.
 bool CopyTemplateToCustomFolder(const QString &chosenPath, const QString &customFolder);
 
 // Sports and views of a report, in the caller's transaction.

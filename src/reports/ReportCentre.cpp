@@ -235,18 +235,10 @@ ReportRunOutcome RunCatalogueReport(TKBYCrpe &crpe, const TReportCentreRow &row,
     if (context.SecurityLevel < row.SecurityLevel)
         throw EPYCException(QStringLiteral("You do not have access rights to run this report"));
 
-    // from here on the run counts, whatever happens to it
-    bool run = true;
-    try {
-        run = outputReport(crpe, row, mode, path, englishFallback, context);
-    } catch (...) {
-        try {
-            if (context.RecordUsage)
-                context.RecordUsage();
-        } catch (...) {
-        }
-        throw;
-    }
+    // A run counts once the report was opened, also when its parameters were
+    // cancelled; a run that failed (a template that cannot be read, a
+    // refused export) is not counted.
+    const bool run = outputReport(crpe, row, mode, path, englishFallback, context);
     if (context.RecordUsage)
         context.RecordUsage();
     return run ? ReportRunOutcome::Done : ReportRunOutcome::Cancelled;

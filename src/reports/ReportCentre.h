@@ -81,9 +81,9 @@ enum class ReportRunOutcome { Missing, Declined, Refused, Cancelled, Done };
 // the error box; a translation missing: the question whether to run the
 // English file (No: nothing at all); security level too low: EPYCException
 // "You do not have access rights to run this report" (nothing counted).
-// Otherwise the usage is recorded whatever happens after the preparation,
-// also when the parameters were cancelled or the engine failed (its error
-// then reaches the caller).
+// Otherwise the usage is recorded when the run ends, also when the
+// parameters were cancelled; a run the engine failed is not counted (its
+// error reaches the caller).
 ReportRunOutcome RunCatalogueReport(TKBYCrpe &crpe, const TReportCentreRow &row, int mode,
                                     const TReportRunContext &context);
 

@@ -424,9 +424,11 @@ bool CrystalRuntimeInstalled()
 
 QString ReportSupportAddress()
 {
-    return ReadSetting(QStringLiteral("Report Support Address"), QString(), QStringLiteral("S"), true, ProductKey)
-        .toString()
-        .trimmed();
+    const QString set =
+        ReadSetting(QStringLiteral("Report Support Address"), QString(), QStringLiteral("S"), true, ProductKey)
+            .toString()
+            .trimmed();
+    return set.isEmpty() ? QStringLiteral("support@pennantry.net") : set;
 }
 
 } // namespace pennant

@@ -118,7 +118,8 @@ QString AssociationNameSql();
 bool CrystalRuntimeInstalled();
 
 // The address report templates and information are mailed to for support:
-// the machine setting "Report Support Address" (empty when not set).
+// the machine setting "Report Support Address", else the maker's support
+// mailbox (support@pennantry.net).
 QString ReportSupportAddress();
 
 // "The <Name> window is not available yet."

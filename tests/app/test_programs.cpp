@@ -4,6 +4,7 @@
 #include <platform/db/Connection.h>
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
+#include "maintenance/SchemaMaintenance.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -272,6 +274,76 @@ TEST(Programs, OfTwoStartsAtTheSameMomentOneRunsAndTheOtherHandsItsArgumentsOver
         EXPECT_EQ(running.state(), QProcess::Running) << "round " << round << ": both ended\n" << seen.constData();
         running.kill();
         running.waitForFinished(10000);
+    }
+}
+
+// A termination signal (a desktop logout, a service stop) ends the program
+// as Exit does, idle and with a box open (the start-up wizard, which keeps
+// nothing of what was not finished): the program ends by itself, the
+// database is closed cleanly (no transaction left to tidy at the next
+// opening), and nothing of its own (its upgrade log, support files) is
+// written beside the program, even where it could be.
+TEST(Programs, ATerminationSignalEndsTheProgramAsExitDoes)
+{
+    Installation installation(false);
+    struct Case {
+        const char *what;
+        const char *wizardDue;
+        const char *ready;
+    } cases[] = {{"idle", "F", "Database opened:"}, {"with the start-up wizard open", "T", "The start-up wizard is due"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString database = installation.databaseCopy(QStringLiteral("term-%1.fdb").arg(c.wizardDue));
+        {
+            pennant::db::Connection conn;
+            conn.open({database, {}, {}, {}});
+            pennant::db::Transaction tr(conn);
+            pennant::db::Query(tr, QStringLiteral("Update IDCtrl set RunSetupWizard='%1'").arg(QLatin1String(c.wizardDue)))
+                .execute();
+            tr.commit();
+        }
+        QProcess run;
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        installation.start(run, {QStringLiteral("/db=") + database, QStringLiteral("/u=admin"), QStringLiteral("/p=tulivexo")},
+                           QStringLiteral("term-%1").arg(QLatin1String(c.wizardDue)));
+        ASSERT_TRUE(run.waitForStarted(10000));
+        QByteArray seen;
+        QElapsedTimer t;
+        t.start();
+        while (!seen.contains(c.ready) && run.state() == QProcess::Running && t.elapsed() < 180000) {
+            run.waitForReadyRead(200);
+            seen += run.readAll();
+        }
+        ASSERT_TRUE(seen.contains(c.ready)) << seen.constData();
+        // The program keeps the signal from the database engine, which takes
+        // it over at its first attachment, within a second.
+        t.restart();
+        while (t.elapsed() < 2500)
+            run.waitForReadyRead(100);
+        seen += run.readAll();
+        ASSERT_EQ(::kill(pid_t(run.processId()), SIGTERM), 0);
+        const bool ended = waitForEnd(run, 60000);
+        seen += run.readAll();
+        if (!ended) {
+            run.kill();
+            run.waitForFinished(5000);
+        }
+        ASSERT_TRUE(ended) << "the program did not end on SIGTERM:\n" << seen.constData();
+        EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << seen.constData();
+        EXPECT_EQ(run.exitCode(), 0) << seen.constData();
+        EXPECT_TRUE(seen.contains("Ended on a termination signal")) << seen.constData();
+
+        pennant::db::Connection conn;
+        conn.open({database, {}, {}, {}});
+        EXPECT_FALSE(pennant::maintenance::UncleanEndLeftoversRemain(conn));
+        pennant::db::Transaction tr(conn, pennant::db::TransactionOptions::readOnlyCommitted());
+        pennant::db::Query q(tr, QStringLiteral("select RunSetupWizard from IDCtrl"));
+        q.open();
+        EXPECT_EQ(q.asString(0), QLatin1String(c.wizardDue));
+        q.close();
+        tr.commit();
+        for (const char *own : {"bootstrap.log", "bootstrap.zip", "Info.txt"})
+            EXPECT_FALSE(QFileInfo::exists(QDir(installation.program).filePath(QLatin1String(own)))) << own;
     }
 }
 

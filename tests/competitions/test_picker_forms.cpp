@@ -213,6 +213,36 @@ TEST_F(PickerFormTest, TheStatisticsModesOpenTheirViewsForTheCompetition)
         SetCompetitionWindow(it.key(), it.value());
 }
 
+// The finals wizard opens over the picker and the window behind it: neither
+// is minimised (minimising the picker took its owner, the main window, with
+// it and left an empty desktop behind the wizard).
+TEST_F(PickerFormTest, TheFinalsWizardOpensWithTheWindowsBehindItShown)
+{
+    normal(1, {{"NAME", "Winter League"}});
+    QWidget owner;
+    owner.show();
+    auto form = std::make_unique<TPickCompForm>(conn(), &owner);
+    form->Mode = 4;
+    form->Tag = 0;
+    form->setRemembersPosition(false);
+    form->show();
+    ASSERT_TRUE(form->MoveTo(1));
+    bool opened = false, pickerShown = false, ownerShown = false;
+    const CompetitionWindow before = SetCompetitionWindow(QString::fromLatin1(windows::FinalsWizard),
+                                                          [&](const QVariantList &) {
+                                                              opened = true;
+                                                              pickerShown = form->isVisible() && !form->isMinimized();
+                                                              ownerShown = owner.isVisible() && !owner.isMinimized();
+                                                              return true;
+                                                          });
+    form->SelectClick();
+    SetCompetitionWindow(QString::fromLatin1(windows::FinalsWizard), before);
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(pickerShown);
+    EXPECT_TRUE(ownerShown);
+    EXPECT_FALSE(form->isMinimized());
+}
+
 TEST_F(PickerFormTest, CancellingTheAllLaddersRebuildBringsTheListBack)
 {
     for (int id = 1; id <= 3; ++id)

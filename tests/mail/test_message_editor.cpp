@@ -122,9 +122,9 @@ TEST_F(MessageEditorSends, RowLeftByEachOutcome)
     using Next = EditorOutcome::Next;
     const SendCase cases[] = {
         {"refused recipient", [](MessageEditorTest &t, MessageEditor &) { t.server.options.refuseRcpt = 550; },
-         "a@x.example", "O", Next::StayOpen, 0, "550", 0},
+         "a@x.example", "O", Next::Close, Ok, "550", 0},
         {"server gone", [](MessageEditorTest &t, MessageEditor &) { t.server.stop(); }, "a@x.example", "O",
-         Next::StayOpen, 0, "The message was not sent: ", 0},
+         Next::Close, Ok, "Message does not appear to have been sent for some reason", 0},
         {"no recipients", [](MessageEditorTest &, MessageEditor &) {}, " \r\n ", "D", Next::FocusBcc, 0,
          "The message has no recipients", 0},
         {"offline, saved for later",
@@ -178,10 +178,14 @@ TEST_F(MessageEditorSends, RowLeftByEachOutcome)
         EXPECT_TRUE(askedAbout(c.asked));
         EXPECT_EQ(server.received().size() - before, c.messages);
         EXPECT_EQ(dialogs.pending(), 0);
-        // A failed send: one message, with its cause; the editor stays open on the message.
-        if (c.next == Next::StayOpen && c.stored == "O") {
-            EXPECT_EQ(dialogs.asked().size(), 1);
-            EXPECT_EQ(e.dataSet().value("SUBJECT").toString(), "Subject");
+        // A failed send: one message, saying so first, then its cause; the
+        // editor closes and the message stays in the outbox.
+        if (c.stored == "O" && c.modalResult == Ok) {
+            ASSERT_EQ(dialogs.asked().size(), 1);
+            EXPECT_TRUE(dialogs.asked().at(0).text.startsWith("Message does not appear to have been sent for some reason"));
+            EXPECT_GT(dialogs.asked().at(0).text.size(),
+                      QStringLiteral("Message does not appear to have been sent for some reason").size());
+            EXPECT_EQ(row("select SUBJECT from MAILBOX where MESSAGEID = ?", {id}).value(0).toString(), "Subject");
         }
         // the password never shows
         for (const ui::Question &q : dialogs.asked())

@@ -195,6 +195,56 @@ TEST_F(SupportMailTest, RefusalsAndFailuresKeepTheWindowOpen)
     EXPECT_EQ(server.received().size(), 1);
 }
 
+// A server that offers no STARTTLS: without a login the message goes out
+// over the plain connection; with one nothing goes out, the password is not
+// sent and the user is told why.
+TEST_F(SupportMailTest, AServerWithoutTlsTakesTheMessageOnlyWithoutALogin)
+{
+    SmtpTestServer plain;
+    plain.options.offerTls = false;
+    plain.options.requireAuth = false;
+    ASSERT_TRUE(plain.start(cert));
+    put("SMTP Server Port", QString::number(plain.port()));
+
+    {
+        TSupportMessageEditor form(package, options);
+        form.show();
+        form.DescriptionMemo->setPlainText("Help");
+        form.SendButton->click();
+        EXPECT_TRUE(form.isVisible());
+        ASSERT_FALSE(dialogs.asked().isEmpty());
+        EXPECT_TRUE(dialogs.asked().last().text.contains("does not offer a secure (TLS) connection"))
+            << qPrintable(dialogs.asked().last().text);
+        EXPECT_TRUE(dialogs.asked().last().text.contains("password was not sent"));
+        EXPECT_TRUE(plain.received().isEmpty());
+        EXPECT_FALSE(plain.commands().contains("AUTH ***")) << qPrintable(plain.commands().join(" | "));
+        form.hide();
+    }
+
+    WriteSetting(QStringLiteral("Use Authentication"), false, QStringLiteral("B"), true, LauncherKey);
+    dialogs.clear();
+    TSupportMessageEditor form(package, options);
+    form.show();
+    form.DescriptionMemo->setPlainText("Help");
+    form.SendButton->click();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    const auto received = plain.received();
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_FALSE(received.at(0).tls);
+    EXPECT_TRUE(received.at(0).authUser.isEmpty());
+
+    // A server that offers STARTTLS is still spoken to over TLS.
+    put("SMTP Server Port", QString::number(server.port()));
+    WriteSetting(QStringLiteral("Use Authentication"), true, QStringLiteral("B"), true, LauncherKey);
+    TSupportMessageEditor again(package, options);
+    again.show();
+    again.DescriptionMemo->setPlainText("Help");
+    again.SendButton->click();
+    EXPECT_EQ(again.result(), QDialog::Accepted);
+    ASSERT_EQ(server.received().size(), 1);
+    EXPECT_TRUE(server.received().at(0).tls);
+}
+
 TEST_F(SupportMailTest, CancelWhileSendingDropsTheConnectionAndNamesTheDataFile)
 {
     TSupportMessageEditor form(package, options);

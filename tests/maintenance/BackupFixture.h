@@ -199,6 +199,7 @@ inline BackupEnvironment testEnvironment(const QString &programFolder = {})
     e.adminUser = QStringLiteral("SYSDBA");
     e.restorePageSize = 8192;
     e.programFolder = programFolder;
+    e.dataFolder = programFolder;
     e.isLocalHost = [](const QString &server) { return IsThisComputer(server); };
     return e;
 }

@@ -504,6 +504,21 @@ TEST_F(BackupTest, SupportCopyWithoutPhotosLeavesTheDatabaseAlone)
         QLatin1String("Sending the support e-mail from the program is not available in this version yet.")));
 }
 
+// The information file goes to the user's data folder, never beside the
+// program (whose folder may be read-only).
+TEST_F(BackupTest, TheSupportInformationFileIsWrittenToTheDataFolder)
+{
+    test::TempDir program, data;
+    env.programFolder = program.path();
+    env.dataFolder = data.path();
+    SupportPackage package;
+    ASSERT_TRUE(ZipAndEmail(localLocation(db.path()), env, SupportEmailOptions{},
+                            [&](const SupportPackage &p) { package = p; }, &progress));
+    EXPECT_EQ(package.infoFile, data.filePath(QStringLiteral("Info.txt")));
+    EXPECT_TRUE(QFile::exists(package.infoFile));
+    EXPECT_TRUE(QDir(program.path()).entryList(QDir::Files).isEmpty());
+}
+
 TEST_F(BackupTest, SupportEmailOfAServerElsewhereNeedsTheWorkstationPath)
 {
     BackupLocation location = localLocation(db.path());

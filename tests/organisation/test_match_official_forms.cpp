@@ -25,7 +25,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
+#include <QCalendarWidget>
 #include <QTimer>
+#include <QToolButton>
 
 #include <functional>
 #include <memory>
@@ -79,8 +81,9 @@ TEST_F(MatchOfficialForms, AllocatesAMemberAndATeamRefusesAThirdAndRemoves)
     TUpdateUmpiresForm form(conn());
     form.CompID = kComp;
     form.show();
-    // It fits a 1366x768 screen with its title bar.
-    EXPECT_LE(form.minimumSizeHint().height(), 730);
+    // It fits a 1366x768 screen with its title bar, without scrolling inside
+    // itself: the official's details stand in two columns.
+    EXPECT_LE(form.minimumSizeHint().height(), 660);
     EXPECT_LE(form.minimumSizeHint().width(), 1366);
     ASSERT_EQ(form.cbCompetition->currentText(), "Saturday Pennant");
     ASSERT_EQ(form.matches().recordCount(), 2);
@@ -133,6 +136,35 @@ TEST_F(MatchOfficialForms, AllocatesAMemberAndATeamRefusesAThirdAndRemoves)
     EXPECT_EQ(rows(kMatch), 1);
     EXPECT_EQ(allocated(kMatch), 1);
     EXPECT_EQ(form.allocations().recordCount(), 1);
+    form.CloseClick();
+}
+
+TEST_F(MatchOfficialForms, ANewMatchOfficialIsAnOfficialOfTheListedSeasonAndIsListed)
+{
+    TUpdateUmpiresForm form(conn());
+    form.CompID = kComp;
+    form.show();
+    ASSERT_EQ(form.lblCount->text(), "4 Match Officials");
+    bool plusShown = true;
+    int newId = 0;
+    onNextModal<TMemberForm>([&](TMemberForm &member) {
+        plusShown = member.okPlusButton()->isVisible();
+        newId = member.memberQuery().value(QStringLiteral("PLAYER_ID")).toInt();
+        qobject_cast<QLineEdit *>(member.editor(QStringLiteral("SURNAME")))->setText(QStringLiteral("Newcomb"));
+        qobject_cast<QLineEdit *>(member.editor(QStringLiteral("FIRST_NAME")))->setText(QStringLiteral("Nora"));
+        member.okButton()->click();
+    });
+    form.AddNewOfficialClick();
+    EXPECT_FALSE(plusShown);
+    ASSERT_GT(newId, 0);
+    EXPECT_EQ(count("select count(*) from MemberSeasons where Player_ID=? and RecStatus=1", {newId}), 1);
+    EXPECT_EQ(scalar("select Club_ID || ':' || Umpire from MemberSeasons where Player_ID=? and Season_ID=? and "
+                     "RecStatus=1",
+                     {newId, kSeason})
+                  .toString(),
+              "0:T");
+    EXPECT_EQ(form.lblCount->text(), "5 Match Officials");
+    EXPECT_EQ(form.members().value(QStringLiteral("CANDIDATEID")).toInt(), newId);
     form.CloseClick();
 }
 
@@ -236,6 +268,24 @@ TEST_F(MatchOfficialForms, FromFullMatchEntryAndTheFixtureGrid)
                          .toDouble(),
                      55.5);
     EXPECT_EQ(allocated(kSundayMatch), 1);
+}
+
+// The fixture grid's calendar shows the month of the date chosen, also after
+// the window's words are set up (its month button is the calendar's, not a
+// word of the program kept from when it was made).
+TEST_F(MatchOfficialForms, TheFixtureGridsCalendarShowsTheMonthOfTheDateChosen)
+{
+    exec("insert into Grounds (Ground_ID, Name, Abbreviation, RecStatus) values (71, 'Oval', 'Oval', 1)");
+    exec("update Matches set Ground_ID=71, Allocated='T'");
+    TFixtureGridForm grid(conn());
+    grid.Open(QDate(2026, 3, 7));
+    grid.show();
+    grid.Open(QDate(2026, 3, 7));
+    EXPECT_EQ(grid.Calendar->monthShown(), 3);
+    EXPECT_EQ(grid.Calendar->yearShown(), 2026);
+    auto *month = grid.Calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_monthbutton"));
+    ASSERT_NE(month, nullptr);
+    EXPECT_EQ(month->text(), QLocale().standaloneMonthName(3));
 }
 
 TEST_F(MatchOfficialForms, PayTableSavesEveryCellAndKeepsTheWindowOnAFailure)

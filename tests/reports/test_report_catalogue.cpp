@@ -13,7 +13,14 @@
 #include "reports/forms/ReportFilterForm.h"
 #include "reports/forms/ReportParametersForm.h"
 
+#include "BuildPaths.h"
+#include "platform/report/Report.h"
+#include "reports/PrepareReport.h"
+
+#include <QApplication>
 #include <QCheckBox>
+#include <QFocusEvent>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -262,6 +269,28 @@ TEST_F(Catalogue, AChosenTemplateIsCopiedAndADifferentOneReplacedOnlyAfterAsking
     EXPECT_THROW(CopyTemplateToCustomFolder(chosen, "/proc/no-such-folder"), EPYCException);
 }
 
+// A shipped template copied into the custom folder brings the shared parts it
+// names (its page heading) and runs from there; a page heading of the
+// association's own already in the custom folder is kept.
+TEST_F(Catalogue, ATemplateCopiedToTheCustomFolderBringsItsSubreportsAndRuns)
+{
+    const QDir shipped(QStringLiteral(PENNANT_SHIPPED_REPORTS));
+    for (const char *name : {"Tribunal_O.rpt", "PageHead.rpt", "VenueList_O.rpt"})
+        ASSERT_TRUE(QFile::copy(shipped.filePath(QLatin1String(name)), reports.filePath(QLatin1String(name))));
+    ASSERT_TRUE(CopyTemplateToCustomFolder(reports.filePath("Tribunal_O.rpt"), custom.path()));
+    EXPECT_EQ(test::readFile(custom.filePath("PageHead.rpt")), test::readFile(reports.filePath("PageHead.rpt")));
+    PrepareReport(crpe, custom.filePath("Tribunal_O.rpt"), QStringLiteral("Tribunal"), toExport, false);
+    ASSERT_NE(crpe.Report(), nullptr);
+    crpe.Report()->exportOptions().formatType = report::efPdf;
+    crpe.Report()->exportOptions().diskFileName = files.filePath("tribunal.pdf");
+    EXPECT_NO_THROW(crpe.Export());
+
+    test::writeFile(custom.filePath("PageHead.rpt"), test::readFile(reports.filePath("PageHead.rpt")) + "\n# ours\n");
+    ASSERT_TRUE(CopyTemplateToCustomFolder(reports.filePath("VenueList_O.rpt"), custom.path()));
+    EXPECT_TRUE(test::readFile(custom.filePath("PageHead.rpt")).endsWith("# ours\n"));
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+}
+
 // ---- windows
 
 TEST_F(Catalogue, AReportAddedWithViewsAndASportComesBackWhole)
@@ -391,6 +420,37 @@ TEST_F(Catalogue, AFilterThatCannotRunIsRefusedAtItsPosition)
               (QVariantList{"{Playraw.Surname} startswith 'O'", "F"}));
 }
 
+// Field, operator and value go in at the caret, one after the other, also
+// when the filter is written back between the clicks (the memo losing the
+// focus to the lists).
+TEST_F(Catalogue, TheFilterPartsAreInsertedAtTheCaret)
+{
+    exec("insert into REPORTS (REPORT_ID, NAME, FILENAME, ISCUSTOM) values (8, 'Members', 'Member List_O.rpt', 'F')");
+    db::Transaction tr(module.MainFIBDatabase);
+    {
+        TReportFilterForm f(module.MainFIBDatabase);
+        ASSERT_TRUE(f.OpenView(tr, 8, 3, "Member List_O.rpt"));
+        f.show();
+        const auto leaveMemo = [&f] {
+            QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+            QApplication::sendEvent(f.FilterMemo(), &out);
+        };
+        f.ReportTables->setCurrentRow(0);
+        f.TableFields->setCurrentItem(f.TableFields->findItems("SURNAME", Qt::MatchExactly).value(0));
+        f.AddFieldClick();
+        leaveMemo();
+        f.Operators->setCurrentRow(0); // " = "
+        f.AddOperatorClick();
+        leaveMemo();
+        f.TableData->setCurrentItem(f.TableData->findItems("O'Brien", Qt::MatchExactly).value(0));
+        f.AddDataClick();
+        leaveMemo();
+        EXPECT_EQ(f.FilterMemo()->toPlainText(), "{Playraw.SURNAME} = 'O''Brien'");
+        EXPECT_EQ(f.View().value("REPORTFILTER").toString(), "{Playraw.SURNAME} = 'O''Brien'");
+    }
+    tr.rollback();
+}
+
 // Preview runs the template (a new view of a shipped report: from the report
 // folder) with the formula being written joined to the template's own; a
 // template that cannot be opened is reported and nothing is shown.
@@ -503,7 +563,7 @@ TEST_F(Catalogue, RunsCountAsTheReportCentresDo)
         {"Param_Reqd null asks (cancelled: runs without)", [&] {
              exec("update REPORTS set PARAM_REQD = null, PARAM_DETAILS = '902' where REPORT_ID = 1");
          }, 1, 1, 1},
-        {"an engine error still counts", [] {}, 2, 0, 1},
+        {"an engine error is not counted", [] {}, 2, 0, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

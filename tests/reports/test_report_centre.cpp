@@ -2,6 +2,7 @@
 // and missing files, a run with the parameter window and the stored export
 // options, the usage count, the security level and the English fallback.
 
+#include "platform/settings/DataFolder.h"
 #include "RunFixture.h"
 
 #include "reports/ReportCentre.h"
@@ -12,7 +13,10 @@
 #include "mail/forms/MessageEditorForm.h"
 #include "platform/settings/SettingsStore.h"
 
+#include "BuildPaths.h"
+
 #include <QComboBox>
+#include <QFile>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -162,6 +166,27 @@ TEST_F(Centre, ACancelledParameterWindowStillCounts)
     const QVariantList u = usage();
     EXPECT_EQ(u.value(0).toInt(), 1);
     EXPECT_EQ(u.value(1).toDateTime(), QDateTime(QDate(2001, 1, 1), QTime(10, 0)));
+    form.close();
+}
+
+// A template whose page heading is missing fails with the file named, and
+// the failed run is not counted.
+TEST_F(Centre, ARunThatFailsIsNotCounted)
+{
+    ASSERT_TRUE(QFile::copy(QDir(QStringLiteral(PENNANT_SHIPPED_REPORTS)).filePath(QStringLiteral("Tribunal_O.rpt")),
+                            reports.filePath(QStringLiteral("Tribunal_O.rpt"))));
+    exec(QStringLiteral("insert into REPORTS (REPORT_ID, NAME, FILENAME, CATEGORY, SHOWONMENU, SECURITY_LEVEL) values "
+                        "(4, 'Tribunal Register', 'Tribunal_O.rpt', 5, 'T', 1)"));
+    exec(QStringLiteral("insert into REPORTSPORTS (REPORTID, SPORTID) values (4, 1)"));
+    TReportsForm form;
+    form.SetStartCategory(5);
+    form.show();
+    form.SelectShownRow(rowOf(form, QStringLiteral("Tribunal Register")));
+    form.btnPreviewClick();
+    EXPECT_EQ(previews, 0);
+    ASSERT_FALSE(dialogs.asked().isEmpty());
+    EXPECT_TRUE(dialogs.asked().last().text.contains("PageHead.rpt")) << dialogs.asked().last().text.toStdString();
+    EXPECT_EQ(row(QStringLiteral("select Coalesce(TIMES_ACCESSED, 0) from REPORTS where REPORT_ID = 4")).value(0).toInt(), 0);
     form.close();
 }
 
@@ -331,10 +356,26 @@ TEST_F(Centre, ZipAndEmailThisReportToTheSupportAddress)
     dialogs.answer(ui::Button::No, QStringLiteral("save a draft"));
     form.ZipAndEmailClick();
     EXPECT_TRUE(driver.done());
-    const QString zip = reports.filePath(QStringLiteral("Matches.zip"));
+    // The zip is made in the user's data folder, not in the report folder.
+    const QString zip = QDir(settings::userDataFolder()).filePath(QStringLiteral("Matches.zip"));
     EXPECT_TRUE(QFile::exists(zip));
+    EXPECT_FALSE(QFile::exists(reports.filePath(QStringLiteral("Matches.zip"))));
     EXPECT_EQ(to, "reports@example.org");
     EXPECT_EQ(subject, "Emailing Report :Matches from City League");
     EXPECT_TRUE(attachments.contains(zip)) << attachments.toStdString();
+
+    // Without the setting the message goes to the maker's support mailbox.
+    WriteSetting(QStringLiteral("Report Support Address"), QString(), QStringLiteral("S"), true, ProductKey);
+    ModalDriver again;
+    again.then<mail::TMessageEditorForm>([&](mail::TMessageEditorForm &e) {
+        QWidget *w = e.fieldEditor(QStringLiteral("TOADD"));
+        const QVariant t = w->property("plainText").isValid() ? w->property("plainText") : w->property("text");
+        to = t.toString();
+        clickLater(e.CancelBtn);
+    });
+    dialogs.answer(ui::Button::No, QStringLiteral("save a draft"));
+    form.ZipAndEmailClick();
+    EXPECT_TRUE(again.done());
+    EXPECT_EQ(to, "support@pennantry.net");
     form.close();
 }

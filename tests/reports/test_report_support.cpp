@@ -10,7 +10,9 @@
 #include "reports/PrepareReport.h"
 #include "reports/ReportSupport.h"
 
+#include <QDir>
 #include <QFile>
+#include "BuildPaths.h"
 
 using namespace pennant;
 using namespace pennant::testing;
@@ -199,4 +201,18 @@ TEST_F(Support, MenuReportListAndTribunalReport)
     PrintTribunalReport(4);
     EXPECT_EQ(dialogs.asked().last().text, "This player has no tribunal offences.");
     EXPECT_EQ(previews, 0);
+}
+
+// A new database names the shipped tribunal report, which runs as it is.
+TEST_F(Support, ANewDatabaseNamesTheShippedTribunalReport)
+{
+    EXPECT_EQ(row(QStringLiteral("select TRIBUNAL_REPORT_TITLE from IDCTRL")).value(0).toString(), "Tribunal_O.rpt");
+    const QDir shipped(QStringLiteral(PENNANT_SHIPPED_REPORTS));
+    for (const char *name : {"Tribunal_O.rpt", "PageHead.rpt"})
+        ASSERT_TRUE(QFile::copy(shipped.filePath(QLatin1String(name)), reports.filePath(QLatin1String(name))));
+    exec(QStringLiteral("insert into TRIBUNAL (TRIBUNAL_ID, PLAYER_ID) values (1, 4)"));
+    dialogs.clear();
+    PrintTribunalReport(4);
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+    EXPECT_EQ(previews, 1);
 }

@@ -217,6 +217,57 @@ TEST_F(ShippedReports, ANewDatabaseOffersThemByCategoryAndEachRunsToPdf)
     }
 }
 
+// The round reports group on the round, headed by its name and date, also
+// when the draw filled each match's description with its pairing.
+TEST_F(ShippedReports, TheRoundReportsGroupOnTheRoundWithItsDate)
+{
+    exec(QStringLiteral("update MATCHES set ROUNDDESC = TEAM_1 || ' v ' || TEAM_2"));
+    exec(QStringLiteral("insert into ROUNDDESC (COMPID, GROUPNO, ROUNDNO, ROUNDNAME) values (1, 0, 6, 'Grand Final')"));
+    struct Case {
+        const char *file, *footer;
+        int rounds;
+        QStringList words;
+    } cases[] = {
+        {"FixtureByRound_O.rpt", "Matches in the round:", 7, {"Round 3 Sat 15/03/2008", "Grand Final Sat 05/04/2008"}},
+        {"ResultsByRound_O.rpt", "Results:", 2, {"Round 0 Sat 23/02/2008", "Round 1 Sat 01/03/2008"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        report::Application engine;
+        auto r = engine.openReport(QDir(Installed).filePath(QLatin1String(c.file)));
+        r->logOn(&module.MainFIBDatabase);
+        r->exportOptions().formatType = report::efPdf;
+        r->exportOptions().diskFileName = files.filePath(QStringLiteral("rounds.pdf"));
+        r->exportReport();
+        const QString text = test::pdfText(r->exportOptions().diskFileName).simplified();
+        EXPECT_EQ(text.count(QLatin1String(c.footer)), c.rounds) << text.toStdString();
+        for (const QString &w : c.words)
+            EXPECT_TRUE(text.contains(w)) << w.toStdString() << " not in: " << text.toStdString();
+        EXPECT_FALSE(text.contains(QLatin1String(" v 6"))) << text.toStdString();
+    }
+}
+
+// The contact list's PDF reads as written: no ligatures ("fi" stays two
+// letters), and a long e-mail address is whole.
+TEST_F(ShippedReports, TheContactListPdfKeepsLettersAndLongAddressesWhole)
+{
+    const QString address = QStringLiteral("zoe.fitzgerald-montgomery@westfield-basketball.example");
+    exec(QStringLiteral("update PLAYRAW set SURNAME = 'Fitzgerald', FIRST_NAME = 'Zoe', SUBURB = 'Westfield', "
+                        "INTERNET = ? where PLAYER_ID = 4"),
+         {address});
+    report::Application engine;
+    auto r = engine.openReport(QDir(Installed).filePath(QStringLiteral("MemberContactList_O.rpt")));
+    r->logOn(&module.MainFIBDatabase);
+    r->exportOptions().formatType = report::efPdf;
+    r->exportOptions().diskFileName = files.filePath(QStringLiteral("contacts.pdf"));
+    r->exportReport();
+    const QString text = test::pdfText(r->exportOptions().diskFileName);
+    for (const QString &w : {QStringLiteral("Fitzgerald, Zoe"), QStringLiteral("Westfield"), address})
+        EXPECT_TRUE(text.contains(w)) << w.toStdString() << " not in: " << text.toStdString();
+    for (const QChar ligature : {QChar(0xFB00), QChar(0xFB01), QChar(0xFB02), QChar(0xFB03), QChar(0xFB04)})
+        EXPECT_FALSE(text.contains(ligature)) << text.toStdString();
+}
+
 // Every listed row runs, the stored views with their filters joined.
 TEST_F(ShippedReports, EveryOfferedRowAndViewRuns)
 {

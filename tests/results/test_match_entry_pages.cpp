@@ -208,6 +208,32 @@ TEST_F(PagesTest, TheEntryFormShowsThePagesThatApplyAndFillsThemWhenShown)
     }
 }
 
+// A player just added to a side is offered on the Votes page at once: the
+// page commits the line-ups when it is shown.
+TEST_F(PagesTest, APlayerJustAddedToASideCanBeVotedFor)
+{
+    UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
+    TGeneralResultsForm form(conn());
+    form.MatchID = Match;
+    form.CompetitorKind = 1;
+    form.FormShow();
+    form.pages()->setCurrentIndex(TGeneralResultsForm::Players1Page);
+    form.OpenRegisteredPlayers(1);
+    db::DataSet &registered = form.registeredPlayers(1);
+    ASSERT_TRUE(registered.locate(QStringLiteral("PLAYER_ID"), 80103));
+    form.AddRegisteredPlayer(1, {registered.recNo() - 1});
+    ASSERT_TRUE(form.lineup(1).locate(QStringLiteral("PLAYERID"), 80103));
+    form.pages()->setCurrentIndex(TGeneralResultsForm::VotesPage);
+    auto *votes = form.findChild<TMatchVotesPage *>();
+    ASSERT_NE(votes, nullptr);
+    EXPECT_TRUE(votes->votes().Candidates.locate(QStringLiteral("PLAYERID"), 80103));
+    EXPECT_EQ(votes->CandidatesGrid->model()->rowCount(), 5);
+    EXPECT_EQ(count("select count(*) from GAMEPLAYERS where MATCHID=? and PLAYERID=80103", {Match}), 1);
+    script.answerText("3", "Enter number of votes");
+    votes->AddClick();
+    EXPECT_EQ(count("select VOTES from VOTES where MATCH_ID=? and PLAYER_ID=80103", {Match}), 3);
+}
+
 TEST_F(PagesTest, TheDurationButtonGivesTheMatchItsNewEndTime)
 {
     exec("update MATCHES set MATCH_TIME='14:30' where MATCH_ID=?", {Match});

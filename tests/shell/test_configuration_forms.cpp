@@ -90,6 +90,31 @@ TEST_F(ConfigurationForms, PreferencesSaveIntoTheGlobalsAndPostalOptions)
     EXPECT_EQ(value("select PostCodeOptions from IDCtrl").toString(), "TFTTT");
 }
 
+// The tribunal report is chosen among the reports of the reports folder.
+TEST_F(ConfigurationForms, TheTribunalReportIsPickedFromTheReportsFolder)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const char *name : {"Tribunal_O.rpt", "Hearings.rpt", "notes.txt"}) {
+        QFile f(folder.filePath(QLatin1String(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    Globals().ReportDir = folder.path();
+    TIDControlForm form(TIDControlForm::Mode::Preferences, conn());
+    auto *box = qobject_cast<QComboBox *>(form.editor("TRIBUNAL_REPORT_TITLE"));
+    ASSERT_NE(box, nullptr);
+    QStringList offered;
+    for (int i = 0; i < box->count(); ++i)
+        offered << box->itemText(i);
+    EXPECT_TRUE(offered.contains("Tribunal_O.rpt"));
+    EXPECT_TRUE(offered.contains("Hearings.rpt"));
+    EXPECT_FALSE(offered.contains("notes.txt"));
+    EXPECT_EQ(box->currentText(), "Tribunal_O.rpt");
+    box->setCurrentIndex(box->findText("Hearings.rpt"));
+    form.OKBtnClick();
+    EXPECT_EQ(value("select Tribunal_Report_Title from IDCtrl").toString(), "Hearings.rpt");
+}
+
 // OK writes the settings row and the competition uploader's sport as one
 // action: when the uploader's row is refused, neither is written, the window
 // stays open with what was typed and says why; OK again then saves both.

@@ -1,7 +1,8 @@
 #pragma once
 
 // A small SMTP server for tests, on 127.0.0.1 on a free port, in a thread of its own:
-// greeting, EHLO, STARTTLS (with a certificate the test makes), AUTH PLAIN after TLS,
+// greeting, EHLO, STARTTLS (with a certificate the test makes; or, with offerTls off,
+// none, as an older server), AUTH PLAIN after TLS,
 // MAIL, RCPT (refused with a chosen code when asked), DATA and QUIT. It keeps what it
 // received: the envelope, the login and the message text.
 //
@@ -162,6 +163,7 @@ public:
         QString password = QStringLiteral("secret");
         bool requireAuth = true;
         int refuseRcpt = 0; // an answer code (e.g. 550) for every RCPT; 0 accepts
+        bool offerTls = true; // false: no STARTTLS offered, and AUTH taken over the plain connection
     };
     struct Received
     {
@@ -281,7 +283,7 @@ private:
             const QByteArray verb = (space < 0 ? line : line.left(space)).toUpper();
             const QByteArray arg = space > 0 ? line.mid(space + 1) : QByteArray();
             if (verb == "EHLO" || verb == "HELO") {
-                if (r.tls)
+                if (r.tls || !options.offerTls)
                     reply(s, "250-127.0.0.1\r\n250-AUTH PLAIN\r\n250 8BITMIME");
                 else
                     reply(s, "250-127.0.0.1\r\n250-STARTTLS\r\n250 8BITMIME");
@@ -292,7 +294,7 @@ private:
                     return;
                 r.tls = true;
             } else if (verb == "AUTH") {
-                if (!r.tls) {
+                if (!r.tls && options.offerTls) {
                     reply(s, "530 Must issue a STARTTLS command first");
                     continue;
                 }

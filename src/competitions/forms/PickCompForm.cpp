@@ -556,14 +556,12 @@ void TPickCompForm::SelectClick()
             case 19:
                 ShowFairPlayTable(row);
                 break;
-            case 4: {
-                const Qt::WindowStates before = windowState();
-                setWindowState(before | Qt::WindowMinimized);
+            case 4:
+                // The wizard opens over the picker, which stays as it is: a
+                // minimised picker takes the main window it belongs to with it.
                 PickerFinals(conn_, row, {});
-                setWindowState(before);
                 ReopenList(row.compId);
                 break;
-            }
             default:
                 RunPickerFixtureAction(conn_, Mode, row, reopen);
                 break;

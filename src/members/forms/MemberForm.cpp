@@ -838,7 +838,7 @@ void TMemberForm::FormShow()
     updateAge();
     ApplyOtherRoleNames();
     MemberTypeClick(nullptr);
-    okPlus_->setVisible(isNew_);
+    okPlus_->setVisible(isNew_ && OfferAddAnother);
     if (OpenOnUmpireTab && FIBMemberQuery.value(QStringLiteral("UMPIRE")).toString() == QLatin1String("T"))
         if (QWidget *p = page(QStringLiteral("Match Official")))
             pages_->setCurrentWidget(p);

@@ -57,6 +57,9 @@ public:
 
     NewMemberRecord NewMember;
     bool OpenOnUmpireTab = false;
+    // False: "OK+" (save and add another) is never offered, also for a new
+    // member; set before showing by callers that add exactly one member.
+    bool OfferAddAnother = true;
     int MemberID = 0;
     bool Closing = false;
     QStringList CompulsoryFields;

@@ -200,7 +200,9 @@ TUpdateUmpiresForm::TUpdateUmpiresForm(db::Connection &connection, QWidget *pare
     memberRow->addWidget(MemberGrid, 3);
     card_ = new QGroupBox(QStringLiteral("Details"), memberPage);
     card_->setObjectName(QStringLiteral("gbOfficialDetails"));
-    auto *cardCol = new QVBoxLayout(card_);
+    // The weekdays beside the money and games: the card stays low enough for
+    // the allocations' buttons to show on a 768-pixel screen.
+    auto *cardRow = new QHBoxLayout(card_);
     memberCard_ = new ui::FieldBindings(members_,
                                         {{"MONDAY", "Monday", ui::FieldKind::Lookup, yesNo()},
                                          {"TUESDAY", "Tuesday", ui::FieldKind::Lookup, yesNo()},
@@ -208,14 +210,17 @@ TUpdateUmpiresForm::TUpdateUmpiresForm(db::Connection &connection, QWidget *pare
                                          {"THURSDAY", "Thursday", ui::FieldKind::Lookup, yesNo()},
                                          {"FRIDAY", "Friday", ui::FieldKind::Lookup, yesNo()},
                                          {"SATURDAY", "Saturday", ui::FieldKind::Lookup, yesNo()},
-                                         {"SUNDAY", "Sunday", ui::FieldKind::Lookup, yesNo()},
-                                         {"OWING", "Owing", ui::FieldKind::Number, {}, 2},
-                                         {"PAID", "Paid", ui::FieldKind::Number, {}, 2},
-                                         {"BALANCE", "Balance", ui::FieldKind::Number, {}, 2},
-                                         {"UMPIREDGAMES", "Games Officiated", ui::FieldKind::Number, {}, 0},
-                                         {"UMPIRENOTES", "Notes", ui::FieldKind::Text}},
+                                         {"SUNDAY", "Sunday", ui::FieldKind::Lookup, yesNo()}},
                                         card_);
-    cardCol->addWidget(memberCard_->panel());
+    memberMoney_ = new ui::FieldBindings(members_,
+                                         {{"OWING", "Owing", ui::FieldKind::Number, {}, 2},
+                                          {"PAID", "Paid", ui::FieldKind::Number, {}, 2},
+                                          {"BALANCE", "Balance", ui::FieldKind::Number, {}, 2},
+                                          {"UMPIREDGAMES", "Games Officiated", ui::FieldKind::Number, {}, 0},
+                                          {"UMPIRENOTES", "Notes", ui::FieldKind::Text}},
+                                         card_);
+    cardRow->addWidget(memberCard_->panel(), 0, Qt::AlignTop);
+    cardRow->addWidget(memberMoney_->panel(), 1, Qt::AlignTop);
     memberRow->addWidget(card_, 2);
     candidatePages_->addWidget(memberPage);
     TeamGrid = new ui::DataGrid(teams_,
@@ -683,11 +688,15 @@ void TUpdateUmpiresForm::AddNewOfficialClick()
                 db::Transaction tr(connection_, db::TransactionOptions::readOnlyCommitted());
                 ReadNewMemberSettings(tr, settings);
             }
+            // The new official is an official of the season whose officials
+            // this window lists (the registration season without a competition).
+            const QVariant season = comps_.isOpen() && !comps_.isEmpty() ? comps_.value(QStringLiteral("SEASON_ID_NEW"))
+                                                                         : QVariant();
+            settings.RegistrationSeasonID = season.toInt() > 0 ? season.toInt() : Globals().Idctrl.NewRegSeasonID;
             settings.MatchOfficialMode = true;
             InitNewMemberRecord(form.NewMember, settings);
+            form.OfferAddAnother = false;
             memberId = form.OpenMember(-9999);
-            if (QPushButton *plus = form.okPlusButton())
-                plus->hide();
             if (form.exec() != QDialog::Accepted)
                 return;
         }

@@ -103,7 +103,7 @@ private:
 
     db::Connection &connection_;
     db::DataSet comps_, matches_, allocations_, members_, teams_, clubs_;
-    ui::FieldBindings *requiredFields_ = nullptr, *memberCard_ = nullptr;
+    ui::FieldBindings *requiredFields_ = nullptr, *memberCard_ = nullptr, *memberMoney_ = nullptr;
     QGroupBox *card_ = nullptr;
     QStackedWidget *candidatePages_ = nullptr;
     QWidget *matchHost_ = nullptr;

@@ -332,7 +332,10 @@ SmtpResult sendMail(const SmtpServer &server, const MailMessage &message, const 
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp");
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+    // TLS whenever offered; a server that offers none gets a message only
+    // when it is allowed and no password would go out in the clear.
+    const bool plainAllowed = server.plainWithoutLogin && user.isEmpty();
+    curl_easy_setopt(c, CURLOPT_USE_SSL, long(plainAllowed ? CURLUSESSL_TRY : CURLUSESSL_ALL));
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!caFile.isEmpty())
@@ -362,6 +365,11 @@ SmtpResult sendMail(const SmtpServer &server, const MailMessage &message, const 
                                       : QStringLiteral("Sending mail through %1 failed: %2").arg(where, easy.errorText(code));
         if (answer >= 400 && !result.error.contains(QString::number(answer)))
             result.error += QStringLiteral(" (the server answered %1)").arg(answer);
+        if (code == CURLE_USE_SSL_FAILED && server.plainWithoutLogin && !user.isEmpty())
+            result.error = QStringLiteral("The mail server %1 does not offer a secure (TLS) connection, so the "
+                                          "password was not sent and nothing went out. Send without a login, or "
+                                          "through a server that offers TLS.")
+                               .arg(where);
         // A failure of the connection, its security or the login: the server
         // was never reached as far as taking mail.
         switch (code) {

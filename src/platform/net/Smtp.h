@@ -9,8 +9,9 @@
 //     m.subject = "Fixtures"; m.body = "..."; m.attachments = {"/tmp/round1.pdf"};
 //     net::SmtpResult r = net::sendMail(server, m, [](qint64 sent, qint64 total) { ... });
 //
-// The connection always asks for TLS with the STARTTLS command after the
-// greeting and refuses to go on without it; the server's certificate is
+// The connection asks for TLS with the STARTTLS command after the greeting
+// and refuses to go on without it (unless plainWithoutLogin allows a server
+// that offers none, for a message sent without a login); the server's certificate is
 // checked against the system's trusted authorities (or the file caFile names)
 // and its name against the host. A user name logs in (the mechanisms the
 // server offers); without one no login is tried.
@@ -37,6 +38,10 @@ struct SmtpServer
     QString userName; // empty: no login
     QString password;
     QString caFile;   // trusted certificates (PEM); empty: the system's
+    // False (the default): no mail without TLS. True: TLS whenever the server
+    // offers STARTTLS, else the message goes over the plain connection, but
+    // only without a login: a password never goes out without TLS.
+    bool plainWithoutLogin = false;
     int connectTimeoutMs = 30000;
     int timeoutMs = 300000; // for the whole conversation
 };

@@ -448,6 +448,9 @@ static QFont fontOf(const FontSpec &f)
     font.setPixelSize(std::max(1, qRound(f.size)));
     font.setBold(f.bold);
     font.setItalic(f.italic);
+    // Letters stay letters: no typographic ligatures ("fi" as one glyph),
+    // so that a PDF's text can be searched and copied as it reads.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/settings/SettingsStore.h"
+#include "platform/settings/DataFolder.h"
 
 #include "platform/settings/IniFile.h"
 #include "platform/sys/Errors.h"
@@ -203,6 +204,13 @@ QString userFolder()
     return config().userFolder.isEmpty() ? defaultUserFolder() : config().userFolder;
 }
 void setUserFolder(const QString &folder) { config().userFolder = folder; }
+
+QString userDataFolder()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(folder);
+    return folder;
+}
 
 QString storeFile(bool machine)
 {

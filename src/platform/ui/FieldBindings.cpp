@@ -167,11 +167,16 @@ void TextDelegate::configure(QWidget *editor, const QModelIndex &index) const
 
 void TextDelegate::show(QWidget *editor, const QVariant &value, const QModelIndex &) const
 {
+    // A value the editor shows already is left alone: the caret stays where
+    // the user (or a caller inserting at the caret) left it.
     const QString text = isNull(value) ? QString() : value.toString();
-    if (auto *l = qobject_cast<QLineEdit *>(editor))
-        l->setText(text);
-    else if (auto *p = qobject_cast<QPlainTextEdit *>(editor))
-        p->setPlainText(text);
+    if (auto *l = qobject_cast<QLineEdit *>(editor)) {
+        if (l->text() != text)
+            l->setText(text);
+    } else if (auto *p = qobject_cast<QPlainTextEdit *>(editor)) {
+        if (p->toPlainText() != text)
+            p->setPlainText(text);
+    }
 }
 
 QVariant TextDelegate::shown(QWidget *editor) const

@@ -1,4 +1,5 @@
 #include "reports/forms/ReportRoutines.h"
+#include "platform/settings/DataFolder.h"
 
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
@@ -12,6 +13,7 @@
 #include "core/SqlHelpers.h"
 #include "core/Terminology.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/settings/SettingsStore.h"
 #include "reports/PrepareReport.h"
 #include "reports/ReportSupport.h"
 #include "reports/forms/ParamExpertForm.h"
@@ -24,6 +26,7 @@
 #include <QLabel>
 #include <QListWidget>
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace pennant {
@@ -100,8 +103,10 @@ void ZipAndEmailReport(QWidget *owner, const TReportCentreRow &row)
     }
     const QFileInfo file(path);
     const QString mask = file.absolutePath() + u'/' + file.completeBaseName() + QStringLiteral(".*");
+    // The zip goes to the user's data folder: the report folder may be read-only.
+    const QString zip = QDir(settings::userDataFolder()).filePath(file.completeBaseName() + QStringLiteral(".zip"));
     try {
-        if (!mail::ZipAttachmentFiles(mask, QStringLiteral("New"), QStringLiteral("Files.zip")))
+        if (!mail::ZipAttachmentFiles(mask, QStringLiteral("New"), zip))
             return;
         const QVariant id = NextTableID(QStringLiteral("Messages"), true);
         if (id.typeId() == QMetaType::QString)
@@ -110,7 +115,7 @@ void ZipAndEmailReport(QWidget *owner, const TReportCentreRow &row)
         mail::TMessageEditorForm editor(owner);
         editor.OpenFormWith(id.toInt(), ReportSupportAddress(), QString(), QString(),
                             ZipReportSubject(row, association), QString(),
-                            mail::ZipAttachmentPath(mask, QStringLiteral("Files.zip")), false, QString(),
+                            zip, false, QString(),
                             QStringLiteral("MailBox"));
         editor.exec();
     } catch (const EPYCException &e) {

@@ -20,7 +20,8 @@ void PrintGameReport(int matchId, const QString &matchIdList);
 
 struct TReportCentreRow;
 // "Zip and Email this report": the template's files (its name with any
-// extension, in its English folder) zipped beside it and a new message to
+// extension, in its English folder) zipped into the user's data folder
+// (settings::userDataFolder) and a new message to
 // the support address with the zip attached. The "not present" box when the
 // template is missing; failures are shown.
 void ZipAndEmailReport(QWidget *owner, const TReportCentreRow &row);

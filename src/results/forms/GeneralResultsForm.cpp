@@ -164,6 +164,11 @@ void TGeneralResultsForm::buildPages()
 {
     auto *layout = new QVBoxLayout(this);
     pages_ = new QTabWidget(this);
+    // Every tab stays in sight and can be clicked: long captions (the sides'
+    // names) are shortened to fit rather than scrolled out of the bar, whose
+    // scrolling loses its way past hidden tabs.
+    pages_->setUsesScrollButtons(false);
+    pages_->setElideMode(Qt::ElideRight);
     layout->addWidget(pages_);
     const char *captions[12] = {"Match", "Match", "Teams", "Players1", "Players2", "Individual Matches",
                                 "Team Match Reports", "Match Details", "Votes", "Match Officials", "Team Officials",
@@ -694,6 +699,8 @@ void TGeneralResultsForm::FormShow()
         seasonLabel_->setText(QStringLiteral("Season: ") + m.value("SEASON").toString());
         pages_->setTabText(Players1Page, m.value("TEAM1NAME").toString());
         pages_->setTabText(Players2Page, m.value("TEAM2NAME").toString());
+        pages_->setTabToolTip(Players1Page, m.value("TEAM1NAME").toString());
+        pages_->setTabToolTip(Players2Page, m.value("TEAM2NAME").toString());
         Team1ID = m.value("TEAM_1").toInt();
         Team2ID = m.value("TEAM_2").toInt();
         Club1ID = m.value("CLUB1").toInt();
@@ -971,13 +978,7 @@ void TGeneralResultsForm::applyAll(db::Transaction &tr)
     }
     for (const auto &[team, player] : removedPlayers_)
         DeletePlayerRole(tr, MatchID, team, player);
-    for (db::DataSet *d : {&FIBGameLineup1Query, &FIBGameLineup2Query}) {
-        if (!d->isOpen())
-            continue;
-        if (d->state() != db::DataSetState::Browse)
-            d->post();
-        d->applyUpdates();
-    }
+    applyLineups();
     if (FIBMatchesQuery.state() != db::DataSetState::Browse)
         FIBMatchesQuery.post();
     FIBMatchesQuery.applyUpdates();
@@ -999,6 +1000,32 @@ void TGeneralResultsForm::discardAll()
     seasonFlags_.clear();
     if (tr_.isActive())
         tr_.rollback();
+}
+
+void TGeneralResultsForm::applyLineups()
+{
+    for (db::DataSet *d : {&FIBGameLineup1Query, &FIBGameLineup2Query}) {
+        if (!d->isOpen())
+            continue;
+        if (d->state() != db::DataSetState::Browse)
+            d->post();
+        d->applyUpdates();
+    }
+}
+
+bool TGeneralResultsForm::CommitLineups()
+{
+    try {
+        db::TransactionGuard action(tr_);
+        applyLineups();
+        action.commit();
+        return true;
+    } catch (const db::DbError &e) {
+        ShowErrorMessage(e.message(), QStringLiteral("updating player game data"));
+    } catch (const std::exception &e) {
+        ShowErrorMessage(QString::fromUtf8(e.what()), QStringLiteral("updating player game data"));
+    }
+    return false;
 }
 
 bool TGeneralResultsForm::Save()

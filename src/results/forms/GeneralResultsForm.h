@@ -3,7 +3,8 @@
 // match row, each side's team statistics and line-up are data sets that
 // share the window's transaction and keep their changes in memory; OK hands
 // them to the save, which writes them and everything that follows a result
-// as one action. Cancel drops them; Undo removes the result.
+// as one action. Cancel drops them (the line-ups once the Votes page was
+// shown are kept: showing it commits them); Undo removes the result.
 //
 // Opened by one routine for every caller (OpenGeneralResultsForm): set
 // MatchID and CompetitorKind (1 teams, else members), show modally. Its
@@ -108,6 +109,10 @@ public:
 
     // Deletes the current line-up row of a side (its roles go with the save).
     void RemoveFromGame(int side);
+    // Writes and commits both line-ups as they stand (the Votes page offers
+    // the players the database holds, those just added included); the rest
+    // of the entry waits for OK. A failure is shown; false then.
+    bool CommitLineups();
 
     // ---- Players pages: registered players and line-ups (GeneralResultsPlayers.cpp)
     // Opens the side's registered players and line-up; unless Quiet fills an
@@ -288,6 +293,8 @@ private:
     void calcBowlsSetResult();
     bool submitAll();
     void applyAll(db::Transaction &tr);
+    // Both line-ups written in the window's transaction (not committed).
+    void applyLineups();
     void discardAll();
     QString bowlsText(int side, int set) const;
     void showHelp();

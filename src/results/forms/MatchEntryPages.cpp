@@ -463,7 +463,11 @@ void AttachMatchEntryPages(TGeneralResultsForm &form)
         RunCommand(Failures, [&] {
             db::DataSet &m = form.matchData();
             switch (page) {
-            case F::VotesPage: votes->OpenVotes(form.MatchID, form.CompID); break;
+            case F::VotesPage:
+                // The players just added to the sides can be voted for.
+                (void)form.CommitLineups();  // a failure is shown; the votes of what is stored open
+                votes->OpenVotes(form.MatchID, form.CompID);
+                break;
             case F::OfficialsPage: officials->Enter(form.MatchID, form.CompID); break;
             case F::TeamOfficialsPage:
                 teamOfficials->OpenTeamOfficials(form.MatchID, form.CompID, form.Team1ID, form.Team2ID);

@@ -8,6 +8,7 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QKeyEvent>
@@ -123,6 +124,17 @@ int largeFontSize(QWidget *w, bool splash)
     return 0;
 }
 
+// A calendar's own buttons and labels show the month and year it is on:
+// data, not words of the program (kept from the first setup, they would
+// put the page shown at creation back over the one chosen since).
+bool partOfCalendar(const QWidget *w, const QWidget *form)
+{
+    for (const QWidget *p = w->parentWidget(); p && p != form; p = p->parentWidget())
+        if (qobject_cast<const QCalendarWidget *>(p))
+            return true;
+    return false;
+}
+
 } // namespace
 
 void SetFormKeyHandler(FormKeyHandler handler)
@@ -155,10 +167,11 @@ void SetupForm(QWidget *form)
         return;
     form->setWindowTitle(ui::applyTerminology(original(form, form->windowTitle())));
     for (QLabel *l : form->findChildren<QLabel *>())
-        if (!l->text().isEmpty())
+        if (!l->text().isEmpty() && !partOfCalendar(l, form))
             l->setText(ui::applyTerminology(original(l, l->text())));
     for (QAbstractButton *b : form->findChildren<QAbstractButton *>())
-        b->setText(ui::applyTerminology(original(b, b->text())));
+        if (!partOfCalendar(b, form))
+            b->setText(ui::applyTerminology(original(b, b->text())));
     for (QGroupBox *g : form->findChildren<QGroupBox *>())
         g->setTitle(ui::applyTerminology(original(g, g->title())));
     for (QTabWidget *t : form->findChildren<QTabWidget *>())

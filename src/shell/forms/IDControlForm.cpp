@@ -270,9 +270,24 @@ void TIDControlForm::buildTabs()
         edit->addAction(fix);
         edit->setContextMenuPolicy(Qt::ActionsContextMenu);
     }
+    // The tribunal report is one of the reports folder (the name kept is kept
+    // as a choice when that folder no longer holds it).
+    QList<std::pair<QVariant, QString>> reportFiles;
+    const QStringList inFolder =
+        Globals().ReportDir.isEmpty()
+            ? QStringList()
+            : QDir(Globals().ReportDir).entryList({QStringLiteral("*.rpt")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QString &name : inFolder)
+        reportFiles.append({name, name});
+    const QString tribunalReport = idctrl_.isOpen() && !idctrl_.isEmpty()
+                                       ? idctrl_.value(QStringLiteral("TRIBUNAL_REPORT_TITLE")).toString().trimmed()
+                                       : QString();
+    if (!tribunalReport.isEmpty() && !inFolder.contains(tribunalReport, Qt::CaseInsensitive))
+        reportFiles.append({tribunalReport, tribunalReport});
     page(QStringLiteral("Reports"), {{"CATCH_PHRASE", "Report Header Text (Catch Phrase 1)"},
                                      {"MEMBERCARD_REPORT_TITLE", "Member ID Card Report Name"},
-                                     {"TRIBUNAL_REPORT_TITLE", "Tribunal Report Name"}});
+                                     {"TRIBUNAL_REPORT_TITLE", "Tribunal Report Name", FieldKind::Lookup,
+                                      Lookup::fromPairs(reportFiles)}});
     // Logos.
     auto *logos = new QWidget;
     auto *grid = new QVBoxLayout(logos);
