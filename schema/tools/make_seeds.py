@@ -672,23 +672,41 @@ def seed_stats():
         tstats = [t for t in TEAM_STATS.get(sport, []) if t[3] in ("N", "D1")]
         ts_where = ("from TeamStat t join Matches m on m.Match_ID=t.MatchID where t.TeamID=:TEAMID "
                     "and m.Comp_ID=:COMPID and t.PeriodNo=0 and m.Played='T' and m.Recstatus=1")
+        # A team figure the players' lines also hold (the same statistic, by number and name) is, in a
+        # match whose team line leaves it empty, the sum of the team's player lines (statistics entered
+        # per player); other figures are the team lines'.
+        from_lines = {n for n, name, _, k in pstats if k in ("N", "D1")
+                      and any(t[0] == n and t[1] == name for t in TEAM_STATS.get(sport, []))}
+        per_match = ("from Matches m left join TeamStat t on t.MatchID=m.Match_ID and t.TeamID=:TEAMID "
+                     "and t.PeriodNo=0 where m.Comp_ID=:COMPID and (m.Team_1=:TEAMID or m.Team_2=:TEAMID) "
+                     "and m.Played='T' and m.Recstatus=1")
+        def figure(n):
+            return (f"Coalesce(t.Stat{n},(Select Sum(g.Stat{n}) from GamePlayers g "
+                    f"where g.MatchID=m.Match_ID and g.TeamID=:TEAMID))")
+        def team_sql(how):
+            if any(n in from_lines for n in how[1:3] if isinstance(n, int)):
+                if how[0] == "sum":
+                    return f"Select Sum({figure(how[1])}) {per_match}"
+                if how[0] == "pct":
+                    return (f"Select 100*Cast(Sum({figure(how[1])}) as Double Precision)/"
+                            f"NullIf(Sum({figure(how[2])}),0) {per_match}")
+                return f"Select Cast(Sum({figure(how[1])}) as Double Precision)/NullIf(Count(*),0) {per_match}"
+            if how[0] == "sum":
+                return f"Select Sum(t.Stat{how[1]}) {ts_where}"
+            if how[0] == "pct":
+                return f"Select 100*Cast(Sum(t.Stat{how[1]}) as Double Precision)/NullIf(Sum(t.Stat{how[2]}),0) {ts_where}"
+            return f"Select Cast(Sum(t.Stat{how[1]}) as Double Precision)/NullIf(Count(*),0) {ts_where}"
         if sport == 6:
             for code, (c, ab, how) in enumerate(BASKETBALL_TEAM_SEASON, 1):
                 name = next(t[1] for t in BASKETBALL if t[0] == how[1]) if how[0] != "avg" else "Average Points"
-                if how[0] == "sum":
-                    sql = f"Select Sum(t.Stat{how[1]}) {ts_where}"
-                elif how[0] == "pct":
-                    sql = f"Select 100*Cast(Sum(t.Stat{how[1]}) as Double Precision)/NullIf(Sum(t.Stat{how[2]}),0) {ts_where}"
-                else:
-                    sql = f"Select Cast(Sum(t.Stat{how[1]}) as Double Precision)/NullIf(Count(*),0) {ts_where}"
-                add(-8, code, sport, c, name, ab, "N", 0 if how[0] == "sum" else 1, season_sql=sql)
+                add(-8, code, sport, c, name, ab, "N", 0 if how[0] == "sum" else 1, season_sql=team_sql(how))
         else:
             used = set()
             free = iter(range(31, 51))
             for code, (n, name, ab, k) in enumerate(tstats, 1):
                 c = n if season_kind_ok(n) and n not in used else next(free)
                 used.add(c)
-                add(-8, code, sport, c, name, ab, "N", 1 if k == "D1" else 0, season_sql=f"Select Sum(t.Stat{n}) {ts_where}")
+                add(-8, code, sport, c, name, ab, "N", 1 if k == "D1" else 0, season_sql=team_sql(("sum", n)))
     return rows, kbi
 
 def seed_profiles(stat_rows):

@@ -2,7 +2,11 @@
 // member details, and match highlight texts.
 #include "StatsFixture.h"
 
+#include "BuildPaths.h"
+
 #include <platform/db/DbError.h>
+
+#include <QFile>
 
 namespace pennant::testing {
 namespace {
@@ -69,6 +73,68 @@ TEST_F(TeamSeasonStatsTest, ACompetitionSkipsFinalsCompetitorsAndAFailureKeepsTh
     EXPECT_EQ(teamRow(2)["GAMESPLAYED"].toInt(), 5);
     ASSERT_EQ(dialogs.asked().size(), 1);
     EXPECT_TRUE(dialogs.asked().at(0).text.contains("updating stats"));
+}
+
+// The shipped basketball team statistics: a match whose statistics were
+// entered per player adds up the team's player lines; a team line that holds
+// a figure keeps it; percentages and averages work on those figures. A
+// database still holding the first shipped selects gets these.
+TEST_F(TeamSeasonStatsTest, ShippedStatisticsAddUpThePlayersLinesWhereTheTeamLineIsEmpty)
+{
+    addComp(2, 6, 3);
+    addTeam(2, 11, -1, "Hawks A");
+    addTeam(2, 12, -1, "Owls");
+    for (int m : {501, 502, 503})
+        member(m, QStringLiteral("First"), QStringLiteral("Player %1").arg(m));
+    for (int id : {21, 3, 42}) // Points, 2 Point %, Average Points
+        exec("insert into ACTIVESTATS (COMPID, CODETYPE, UNIQUEID, CODEID) select 2, -8, UNIQUEID, CODEID from STATCODES"
+             " where SPORTID=6 and CODETYPE=-8 and STATID=?",
+             {id});
+    // Round 1 by player: 10 + 12 points, 2 of 4 and 3 of 4 two-pointers; a team line without figures.
+    const int first = addMatch(2, 1, 11, 12, 22, 20);
+    line(first, 501, 11, {{21, 10}, {1, 4}, {2, 2}});
+    line(first, 502, 11, {{21, 12}, {1, 4}, {2, 3}});
+    line(first, 503, 12, {{21, 20}, {1, 9}, {2, 9}});
+    exec("insert into TEAMSTAT (MATCHID, TEAMID, PERIODNO) values (?, 11, 0)", {first});
+    // Round 2: the team line holds the points (30), the players' lines only two-pointers.
+    const int second = addMatch(2, 2, 12, 11, 25, 30);
+    exec("insert into TEAMSTAT (MATCHID, TEAMID, PERIODNO, STAT21) values (?, 11, 0, 30)", {second});
+    line(second, 501, 11, {{21, 7}, {1, 2}, {2, 1}});
+    // Not played: not counted.
+    const int later = addMatch(2, 3, 11, 12, 0, 0, {{"PLAYED", "F"}});
+    line(later, 501, 11, {{21, 99}, {1, 99}, {2, 99}});
+
+    const QString points = scalar("select SEASONSTATSQL from STATCODES where SPORTID=6 and CODETYPE=-8 and STATID=21").toString();
+    const auto check = [&] {
+        ASSERT_TRUE(stats.UpdateTeamSeasonStats(11, 2));
+        const QVariantMap r = rowOf("select * from TEAMSEASONSTATS where TEAMID=11 and COMPID=2", {});
+        EXPECT_EQ(r["GAMESPLAYED"].toInt(), 2);
+        EXPECT_DOUBLE_EQ(r["STAT21"].toDouble(), 52);            // 10 + 12, then the team line's 30
+        EXPECT_DOUBLE_EQ(r["STAT3"].toDouble(), 100.0 * 6 / 10); // (2 + 3 + 1) of (4 + 4 + 2)
+        EXPECT_DOUBLE_EQ(r["STAT42"].toDouble(), 26);            // 52 over two matches
+    };
+    check();
+
+    // An older database: the selects first shipped become these, a select someone changed stays.
+    QFile script(QStringLiteral(PENNANT_SCHEMA_DIR "/66_team_season_from_player_lines.sql"));
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(script.readAll());
+    const QString shipped = QStringLiteral("Select Sum(t.Stat21) from TeamStat t join Matches m on m.Match_ID=t.MatchID "
+                                           "where t.TeamID=:TEAMID and m.Comp_ID=:COMPID and t.PeriodNo=0 and "
+                                           "m.Played='T' and m.Recstatus=1");
+    exec("update STATCODES set SEASONSTATSQL=? where SPORTID=6 and CODETYPE=-8 and STATID=21", {shipped});
+    exec("update STATCODES set SEASONSTATSQL='select 7 from rdb$database' where SPORTID=6 and CODETYPE=-8 and STATID=3");
+    const QStringList statements = text.split(QStringLiteral(";\n"));
+    int run = 0;
+    for (const QString &statement : statements)
+        if (statement.trimmed().startsWith(QStringLiteral("UPDATE"))) {
+            exec(statement.trimmed());
+            ++run;
+        }
+    EXPECT_GT(run, 40);
+    EXPECT_EQ(scalar("select SEASONSTATSQL from STATCODES where SPORTID=6 and CODETYPE=-8 and STATID=21").toString(), points);
+    EXPECT_EQ(scalar("select SEASONSTATSQL from STATCODES where SPORTID=6 and CODETYPE=-8 and STATID=3").toString(),
+              "select 7 from rdb$database");
 }
 
 // Inside a caller's action the row counts the matches the action has written

@@ -478,6 +478,17 @@ TEST_F(ReportGroups, ABadFormulaOrGroupNamesFileAndLineAndDrawsNothing)
     auto r = open(QStringLiteral("Fault.rpt"), text);
     QPdfWriter writer(dir.filePath(QStringLiteral("fault.pdf")));
     EXPECT_THROW(r->render(writer), ReportError);
+
+    // A device that does not open is named by the report, never by a path.
+    auto ok = open(QStringLiteral("Rounds.rpt"), QString::fromUtf8(kRoundsTemplate));
+    QPdfWriter nowhere(dir.filePath(QStringLiteral("missing/folder/out.pdf")));
+    try {
+        ok->render(nowhere);
+        ADD_FAILURE() << "drew on a device that did not open";
+    } catch (const ReportError &e) {
+        EXPECT_FALSE(e.text().contains(QLatin1Char('/'))) << e.what();
+        EXPECT_TRUE(e.text().contains(QStringLiteral("could not be printed"))) << e.what();
+    }
 }
 
 TEST(FormulaFunctions, TextDateAndNumberFunctionsAndIfThenElse)

@@ -122,3 +122,70 @@ TEST_F(Preview, ExportAsksFormatAndFileThroughTheDialogs)
     EXPECT_EQ(dialogs.pending(), 0);
     EXPECT_TRUE(crpe.Report()->exportOptions().diskFileName.isEmpty());
 }
+
+// Where a printed report goes: the workstation's printer, the machine's
+// default, the print dialog when neither is set, and nothing without printers.
+TEST(ReportPrinter, ChoiceFollowsTheMachinesPrinters)
+{
+    using Kind = ReportPrinterChoice::Kind;
+    const struct {
+        const char *what;
+        QString workstation;
+        QStringList printers;
+        QString systemDefault;
+        bool prompt;
+        Kind kind;
+        QString name;
+    } cases[] = {
+        {"no printer at all", "Office", {}, {}, false, Kind::NoPrinter, {}},
+        {"the workstation's printer", "Office", {"Hall", "Office"}, "Hall", false, Kind::Print, "Office"},
+        {"a workstation printer gone: the default", "Gone", {"Hall", "Office"}, "Hall", false, Kind::Print, "Hall"},
+        {"none chosen, no default: the dialog", {}, {"Hall", "Office"}, {}, false, Kind::AskPrinter, {}},
+        {"a default that is no printer: the dialog", {}, {"Hall"}, "Gone", false, Kind::AskPrinter, {}},
+        {"the report asks: the dialog on the chosen one", "Office", {"Office"}, {}, true, Kind::AskPrinter, "Office"},
+    };
+    for (const auto &c : cases) {
+        const ReportPrinterChoice got = ChooseReportPrinter(c.workstation, c.printers, c.systemDefault, c.prompt);
+        EXPECT_EQ(got.kind, c.kind) << c.what;
+        EXPECT_EQ(got.name, c.name) << c.what;
+    }
+}
+
+TEST_F(Preview, PrintWithoutADefaultPrinterOffersThePrintDialog)
+{
+    const QString pdf = dir.filePath(QStringLiteral("chosen.pdf"));
+    int offered = 0;
+    const ReportPrintDialog before = SetReportPrintDialog([&](QPrinter &printer) {
+        ++offered;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    TKBYCrpe::SetPrintHandler([](report::Report &r) {
+        PrintReportOnWorkstationPrinter(r, {QStringLiteral("Hall"), QStringLiteral("Office")}, QString());
+    });
+    prepare(toPrinter);
+    crpe.Report()->setRecordSelectionFormula(QStringLiteral("{Matches.Match_ID} = 12"));
+    crpe.Execute();
+    SetReportPrintDialog(before);
+    EXPECT_EQ(offered, 1);
+    EXPECT_TRUE(test::pdfText(pdf).contains(QStringLiteral("Fixture List")));
+}
+
+TEST_F(Preview, PrintOnAMachineWithoutPrintersSaysSoWithoutAPath)
+{
+    ui::ScriptedDialogs dialogs;
+    ui::ScopedDialogs use(dialogs);
+    const ReportPrintDialog before = SetReportPrintDialog([](QPrinter &) {
+        ADD_FAILURE() << "no dialog without printers";
+        return false;
+    });
+    TKBYCrpe::SetPrintHandler([](report::Report &r) { PrintReportOnWorkstationPrinter(r, {}, QString()); });
+    prepare(toPrinter);
+    crpe.Execute();
+    SetReportPrintDialog(before);
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    const QString said = dialogs.asked().at(0).text;
+    EXPECT_TRUE(said.contains(QStringLiteral("No printer is set up"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QLatin1Char('/')) || said.contains(QStringLiteral(".rpt"))) << said.toStdString();
+}

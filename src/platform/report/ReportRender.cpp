@@ -11,6 +11,7 @@
 
 #include "platform/report/ReportInternals.h"
 
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPagedPaintDevice>
@@ -504,7 +505,9 @@ int Report::render(QPagedPaintDevice &device)
                                      def_.landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF()));
     QPainter p;
     if (!p.begin(&device))
-        throw ReportError(QStringLiteral("The report %1 cannot be drawn on this device.").arg(fileName()));
+        // The report by its title (or its template's name), never by a path.
+        throw ReportError(QStringLiteral("The report \"%1\" could not be printed: the printer or file did not open.")
+                              .arg(def_.title.isEmpty() ? QFileInfo(fileName()).completeBaseName() : def_.title));
     p.scale(device.logicalDpiX() / 72.0, device.logicalDpiY() / 72.0);
     for (int n = 0; n < model.pages.size(); ++n) {
         if (n > 0)

@@ -11,9 +11,12 @@
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace pennant {
 
@@ -122,16 +125,61 @@ void PrintReport(report::Report &report, QPrinter &printer)
     report.render(printer);
 }
 
+ReportPrinterChoice ChooseReportPrinter(const QString &workstationPrinter, const QStringList &printers,
+                                        const QString &defaultPrinter, bool prompt)
+{
+    using Kind = ReportPrinterChoice::Kind;
+    if (printers.isEmpty())
+        return {Kind::NoPrinter, {}};
+    const QString chosen = printers.contains(workstationPrinter) ? workstationPrinter
+                           : printers.contains(defaultPrinter)   ? defaultPrinter
+                                                                 : QString();
+    if (prompt || chosen.isEmpty())
+        return {Kind::AskPrinter, chosen};
+    return {Kind::Print, chosen};
+}
+
+namespace {
+
+ReportPrintDialog &printDialog()
+{
+    static ReportPrintDialog dialog;
+    return dialog;
+}
+
+} // namespace
+
+ReportPrintDialog SetReportPrintDialog(ReportPrintDialog dialog)
+{
+    return std::exchange(printDialog(), std::move(dialog));
+}
+
 void PrintReportOnWorkstationPrinter(report::Report &report)
 {
+    PrintReportOnWorkstationPrinter(report, QPrinterInfo::availablePrinterNames(), QPrinterInfo::defaultPrinterName());
+}
+
+void PrintReportOnWorkstationPrinter(report::Report &report, const QStringList &printers, const QString &defaultPrinter)
+{
+    const ReportPrinterChoice choice =
+        ChooseReportPrinter(WorkstationValues().ReportPrinter.Name, printers, defaultPrinter,
+                            report.switchOn(QStringLiteral("PromptForPrinter")));
+    if (choice.kind == ReportPrinterChoice::Kind::NoPrinter) {
+        ui::dialogs().message(QStringLiteral("No printer is set up on this computer, so the report cannot be printed. "
+                                             "Add a printer in the computer's settings, or export the report instead."),
+                              ui::Icon::Warning);
+        return;
+    }
     QPrinter printer(QPrinter::HighResolution);
-    const QString name = WorkstationValues().ReportPrinter.Name;
-    if (!name.isEmpty())
-        printer.setPrinterName(name);
+    if (!choice.name.isEmpty())
+        printer.setPrinterName(choice.name);
     printer.setDocName(report.title());
-    if (report.switchOn(QStringLiteral("PromptForPrinter"))) {
-        QPrintDialog setup(&printer);
-        if (setup.exec() != QDialog::Accepted)
+    if (choice.kind == ReportPrinterChoice::Kind::AskPrinter) {
+        const bool print = printDialog() ? printDialog()(printer) : [&printer] {
+            QPrintDialog setup(&printer, QApplication::activeWindow());
+            return setup.exec() == QDialog::Accepted;
+        }();
+        if (!print)
             return;
     }
     PrintReport(report, printer);

@@ -5,6 +5,9 @@
 
 #include "platform/ui/Form.h"
 
+#include <QStringList>
+
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -56,8 +59,31 @@ void ShowInPreview(TKBYCrpe &crpe, TfrmRDCPreview &window);
 
 // Prints Report on Printer (a printer, or a PDF file).
 void PrintReport(report::Report &report, QPrinter &printer);
-// Prints Report on the workstation's report printer; with the report's
-// "PromptForPrinter" switch on, the printer set-up is shown first.
+// Where a printed report goes on this machine: the workstation's report
+// printer when it is one of the machine's printers, else the machine's
+// default printer; the print dialog when neither is set (or the report's
+// "PromptForPrinter" switch asks for it); nowhere when the machine has no
+// printer at all.
+struct ReportPrinterChoice {
+    enum class Kind { Print, AskPrinter, NoPrinter };
+    Kind kind = Kind::NoPrinter;
+    QString name; // the printer to use (Print) or to offer first (AskPrinter); may be empty
+};
+ReportPrinterChoice ChooseReportPrinter(const QString &workstationPrinter, const QStringList &printers,
+                                        const QString &defaultPrinter, bool prompt);
+
+// The print dialog on Printer: true when the person chose to print. The
+// program's own is QPrintDialog; tests install one that answers at once
+// (returns the one installed before; empty: the program's own).
+using ReportPrintDialog = std::function<bool(QPrinter &printer)>;
+ReportPrintDialog SetReportPrintDialog(ReportPrintDialog dialog);
+
+// Prints Report on the workstation's report printer as ChooseReportPrinter
+// decides with this machine's printers; without any printer the person is
+// told so (and may export the report instead).
 void PrintReportOnWorkstationPrinter(report::Report &report);
+// The same with the machine's printers and default printer given.
+void PrintReportOnWorkstationPrinter(report::Report &report, const QStringList &printers,
+                                     const QString &defaultPrinter);
 
 } // namespace pennant
