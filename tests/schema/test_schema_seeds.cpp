@@ -133,12 +133,14 @@ TEST(SchemaSeeds, EveryStatisticSnippetRuns)
     auto db = templateCopy();
     auto &conn = db->connection();
     db::Transaction tr(conn);
-    db::Query codes(tr, "select sportid, codetype, statid, seasonstatsql, careerstatsql from statcodes "
+    db::Query codes(tr, "select sportid, codetype, statid, seasonstatsql, careerstatsql, "
+                        "coalesce(calculated, 'F') from statcodes "
                         "where seasonstatsql is not null or careerstatsql is not null");
-    struct Snippet { int sport, type, stat; QString season, career; };
+    struct Snippet { int sport, type, stat; QString season, career; bool calculated; };
     std::vector<Snippet> all;
     for (codes.open(); !codes.eof(); codes.next())
-        all.push_back({codes.asInt(0), codes.asInt(1), codes.asInt(2), codes.asString(3), codes.asString(4)});
+        all.push_back({codes.asInt(0), codes.asInt(1), codes.asInt(2), codes.asString(3), codes.asString(4),
+                       codes.asString(5) == "T"});
     codes.close();
     ASSERT_GT(all.size(), 300u);
     const QRegularExpression lineup("lineuptemp", QRegularExpression::CaseInsensitiveOption);
@@ -148,7 +150,11 @@ TEST(SchemaSeeds, EveryStatisticSnippetRuns)
         QStringList texts;
         if (!s.season.isEmpty()) {
             QString sql = s.season;
-            if (s.type == -8)
+            // A worked-out statistic keeps its formula over the statistic
+            // columns there: it must read as an expression of a season row.
+            if (s.calculated)
+                sql = "select first 1 " + sql + " from seasonstats";
+            else if (s.type == -8)
                 sql = sql.toUpper().replace(":TEAMID", "1").replace(":COMPID", "1");
             else
                 sql.replace(lineup, s.sport == 7 ? "LINEUPTEMPPROCCRICKET(1,1,1)" : "LINEUPTEMPPROC(1,1,1)");
