@@ -7,9 +7,11 @@
 #include <results/MatchSave.h>
 #include <results/forms/GeneralResultsForm.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -104,6 +106,33 @@ TEST_F(MatchFormTest, OpeningShowsWhatEachSportScores)
         exec(QString("update COMP set %1 where COMP_ID=?").arg(c.compUpdate), {Comp});
         auto form = open();
         c.check(*form);
+    }
+}
+
+// Sides with long names: every shown tab lies inside the bar, and the bar
+// inside its page control, before and after a side's tab or Votes is
+// chosen, so each can be clicked.
+TEST_F(MatchFormTest, EveryTabStaysWithinTheBarWhicheverIsChosen)
+{
+    exec("update TEAMS set NAME = 'Westfield Amateur Basketball Under 18s ' || TEAM_ID");
+    UserRights().LoadFromLevelStr(QString(LevelStrLength, 'T'));
+    auto form = open();
+    form->resize(1300, 700);
+    form->show();
+    QTabBar *bar = form->pages()->tabBar();
+    for (int chosen : {int(TGeneralResultsForm::Players1Page), int(TGeneralResultsForm::Players2Page),
+                       int(TGeneralResultsForm::VotesPage), int(TGeneralResultsForm::MatchPage)}) {
+        SCOPED_TRACE(chosen);
+        form->pages()->setCurrentIndex(chosen);
+        QApplication::processEvents();
+        EXPECT_LE(bar->geometry().right(), form->pages()->width());
+        for (int i = 0; i < bar->count(); ++i) {
+            if (!bar->isTabVisible(i))
+                continue;
+            const QRect r = bar->tabRect(i);
+            EXPECT_TRUE(bar->rect().contains(r)) << i << " " << bar->tabText(i).toStdString();
+            EXPECT_EQ(bar->tabAt(r.center()), i) << i;
+        }
     }
 }
 

@@ -520,7 +520,8 @@ TEST_F(ModuleOnDatabase, ReportTitlesFromTheSettingsRow)
     QString tribunal = QStringLiteral("old"), card = QStringLiteral("old");
     module.GetTribunalReportTitle(tribunal);
     module.GetMemberCardReportTitle(card);
-    EXPECT_TRUE(tribunal.isEmpty());
+    // A new database names the shipped tribunal report; no member card report.
+    EXPECT_EQ(tribunal, QStringLiteral("Tribunal_O.rpt"));
     EXPECT_TRUE(card.isEmpty());
     exec({QStringLiteral("update IDCTRL set Tribunal_Report_Title='Tribunal Hearings 2026', "
                          "MemberCard_Report_Title='Membership Card'")});
