@@ -14,12 +14,21 @@ namespace pennant {
 QString OpeningTidy::summary() const
 {
     QStringList parts;
-    if (unclean.found)
-        parts << QStringLiteral("the last user did not end cleanly: %1 table(s) read%2")
-                     .arg(unclean.tablesRead)
-                     .arg(unclean.swept ? QStringLiteral(", swept") : QStringLiteral(", not swept"));
-    if (!unclean.failure.isEmpty())
-        parts << QStringLiteral("tidying failed: ") + unclean.failure.section(QLatin1Char('\n'), 0, 0);
+    if (unclean.found) {
+        QString done = QStringLiteral("the last user did not end cleanly: ");
+        if (unclean.swept)
+            done += QStringLiteral("validated and swept");
+        else if (unclean.othersAttached > 0)
+            done += QStringLiteral("not swept while %1 other workstation(s) work on the database").arg(unclean.othersAttached);
+        else
+            done += unclean.mended ? QStringLiteral("validated, not swept") : QStringLiteral("not swept");
+        if (unclean.damage > 0)
+            done += QStringLiteral("; validation found %1 error(s)").arg(unclean.damage);
+        if (!unclean.swept)
+            done += unclean.sweepHeldOff ? QStringLiteral("; the automatic sweep is off until then")
+                                         : QStringLiteral("; the automatic sweep could not be turned off");
+        parts << done;
+    }
     if (statRebuilds > 0)
         parts << QStringLiteral("statistics rebuilds finished for %1 match(es)").arg(statRebuilds);
     if (!statFailure.isEmpty())
@@ -32,9 +41,8 @@ maintenance::UncleanEndTidy TidyUncleanEndAtOpening(db::Connection &connection)
     // A server's services manager is reached with the administrator's
     // credentials, as the upgrade's sweep setting is.
     db::ServiceParams service;
-    if (const db::DatabaseLocation location = db::SplitDatabaseLocation(connection.database()); location.onServer()) {
+    if (db::SplitDatabaseLocation(connection.database()).onServer()) {
         const ServerCredentials admin = ReadDatabaseCredentials(true);
-        service.server = location.server;
         service.user = admin.user;
         service.password = admin.password;
     }
@@ -49,14 +57,6 @@ void FinishOwedStatRebuildsAtOpening(db::Connection &connection, TStatsModule &s
         const auto *dbError = dynamic_cast<const db::DbError *>(&e);
         tidy.statFailure = dbError ? dbError->message() : QString::fromLocal8Bit(e.what());
     }
-}
-
-OpeningTidy TidyDatabaseAtOpening(db::Connection &connection, TStatsModule &stats)
-{
-    OpeningTidy tidy;
-    tidy.unclean = TidyUncleanEndAtOpening(connection);
-    FinishOwedStatRebuildsAtOpening(connection, stats, tidy);
-    return tidy;
 }
 
 } // namespace pennant

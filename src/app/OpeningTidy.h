@@ -2,9 +2,11 @@
 // What the opening of the working database puts right before anyone works on
 // it, after a program that worked on it last was cut off (killed, the machine
 // stopped):
-//   - the leftovers of a transaction that never ended: collected and swept
-//     away when the engine says there are some (TidyAfterUncleanEnd), so
-//     that the engine's full validation finds the database clean;
+//   - the leftovers of a transaction that never ended: when the engine says
+//     there are some, the database is validated (which puts right the page
+//     marks a sweep trusts) and then swept (TidyAfterUncleanEnd); while
+//     other workstations work on it, this waits for an opening alone and
+//     the engine's automatic sweep stays off;
 //   - the players' statistics rebuilds that imports owed after their commit
 //     and did not end: run again (FinishPendingStatRebuilds).
 // Both do nothing on a database whose last user ended cleanly.
@@ -27,13 +29,11 @@ struct OpeningTidy
     QString summary() const;
 };
 
-// The first step, right after the connection is made.
+// The first step, right after the connection is made, before anything
+// starts a transaction on it (it may close and open the connection again).
 maintenance::UncleanEndTidy TidyUncleanEndAtOpening(db::Connection &connection);
 // The second, once the database is at the program's level (the table of
 // owed rebuilds exists). Never throws.
 void FinishOwedStatRebuildsAtOpening(db::Connection &connection, TStatsModule &stats, OpeningTidy &tidy);
-
-// Both, in order (what an opening does, for callers without the rest of it).
-OpeningTidy TidyDatabaseAtOpening(db::Connection &connection, TStatsModule &stats);
 
 } // namespace pennant

@@ -332,40 +332,86 @@ bool UncleanEndLeftoversRemain(db::Connection &connection)
     return left;
 }
 
+namespace {
+
+// The engine's figures at an opening, read through an attachment of their
+// own that starts no automatic sweep (Params as the caller's connection).
+struct UncleanEndLook
+{
+    bool left = false;
+    int users = -1;     // user attachments, this look's own among them (-1: unknown)
+    int interval = -1;  // the sweep interval (-1: unknown)
+};
+
+UncleanEndLook lookAtUncleanEnd(db::ConnectionParams params)
+{
+    params.noGarbageCollection = true;
+    db::Connection look;
+    look.open(params);
+    UncleanEndLook seen;
+    seen.left = UncleanEndLeftoversRemain(look);
+    if (seen.left) {
+        seen.users = ActiveUserCount(look);
+        seen.interval = DatabaseSweepInterval(look);
+    }
+    look.close();
+    return seen;
+}
+
+} // namespace
+
 UncleanEndTidy TidyAfterUncleanEnd(db::Connection &connection, const db::ServiceParams &serviceParams)
 {
     UncleanEndTidy tidy;
+    const db::ConnectionParams params = connection.params();
+    const bool connected = connection.isConnected();
+    UncleanEndLook seen;
     try {
-        tidy.found = UncleanEndLeftoversRemain(connection);
+        seen = lookAtUncleanEnd(params);
     } catch (const db::DbError &e) {
         // Whether anything is left is not known: the opening goes on and
         // says that the check failed.
         tidy.failure = e.message();
         return tidy;
     }
+    tidy.found = seen.left;
     if (!tidy.found)
         return tidy;
-    try {
-        tidy.tablesRead = CollectKilledTransactionGarbage(connection);
-    } catch (const db::DbError &e) {
-        tidy.failure = e.message();
-    }
-    // The sweep moves the engine's mark past the transaction that never
-    // ended, which tells the next opening that nothing is left.
-    const db::DatabaseLocation location = db::SplitDatabaseLocation(connection.database());
-    db::ServiceParams service = serviceParams;
-    QString database = connection.database();
-    if (location.onServer() && service.server.isEmpty()) {
-        service.server = location.server;
-        database = location.path;
-    }
-    try {
-        db::Services(service).sweep(database);
-        tidy.swept = !UncleanEndLeftoversRemain(connection);
-    } catch (const db::DbError &e) {
-        if (tidy.failure.isEmpty())
+    // Ours: the look and the caller's connection. An unknown count is taken
+    // for others.
+    tidy.othersAttached = seen.users < 0 ? 1 : qMax(0, seen.users - 1 - (connected ? 1 : 0));
+    const db::ServiceTarget target = db::ServiceTargetFor(params.database, serviceParams);
+    if (tidy.othersAttached == 0) {
+        try {
+            if (connected)
+                connection.close();
+            db::ValidateOptions full;
+            full.full = true;
+            // Warnings (pages nothing points to: lost space) are no damage.
+            static const QRegularExpression errors(QStringLiteral("^Number of .* errors\\s*:\\s*(\\d+)"));
+            for (const QString &line : db::Services(target.params).validate(target.database, full).lines)
+                if (const QRegularExpressionMatch m = errors.match(line); m.hasMatch())
+                    tidy.damage += m.captured(1).toInt();
+            tidy.mended = true;
+            db::Services(target.params).sweep(target.database);
+        } catch (const db::DbError &e) {
             tidy.failure = e.message();
+        }
+        try {
+            if (connected)
+                connection.reopen();
+            seen = lookAtUncleanEnd(params);
+            tidy.swept = tidy.mended && !seen.left;
+        } catch (const db::DbError &e) {
+            if (tidy.failure.isEmpty())
+                tidy.failure = e.message();
+        }
+        if (tidy.swept)
+            return tidy;
     }
+    // Left for an opening that has the database to itself; until then no
+    // automatic sweep may pass over what the transaction left.
+    tidy.sweepHeldOff = seen.interval == 0 || SetDatabaseSweepInterval(serviceParams, params.database, 0);
     return tidy;
 }
 
@@ -389,10 +435,11 @@ int ActiveUserCount(db::Connection &connection)
     }
 }
 
-bool SetDatabaseSweepInterval(const db::ServiceParams &service, const QString &database, int interval)
+bool SetDatabaseSweepInterval(const db::ServiceParams &service, const QString &location, int interval)
 {
     try {
-        db::Services(service).setSweepInterval(database, interval);
+        const db::ServiceTarget target = db::ServiceTargetFor(location, service);
+        db::Services(target.params).setSweepInterval(target.database, interval);
         return true;
     } catch (const db::DbError &) {
         return false;

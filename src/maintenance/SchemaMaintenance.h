@@ -75,9 +75,9 @@ int InterruptedSchemaChangeLeftovers(db::Connection &connection);
 
 // Collects what a transaction cut off by a killed program left in the tables
 // (its record versions, some without the index entries the engine had not
-// yet written): reads every stored table whole, which removes them. The
-// engine does so for any record it reads; a table that nothing reads keeps
-// them until a sweep, and validation counts them as errors meanwhile.
+// yet written): reads every stored table whole. The engine removes such a
+// version that a reader meets, but not always at once (it may leave it to
+// its collector), so this is no substitute for TidyAfterUncleanEnd.
 // Returns the number of tables read; throws db::DbError.
 int CollectKilledTransactionGarbage(db::Connection &connection);
 
@@ -95,24 +95,40 @@ bool UncleanEndLeftoversRemain(db::Connection &connection);
 struct UncleanEndTidy
 {
     bool found = false;     // the engine said a transaction had not ended
-    int tablesRead = 0;     // tables read by CollectKilledTransactionGarbage
+    bool mended = false;    // the engine's validation put the page marks right
+    int damage = 0;         // errors that validation reported (not warnings)
     bool swept = false;     // the sweep ran and the engine's mark moved up
+    int othersAttached = 0; // other workstations on the database: no mend, no sweep
+    bool sweepHeldOff = false;  // the automatic sweep is off until a mend
     QString failure;        // what could not be done (the opening goes on)
 };
 
-// Run when a database is opened, before anyone works on it: when
-// UncleanEndLeftoversRemain, collects the leftovers (every table read) and
-// sweeps the database through the services manager (Service.server empty:
-// the embedded engine; a "host:path" database gives the server), so that
-// the engine's full validation finds the database clean and the next opening
-// has nothing to do. Nothing is done otherwise; when the engine's figures
-// cannot be read, Failure says so and nothing is done. Never throws.
+// Run when a database is opened, before anyone works on it (Connection open,
+// none of its transactions started). When UncleanEndLeftoversRemain, the
+// record versions of the transaction that never ended must be removed
+// before anything moves the engine's mark past that transaction: a sweep
+// moves it, and from then on the engine counts every version of it that is
+// still there as committed. A sweep passes over the data pages that their
+// pointer page marks as swept, and a program cut off while it wrote can
+// leave that mark on a page whose new versions reached the disk without the
+// pointer page's update. So the database is first validated through the
+// services manager (what "gfix -v -full" does), which sets each pointer
+// page's marks from its data pages, and only then swept. Validation needs
+// the database to itself: Connection is closed for it and opened again.
+// When other workstations are attached (a server) nothing is mended or
+// swept, and the engine's automatic sweep (which would strike the same way)
+// is turned off (sweep interval 0) until an opening that has the database
+// to itself has mended it. The engine's figures are read through an
+// attachment that starts no automatic sweep. Service gives the services
+// manager's credentials (a server's location goes to that server with the
+// path as it knows it). When nothing is found nothing is done; when the
+// figures cannot be read, Failure says so and nothing is done. Never throws.
 UncleanEndTidy TidyAfterUncleanEnd(db::Connection &connection, const db::ServiceParams &service = {});
 
-// Sets the sweep interval of Database through the services manager
-// (Service.server empty: the embedded engine). False on any error, without a
-// message.
-[[nodiscard]] bool SetDatabaseSweepInterval(const db::ServiceParams &service, const QString &database, int interval);
+// Sets the sweep interval of the database at Location (as the program opens
+// it: a server's location goes to that server's services manager with
+// Service's credentials). False on any error, without a message.
+[[nodiscard]] bool SetDatabaseSweepInterval(const db::ServiceParams &service, const QString &location, int interval);
 
 // The sweep interval in the database's header (-1 when it cannot be read).
 int DatabaseSweepInterval(db::Connection &connection);

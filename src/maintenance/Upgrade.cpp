@@ -343,16 +343,27 @@ void UpgradeRunner::setSweepInterval(int interval)
 {
     if (!m_opt.setSweep)
         return;
-    QString database = MaindataModule().MainFIBDatabase.database();
-    db::ServiceParams service = m_opt.sweepService;
-    // The server part goes to the services manager.
-    if (const db::DatabaseLocation location = db::SplitDatabaseLocation(database);
-        location.onServer() && service.server.isEmpty()) {
-        service.server = location.server;
-        database = location.path;
+    db::Connection &connection = MaindataModule().MainFIBDatabase;
+    const QString database = connection.database();
+    // A transaction that never ended, whose record versions the opening
+    // could not yet remove, keeps the automatic sweep off: a sweep would
+    // count what is left of it as committed.
+    if (interval > 0) {
+        bool left = true;
+        try {
+            left = UncleanEndLeftoversRemain(connection);
+        } catch (const std::exception &) {
+            // Not known: left as it is.
+        }
+        if (left) {
+            log(QStringLiteral("The automatic sweep of %1 stays off: what a transaction that did not end left is "
+                               "removed first, by an opening that has the database to itself.")
+                    .arg(database));
+            return;
+        }
     }
     // Not fatal for the upgrade: the database works with the interval it had.
-    if (!SetDatabaseSweepInterval(service, database, interval))
+    if (!SetDatabaseSweepInterval(m_opt.sweepService, database, interval))
         log(QStringLiteral("The sweep interval of %1 could not be set to %2.").arg(database).arg(interval));
 }
 

@@ -3,10 +3,10 @@
 // checks what each kill leaves: the path runs in the helper program
 // (action_kill_helper) over a copy of a prepared database, is killed
 // (SIGKILL) just before one of its steps (a statement or a commit through the
-// data layer), and the database is then opened as the program opens it.
-// After that opening the engine's full validation must find no error, and
-// the rows must be those of the prepared database or those an uninterrupted
-// run leaves, nothing in between.
+// data layer) or from outside at any moment, and the database is then opened
+// as the program opens it and swept. After that the engine's full
+// validation must find no error, and the rows must be those of the prepared
+// database or those an uninterrupted run leaves, nothing in between.
 
 #include "BuildPaths.h"
 #include "../support/DatabaseFacts.h"
@@ -86,25 +86,31 @@ inline void writeThroughTheCache(const QString &database)
 struct KillTally
 {
     int steps = 0;        // of an uninterrupted run
+    qint64 tookMs = 0;    // how long an uninterrupted run worked
     int kills = 0;
     int asBefore = 0;     // kills that left the prepared rows
     int asAfter = 0;      // kills that left the rows of a whole run
     int tidied = 0;       // openings that found a transaction that had not ended
-    int overBeforeTheKill = 0;  // random kills that came after the run had ended
+    int overBeforeTheKill = 0;  // random kills that came after the run's end
+    int orphanPages = 0;  // validation's database page warnings after the openings and sweeps
 };
 
 // Runs Action over a copy of Prepared with Input, whole, then KillPoints
 // times killed before steps spread evenly over a whole run's steps (the first
-// and the last among them). Each kill: the opening, then validation clean
-// and the rows as before or as after. Check, when given, looks at each
-// database once opened (and at the whole run's).
-// With RandomKills > 0 as many more kills follow, each at a step and a delay
-// drawn from a generator seeded with Seed: the kill lands while the engine
-// works on that step, in the middle of its writes.
+// and the last among them), and RandomKills times killed from outside
+// (SIGKILL from this process) at a moment drawn over a whole run's time, so
+// that a kill lands anywhere, in the middle of the engine's page writes too.
+// After each kill: the program's opening, then a sweep (the engine's
+// automatic sweep may come at any time later); then validation finds no
+// error (the orphan pages a kill leaves are lost space: counted, not
+// failed) and the rows are as before or as after, nothing in between. A
+// database that fails is kept in the temp folder as the kill left it.
+// Check, when given, looks at each database once opened and swept (and at
+// the whole run's).
 inline KillTally expectWholeOrNothingUnderKills(const QString &action, const QString &prepared, const QString &input,
                                                 int killPoints = 20,
                                                 const std::function<void(const QString &database)> &check = {},
-                                                int randomKills = 0, unsigned seed = 1)
+                                                int randomKills = 0)
 {
     KillTally tally;
     TempDir work;
@@ -119,6 +125,7 @@ inline KillTally expectWholeOrNothingUnderKills(const QString &action, const QSt
     const QRegularExpressionMatch steps = QRegularExpression(QStringLiteral("steps (\\d+)")).match(full.out);
     EXPECT_TRUE(steps.hasMatch()) << full.out.toStdString();
     tally.steps = steps.captured(1).toInt();
+    tally.tookMs = QRegularExpression(QStringLiteral("took (\\d+)")).match(full.out).captured(1).toLongLong();
     if (tally.steps < killPoints) {
         ADD_FAILURE() << action.toStdString() << ": a whole run has " << tally.steps << " steps, fewer than "
                       << killPoints << " kill points";
@@ -132,63 +139,63 @@ inline KillTally expectWholeOrNothingUnderKills(const QString &action, const QSt
         check(whole);
 
     const QString database = work.filePath(QStringLiteral("killed.fdb"));
+    const QString asLeft = work.filePath(QStringLiteral("as-left.fdb"));
+    const unsigned seed = std::random_device{}();
     std::mt19937 draw(seed);
     for (int i = 0; i < killPoints + randomKills; ++i) {
-        const bool during = i >= killPoints;
-        const int at = during ? std::uniform_int_distribution<int>(1, tally.steps)(draw)
-                              : 1 + int((qint64(tally.steps - 1) * i) / (killPoints - 1));
-        const int delay = during ? std::uniform_int_distribution<int>(0, 3000)(draw) : -1;
-        SCOPED_TRACE(QStringLiteral("%1 killed %2 step %3 of %4%5")
-                         .arg(action, during ? QStringLiteral("during") : QStringLiteral("before"))
-                         .arg(at)
-                         .arg(tally.steps)
-                         .arg(during ? QStringLiteral(" after %1 us (seed %2)").arg(delay).arg(seed) : QString())
+        const bool fromOutside = i >= killPoints;
+        const int at = fromOutside ? 0 : 1 + int((qint64(tally.steps - 1) * i) / (killPoints - 1));
+        // A moment from the start of the work to a little after a whole run's end.
+        const int delay = fromOutside ? std::uniform_int_distribution<int>(0, int(tally.tookMs * 11 / 10) + 1)(draw) : -1;
+        SCOPED_TRACE((fromOutside ? QStringLiteral("%1 killed from outside after %2 ms (seed %3)").arg(action).arg(delay).arg(seed)
+                                  : QStringLiteral("%1 killed before step %2 of %3").arg(action).arg(at).arg(tally.steps))
                          .toStdString());
         copyDatabase(prepared, database);
         QDir(folder).removeRecursively();
         QDir().mkpath(folder);
-        const QStringList kill = during ? QStringList{QStringLiteral("kill-during"), QString::number(at), QString::number(delay)}
-                                        : QStringList{QStringLiteral("kill"), QString::number(at)};
-        const ActionRun killed = runActionHelper(QStringList{action, database, input, folder} + kill);
-        // A kill drawn for a moment after the run's end finds it over.
-        if (during && !killed.killed && killed.exitCode == 0) {
-            ++tally.overBeforeTheKill;
-            continue;
-        }
-        if (!killed.killed ||
-                   !killed.out.contains(during ? QStringLiteral("killed during step %1 ").arg(at)
-                                               : QStringLiteral("killed before step %1 ").arg(at))) {
-            ADD_FAILURE() << "not killed: " << killed.out.toStdString() << killed.errors.toStdString();
-            continue;
+        if (fromOutside) {
+            QProcess p;
+            QTemporaryDir lockFolder;
+            useOwnEngineLockFolder(p, lockFolder);
+            p.setStandardInputFile(QProcess::nullDevice());
+            const KillableRun killed =
+                runKillable(p, QStringLiteral(ACTION_KILL_HELPER), {action, database, input, folder}, delay);
+            // A kill drawn for a moment after the run's end finds it over.
+            if (!killed.killed) {
+                EXPECT_EQ(killed.exitCode, 0) << killed.errors.toStdString();
+                ++tally.overBeforeTheKill;
+                continue;
+            }
+        } else {
+            const ActionRun killed =
+                runActionHelper({action, database, input, folder, QStringLiteral("kill"), QString::number(at)});
+            if (!killed.killed || !killed.out.contains(QStringLiteral("killed before step %1 ").arg(at))) {
+                ADD_FAILURE() << "not killed: " << killed.out.toStdString() << killed.errors.toStdString();
+                continue;
+            }
         }
         ++tally.kills;
-        // A copy of what the kill left, before the opening, for a look
-        // (kept in PENNANT_KILL_KEEP when set).
-        if (const QString keep = qEnvironmentVariable("PENNANT_KILL_KEEP"); !keep.isEmpty()) {
-            QDir().mkpath(keep);
-            copyDatabase(database, QDir(keep).filePath(QStringLiteral("%1-step%2.fdb").arg(action).arg(at)));
-        }
+        copyDatabase(database, asLeft);
+        const bool failedBefore = ::testing::Test::HasFailure();
         // What the kill left before anyone opened the database (shown when
         // PENNANT_KILL_SHOW_VALIDATION is set; not a promise).
-        if (qEnvironmentVariableIsSet("PENNANT_KILL_SHOW_VALIDATION")) {
+        const bool show = qEnvironmentVariableIsSet("PENNANT_KILL_SHOW_VALIDATION");
+        if (show) {
             const QString left = validationErrors(database);
-            std::printf("step %d: validation before the opening: %s\n", at,
+            std::printf("kill %d: validation before the opening: %s\n", i,
                         left.isEmpty() ? "clean" : qPrintable(QString(left).replace(QLatin1Char('\n'), QStringLiteral(" | "))));
         }
         const QString opening = openAsTheProgramDoes(database);
-        if (qEnvironmentVariableIsSet("PENNANT_KILL_SHOW_VALIDATION"))
-            std::printf("step %d: %s\n", at, qPrintable(QString(opening).replace(QLatin1Char(0x0a), QStringLiteral(" | "))));
+        if (show)
+            std::printf("kill %d: %s\n", i, qPrintable(QString(opening).replace(QLatin1Char(0x0a), QStringLiteral(" | "))));
         if (opening.contains(QLatin1String("did not end cleanly")))
             ++tally.tidied;
-        const QString errors = validationErrors(database);
-        if (!errors.isEmpty()) {
-            const QString kept = QDir::temp().filePath(
-                QStringLiteral("%1-kill-%2-%3.fdb").arg(action).arg(at).arg(QCoreApplication::applicationPid()));
-            QFile::remove(kept);
-            QFile::copy(database, kept);
-            ADD_FAILURE() << "validation after the opening (" << opening.toStdString() << "):\n"
-                          << errors.toStdString() << "\nkept as " << kept.toStdString();
-        }
+        EXPECT_EQ(gfixSweep(database).toStdString(), std::string());
+        const QString validation = gfixValidate(database);
+        tally.orphanPages += orphanPages(validation);
+        if (const QString errors = validationErrors(database); !errors.isEmpty())
+            ADD_FAILURE() << "validation after the opening and a sweep (" << opening.toStdString() << "):\n"
+                          << errors.toStdString();
         const QStringList rows = killTestRows(database);
         if (rows == before) {
             ++tally.asBefore;
@@ -200,11 +207,24 @@ inline KillTally expectWholeOrNothingUnderKills(const QString &action, const QSt
         }
         if (check)
             check(database);
+        // Kept as a fixture: the database as the kill left it (also in
+        // PENNANT_KILL_KEEP when set, for a look at every kill).
+        if (!failedBefore && ::testing::Test::HasFailure()) {
+            const QString kept = QDir::temp().filePath(
+                QStringLiteral("%1-kill-%2-%3.fdb").arg(action).arg(i).arg(QCoreApplication::applicationPid()));
+            copyDatabase(asLeft, kept);
+            ADD_FAILURE() << "the database as the kill left it is kept as " << kept.toStdString();
+        }
+        if (const QString keep = qEnvironmentVariable("PENNANT_KILL_KEEP"); !keep.isEmpty()) {
+            QDir().mkpath(keep);
+            copyDatabase(asLeft, QDir(keep).filePath(QStringLiteral("%1-kill%2.fdb").arg(action).arg(i)));
+        }
     }
-    std::printf("%s: %d steps, %d kills: %d left the rows as before, %d as after a whole run; %d opening(s) found a "
-                "transaction that had not ended; %d random kill(s) came after the run's end\n",
-                qPrintable(action), tally.steps, tally.kills, tally.asBefore, tally.asAfter, tally.tidied,
-                tally.overBeforeTheKill);
+    std::printf("%s: %d steps (%lld ms), %d kills: %d left the rows as before, %d as after a whole run; %d opening(s) "
+                "found a transaction that had not ended; %d kill(s) from outside came after the run's end; %d orphan "
+                "page(s) (database page warnings) after the openings and sweeps\n",
+                qPrintable(action), tally.steps, tally.tookMs, tally.kills, tally.asBefore, tally.asAfter, tally.tidied,
+                tally.overBeforeTheKill, tally.orphanPages);
     return tally;
 }
 

@@ -3,14 +3,13 @@
 //   action_kill_helper <action> <database> <input> <folder>               runs it
 //   action_kill_helper <action> <database> <input> <folder> kill <n>      kills itself
 //                       (SIGKILL) just before its n-th step
-//   action_kill_helper <action> <database> <input> <folder> kill-during <n> <us>
-//                       kills itself that many microseconds after its n-th step began,
-//                       while the engine works
 //   action_kill_helper open <database>                                    opens the
 //                       database as the program does before anyone works on it
 // A step is a statement run or a commit made through the data layer: this
 // program is linked so that those calls from outside the layer pass through
-// the wrappers below. A whole run writes "steps <n>". Input is the path's
+// the wrappers below. A run writes "start" on a line of its own when the
+// path begins (for a test that kills it from outside) and, when whole,
+// "steps <n>" and "took <milliseconds>". Input is the path's
 // file; Folder a scratch folder for its logs and copies. Exit code 0 when the
 // path reported success; what went wrong goes to standard error.
 
@@ -41,9 +40,9 @@
 #include <QFileInfo>
 #include <QTextStream>
 
-#include <chrono>
+#include <QElapsedTimer>
+
 #include <csignal>
-#include <thread>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -54,25 +53,13 @@ namespace {
 
 bool counting = false;
 int killAt = -1;
-int killDelayMicroseconds = -1;  // >= 0: the kill comes that long after the step has started
 int steps = 0;
 
 void step(const char *what, const QString &sql)
 {
     if (!counting)
         return;
-    if (++steps == killAt && killDelayMicroseconds >= 0) {
-        // The kill lands while the engine works on this step (or a later one).
-        std::printf("killed during step %d (%s) after %d us: %s\n", steps, what, killDelayMicroseconds,
-                    qPrintable(sql.simplified().left(200)));
-        std::fflush(stdout);
-        std::thread([] {
-            std::this_thread::sleep_for(std::chrono::microseconds(killDelayMicroseconds));
-            std::raise(SIGKILL);
-        }).detach();
-        return;
-    }
-    if (steps == killAt) {
+    if (++steps == killAt) {
         std::printf("killed before step %d (%s): %s\n", steps, what, qPrintable(sql.simplified().left(200)));
         std::fflush(stdout);
         std::raise(SIGKILL);
@@ -286,17 +273,13 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     QTextStream err(stderr);
     const bool opening = args.size() == 3 && args[1] == QLatin1String("open");
-    const bool killDuring = args.size() == 8 && args[5] == QLatin1String("kill-during");
     if (!opening && (args.size() < 5 || !actions().count(args[1]) ||
-                     (args.size() > 5 && !killDuring && (args.size() != 7 || args[5] != QLatin1String("kill"))))) {
-        err << "usage: action_kill_helper <action> <database> <input> <folder> [kill <n> | kill-during <n> <us>] | "
-               "open <database>\n";
+                     (args.size() > 5 && (args.size() != 7 || args[5] != QLatin1String("kill"))))) {
+        err << "usage: action_kill_helper <action> <database> <input> <folder> [kill <n>] | open <database>\n";
         return 2;
     }
     if (args.size() >= 7)
         killAt = args[6].toInt();
-    if (killDuring)
-        killDelayMicroseconds = args[7].toInt();
 
     ui::ScriptedDialogs answers;
     ui::ScopedDialogs use(answers);
@@ -310,22 +293,36 @@ int main(int argc, char **argv)
             module.MainFIBDatabase.open(params);
             if (opening) {
                 {
-                    db::Transaction tr(module.MainFIBDatabase, db::TransactionOptions::readOnlyCommitted());
+                    // Read through an attachment that starts no automatic
+                    // sweep, as the opening's own look does.
+                    db::ConnectionParams lookParams = params;
+                    lookParams.noGarbageCollection = true;
+                    db::Connection look;
+                    look.open(lookParams);
+                    db::Transaction tr(look, db::TransactionOptions::readOnlyCommitted());
                     db::Query q(tr, QStringLiteral("select MON$OLDEST_TRANSACTION, MON$OLDEST_ACTIVE, MON$OLDEST_SNAPSHOT, "
                                                    "MON$NEXT_TRANSACTION from MON$DATABASE"));
                     q.open();
                     std::printf("engine: oldest interesting %lld, oldest active %lld, oldest snapshot %lld, next %lld\n",
                                 q.asInt64(0), q.asInt64(1), q.asInt64(2), q.asInt64(3));
                 }
+                // In the opening's order: the first step before anything
+                // else uses the connection.
+                OpeningTidy tidy;
+                tidy.unclean = TidyUncleanEndAtOpening(module.MainFIBDatabase);
                 TStatsModule stats(module.MainFIBDatabase);
-                const OpeningTidy tidy = TidyDatabaseAtOpening(module.MainFIBDatabase, stats);
+                FinishOwedStatRebuildsAtOpening(module.MainFIBDatabase, stats, tidy);
                 std::printf("opening: %s\n", qPrintable(tidy.summary()));
                 ok = true;
             } else {
+                std::printf("start\n");
+                std::fflush(stdout);
+                QElapsedTimer clock;
+                clock.start();
                 counting = true;
                 ok = actions().at(args[1])(module, {args[2], args[3], args[4]}, err);
                 counting = false;
-                std::printf("steps %d\n", steps);
+                std::printf("steps %d\ntook %lld\n", steps, static_cast<long long>(clock.elapsed()));
             }
         } catch (const std::exception &e) {
             counting = false;

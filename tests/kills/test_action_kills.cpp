@@ -1,9 +1,10 @@
-// The import paths killed before chosen steps, 20 times each: after every
-// kill, once the program has opened the database again, the engine's full
-// validation finds no error and the rows are those before the import or
-// those after a whole one. The online results import of 40 matches, the
-// live-scored basketball game import with the players' statistics rebuilt
-// after its commit, and the spreadsheet member import of 60 members.
+// The import paths killed before chosen steps, 20 times each, and the online
+// results import of 40 matches, the live-scored basketball game import (with
+// the players' statistics rebuilt after its commit) and the spreadsheet
+// member import of 60 members 10 times more each from outside at any moment:
+// after every kill, once the program has opened the database again and a
+// sweep has passed, the engine's full validation finds no error and the
+// rows are those before the import or those after a whole one.
 
 #include "ActionKill.h"
 #include "TestSql.h"
@@ -97,7 +98,7 @@ TEST_F(OnlineResultsKillTest, AnImportOf40MatchesKilledAnywhereKeepsAllOrNothing
             const int played = pennant::test::scalarInFile(db, "select count(*) from MATCHES where PLAYED='T'").toInt();
             EXPECT_TRUE(played == 0 || played == kMatches) << played;
         },
-        10, 20261215);
+        10);
 }
 
 // --- the basketball game import -------------------------------------------------------
@@ -150,8 +151,8 @@ TEST_F(DatabaseKillTest, AGameImportKilledAnywhereKeepsAllOrNothingAndItsStatist
     const QString file = files.filePath("game.xml");
     writeFile(file, samples::LiveSampleXml(s));
     conn().close();
-    // 20 kills before chosen steps and 10 while the engine works, at steps
-    // and moments drawn with a fixed seed.
+    // 20 kills before chosen steps and 10 from outside at moments drawn
+    // over a whole run.
     test::expectWholeOrNothingUnderKills(
         QStringLiteral("xml-basketball"), database.path(), file, 20,
         [](const QString &db) {
@@ -160,7 +161,7 @@ TEST_F(DatabaseKillTest, AGameImportKilledAnywhereKeepsAllOrNothingAndItsStatist
             EXPECT_EQ(pennant::test::scalarInFile(db, "select count(*) from PENDINGSTATREBUILDS").toInt(), 0);
             EXPECT_EQ(pennant::test::scalarInFile(db, "select count(*) from SEASONSTATS where NEEDSREBUILD='T'").toInt(), 0);
         },
-        10, 20261215);
+        10);
 }
 
 // --- the spreadsheet member import ------------------------------------------------------
@@ -185,7 +186,8 @@ TEST_F(DatabaseKillTest, AMemberImportKilledAnywhereKeepsNoneOfItsRows)
                                          [](const QString &db) {
                                              const int n = pennant::test::scalarInFile(db, "select count(*) from PLAYRAW where FIRST_NAME starting with 'First'").toInt();
                                              EXPECT_TRUE(n == 0 || n == 60) << n;
-                                         });
+                                         },
+                                         10);
 }
 
 // --- the fixture and postal code imports ------------------------------------------------

@@ -4,67 +4,50 @@
 // pointer page never got them, and the engine's full validation reports
 // "Data page N is not in PP" (2 pointer page errors) until those versions
 // are collected. A sweep collects them; so does the program's next opening,
-// which also tells the engine they are gone, so that the opening after it
-// has nothing to do.
+// which validates and then sweeps, so that the opening after it has nothing
+// to do.
 
 #include "ActionKill.h"
 
-#include "platform/archive/Zip.h"
+#include "../support/FirebirdServer.h"
+#include "../support/ZippedDatabase.h"
+
+#include "core/MaindataModule.h"
+#include "maintenance/SchemaMaintenance.h"
+#include "maintenance/Upgrade.h"
+#include "platform/dialogs/ScriptedDialogs.h"
+
+#include <firebird/Interface.h>
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 using namespace pennant;
 
-namespace {
-
-QString extractFixture(const QString &folder)
-{
-    const QString database = QDir(folder).filePath(QStringLiteral("online_import_killed.fdb"));
-    archive::ZipReader zip;
-    archive::ZipError error;
-    EXPECT_TRUE(zip.open(QDir(QStringLiteral(KILLS_DATA_DIR)).filePath(QStringLiteral("online_import_killed.zip")), &error))
-        << error.message.toStdString();
-    QFile out(database);
-    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-    EXPECT_TRUE(zip.extract(zip.firstFileIndex(), out, &error)) << error.message.toStdString();
-    out.close();
-    QFile::setPermissions(database, QFile::ReadOwner | QFile::WriteOwner);
-    return database;
-}
-
-QString gfixSweep(const QString &database)
-{
-    QTemporaryDir lockFolder;
-    QProcess gfix;
-    test::useOwnEngineLockFolder(gfix, lockFolder);
-    gfix.start(QStringLiteral("gfix"), {QStringLiteral("-sweep"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), database});
-    gfix.waitForFinished(120000);
-    return QString::fromLocal8Bit(gfix.readAllStandardOutput() + gfix.readAllStandardError()).trimmed();
-}
-
-} // namespace
-
 TEST(UncleanEnd, PointerPageErrorsAKilledImportLeftAreGoneOnceTheProgramHasOpenedTheDatabase)
 {
     test::TempDir work;
-    const QString database = extractFixture(work.path());
+    const QString database =
+        test::unzipDatabase(QDir(QStringLiteral(KILLS_DATA_DIR)).filePath(QStringLiteral("online_import_killed.zip")),
+                            work.filePath(QStringLiteral("online_import_killed.fdb")));
     const QString left = test::validationErrors(database);
     EXPECT_TRUE(left.contains(QLatin1String("Number of pointer page errors : 2"))) << left.toStdString();
 
     // What they are: the killed transaction's leftovers, which a sweep clears.
     const QString swept = test::copyDatabase(database, work.filePath(QStringLiteral("swept.fdb")));
-    EXPECT_EQ(gfixSweep(swept).toStdString(), std::string());
+    EXPECT_EQ(test::gfixSweep(swept).toStdString(), std::string());
     EXPECT_EQ(test::validationErrors(swept).toStdString(), std::string());
 
     // The program's opening finds them, collects them and sweeps.
     const QString opening = test::openAsTheProgramDoes(database);
     EXPECT_TRUE(opening.contains(QLatin1String("the last user did not end cleanly"))) << opening.toStdString();
-    EXPECT_TRUE(opening.contains(QLatin1String(", swept"))) << opening.toStdString();
+    EXPECT_TRUE(opening.contains(QLatin1String("validated and swept"))) << opening.toStdString();
     EXPECT_EQ(test::validationErrors(database).toStdString(), std::string());
     // Nothing of the killed import is there, and the next opening has
     // nothing to do.
@@ -77,4 +60,153 @@ TEST(UncleanEnd, PointerPageErrorsAKilledImportLeftAreGoneOnceTheProgramHasOpene
     const QString again = test::openAsTheProgramDoes(database);
     EXPECT_FALSE(again.contains(QLatin1String("did not end cleanly"))) << again.toStdString();
     EXPECT_EQ(test::validationErrors(database).toStdString(), std::string());
+}
+
+// --- on a server --------------------------------------------------------------------------
+
+namespace {
+
+class UncleanEndOnAServer : public test::WithFirebirdServer<::testing::Test>
+{
+protected:
+    void SetUp() override
+    {
+        WithFirebirdServer::SetUp();
+        if (IsSkipped())
+            return;
+        location = server->location(database.path());
+        writeList(program.filePath(QStringLiteral("primerlistIB.cfg")));
+        module.MainFIBDatabase.open(admin());
+    }
+    db::ConnectionParams admin() const { return {location, server->user(), server->password(), {}, 15}; }
+    db::ServiceParams service() const { return {{}, server->user(), server->password(), 15}; }
+
+    // A list that the database's level already covers: an upgrade run only
+    // sets the sweep interval at its end.
+    static void writeList(const QString &path)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("1,Y,select 1 from rdb$database\n");
+    }
+
+    // A transaction that ends without undoing its work: it started without
+    // the engine's undo log ("no auto undo") and rolled back, so its record
+    // versions stay in the table and the engine keeps it as not committed
+    // until a sweep, as it keeps one that a server's crash cut off.
+    void leaveADeadTransaction(const QString &name)
+    {
+        using namespace Firebird;
+        db::Connection c;
+        c.open(admin());
+        IMaster *master = fb_get_master_interface();
+        ThrowStatusWrapper st(master->getStatus());
+        IXpbBuilder *tpb = master->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0);
+        tpb->insertTag(&st, isc_tpb_write);
+        tpb->insertTag(&st, isc_tpb_concurrency);
+        tpb->insertTag(&st, isc_tpb_no_auto_undo);
+        ITransaction *tra = c.handle()->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st));
+        tpb->dispose();
+        const QByteArray sql = QStringLiteral("insert into CLUBS (CLUB_ID, NAME) values (9901, '%1')").arg(name).toUtf8();
+        c.handle()->execute(&st, tra, 0, sql.constData(), 3, nullptr, nullptr, nullptr, nullptr);
+        tra->rollback(&st);
+        st.dispose();
+    }
+
+    QStringList clubs() { return test::rowsOf(module.MainFIBDatabase, QStringLiteral("select NAME from CLUBS where CLUB_ID = 9901")); }
+    bool left() { return maintenance::UncleanEndLeftoversRemain(module.MainFIBDatabase); }
+    int sweepInterval() { return maintenance::DatabaseSweepInterval(module.MainFIBDatabase); }
+    void upgradeRun()
+    {
+        maintenance::UpgradeOptions options;
+        options.programFolder = program.path();
+        options.bootstrapFolder = program.path();
+        options.interactive = false;
+        options.sweepService = service();
+        options.hooks.processEvents = [] {};
+        EXPECT_TRUE(maintenance::UpgradeRunner(options).UpgradeDatabase());
+    }
+
+    test::TestDatabase database{test::TestDatabase::Kind::Template};
+    test::TempDir program;
+    QString location;
+    ui::ScriptedDialogs dialogs;
+    ui::ScopedDialogs useDialogs{dialogs};
+    TMaindataModule module;
+};
+
+} // namespace
+
+// The dead transaction keeps the engine's oldest interesting transaction
+// down (more transactions do not move it); the tidy, the only workstation
+// on the database, validates through the server's services manager with the
+// database's path as the server knows it, sweeps, and the next opening has
+// nothing to do. The upgrade's sweep interval reaches the server as well.
+TEST_F(UncleanEndOnAServer, AnOpeningAloneMendsAndSweepsOnce)
+{
+    leaveADeadTransaction(QStringLiteral("Never committed"));
+    for (int i = 0; i < 3; ++i)
+        (void)test::rowsOf(module.MainFIBDatabase, QStringLiteral("select count(*) from CLUBS"));
+    ASSERT_TRUE(left());
+    EXPECT_EQ(clubs(), QStringList());
+
+    const maintenance::UncleanEndTidy tidy = maintenance::TidyAfterUncleanEnd(module.MainFIBDatabase, service());
+    EXPECT_TRUE(tidy.found);
+    EXPECT_EQ(tidy.othersAttached, 0);
+    EXPECT_TRUE(tidy.mended) << tidy.failure.toStdString();
+    EXPECT_TRUE(tidy.swept) << tidy.failure.toStdString();
+    EXPECT_EQ(tidy.damage, 0);
+    EXPECT_TRUE(tidy.failure.isEmpty()) << tidy.failure.toStdString();
+    ASSERT_TRUE(module.MainFIBDatabase.isConnected());
+    EXPECT_FALSE(left());
+    EXPECT_EQ(clubs(), QStringList());
+
+    const maintenance::UncleanEndTidy again = maintenance::TidyAfterUncleanEnd(module.MainFIBDatabase, service());
+    EXPECT_FALSE(again.found);
+    EXPECT_FALSE(again.mended);
+
+    upgradeRun();
+    EXPECT_EQ(sweepInterval(), 20000);
+}
+
+// Another workstation on the database: validation cannot have it to itself,
+// so nothing is swept, and the engine's automatic sweep (which would strike
+// as a sweep of ours would) is turned off; an upgrade's end leaves it off.
+// The next opening while the other still works does nothing again; the
+// first opening alone mends and sweeps, and the upgrade's end turns the
+// automatic sweep on again.
+TEST_F(UncleanEndOnAServer, WhileAnotherWorkstationWorksTheTidyWaitsWithTheAutomaticSweepOff)
+{
+    upgradeRun();
+    ASSERT_EQ(sweepInterval(), 20000);
+    leaveADeadTransaction(QStringLiteral("Never committed"));
+    auto other = std::make_unique<db::Connection>();
+    other->open(admin());
+    db::Transaction working(*other);
+    working.start();
+
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening == 0 ? "first opening" : "second opening");
+        const maintenance::UncleanEndTidy tidy = maintenance::TidyAfterUncleanEnd(module.MainFIBDatabase, service());
+        EXPECT_TRUE(tidy.found);
+        EXPECT_EQ(tidy.othersAttached, 1);
+        EXPECT_FALSE(tidy.mended);
+        EXPECT_FALSE(tidy.swept);
+        EXPECT_TRUE(tidy.sweepHeldOff);
+        EXPECT_TRUE(module.MainFIBDatabase.isConnected());
+        EXPECT_TRUE(left());
+        EXPECT_EQ(sweepInterval(), 0);
+        upgradeRun();
+        EXPECT_EQ(sweepInterval(), 0);
+    }
+
+    working.commit();
+    other.reset();
+    const maintenance::UncleanEndTidy alone = maintenance::TidyAfterUncleanEnd(module.MainFIBDatabase, service());
+    EXPECT_TRUE(alone.mended) << alone.failure.toStdString();
+    EXPECT_TRUE(alone.swept) << alone.failure.toStdString();
+    EXPECT_FALSE(left());
+    EXPECT_EQ(clubs(), QStringList());
+    upgradeRun();
+    EXPECT_EQ(sweepInterval(), 20000);
 }

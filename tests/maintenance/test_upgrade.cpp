@@ -364,7 +364,7 @@ TEST_F(UpgradeTest, AnUncleanEndCheckThatCannotReadIsReportedNotTakenForACleanEn
     const UncleanEndTidy tidy = TidyAfterUncleanEnd(unreadable);
     EXPECT_FALSE(tidy.found);
     EXPECT_FALSE(tidy.swept);
-    EXPECT_EQ(tidy.tablesRead, 0);
+    EXPECT_FALSE(tidy.mended);
     EXPECT_FALSE(tidy.failure.isEmpty());
 }
 

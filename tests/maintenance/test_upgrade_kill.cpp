@@ -18,11 +18,11 @@
 
 #include "maintenance/SchemaMaintenance.h"
 #include "maintenance/Upgrade.h"
-#include "platform/archive/Zip.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "core/MaindataModule.h"
 #include "../support/KillableRun.h"
 #include "../support/DatabaseFacts.h"
+#include "../support/ZippedDatabase.h"
 
 #include <platform/db/Connection.h>
 #include <platform/db/DbError.h>
@@ -55,6 +55,11 @@ QString sourceSchema()
 {
     return QDir(qEnvironmentVariable("PENNANT_SOURCE_DIR", QStringLiteral(PENNANT_TEST_SOURCE_DIR)))
         .filePath(QStringLiteral("schema"));
+}
+
+QString dataFolder()
+{
+    return QDir(sourceSchema()).filePath(QStringLiteral("../tests/maintenance/data"));
 }
 
 QString readText(const QString &path)
@@ -99,10 +104,14 @@ DatabaseState stateOf(const QString &database)
     return s;
 }
 
+// Read through an attachment that starts no automatic sweep: a test that
+// looks at a database a kill left must not sweep it by looking.
 int builtToOf(const QString &database)
 {
+    db::ConnectionParams params{database, QStringLiteral("SYSDBA"), {}, {}, 15};
+    params.noGarbageCollection = true;
     db::Connection c;
-    c.open({database, QStringLiteral("SYSDBA"), {}, {}, 15});
+    c.open(params);
     return rowsOf(c, QStringLiteral("select built_to from versionib")).join(QLatin1Char(',')).toInt();
 }
 
@@ -207,6 +216,25 @@ HelperRun runHelper(const QString &programFolder, const QString &database, int k
     return pennant::test::runKillable(p, QStringLiteral(UPGRADE_KILL_HELPER), {programFolder, database}, killAfterMs);
 }
 
+// Opens Database as the program's opening does first (its tidy after an
+// unclean end): what that did, its line.
+QString openAsTheProgramDoes(const QString &database)
+{
+    const test::HelperOutcome open = test::runHelperToEnd(QStringLiteral(UPGRADE_KILL_HELPER), {QStringLiteral("open"), database});
+    EXPECT_EQ(open.exitCode, 0) << open.out.toStdString() << open.errors.toStdString();
+    return open.out.trimmed();
+}
+
+// Keeps a copy of Database in the temp folder, for a look and as a fixture
+// of a failure; its path.
+QString keepForALook(const QString &database, const QString &name)
+{
+    const QString kept = QDir::temp().filePath(QStringLiteral("%1-%2.fdb").arg(name).arg(QCoreApplication::applicationPid()));
+    QFile::remove(kept);
+    (void)QFile::copy(database, kept);
+    return kept;
+}
+
 // --- the lists -------------------------------------------------------------------------
 
 // The test's own lines after the shipped list: DDL of many kinds in one
@@ -291,8 +319,12 @@ protected:
     // Kills the upgrade of a copy of Start at random moments; after each kill
     // the next run goes on from where the killed one stopped. After a kill
     // the database opens at a level from the start to the end and every table
-    // reads whole through its indices; every run that ends must end with the
-    // database of an uninterrupted upgrade, which validation finds no error in.
+    // reads whole through its indices; then the program's opening tidies it
+    // and a sweep passes over it (the engine's automatic sweep may come at
+    // any time later): neither may turn what the killed run did not commit
+    // into work the next run takes for done. Every run that ends must end
+    // with the database of an uninterrupted upgrade, which validation finds
+    // no error in; the database a failing run started from is kept.
     void killLoop(const QString &start, int startLevel)
     {
         auto errorsOf = [](const QString &database) { return validationErrors(database).toStdString(); };
@@ -314,9 +346,27 @@ protected:
             QFile::setPermissions(workDatabase, QFile::ReadOwner | QFile::WriteOwner);
         };
         resetWork();
+        const QString killedDatabase = work.filePath(QStringLiteral("killed.fdb"));
         int killed = 0;
         int finished = 0;
         int engineStops = 0;
+        int tidied = 0;
+        int orphans = 0;
+        // A run that ended: the uninterrupted upgrade's database, else the
+        // database the last kill left is kept.
+        auto endedAsTheUninterruptedUpgrade = [&](const HelperRun &ended) {
+            const bool failedBefore = HasFailure();
+            EXPECT_EQ(ended.exitCode, 0) << ended.errors.toStdString()
+                                         << readText(program.filePath(QStringLiteral("bootstrap.log"))).toStdString();
+            expectSameDatabase(stateOf(workDatabase), reference);
+            EXPECT_EQ(errorsOf(workDatabase), std::string());
+            if (failedBefore || !HasFailure())
+                return !HasFailure();
+            if (QFileInfo::exists(killedDatabase))
+                ADD_FAILURE() << "the database the last kill left is kept as "
+                              << keepForALook(killedDatabase, QStringLiteral("upgrade-killed")).toStdString();
+            return false;
+        };
         for (int i = 0; i < kRuns; ++i) {
             // A moment from the opening to a little after the upgrade would have ended.
             const int delay = std::uniform_int_distribution<int>(0, int(full.tookMs * 11 / 10) + 1)(rng);
@@ -359,6 +409,12 @@ protected:
                     FAIL() << "the database a kill left cannot be read: " << e.what() << "\nkept as "
                            << kept.toStdString() << "\nvalidation: " << errorsOf(workDatabase);
                 }
+                QFile::remove(killedDatabase);
+                (void)QFile::copy(workDatabase, killedDatabase);
+                if (openAsTheProgramDoes(workDatabase).contains(QLatin1String("did not end cleanly")))
+                    ++tidied;
+                EXPECT_EQ(test::gfixSweep(workDatabase).toStdString(), std::string());
+                orphans += test::orphanPages(gfixValidate(workDatabase));
                 continue;
             }
             // Not killed: the run (maybe after earlier kills) finished the
@@ -376,22 +432,18 @@ protected:
                 std::printf("run %d: the engine stopped the run on its consistency check; the next start goes on\n", i);
                 ended = runHelper(program.path(), workDatabase);
             }
-            ASSERT_EQ(ended.exitCode, 0) << ended.errors.toStdString()
-                                         << readText(program.filePath(QStringLiteral("bootstrap.log"))).toStdString();
-            expectSameDatabase(stateOf(workDatabase), reference);
-            EXPECT_EQ(errorsOf(workDatabase), std::string());
+            if (!endedAsTheUninterruptedUpgrade(ended))
+                return;
             resetWork();
+            QFile::remove(killedDatabase);
         }
 
         // The run after the last kill finishes what is left.
-        const HelperRun last = runHelper(program.path(), workDatabase);
-        ASSERT_EQ(last.exitCode, 0) << last.errors.toStdString()
-                                    << readText(program.filePath(QStringLiteral("bootstrap.log"))).toStdString();
-        expectSameDatabase(stateOf(workDatabase), reference);
-        EXPECT_EQ(errorsOf(workDatabase), std::string());
+        (void)endedAsTheUninterruptedUpgrade(runHelper(program.path(), workDatabase));
         std::printf("upgrades killed: %d of %d, %d finished between kills, %d engine stop(s) met and gone on from (a whole upgrade "
-                    "took %lld ms)\n",
-                    killed, kRuns, finished, engineStops, full.tookMs);
+                    "took %lld ms); %d opening(s) found a transaction that had not ended; %d orphan page(s) (database "
+                    "page warnings) after the kills' openings and sweeps\n",
+                    killed, kRuns, finished, engineStops, full.tookMs, tidied, orphans);
     }
 
     QStringList shipped;
@@ -510,18 +562,8 @@ TEST_F(UpgradeKillTest, NewTablesCutOffWhileTheyCommitAreMadeWholeByTheNextRun)
 // upgrade, and the database validates clean.
 TEST_F(UpgradeKillTest, ADatabaseLeftWithUnwrittenPagesByAKillValidatesCleanAfterTheNextRun)
 {
-    const QString database = work.filePath(QStringLiteral("killed_in_commit.fdb"));
-    {
-        archive::ZipReader zip;
-        archive::ZipError error;
-        ASSERT_TRUE(zip.open(QDir(sourceSchema()).filePath(QStringLiteral("../tests/maintenance/data/killed_in_commit.zip")),
-                             &error))
-            << error.message.toStdString();
-        QFile out(database);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(zip.extract(zip.firstFileIndex(), out, &error)) << error.message.toStdString();
-    }
-    QFile::setPermissions(database, QFile::ReadOwner | QFile::WriteOwner);
+    const QString database = test::unzipDatabase(QDir(dataFolder()).filePath(QStringLiteral("killed_in_commit.zip")),
+                                                 work.filePath(QStringLiteral("killed_in_commit.fdb")));
     auto leftovers = [&] {
         db::Connection c;
         c.open({database, QStringLiteral("SYSDBA"), {}, {}, 15});
@@ -552,6 +594,58 @@ TEST_F(UpgradeKillTest, ADatabaseLeftWithUnwrittenPagesByAKillValidatesCleanAfte
     const QStringList relations = now.schema.value(QStringLiteral("relations"));
     EXPECT_FALSE(relations.filter(QStringLiteral("PENNANT_RELATION_ID_CLAIM")).size() > 0) << relations.join('\n').toStdString();
     EXPECT_EQ(relations.filter(QRegularExpression(QStringLiteral("^TEMPCOMPETITORS\\|"))).size(), 1);
+}
+
+// A blank database whose upgrade was killed from outside, saved once
+// (data/upgrade_killed_at_2519.zip): it stands at level 2519, and the killed
+// run's transaction had written 2520 into VERSIONIB on a data page whose
+// pointer page still marks it as swept (the kill cut off the pointer page's
+// update). A sweep passes over that page and moves the engine's mark past
+// the transaction, after which its 2520 counts as committed: the next
+// upgrade would skip the line that seeds the competitions. The program's
+// opening validates the database first, which sets the page's mark right,
+// so that the sweep removes the 2520. Then a sweep, as the engine's own may
+// come at any time, and the upgrade: the database of an uninterrupted
+// upgrade of a blank database, table by table. Also when the sweep interval
+// is so small that the engine would start its automatic sweep with the
+// first transaction of the opening.
+TEST_F(UpgradeKillTest, AnUpgradeKilledMidLineStaysAtItsCommittedLevelThroughTheOpeningAndASweep)
+{
+    writeProgram(program.path(), shipped);
+    test::TestDatabase blank{test::TestDatabase::Kind::Blank};
+    const QString referenceDatabase = work.filePath(QStringLiteral("reference.fdb"));
+    ASSERT_TRUE(QFile::copy(blank.path(), referenceDatabase));
+    QFile::setPermissions(referenceDatabase, QFile::ReadOwner | QFile::WriteOwner);
+    const HelperRun full = runHelper(program.path(), referenceDatabase);
+    ASSERT_EQ(full.exitCode, 0) << full.errors.toStdString();
+    const DatabaseState reference = stateOf(referenceDatabase);
+
+    for (const int sweepInterval : {-1, 1}) {
+        SCOPED_TRACE(sweepInterval < 0 ? "the sweep interval as the kill left it" : "sweep interval 1");
+        const QString database = test::unzipDatabase(QDir(dataFolder()).filePath(QStringLiteral("upgrade_killed_at_2519.zip")),
+                                                     work.filePath(QStringLiteral("killed.fdb")));
+        if (sweepInterval >= 0) {
+            QTemporaryDir lockFolder;
+            QProcess gfix;
+            test::useOwnEngineLockFolder(gfix, lockFolder);
+            gfix.start(QStringLiteral("gfix"), {QStringLiteral("-h"), QString::number(sweepInterval), QStringLiteral("-user"),
+                                                QStringLiteral("SYSDBA"), database});
+            ASSERT_TRUE(gfix.waitForFinished(60000) && gfix.exitCode() == 0);
+        }
+        ASSERT_EQ(builtToOf(database), 2519);
+        const QString opening = openAsTheProgramDoes(database);
+        EXPECT_TRUE(opening.contains(QLatin1String("did not end cleanly: validated and swept"))) << opening.toStdString();
+        EXPECT_EQ(builtToOf(database), 2519);
+        EXPECT_EQ(test::gfixSweep(database).toStdString(), std::string());
+        EXPECT_EQ(builtToOf(database), 2519);
+        const QString again = openAsTheProgramDoes(database);
+        EXPECT_FALSE(again.contains(QLatin1String("did not end cleanly"))) << again.toStdString();
+
+        const HelperRun upgrade = runHelper(program.path(), database);
+        EXPECT_EQ(upgrade.exitCode, 0) << upgrade.errors.toStdString();
+        expectSameDatabase(stateOf(database), reference);
+        EXPECT_EQ(validationErrors(database).toStdString(), std::string());
+    }
 }
 
 } // namespace

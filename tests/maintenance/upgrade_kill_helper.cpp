@@ -1,6 +1,9 @@
 // Opens a database and brings it to the level of a script list with the
 // program's upgrade runner, for the test that kills it at random moments:
 //   upgrade_kill_helper <program folder> <database>
+//   upgrade_kill_helper open <database>     only opens it as the program's
+//                        opening does first (its tidy after an unclean end)
+//                        and writes what that did on a line "opening: ..."
 // The program folder holds "primerlistIB.cfg" and its scripts. The helper
 // first opens the database, then writes "start" on a line of its own, runs
 // the upgrade (answering Yes to its question, No to the problem report) and
@@ -8,6 +11,7 @@
 // database at the list's level and no line failed; what went wrong goes to
 // standard error.
 
+#include "app/OpeningTidy.h"
 #include "maintenance/Upgrade.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "core/MaindataModule.h"
@@ -59,6 +63,13 @@ int main(int argc, char **argv)
             params.database = args[2];
             params.user = QStringLiteral("SYSDBA");
             module.MainFIBDatabase.open(params);
+            if (args[1] == QLatin1String("open")) {
+                OpeningTidy tidy;
+                tidy.unclean = TidyUncleanEndAtOpening(module.MainFIBDatabase);
+                std::printf("opening: %s\n", qPrintable(tidy.summary()));
+                std::fflush(stdout);
+                return 0;
+            }
             std::printf("start\n");
             std::fflush(stdout);
 

@@ -13,6 +13,7 @@
 #include <QCryptographicHash>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -174,6 +175,28 @@ inline QString gfixValidate(const QString &database)
     if (gfix.exitStatus() != QProcess::NormalExit || gfix.exitCode() != 0)
         return QStringLiteral("gfix exit code %1: %2").arg(gfix.exitCode()).arg(out);
     return out;
+}
+
+// The orphan pages that validation's output counts ("Number of database page
+// warnings"): pages a process killed while it wrote left unused, lost space
+// rather than lost data.
+inline int orphanPages(const QString &validationOutput)
+{
+    static const QRegularExpression count(QStringLiteral("Number of database page warnings\\s*:\\s*(\\d+)"));
+    const QRegularExpressionMatch m = count.match(validationOutput);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+// "gfix -sweep" on Database: what it wrote ("" when it swept without a word).
+inline QString gfixSweep(const QString &database)
+{
+    QTemporaryDir lockFolder;
+    QProcess gfix;
+    useOwnEngineLockFolder(gfix, lockFolder);
+    gfix.start(QStringLiteral("gfix"), {QStringLiteral("-sweep"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), database});
+    if (!gfix.waitForFinished(120000))
+        return QStringLiteral("gfix did not finish");
+    return QString::fromLocal8Bit(gfix.readAllStandardOutput() + gfix.readAllStandardError()).trimmed();
 }
 
 // What validation finds wrong: its errors. A process killed while it wrote

@@ -65,6 +65,8 @@ void Connection::Private::attach(const ConnectionParams &params, bool create, co
         dpb.string(isc_dpb_sql_role_name, params.role);
     if (params.connectTimeoutSeconds > 0)
         dpb.integer(isc_dpb_connect_timeout, params.connectTimeoutSeconds);
+    if (params.noGarbageCollection)
+        dpb.tag(isc_dpb_no_garbage_collect);
     if (create) {
         dpb.integer(isc_dpb_page_size, normalisedPageSize(options.pageSize));
         dpb.integer(isc_dpb_sql_dialect, 3);
@@ -171,6 +173,17 @@ QString Connection::database() const
 QString Connection::user() const
 {
     return d->user;
+}
+
+const ConnectionParams &Connection::params() const
+{
+    return d->params;
+}
+
+void Connection::reopen()
+{
+    const ConnectionParams params = d->params;
+    open(params);
 }
 
 QString Connection::serverVersion() const

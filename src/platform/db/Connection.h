@@ -32,6 +32,10 @@ struct ConnectionParams
     QString password;             // not checked by the embedded engine
     QString role;                 // optional SQL role
     int connectTimeoutSeconds = 15;  // server locations only: how long to wait for a server to answer
+    // The attachment neither collects garbage nor starts the engine's
+    // automatic sweep when one of its transactions starts: for looking at a
+    // database before anything may change it.
+    bool noGarbageCollection = false;
 };
 
 struct CreateOptions
@@ -67,6 +71,11 @@ public:
     bool isConnected() const;
     QString database() const;   // the location last opened or created
     QString user() const;
+    // The parameters last opened or created with.
+    const ConnectionParams &params() const;
+    // Attaches again with those parameters (closing first when connected).
+    // Throws DbError as open() does.
+    void reopen();
 
     // The engine's version text, e.g. "LI-V3.0.11.33637 Firebird 3.0". Needs an open connection.
     QString serverVersion() const;

@@ -54,6 +54,15 @@ DatabaseLocation SplitDatabaseLocation(const QString &location)
     return {location.left(colon), location.mid(colon + 1)};
 }
 
+ServiceTarget ServiceTargetFor(const QString &location, const ServiceParams &params)
+{
+    const DatabaseLocation split = SplitDatabaseLocation(location);
+    ServiceTarget target{params, split.path};
+    if (split.onServer())
+        target.params.server = split.server;
+    return target;
+}
+
 Services::Services(const ServiceParams &params) : m_params(params) {}
 
 namespace {

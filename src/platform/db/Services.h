@@ -48,6 +48,18 @@ struct DatabaseLocation
 };
 DatabaseLocation SplitDatabaseLocation(const QString &location);
 
+// The services manager that works on the database at Location, and the
+// database's name for it: a server's location goes to that server's services
+// manager (Params with its Server set from the location) with the path as the
+// server knows it; a local path to Params' own (the embedded engine when its
+// Server is empty).
+struct ServiceTarget
+{
+    ServiceParams params;
+    QString database;
+};
+ServiceTarget ServiceTargetFor(const QString &location, const ServiceParams &params = {});
+
 struct BackupOptions
 {
     bool verbose = true;          // a line per object backed up
