@@ -9,6 +9,7 @@
 #include "core/UserRights.h"
 #include "platform/db/Query.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/sys/MessageText.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/GridExport.h"
 #include "reports/ReportSupport.h"
@@ -251,7 +252,7 @@ void TParamExpertForm::fitColumns()
 
 void TParamExpertForm::updateCounts()
 {
-    RecordsLabel->setText(QStringLiteral("%1 records").arg(FIBParamQuery->recordCount()));
+    RecordsLabel->setText(sys::countOf(FIBParamQuery->recordCount(), QStringLiteral("records")));
     btnOK->setVisible(FIBParamQuery->recordCount() > 0);
     SelectedLabel->setText(QStringLiteral("0 selected"));
     // the first row has the focus; a single pick has it selected
