@@ -2,6 +2,7 @@
 
 #include "app/MainCommands.h"
 #include "app/MainForm.h"
+#include "app/MemberWindows.h"
 #include "core/MaindataModule.h"
 #include "mail/forms/MessageEditorForm.h"
 #include "members/forms/ClearanceForm.h"
@@ -16,6 +17,8 @@ void InstallClearanceWindows(TPennantryMainForm &mainForm)
         return new members::TEditClearanceForm(MaindataModule().MainFIBDatabase, owner);
     });
     members::SetClearanceCommandRunner([](const QString &command) { MainCommands().Run(command); });
+    // An approved clearance shows in the member lists open at once.
+    members::SetClearanceMembersChanged(RefreshOpenMemberLists);
     // Clearance notices are written in the message editor: 1 sent, 6 kept unsent.
     members::SetClearanceMessageWindow([](const members::ClearanceMessage &m) {
         mail::TMessageEditorForm form;

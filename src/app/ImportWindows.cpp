@@ -1,5 +1,6 @@
 #include "app/ImportWindows.h"
 
+#include "app/MemberWindows.h"
 #include "app/UploadImportCommands.h"
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
@@ -9,7 +10,6 @@
 #include "import/GameDefinitionWriter.h"
 #include "import/forms/GameImporterForm.h"
 #include "import/forms/ImportForm.h"
-#include "members/forms/EditPlayerForm.h"
 #include "organisation/forms/PostcodeForms.h"
 #include "ladders/StatsModule.h"
 #include "results/forms/PickMatchForm.h"
@@ -23,11 +23,7 @@ namespace pennant {
 void InstallImportWindows()
 {
     // A member import shows its members in every member list open.
-    TImportForm::SetMembersImportedHandler([] {
-        for (QWidget *w : QApplication::allWidgets())
-            if (auto *list = qobject_cast<members::TEditPlayerForm *>(w))
-                list->RefreshShownMembers();
-    });
+    TImportForm::SetMembersImportedHandler(RefreshOpenMemberLists);
     SetMemberImportWindow([] {
         TImportForm form;
         form.SetImportKind(0);

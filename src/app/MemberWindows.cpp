@@ -21,6 +21,8 @@
 #include "platform/db/Statements.h"
 #include "shell/forms/WaitForm.h"
 
+#include <QApplication>
+
 #include <memory>
 
 namespace pennant {
@@ -86,6 +88,13 @@ void InstallMemberListWindow(TPennantryMainForm &mainForm)
                 list->RestoreGridFromRegistry();
             }
         });
+}
+
+void RefreshOpenMemberLists()
+{
+    for (QWidget *w : QApplication::allWidgets())
+        if (auto *list = qobject_cast<members::TEditPlayerForm *>(w))
+            list->RefreshShownMembers();
 }
 
 void InstallMemberOpeningHooks(OpeningHooks &hooks)

@@ -3,6 +3,7 @@
 
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
+#include "platform/sys/MessageText.h"
 
 #include <platform/db/Connection.h>
 #include <platform/db/DbError.h>
@@ -370,9 +371,9 @@ bool DeleteCode(db::Transaction &tr, const TCodeTypeRules &rules, int uniqueId, 
         q.open();
         const int used = q.asVariant(0).toInt();
         if (used > 0) {
-            if (!dialogs().confirm(QStringLiteral("This tag is used %1 times. Deleting it will remove these tags. "
+            if (!dialogs().confirm(QStringLiteral("This tag is used %1. Deleting it will remove these tags. "
                                                   "Do you wish to proceed?")
-                                       .arg(used)))
+                                       .arg(sys::countOf(used, QStringLiteral("times")))))
                 return false;
             db::Query u(tr, QStringLiteral("UPDATE TAGS SET RECSTATUS = -1 WHERE TAGID = :T AND RECSTATUS = 1"));
             u.setParam(QStringLiteral("T"), uniqueId);

@@ -43,6 +43,29 @@ std::optional<TTeamCompetition> ReadTeamCompetition(db::Connection &conn, int co
     return c;
 }
 
+QStringList TeamSeasonCompetitions(db::Connection &conn, int teamId, int seasonId)
+{
+    return db::readOnly(conn, [&](db::Transaction &tr) {
+        QStringList names;
+        db::Query q(tr, QStringLiteral("Select Distinct c.Name from Competitors p join Comp c on c.Comp_ID=p.CompID "
+                                       "where p.CompetitorID=:T and p.Recstatus=1 and p.GroupNo<1000 and "
+                                       "c.Recstatus=1 and c.Season_ID_New=:S order by 1"));
+        q.setParams({teamId, seasonId});
+        for (q.open(); !q.eof(); q.next())
+            names << q.asString(0);
+        return names;
+    });
+}
+
+QString TeamHeading(const QString &teamName, const QString &openedFor, const QStringList &entered)
+{
+    if (!openedFor.isEmpty())
+        return teamName + QStringLiteral(" - ") + openedFor;
+    if (!entered.isEmpty())
+        return teamName + QStringLiteral(" - ") + entered.join(QStringLiteral(", "));
+    return teamName + QStringLiteral(" - No current competition");
+}
+
 TCompetitionEntry JoinCompetition(db::Transaction &tr, int compId)
 {
     TCompetitionEntry entry;

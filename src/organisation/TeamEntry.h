@@ -14,6 +14,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 #include <QVariant>
 
@@ -35,6 +36,14 @@ struct TTeamCompetition {
 // Nothing when the competition has no row.
 std::optional<TTeamCompetition> ReadTeamCompetition(db::Transaction &tr, int compId);
 std::optional<TTeamCompetition> ReadTeamCompetition(db::Connection &conn, int compId);
+
+// The names of the current competitions (of season SeasonID) the team is
+// entered in (its current entry of the main stage or of a pool), by name.
+QStringList TeamSeasonCompetitions(db::Connection &conn, int teamId, int seasonId);
+// The team window's heading: the team's name and the competition it is
+// opened for, else the season's competitions it is entered in, else "No
+// current competition".
+QString TeamHeading(const QString &teamName, const QString &openedFor, const QStringList &entered);
 
 // What entering a new team did.
 struct TCompetitionEntry {

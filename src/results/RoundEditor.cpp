@@ -7,6 +7,7 @@
 #include "core/TextHelpers.h"
 #include "fixtures/FixtureQueries.h"
 #include "fixtures/MatchRounds.h"
+#include "platform/sys/MessageText.h"
 #include "results/MatchCommands.h"
 
 #include <platform/db/DbError.h>
@@ -791,7 +792,8 @@ QString TRoundEditor::CancelQuestion() const
     const int n = ChangedCount();
     if (mode_ != Mode::Editing || n == 0)
         return {};
-    return QStringLiteral("You have edited %1 matches. Do you wish to abandon these changes?").arg(n);
+    return QStringLiteral("You have edited %1. Do you wish to abandon these changes?")
+        .arg(sys::countOf(n, QStringLiteral("matches")));
 }
 
 void TRoundEditor::CancelChanges()

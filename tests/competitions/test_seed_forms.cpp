@@ -61,7 +61,7 @@ TEST_F(SeedFormsTest, ANewSystemHasTheDefaultsAndCanTakeSeeds)
         EXPECT_EQ(form.positionBound(), 256);
         form.btnAddClick();   // no free number: seed 0, no dialog
         EXPECT_TRUE(offered.isEmpty());
-        EXPECT_EQ(form.countText(), "1 seeds");
+        EXPECT_EQ(form.countText(), "1 seed");
         qobject_cast<QLineEdit *>(form.editor("NAME"))->setText("Sixteen");
         qobject_cast<QLineEdit *>(form.editor("NUMSEEDS"))->setText("1");
         EXPECT_TRUE(form.btnOKClick());
@@ -70,7 +70,7 @@ TEST_F(SeedFormsTest, ANewSystemHasTheDefaultsAndCanTakeSeeds)
     EXPECT_TRUE(shown);
     EXPECT_EQ(rows("select ID, NAME, NUMCOMPETITORS, NUMSEEDS from SEEDINGSYSTEMS"), QStringList{"1/Sixteen/256/1"});
     EXPECT_EQ(rows("select ID, SEEDNO, DRAWPOS from SEEDSTRUCT"), QStringList{"1/0/0"});
-    EXPECT_EQ(list.countText(), "1 seeding systems");
+    EXPECT_EQ(list.countText(), "1 seeding system");
 }
 
 TEST_F(SeedFormsTest, SeedNumberChoiceOffersOnlyTheGaps)

@@ -77,7 +77,7 @@ TEST_F(SetupListFormsTest, VotingSystems)
     dialogs.answer(Button::Yes, "delete this voting system");
     list.DeleteClick();
     EXPECT_EQ(count("select count(*) from VOTESYS"), 1);
-    EXPECT_EQ(list.lblCount->text(), "1 voting systems");
+    EXPECT_EQ(list.lblCount->text(), "1 voting system");
 }
 
 TEST_F(SetupListFormsTest, ADeletedGradeLeavesTheListButStays)
@@ -95,7 +95,7 @@ TEST_F(SetupListFormsTest, ADeletedGradeLeavesTheListButStays)
     EXPECT_EQ(list.lblCount->text(), "2 grades");
     dialogs.answer(Button::Yes, "delete this grade");
     list.DeleteClick();
-    EXPECT_EQ(list.lblCount->text(), "1 grades");
+    EXPECT_EQ(list.lblCount->text(), "1 grade");
     EXPECT_EQ(count("select RECSTATUS from GRADES where GRADE_ID=902"), -1);
     EXPECT_TRUE(list.edtSearch->text().isEmpty());
 }
@@ -118,7 +118,7 @@ TEST_F(SetupListFormsTest, VenuesWithMatchesAreRefusedOthersGoWithTheirSubVenues
     select(list, "GROUND_ID", 801);
     dialogs.answer(Button::Yes, "delete this venue and all its associated data");
     list.DeleteClick();
-    EXPECT_EQ(list.lblCount->text(), "1 venues");
+    EXPECT_EQ(list.lblCount->text(), "1 venue");
     EXPECT_EQ(count("select count(*) from GROUNDS where PARENTID=801 and RECSTATUS=-1 and SHOWINFIXTUREGRID='F'"), 2);
 }
 
@@ -130,7 +130,7 @@ TEST_F(SetupListFormsTest, ExceptionDatesStartAtTheFirstMatch)
     insertRow("EXDATE", {{"EXCEPTION_DATE", QDate(2026, 4, 25)}, {"COMP_ID", 0}, {"REASON", "Anzac"}});
     TEditExDateForm list(conn());
     EXPECT_EQ(list.deFrom->date(), QDate(2026, 3, 7));
-    EXPECT_EQ(list.lblCount->text(), "1 exception dates");
+    EXPECT_EQ(list.lblCount->text(), "1 exception date");
     EXPECT_EQ(list.grid()->model()->index(0, 1).data().toString(), "Saturday");
     EXPECT_EQ(list.grid()->model()->index(0, 3).data().toString(), "All Competitions");
     list.rbShowAll->setChecked(true);
@@ -138,7 +138,7 @@ TEST_F(SetupListFormsTest, ExceptionDatesStartAtTheFirstMatch)
     EXPECT_EQ(list.lblCount->text(), "2 exception dates");
     dialogs.answer(Button::Yes, "delete this exception date");
     list.DeleteClick();
-    EXPECT_EQ(list.lblCount->text(), "1 exception dates");
+    EXPECT_EQ(list.lblCount->text(), "1 exception date");
 }
 
 TEST_F(SetupListFormsTest, TheRoundDescriptorProposal)
@@ -151,7 +151,7 @@ TEST_F(SetupListFormsTest, TheRoundDescriptorProposal)
     {
         TEditRoundDescForm list(conn());
         EXPECT_EQ(list.cbCompetition->count(), 2);
-        EXPECT_EQ(list.lblCount->text(), "1 round descriptors");
+        EXPECT_EQ(list.lblCount->text(), "1 round descriptor");
         list.AddClick();
         ASSERT_EQ(opened.size(), 1);
         EXPECT_EQ(opened[0].compId, 1);
@@ -191,7 +191,7 @@ TEST_F(SetupListFormsTest, TeamsAreRemovedDeletedArchivedAndUnarchived)
     select(list, "TEAM_ID", 71);
     dialogs.answer(Button::Yes, "delete this team from the competition");
     list.DeleteClick();
-    EXPECT_EQ(list.lblCount->text(), "1 teams");
+    EXPECT_EQ(list.lblCount->text(), "1 team");
     EXPECT_EQ(count("select TEAMS_REGISTERED from COMP where COMP_ID=1"), 1);
 
     list.setFilterValue(2);
@@ -201,7 +201,7 @@ TEST_F(SetupListFormsTest, TeamsAreRemovedDeletedArchivedAndUnarchived)
     dialogs.answer(Button::Yes, "delete this team from the competition");
     list.DeleteClick();
     EXPECT_TRUE(dialogs.asked().last().text.contains("fixture drawn up")) << dialogs.asked().last().text.toStdString();
-    EXPECT_EQ(list.lblCount->text(), "1 teams");
+    EXPECT_EQ(list.lblCount->text(), "1 team");
 
     list.setFilterValue(AllTeams);
     select(list, "TEAM_ID", 73);
@@ -231,7 +231,7 @@ TEST_F(SetupListFormsTest, TeamsAreRemovedDeletedArchivedAndUnarchived)
                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
     dialogs.answer(Button::Yes, "unarchive the 1 selected team(s)");
     archived.UnArchiveButtonClick();
-    EXPECT_EQ(archived.lblCount->text(), "1 Teams");
+    EXPECT_EQ(archived.lblCount->text(), "1 Team");
     EXPECT_EQ(count("select count(*) from TEAMS where TEAM_ID in (74,75) and RECSTATUS=1"), 1);
     EXPECT_EQ(dialogs.pending(), 0);
 }

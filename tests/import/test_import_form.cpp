@@ -97,6 +97,8 @@ TEST_F(ImportFormTest, LoadsCutsAndRunsTheMemberImport)
     EXPECT_EQ(count("select count(*) from PLAYRAW where FIRST_NAME in ('Ann', 'Bob')"), 2);
     EXPECT_EQ(form.gridModel()->rowCount(), 0);
     EXPECT_TRUE(QFile::exists(dir.filePath("MemberImportLog.txt")));
+    // No to the log: the import is done and its window closes.
+    EXPECT_EQ(form.result(), QDialog::Accepted);
 }
 
 TEST_F(ImportFormTest, DeletingEveryRowTurnsImportOff)
@@ -173,6 +175,7 @@ TEST_F(ImportFormTest, FixtureFileSortedImportedAndRefusedRowsKept)
     EXPECT_EQ(grid->item(0, 0)->text(), "Autumn Cup");
     EXPECT_EQ(form.grid()->currentIndex(), grid->index(0, 6));
     EXPECT_TRUE(form.importButton()->isEnabled());
+    EXPECT_NE(form.result(), QDialog::Accepted); // open with the rows to correct
     QFile log(dir.filePath("FixtureImportLog.txt"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(log.readAll());
@@ -195,6 +198,7 @@ TEST_F(ImportFormTest, PostalCodesFromTheirWindow)
         form.StartImport();
         EXPECT_FALSE(form.importButton()->isEnabled());
         EXPECT_EQ(form.gridModel()->rowCount(), 3);
+        EXPECT_EQ(form.result(), QDialog::Accepted);
     });
     organisation::TEditPostcodeForm list(module.MainFIBDatabase);
     for (int run = 1; run <= 2; ++run) {

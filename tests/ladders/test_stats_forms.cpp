@@ -256,7 +256,7 @@ TEST_F(ProfileFormsTest, EditingAnExistingProfileKeepsAddedStatisticsOnCancel)
 
     dialogs.answer(ui::Button::Yes, "remove the 2 selected stat(s)");
     form.RemoveClick();
-    EXPECT_EQ(form.activeCountText(), "1 active statistics");
+    EXPECT_EQ(form.activeCountText(), "1 active statistic");
     form.CancelClick();
     EXPECT_EQ(count("select count(*) from STATPROFILE where PROFILEID=?", {id}), 1);
     EXPECT_EQ(count("select count(*) from STATDEFINITION where PROFILEID=?", {id}), 1);

@@ -182,7 +182,7 @@ TEST_F(GroupWindowsTest, TheGroupListRefusesToDeleteAGroupWithMembers)
     dialogs.answer(ui::Button::Yes, "Are you sure you want to delete this group?");
     EXPECT_TRUE(list.deleteRecord());
     EXPECT_EQ(count("Select Count(*) from Category where Category_ID=51"), 0);
-    EXPECT_EQ(list.lblCount->text(), "1 groups");
+    EXPECT_EQ(list.lblCount->text(), "1 group");
 }
 
 TEST_F(GroupWindowsTest, ThePickerAddsAGroupReportsMissingAddressesAndStartsEmptyEachTime)

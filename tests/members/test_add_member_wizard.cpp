@@ -110,11 +110,27 @@ TEST_F(AddMemberWizard, ASeasonIsRequiredAndCancelReturnsTheRecordAsGiven)
     });
     EXPECT_FALSE(ShowAddMemberWizard(rec));
     EXPECT_EQ(onWizard.count, 1);
-    EXPECT_EQ(errors(), QStringList{"You must select a season to add the member to. Add  a new season if none are present"});
+    EXPECT_EQ(errors(), QStringList{"You must select a season to add the member to. Add a new season if none are present."});
     EXPECT_EQ(rec.ClubID, before.ClubID);
     EXPECT_EQ(rec.SeasonID, before.SeasonID);
     EXPECT_EQ(rec.IsUmpire, before.IsUmpire);
     EXPECT_EQ(rec.Title, before.Title);
+}
+
+// A new association's one season is the member's without being chosen.
+TEST_F(AddMemberWizard, TheOnlySeasonOfferedIsTakenWhenTheRecordNamesNone)
+{
+    for (const int none : {-1, 0}) {
+        SCOPED_TRACE(none);
+        NewMemberRecord rec = given;
+        rec.SeasonID = none;
+        OnModal<TAddMemberWizardForm> onWizard([&](TAddMemberWizardForm &w) {
+            EXPECT_EQ(text(w.editor(QStringLiteral("SEASONID"))), QStringLiteral("Summer 2025"));
+            w.okButton()->click();
+        });
+        EXPECT_TRUE(ShowAddMemberWizard(rec));
+        EXPECT_EQ(rec.SeasonID, 3);
+    }
 }
 
 TEST_F(AddMemberWizard, TheConfigurableRolesShowOnlyWhenInUse)

@@ -108,7 +108,13 @@ TEST_F(ClearanceForms, InternalChooserListsEachCurrentClubAndApprovalMovesTheMem
     form.clearance().setValue("DESTINATION", 12);
     form.clearance().setValue("REASON", "Moved house");
     form.clearance().setValue("CSTATUS", 1);
-    ASSERT_TRUE(form.save()) << errorTexts().toStdString();
+    // The open member lists are told once the approval is committed.
+    QString clubsWhenTold;
+    const members::ClearanceMembersChanged before = members::SetClearanceMembersChanged([&] { clubsWhenTold = clubs(100); });
+    const bool saved = form.save();
+    members::SetClearanceMembersChanged(before);
+    ASSERT_TRUE(saved) << errorTexts().toStdString();
+    EXPECT_EQ(clubsWhenTold, "10:1,11:0,12:1");
     EXPECT_EQ(clubs(100), "10:1,11:0,12:1");
     EXPECT_EQ(text("select list(TEAM_ID || ':' || IS_ACTIVE) from (select * from REGPLAY where PLAYER_ID = 100 "
                    "order by TEAM_ID)"),

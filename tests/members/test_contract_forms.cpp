@@ -150,7 +150,7 @@ TEST_F(Contracts, LevelsAreSavedWithTheContractAndCancelDropsThemToo)
         dialog.btnAddLevel->click();
         ASSERT_EQ(onLevel.count, 1);
         EXPECT_EQ(dialog.levelsQuery().recordCount(), 1);
-        EXPECT_EQ(dialog.lblLevels->text(), "1 contract levels");
+        EXPECT_EQ(dialog.lblLevels->text(), "1 contract level");
         // The second level offers only the levels the contract does not have yet.
         offered.clear();
         dialog.btnAddLevel->click();
@@ -219,7 +219,7 @@ TEST_F(Contracts, LevelsAddedToATemplateShowInTheListAfterItsDialog)
 {
     TEditContractTemplatesForm list(conn());
     list.show();
-    EXPECT_EQ(list.lblLevels->text(), "1 contract levels");
+    EXPECT_EQ(list.lblLevels->text(), "1 contract level");
     OnModal<TContractLevelForm> onLevel([](TContractLevelForm &level) { level.btnOK->click(); });
     OnModal<TContractTemplateForm> onTemplate([](TContractTemplateForm &dialog) {
         dialog.btnAddLevel->click();
@@ -323,7 +323,7 @@ TEST_F(ContractsPage, DeleteTakesTheContractAndItsLevelsTogetherAndOnlyWithTheWi
         auto form = openMember(90);
         TMemberContractsPage *page = form->contractsPage();
         ASSERT_EQ(page->contracts().recordCount(), 1);
-        EXPECT_EQ(page->lblLevels->text(), "1 contract levels");
+        EXPECT_EQ(page->lblLevels->text(), "1 contract level");
         dialogs.answer(Button::Yes, "Are you sure that wish to remove this contract and all of its details?");
         page->btnDelete->click();
         EXPECT_EQ(page->contracts().recordCount(), 0);

@@ -573,11 +573,49 @@ TEST_F(MemberListCommands, FreezingFromAnyClickKeepsTheFilterRowUsable)
         QTest::keyClick(cellOnTop, Qt::Key_Return);
         EXPECT_EQ(form->filterHeader()->filterText(surname), "Jon");
         EXPECT_EQ(form->shownRowCount(), 1);
+        // The overlay shows exactly the grid's rows, each member's name beside his own row.
+        const auto sameRows = [&] {
+            for (int r = 0; r < form->model()->rowCount(); ++r) {
+                const bool shown = !grid->isRowHidden(r);
+                EXPECT_EQ(!frozen->isRowHidden(r) && frozen->rowHeight(r) > 0, shown) << "row " << r;
+                if (shown)
+                    EXPECT_EQ(frozen->rowViewportPosition(r), grid->rowViewportPosition(r)) << "row " << r;
+            }
+        };
+        sameRows();
         // The grid's own filter row emptied: the overlay's cell follows.
         form->RemoveFilterClick();
         EXPECT_EQ(cellOnTop->text(), "");
         EXPECT_EQ(form->shownRowCount(), 4);
+        sameRows();
+        // A refresh keeps them together too (the filter row's rows hidden again).
+        form->filterHeader()->confirmFilterText(surname, QStringLiteral("Smi"));
+        form->RefreshShownMembers();
+        EXPECT_EQ(form->shownRowCount(), 2);
+        sameRows();
     }
+}
+
+// Reading the list again (F5, or after another window changed members, an
+// approved clearance among them) keeps the member current that was.
+TEST_F(MemberListCommands, ARefreshKeepsTheCurrentMember)
+{
+    auto form = open();
+    ui::TFetchingQueryModel &model = *form->model();
+    const auto rowOf = [&](int id) {
+        for (int r = 0; r < model.rowCount(); ++r)
+            if (model.value(r, "PLAYER_ID").toInt() == id)
+                return r;
+        return -1;
+    };
+    const int row = rowOf(3);
+    ASSERT_GT(row, 0);
+    form->grid()->setCurrentIndex(model.index(row, 1));
+    exec("update PLAYRAW set FIRST_NAME='Annie' where PLAYER_ID=3");
+    form->RefreshShownMembers();
+    ASSERT_TRUE(form->grid()->currentIndex().isValid());
+    EXPECT_EQ(model.value(form->grid()->currentIndex().row(), "PLAYER_ID").toInt(), 3);
+    EXPECT_EQ(model.value(rowOf(3), "FIRST_NAME").toString(), "Annie");
 }
 
 TEST_F(MemberListCommands, TheGridAsAWordProcessorDocument)

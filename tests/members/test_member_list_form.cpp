@@ -187,6 +187,17 @@ TEST_F(MemberListForm, SearchesCellFiltersTagsAndTheSelection)
     form->InvertClicked(false);
     form->RemoveFilterClick();
     EXPECT_EQ(ids(*form).size(), 12);
+    // On an empty cell the filter is offered as what it does: the members without a value.
+    const int title = form->model()->columnOf("TITLE");
+    form->grid()->setCurrentIndex(form->model()->index(int(ids(*form).indexOf(1)), title));
+    form->ColumnClicked(title);
+    form->PrepareListMenu();
+    const QString offered = form->menuAction("Filter by")->text();
+    EXPECT_TRUE(offered.startsWith("Filter by ") && offered.endsWith(" is empty")) << offered.toStdString();
+    EXPECT_FALSE(offered.contains('=')) << offered.toStdString();
+    form->FilterByClick();
+    EXPECT_EQ(ids(*form), (QList<int>{1}));
+    form->RemoveFilterClick();
     // Two tags through the pick list.
     exec("insert into CODES (UNIQUEID, CODETYPE, NAME, RECSTATUS) values (900, -24, 'Red', 1)");
     exec("insert into CODES (UNIQUEID, CODETYPE, NAME, RECSTATUS) values (901, -24, 'Blue', 1)");

@@ -132,7 +132,7 @@ TEST_F(PackageWindows, DeletingRefusesAHeldPackageAndDeletesOnlyOnYes)
         EXPECT_EQ(count("select count(*) from MEMBERTYPE where MEMBERTYPEID = 2"), answer == Button::Yes ? 0 : 1);
     }
     EXPECT_EQ(count("select count(*) from MEMBERTYPE where MEMBERTYPEID = 1"), 1);
-    EXPECT_EQ(list.countLabel()->text(), QStringLiteral("1 member packages"));
+    EXPECT_EQ(list.countLabel()->text(), QStringLiteral("1 member package"));
 }
 
 } // namespace

@@ -210,7 +210,7 @@ TEST_F(ClubForms, MembersPagesListByTheCurrentClubLink)
     form.pages()->setCurrentWidget(form.page("Inactive Members"));
     EXPECT_EQ(column(form.activeMembers(), "SURNAME"), QStringList{"Active"});
     EXPECT_EQ(column(form.inactiveMembers(), "SURNAME"), QStringList{"Archived"});
-    EXPECT_EQ(form.lblActiveCount->text(), QStringLiteral("1 members"));
+    EXPECT_EQ(form.lblActiveCount->text(), QStringLiteral("1 member"));
     form.reject();
 }
 
@@ -246,7 +246,7 @@ TEST_F(ClubForms, TheSportFilterStartsAtTheDefaultSportAndAllSportsDropsTheCondi
     const int football = count("select count(*) from League where Sport=1");
     EXPECT_TRUE(column(list.leagues(), "NAME").contains("Western League"));
     EXPECT_FALSE(column(list.leagues(), "NAME").contains("Netball League"));
-    EXPECT_EQ(list.lblCount->text(), QStringLiteral("%1 league(s)").arg(football));
+    EXPECT_EQ(list.lblCount->text(), QString::fromLatin1(football == 1 ? "%1 league" : "%1 leagues").arg(football));
     list.cbSport->setCurrentIndex(0);
     list.SportChosen();
     EXPECT_TRUE(column(list.leagues(), "NAME").contains("Netball League"));
@@ -356,7 +356,7 @@ TEST_F(ClubForms, ToursAreListedSoftDeletedAndNamed)
     exec("insert into Tour (TourID, Name, RecStatus) values (11, 'Spring Tour', 1)");
     exec("insert into Tour (TourID, Name, RecStatus) values (12, 'Old Tour', -1)");
     TEditTourForm list(conn());
-    EXPECT_EQ(list.lblCount->text(), QStringLiteral("1 tours"));
+    EXPECT_EQ(list.lblCount->text(), QStringLiteral("1 tour"));
     list.showTourForm = [this](TToursForm &f) {
         EXPECT_FALSE(f.OKBtnClick());
         EXPECT_TRUE(asked("You must enter a name for this tour"));

@@ -110,7 +110,7 @@ TEST_F(SeasonForms, TheEditionsEditRuleHoldsForSeasonsAndAgeGroupsAlsoOnDoubleCl
         f.reject();
         return f.result();
     };
-    EXPECT_EQ(groups.lblCount->text(), QStringLiteral("1 age groups"));
+    EXPECT_EQ(groups.lblCount->text(), QStringLiteral("1 age group"));
     EXPECT_FALSE(groups.btnEdit->isEnabled());
     EXPECT_FALSE(groups.btnAdd->isEnabled());
     doubleClickCurrent(groups.grid());

@@ -80,7 +80,7 @@ TEST_F(SystemCodesTest, CompetitionLevelsAreUniqueAmongCurrentAndDeletedCodesBut
     form.AddBtnClick();
     EXPECT_EQ(listed(form), QStringList{QStringLiteral("Premier League")});
     EXPECT_EQ(count(QStringLiteral("SELECT CODEID FROM CODES WHERE CODETYPE = -21 AND NAME = 'Premier League'")), 1);
-    EXPECT_EQ(form.lblCount->text(), QStringLiteral("1 records"));
+    EXPECT_EQ(form.lblCount->text(), QStringLiteral("1 record"));
 
     addCode(-21, QStringLiteral("Old Level"), 2, QStringLiteral("T"), -1);
     struct Case { int type; const char *level; bool saved; const char *message; } cases[] = {

@@ -23,6 +23,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <utility>
+
 using namespace pennant;
 using namespace pennant::organisation;
 using pennant::organisation::test::TeamTest;
@@ -285,6 +287,32 @@ TEST_F(TeamForms, OutsideACompetitionOnlyRegistrationsWithoutOneAreListed)
     auto inside = open(TTeamsForm::ModeEdit, 102, 1003);
     EXPECT_EQ(inside->players().recordCount(), 1);
     EXPECT_EQ(inside->players().value("PLAYER_ID").toInt(), 922);
+}
+
+// Outside a competition the heading names the current season's competitions
+// the team is entered in; "No current competition" only when there is none.
+TEST_F(TeamForms, TheHeadingNamesTheSeasonsCompetitionsOfTheTeam)
+{
+    const int seasonBefore = std::exchange(Globals().Idctrl.CurrentSeasonID, 7);
+    comp({.id = 104});
+    comp({.id = 105});
+    comp({.id = 106});
+    exec("update Comp set Season_ID_New=7 where Comp_ID in (104, 105)");
+    exec("update Comp set Season_ID_New=6 where Comp_ID=106");
+    team(1004, "Hawks A");
+    team(1005, "Hawks B");
+    competitor(104, 1004, 1);
+    competitor(106, 1004, 1);
+    competitor(106, 1005, 1);
+    competitor(105, 1005, 2, 0); // an entry taken back
+    EXPECT_EQ(open(TTeamsForm::ModeEdit, 0, 1004)->lblHeader->text(), QStringLiteral("Hawks A - Competition 104"));
+    EXPECT_EQ(open(TTeamsForm::ModeEdit, 0, 1005)->lblHeader->text(),
+              QStringLiteral("Hawks B - No current competition"));
+    EXPECT_EQ(open(TTeamsForm::ModeEdit, 106, 1004)->lblHeader->text(), QStringLiteral("Hawks A - Competition 106"));
+    competitor(105, 1004, 3);
+    EXPECT_EQ(open(TTeamsForm::ModeEdit, 0, 1004)->lblHeader->text(),
+              QStringLiteral("Hawks A - Competition 104, Competition 105"));
+    Globals().Idctrl.CurrentSeasonID = seasonBefore;
 }
 
 TEST_F(TeamForms, RegistrationEditsAreSavedWithTheTeamOrNotAtAll)

@@ -67,7 +67,7 @@ TEST_F(MovementFormTest, OpensOnTheStartCompetitionAndMovesATeamRight)
 
     form.SelectCompetition(1, entryOf(form, 2));
     EXPECT_EQ(right.teamsLabel->text(), "7 Teams");
-    EXPECT_EQ(right.byesLabel->text(), "1 byes");
+    EXPECT_EQ(right.byesLabel->text(), "1 bye");
     EXPECT_TRUE(form.btnMoveRight->isEnabled());
     ASSERT_EQ(form.selectedTeam(0), 101);
 
@@ -81,7 +81,7 @@ TEST_F(MovementFormTest, OpensOnTheStartCompetitionAndMovesATeamRight)
     EXPECT_EQ(dialogs.pending(), 0);
     EXPECT_EQ(left.teamsLabel->text(), "9 Teams");
     EXPECT_EQ(right.teamsLabel->text(), "8 Teams");
-    EXPECT_EQ(left.byesLabel->text(), "1 byes");
+    EXPECT_EQ(left.byesLabel->text(), "1 bye");
     EXPECT_EQ(right.byesLabel->text(), "0 byes");
     EXPECT_EQ(compValue(1, "Name").toString(), "Division One");
     ASSERT_EQ(pickerCalls.size(), 2) << "each side's matches offered for editing";

@@ -347,7 +347,7 @@ TEST_F(TribunalFormTest, ListDeletesOnlyOnYesAndRecomputesTheSuspension)
     EXPECT_TRUE(list.list().deleteRecord());
     EXPECT_EQ(count("select Recstatus from Tribunal where Tribunal_ID=2"), -1);
     EXPECT_EQ(suspension(501).toDate(), QDate(2024, 3, 1));
-    EXPECT_EQ(list.lblCount->text(), QStringLiteral("1 offences"));
+    EXPECT_EQ(list.lblCount->text(), QStringLiteral("1 offence"));
     dialogs.answer(ui::Button::Yes, QStringLiteral("delete this record"));
     EXPECT_TRUE(list.list().deleteRecord());
     EXPECT_TRUE(suspension(501).isNull());
@@ -388,7 +388,7 @@ TEST_F(TribunalFormTest, ListFiltersAndMovesCasesThroughTheArchive)
     list.ArchiveClick();
     EXPECT_EQ(shown(), QList<int>{1});
     EXPECT_EQ(list.archived().recordCount(), 1);
-    EXPECT_EQ(list.lblArchiveCount->text(), QStringLiteral("1 offences"));
+    EXPECT_EQ(list.lblArchiveCount->text(), QStringLiteral("1 offence"));
     dialogs.answer(ui::Button::Yes, QStringLiteral("Witness, Amy"));
     list.UnarchiveClick();
     EXPECT_EQ(shown(), (QList<int>{1, 2}));

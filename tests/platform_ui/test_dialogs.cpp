@@ -2,12 +2,15 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/dialogs/Hooks.h"
 #include "platform/dialogs/ScriptedDialogs.h"
+#include "platform/ui/QtDialogs.h"
 #include "platform/ui/SelectFromGroupForm.h"
 
 #include <QApplication>
 #include <QTest>
 #include <QGuiApplication>
+#include <QFontMetrics>
 #include <QGroupBox>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <gtest/gtest.h>
@@ -210,3 +213,21 @@ TEST(SelectFromGroupForm, TheArrowKeysMoveTheChoice)
 }
 
 } // namespace
+
+// A short message under a long title: the box is as wide as the title needs,
+// so the title bar shows it whole.
+TEST(QtDialogsTitle, ABoxIsWideEnoughForItsWholeTitle)
+{
+    const QString title = QStringLiteral("Pennantry - Northern Districts Basketball Association");
+    QMessageBox box(QMessageBox::Information, title, QStringLiteral("Saved."), QMessageBox::Ok);
+    fitTitle(box);
+    QFont bold = box.font();
+    bold.setBold(true);
+    const int titleWidth = QFontMetrics(bold).horizontalAdvance(title);
+    EXPECT_GE(box.sizeHint().width(), titleWidth + 100);
+
+    TSelectFromGroupForm choose;
+    choose.setWindowTitle(title);
+    fitTitle(choose);
+    EXPECT_GE(choose.minimumWidth(), titleWidth + 100);
+}

@@ -143,3 +143,31 @@ TEST(GridPageDesign, HeaderFooterAndMarginsTakeTheirRoomFromTheRows)
 }
 
 } // namespace
+
+namespace {
+
+// Fitted to a narrow page, a column is never narrower than the widest word of
+// its caption (the words of "Club Manager" stay whole); the others share the rest.
+TEST(GridPageDesign, FittedColumnsKeepTheirCaptionsWordsWhole)
+{
+    const struct {
+        const char *what;
+        QList<double> natural, least;
+        double page;
+        QList<double> expected;
+    } cases[] = {
+        {"words fit the shares", {200, 200, 200}, {20, 40, 20}, 150, {50, 50, 50}},
+        {"a long word takes its room", {200, 200, 200}, {20, 90, 20}, 150, {30, 90, 30}},
+        {"a word wider than the value needs", {200, 60, 200}, {20, 80, 20}, 150, {45, 60, 45}},
+        {"narrow columns keep their widths", {10, 300, 300}, {10, 70, 20}, 150, {10, 70, 70}},
+        {"no words given", {100, 100}, {}, 100, {50, 50}},
+    };
+    for (const auto &c : cases) {
+        const QList<double> got = fitColumnWidths(c.natural, c.page, c.least);
+        ASSERT_EQ(got.size(), c.expected.size()) << c.what;
+        for (int i = 0; i < got.size(); ++i)
+            EXPECT_DOUBLE_EQ(got[i], c.expected[i]) << c.what << " column " << i;
+    }
+}
+
+} // namespace

@@ -251,7 +251,7 @@ TEST_F(ParametersWindow, PickingFillsTheKeysAndCancellingKeepsThem)
             // The count is of the rows the filter shows.
             const QString all = f.RecordsLabel->text();
             f.FilterEdit->setText(QStringLiteral("Team 2"));
-            EXPECT_EQ(f.RecordsLabel->text(), "1 records");
+            EXPECT_EQ(f.RecordsLabel->text(), "1 record");
             f.FilterEdit->setText(QStringLiteral("no such team"));
             EXPECT_EQ(f.RecordsLabel->text(), "0 records");
             f.FilterEdit->clear();

@@ -84,7 +84,7 @@ TEST_F(ClashFormTest, StartQuestionChoosesTheScan)
         EXPECT_EQ(form->startDate(), c.start);
         EXPECT_EQ(form->windowTitle(), c.caption);
         EXPECT_EQ(form->clashesList()->count(), c.clashes);
-        EXPECT_EQ(form->clashCountLabel()->text(), QString("%1 clashes").arg(c.clashes));
+        EXPECT_EQ(form->clashCountLabel()->text(), QString(c.clashes == 1 ? "%1 clash" : "%1 clashes").arg(c.clashes));
         EXPECT_EQ(form->detailsBox()->isEnabled(), c.clashes > 0);
         EXPECT_FALSE(form->resolveButton()->isEnabled());
     }

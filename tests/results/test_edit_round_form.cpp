@@ -6,8 +6,10 @@
 #include <platform/ui/DataSetModel.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 
 using namespace pennant;
 using namespace pennant::results;
@@ -129,10 +131,35 @@ TEST_F(RoundTest, ARowThatBreaksARuleKeepsTheFormOpenAndWritesNothing)
         ASSERT_FALSE(script.asked().isEmpty());
         EXPECT_EQ(script.asked().last().text, c.message);
         EXPECT_EQ(snapshot(), before);
-        script.answer(ui::Button::Yes, "You have edited 1 matches. Do you wish to abandon these changes?");
+        script.answer(ui::Button::Yes, "You have edited 1 match. Do you wish to abandon these changes?");
         EXPECT_TRUE(form.CancelButtonClick());
         EXPECT_EQ(script.pending(), 0);
     }
+}
+
+// Escape where the person is: in an open cell editor it cancels that cell;
+// on the grid (a cell chosen, nothing typed) it closes the window.
+TEST_F(RoundTest, EscapeCancelsAnOpenCellOrClosesTheWindow)
+{
+    TEditRoundForm form(conn());
+    form.OpenForRound(League, 4, -1, 1, 0, -1, -1);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    const QModelIndex cell = form.Grid->model()->index(0, form.model()->columnOf("GROUND_ID"));
+    form.Grid->setFocus();
+    form.Grid->setCurrentIndex(cell);
+    // Moving to a cell opens no editor: the focus stays on the grid.
+    EXPECT_EQ(form.Grid->indexWidget(cell), nullptr);
+    form.Grid->edit(cell);
+    QWidget *editor = QApplication::focusWidget();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(editor, form.Grid);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_TRUE(form.isVisible());
+    QWidget *afterCell = QApplication::focusWidget() ? QApplication::focusWidget() : form.Grid;
+    QTest::keyClick(afterCell, Qt::Key_Escape);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.result(), QDialog::Rejected);
 }
 
 TEST_F(RoundTest, CancelAfterAddingAGameWritesNothing)
@@ -145,7 +172,7 @@ TEST_F(RoundTest, CancelAfterAddingAGameWritesNothing)
     EXPECT_EQ(form.Grid->model()->rowCount(), 3);
     EXPECT_TRUE(form.editor().gamesAdded());
     ASSERT_TRUE(setCell(form, 2, "TEAM_1", C));
-    script.answer(ui::Button::Yes, "You have edited 1 matches");
+    script.answer(ui::Button::Yes, "You have edited 1 match");
     ASSERT_TRUE(form.CancelButtonClick());
     EXPECT_EQ(form.result(), QDialog::Rejected);
     EXPECT_FALSE(form.editor().gamesAdded());

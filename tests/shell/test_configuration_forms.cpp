@@ -454,9 +454,10 @@ TEST_F(StartupWizard, TheMailClientStartsWhereTheWorkstationLeftIt)
     EXPECT_EQ(wizard.currentPage(), 5);
 }
 
-// A newcomer without mail details reaches the program: internal mail left
-// wholly blank is mail not set up (to be entered later in workstation
-// configuration); a server or an address given brings the page's checks.
+// A newcomer without mail details reaches the program without a question:
+// internal mail left wholly blank is mail not set up (to be entered later in
+// workstation configuration); a server or an address given brings the
+// server search and the page's checks.
 TEST_F(StartupWizard, InternalMailLeftBlankFinishesAndOnceStartedItsChecksHold)
 {
     const QString later = "No SMTP server data found, please ask your internet provider for assistance, and enter "
@@ -470,13 +471,13 @@ TEST_F(StartupWizard, InternalMailLeftBlankFinishesAndOnceStartedItsChecksHold)
         bool finishes;
         QString last;  // the last thing said
     } cases[] = {
-        {"", "", "25", "", true, later},                    // nothing typed: told where to set it later
-        {"  ", " ", "", "", true, later},                   // blanks are nothing, the port unasked
+        {"", "", "25", "", true, {}},                       // nothing typed: nothing asked, nothing searched
+        {"  ", " ", "", "smtp.found.org", true, {}},        // blanks are nothing, the port unasked
         {"mail.example.org", "", "25", "", false, needAddress},
         {"", "office@example.org", "25", "", true, later},  // an address with no server found, as before
         {"mail.example.org", "office@example.org", "", "", false, needPort},
         {"mail.example.org", "office@example.org", "25", "", true, {}},
-        {"", "", "25", "smtp.found.org", false, needAddress},  // a server taken from the search is mail begun
+        {"", "office@example.org", "25", "smtp.found.org", true, "Mail Server has been updated to smtp.found.org"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.server) + "|" + c.address + "|" + c.port + "|" + c.detected);
@@ -495,7 +496,7 @@ TEST_F(StartupWizard, InternalMailLeftBlankFinishesAndOnceStartedItsChecksHold)
         wizard.EmailAddress->setText(QString::fromLatin1(c.address));
         wizard.SmtpPort->setText(QString::fromLatin1(c.port));
         dialogs.clear();
-        if (!detected.isEmpty())
+        if (!detected.isEmpty() && !QString::fromLatin1(c.address).trimmed().isEmpty())
             dialogs.answer(ui::Button::Yes, "has been detected");
         EXPECT_EQ(wizard.finish(), c.finishes);
         EXPECT_EQ(dialogs.pending(), 0);

@@ -1,6 +1,7 @@
 #include "competitions/forms/SeedForm.h"
 
 #include "competitions/SeedingSystems.h"
+#include "platform/sys/MessageText.h"
 
 #include <core/EPYCException.h>
 #include <core/ErrorBox.h>
@@ -144,7 +145,7 @@ void TSeedForm::afterOpen()
     const int rows = seeds_.isOpen() ? seeds_.recordCount() : 0;
     delete_->setEnabled(rows > 0);
     add_->setEnabled(rows < currentNumSeeds());
-    count_->setText(QStringLiteral("%1 seeds").arg(rows));
+    count_->setText(sys::countOf(rows, QStringLiteral("seeds")));
 }
 
 QList<int> TSeedForm::FreeSeedNumbers() const

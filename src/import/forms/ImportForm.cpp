@@ -467,7 +467,7 @@ void TImportForm::importMembers()
     MemberImportSettings settings;
     if (clubCombo_->currentIndex() < 0) {
         if (!ui::dialogs().confirm(QStringLiteral(
-                "You have selected no default club for import. Members will be imported into General Club(where no club "
+                "You have selected no default club for import. Members will be imported into General Club (where no club "
                 "is present in the import file) if you proceed. Do you wish to proceed?")))
             return;
         settings.DefaultClub = -1;
@@ -525,6 +525,9 @@ void TImportForm::importMembers()
     importButton_->setEnabled(true);
     model_->setRowCount(0);
     updateRowCount();
+    // The work is done: the window closes (a failed run stays open with its message).
+    if (!outcome.Failed)
+        accept();
 }
 
 void TImportForm::importFixtures()
@@ -581,6 +584,9 @@ void TImportForm::importFixtures()
             break;
         }
     }
+    // Every row imported: the window closes.
+    if (model_->rowCount() == 0)
+        accept();
 }
 
 void TImportForm::importPostalCodes()
@@ -609,6 +615,8 @@ void TImportForm::importPostalCodes()
         ShowErrorMessage(failure, QStringLiteral("importing postal codes"));
     if (ui::dialogs().confirm(QStringLiteral("Import finished, would you like to view the import log?")))
         ShellOpenDocument(hooks.LogFile);
+    if (failure.isEmpty())
+        accept();
 }
 
 } // namespace pennant

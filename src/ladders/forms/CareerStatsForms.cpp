@@ -8,6 +8,7 @@
 #include "ladders/StatsViewActions.h"
 #include "ladders/forms/FormCommon.h"
 #include "ladders/forms/ViewStatsForm.h"
+#include "platform/sys/MessageText.h"
 #include "platform/ui/DataSetModel.h"
 #include "shell/forms/ExportGrid.h"
 
@@ -315,7 +316,7 @@ void TViewCareerStats::UpdateGrid()
     for (int c = 0; c < Model->columnCount(); ++c)
         decimals << (c >= first && c - first < Formats.size() ? formatDecimals(Formats.at(c - first)) : -1);
     Model->setFormats(decimals);
-    CountLabel->setText(QStringLiteral("%1 records").arg(Model->totalRows()));
+    CountLabel->setText(sys::countOf(Model->totalRows(), QStringLiteral("records")));
     for (int c = 0; c < Model->columnCount(); ++c)
         Grid->setColumnHidden(c, false);
     QList<int> hidden;

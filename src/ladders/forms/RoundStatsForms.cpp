@@ -3,6 +3,7 @@
 #include "fixtures/FixtureQueries.h"
 #include "ladders/StatsViewSQL.h"
 #include "ladders/forms/FormCommon.h"
+#include "platform/sys/MessageText.h"
 #include "platform/ui/DataSetModel.h"
 #include "shell/forms/ExportGrid.h"
 
@@ -141,7 +142,7 @@ void TViewRoundStatsForm::RefreshRoundStats()
     }
     Grid->setColumnHidden(Model->columnOf(QStringLiteral("ROUNDNO")), !AllRounds->isChecked());
     Grid->resizeColumnsToContents();
-    CountLabel->setText(QStringLiteral("%1 player statistics").arg(FIBRoundStats.isOpen() ? FIBRoundStats.recordCount() : 0));
+    CountLabel->setText(sys::countOf(FIBRoundStats.isOpen() ? FIBRoundStats.recordCount() : 0, QStringLiteral("player statistics")));
 }
 
 void TViewRoundStatsForm::setValueCaption(const QString &caption)

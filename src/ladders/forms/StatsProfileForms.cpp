@@ -7,6 +7,7 @@
 #include "ladders/StatProfiles.h"
 #include "ladders/StatValues.h"
 #include "ladders/forms/FormCommon.h"
+#include "platform/sys/MessageText.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/FieldBindings.h"
 #include "reports/DefinitionFiles.h"
@@ -224,8 +225,8 @@ void TStatsProfileForm::reloadLists(int keepCodeId)
     FIBInactive.setParam(QStringLiteral("CodeType"), CodeType);
     FIBInactive.setParam(QStringLiteral("ProfileID"), ProfileID);
     FIBInactive.open();
-    ActiveLabel->setText(QStringLiteral("%1 active statistics").arg(FIBActive.recordCount()));
-    InactiveLabel->setText(QStringLiteral("%1 inactive statistics").arg(FIBInactive.recordCount()));
+    ActiveLabel->setText(sys::countOf(FIBActive.recordCount(), QStringLiteral("active statistics")));
+    InactiveLabel->setText(sys::countOf(FIBInactive.recordCount(), QStringLiteral("inactive statistics")));
     if (keepCodeId != 0 && FIBActive.locate(QStringLiteral("CODEID"), keepCodeId))
         ActiveGrid->selectRow(FIBActive.recNo() - 1);
 }
@@ -592,7 +593,7 @@ void TEditStatsProfileForm::RefreshProfiles()
                                                 OnlyCurrentSport, Globals().DefaultSport));
     FIBProfiles.open();
     Grid->resizeColumnsToContents();
-    CountLabel->setText(QStringLiteral("%1 profiles").arg(FIBProfiles.recordCount()));
+    CountLabel->setText(sys::countOf(FIBProfiles.recordCount(), QStringLiteral("profiles")));
     const bool rows = FIBProfiles.recordCount() > 0;
     EditButton->setEnabled(rows);
     DeleteButton->setEnabled(rows);

@@ -6,6 +6,7 @@
 #include "ladders/StatsModule.h"
 #include "ladders/StatsViewActions.h"
 #include "ladders/forms/FormCommon.h"
+#include "platform/sys/MessageText.h"
 #include "platform/ui/DataSetModel.h"
 #include "shell/forms/ExportGrid.h"
 
@@ -194,7 +195,7 @@ void TViewStatsForm::RefreshGrid()
     followGrid(Grid, FIBStatsQuery, [this] { currentRowChanged(); });
     Grid->setColumnHidden(0, true);
     Grid->resizeColumnsToContents();
-    CountLabel->setText(QStringLiteral("%1 records").arg(FIBStatsQuery.recordCount()));
+    CountLabel->setText(sys::countOf(FIBStatsQuery.recordCount(), QStringLiteral("records")));
     GamesGrid->setVisible(player && !topN);
     if (FIBStatsQuery.recordCount() > 0)
         Grid->selectRow(0);

@@ -119,13 +119,8 @@ TAddMemberWizardForm::TAddMemberWizardForm(db::Connection &conn, QWidget *parent
                 quickAdd(QStringLiteral("SeasonsClick"), FIBSeasonQuery, false);
                 // The first season of a new database, added here, is the one the member joins.
                 const QVariant season = FIBRecord.value(QStringLiteral("SEASONID"));
-                if ((season.isNull() || !FIBSeasonQuery.locate(QStringLiteral("SEASON_ID"), season))
-                    && FIBSeasonQuery.recordCount() == 1) {
-                    FIBSeasonQuery.first();
-                    FIBRecord.setValue(QStringLiteral("SEASONID"), FIBSeasonQuery.value(QStringLiteral("SEASON_ID")));
-                    for (const auto &b : bindings_)
-                        b->revert();
-                }
+                if (season.isNull() || !FIBSeasonQuery.locate(QStringLiteral("SEASON_ID"), season))
+                    takeTheOnlySeason();
             });
     connect(quickAddButton(QStringLiteral("AgeGroups")), &QPushButton::clicked, this,
             [this] { quickAdd(QStringLiteral("AgeGroupsOnline1Click"), FIBAgeGroupQuery, false); });
@@ -238,9 +233,23 @@ void TAddMemberWizardForm::LoadRecord(const NewMemberRecord &rec)
         FIBRecord.setParam(QStringLiteral("Title"), rec.Title);
         FIBRecord.open();
         FIBRecord.edit();
+        // No season named: the association's only season is the one the member joins.
+        const QVariant season = FIBRecord.value(QStringLiteral("SEASONID"));
+        if (season.isNull() || season.toInt() <= 0)
+            takeTheOnlySeason();
     } catch (const db::DbError &e) {
         ShowErrorMessage(e.message(), QStringLiteral("opening the new member's details"));
     }
+}
+
+void TAddMemberWizardForm::takeTheOnlySeason()
+{
+    if (!FIBSeasonQuery.isOpen() || FIBSeasonQuery.recordCount() != 1)
+        return;
+    FIBSeasonQuery.first();
+    FIBRecord.setValue(QStringLiteral("SEASONID"), FIBSeasonQuery.value(QStringLiteral("SEASON_ID")));
+    for (const auto &b : bindings_)
+        b->revert();
 }
 
 void TAddMemberWizardForm::quickAdd(const QString &command, db::DataSet &list, bool clubAddRight)
@@ -290,7 +299,7 @@ void TAddMemberWizardForm::btnOKClick()
     const int season = chosen("SEASONID", FIBSeasonQuery, "SEASON_ID");
     if (season == -1) {
         ShowErrorMessage(
-            QStringLiteral("You must select a season to add the member to. Add  a new season if none are present"));
+            QStringLiteral("You must select a season to add the member to. Add a new season if none are present."));
         return;
     }
     NewMemberRecord r = Record;

@@ -47,6 +47,8 @@ public:
 
 private:
     void quickAdd(const QString &command, db::DataSet &list, bool clubAddRight);
+    // With exactly one season offered, the record takes it.
+    void takeTheOnlySeason();
 
     db::DataSet FIBRecord;  // the record as one row in memory, edited by the controls
     db::DataSet FIBClubQuery, FIBSeasonQuery, FIBAgeGroupQuery, FIBMemberTypeQuery;

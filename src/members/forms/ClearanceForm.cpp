@@ -35,6 +35,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace pennant::members {
 
 using ui::FieldDef;
@@ -74,6 +76,21 @@ void RunClearanceCommand(const QString &command)
 {
     if (commandRunner())
         commandRunner()(command);
+}
+
+namespace {
+
+ClearanceMembersChanged &membersChangedHandler()
+{
+    static ClearanceMembersChanged h;
+    return h;
+}
+
+} // namespace
+
+ClearanceMembersChanged SetClearanceMembersChanged(ClearanceMembersChanged handler)
+{
+    return std::exchange(membersChangedHandler(), std::move(handler));
 }
 
 ClearanceMessageWindow SetClearanceMessageWindow(ClearanceMessageWindow window)
@@ -572,6 +589,8 @@ void TClearanceForm::store()
     db::Transaction &tr = clearance_.transaction();
     if (!tr.isActive())
         tr.start();
+    membersChanged_ = proceed_ && (ClearanceApproves(clearance_) ||
+                                   (kind_ == ctOutward && !clearance_.isNull(QStringLiteral("PLAYER_ID"))));
     if (proceed_ && ClearanceApproves(clearance_)) {
         switch (kind_) {
         case ctInternal: ApproveInternalClearance(tr, clearance_); break;
@@ -585,6 +604,14 @@ void TClearanceForm::store()
         CopyClearanceDetailsToMember(tr, clearance_, clearance_.value(QStringLiteral("PLAYER_ID")).toInt());
     savedId_ = clearance_.value(QStringLiteral("ID")).toInt();
     RecordDialog::store();
+}
+
+void TClearanceForm::afterSave()
+{
+    // The member lists open show the member's new club at once.
+    if (membersChanged_ && membersChangedHandler())
+        membersChangedHandler()();
+    membersChanged_ = false;
 }
 
 void TClearanceForm::showEvent(QShowEvent *event)

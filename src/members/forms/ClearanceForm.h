@@ -53,6 +53,13 @@ using ClearanceCommandRunner = std::function<void(const QString &command)>;
 ClearanceCommandRunner SetClearanceCommandRunner(ClearanceCommandRunner runner);
 void RunClearanceCommand(const QString &command);
 
+// Runs when a saved clearance changed members (an approval moves the member
+// to the other club; an outward clearance copies its contact details): the
+// program reads its open member lists again. Empty: nothing. Returns the one
+// installed before.
+using ClearanceMembersChanged = std::function<void()>;
+ClearanceMembersChanged SetClearanceMembersChanged(ClearanceMembersChanged handler);
+
 // The fax report of a clearance previewed (report folder + IDCTRL
 // ClearanceReport; a missing file is said and nothing else happens).
 void PrintClearanceFax(int clearanceId, const QString &faxText);
@@ -140,6 +147,7 @@ protected:
     QString validate() override;
     void beforePost() override;
     void store() override;
+    void afterSave() override;
     void showEvent(QShowEvent *event) override;
 
     db::Connection &conn_;
@@ -157,6 +165,7 @@ protected:
     bool memberTaken_ = false;
     bool proceed_ = true;
     bool processing_ = false;
+    bool membersChanged_ = false; // the last save changed members
 
 private:
     void openClearance(int id);

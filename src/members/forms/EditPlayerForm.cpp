@@ -23,9 +23,11 @@
 #include "platform/dialogs/Dialogs.h"
 #include "core/UserRights.h"
 #include "members/forms/MemberSeasonForm.h"
+#include "platform/sys/MessageText.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/FetchingQueryModel.h"
 #include "platform/ui/FilterHeader.h"
+#include "platform/ui/FrozenColumns.h"
 #include "reports/forms/ParamExpertForm.h"
 #include "reports/forms/ShowInfo.h"
 #include "reports/forms/MemberExportGrid.h"
@@ -736,7 +738,8 @@ void TEditPlayerForm::updateCounts()
 {
     // The rows passing the grid's own filter while it filters, else every row of the query.
     const int n = !GridModeActive && Header->hasFilter() ? shownRowCount() : MemberCount;
-    CountLabel->setText(QString::number(n) + QLatin1Char(' ') + ApplyTerminology(QStringLiteral("members")));
+    CountLabel->setText(QString::number(n) + QLatin1Char(' ') +
+                        ApplyTerminology(sys::nounFor(n, QStringLiteral("members"))));
 }
 
 int TEditPlayerForm::shownRowCount() const
@@ -773,6 +776,9 @@ void TEditPlayerForm::applyGridFilterRows()
             pass = GridFilterCellMatches(cells[k], Model->value(r, columns[k]));
         Grid->setRowHidden(r, !pass);
     }
+    // The frozen columns show the same rows.
+    if (Frozen)
+        Frozen->followRows();
     // The current row is one the grid shows: Enter and Edit open the member seen as current.
     const QModelIndex current = Grid->currentIndex();
     if (current.isValid() && !Grid->isRowHidden(current.row()))
@@ -961,7 +967,13 @@ void TEditPlayerForm::ResetViewAndTagFilters()
 
 void TEditPlayerForm::RefreshShownMembers()
 {
-    runListCommand([this] { RefreshMemberList(filters_.MemberListWhere, false); });
+    runListCommand([this] {
+        // The member current before stays current where the list still shows him.
+        const int current = currentMemberId();
+        RefreshMemberList(filters_.MemberListWhere, false);
+        if (current > 0)
+            selectMember(current);
+    });
 }
 
 void TEditPlayerForm::keyPressEvent(QKeyEvent *event)
@@ -1562,7 +1574,7 @@ void TEditPlayerForm::EditClick()
         ui::dialogs().message(errorText(e), ui::Icon::Error);
         return;
     }
-    runListCommand([this] { RefreshMemberList(filters_.MemberListWhere, false); });
+    RefreshShownMembers();
 }
 
 void TEditPlayerForm::LoadMemberSeasonRows()
@@ -1680,6 +1692,8 @@ void TEditPlayerForm::PrepareListMenu()
         byDate->setEnabled(date);
         if (date)
             byDate->setText(QStringLiteral("Filter by ") + fieldCaption(no) + QStringLiteral("  (") + shown + QLatin1Char(')'));
+        else if (shown.trimmed().isEmpty()) // the members without a value
+            filterBy->setText(QStringLiteral("Filter by ") + fieldCaption(no) + QStringLiteral(" is empty"));
         else
             filterBy->setText(QStringLiteral("Filter by ") + fieldCaption(no) + QStringLiteral(" = ") + shown);
         a("Hide this column")->setText(QStringLiteral("Hide column %1").arg(fieldCaption(no)));

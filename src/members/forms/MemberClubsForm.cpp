@@ -9,6 +9,7 @@
 #include "members/MemberSeasons.h"
 #include "members/forms/MemberDialogParts.h"
 #include "members/forms/MemberForm.h"
+#include "platform/sys/MessageText.h"
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
@@ -186,7 +187,7 @@ void TMemberClubsForm::readAvailable()
     } catch (const db::DbError &e) {
         ShowErrorMessage(e.message(), QStringLiteral("reading the member clubs"));
     }
-    count_->setText(QStringLiteral("%1 clubs").arg(FIBAvailableQuery.isOpen() ? FIBAvailableQuery.recordCount() : 0));
+    count_->setText(sys::countOf(FIBAvailableQuery.isOpen() ? FIBAvailableQuery.recordCount() : 0, QStringLiteral("clubs")));
 }
 
 bool TMemberClubsForm::runRowDialog(const QString &caption)

@@ -12,6 +12,7 @@
 #include "core/UserRights.h"
 #include "ladders/StatsModule.h"
 #include "members/Archiving.h"
+#include "platform/sys/MessageText.h"
 #include "shell/forms/ExportGrid.h"
 #include "ladders/forms/FormCommon.h"
 
@@ -257,7 +258,7 @@ void TEditClubForm::updateButtons()
 void TEditClubForm::RefreshArchivedClubs()
 {
     reopen(archived_);
-    lblArchivedCount->setText(QStringLiteral("%1 archived clubs").arg(archived_.recordCount()));
+    lblArchivedCount->setText(sys::countOf(archived_.recordCount(), QStringLiteral("archived clubs")));
 }
 
 void TEditClubForm::LeagueChosen()

@@ -13,6 +13,7 @@
 #include "ladders/RoundCounts.h"
 #include "ladders/StatsModule.h"
 #include "organisation/forms/TeamsForm.h"
+#include "platform/sys/MessageText.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/ListEditForm.h"
 
@@ -339,7 +340,7 @@ void TTeamMovementForm::SelectCompetition(int side, int index)
     const TSideRounds rounds = s.comp ? SideRounds(conn_, *s.comp, s.groupNo) : TSideRounds{};
     s.teamsLabel->setText(QStringLiteral("%1 Teams").arg(s.competitors->recordCount()));
     s.roundsLabel->setText(QStringLiteral("%1 of %2 rounds played.").arg(rounds.LastRound).arg(rounds.Rounds));
-    s.byesLabel->setText(s.groupNo == -1 && s.comp ? QStringLiteral("%1 byes").arg(s.comp->NumByes) : QString());
+    s.byesLabel->setText(s.groupNo == -1 && s.comp ? sys::countOf(s.comp->NumByes, QStringLiteral("byes")) : QString());
     if (side == 0 && (!FIBUnallocatedTeamsQuery.isOpen() || !s.comp || !(s.comp->kind() == before)))
         LoadUnallocatedTeams();
     updateButtons();

@@ -281,6 +281,11 @@ void TTeamsForm::OpenFormWith(int compId, int teamId, bool openOnPlayersPage, QC
     btnGenerateName->setVisible(Globals().DefaultSportKind == 3);
     loadPlayedChoice();
     LoadPlayers();
+    enteredIn_.clear();
+    if (!InCompetition && TeamID > 0)
+        RunCommand(QStringLiteral("reading the team's competitions"), [&] {
+            enteredIn_ = TeamSeasonCompetitions(connection_, TeamID, Globals().Idctrl.CurrentSeasonID);
+        });
     updateHeader();
     showLogo();
     if (openOnPlayersPage)
@@ -658,13 +663,8 @@ void TTeamsForm::showPage(const QString &caption)
 
 void TTeamsForm::updateHeader()
 {
-    QString text = team_.value(QStringLiteral("NAME")).toString();
-    if (InCompetition) {
-        text += QStringLiteral(" - ") + compName_;
-    } else {
-        text += QStringLiteral(" - No current competition");
-    }
-    lblHeader->setText(text);
+    lblHeader->setText(TeamHeading(team_.value(QStringLiteral("NAME")).toString(),
+                                   InCompetition ? compName_ : QString(), enteredIn_));
 }
 
 void TTeamsForm::fieldChanged(const db::DataSetChange &c)

@@ -174,6 +174,7 @@ private:
                *playedGrid_ = nullptr, *matchesGrid_ = nullptr;
     int compStyle_ = 0;
     QString compName_;
+    QStringList enteredIn_;  // outside a competition: the season's competitions the team is entered in
     int listCompId_ = 0;  // the competition whose registrations are listed
     int playerId_ = 0, player2Id_ = 0;
     QChar teamIsPlayer_ = QLatin1Char('F');

@@ -1,5 +1,7 @@
 #include "platform/ui/DataGrid.h"
 
+#include "platform/sys/MessageText.h"
+
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QSortFilterProxyModel>
@@ -84,7 +86,7 @@ void DataGrid::selectCurrentRow()
 
 QString CountText(int count, const QString &noun)
 {
-    return QString::number(count) + QLatin1Char(' ') + noun;
+    return sys::countOf(count, noun);
 }
 
 void ReloadAndSelect(db::DataSet &dataSet, const QString &keyField, const QVariant &key, bool commitFirst)

@@ -45,7 +45,7 @@ private:
     QSortFilterProxyModel *sorted_ = nullptr;
 };
 
-// "<count> <noun>", e.g. "5 levels".
+// "<count> <noun>", e.g. "5 levels", "1 level" (sys::countOf).
 QString CountText(int count, const QString &noun);
 
 // Opens the data set again (its transaction committed first, so that it sees

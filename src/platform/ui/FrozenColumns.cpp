@@ -153,10 +153,24 @@ void TFrozenColumns::follow()
             ++shown;
         }
     }
+    followRows();
     place();
     frozen_->verticalScrollBar()->setValue(table_->verticalScrollBar()->value());
     frozen_->show();
     frozen_->raise();
+}
+
+void TFrozenColumns::followRows()
+{
+    QAbstractItemModel *m = table_->model();
+    if (count_ == 0 || !m || frozen_->model() != m)
+        return;
+    for (int r = 0; r < m->rowCount(); ++r) {
+        const bool hidden = table_->isRowHidden(r);
+        if (frozen_->isRowHidden(r) != hidden)
+            frozen_->setRowHidden(r, hidden);
+    }
+    frozen_->verticalScrollBar()->setValue(table_->verticalScrollBar()->value());
 }
 
 void TFrozenColumns::place()
@@ -176,6 +190,9 @@ bool TFrozenColumns::eventFilter(QObject *watched, QEvent *event)
     if (count_ > 0 && (event->type() == QEvent::Resize || event->type() == QEvent::Show) &&
         (watched == table_ || watched == table_->viewport()))
         place();
+    // Rows the table hid or showed since (a filter): the overlay follows before either is seen.
+    if (count_ > 0 && event->type() == QEvent::Paint && watched == table_->viewport())
+        followRows();
     return QObject::eventFilter(watched, event);
 }
 

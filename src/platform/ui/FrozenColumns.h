@@ -4,7 +4,8 @@
 // table's left edge, showing the table's first columns in the table's order
 // and widths. Rows scroll together; freezing 0 columns removes the overlay.
 // Its cells are drawn and edited by the table's delegates; when the table's
-// editing changes (its edit triggers), refresh() takes it over.
+// editing changes (its edit triggers), refresh() takes it over. It shows the
+// rows the table shows, no more.
 // Over a table whose header has a filter row (TFilterHeader) the overlay has
 // one too: its cells are the table's for the frozen columns, kept in step
 // both ways, so the filter row stays usable under the overlay.
@@ -31,8 +32,11 @@ public:
     // Keeps the first Count visible columns (in the table's visual order) in view; 0 unfreezes.
     void freeze(int count);
     int count() const { return count_; }
-    // Follows the table again (its columns, widths and editing).
+    // Follows the table again (its columns, widths, editing and rows).
     void refresh() { follow(); }
+    // Hides the rows the table hides (a filter that hides rows calls this;
+    // the overlay also catches up before the table is painted).
+    void followRows();
     // The overlay (hidden while nothing is frozen).
     QTableView *view() const { return frozen_; }
 

@@ -25,37 +25,61 @@ struct PrintColumn
     Qt::Alignment align;
 };
 
+// Text breaks between its words; only a word wider than the cell is broken inside.
+int wrapFlags(const QString &text, const QFontMetricsF &metrics, double width)
+{
+    for (const QString &word : text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        if (metrics.horizontalAdvance(word) > width)
+            return Qt::TextWordWrap | Qt::TextWrapAnywhere;
+    return Qt::TextWordWrap;
+}
+
 } // namespace
 
-QList<double> fitColumnWidths(const QList<double> &natural, double available)
+QList<double> fitColumnWidths(const QList<double> &natural, double available, const QList<double> &least)
 {
     double total = 0;
     for (double w : natural)
         total += w;
     if (total <= available || natural.isEmpty())
         return natural;
-    // Narrow columns keep their width; the page's rest is shared evenly by
-    // the wide ones, whose values wrap.
+    // Narrow columns keep their width, and a column whose caption needs more
+    // than an even share gets what its caption needs; the page's rest is
+    // shared evenly by the other wide ones, whose values wrap.
     QList<double> out = natural;
-    QList<int> wide;
-    for (int i = 0; i < natural.size(); ++i)
-        wide << i;
-    double left = available;
-    bool changed = true;
-    while (changed && !wide.isEmpty()) {
-        changed = false;
+    QList<bool> settled(natural.size(), false);
+    for (;;) {
+        double left = available;
+        QList<int> wide;
+        for (int i = 0; i < natural.size(); ++i) {
+            if (settled[i])
+                left -= out[i];
+            else
+                wide << i;
+        }
+        if (wide.isEmpty())
+            break;
         const double share = left / wide.size();
-        for (int k = 0; k < wide.size(); ++k) {
-            if (natural[wide[k]] <= share) {
-                left -= natural[wide[k]];
-                wide.removeAt(k);
-                changed = true;
+        int settle = -1;
+        for (int i : wide)
+            if (natural[i] <= share) {
+                settle = i;
                 break;
             }
+        if (settle < 0)
+            for (int i : wide)
+                if (least.value(i) > share) {
+                    out[i] = std::min(natural[i], least.value(i));
+                    settle = i;
+                    break;
+                }
+        if (settle < 0) {
+            for (int i : wide)
+                out[i] = share;
+            break;
         }
+        settled[settle] = true;
     }
-    for (int i : wide)
-        out[i] = left / wide.size();
     return out;
 }
 
@@ -95,6 +119,7 @@ int printGrid(QPrinter &printer, QTableView *grid, const GridPageDesign &design)
     // and those that do not fit beside the others go on pages of their own
     // (a column wider than the page takes the page's width).
     QList<PrintColumn> cols;
+    QList<double> least;
     const int rows = m ? [m] {
         while (m->canFetchMore({}))
             m->fetchMore({});
@@ -107,7 +132,13 @@ int printGrid(QPrinter &printer, QTableView *grid, const GridPageDesign &design)
             const int c = h->logicalIndex(v);
             if (c < 0 || grid->isColumnHidden(c))
                 continue;
-            double w = boldMetrics.horizontalAdvance(m->headerData(c, Qt::Horizontal).toString());
+            const QString caption = m->headerData(c, Qt::Horizontal).toString();
+            double w = boldMetrics.horizontalAdvance(caption);
+            // A caption wraps between its words, never inside one.
+            double word = 0;
+            for (const QString &part : caption.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                word = std::max(word, boldMetrics.horizontalAdvance(part));
+            least << word + 2 * pad;
             for (int r = 0; r < rows; ++r) {
                 const QModelIndex idx = m->index(r, c);
                 w = std::max(w, idx.data(Qt::CheckStateRole).isValid()
@@ -118,7 +149,7 @@ int printGrid(QPrinter &printer, QTableView *grid, const GridPageDesign &design)
             const QVariant a = m->index(0, c).data(Qt::TextAlignmentRole);
             cols.append({c, 0, a.isValid() ? Qt::Alignment(a.toInt()) & Qt::AlignHorizontal_Mask : Qt::AlignLeft});
         }
-        const QList<double> widths = design.fitToPageWidth ? fitColumnWidths(natural, page.width()) : natural;
+        const QList<double> widths = design.fitToPageWidth ? fitColumnWidths(natural, page.width(), least) : natural;
         for (int i = 0; i < cols.size(); ++i)
             cols[i].width = std::min(widths[i], page.width());
     }
@@ -135,7 +166,6 @@ int printGrid(QPrinter &printer, QTableView *grid, const GridPageDesign &design)
     }
     if (bands.isEmpty())
         bands.append(QList<PrintColumn>());
-    const int wrap = Qt::TextWordWrap | Qt::TextWrapAnywhere;
 
     int pages = 0;
     for (const QList<PrintColumn> &band : bands) {
@@ -146,8 +176,10 @@ int printGrid(QPrinter &printer, QTableView *grid, const GridPageDesign &design)
         const auto heightOf = [&](const std::function<QString(int column)> &text, const QFontMetricsF &metrics) {
             double height = lineHeight;
             for (const PrintColumn &c : band) {
-                const QRectF need = metrics.boundingRect(QRectF(0, 0, std::max(1.0, c.width - 2 * pad), 1e6),
-                                                         int(Qt::AlignLeft) | wrap, text(c.column));
+                const double width = std::max(1.0, c.width - 2 * pad);
+                const QString value = text(c.column);
+                const QRectF need = metrics.boundingRect(QRectF(0, 0, width, 1e6),
+                                                         int(Qt::AlignLeft) | wrapFlags(value, metrics, width), value);
                 height = std::max(height, need.height());
             }
             return height + 2 * pad;
@@ -183,8 +215,9 @@ int printGrid(QPrinter &printer, QTableView *grid, const GridPageDesign &design)
             painter.fillRect(QRectF(0, y, std::min(page.width(), shown), captionHeight), QColor(225, 225, 225));
             for (const PrintColumn &c : band) {
                 const QRectF cell(x + pad, y + pad, c.width - 2 * pad, captionHeight - 2 * pad);
-                painter.drawText(cell, int(Qt::AlignVCenter | c.align) | wrap,
-                                 m->headerData(c.column, Qt::Horizontal).toString());
+                const QString caption = m->headerData(c.column, Qt::Horizontal).toString();
+                painter.drawText(cell, int(Qt::AlignVCenter | c.align) | wrapFlags(caption, boldMetrics, cell.width()),
+                                 caption);
                 x += c.width;
             }
             y += captionHeight;
@@ -215,7 +248,9 @@ int printGrid(QPrinter &printer, QTableView *grid, const GridPageDesign &design)
                             painter.drawPolyline(pts, 3);
                         }
                     } else {
-                        painter.drawText(cell, int(Qt::AlignTop | c.align) | wrap, idx.data().toString());
+                        const QString value = idx.data().toString();
+                        painter.drawText(cell, int(Qt::AlignTop | c.align) | wrapFlags(value, plainMetrics, cell.width()),
+                                         value);
                     }
                     x += c.width;
                 }

@@ -44,8 +44,10 @@ int printGrid(QPrinter &printer, QTableView *grid, const GridPageDesign &design)
 void applyPageDesign(QPrinter &printer, const GridPageDesign &design);
 // The printed widths of columns whose values need Natural: as they are when
 // they fit Available; else the columns narrower than an even share keep their
-// width and the others share the rest (their values wrap).
-QList<double> fitColumnWidths(const QList<double> &natural, double available);
+// width and the others share the rest (their values wrap). No column is
+// narrower than its Least (the widest word of its caption, which is never
+// broken), nor than its Natural where that is less.
+QList<double> fitColumnWidths(const QList<double> &natural, double available, const QList<double> &least = {});
 // The print preview of the grid (page set-up and printing from the preview).
 // Printer: the window's printer with its page set-up; none: a new one.
 void printPreview(QWidget *parent, QTableView *grid, const QString &title, QPrinter *printer = nullptr);

@@ -4,10 +4,16 @@
 #include "platform/ui/SelectFromGroupForm.h"
 
 #include <QApplication>
-#include <utility>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QScreen>
+#include <QSpacerItem>
+
+#include <algorithm>
+#include <utility>
 
 namespace pennant::ui {
 
@@ -76,6 +82,7 @@ QMessageBox::Icon qtIcon(Icon icon)
 Answer messageBox(const Question &q)
 {
     QMessageBox box(qtIcon(q.icon), titleOf(q), q.text, QMessageBox::NoButton, parentWindow());
+    fitTitle(box);
     QMessageBox::StandardButtons qtButtons;
     for (const ButtonMap &m : buttonMap)
         if (q.buttons.testFlag(m.ours))
@@ -92,6 +99,25 @@ Answer messageBox(const Question &q)
 }
 
 } // namespace
+
+void fitTitle(QDialog &dialog)
+{
+    // The title bar's text is bold on most desktops; its frame, icon and
+    // buttons take about 150 pixels beside it.
+    QFont font = dialog.font();
+    font.setBold(true);
+    int room = QFontMetrics(font).horizontalAdvance(dialog.windowTitle()) + 150;
+    if (const QScreen *screen = dialog.screen() ? dialog.screen() : QGuiApplication::primaryScreen())
+        room = std::min(room, screen->availableGeometry().width() - 40);
+    if (auto *box = qobject_cast<QMessageBox *>(&dialog)) {
+        // A message box sizes itself on its text: a spacer under it holds the width.
+        if (auto *grid = qobject_cast<QGridLayout *>(box->layout()))
+            grid->addItem(new QSpacerItem(room, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                          grid->columnCount());
+        return;
+    }
+    dialog.setMinimumWidth(std::max(dialog.minimumWidth(), room));
+}
 
 ScopedAskWindow::ScopedAskWindow(AskWindow window) : previous_(std::exchange(askWindow(), std::move(window))) {}
 
@@ -114,10 +140,15 @@ Answer QtDialogs::present(const Question &q)
     case Question::Kind::Message:
         return messageBox(q);
     case Question::Kind::InputText: {
-        bool ok = false;
-        const QString text = QInputDialog::getText(parentWindow(), titleOf(q), q.text,
-                                                   q.password ? QLineEdit::Password : QLineEdit::Normal, q.initial, &ok);
-        return ok ? Answer{Button::Ok, text, -1} : Answer{};
+        QInputDialog input(parentWindow());
+        input.setWindowTitle(titleOf(q));
+        input.setLabelText(q.text);
+        input.setTextEchoMode(q.password ? QLineEdit::Password : QLineEdit::Normal);
+        input.setTextValue(q.initial);
+        fitTitle(input);
+        if (input.exec() != QDialog::Accepted)
+            return Answer{};
+        return Answer{Button::Ok, input.textValue(), -1};
     }
     case Question::Kind::ChooseFromList: {
         TSelectFromGroupForm form(parentWindow());
@@ -126,6 +157,7 @@ Answer QtDialogs::present(const Question &q)
         form.setOptions(q.items);
         form.setSelected(q.current);
         form.setHelpVisible(q.help);
+        fitTitle(form);
         if (form.exec() != QDialog::Accepted || form.selected() < 0)
             return Answer{};
         return Answer{Button::Ok, form.selectedText(), form.selected()};

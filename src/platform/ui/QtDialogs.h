@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class QDialog;
+
 namespace pennant::ui {
 
 // A window of a caller's own for its questions: while a ScopedAskWindow
@@ -26,6 +28,11 @@ public:
 private:
     AskWindow previous_;
 };
+
+// Makes Dialog wide enough for its whole title in the window's title bar
+// (a short message under a long title never cuts the title), as far as the
+// screen allows.
+void fitTitle(QDialog &dialog);
 
 class QtDialogs : public Dialogs {
 protected:

@@ -9,6 +9,7 @@
 #include "core/UserRights.h"
 #include "platform/db/Query.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/sys/MessageText.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/GridExport.h"
 #include "reports/ReportSupport.h"
@@ -253,7 +254,7 @@ void TParamExpertForm::fitColumns()
 
 void TParamExpertForm::showRecordCount()
 {
-    RecordsLabel->setText(QStringLiteral("%1 records").arg(filter_->rowCount()));
+    RecordsLabel->setText(sys::countOf(filter_->rowCount(), QStringLiteral("records")));
 }
 
 void TParamExpertForm::updateCounts()

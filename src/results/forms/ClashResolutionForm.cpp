@@ -10,6 +10,7 @@
 #include "core/UserRights.h"
 #include "fixtures/FixtureQueries.h"
 #include "fixtures/forms/Pickers.h"
+#include "platform/sys/MessageText.h"
 #include "shell/forms/WaitForm.h"
 
 #include <platform/dialogs/Dialogs.h>
@@ -267,7 +268,7 @@ void TClashResolutionForm::scanAndList()
         ClashesList->addItem(p.text());
         ClashesIDList << p.idText();
     }
-    labelclashes->setText(QStringLiteral("%1 clashes").arg(pairs.size()));
+    labelclashes->setText(sys::countOf(pairs.size(), QStringLiteral("clashes")));
     details_->setEnabled(!pairs.isEmpty());
     UpdateButton->setEnabled(false);
     if (!pairs.isEmpty()) {
@@ -451,7 +452,7 @@ void TClashResolutionForm::ResolveClashClick()
         ClashesIDList.removeAt(row);
     }
     UpdateButton->setEnabled(false);
-    labelclashes->setText(QStringLiteral("%1 clashes").arg(ClashesIDList.size()));
+    labelclashes->setText(sys::countOf(ClashesIDList.size(), QStringLiteral("clashes")));
     if (ClashesIDList.isEmpty()) {
         ClashesList->setCurrentRow(-1);
         clearGrid();

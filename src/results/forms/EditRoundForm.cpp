@@ -145,7 +145,11 @@ TEditRoundForm::TEditRoundForm(db::Connection &conn, QWidget *parent)
     Grid = new QTableView(this);
     Grid->setSelectionBehavior(QAbstractItemView::SelectItems);
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    Grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    // A cell's editor opens on typing, a click on the current cell, a double
+    // click or F2, not merely on moving to the cell: Escape on the grid is the
+    // window's Cancel, and Escape in an open editor cancels that cell only.
+    Grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                          QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     Grid->verticalHeader()->setVisible(false);
     Grid->setContextMenuPolicy(Qt::CustomContextMenu);
     top->addWidget(Grid);

@@ -2,6 +2,7 @@
 
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
+#include "platform/sys/MessageText.h"
 
 #include <platform/dialogs/Dialogs.h>
 #include <platform/ui/DataSetModel.h>
@@ -195,8 +196,8 @@ void TEditStatsForm::setupColumns()
 
 void TEditStatsForm::refreshCounts()
 {
-    ActiveCount->setText(QStringLiteral("%1 active statistics").arg(editor_.Active.recordCount()));
-    InactiveCount->setText(QStringLiteral("%1 inactive statistics").arg(editor_.Inactive.recordCount()));
+    ActiveCount->setText(sys::countOf(editor_.Active.recordCount(), QStringLiteral("active statistics")));
+    InactiveCount->setText(sys::countOf(editor_.Inactive.recordCount(), QStringLiteral("inactive statistics")));
 }
 
 void TEditStatsForm::selectActive(int row)

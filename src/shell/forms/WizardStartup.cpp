@@ -496,6 +496,12 @@ QString TWizardStartup::checkMail()
 {
     if (MailClient->currentIndex() != 0)
         return {};
+    // Internal mail left wholly blank is mail not set up yet: the wizard
+    // finishes without asking, and the mail server is entered later in the
+    // workstation configuration. Once a server or an address is given, the
+    // page's checks hold.
+    if (SmtpServer->text().trimmed().isEmpty() && EmailAddress->text().trimmed().isEmpty())
+        return {};
     if (SmtpServer->text().trimmed().isEmpty()) {
         const QString title = QGuiApplication::applicationDisplayName();
         ui::dialogs().message(QStringLiteral("You need to specify a SMTP server for internal email. %1 will now "
@@ -521,12 +527,6 @@ QString TWizardStartup::checkMail()
                 SmtpServer->setText(servers.at(chosen));
         }
     }
-    // Internal mail left wholly blank is mail not set up yet: the message
-    // above told the person to enter it later in workstation configuration,
-    // and nothing here stops them reaching the program. Once a server or an
-    // address is given, the page's checks hold.
-    if (SmtpServer->text().trimmed().isEmpty() && EmailAddress->text().trimmed().isEmpty())
-        return {};
     if (EmailAddress->text().trimmed().isEmpty()) {
         EmailAddress->setFocus();
         return QStringLiteral("Please enter an email address, this is compulsory if using the internal mail client.");
