@@ -318,6 +318,51 @@ TEST_F(MemberListForm, EnterInAFilterCellOpensTheMemberShownAsCurrent)
     }
 }
 
+// A search typed less than a second before Edit or Enter (its pause not yet
+// over) is applied first: the member opened is the one the list then shows,
+// never the row that was current before the search. A double click opens the
+// row clicked.
+TEST_F(MemberListForm, EditRightAfterTypingASearchOpensTheMemberItFinds)
+{
+    enum class How { EditButton, EnterInSearchBox, EnterInGrid, DoubleClick };
+    struct Case {
+        const char *what;
+        How how;
+        QList<int> opened;
+    } cases[] = {
+        {"Edit", How::EditButton, {12}},
+        {"Enter in the search box", How::EnterInSearchBox, {12}},
+        {"Enter in the grid opens its current row", How::EnterInGrid, {1}},
+        {"a double click opens the row clicked", How::DoubleClick, {3}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto form = open();
+        ASSERT_EQ(form->searchType()->currentIndex(), 1); // Filter
+        ASSERT_EQ(form->SearchFieldNo, 1);                // Member ID
+        ASSERT_EQ(form->currentMemberId(), 1);
+        shown.clear();
+        form->searchBox()->setFocus();
+        QTest::keyClicks(form->searchBox(), "12");
+        ASSERT_EQ(ids(*form).size(), 12); // the pause is not over yet
+        switch (c.how) {
+        case How::EditButton: form->editButton()->click(); break;
+        case How::EnterInSearchBox: QTest::keyClick(form->searchBox(), Qt::Key_Return); break;
+        case How::EnterInGrid: QTest::keyClick(form->grid(), Qt::Key_Return); break;
+        case How::DoubleClick: {
+            const QModelIndex at = form->model()->index(2, 0);
+            form->grid()->setCurrentIndex(at);
+            emit form->grid()->doubleClicked(at);
+            break;
+        }
+        }
+        EXPECT_EQ(shown, c.opened);
+        // Whatever opened, the list shows what the search box says.
+        EXPECT_EQ(ids(*form), (QList<int>{12}));
+        EXPECT_EQ(form->countLabel()->text(), "1 member");
+    }
+}
+
 // The season rows under the current member (single-member view only), and
 // "Edit Member Season Record" through the member-season dialog.
 TEST_F(MemberListForm, SeasonRowsOfTheCurrentMember)
