@@ -243,7 +243,7 @@ TEST_F(MemberListForm, TheFilterRowFiltersTheGridOrBecomesACustomClause)
         return std::nullopt;
     };
     form->ShowEditFilterClick();
-    EXPECT_TRUE(editorWhere.contains("Upper(p.Surname) starting with Upper(Cast('o' as Varchar(255)))"))
+    EXPECT_TRUE(editorWhere.contains("Upper(p.Surname) starting with Upper(Cast('o' as Varchar(1)))"))
         << editorWhere.toStdString();
     // A second cell narrows further; emptying both shows every row again.
     type(header->filterEdit(form->model()->columnOf("CLUBNAME")), "club 2");
@@ -474,7 +474,7 @@ TEST_F(MemberListForm, ACustomFilterThatFailsOrWritesChangesNothing)
     dialogs.clear();
     form->ShowEditFilterClick();
     // The editor got the where line with its values written out.
-    EXPECT_TRUE(editorWhere.contains("UPPER(p.Surname) like 'SM%'")) << editorWhere.toStdString();
+    EXPECT_TRUE(editorWhere.contains("UPPER(p.Surname) like Cast('SM%' as Varchar(3))")) << editorWhere.toStdString();
     EXPECT_EQ(dialogs.asked().size(), 1);
     EXPECT_EQ(count("select count(*) from WRITTEN"), 0);
     EXPECT_EQ(ids(*form), (QList<int>{2}));
