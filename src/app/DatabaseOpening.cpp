@@ -370,8 +370,9 @@ bool TDatabaseOpening::OpenWorkingDatabase()
     }
     if (ok) {
         // The start is over: the Data Manager shown from now on reminds of
-        // the backup first.
+        // the backup first, of this database.
         StartUpFlag() = false;
+        DataLocations().inUse = module_.DatabaseName();
         emit opened();
     } else {
         UserRights().Clear();

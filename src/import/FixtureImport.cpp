@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <platform/db/Statements.h>
+#include "platform/db/UpperCase.h"
 
 
 namespace pennant {
@@ -70,7 +71,7 @@ QString groundSql(const QString &upperVenue)
 
 int groundId(db::Transaction &tr, const QString &venue)
 {
-    const QString upper = venue.left(50).toUpper();
+    const QString upper = db::upperCase(venue.left(50));
     db::Query q(tr, groundSql(upper));
     for (int i = 0; i < q.paramCount(); ++i)
         q.setParam(i, upper);
@@ -83,7 +84,7 @@ int groundId(db::Transaction &tr, const QString &venue)
 int matchTypeId(db::Transaction &tr, const QString &description, const QString &languageCode)
 {
     const QString code = LanguageCode(languageCode); // one of the fixed codes, never outside text
-    const QString upper = description.left(50).toUpper();
+    const QString upper = db::upperCase(description.left(50));
     const QString sql =
         upper.size() > 20
             ? QStringLiteral("Select UniqueID from Codes where Recstatus=1 and Upper(Name_%1)=:UN and CodeType=-20")
@@ -103,7 +104,7 @@ int competitorTeam(db::Transaction &tr, int compId, const QString &team)
     return db::scalarInt(tr,
                          QStringLiteral("Select Team_ID from Teams t join Competitors c on t.Team_ID=c.CompetitorID and "
                                         "c.CompID=:CID and c.Recstatus=1 where (Upper(t.Name)=:TN or Upper(t.NickName)=:TN2)"),
-                         {compId, team.left(50).toUpper(), team.left(20).toUpper()});
+                         {compId, db::upperCase(team.left(50)), db::upperCase(team.left(20))});
 }
 
 QString lines(const QStringList &items)
@@ -218,9 +219,9 @@ QString CollectTeamList(const office::SheetRows &rows, const QList<int> &block)
         const QStringList &cells = rows.at(r);
         for (int column : {int(FixtureColumn::Team1), int(FixtureColumn::Team2)}) {
             const QString team = cell(cells, column);
-            if (team.trimmed().isEmpty() || isPlaceholder(team) || seen.contains(team.toUpper()))
+            if (team.trimmed().isEmpty() || isPlaceholder(team) || seen.contains(db::upperCase(team)))
                 continue;
-            seen.insert(team.toUpper());
+            seen.insert(db::upperCase(team));
             out << team + QLatin1Char('~') + QString::number(FixtureRowPool(cells));
         }
     }
@@ -233,9 +234,9 @@ QString CollectVenueList(const office::SheetRows &rows, const QList<int> &block)
     QSet<QString> seen;
     for (const int r : block) {
         const QString venue = cell(rows.at(r), FixtureColumn::Venue).left(50);
-        if (venue.trimmed().isEmpty() || seen.contains(venue.toUpper()))
+        if (venue.trimmed().isEmpty() || seen.contains(db::upperCase(venue)))
             continue;
-        seen.insert(venue.toUpper());
+        seen.insert(db::upperCase(venue));
         out << venue;
     }
     return lines(out);
@@ -290,7 +291,7 @@ void SetPoolName(db::Transaction &tr, int compId, int groupNo, const QString &na
 
 int FixtureCompetitionByName(db::Transaction &tr, const QString &name)
 {
-    return db::scalar(tr, QStringLiteral("Select Comp_ID from Comp where Upper(Name)=:CN"), {name.toUpper()}).toInt();
+    return db::scalar(tr, QStringLiteral("Select Comp_ID from Comp where Upper(Name)=:CN"), {db::upperCase(name)}).toInt();
 }
 
 QString FixtureTeamPickSql()
@@ -330,7 +331,7 @@ FixtureBlockCheck CheckCompetitionRows(db::Transaction &tr, const office::SheetR
 
     // 1. The competition by its name, a current one before a historical one.
     const QString name = blockName(rows, block);
-    const QString upper = name.toUpper();
+    const QString upper = db::upperCase(name);
     QString findSql;
     if (upper.size() <= 10)
         findSql = QStringLiteral("Select Comp_ID from Comp where (Upper(Name)=:CN or Upper(Ladder_Name)=:CN2 or "
@@ -507,8 +508,8 @@ public:
             if (upper == kBye)
                 return {-1, 0};
             team_.setParam(QStringLiteral("CID"), compId_);
-            team_.setParam(QStringLiteral("TN"), teamText.left(50).toUpper());
-            team_.setParam(QStringLiteral("TN2"), teamText.left(20).toUpper());
+            team_.setParam(QStringLiteral("TN"), db::upperCase(teamText.left(50)));
+            team_.setParam(QStringLiteral("TN2"), db::upperCase(teamText.left(20)));
             team_.open();
             const int teamId = team_.eof() ? 0 : team_.asInt(0);
             team_.close();

@@ -10,6 +10,7 @@
 #include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
+#include "platform/db/UpperCase.h"
 
 #include <QFileInfo>
 
@@ -313,7 +314,7 @@ int FindRegisteredPlayer(db::Transaction &tr, const QString &firstName, const QS
                                      "r.RecStatus=1\n"
                                      "and Upper(First_Name) =:FirstName\n"
                                      "and Upper(Surname)=:Surname"),
-                      {teamId, compId, firstName.toUpper(), surname.toUpper()})
+                      {teamId, compId, db::upperCase(firstName), db::upperCase(surname)})
         .toInt();
 }
 
@@ -431,7 +432,7 @@ int ImportGameExportFileV2(db::Connection &conn, TStatsModule &stats, const QStr
                 .toInt() == 0) {
             playerId = db::scalar(tr, QStringLiteral("Select Player_ID from Playraw where Upper(First_Name)=:UF and "
                                                      "Upper(Surname)=:US"),
-                                  {p.firstName.toUpper(), p.surname.toUpper()})
+                                  {db::upperCase(p.firstName), db::upperCase(p.surname)})
                            .toInt();
             if (playerId == 0 && choices.pickPlayer)
                 playerId = choices.pickPlayer(PickPlayerSelect(), QStringLiteral("Locating ") + p.fullName);

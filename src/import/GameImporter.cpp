@@ -24,6 +24,7 @@
 #include <platform/db/StatementCache.h>
 #include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
+#include "platform/db/UpperCase.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -430,7 +431,7 @@ bool TGameImporter::readXmlInfo(QString &message)
                                          "Upper(t.TeamCode)=? and exists (Select 1 from Matches m where m.%1=t.Team_ID "
                                          "and m.Match_Date=?)")
                               .arg(QString::fromLatin1(side)),
-                          {(QString::fromLatin1(side) == QLatin1String("Team_1") ? home : away).toUpper(), date})
+                          {db::upperCase(QString::fromLatin1(side) == QLatin1String("Team_1") ? home : away), date})
                 .toInt();
         };
         m_team1 = team("Team_1");
@@ -562,9 +563,9 @@ int TGameImporter::FindMatch()
         "and (Upper(t2.Name)=:T2 or Upper(t2.Ladder_Name)=:T2) and (Upper(c.Name)=:C or Upper(c.Ladder_Name)=:C)");
     const auto named = [&](bool withDate) {
         db::Query &q = statement(tr, byNames + (withDate ? QStringLiteral(" and m.Match_Date=:D") : QString()));
-        q.setParam(QStringLiteral("T1"), id.team1Name.toUpper());
-        q.setParam(QStringLiteral("T2"), id.team2Name.toUpper());
-        q.setParam(QStringLiteral("C"), id.compName.toUpper());
+        q.setParam(QStringLiteral("T1"), db::upperCase(id.team1Name));
+        q.setParam(QStringLiteral("T2"), db::upperCase(id.team2Name));
+        q.setParam(QStringLiteral("C"), db::upperCase(id.compName));
         if (withDate)
             q.setParam(QStringLiteral("D"), id.gameDate);
         q.open();
@@ -883,7 +884,7 @@ int TGameImporter::FindRegisteredPlayerByName(db::Transaction &tr, const QString
                                QStringLiteral("Select First 1 p.Player_ID from Playraw p join Regplay r on "
                                               "r.Player_ID=p.Player_ID where Upper(p.Surname)=? and Upper(p.First_Name)=? "
                                               "and r.Team_ID=? and r.Comp_ID=? and r.RecStatus=1"),
-                               {surname.toUpper(), firstName.toUpper(), side == 1 ? m_team1 : m_team2, m_compId});
+                               {db::upperCase(surname), db::upperCase(firstName), side == 1 ? m_team1 : m_team2, m_compId});
     return id.isValid() ? id.toInt() : NotGiven;
 }
 
@@ -1008,7 +1009,7 @@ int TGameImporter::teamByName(db::Transaction &tr, const QString &name) const
     const QVariant id = scalar(tr,
                                QStringLiteral("Select First 1 Team_ID from Teams where Team_ID in (?,?) and "
                                               "(Upper(Name)=? or Upper(Ladder_Name)=?) order by Team_ID"),
-                               {m_team1, m_team2, name.toUpper(), name.toUpper()});
+                               {m_team1, m_team2, db::upperCase(name), db::upperCase(name)});
     return id.isValid() ? id.toInt() : NotGiven;
 }
 
@@ -1121,7 +1122,7 @@ int TGameImporter::playerByKey(db::Transaction &tr, const TSection &s, int recor
         const QString sql = key == QLatin1String("EXTRAID1")
                                 ? QStringLiteral("Select First 1 Player_ID from Playraw where Upper(ExtraID1)=?")
                                 : QStringLiteral("Select First 1 Player_ID from Playraw where Upper(Alternate_ID)=?");
-        const QVariant id = scalar(tr, sql, {text.toUpper()});
+        const QVariant id = scalar(tr, sql, {db::upperCase(text)});
         return id.isValid() ? id.toInt() : NotGiven;
     }
     const int id = s.value(record, QStringLiteral("PLAYERID"), NotGiven, 'I').toInt();
@@ -1209,7 +1210,7 @@ void TGameImporter::ImportPlayerStatistics(db::Transaction &tr)
             names.close();
         }
         if (player == NotGiven && !surname.isEmpty() && !firstName.isEmpty()) {
-            registered.setParams({surname.toUpper(), firstName.toUpper(), team, m_compId});
+            registered.setParams({db::upperCase(surname), db::upperCase(firstName), team, m_compId});
             registered.open();
             if (!registered.eof())
                 player = registered.asInt(0);
@@ -1426,7 +1427,7 @@ void TGameImporter::ImportGameRoles(db::Transaction &tr)
         const QString surname = s.value(r, QStringLiteral("SURNAME"), QString(), 'S').toString();
         const QString firstName = s.value(r, QStringLiteral("FIRSTNAME"), QString(), 'S').toString();
         if (player == NotGiven && !surname.isEmpty() && !firstName.isEmpty()) {
-            byName.setParams({m_matchId, team, surname.toUpper(), firstName.toUpper()});
+            byName.setParams({m_matchId, team, db::upperCase(surname), db::upperCase(firstName)});
             byName.open();
             if (!byName.eof())
                 player = byName.asInt(0);
@@ -1508,7 +1509,7 @@ void TGameImporter::ImportGameOfficials(db::Transaction &tr)
                 const QVariant id = scalar(tr,
                                            QStringLiteral("Select First 1 Player_ID from Playraw where Umpire='T' and "
                                                           "Upper(Surname)=? and Upper(First_Name)=?"),
-                                           {surname.toUpper(), firstName.toUpper()});
+                                           {db::upperCase(surname), db::upperCase(firstName)});
                 if (id.isValid())
                     member = id.toInt();
             }

@@ -4,6 +4,7 @@
 #include "core/DateHelpers.h"
 #include "core/EPYCException.h"
 #include "core/GlobalState.h"
+#include "core/FailureText.h"
 #include "core/KeyAllocation.h"
 #include "core/Logs.h"
 #include "core/TextHelpers.h"
@@ -16,6 +17,7 @@
 #include "platform/db/StatementCache.h"
 #include "platform/db/Statements.h"
 #include "platform/db/Transaction.h"
+#include "platform/db/UpperCase.h"
 
 #include <QDate>
 #include <QHash>
@@ -80,7 +82,7 @@ QString cleanName(const QString &text)
     for (QChar &ch : out)
         if (ch.unicode() < 32)
             ch = QLatin1Char(' ');
-    return out.trimmed().toUpper();
+    return db::upperCase(out.trimmed());
 }
 
 QString logStamp()
@@ -117,17 +119,6 @@ QString FailureText(const std::exception &e);
 
 } // namespace
 
-QString MessageWithoutStatement(const QString &message)
-{
-    QStringList kept;
-    for (const QString &line : message.split(QLatin1Char('\n'))) {
-        if (line.startsWith(QLatin1String("SQL:")))
-            break;
-        kept << line;
-    }
-    return kept.join(QLatin1Char('\n')).trimmed();
-}
-
 namespace {
 
 QString FailureText(const std::exception &e)
@@ -156,9 +147,9 @@ QString MatchingMembersPickSql()
 {
     return QStringLiteral(
         "Select p.Player_ID,p.First_Name,p.Surname,p.Date_of_Birth,c.Name as ClubName,p.Address_1,p.Suburb,"
-        "p.First_Registered from Playraw p join Memberclubs m on m.Player_ID=p.Player_ID"
+        "p.First_Registered from Playraw p left outer join Memberclubs m on m.Player_ID=p.Player_ID"
         " left outer join clubs c on m.Club_ID=c.Club_ID"
-        " where Upper(First_Name)=:FirstName and Upper(Surname)=:Surname");
+        " where p.UpperFirst_Name=:FirstName and p.UpperSurname=:Surname and p.RecStatus>-1");
 }
 
 struct MemberImporter::Impl
@@ -253,7 +244,7 @@ struct MemberImporter::Impl
     int lookupOrAdd(db::Transaction &tr, int field, const ImportField &f, const QString &cell)
     {
         QHash<QString, int> &known = lookupKeys[field];
-        const QString upper = cell.toUpper();
+        const QString upper = db::upperCase(cell);
         if (const auto it = known.constFind(upper); it != known.constEnd())
             return it.value();
         int key = lookup(tr, f.LookupFormula, upper);
@@ -488,7 +479,7 @@ MemberRowResult MemberImporter::importOneRow(db::Transaction &tr, int row, const
         if (option == 1 && matches.size() == 1) {
             existing = matches.first();
         } else if (option == 1) {
-            const int picked = d->pick ? d->pick(MatchingMembersPickSql(), {firstName, surname}) : 0;
+            const int picked = d->pick ? d->pick(tr, MatchingMembersPickSql(), {firstName, surname}) : 0;
             if (picked == 0)
                 reject = true;
             else

@@ -36,13 +36,15 @@ struct MemberImportSettings
     QString UserId;              // for the member action log
 };
 
-// The member picked among several that match by name: given the select of
-// the matching members and its parameters (first name and surname), the
-// chosen Player_ID, or 0 when the pick is cancelled.
-using PickMatchingMember = std::function<int(const QString &sql, const QVariantList &params)>;
+// The member picked among several that match by name: given the import's
+// transaction (the list reads in it, so that members added earlier in the
+// run are there), the select of the matching members and its parameters
+// (first name and surname), the chosen Player_ID, or 0 when the pick is
+// cancelled.
+using PickMatchingMember = std::function<int(db::Transaction &tr, const QString &sql, const QVariantList &params)>;
 
 // The select the duplicate pick list shows (parameters FirstName, Surname:
-// the upper-cased names).
+// the names in upper case, db::upperCase): the members the import matched.
 QString MatchingMembersPickSql();
 
 enum class MemberRowOutcome { Added, Updated, MissingName, Duplicate };
@@ -115,10 +117,6 @@ struct MemberImportHooks
 MemberImportOutcome RunMemberImport(db::Connection &conn, const QString &filePath, const office::SheetRows &dataRows,
                                     const QList<ImportField> &fields, const MemberImportSettings &settings,
                                     const MemberImportHooks &hooks);
-
-// A failure's message as a person reads it: the engine's words without the
-// statement that failed (the data layer adds it after "SQL:").
-QString MessageWithoutStatement(const QString &message);
 
 // The log's first and closing lines ("Import of %s started on %s at %s", ...).
 QString ImportLogStartLine(const QString &filePath);

@@ -14,6 +14,7 @@
 #include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
+#include "platform/db/UpperCase.h"
 
 #include <QDir>
 #include <QFile>
@@ -114,7 +115,7 @@ void RosterRun::team(const TavrixRosterTeam &t)
                                 QStringLiteral("Select first 1 t.Team_ID from Teams t join Competitors c on"
                                                " c.CompetitorID=t.Team_ID and c.CompID=? where t.RecStatus=1 and"
                                                " Upper(t.Name)=?"),
-                                {compId, name.toUpper()})
+                                {compId, db::upperCase(name)})
                          .toInt();
             if (teamId != 0)
                 db::exec(tr, QStringLiteral("Update Teams Set Alternate_ID=? where Team_ID=?"), {t.code, teamId});
@@ -248,7 +249,7 @@ int FindRosterCompetition(db::Transaction &tr, const QString &season, const QStr
     db::Query q(tr, QStringLiteral("Select c.Comp_ID, c.Name from Comp c join Seasons s on s.Season_ID=c.Season_ID_New"
                                    " where c.RecStatus in (0,1) and Upper(c.Abbreviation)=? and Upper(s.SeasonName)=?"
                                    " order by c.Comp_ID"));
-    q.setParams({abbreviation.toUpper(), season.toUpper()});
+    q.setParams({db::upperCase(abbreviation), db::upperCase(season)});
     QList<QPair<int, QString>> found;
     for (q.open(); !q.eof(); q.next())
         found.append({q.asInt(0), q.asString(1)});
@@ -270,10 +271,10 @@ int FindRosterCompetition(db::Transaction &tr, const QString &season, const QStr
 int FindTeamOrClubByCode(db::Transaction &tr, const QString &code, int kind)
 {
     if (kind == 1)
-        return db::scalar(tr, QStringLiteral("Select first 1 Team_ID from Teams where Upper(Alternate_ID)=?"), {code.toUpper()})
+        return db::scalar(tr, QStringLiteral("Select first 1 Team_ID from Teams where Upper(Alternate_ID)=?"), {db::upperCase(code)})
             .toInt();
     if (kind == 2)
-        return db::scalar(tr, QStringLiteral("Select first 1 Club_ID from Clubs where Upper(Abbreviation)=?"), {code.toUpper()})
+        return db::scalar(tr, QStringLiteral("Select first 1 Club_ID from Clubs where Upper(Abbreviation)=?"), {db::upperCase(code)})
             .toInt();
     return -1;
 }
@@ -286,13 +287,13 @@ int FindRosterMember(db::Transaction &tr, const QString &federationNumber, const
         memberId = db::scalar(tr,
                               QStringLiteral("Select first 1 Player_ID from Playraw where Upper(ExtraID1)=? and Surname=? and"
                                              " First_Name=? and Date_Of_Birth=?"),
-                              {federationNumber.toUpper(), surname, firstName, birthDate})
+                              {db::upperCase(federationNumber), surname, firstName, birthDate})
                        .toInt();
     if (memberId == 0)
         memberId = db::scalar(tr,
                               QStringLiteral("Select first 1 Player_ID from Playraw where Upper(ExtraID1)=? and Surname=? and"
                                              " First_Name=?"),
-                              {federationNumber.toUpper(), surname, firstName})
+                              {db::upperCase(federationNumber), surname, firstName})
                        .toInt();
     if (memberId == 0 && birthDate.isValid()) {
         db::Query q(tr, QStringLiteral("Select first 1 Player_ID, ExtraID1 from Playraw where Surname=? and First_Name=?"

@@ -16,6 +16,7 @@
 #include <platform/db/StatementCache.h>
 #include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
+#include "platform/db/UpperCase.h"
 
 #include <QDir>
 #include <QHash>
@@ -444,7 +445,7 @@ void BasketballImport::player(const LiveTeam &, int teamId, const LivePlayer &p)
                 QStringLiteral("Select first 1 Player_ID,Coalesce(PlayNo,'') from Regplay where Team_ID=? and Comp_ID=?"
                                " and Player_ID in (Select Player_ID from Playraw where Upper(First_Name)=? and"
                                " Upper(Surname)=?)"),
-                {teamId, compId, p.firstName.toUpper(), p.surname.toUpper()}, 2);
+                {teamId, compId, db::upperCase(p.firstName), db::upperCase(p.surname)}, 2);
             member = found.isEmpty() ? 0 : found[0].toInt();
             currentByName = member > 0;
             if (currentByName)
@@ -797,7 +798,7 @@ bool BaseballImport::identify()
                          QStringLiteral("Select first 1 t.Team_ID from Teams t where t.Recstatus=1 and Upper(t.TeamCode)=?"
                                         " and t.Team_ID in (Select m.%1 from Matches m where m.Match_Date=?)")
                              .arg(QLatin1String(column)),
-                         {code.toUpper(), date.isValid() ? QVariant(date) : QVariant()});
+                         {db::upperCase(code), date.isValid() ? QVariant(date) : QVariant()});
     };
     teamIds[1] = team(game.homeCode, "Team_1");
     teamIds[2] = team(game.visitorCode, "Team_2");

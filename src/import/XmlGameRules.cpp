@@ -1,4 +1,5 @@
 #include "import/XmlGameRules.h"
+#include "platform/db/UpperCase.h"
 
 #include <QLocale>
 
@@ -206,15 +207,15 @@ QList<NamePattern> PlayerNamePatterns(const SplitName &name)
     QList<NamePattern> tries;
     if (name.surname.isEmpty() || name.firstName.isEmpty())
         return tries;
-    QString surname = name.surname.toUpper();
-    const QString first = name.firstName.toUpper();
+    QString surname = db::upperCase(name.surname);
+    const QString first = db::upperCase(name.firstName);
     tries.append({surname + QLatin1Char('%'), first});
     if (const qsizetype blank = surname.indexOf(QLatin1Char(' ')); blank >= 0) {
         surname.truncate(blank);
         tries.append({surname + QLatin1Char('%'), first});
     }
     if (!name.middle.isEmpty())
-        tries.append({surname + QLatin1Char('%'), first + QLatin1Char(' ') + name.middle.toUpper()});
+        tries.append({surname + QLatin1Char('%'), first + QLatin1Char(' ') + db::upperCase(name.middle)});
     return tries;
 }
 

@@ -2,6 +2,7 @@
 
 #include "maintenance/MachineSetup.h"
 
+#include "platform/db/Services.h"
 #include "platform/settings/SecretStore.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/sys/Errors.h"
@@ -348,6 +349,20 @@ QString GetSelectedLocation()
 QString ConnectString(const PennantRec &rec)
 {
     return rec.ConnectionType == 0 ? rec.Location : rec.Server + QLatin1Char(':') + rec.Location;
+}
+
+PennantRec LocationOfConnectString(const LocationTable &table, const QString &connectString)
+{
+    for (int n = 1; n <= table.count(); ++n)
+        if (ConnectString(table[n]).compare(connectString, Qt::CaseInsensitive) == 0)
+            return table[n];
+    const db::DatabaseLocation where = db::SplitDatabaseLocation(connectString);
+    PennantRec rec;
+    rec.Location = where.path;
+    rec.Server = where.server;
+    rec.ConnectionType = where.onServer() ? 1 : 0;
+    rec.Description = QFileInfo(where.path).completeBaseName();
+    return rec;
 }
 
 void SetConnectString(LocationState &state, const PennantRec &rec)

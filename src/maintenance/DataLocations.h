@@ -92,6 +92,9 @@ struct LocationState {
     int current = 0;          // CurrentLocation: the selected number, 0 none
     QString connectString;    // DBConnectString
     QString databaseFile;     // DatabaseFile: the file as the server reported it
+    // The connect string of the database the program opened last (chosen here
+    // or given with /db=); the reminder at the next showing is about it.
+    QString inUse;
 
     const PennantRec *currentRec() const
     {
@@ -153,6 +156,10 @@ inline const QString LocationPasswordsSecret = QStringLiteral("Data Location Pas
 
 // Location for a local location, Server + ":" + Location for a server one.
 QString ConnectString(const PennantRec &rec);
+// The location whose connect string is ConnectString (paths without regard to
+// case) as it stands in Table; a location of that database alone (number 0,
+// named after its file) when the table has none.
+PennantRec LocationOfConnectString(const LocationTable &table, const QString &connectString);
 // Sets State.connectString and the machine setting "IBServer".
 void SetConnectString(LocationState &state, const PennantRec &rec);
 // The machine setting "Database Type".

@@ -360,8 +360,14 @@ void DataManager::activate()
     }
     activationAttached_ = false;
     WriteSetting(QStringLiteral("First Time Run"), 0, QStringLiteral("I"), true, ProductKey);
-    if (env_.backupReminder && state_.currentRec()) {
-        env_.backupReminder(state_.table[state_.current]);
+    // The reminder is about the database the program had open, which need not
+    // be the location selected here (a database given with /db=).
+    if (env_.backupReminder && (!state_.inUse.isEmpty() || state_.currentRec())) {
+        const QString inUse = state_.inUse.isEmpty() ? ConnectString(*state_.currentRec()) : state_.inUse;
+        PennantRec rec = LocationOfConnectString(state_.table, inUse);
+        env_.backupReminder(rec);
+        if (rec.Number > 0 && rec.Number <= state_.table.count())
+            state_.table[rec.Number] = rec; // with its backup recorded
         RefreshLocations(state_.table);
     }
     StartUpFlag() = true;

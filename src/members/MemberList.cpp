@@ -6,12 +6,14 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/UpperCase.h"
 #include "platform/db/Transaction.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/sys/TypedDates.h"
 
 #include <QRegularExpression>
 
+#include <functional>
 #include <stdexcept>
 
 namespace pennant::members {
@@ -163,8 +165,6 @@ const std::array<TMemberListField, MemberListFieldCount> Fields = {{
 }};
 // clang-format on
 
-constexpr int SexField = 8;
-
 bool textMatchField(int no)
 {
     return no == 1 || no == 5 || no == 6 || no == 7 || no == 61 || no == 62 || (no >= 76 && no <= 80) ||
@@ -202,6 +202,22 @@ QStringList splitSearchList(const QString &text)
 bool isEmptyValue(const QVariant &v)
 {
     return !v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
+}
+
+// The longest text one parameter takes (a UTF-8 VARCHAR holds 8191 characters).
+constexpr qsizetype LongestSearchText = 8191;
+
+// A typed search text as a parameter as long as the text. Left to itself the
+// engine gives a parameter compared with a column that column's length and
+// refuses a longer text; cast, a text longer than the column matches nothing.
+// A text longer than any parameter gives the condition "1=0".
+QString searchTextCondition(TBoundSql &where, const QString &prefix, const QString &text,
+                            const std::function<QString(const QString &param)> &condition)
+{
+    if (text.size() > LongestSearchText)
+        return QStringLiteral("1=0");
+    const QString p = where.bind(prefix, text);
+    return condition(QStringLiteral("Cast(%1 as Varchar(%2))").arg(p).arg(std::max<qsizetype>(1, text.size())));
 }
 
 QString formulaText(const QString &text)
@@ -575,7 +591,8 @@ bool ApplyFilterSearch(int fieldNo, const QString &text, int op, const QString &
             searchWhere.clear();
             return true;
         }
-        const QString t = text.toUpper(); // "%" and "_" keep their pattern meaning
+        // In the database's own upper case; "%" and "_" keep their pattern meaning.
+        const QString t = db::upperCase(text);
         QString pattern;
         switch (op) {
         case StartsWith: pattern = t + QLatin1Char('%'); break;
@@ -585,12 +602,9 @@ bool ApplyFilterSearch(int fieldNo, const QString &text, int op, const QString &
         default: return true;
         }
         TBoundSql w;
-        QString p = w.bind(QStringLiteral("SR"), pattern);
-        // A parameter compared with a one-letter column ('T'/'F' flags, the
-        // sex) takes that column's length: the pattern could never fit.
-        if (IsFlagField(fieldNo) || fieldNo == SexField)
-            p = QStringLiteral("Cast(") + p + QStringLiteral(" as Varchar(255))");
-        w.Text = QStringLiteral("UPPER(") + e + (op == EqualTo ? QStringLiteral(") = ") : QStringLiteral(") like ")) + p;
+        w.Text = searchTextCondition(w, QStringLiteral("SR"), pattern, [&](const QString &p) {
+            return QStringLiteral("UPPER(") + e + (op == EqualTo ? QStringLiteral(") = ") : QStringLiteral(") like ")) + p;
+        });
         searchWhere = w;
         return true;
     }
@@ -675,7 +689,7 @@ TCellFilter CellFilterCondition(int fieldNo, const std::function<QVariant(const 
             }
         } else {
             const QString x = value.toString();
-            const QString p = f.where.bind(QStringLiteral("FF"), x.toUpper());
+            const QString p = f.where.bind(QStringLiteral("FF"), db::upperCase(x));
             f.where.Text = (fieldNo == 3 || fieldNo == 4)
                                ? QStringLiteral("Cast(Upper(") + e + QStringLiteral(") as Varchar(50) Character Set NONE)=") + p
                                : QStringLiteral("Upper(") + e + QStringLiteral(")=") + p;
@@ -950,11 +964,12 @@ bool hasWildcard(const QString &text)
     return text.contains(QLatin1Char('%')) || text.contains(QLatin1Char('_'));
 }
 
-// The typed "like" pattern as a regular expression over the whole value.
+// The typed "like" pattern as a regular expression over the whole value,
+// both in the database's upper case (as the filter's SQL compares them).
 QRegularExpression likePattern(const QString &text)
 {
     QString re;
-    for (const QChar c : text) {
+    for (const QChar c : db::upperCase(text)) {
         if (c == u'%')
             re += QStringLiteral(".*");
         else if (c == u'_')
@@ -1034,9 +1049,11 @@ TBoundSql GridFilterCondition(const QList<TGridFilterCell> &cells, const QString
                 c.Text = e + QStringLiteral("=") + c.bind(QStringLiteral("GF"), n);
         } else {
             // Text: the value as typed, compared without regard to case.
-            const QString p = c.bind(QStringLiteral("GF"), t);
-            c.Text = QStringLiteral("Upper(") + e + (hasWildcard(t) ? QStringLiteral(") like ") : QStringLiteral(") starting with ")) +
-                     QStringLiteral("Upper(Cast(") + p + QStringLiteral(" as Varchar(255)))");
+            c.Text = searchTextCondition(c, QStringLiteral("GF"), t, [&](const QString &p) {
+                return QStringLiteral("Upper(") + e +
+                       (hasWildcard(t) ? QStringLiteral(") like ") : QStringLiteral(") starting with ")) +
+                       QStringLiteral("Upper(") + p + QLatin1Char(')');
+            });
         }
         if (!c.isEmpty())
             all.append(c, all.isEmpty() ? QString() : QStringLiteral(" and "));
@@ -1075,10 +1092,10 @@ bool GridFilterCellMatches(const TGridFilterCell &cell, const QVariant &value)
             return true;
         return !isEmptyValue(value) && value.toDouble() == n.toDouble();
     }
-    const QString v = isEmptyValue(value) ? QString() : value.toString();
+    const QString v = isEmptyValue(value) ? QString() : db::upperCase(value.toString());
     if (hasWildcard(t))
         return likePattern(t).match(v).hasMatch();
-    return !isEmptyValue(value) && v.startsWith(t, Qt::CaseInsensitive);
+    return !isEmptyValue(value) && v.startsWith(db::upperCase(t));
 }
 
 } // namespace pennant::members

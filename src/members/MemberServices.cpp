@@ -15,6 +15,7 @@
 #include <platform/db/Query.h>
 #include <platform/db/StatementCache.h>
 #include <platform/db/Statements.h>
+#include "platform/db/UpperCase.h"
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
 
@@ -193,8 +194,8 @@ int FindDuplicateMember(db::Connection &conn, const QString &surname, const QStr
     db::Query q(tr, QStringLiteral("Select Player_ID, RecStatus from Playraw"
                                    " where UpperSurName=:Surname and UpperFirst_Name=:FirstName"
                                    " and Date_of_Birth=:DOB and Player_ID<>:ExcludeID and RecStatus in (0,1)"));
-    q.setParam(QStringLiteral("Surname"), surname.toUpper());
-    q.setParam(QStringLiteral("FirstName"), firstName.toUpper());
+    q.setParam(QStringLiteral("Surname"), db::upperCase(surname));
+    q.setParam(QStringLiteral("FirstName"), db::upperCase(firstName));
     q.setParam(QStringLiteral("DOB"), dateOfBirth);
     q.setParam(QStringLiteral("ExcludeID"), excludeId);
     q.open();
@@ -319,7 +320,7 @@ void LookupPostcode(db::Connection &conn, const QString &suburb, const QString &
         d.close();
     }
     db::Query q(tr, QStringLiteral("Select PostCode, State from Postcode where Upper(Name)=:Suburb order by No_"));
-    q.setParam(0, suburb.toUpper());
+    q.setParam(0, db::upperCase(suburb));
     QList<std::pair<QString, QString>> rows;
     for (q.open(); !q.eof(); q.next())
         rows.append({q.asString(0), q.asString(1)});

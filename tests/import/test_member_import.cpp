@@ -5,6 +5,8 @@
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
 #include "import/MemberImport.h"
+#include "platform/db/Query.h"
+#include "platform/db/UpperCase.h"
 
 #include <QFile>
 #include <QLocale>
@@ -226,7 +228,7 @@ TEST_F(MemberImportTest, DuplicateDecisions)
         case None: break;
         }
         QVariantList pickParams;
-        pick = [&](const QString &, const QVariantList &params) {
+        pick = [&](db::Transaction &, const QString &, const QVariantList &params) {
             pickParams = params;
             return c.pickId;
         };
@@ -263,6 +265,62 @@ TEST_F(MemberImportTest, DuplicateDecisions)
         exec("delete from PLAYERDETAILS");
         exec("delete from PLAYRAW where FIRST_NAME=' jo '");
     }
+}
+
+// A second run of the same file finds every member of the first, whatever
+// letters the names hold: the names are matched in the database's own upper
+// case (ß stays ß, ı and i both become I, ligatures stay one letter).
+TEST_F(MemberImportTest, ReimportingAFileFindsNamesWithAnyLetters)
+{
+    const char *names[][2] = {{"Jürgen", "Großmann"}, {"Işıl", "Yılmaz"}, {"İnci", "Öztürk"}, {"ﬁona", "Duﬀy"},
+                              {"ÉLODIE", "Lefèvre"},  {"Æsa", "Ærøskøbing"}, {"Straße", "STRASSE"}};
+    office::SheetRows rows;
+    for (const auto &n : names)
+        rows << memberRow(QString::fromUtf8(n[0]), QString::fromUtf8(n[1]), "05/03/1990");
+    const int before = count("select count(*) from PLAYRAW");
+    ASSERT_FALSE(run(rows).Failed);
+    const int members = count("select count(*) from PLAYRAW");
+    ASSERT_EQ(members, before + int(std::size(names)));
+    // Again, and once more with the names in capitals.
+    ASSERT_FALSE(run(rows).Failed);
+    office::SheetRows otherCase;
+    for (const auto &n : names)
+        otherCase << memberRow(db::upperCase(QString::fromUtf8(n[0])), db::upperCase(QString::fromUtf8(n[1])), "05/03/1990");
+    const MemberImportOutcome again = run(otherCase);
+    ASSERT_FALSE(again.Failed) << again.Error.toStdString();
+    EXPECT_EQ(again.Imported, int(std::size(names)));
+    EXPECT_EQ(count("select count(*) from PLAYRAW"), members);
+}
+
+// The pick among several members of one name lists those the run added
+// before: it reads in the run's transaction.
+TEST_F(MemberImportTest, ThePickListsMembersAddedEarlierInTheRun)
+{
+    addMember(501, "Jo", "Smith");
+    exec("insert into MEMBERCLUBS (PLAYER_ID, CLUB_ID, RECSTATUS) values (501, 12, 1)");
+    const int before = count("select count(*) from PLAYRAW");
+    dialogs.answerChoice(1); // the first row: "Add as a new member"
+    dialogs.answerChoice(0); // the second: "Update one of the 2 matching members"
+    QList<int> listed;
+    pick = [&](db::Transaction &tr, const QString &sql, const QVariantList &params) {
+        db::Query q(tr, sql);
+        q.setParams(params);
+        for (q.open(); !q.eof(); q.next())
+            listed << q.asInt(0);
+        return listed.value(1);
+    };
+    const MemberImportOutcome outcome =
+        run({memberRow("Jo", "Smith", "", {{kSuburb, "Kew"}}), memberRow("jo", "SMITH", "", {{kSuburb, "Ryde"}})});
+    ASSERT_FALSE(outcome.Failed) << outcome.Error.toStdString();
+    ASSERT_EQ(dialogs.asked().size(), 2);
+    EXPECT_EQ(dialogs.asked().at(1).items.value(0), "Update one of the 2 matching members");
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_EQ(listed.at(0), 501);
+    const int added = listed.at(1); // the member the first row added, updated by the second
+    EXPECT_NE(added, 501);
+    EXPECT_EQ(text("select SUBURB from PLAYRAW where PLAYER_ID=?", {added}), "Ryde");
+    EXPECT_EQ(text("select SUBURB from PLAYRAW where PLAYER_ID=501"), "Kew");
+    EXPECT_EQ(count("select count(*) from PLAYRAW"), before + 1);
 }
 
 TEST_F(MemberImportTest, DefaultStatusOnNewAndExistingMembers)

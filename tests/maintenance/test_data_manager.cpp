@@ -685,6 +685,56 @@ TEST_F(DataManagerTest, SelectingPointsTheOdbcDataSourceAtTheLocation)
     EXPECT_EQ(value("Password"), QStringLiteral("<none>")); // never written in clear
 }
 
+// Back in the Data Manager after a database was closed, the backup reminder
+// (and the backup it offers) is about the database that was open, not the
+// location selected in the list: one of the list, or one given with /db=.
+TEST_F(DataManagerTest, TheBackupReminderIsAboutTheDatabaseThatWasOpen)
+{
+    const QString first = settings.path(QStringLiteral("first/pennant.fdb"));
+    const QString second = settings.path(QStringLiteral("second/pennant.fdb"));
+    MakeTemplateDatabaseFile(first);
+    MakeTemplateDatabaseFile(second);
+    LocationState state;
+    state.table.append(localRec(QStringLiteral("First"), first));
+    state.table.append(localRec(QStringLiteral("Second"), second));
+    RefreshLocations(state.table);
+    QList<PennantRec> reminded;
+    environment.backupReminder = [&](PennantRec &rec) {
+        reminded << rec;
+        rec.BackupFile = QStringLiteral("backed-up.fbk");
+    };
+    struct Case {
+        const char *what;
+        QString inUse;
+        int number; // of the location reminded of; 0: none of the list
+        QString server, location;
+    } cases[] = {
+        {"the second location of the list", second, 2, {}, second},
+        {"a server database given with /db=", QStringLiteral("dbhost/3051:/srv/league/pennant.fdb"), 0,
+         QStringLiteral("dbhost/3051"), QStringLiteral("/srv/league/pennant.fdb")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        DataManager m(environment, state);
+        ASSERT_EQ(m.show(), 1); // the first location is the one selected
+        reminded.clear();
+        StartUpFlag() = false;
+        state.inUse = c.inUse;
+        m.activate();
+        ASSERT_EQ(reminded.size(), 1);
+        EXPECT_EQ(reminded.at(0).Number, c.number);
+        EXPECT_EQ(reminded.at(0).Server, c.server);
+        EXPECT_EQ(reminded.at(0).Location, c.location);
+        EXPECT_EQ(reminded.at(0).ConnectionType, c.server.isEmpty() ? 0 : 1);
+        EXPECT_EQ(ConnectString(reminded.at(0)), c.inUse);
+        // The backup is recorded on that location only.
+        EXPECT_EQ(state.table[1].BackupFile, QString());
+        EXPECT_EQ(state.table[2].BackupFile, c.number == 2 ? QStringLiteral("backed-up.fbk") : QString());
+        state.table[2].BackupFile.clear();
+        RefreshLocations(state.table);
+    }
+}
+
 // A client workstation that runs the program from the main workstation's
 // folder takes over the locations published there each time the window
 // becomes active, silently; from the menu the outcome is told. The import

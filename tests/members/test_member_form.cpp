@@ -3,6 +3,7 @@
 
 #include "members/MemberServices.h"
 #include "members/forms/MemberForm.h"
+#include "platform/sys/TypedDates.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -88,6 +89,73 @@ TEST_F(MemberForm, EditingAnExistingMemberLogsActionTwo)
     EXPECT_EQ(column("select MOBILE from PLAYRAW where PLAYER_ID = 60"), QStringList{"0400 111 222"});
     EXPECT_EQ(column("select ACTION_ from MEMACTIONS where PLAYER_ID = 60"), QStringList{"2"});
     EXPECT_EQ(count("select count(*) from MEMBERSEASONS where PLAYER_ID = 60"), 0);
+}
+
+// "Member Record Active" shows the record's status (checked 1, unchecked 0;
+// a deleted member's -1 stays unless the box is changed); "Financial" on the
+// Membership Details page is the member's IS_ACTIVE, and making an archived
+// member financial makes it current again.
+TEST_F(MemberForm, RecordActiveIsTheRecordStatusAndFinancialReactivates)
+{
+    struct Case {
+        const char *what;
+        int status;
+        const char *financial;
+        const char *click; // the box clicked, none for a change elsewhere
+        bool shownActive;
+        const char *saved; // RECSTATUS|IS_ACTIVE
+    } cases[] = {
+        {"a current member archived", 1, "T", "RECSTATUS", true, "0|T"},
+        {"an archived member made current", 0, "F", "RECSTATUS", false, "1|F"},
+        {"a deleted member left as it was", -1, "T", nullptr, false, "-1|T"},
+        {"an archived member made financial is current again", 0, "F", "IS_ACTIVE", false, "1|T"},
+        {"a current member no longer financial", 1, "T", "IS_ACTIVE", true, "1|F"},
+    };
+    int id = 70;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        addMember(++id, "Stone", "Bea", c.status, QDate(1990, 1, 2));
+        exec("update PLAYRAW set IS_ACTIVE = ? where PLAYER_ID = ?", {QString::fromLatin1(c.financial), id});
+        auto form = makeForm();
+        ASSERT_EQ(form->OpenMember(id), id);
+        form->show();
+        auto *active = qobject_cast<QCheckBox *>(form->editor(QStringLiteral("RECSTATUS")));
+        auto *financial = qobject_cast<QCheckBox *>(form->editor(QStringLiteral("IS_ACTIVE")));
+        ASSERT_NE(active, nullptr);
+        ASSERT_NE(financial, nullptr);
+        EXPECT_EQ(active->text(), "Member Record Active");
+        EXPECT_EQ(active->isChecked(), c.shownActive);
+        EXPECT_EQ(financial->isChecked(), QLatin1String(c.financial) == QLatin1String("T"));
+        EXPECT_TRUE(financial->isEnabled());
+        if (c.click)
+            qobject_cast<QCheckBox *>(form->editor(QString::fromLatin1(c.click)))->click();
+        else
+            type(*form, "MOBILE", QStringLiteral("0400 111 222"));
+        form->okButton()->click();
+        EXPECT_EQ(form->result(), 1) << errors().join(" | ").toStdString();
+        EXPECT_EQ(column("select RECSTATUS || '|' || IS_ACTIVE from PLAYRAW where PLAYER_ID = ?", {id}),
+                  QStringList{QString::fromLatin1(c.saved)});
+    }
+}
+
+// A birth date typed with a two-digit year is never in the future; the
+// other dates of the window keep the one rule for two-digit years.
+TEST_F(MemberForm, ABirthDateWithATwoDigitYearIsInThePast)
+{
+    addMember(80, "Stone", "Bea", 1, QDate(1990, 1, 2));
+    auto form = makeForm();
+    ASSERT_EQ(form->OpenMember(80), 80);
+    form->show();
+    auto *age = form->findChild<QLabel *>(QStringLiteral("Age_Calc"));
+    ASSERT_NE(age, nullptr);
+    EXPECT_EQ(age->text(), QStringLiteral("Age: %1").arg(TMaindataModule::AgeInYears(QDate(1990, 1, 2), QDate::currentDate())));
+    type(*form, "DATE_OF_BIRTH", QStringLiteral("05/03/70"));
+    type(*form, "DUE_DATE", QStringLiteral("05/03/70"));
+    form->okButton()->click();
+    EXPECT_EQ(form->result(), 1) << errors().join(" | ").toStdString();
+    EXPECT_EQ(column("select DATE_OF_BIRTH from PLAYRAW where PLAYER_ID = 80"), QStringList{"1970-03-05"});
+    EXPECT_EQ(column("select extract(year from DUE_DATE) from PLAYRAW where PLAYER_ID = 80"),
+              QStringList{QString::number(sys::ExpandTwoDigitYear(70))});
 }
 
 TEST_F(MemberForm, CancelOfANewMemberLeavesNothingAndTheIdIsNotReused)

@@ -241,6 +241,55 @@ TEST_F(MemberListTest, TypedSearches)
     EXPECT_EQ(w.Text, "kept");
 }
 
+// A search text longer than its column matches nothing (the engine never
+// refuses it), and names match in the database's own upper case whatever
+// letters they hold, in the search box and in the grid's filter row alike.
+TEST_F(MemberListTest, SearchTextsOfAnyLengthAndAnyLetters)
+{
+    const auto gridIds = [this](const TGridFilterCell &cell) {
+        TBoundSql where = GridFilterCondition({cell}, "EN");
+        if (!where.isEmpty())
+            where.wrap("where ", {});
+        return ids(where);
+    };
+    const int longest[] = {16, 256, 9000};
+    for (int field : {1, 2, 3, 8, 15, 26, 69, 115, 118}) {
+        for (int length : longest) {
+            for (int op : {StartsWith, Contains, EndsWith, EqualTo}) {
+                SCOPED_TRACE(::testing::Message() << "field " << field << ", " << length << " characters, op " << op);
+                EXPECT_EQ(search(field, QString(length, QLatin1Char('7')), op), QList<int>{});
+            }
+            if (field != 1 && field != 69) { // a number and a yes/no column: the filter row reads them
+                EXPECT_EQ(gridIds({field, QString(length, QLatin1Char('7'))}), QList<int>{}) << field << " " << length;
+            }
+        }
+    }
+    const char *names[] = {"Großmann", "Işıkoğlu", "İnci", "ﬁnnegan", "Élodie", "STRASSE"};
+    for (int i = 0; i < int(std::size(names)); ++i)
+        exec("insert into PLAYRAW (PLAYER_ID, SURNAME, FIRST_NAME, RECSTATUS) values (?, ?, 'X', 1)",
+             {20 + i, QString::fromUtf8(names[i])});
+    struct Case { const char *typed; QList<int> found; } cases[] = {
+        {"groß", {20}}, {"GROßMANN", {20}}, {"gross", {}},     // ß is not "SS"
+        {"işık", {21}}, {"IŞIK", {21}}, {"işik", {21}},        // ı and i are both I
+        {"İnci", {22}}, {"inci", {}},                          // İ has no plain I
+        {"ﬁnn", {23}}, {"finn", {}},                           // a ligature is one letter
+        {"élodie", {24}}, {"ÉLO", {24}}, {"elo", {}},          // accents stay
+        {"strasse", {25}}, {"straße", {}},
+    };
+    for (const Case &c : cases) {
+        const QString typed = QString::fromUtf8(c.typed);
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(search(3, typed, StartsWith), c.found);
+        const TGridFilterCell cell{3, typed};
+        EXPECT_EQ(gridIds(cell), c.found);
+        QList<int> matched;
+        for (int i = 0; i < int(std::size(names)); ++i)
+            if (GridFilterCellMatches(cell, QString::fromUtf8(names[i])))
+                matched << 20 + i;
+        EXPECT_EQ(matched, c.found);
+    }
+}
+
 TEST_F(MemberListTest, AgeBirthDateRanges)
 {
     struct Case {

@@ -3,6 +3,7 @@
 // of two selected members.
 #include "MemberFormFixture.h"
 
+#include "core/DateHelpers.h"
 #include "core/GlobalState.h"
 #include "core/UserRights.h"
 #include "core/WorkstationSettings.h"
@@ -13,6 +14,8 @@
 #include "platform/ui/FrozenColumns.h"
 #include "platform/ui/GridPageDesignDialog.h"
 #include "platform/ui/GridPrint.h"
+#include "platform/ui/GridExport.h"
+#include "platform/archive/Zip.h"
 #include "OnModal.h"
 
 #include <QComboBox>
@@ -25,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QDir>
+#include <QDomDocument>
 #include <QFile>
 #include <QHeaderView>
 #include <QImage>
@@ -644,15 +648,16 @@ TEST_F(MemberListCommands, TheGridAsAWordProcessorDocument)
 }
 
 // "Microsoft Word": the columns the grid shows, each as wide as its texts, on a
-// landscape page when they are wider than a portrait one; a name typed without
-// an extension is saved as ".rtf".
+// landscape page when they are wider than a portrait one; columns that do not
+// fit one page across go to further pages, each repeating the first columns;
+// a name typed without an extension is saved as ".rtf".
 TEST_F(MemberListCommands, TheWordDocumentHoldsTheShownColumnsSizedToTheirTexts)
 {
     struct Case {
         const char *what;
         QStringList kept; // the fields left shown; empty: the grid as it opens
         bool landscape;
-        bool fitsThePage; // more columns than a page holds run past its edge
+        bool onePageAcross; // else split over pages across
     } cases[] = {
         {"three columns", {"SURNAME", "FIRST_NAME", "SEX"}, false, true},
         {"twelve columns",
@@ -683,24 +688,51 @@ TEST_F(MemberListCommands, TheWordDocumentHoldsTheShownColumnsSizedToTheirTexts)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the extension added";
         const QString rtf = QString::fromLatin1(file.readAll());
         EXPECT_EQ(rtf.contains("\\landscape"), c.landscape);
-        // The heading row: one cell per shown column, each heading in it.
-        const qsizetype first = rtf.indexOf("\\trowd"), end = rtf.indexOf("\\row", first + 6);
-        ASSERT_GE(first, 0);
-        const QString heading = rtf.mid(first, end - first);
-        QList<int> rights;
+        // The heading rows, one per page across: their cells and headings.
+        const QRegularExpression headingRow(QStringLiteral("\\\\trowd\\\\trgaph80\\\\trhdr(.*?)\\\\row"),
+                                            QRegularExpression::DotMatchesEverythingOption);
         const QRegularExpression cellx(QStringLiteral("\\\\cellx(\\d+)"));
-        for (auto m = cellx.globalMatch(heading); m.hasNext();)
-            rights << m.next().captured(1).toInt();
-        ASSERT_EQ(rights.size(), headings.size());
-        for (const QString &text : headings)
-            EXPECT_TRUE(heading.contains("{\\b " + text + "}")) << text.toStdString();
-        // The columns fit the page, and none is a sliver.
-        const int room = c.landscape ? 16838 - 2 * 1134 : 11906 - 2 * 1134;
-        if (c.fitsThePage) {
-            EXPECT_LE(rights.last(), room);
+        const QRegularExpression bold(QStringLiteral("\\{\\\\b (.*?)\\}\\\\cell "));
+        QList<QList<int>> bandRights;
+        QList<QStringList> bandHeadings;
+        for (auto h = headingRow.globalMatch(rtf); h.hasNext();) {
+            const QString row = h.next().captured(1);
+            QList<int> rights;
+            for (auto m = cellx.globalMatch(row); m.hasNext();)
+                rights << m.next().captured(1).toInt();
+            QStringList texts;
+            for (auto m = bold.globalMatch(row); m.hasNext();)
+                texts << m.next().captured(1);
+            ASSERT_EQ(rights.size(), texts.size());
+            bandRights << rights;
+            bandHeadings << texts;
         }
-        for (int i = 0; i < rights.size(); ++i)
-            EXPECT_GE(rights[i] - (i ? rights[i - 1] : 0), 280) << headings[i].toStdString();
+        ASSERT_FALSE(bandHeadings.isEmpty());
+        EXPECT_EQ(bandHeadings.size() == 1, c.onePageAcross) << bandHeadings.size();
+        // Every shown column once, in the grid's order, after the first columns each page repeats.
+        QStringList repeated;
+        for (qsizetype i = 0; bandHeadings.size() > 1 && i < bandHeadings[1].size() &&
+                              bandHeadings[0].value(i) == bandHeadings[1][i]; ++i)
+            repeated << bandHeadings[0][i];
+        EXPECT_EQ(repeated.isEmpty(), c.onePageAcross);
+        QStringList all = bandHeadings[0];
+        for (qsizetype b = 1; b < bandHeadings.size(); ++b) {
+            EXPECT_EQ(bandHeadings[b].mid(0, repeated.size()), repeated);
+            all += bandHeadings[b].mid(repeated.size());
+        }
+        EXPECT_EQ(all, headings);
+        // The columns fit the page, none is a sliver, and every data row has its cells.
+        const int room = c.landscape ? 16838 - 2 * 1134 : 11906 - 2 * 1134;
+        for (const QList<int> &rights : bandRights) {
+            EXPECT_LE(rights.last(), room);
+            for (int i = 0; i < rights.size(); ++i)
+                EXPECT_GE(rights[i] - (i ? rights[i - 1] : 0), 400) << i;
+        }
+        EXPECT_EQ(rtf.count("\\row\n"), bandHeadings.size() * (1 + form->model()->rowCount()));
+        EXPECT_GE(rtf.count("\\fs"), 1);
+        EXPECT_FALSE(rtf.contains(QRegularExpression("\\\\fs1[0-5]\\b"))) << "never below 8 points";
+        const QList<int> rights = bandRights[0];
+        headings = bandHeadings[0];
         if (!c.kept.isEmpty()) {
             // "Sex" and its one letter take less room than the surnames.
             const int sex = int(headings.indexOf(form->model()->headerData(form->model()->columnOf("SEX"), Qt::Horizontal).toString()));
@@ -714,6 +746,71 @@ TEST_F(MemberListCommands, TheWordDocumentHoldsTheShownColumnsSizedToTheirTexts)
         }
         if (const QString shots = qEnvironmentVariable("PENNANT_SHOT_DIR"); !shots.isEmpty())
             QFile::copy(file.fileName(), shots + QStringLiteral("/members-%1.rtf").arg(c.landscape ? "wide" : "narrow"));
+    }
+}
+
+// "Excel Format": the member's number, age, birth date and other numbers and
+// dates are number and date cells of the workbook (read back from its sheet
+// XML), the texts (names, "Yes"/"No") text cells.
+TEST_F(MemberListCommands, TheExcelExportWritesNumbersAndDatesAsSuch)
+{
+    exec("update PLAYRAW set DATE_OF_BIRTH = '1990-02-28', IS_ACTIVE = 'T' where PLAYER_ID = 3");
+    QTemporaryDir dir;
+    Globals().ExportFolder = dir.path();
+    auto form = open();
+    for (const char *field : {"PLAYER_ID", "AGE", "DATE_OF_BIRTH", "SURNAME", "IS_ACTIVE"})
+        form->grid()->horizontalHeader()->setSectionHidden(column(*form, field), false);
+    const QString path = dir.filePath("Members.xlsx");
+    dialogs.answerText(path, "").answer(ui::Button::No, "Would you like to open the file now?");
+    form->menuAction("Excel Format")->trigger();
+    ASSERT_EQ(dialogs.pending(), 0) << errorTexts().toStdString();
+
+    archive::ZipReader zip;
+    archive::ZipError zipError;
+    ASSERT_TRUE(zip.open(path, &zipError));
+    QByteArray sheetXml;
+    for (const archive::ZipEntry &e : zip.entries()) {
+        if (e.name == "xl/worksheets/sheet1.xml") {
+            ASSERT_TRUE(zip.read(e.index, &sheetXml, &zipError));
+        }
+    }
+    QDomDocument sheet;
+    ASSERT_TRUE(sheet.setContent(sheetXml));
+    // The cells of the sheet by reference ("B3"): their type attribute and value.
+    QHash<QString, std::pair<QString, QString>> cells;
+    const QDomNodeList cs = sheet.elementsByTagName("c");
+    for (int i = 0; i < cs.size(); ++i) {
+        const QDomElement c = cs.at(i).toElement();
+        cells.insert(c.attribute("r"), {c.attribute("t"), c.firstChildElement("v").text()});
+    }
+    const QList<int> shown = ui::shownColumns(*form->grid());
+    int sheetRow = 0; // member 3's row of the sheet: the headings are row 1
+    for (int r = 0; r < form->model()->rowCount(); ++r)
+        if (form->model()->value(r, "PLAYER_ID").toInt() == 3)
+            sheetRow = r + 2;
+    ASSERT_GT(sheetRow, 0);
+    const auto reference = [&](const char *field) {
+        QString letters;
+        for (int n = int(shown.indexOf(column(*form, field))) + 1; n > 0; n = (n - 1) / 26)
+            letters.prepend(QChar(u'A' + (n - 1) % 26));
+        return letters + QString::number(sheetRow);
+    };
+    struct Case { const char *field; QString type, value; } cases[] = {
+        {"PLAYER_ID", "", "3"},
+        {"AGE", "", QString::number(WholeYearsBetween(QDate(1990, 2, 28), QDate::currentDate()))},
+        {"DATE_OF_BIRTH", "", "32932"}, // 28/02/1990 as a day number
+        {"SURNAME", "s", {}},
+        {"IS_ACTIVE", "s", {}},         // "Yes"
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.field);
+        ASSERT_GE(column(*form, c.field), 0);
+        ASSERT_TRUE(shown.contains(column(*form, c.field)));
+        const auto cell = cells.value(reference(c.field));
+        EXPECT_EQ(cell.first, c.type);
+        if (!c.value.isEmpty()) {
+            EXPECT_EQ(cell.second, c.value);
+        }
     }
 }
 

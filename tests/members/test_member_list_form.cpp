@@ -254,7 +254,7 @@ TEST_F(MemberListForm, TheFilterRowFiltersTheGridOrBecomesACustomClause)
         return std::nullopt;
     };
     form->ShowEditFilterClick();
-    EXPECT_TRUE(editorWhere.contains("Upper(p.Surname) starting with Upper(Cast('o' as Varchar(255)))"))
+    EXPECT_TRUE(editorWhere.contains("Upper(p.Surname) starting with Upper(Cast('o' as Varchar(1)))"))
         << editorWhere.toStdString();
     // A second cell narrows further; emptying both shows every row again.
     type(header->filterEdit(form->model()->columnOf("CLUBNAME")), "club 2");
@@ -326,6 +326,51 @@ TEST_F(MemberListForm, EnterInAFilterCellOpensTheMemberShownAsCurrent)
         QTest::keyClick(cell, Qt::Key_Return);
         EXPECT_EQ(shown, c.opened);
         EXPECT_EQ(form->currentMemberId(), c.opened.value(0));
+    }
+}
+
+// A search typed less than a second before Edit or Enter (its pause not yet
+// over) is applied first: the member opened is the one the list then shows,
+// never the row that was current before the search. A double click opens the
+// row clicked.
+TEST_F(MemberListForm, EditRightAfterTypingASearchOpensTheMemberItFinds)
+{
+    enum class How { EditButton, EnterInSearchBox, EnterInGrid, DoubleClick };
+    struct Case {
+        const char *what;
+        How how;
+        QList<int> opened;
+    } cases[] = {
+        {"Edit", How::EditButton, {12}},
+        {"Enter in the search box", How::EnterInSearchBox, {12}},
+        {"Enter in the grid opens its current row", How::EnterInGrid, {1}},
+        {"a double click opens the row clicked", How::DoubleClick, {3}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto form = open();
+        ASSERT_EQ(form->searchType()->currentIndex(), 1); // Filter
+        ASSERT_EQ(form->SearchFieldNo, 1);                // Member ID
+        ASSERT_EQ(form->currentMemberId(), 1);
+        shown.clear();
+        form->searchBox()->setFocus();
+        QTest::keyClicks(form->searchBox(), "12");
+        ASSERT_EQ(ids(*form).size(), 12); // the pause is not over yet
+        switch (c.how) {
+        case How::EditButton: form->editButton()->click(); break;
+        case How::EnterInSearchBox: QTest::keyClick(form->searchBox(), Qt::Key_Return); break;
+        case How::EnterInGrid: QTest::keyClick(form->grid(), Qt::Key_Return); break;
+        case How::DoubleClick: {
+            const QModelIndex at = form->model()->index(2, 0);
+            form->grid()->setCurrentIndex(at);
+            emit form->grid()->doubleClicked(at);
+            break;
+        }
+        }
+        EXPECT_EQ(shown, c.opened);
+        // Whatever opened, the list shows what the search box says.
+        EXPECT_EQ(ids(*form), (QList<int>{12}));
+        EXPECT_EQ(form->countLabel()->text(), "1 member");
     }
 }
 
@@ -440,7 +485,7 @@ TEST_F(MemberListForm, ACustomFilterThatFailsOrWritesChangesNothing)
     dialogs.clear();
     form->ShowEditFilterClick();
     // The editor got the where line with its values written out.
-    EXPECT_TRUE(editorWhere.contains("UPPER(p.Surname) like 'SM%'")) << editorWhere.toStdString();
+    EXPECT_TRUE(editorWhere.contains("UPPER(p.Surname) like Cast('SM%' as Varchar(3))")) << editorWhere.toStdString();
     EXPECT_EQ(dialogs.asked().size(), 1);
     EXPECT_EQ(count("select count(*) from WRITTEN"), 0);
     EXPECT_EQ(ids(*form), (QList<int>{2}));

@@ -5,6 +5,7 @@
 #include <platform/db/StatementCache.h>
 #include <platform/db/Savepoint.h>
 #include <platform/db/Statements.h>
+#include "platform/db/UpperCase.h"
 
 #include <stdexcept>
 
@@ -148,4 +149,48 @@ TEST_F(StatementsTest, ASavepointKeepsOrUndoesItsPartAndTheActionGoesOn)
 }
 
 } // namespace
+// The program's upper case is the database's: names compared with Upper() or
+// with the stored upper-case copies match whatever letters they hold.
+TEST_F(StatementsTest, UpperCaseIsTheDatabasesUpperForEveryLetter)
+{
+    Transaction tr(conn());
+    const auto engine = [&](const QString &text) {
+        return db::scalarString(tr, "select Upper(cast(? as varchar(8000))) from RDB$DATABASE", {text});
+    };
+    struct Case { const char *text, *upper; } cases[] = {
+        {"Großmann", "GROßMANN"},      // the sharp s stays one letter
+        {"ẞ", "ẞ"},                    // the capital sharp s
+        {"ışık", "IŞIK"},              // Turkish dotless i
+        {"İnci", "İNCI"},              // Turkish dotted capital I
+        {"ﬁnn ﬂo", "ﬁNN ﬂO"},          // ligatures keep their one letter
+        {"élodie ærø çağ", "ÉLODIE ÆRØ ÇAĞ"},
+        {"ÉLODIE", "ÉLODIE"},          // accented capitals stay
+        {"ǆ ǅ", "Ǆ Ǆ"},                // digraphs
+        {"o'brien-smith 2", "O'BRIEN-SMITH 2"},
+        {"", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(db::upperCase(QString::fromUtf8(c.text)), QString::fromUtf8(c.upper));
+        EXPECT_EQ(engine(QString::fromUtf8(c.text)), QString::fromUtf8(c.upper));
+    }
+    // Every letter of the scripts names are written in, one block at a time.
+    for (const auto &[from, to] : {std::pair{0x00A0, 0x024F}, std::pair{0x0370, 0x052F}, std::pair{0x0530, 0x058F},
+                                   std::pair{0x10A0, 0x10FF}, std::pair{0x1E00, 0x1FFF}, std::pair{0x2C00, 0x2D2F},
+                                   std::pair{0xA640, 0xA7FF}, std::pair{0xFB00, 0xFB17}, std::pair{0xFF21, 0xFF5A}}) {
+        QString block;
+        for (char32_t c = char32_t(from); c <= char32_t(to); ++c)
+            if (QChar::isLetter(c))
+                block += QChar(char16_t(c));
+        SCOPED_TRACE(QString::number(from, 16).toStdString());
+        const QString mine = db::upperCase(block), theirs = engine(block);
+        EXPECT_EQ(mine.size(), theirs.size());
+        for (qsizetype i = 0; i < std::min(mine.size(), theirs.size()); ++i)
+            if (mine.at(i) != theirs.at(i))
+                ADD_FAILURE() << "U+" << QString::number(block.at(i).unicode(), 16).toStdString() << ": program U+"
+                              << QString::number(mine.at(i).unicode(), 16).toStdString() << ", database U+"
+                              << QString::number(theirs.at(i).unicode(), 16).toStdString();
+    }
+}
+
 } // namespace pennant::db::testing

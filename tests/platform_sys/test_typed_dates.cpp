@@ -118,3 +118,30 @@ TEST(TypedDates, DateTimesNeedADateAndATimeOfDay)
     for (const Case &c : cases)
         EXPECT_EQ(ReadTypedDateTime(QString::fromLatin1(c.text)), c.expected) << c.text;
 }
+
+// A birth date is never in the future: a two-digit year that would put it
+// after today is the one a century earlier; a four-digit year is as typed.
+TEST(TypedDates, BirthDatesWithTwoDigitYearsAreNeverInTheFuture)
+{
+    const QDate today = QDate::currentDate();
+    const QDate tomorrow = today.addDays(1);
+    const QString yy = QString::number(today.year() % 100).rightJustified(2, QLatin1Char('0'));
+    struct Case {
+        QString text;
+        QDate birth, other;
+    } cases[] = {
+        {QStringLiteral("05/03/70"), QDate(1970, 3, 5), QDate(windowYear(70), 3, 5)},
+        {QStringLiteral("5/3/2070"), QDate(2070, 3, 5), QDate(2070, 3, 5)},
+        {today.toString(QStringLiteral("dd/MM/")) + yy, today, today},
+        {tomorrow.toString(QStringLiteral("dd/MM/")) + QString::number(tomorrow.year() % 100).rightJustified(2, u'0'),
+         tomorrow.addYears(-100), tomorrow},
+        {QStringLiteral("31/02/70"), QDate(), QDate()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(ReadTypedBirthDate(c.text), c.birth);
+        EXPECT_EQ(ReadTypedDate(c.text), c.other);
+    }
+    EXPECT_TRUE(IsBirthDateField(QStringLiteral("Date_of_Birth")));
+    EXPECT_FALSE(IsBirthDateField(QStringLiteral("DOBSTART")));
+}

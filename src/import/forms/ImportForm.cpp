@@ -3,6 +3,7 @@
 #include "core/EPYCException.h"
 #include "core/DateHelpers.h"
 #include "core/ErrorBox.h"
+#include "core/FailureText.h"
 #include "core/GlobalState.h"
 #include "core/Language.h"
 #include "core/MaindataModule.h"
@@ -492,12 +493,12 @@ void TImportForm::importMembers()
         QCoreApplication::processEvents();
     };
     hooks.Cancelled = [this] { return importCancelled_; };
-    hooks.PickMember = [](const QString &sql, const QVariantList &params) {
+    hooks.PickMember = [](db::Transaction &tr, const QString &sql, const QVariantList &params) {
         QString description = QStringLiteral("Select the member for updating details");
-        return PickFromSQLList(sql, QStringLiteral("1"),
-                               QStringLiteral("Member ID\nFirst Name\nSurname\nDate of Birth\nClub\nAddress 1\nSuburb\n"
-                                              "First Registered"),
-                               description, params)
+        return PickFromSQLListIn(tr, sql, QStringLiteral("1"),
+                                 QStringLiteral("Member ID\nFirst Name\nSurname\nDate of Birth\nClub\nAddress 1\n"
+                                                "Suburb\nFirst Registered"),
+                                 description, params)
             .toInt();
     };
     importing_ = true;

@@ -4,6 +4,7 @@
 
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
+#include "core/FailureText.h"
 #include "core/GlobalState.h"
 #include "core/SqlHelpers.h"
 #include "core/Terminology.h"
@@ -19,6 +20,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/UpperCase.h"
 #include "platform/db/Transaction.h"
 #include "platform/dialogs/Dialogs.h"
 #include "core/UserRights.h"
@@ -68,7 +70,7 @@ const QDate DesignDate(2001, 1, 1);
 QString errorText(const std::exception &e)
 {
     if (auto *db = dynamic_cast<const db::DbError *>(&e))
-        return db->message();
+        return MessageWithoutStatement(db->message());
     if (auto *p = dynamic_cast<const EPYCException *>(&e))
         return p->message();
     return QString::fromUtf8(e.what());
@@ -199,7 +201,6 @@ void TEditPlayerForm::buildControls()
     SearchEdit->setMinimumWidth(160);
     SearchEdit->installEventFilter(this);
     connect(SearchEdit, &QLineEdit::textChanged, this, [this] { typing_.start(); });
-    connect(SearchEdit, &QLineEdit::returnPressed, this, &TEditPlayerForm::EditClick);
     StartDate = new QDateEdit(DesignDate, this);
     EndDate = new QDateEdit(DesignDate, this);
     for (QDateEdit *d : {StartDate, EndDate}) {
@@ -342,7 +343,7 @@ void TEditPlayerForm::buildControls()
     connect(Grid, &QAbstractItemView::pressed, this, [this](const QModelIndex &i) { ColumnClicked(i.column()); });
     connect(Grid->horizontalHeader(), &QHeaderView::sectionPressed, this, [this](int c) { ColumnClicked(c); });
     connect(Grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &TEditPlayerForm::HeaderClicked);
-    connect(Grid, &QTableView::doubleClicked, this, [this] { EditClick(); });
+    connect(Grid, &QTableView::doubleClicked, this, [this] { EditRowClick(); });
     connect(Grid, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         const QModelIndex index = Grid->indexAt(at);
         if (index.isValid()) {
@@ -1195,7 +1196,7 @@ void TEditPlayerForm::ApplyLocateSearch()
             return d == startDate_;
         };
     } else if (IsTextField(no)) {
-        match = [text](const QVariant &v) { return v.toString().startsWith(text, Qt::CaseInsensitive); };
+        match = [upper = db::upperCase(text)](const QVariant &v) { return db::upperCase(v.toString()).startsWith(upper); };
     } else if (IsNumberField(no)) {
         bool ok = false;
         const qlonglong n = text.toLongLong(&ok);
@@ -1561,11 +1562,35 @@ void TEditPlayerForm::selectMember(int memberId)
     }
 }
 
+void TEditPlayerForm::applyPendingSearch()
+{
+    if (typing_.isActive())
+        typingTimeout();
+}
+
 void TEditPlayerForm::EditClick()
 {
     if (GridEdit->isChecked() || !EditButton->isEnabled())
         return;
+    // A search typed less than a second ago is applied first: the member
+    // opened is the one the list then shows as current.
+    applyPendingSearch();
+    openMember(currentMemberId());
+}
+
+void TEditPlayerForm::EditRowClick()
+{
+    if (GridEdit->isChecked() || !EditButton->isEnabled())
+        return;
+    // The row double-clicked (or current when Enter was pressed in the grid)
+    // is the member; a search still waiting is applied before the window opens.
     const int id = currentMemberId();
+    applyPendingSearch();
+    openMember(id);
+}
+
+void TEditPlayerForm::openMember(int id)
+{
     if (id <= 0)
         return;
     try {
@@ -1709,9 +1734,18 @@ bool TEditPlayerForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == SearchEdit && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        typing_.stop();
+        // Moving in the list starts from the rows the typed search shows; a
+        // key that types restarts the pause through the text's change.
+        const int k = key->key();
+        // Enter opens the member here, and goes no further (to no default button).
+        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+            EditClick();
+            return true;
+        }
+        if (k == Qt::Key_Up || k == Qt::Key_Down || k == Qt::Key_Home || k == Qt::Key_End)
+            applyPendingSearch();
         const QModelIndex i = Grid->currentIndex();
-        switch (key->key()) {
+        switch (k) {
         case Qt::Key_Up:
             selectRow(i.isValid() ? i.row() - 1 : 0);
             return true;
@@ -1740,7 +1774,7 @@ bool TEditPlayerForm::eventFilter(QObject *watched, QEvent *event)
     if (watched == Grid && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            EditClick();
+            EditRowClick();
             return true;
         }
     }

@@ -177,7 +177,11 @@ public:
 
     // --- commands
     void AddClick();
+    // "Edit" and Enter in the search box: a search still waiting for the
+    // typing pause is applied first, then the current member opens.
     void EditClick();
+    // A double click or Enter on the grid: the member of the current row.
+    void EditRowClick();
     // "Edit Member Season Record" (also a double-click on a season row).
     void EditMemberSeasonClick();
     // The season rows of the current member (single-member view).
@@ -261,6 +265,8 @@ private:
     int firstShownRow() const; // -1 when the filter row hides every row
     void selectMember(int memberId);
     void typingTimeout();
+    void applyPendingSearch(); // runs the search the typing timer still waits for
+    void openMember(int id);
     // Runs a command that changes the filters or the sort: on failure the
     // message is shown and the filters, the sort and the rows are as they were.
     void runListCommand(const std::function<void()> &command);

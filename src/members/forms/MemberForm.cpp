@@ -18,6 +18,7 @@
 #include "members/MemberServices.h"
 #include "members/MembershipPackage.h"
 #include "shell/forms/EditorHelpers.h"
+#include "platform/db/UpperCase.h"
 
 #include <platform/db/Connection.h>
 #include <platform/db/DbError.h>
@@ -400,7 +401,7 @@ void TMemberForm::buildHeader(QWidget *host)
               {"PREFERREDNAME", "Preferred Name"},
               {"SEX", "Gender", ui::FieldKind::Lookup, ui::Lookup::fromPairs({{QStringLiteral("M"), "M"}, {QStringLiteral("F"), "F"}})},
               {"UPLOADTOWEB", "Upload to Web", ui::FieldKind::Check},
-              {"IS_ACTIVE", "Member Record Active", ui::FieldKind::Check}});
+              {"RECSTATUS", "Member Record Active", ui::FieldKind::Check}});
     buildPhotoBox(nameGroup);
     // The title: any text, or one of the usual forms picked from its list.
     if (auto *title = qobject_cast<QLineEdit *>(editor(QStringLiteral("TITLE")))) {
@@ -920,7 +921,10 @@ void TMemberForm::updateAge()
         dob = QDate::fromString(e->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
     if (!dob.isValid())
         dob = FIBMemberQuery.value(QStringLiteral("DATE_OF_BIRTH")).toDate();
-    age_->setText(dob.isValid() ? QString::number(TMaindataModule::AgeInYears(dob, QDate::currentDate())) : QString());
+    // Named, so that the number beside the birth date does not read as another ID.
+    age_->setText(dob.isValid()
+                      ? QStringLiteral("Age: %1").arg(TMaindataModule::AgeInYears(dob, QDate::currentDate()))
+                      : QString());
 }
 
 // Roles -----------------------------------------------------------------------------------------
@@ -1002,7 +1006,7 @@ bool TMemberForm::runDuplicateCheck(bool *closed)
     if (surname.trimmed().isEmpty() || first.trimmed().isEmpty() || !dob.isValid())
         return true;
     // Names and a birth date let through at the exit of their editors are not asked about again.
-    const QString key = surname.trimmed().toUpper() + QLatin1Char('\n') + first.trimmed().toUpper() + QLatin1Char('\n')
+    const QString key = db::upperCase(surname.trimmed()) + QLatin1Char('\n') + db::upperCase(first.trimmed()) + QLatin1Char('\n')
                         + dob.toString(Qt::ISODate);
     if (key == confirmedDuplicateKey_)
         return true;

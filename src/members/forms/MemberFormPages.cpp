@@ -20,6 +20,7 @@
 #include "shell/forms/ExportGrid.h"
 #include "shell/forms/PreviewForm.h"
 #include "platform/ui/WaitCursor.h"
+#include "platform/db/UpperCase.h"
 
 #include <platform/db/Connection.h>
 #include <platform/db/DbError.h>
@@ -681,7 +682,7 @@ void TMemberForm::DB_FirstnameExit(QWidget *sender)
     const QDate dob = QDate::fromString(dobText, QStringLiteral("dd/MM/yyyy"));
     if (!dob.isValid())
         return;
-    const QString key = surname.toUpper() + QLatin1Char('\n') + first.toUpper() + QLatin1Char('\n') + dob.toString(Qt::ISODate);
+    const QString key = db::upperCase(surname) + QLatin1Char('\n') + db::upperCase(first) + QLatin1Char('\n') + dob.toString(Qt::ISODate);
     if (key == confirmedDuplicateKey_)
         return;
     checkingDuplicate_ = true;

@@ -24,6 +24,7 @@
 #include "reports/forms/ParamExpertForm.h"
 #include "reports/forms/ReportRoutines.h"
 #include "shell/forms/ExportGrid.h"
+#include "platform/sys/TypedDates.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QAbstractItemDelegate>
@@ -102,11 +103,27 @@ std::optional<QVariant> typedMemberValue(const QString &field, const QVariant &t
 
 const QString MemberUpdateFailed = QStringLiteral("An error has occurred during update of member data. The message is ");
 
-// The date cells of Grid Edit: a date that cannot be read is said, not dropped.
+// The date cells of Grid Edit: a date that cannot be read is said, not dropped;
+// a birth date is never in the future.
 class GridEditDateDelegate : public ui::DateDelegate
 {
 public:
-    using ui::DateDelegate::DateDelegate;
+    GridEditDateDelegate(bool birthDate, QObject *parent)
+        : ui::DateDelegate(ui::FieldKind::Date, parent), birthDate_(birthDate)
+    {
+    }
+
+protected:
+    bool parse(QWidget *editor, const QModelIndex &index, QVariant *value, QString *problem) const override
+    {
+        if (!ui::DateDelegate::parse(editor, index, value, problem))
+            return false;
+        if (birthDate_ && value->isValid())
+            *value = sys::ReadTypedBirthDate(shown(editor).toString());
+        return true;
+    }
+
+public:
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
     {
         if (const QString why = problem(editor, index); !why.isEmpty())
@@ -114,6 +131,9 @@ public:
         else
             write(editor, model, index, nullptr);
     }
+
+private:
+    bool birthDate_;
 };
 
 } // namespace
@@ -492,8 +512,10 @@ void TEditPlayerForm::GridEditClick(bool on)
         Model->setEditing(editing);
         // Dates typed as dd/mm/yyyy.
         for (int c = 0; c < Model->columnCount(); ++c)
-            if (const int no = MemberFieldNo(Model->field(c).name); no > 0 && MemberListField(no).type == MF::Date)
-                Grid->setItemDelegateForColumn(c, new GridEditDateDelegate(ui::FieldKind::Date, Grid));
+            if (const int no = MemberFieldNo(Model->field(c).name); no > 0 && MemberListField(no).type == MF::Date) {
+                Grid->setItemDelegateForColumn(
+                    c, new GridEditDateDelegate(sys::IsBirthDateField(Model->field(c).name), Grid));
+            }
         Grid->setSelectionMode(QAbstractItemView::SingleSelection);
         Grid->setSelectionBehavior(QAbstractItemView::SelectItems);
         Grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |

@@ -66,6 +66,18 @@ QDate ReadTypedDate(const QString &text, IsoDates iso)
     return {};
 }
 
+QDate ReadTypedBirthDate(const QString &text)
+{
+    const QDate date = ReadTypedDate(text);
+    const bool twoDigitYear = text.trimmed().section(QLatin1Char('/'), -1).trimmed().size() == 2;
+    return date.isValid() && twoDigitYear && date > QDate::currentDate() ? date.addYears(-100) : date;
+}
+
+bool IsBirthDateField(const QString &fieldName)
+{
+    return fieldName.compare(QLatin1String("DATE_OF_BIRTH"), Qt::CaseInsensitive) == 0;
+}
+
 QDateTime ReadTypedDateTime(const QString &text)
 {
     const QString t = text.trimmed();

@@ -29,6 +29,13 @@ enum class IsoDates { Refused, Accepted };
 // yyyy-mm-dd. A null date when it does not read.
 QDate ReadTypedDate(const QString &text, IsoDates iso = IsoDates::Refused);
 
+// A birth date a person typed: read as ReadTypedDate, except that a birth
+// date is never in the future: a two-digit year that would put it after
+// today is the one a century earlier ("05/03/70" read in 2026 is 1970).
+QDate ReadTypedBirthDate(const QString &text);
+// True for the columns that hold a person's birth date (DATE_OF_BIRTH).
+bool IsBirthDateField(const QString &fieldName);
+
 // A typed date with a time of day: "dd/mm/yyyy hh:mm" or "dd/mm/yyyy
 // hh:mm:ss" (the date as ReadTypedDate reads it). A null date-time when it
 // does not read; a date alone is not a date-time.

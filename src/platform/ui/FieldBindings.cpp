@@ -307,7 +307,8 @@ bool DateDelegate::parse(QWidget *editor, const QModelIndex &index, QVariant *va
     if (kind_ == FieldKind::DateTime)
         dt = sys::ReadTypedDateTime(text);
     if (!dt.isValid()) {
-        const QDate d = sys::ReadTypedDate(text);
+        const QDate d = sys::IsBirthDateField(defOf(index).field) ? sys::ReadTypedBirthDate(text)
+                                                                   : sys::ReadTypedDate(text);
         if (!d.isValid()) {
             *problem = applyTerminology(kind_ == FieldKind::DateTime
                                             ? QStringLiteral("'%1' is not a date and time (dd/mm/yyyy hh:mm).")
@@ -333,9 +334,23 @@ bool DateDelegate::parse(QWidget *editor, const QModelIndex &index, QVariant *va
 
 QWidget *CheckDelegate::makeEditor(QWidget *parent) const { return new QCheckBox(parent); }
 
-void CheckDelegate::show(QWidget *editor, const QVariant &value, const QModelIndex &) const
+namespace {
+
+// A check box over a whole-number column: checked is 1, unchecked 0.
+bool isNumberField(const db::FieldInfo &info)
 {
-    static_cast<QCheckBox *>(editor)->setChecked(isTrueValue(value));
+    return info.type == db::FieldType::SmallInt || info.type == db::FieldType::Integer ||
+           info.type == db::FieldType::BigInt;
+}
+
+bool isCheckedNumber(const QVariant &value) { return !isNull(value) && value.toLongLong() == 1; }
+
+} // namespace
+
+void CheckDelegate::show(QWidget *editor, const QVariant &value, const QModelIndex &index) const
+{
+    static_cast<QCheckBox *>(editor)->setChecked(isNumberField(infoOf(index)) ? isCheckedNumber(value)
+                                                                               : isTrueValue(value));
 }
 
 QVariant CheckDelegate::shown(QWidget *editor) const { return static_cast<QCheckBox *>(editor)->isChecked(); }
@@ -343,7 +358,12 @@ QVariant CheckDelegate::shown(QWidget *editor) const { return static_cast<QCheck
 bool CheckDelegate::parse(QWidget *editor, const QModelIndex &index, QVariant *value, QString *) const
 {
     const bool on = static_cast<QCheckBox *>(editor)->isChecked();
-    if (infoOf(index).type == db::FieldType::Boolean)
+    if (isNumberField(infoOf(index))) {
+        // A box left as it was keeps the value it showed (an unchecked box
+        // may stand for another number than 0, e.g. -1).
+        const QVariant loaded = loadedValue(editor);
+        *value = on == isCheckedNumber(loaded) && !isNull(loaded) ? loaded : QVariant(on ? 1 : 0);
+    } else if (infoOf(index).type == db::FieldType::Boolean)
         *value = on;
     else
         *value = on ? QStringLiteral("T") : QStringLiteral("F");

@@ -84,7 +84,42 @@ struct Table {
     QList<QList<QVariant>> rows;
 };
 
-Table readTable(QAbstractItemModel &model, QList<int> columns)
+bool isNumber(const QVariant &v, double *number);
+
+// The value a cell shows, typed where the text shown is that value: a number
+// shown as a number (with the decimals shown), a date or date-time shown as
+// its date. Any other text (a "Yes" shown for a flag, a name for a key) stays
+// the text.
+QVariant typedValue(const QVariant &shown, const QVariant &stored)
+{
+    if (shown.typeId() != QMetaType::QString)
+        return shown;
+    const QString text = shown.toString().trimmed();
+    double number = 0;
+    if (isNumber(stored, &number)) {
+        for (const QLocale &locale : {QLocale::c(), QLocale()}) {
+            bool ok = false;
+            const double read = locale.toDouble(text, &ok);
+            if (!ok)
+                continue;
+            // The number shown, rounded to the decimals it shows.
+            const qsizetype point = text.lastIndexOf(locale.decimalPoint());
+            const int decimals = point < 0 ? 0 : int(text.size() - point - 1);
+            if (std::abs(read - number) <= 0.5 * std::pow(10.0, -decimals) + 1e-9 * std::abs(number))
+                return stored.typeId() == QMetaType::Double || stored.typeId() == QMetaType::Float ? QVariant(read)
+                                                                                                  : stored;
+        }
+        return shown;
+    }
+    const QString day = text.left(10);
+    if (stored.typeId() == QMetaType::QDate && gridCellText(stored) == text)
+        return stored;
+    if (stored.typeId() == QMetaType::QDateTime && stored.toDateTime().date().toString(QStringLiteral("dd/MM/yyyy")) == day)
+        return text.size() > 10 ? stored : QVariant(stored.toDateTime().date());
+    return shown;
+}
+
+Table readTable(QAbstractItemModel &model, QList<int> columns, bool typed = false)
 {
     if (columns.isEmpty())
         for (int c = 0; c < model.columnCount(); ++c)
@@ -99,8 +134,11 @@ Table readTable(QAbstractItemModel &model, QList<int> columns)
     for (int r = 0; r < rowCount; ++r) {
         QList<QVariant> row;
         row.reserve(columns.size());
-        for (int c : columns)
-            row << model.data(model.index(r, c), Qt::DisplayRole);
+        for (int c : columns) {
+            const QModelIndex at = model.index(r, c);
+            const QVariant shown = model.data(at, Qt::DisplayRole);
+            row << (typed ? typedValue(shown, model.data(at, Qt::EditRole)) : shown);
+        }
         t.rows << row;
     }
     return t;
@@ -319,7 +357,8 @@ bool exportGrid(QAbstractItemModel &model, GridExportFormat format, const QStrin
     QString ignored;
     QString &err = error ? *error : ignored;
     err.clear();
-    const Table t = readTable(model, columns);
+    // The workbook keeps numbers and dates typed; the texts show them as the grid does.
+    const Table t = readTable(model, columns, format == GridExportFormat::Excel);
     switch (format) {
     case GridExportFormat::Html: return saveWhole(path, htmlText(t), &err);
     case GridExportFormat::Text: return saveWhole(path, csvText(t), &err);

@@ -544,6 +544,17 @@ QVariant PickFromSQLList(const QString &sql, const QString &sortColumn, const QS
     return PickFromSQLListResult(accepted, multiSelect, dialog.PickRows(), description);
 }
 
+QVariant PickFromSQLListIn(db::Transaction &tr, const QString &sql, const QString &sortColumn,
+                           const QString &captions, QString &description, const QVariantList &params)
+{
+    TParamExpertForm dialog;
+    dialog.ParamQuery().setTransaction(tr);
+    dialog.SetUpQuery(CutOrderBy(sql), sortColumn, captions, params, true, false, false, PickNoDefault, 0, {}, false);
+    dialog.setWindowTitle(description);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    return PickFromSQLListResult(accepted, false, dialog.PickRows(), description);
+}
+
 QVariant PickFromChoiceList(const QString &sql, const QString &sortColumn, const QString &captions,
                             QString &description, const QString &optionText, bool *option, bool showFilter,
                             int defaultValue, const QVariant &current, const QVariantList &params)

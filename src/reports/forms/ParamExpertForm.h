@@ -116,6 +116,10 @@ QVariant PickFromSQLList(const QString &sql, const QString &sortColumn, const QS
                          const QVariantList &params = {}, bool showCancel = true, bool multiSelect = false,
                          bool descending = false, int defaultValue = PickNoDefault, int requiredCount = 0,
                          const QString &instructions = {}, bool showAdd = false, bool *ok = nullptr);
+// The same pick reading in Tr, the caller's transaction (a list that must show
+// what the caller's unfinished action wrote).
+QVariant PickFromSQLListIn(db::Transaction &tr, const QString &sql, const QString &sortColumn,
+                           const QString &captions, QString &description, const QVariantList &params = {});
 // A choice with an optional option box and the match filter: see PickFromChoiceListResult.
 QVariant PickFromChoiceList(const QString &sql, const QString &sortColumn, const QString &captions,
                             QString &description, const QString &optionText, bool *option, bool showFilter,

@@ -150,32 +150,45 @@ QString GridDocumentText(const QTableView &grid, const QString &title)
         return widths;
     };
     const auto total = [](const QList<int> &widths) { return std::accumulate(widths.cbegin(), widths.cend(), 0); };
-    int halfPoints = 20;
+    // 10 points, down to 8 (a size still read without effort) while the
+    // columns are wider than the page.
+    constexpr int largestFont = 20, smallestFont = 16; // in half points
+    int halfPoints = largestFont;
     QList<int> widths = widthsAt(halfPoints);
     const bool landscape = total(widths) > portraitRoom;
     const int room = landscape ? landscapeRoom : portraitRoom;
-    while (total(widths) > room && halfPoints > 12)
+    while (total(widths) > room && halfPoints > smallestFont)
         widths = widthsAt(--halfPoints);
-    if (total(widths) > room) {
-        // Narrower in proportion, none below a sliver's width; more columns
-        // than a page holds at that width run past its edge.
-        constexpr int narrowest = cellPadding + 120;
-        QList<bool> atNarrowest(widths.size(), false);
-        for (;;) {
-            int fixed = 0, free = 0;
-            for (int i = 0; i < widths.size(); ++i)
-                (atNarrowest[i] ? fixed : free) += atNarrowest[i] ? narrowest : widths[i];
-            const double k = free > 0 ? double(room - fixed) / free : 0;
-            bool more = false;
-            for (int i = 0; i < widths.size(); ++i)
-                if (!atNarrowest[i] && widths[i] * k < narrowest)
-                    atNarrowest[i] = more = true;
-            if (more)
-                continue;
-            for (int i = 0; i < widths.size(); ++i)
-                widths[i] = atNarrowest[i] ? narrowest : int(widths[i] * k);
-            break;
+
+    // The columns of each page across: all of them when they fit, else the
+    // grid's first columns (up to three, within a third of the page: a list's
+    // number and names) repeated on every page, each followed by as many of
+    // the others as the page holds. Every column keeps its width.
+    QList<QList<int>> bands; // positions in Columns
+    if (total(widths) <= room) {
+        QList<int> all;
+        for (int i = 0; i < widths.size(); ++i)
+            all << i;
+        bands << all;
+    } else {
+        QList<int> repeated;
+        int repeatedWidth = 0;
+        for (int i = 0; i < std::min<qsizetype>(3, widths.size()) && repeatedWidth + widths[i] <= room / 3; ++i) {
+            repeated << i;
+            repeatedWidth += widths[i];
         }
+        QList<int> band = repeated;
+        int used = repeatedWidth;
+        for (int i = int(repeated.size()); i < widths.size(); ++i) {
+            if (used + widths[i] > room && band.size() > repeated.size()) {
+                bands << band;
+                band = repeated;
+                used = repeatedWidth;
+            }
+            band << i;
+            used += widths[i];
+        }
+        bands << band;
     }
 
     QString rtf = QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\n");
@@ -184,27 +197,34 @@ QString GridDocumentText(const QTableView &grid, const QString &title)
                            .arg(paperShort)
                      : QStringLiteral("\\paperw%1\\paperh%2").arg(paperShort).arg(paperLong);
     rtf += QStringLiteral("\\margl%1\\margr%1\\margt%1\\margb%1\\f0\\fs%2\n").arg(margin).arg(halfPoints);
-    if (!title.isEmpty())
-        rtf += QStringLiteral("{\\b\\fs28 %1}\\par\\par\n").arg(rtfText(title));
     if (model) {
-        QString cellDefs;
-        int right = 0;
-        for (int w : widths) {
-            right += w;
-            cellDefs += QStringLiteral("\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs\\cellx%1").arg(right);
+        for (qsizetype b = 0; b < bands.size(); ++b) {
+            const QList<int> &band = bands[b];
+            if (b > 0)
+                rtf += QStringLiteral("\\page\n");
+            if (!title.isEmpty())
+                rtf += bands.size() > 1
+                           ? QStringLiteral("{\\b\\fs28 %1 (%2 of %3)}\\par\\par\n").arg(rtfText(title)).arg(b + 1).arg(bands.size())
+                           : QStringLiteral("{\\b\\fs28 %1}\\par\\par\n").arg(rtfText(title));
+            QString cellDefs;
+            int right = 0;
+            for (int i : band) {
+                right += widths[i];
+                cellDefs += QStringLiteral("\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs\\cellx%1").arg(right);
+            }
+            auto row = [&](const QStringList &cells, bool heading) {
+                // The heading row is repeated at the top of every page.
+                rtf += QStringLiteral("\\trowd\\trgaph80") + (heading ? QStringLiteral("\\trhdr") : QString()) + cellDefs +
+                       QLatin1Char('\n');
+                for (int i : band)
+                    rtf += (heading ? QStringLiteral("\\intbl{\\b %1}\\cell ") : QStringLiteral("\\intbl %1\\cell "))
+                               .arg(rtfText(cells.value(i)));
+                rtf += QStringLiteral("\\row\n");
+            };
+            row(head, true);
+            for (const QStringList &cells : rows)
+                row(cells, false);
         }
-        auto row = [&](const QStringList &cells, bool heading) {
-            // The heading row is repeated at the top of every page.
-            rtf += QStringLiteral("\\trowd\\trgaph80") + (heading ? QStringLiteral("\\trhdr") : QString()) + cellDefs +
-                   QLatin1Char('\n');
-            for (const QString &cell : cells)
-                rtf += (heading ? QStringLiteral("\\intbl{\\b %1}\\cell ") : QStringLiteral("\\intbl %1\\cell "))
-                           .arg(rtfText(cell));
-            rtf += QStringLiteral("\\row\n");
-        };
-        row(head, true);
-        for (const QStringList &cells : rows)
-            row(cells, false);
     }
     return rtf + QStringLiteral("}\n");
 }
