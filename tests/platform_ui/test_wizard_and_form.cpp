@@ -2,6 +2,7 @@
 
 #include "platform/settings/SettingsStore.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/FormPosition.h"
 #include "platform/dialogs/Hooks.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/ui/WizardBase.h"
@@ -9,6 +10,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -161,6 +165,56 @@ TEST(WizardBase, ChecksThePageOnBackWhenAsked)
     text->setText("something");
     EXPECT_TRUE(w.back());
     EXPECT_EQ(w.currentPage(), 0);
+}
+
+// A wizard whose first page builds its fields when it is first shown: a
+// column of long rows, wider and taller than the screen leaves room for.
+class BuiltOnShowWizard : public WizardBase
+{
+public:
+    BuiltOnShowWizard()
+    {
+        setObjectName("WizardBuiltOnShow");
+        setWindowTitle("Built On Show");
+        page = new QWidget;
+        addPage({"Details", page});
+        addPage({"Summary", new QLabel("summary")});
+    }
+    QWidget *page;
+
+protected:
+    void pageShown(int index) override
+    {
+        if (index != 0 || page->layout())
+            return;
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        auto *column = new QVBoxLayout(page);
+        const int rows = screen.height() / 20 + 10;
+        for (int i = 0; i < rows; ++i)
+            column->addWidget(new QLineEdit(QString("Row %1 ").arg(i) + QString(screen.width() / 12, QLatin1Char('w'))));
+    }
+};
+
+TEST(WizardBase, APageBuiltOnFirstShowIsMeasuredBeforeTheWizardTakesItsPlace)
+{
+    test::ScratchSettings settings;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget owner;
+    owner.setGeometry(screen.left() + 20, screen.top() + 20, screen.width() - 40, screen.height() - 40);
+    owner.show();
+    BuiltOnShowWizard w;
+    w.setParent(&owner, w.windowFlags());
+    w.show();
+    const QSize placed = w.size();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    // Nothing grows once the window is up: a window resized while the window
+    // manager frames it can land with its title bar above the screen.
+    EXPECT_EQ(w.size(), placed);
+    EXPECT_TRUE(fitsScreen(&w));
+    EXPECT_TRUE(screen.contains(w.frameGeometry().topLeft()));
+    EXPECT_LE(w.frameGeometry().bottom(), screen.bottom());
+    EXPECT_TRUE(w.page->isVisible());
 }
 
 // --- Form

@@ -195,6 +195,13 @@ void WizardBase::keyPressEvent(QKeyEvent *event)
     Form::keyPressEvent(event);
 }
 
+void WizardBase::setVisible(bool visible)
+{
+    if (visible && !isVisible() && current_ < 0)
+        goToPage(following(-1, 1));
+    Form::setVisible(visible);
+}
+
 void WizardBase::showEvent(QShowEvent *event)
 {
     Form::showEvent(event);

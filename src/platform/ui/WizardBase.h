@@ -99,6 +99,11 @@ public slots:
     bool finish();
     void reject() override;   // Cancel
 
+public:
+    // The first page is put up before the window takes its size and place,
+    // so that a page built when it is first shown is measured with the rest.
+    void setVisible(bool visible) override;
+
 protected:
     // Finish after the last page's check; true closes the wizard (Accepted).
     virtual bool finishWizard() { return true; }
