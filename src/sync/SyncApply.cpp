@@ -293,8 +293,10 @@ void Applier::applySection(const PlannedSection &section, SyncApplyResult &resul
         } catch (const std::exception &e) {
             ++result.linesFailed;
             const auto *dbError = dynamic_cast<const db::DbError *>(&e);
+            // The line first: what follows the engine's words (its statement)
+            // is not shown to the user.
             const QString failure =
-                (dbError ? dbError->message() : QString::fromStdString(e.what())) + QStringLiteral("\r\n") + line;
+                line + QStringLiteral("\r\n") + (dbError ? dbError->message() : QString::fromStdString(e.what()));
             if (result.firstFailure.isEmpty())
                 result.firstFailure = failure;
             log(failure, true);

@@ -151,9 +151,9 @@ TEST(SchemaSeeds, EveryStatisticSnippetRuns)
         if (!s.season.isEmpty()) {
             QString sql = s.season;
             // A worked-out statistic keeps its formula over the statistic
-            // columns there: it must read as an expression of a season row.
+            // columns there: it must read as an expression of a line-up row.
             if (s.calculated)
-                sql = "select first 1 " + sql + " from seasonstats";
+                sql = "select first 1 " + sql + " from gameplayers";
             else if (s.type == -8)
                 sql = sql.toUpper().replace(":TEAMID", "1").replace(":COMPID", "1");
             else
