@@ -59,7 +59,9 @@ public:
     // Asks Ready every tenth of a second until it is true (the server is up), five seconds at most.
     bool waitUntil(const std::function<bool()> &ready) const
     {
-        for (int i = 0; i < 50; ++i) {
+        // Up to 20 s: a loaded machine (the whole suite in parallel) can take
+        // seconds to start a server.
+        for (int i = 0; i < 200; ++i) {
             if (ready())
                 return true;
             QThread::msleep(100);
