@@ -5,7 +5,7 @@
 #include "app/MainCommands.h"
 #include "core/ErrorBox.h"
 #include "core/MailSettings.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "core/MaindataModule.h"
 #include "mail/forms/SMTPAuthenticationForm.h"
 #include "organisation/forms/CustomFieldsForm.h"

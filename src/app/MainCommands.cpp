@@ -443,7 +443,7 @@ void TMainCommands::CheckRights(const TMainCommand &command) const
         case RightAdd: CheckWrite(NoArea, wkAdd, command.refusal); break;
         case RightEdit: CheckWrite(NoArea, wkEdit, command.refusal); break;
         case RightDelete: CheckWrite(NoArea, wkDelete, command.refusal); break;
-        default: CheckWrite(right, wkNone, command.refusal); break;
+        default: CheckWrite(static_cast<TRightArea>(right), wkNone, command.refusal); break;
         }
     }
 }

@@ -17,7 +17,7 @@
 // command marked DoesNothing (the hidden commands kept for old menus) runs for
 // everyone and does nothing.
 
-#include "core/UserRights.h"
+#include "core/Rights.h"
 
 #include <QList>
 #include <QString>

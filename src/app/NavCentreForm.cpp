@@ -5,7 +5,7 @@
 #include "shell/forms/FormSetup.h"
 #include "core/MaindataModule.h"
 #include "core/Terminology.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "maintenance/SchemaMaintenance.h"
 #include "core/ShellHelpers.h"
 #include "app/MainCommands.h"

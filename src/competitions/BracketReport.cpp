@@ -3,7 +3,7 @@
 #include "core/EPYCException.h"
 #include "core/GlobalState.h"
 #include "core/Terminology.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "reports/KBYCrpe.h"
 #include "reports/PrepareReport.h"
 #include "reports/ReportSupport.h"

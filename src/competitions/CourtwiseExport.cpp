@@ -3,7 +3,7 @@
 #include "core/EPYCException.h"
 #include "core/GlobalState.h"
 #include "core/ShellHelpers.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "mail/MailTransports.h"
 
 #include <platform/db/Query.h>

@@ -3,7 +3,7 @@
 #include "competitions/CompetitionWindowHooks.h"
 #include "core/ChooseOption.h"
 #include "core/ErrorBox.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "fixtures/DrawDriver.h"
 #include "fixtures/DrawReset.h"
 #include "fixtures/GameTexts.h"

@@ -1,7 +1,7 @@
 #include "competitions/PickerAnalyses.h"
 
 #include "core/GlobalState.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "fixtures/DrawReset.h"
 #include "fixtures/CompetitionName.h"
 #include "fixtures/CompetitionDialogs.h"

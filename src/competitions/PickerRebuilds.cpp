@@ -1,6 +1,7 @@
 #include "competitions/PickerRebuilds.h"
 
 #include "core/EPYCException.h"
+#include "core/Rights.h"
 #include "fixtures/MatchRounds.h"
 #include "ladders/StatsModule.h"
 
@@ -23,12 +24,12 @@ int maxPlayedRound(TStatsModule &stats, int compId)
 
 } // namespace
 
-bool HasRebuildRights(const TUserRights &rights, int area)
+bool HasRebuildRights(const TUserRights &rights, TRightArea area)
 {
     return MayWrite(rights, area, wkAll);
 }
 
-void CheckRebuildRights(const TUserRights &rights, int area, const QString &refusal)
+void CheckRebuildRights(const TUserRights &rights, TRightArea area, const QString &refusal)
 {
     if (!HasRebuildRights(rights, area))
         throw EPYCException(refusal);

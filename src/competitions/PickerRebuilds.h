@@ -28,9 +28,9 @@ inline const QString AreaRightsRefusal = QStringLiteral(
     "You do not have access rights to this area. Please contact your system administrator for more information.");
 
 // True when Rights hold Area and the add, edit and delete rights.
-bool HasRebuildRights(const TUserRights &rights, int area);
+bool HasRebuildRights(const TUserRights &rights, TRightArea area);
 // Throws EPYCException(Refusal) unless HasRebuildRights.
-void CheckRebuildRights(const TUserRights &rights, int area, const QString &refusal);
+void CheckRebuildRights(const TUserRights &rights, TRightArea area, const QString &refusal);
 
 struct TLadderRebuildCount
 {

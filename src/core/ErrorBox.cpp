@@ -1,5 +1,5 @@
 #include "core/ErrorBox.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 
 #include "core/EPYCException.h"
 #include "core/RecordChanged.h"
@@ -69,27 +69,7 @@ QString UpdateErrorText(const QString &message)
 
 void ShowUpdateError(const QString &message) { ui::dialogs().message(UpdateErrorText(message), ui::Icon::Error); }
 
-bool Allowed(const std::function<void()> &check) { return RunCommand(check); }
-
 void ShowRefusal(const QString &refusal) { ShowErrorMessage(refusal); }
-
-bool AllowedWrite(int area, unsigned kinds, const QString &refusal)
-{
-    const QString text = WriteRefusal(area, kinds, refusal);
-    if (text.isEmpty())
-        return true;
-    ShowRefusal(text);
-    return false;
-}
-
-ui::ListEditRights ListWriteRights(int area)
-{
-    ui::ListEditRights rights;
-    rights.mayAdd = [area] { return AllowedWrite(area, wkAdd); };
-    rights.mayEdit = [area] { return AllowedWrite(area, wkEdit); };
-    rights.mayRemove = [area] { return AllowedWrite(area, wkDelete); };
-    return rights;
-}
 
 bool IsRecordChanged(const std::exception &e)
 {

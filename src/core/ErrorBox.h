@@ -1,10 +1,9 @@
 #pragma once
 // The standard error box that every database failure ends in.
 
-#include "core/ErrorBox.h"
-#include "core/UserRights.h"
+#include "core/Rights.h" // until every caller includes it itself
+#include "platform/db/Statements.h"
 #include "platform/dialogs/Dialogs.h"
-#include "platform/ui/ListEditRights.h"
 
 #include <QString>
 
@@ -56,15 +55,28 @@ bool RunCommand(const std::function<void()> &command);
 // The same, showing the failures Failures names.
 bool RunCommand(const CommandFailures &failures, const std::function<void()> &command);
 
-// A rights check (CheckAddRight, CheckRight(raClubs) ...): its refusal shown
-// in the error box; true when allowed.
-bool Allowed(const std::function<void()> &check);
+// A window's action that writes: Work(tr) runs in a transaction of its own
+// that commits once when it returns (db::inAction) and keeps nothing when it
+// throws; the failure is shown as RunCommand shows it. False when it failed.
+//
+//     if (!RunAction("saving the grade", conn, [&](db::Transaction &tr) { SaveGrade(tr, grade); }))
+//         return;
+template <typename Work>
+bool RunAction(const CommandFailures &failures, db::Connection &conn, Work &&work)
+{
+    return RunCommand(failures, [&] { db::inAction(conn, work); });
+}
+template <typename Work>
+bool RunAction(const QString &where, db::Connection &conn, Work &&work)
+{
+    return RunAction(CommandFailures{.where = where}, conn, std::forward<Work>(work));
+}
+template <typename Work>
+bool RunAction(db::Connection &conn, Work &&work)
+{
+    return RunAction(CommandFailures{}, conn, std::forward<Work>(work));
+}
 
-// The one way a write is asked and refused: true when the user may make a
-// write of Kinds (TWriteKind) in Area (NoArea: the kinds alone); otherwise the
-// refusal (WriteRefusal, or Refusal when given) is shown in the error box and
-// false returned.
-bool AllowedWrite(int area, unsigned kinds, const QString &refusal = {});
 // "An error has occurred during the update of your data, the error message
 // is <Message>": the text, and the error box showing it.
 QString UpdateErrorText(const QString &message);
@@ -72,9 +84,5 @@ void ShowUpdateError(const QString &message);
 
 // Shows a refusal as every refusal is shown.
 void ShowRefusal(const QString &refusal);
-
-// A list window's add, edit and delete, each asked of AllowedWrite in Area
-// (NoArea: the user's level alone).
-ui::ListEditRights ListWriteRights(int area = NoArea);
 
 } // namespace pennant

@@ -65,7 +65,7 @@ void TUserRights::Clear()
     Level = 0;
 }
 
-bool TUserRights::HasRight(int area) const
+bool TUserRights::HasRight(TRightArea area) const
 {
     if (area < 0 || area >= RightAreaCount || area == raUnused2)
         return false;
@@ -77,67 +77,5 @@ TUserRights &UserRights()
     static TUserRights rights;
     return rights;
 }
-
-QString AreaRefusalText()
-{
-    return QStringLiteral("You do not have access rights to this area. Please contact your system administrator for "
-                          "more information.");
-}
-QString AddRefusalText() { return QStringLiteral("You do not have access rights to add data"); }
-QString EditRefusalText() { return QStringLiteral("You do not have access rights to edit data"); }
-QString DeleteRefusalText() { return QStringLiteral("You do not have access rights to delete data"); }
-QString ImportRefusalText() { return QStringLiteral("You must have add, edit and delete rights to import data"); }
-
-QString WriteRefusal(const TUserRights &rights, int area, unsigned kinds, const QString &refusal)
-{
-    const auto refused = [&](const QString &standard) { return refusal.isEmpty() ? standard : refusal; };
-    if (area != NoArea && !rights.HasRight(area))
-        return refused(AreaRefusalText());
-    if ((kinds & wkAdd) && !rights.HasRight(raAdd))
-        return refused(AddRefusalText());
-    if ((kinds & wkEdit) && !rights.HasRight(raEdit))
-        return refused(EditRefusalText());
-    if ((kinds & wkDelete) && !rights.HasRight(raDelete))
-        return refused(DeleteRefusalText());
-    return {};
-}
-
-QString WriteRefusal(int area, unsigned kinds, const QString &refusal)
-{
-    return WriteRefusal(UserRights(), area, kinds, refusal);
-}
-
-QString RightRefusal(const TUserRights &rights, int right, const QString &refusal)
-{
-    switch (right) {
-    case raAdd: return WriteRefusal(rights, NoArea, wkAdd, refusal);
-    case raEdit: return WriteRefusal(rights, NoArea, wkEdit, refusal);
-    case raDelete: return WriteRefusal(rights, NoArea, wkDelete, refusal);
-    default: return WriteRefusal(rights, right, wkNone, refusal);
-    }
-}
-
-QString RightRefusal(int right, const QString &refusal) { return RightRefusal(UserRights(), right, refusal); }
-
-bool MayWrite(const TUserRights &rights, int area, unsigned kinds)
-{
-    return WriteRefusal(rights, area, kinds).isEmpty();
-}
-
-bool MayWrite(int area, unsigned kinds) { return MayWrite(UserRights(), area, kinds); }
-
-void CheckWrite(const TUserRights &rights, int area, unsigned kinds, const QString &refusal)
-{
-    if (const QString text = WriteRefusal(rights, area, kinds, refusal); !text.isEmpty())
-        throw EPYCException(text);
-}
-
-void CheckWrite(int area, unsigned kinds, const QString &refusal) { CheckWrite(UserRights(), area, kinds, refusal); }
-
-void CheckRight(const TUserRights &rights, int area) { CheckWrite(rights, area, wkNone); }
-void CheckAddRight() { CheckWrite(NoArea, wkAdd); }
-void CheckEditRight() { CheckWrite(NoArea, wkEdit); }
-void CheckDeleteRight() { CheckWrite(NoArea, wkDelete); }
-void CheckRight(int area) { CheckRight(UserRights(), area); }
 
 } // namespace pennant

@@ -11,13 +11,7 @@
 // level fails, every area is refused. A rights text shorter than 50 letters
 // refuses the positions it does not reach.
 //
-// Commands ask before they act, all through one question: may this user make
-// this kind of write (add, edit, delete, or none: only to open) in this area?
-// WriteRefusal answers with the refusal to show (empty: allowed), CheckWrite
-// throws it as EPYCException, AllowedWrite (ErrorBox.h) shows it. The area is
-// asked first, then Add, Edit and Delete in that order, so a refusal always
-// names the first right missing. CheckRight(Area) and the add, edit and delete
-// checks are the same question with no kind or no area.
+// Commands ask before they act, through core/Rights.h.
 
 #include <QString>
 #include <array>
@@ -26,7 +20,10 @@ namespace pennant {
 
 namespace db { class Connection; }
 
+// The areas of the rights text, always by name. NoArea: a write that belongs
+// to no area (only its kinds are asked).
 enum TRightArea : int {
+    NoArea = -1,
     raAdd = 0, raEdit = 1, raUnused2 = 2, raDelete = 3, raPlayers = 4, raClearances = 5, raClubs = 6,
     raTeams = 7, raCompetitions = 8, raLadders = 9, raFixtures = 10, raCustomFixtures = 11, raResults = 12,
     raFinals = 13, raFinalsSystems = 14, raVoting = 15, raVotingSystems = 16, raGrades = 17, raGrounds = 18,
@@ -57,7 +54,7 @@ public:
     // Refuses every area and forgets the user.
     void Clear();
 
-    bool HasRight(int area) const;
+    bool HasRight(TRightArea area) const;
 
     QString UserID;   // lower case
     QString Password; // as typed; kept in memory only
@@ -78,39 +75,5 @@ enum TWriteKind : unsigned {
     wkDelete = 4,
     wkAll = wkAdd | wkEdit | wkDelete,
 };
-// The area of a write that belongs to no area (only its kinds are asked).
-inline constexpr int NoArea = -1;
-
-// The refusal of a write of Kinds in Area by Rights, empty when allowed: the
-// area's refusal when the area is not granted, else the add, edit or delete
-// refusal of the first kind missing. Refusal, when not empty, is shown instead
-// of the standard text (a window's own wording, e.g. the import refusal).
-QString WriteRefusal(const TUserRights &rights, int area, unsigned kinds, const QString &refusal = {});
-QString WriteRefusal(int area, unsigned kinds, const QString &refusal = {});
-bool MayWrite(const TUserRights &rights, int area, unsigned kinds);
-bool MayWrite(int area, unsigned kinds);
-// The same question for one right as the lists of rights name it: raAdd,
-// raEdit and raDelete are those kinds of write, any other number its area.
-QString RightRefusal(const TUserRights &rights, int right, const QString &refusal = {});
-QString RightRefusal(int right, const QString &refusal = {});
-// Throws EPYCException with WriteRefusal when the write is refused.
-void CheckWrite(int area, unsigned kinds, const QString &refusal = {});
-void CheckWrite(const TUserRights &rights, int area, unsigned kinds, const QString &refusal = {});
-
-// The standard refusal texts.
-QString AreaRefusalText();
-QString AddRefusalText();
-QString EditRefusalText();
-QString DeleteRefusalText();
-// "You must have add, edit and delete rights to import data"
-QString ImportRefusalText();
-
-// The standard refusals (EPYCException) when UserRights() lacks the right.
-void CheckAddRight();
-void CheckEditRight();
-void CheckDeleteRight();
-void CheckRight(int area);
-// The same checks on a given rights object.
-void CheckRight(const TUserRights &rights, int area);
 
 } // namespace pennant

@@ -6,7 +6,7 @@
 #include "core/SqlHelpers.h"
 #include "core/Terminology.h"
 #include "core/TextHelpers.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "ladders/StatsModule.h"
 #include "results/Lineups.h"
 #include "results/MatchSave.h"

@@ -3,7 +3,7 @@
 #include "fixtures/CompetitionDialogs.h"
 #include "ladders/StatsModule.h"
 
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "core/WaitProgress.h"
 #include "core/ErrorBox.h"
 

@@ -1,6 +1,7 @@
 #include "ladders/LadderView.h"
 
 #include "core/EPYCException.h"
+#include "core/Rights.h"
 #include "core/RecordNames.h"
 #include "core/Terminology.h"
 #include "core/WaitProgress.h"

@@ -2,7 +2,7 @@
 #include "ladders/StatsViewActions.h"
 
 #include "core/EPYCException.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "ladders/StatsModule.h"
 #include "ladders/StatsViewSQL.h"
 

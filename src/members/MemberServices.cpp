@@ -6,7 +6,7 @@
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/SqlHelpers.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "core/WaitProgress.h"
 #include "members/MemberWaitWindow.h"
 

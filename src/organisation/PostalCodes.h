@@ -21,7 +21,7 @@ namespace pennant::organisation {
 
 // The list belongs to the configuration: opening it needs that area, and
 // every write to it that area and the write's kind (add, edit or delete).
-inline constexpr int PostcodeArea = raConfig;
+inline constexpr TRightArea PostcodeArea = raConfig;
 
 enum class PostcodeSearchMode { StartsWith, Contains, EndsWith };
 

@@ -5,7 +5,7 @@
 #include "core/GlobalState.h"
 #include "core/Language.h"
 #include "core/RecordChanged.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "fixtures/FixtureQueries.h"
 #include "ladders/StatValues.h"
 

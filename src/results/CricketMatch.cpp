@@ -1,7 +1,7 @@
 #include "results/CricketMatch.h"
 
 #include "core/EPYCException.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "fixtures/KnockoutProgression.h"
 #include "ladders/MatchLadderPoints.h"
 #include "ladders/StatsModule.h"

@@ -2,7 +2,7 @@
 
 #include "core/EPYCException.h"
 #include "core/KeyAllocation.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>

@@ -1,7 +1,7 @@
 #include "results/MatchCommands.h"
 
 #include "core/ErrorBox.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "fixtures/FixtureQueries.h"
 
 #include <platform/db/Query.h>

@@ -3,7 +3,7 @@
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/Language.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>

@@ -2,7 +2,7 @@
 
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "fixtures/FixtureQueries.h"
 #include "fixtures/KnockoutProgression.h"
 #include "fixtures/RoundDates.h"

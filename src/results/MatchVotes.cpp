@@ -2,7 +2,7 @@
 
 #include "core/ErrorBox.h"
 #include "core/RecordChanged.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 
 #include <platform/db/Query.h>
 #include <platform/db/RecordChangedError.h>

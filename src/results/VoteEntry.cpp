@@ -1,7 +1,7 @@
 #include "results/VoteEntry.h"
 
 #include "core/EPYCException.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 
 #include <platform/db/Query.h>
 #include <platform/db/RecordChangedError.h>

@@ -24,7 +24,7 @@
 #include "core/MaindataModule.h"
 #include "core/ShellHooks.h"
 #include "core/Terminology.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "ladders/StatsModule.h"
 #include "maintenance/UserLogin.h"
 #include "platform/ui/FieldBindings.h"

@@ -731,7 +731,7 @@ TEST_F(MemberPages, ClearancesAndTribunalRecordsAreListedWithTheirReports)
     QString levelStr(50, QLatin1Char('T'));
     levelStr[RightPosition(raReports) - 1] = QLatin1Char('F');
     UserRights().LoadFromLevelStr(levelStr);
-    ASSERT_FALSE(UserRights().HasRight(26));
+    ASSERT_FALSE(UserRights().HasRight(raReports));
     dialogs.clear();
     form->clearancesGrid()->actions().first()->trigger();
     ASSERT_EQ(dialogs.asked().size(), 1);

@@ -3,6 +3,7 @@
 #include "organisation/LevelRights.h"
 
 #include "core/EPYCException.h"
+#include "core/Rights.h"
 
 using namespace pennant;
 using namespace pennant::organisation;
@@ -42,7 +43,7 @@ TEST(LevelRights, EachBoxGrantsExactlyItsAreaReadBackThroughTheUserRights)
         TUserRights rights;
         rights.LoadFromLevelStr(s);
         for (int area = 0; area < RightAreaCount; ++area)
-            EXPECT_EQ(rights.HasRight(area), area == m.area) << "area " << area;
+            EXPECT_EQ(rights.HasRight(TRightArea(area)), area == m.area) << "area " << area;
     }
 }
 
@@ -62,7 +63,7 @@ TEST(LevelRights, PositionsWithoutABoxAreWrittenF)
     rights.LoadFromLevelStr(s);
     for (int area : {int(raUnused2), int(raFileTypes), int(raAccreditations), int(raDisciplines),
                      int(raPersonTypes), int(raVenueTypes)})
-        EXPECT_FALSE(rights.HasRight(area)) << "area " << area;
+        EXPECT_FALSE(rights.HasRight(TRightArea(area))) << "area " << area;
 }
 
 TEST(LevelRights, BoxesShowTOrYInEitherCase)
@@ -90,6 +91,6 @@ TEST_F(OrganisationTest, AUserWhoseLevelIsGoneHasNoRights)
     UserRights().SetLevel(user.level);
     EXPECT_FALSE(UserRights().LoadFromLevel(conn()));
     for (int area = 0; area < RightAreaCount; ++area)
-        EXPECT_FALSE(UserRights().HasRight(area)) << "area " << area;
+        EXPECT_FALSE(UserRights().HasRight(TRightArea(area))) << "area " << area;
     EXPECT_THROW(CheckEditRight(), EPYCException);
 }

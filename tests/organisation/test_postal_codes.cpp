@@ -6,7 +6,7 @@
 #include "organisation/forms/PostcodeForms.h"
 
 #include "core/EPYCException.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "app/MainCommands.h"
 
 #include <platform/ui/FormPosition.h>

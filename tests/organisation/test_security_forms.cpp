@@ -1,5 +1,6 @@
 #include "OrganisationFixture.h"
 
+#include "core/Rights.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/ListEditForm.h"
 #include "organisation/forms/ChangePasswordForm.h"
@@ -114,7 +115,7 @@ TEST_F(SecurityForms, ATeamManagerLevelAndItsUserSignInAndAreRefusedSecurity)
     rights.SetLevel(manager.level);
     ASSERT_TRUE(rights.LoadFromLevel(conn()));
     for (int area : {int(raAdd), int(raEdit), int(raPlayers), int(raTeams), int(raResults)})
-        EXPECT_TRUE(rights.HasRight(area)) << area;
+        EXPECT_TRUE(rights.HasRight(TRightArea(area))) << area;
     EXPECT_FALSE(rights.HasRight(raDelete));
     EXPECT_THROW(CheckRight(rights, raSecurity), EPYCException);
 }

@@ -14,7 +14,7 @@
 
 #include <platform/db/DataSet.h>
 #include <platform/ui/GridPageDesignDialog.h>
-#include "core/UserRights.h"
+#include "core/Rights.h"
 
 #include <QApplication>
 #include <QCheckBox>

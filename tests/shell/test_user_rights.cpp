@@ -4,6 +4,7 @@
 #include "StartupFixture.h"
 
 #include "core/EPYCException.h"
+#include "core/Rights.h"
 
 using namespace pennant;
 using namespace pennant::test;
@@ -33,7 +34,7 @@ TEST(UserRights, EachAreaIsGrantedByItsOwnPositionOnly)
         TUserRights r;
         r.LoadFromLevelStr(s);
         for (int area = 0; area < RightAreaCount + 3; ++area)
-            EXPECT_EQ(r.HasRight(area), area == row.area) << "area " << area;
+            EXPECT_EQ(r.HasRight(TRightArea(area)), area == row.area) << "area " << area;
     }
 }
 
@@ -59,10 +60,10 @@ TEST(UserRights, ShortTextRefusesWhatItDoesNotReachAndAreaTwoIsNeverGranted)
     EXPECT_TRUE(r.HasRight(raClubs));        // position 8
     EXPECT_FALSE(r.HasRight(raTeams));       // position 9: not reached
     r.LoadFromLevelStr(QString(60, QLatin1Char('T')));
-    EXPECT_FALSE(r.HasRight(2));
-    EXPECT_FALSE(r.HasRight(45));
-    EXPECT_FALSE(r.HasRight(-1));
-    EXPECT_TRUE(r.HasRight(44));
+    EXPECT_FALSE(r.HasRight(raUnused2));
+    EXPECT_FALSE(r.HasRight(TRightArea(45)));
+    EXPECT_FALSE(r.HasRight(NoArea));
+    EXPECT_TRUE(r.HasRight(raAgeGroups));
 }
 
 TEST(UserRights, CompetitionsWithoutTeams)
@@ -94,7 +95,7 @@ TEST(UserRights, ChecksRaiseTheStandardRefusals)
               "information.");
     UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
     EXPECT_EQ(message([] { CheckRight(raClubs); }), QString());
-    EXPECT_FALSE(message([] { CheckRight(2); }).isEmpty());
+    EXPECT_FALSE(message([] { CheckWrite(raUnused2); }).isEmpty());
     UserRights().Clear();
 }
 
@@ -115,7 +116,7 @@ TEST(UserRights, AWriteIsAskedByAreaAndKindAndRefusedWithTheFirstRightMissing)
                   del = DeleteRefusalText();
     const struct {
         TUserRights rights;
-        int area;
+        TRightArea area;
         unsigned kinds;
         QString refusal;
     } cases[] = {
@@ -167,7 +168,7 @@ TEST_F(LevelsFromDatabase, MissingRowNullTextOrFailedReadGrantNothing)
         r.SetLevel(level);
         EXPECT_FALSE(r.LoadFromLevel(c)) << level;
         for (int area = 0; area < RightAreaCount; ++area)
-            EXPECT_FALSE(r.HasRight(area)) << level << " " << area;
+            EXPECT_FALSE(r.HasRight(TRightArea(area))) << level << " " << area;
     }
     r.SetLevel(8);
     EXPECT_TRUE(r.LoadFromLevel(c));

@@ -10,7 +10,7 @@
 #include "app/UploadImportCommands.h"
 
 #include "core/UploaderSecrets.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "fixtures/CompetitionDialogs.h"
 #include "sync/forms/KestrelbyForm.h"
 #include "sync/forms/KestrelbySetupForm.h"

@@ -5,7 +5,7 @@
 
 #include <PythonPeer.h>
 
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "sync/forms/KestrelbyForm.h"
 
 #include <QScopeGuard>

@@ -11,7 +11,7 @@
 #include <PythonPeer.h>
 #include <TableChecksums.h>
 
-#include "core/UserRights.h"
+#include "core/Rights.h"
 
 #include <QDirIterator>
 #include <QImage>

@@ -6,7 +6,7 @@
 
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "platform/db/DbError.h"
 #include "sync/forms/KestrelbyForm.h"
 #include "sync/forms/SyncRunner.h"

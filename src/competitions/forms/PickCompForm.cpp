@@ -8,7 +8,7 @@
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
 #include "core/ShellHelpers.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "core/WorkstationSettings.h"
 #include "fixtures/GameTexts.h"
 #include "fixtures/MatchRounds.h"
@@ -641,7 +641,7 @@ void TPickCompForm::BuildAllClick()
     runGuarded(
         [&] {
             TStatsModule &stats = StatsModule();
-            const int area = Tag == 8 ? int(raLadders) : int(raPlayerStats);
+            const TRightArea area = Tag == 8 ? raLadders : raPlayerStats;
             const QString refusal = (Tag == 8 || Tag == 10) ? AreaRightsRefusal : StatsRightsRefusal;
             CheckRebuildRights(UserRights(), area, refusal);
             std::unique_ptr<TWaitForm> wait;

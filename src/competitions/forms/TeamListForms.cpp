@@ -36,7 +36,7 @@ using ui::Icon;
 
 namespace {
 
-constexpr int ArchiveArea = 27;
+constexpr TRightArea ArchiveArea = raArchives;
 
 TTeamListWindows &windowsHook()
 {

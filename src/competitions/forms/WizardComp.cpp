@@ -827,7 +827,7 @@ void TWizardComp::addQuickButtons()
          }},
         {LeaguePage, "Add/Edit Fixture Templates",
          [templates] {
-             CheckRight(14);
+             CheckWrite(raFinalsSystems);
              templates(4, "FINALS_SYSTEM");
          }},
         {StatisticsPage, "Add/Edit Voting Systems",

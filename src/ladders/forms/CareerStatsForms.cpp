@@ -2,7 +2,7 @@
 #include "core/Language.h"
 
 #include "core/GlobalState.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "ladders/StatProfiles.h"
 #include "ladders/StatsModule.h"
 #include "ladders/StatsViewActions.h"

@@ -3,7 +3,7 @@
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
 #include "core/Terminology.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "ladders/LadderView.h"
 #include "ladders/StatsModule.h"
 #include "ladders/forms/FormCommon.h"

@@ -12,7 +12,7 @@
 #include "core/Language.h"
 #include "core/SharedLookups.h"
 #include "core/Terminology.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/FieldBindings.h"
@@ -778,7 +778,7 @@ void TLadderTemplates::openDesigner(int ladderId, int editMode)
 
 void TLadderTemplates::AddClick()
 {
-    if (!Allowed(CheckAddRight))
+    if (!AllowedWrite(NoArea, wkAdd))
         return;
     int id = 0;
     if (!RunCommand(QStringLiteral("updating template information"), [&] {
@@ -791,7 +791,7 @@ void TLadderTemplates::AddClick()
 
 void TLadderTemplates::EditClick()
 {
-    if (!FIBTemplates.isOpen() || FIBTemplates.isEmpty() || !Allowed(CheckEditRight))
+    if (!FIBTemplates.isOpen() || FIBTemplates.isEmpty() || !AllowedWrite(NoArea, wkEdit))
         return;
     const int id = SelectedLadderID();
     const bool locked = FIBTemplates.value(QStringLiteral("LOCKED")).toString() == QLatin1String("T");
@@ -801,7 +801,7 @@ void TLadderTemplates::EditClick()
 
 void TLadderTemplates::DeleteClick()
 {
-    if (!FIBTemplates.isOpen() || FIBTemplates.isEmpty() || !Allowed(CheckDeleteRight))
+    if (!FIBTemplates.isOpen() || FIBTemplates.isEmpty() || !AllowedWrite(NoArea, wkDelete))
         return;
     const int id = SelectedLadderID();
     const QString name = FIBTemplates.value(QStringLiteral("LADDERTYPE")).toString();

@@ -1,7 +1,7 @@
 #include "ladders/forms/LadderNotesForm.h"
 
 #include "core/ErrorBox.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "fixtures/FixtureQueries.h"
 #include "fixtures/RoundDates.h"
 #include "ladders/LadderView.h"

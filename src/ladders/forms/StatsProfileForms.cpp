@@ -3,7 +3,7 @@
 
 #include "core/ChooseOption.h"
 #include "core/GlobalState.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "ladders/StatProfiles.h"
 #include "ladders/StatValues.h"
 #include "ladders/forms/FormCommon.h"

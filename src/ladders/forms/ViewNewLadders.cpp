@@ -4,7 +4,7 @@
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/Terminology.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "ladders/LadderView.h"
 #include "fixtures/FixtureQueries.h"
 #include "fixtures/GameTexts.h"

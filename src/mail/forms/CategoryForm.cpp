@@ -8,7 +8,7 @@
 #include "core/GlobalState.h"
 #include "core/ShellHelpers.h"
 #include "core/Terminology.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "platform/db/DbError.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ui/DataGrid.h"

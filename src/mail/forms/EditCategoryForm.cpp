@@ -6,7 +6,7 @@
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
 #include "core/KeyAllocation.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "platform/db/Transaction.h"
 #include "platform/dialogs/Dialogs.h"
 

@@ -6,7 +6,7 @@
 #include "core/ErrorBox.h"
 #include "core/ShellHelpers.h"
 #include "core/Terminology.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Transaction.h"
 #include "platform/dialogs/Dialogs.h"

@@ -10,7 +10,7 @@
 #include "core/KeyAllocation.h"
 #include "core/ShellHelpers.h"
 #include "core/Terminology.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "platform/db/Transaction.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ui/DataGrid.h"

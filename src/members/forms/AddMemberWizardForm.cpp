@@ -4,7 +4,7 @@
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "members/MemberSeasons.h"
 #include "members/MemberServices.h"
 #include "members/MembershipPackage.h"

@@ -8,7 +8,7 @@
 #include "core/ShellHelpers.h"
 #include "core/SharedLookups.h"
 #include "core/Terminology.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "members/Clearances.h"
 #include "members/MemberServices.h"
 #include "members/forms/SelectMethodForm.h"

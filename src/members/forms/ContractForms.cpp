@@ -2,7 +2,7 @@
 
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "ladders/PlayerContracts.h"
 #include "members/Contracts.h"
 #include "reports/forms/ParamExpertForm.h"

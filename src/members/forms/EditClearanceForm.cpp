@@ -9,7 +9,7 @@
 #include "core/ShellHelpers.h"
 #include "core/Terminology.h"
 #include "core/TextHelpers.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "core/WorkstationSettings.h"
 #include "members/forms/InternalClearanceForm.h"
 #include "members/forms/InwardClearanceForm.h"
@@ -434,7 +434,7 @@ void TEditClearanceForm::search()
 
 void TEditClearanceForm::AddClick(int appealOf)
 {
-    if (!Allowed([] { CheckAddRight(); }))
+    if (!AllowedWrite(NoArea, wkAdd))
         return;
     Globals().ClearanceMemberID = 0;
     int kind = ctInternal;
@@ -468,7 +468,7 @@ void TEditClearanceForm::AddClick(int appealOf)
 
 void TEditClearanceForm::EditClick()
 {
-    if (!Allowed([] { CheckEditRight(); }))
+    if (!AllowedWrite(NoArea, wkEdit))
         return;
     db::DataSet &ds = list();
     if (!ds.isOpen() || ds.isEmpty())
@@ -499,7 +499,7 @@ void TEditClearanceForm::EditClick()
 
 void TEditClearanceForm::DeleteClick()
 {
-    if (!Allowed([] { CheckDeleteRight(); }))
+    if (!AllowedWrite(NoArea, wkDelete))
         return;
     db::DataSet &ds = list();
     if (!ds.isOpen() || ds.isEmpty())
@@ -514,7 +514,7 @@ void TEditClearanceForm::DeleteClick()
 
 void TEditClearanceForm::ArchiveClick()
 {
-    if (!Allowed([] { CheckRight(27); }))
+    if (!AllowedWrite(raArchives))
         return;
     db::DataSet &ds = list();
     if (!ds.isOpen() || ds.isEmpty())
@@ -551,7 +551,7 @@ void TEditClearanceForm::UnarchiveClick()
 
 void TEditClearanceForm::UnarchiveMultipleClick()
 {
-    if (!Allowed([] { CheckRight(27); }))
+    if (!AllowedWrite(raArchives))
         return;
     QString description = ApplyTerminology(QStringLiteral("Select Clearance(s) to Unarchive"));
     const QString sql = ArchivedClearancesSelect();
@@ -572,7 +572,7 @@ void TEditClearanceForm::UnarchiveMultipleClick()
 
 void TEditClearanceForm::ShowArchiveClick(bool on)
 {
-    if (on && !Allowed([] { CheckRight(27); })) {
+    if (on && !AllowedWrite(raArchives)) {
         const QSignalBlocker block(CheckBoxArchive);
         CheckBoxArchive->setChecked(false);
         return;
@@ -587,7 +587,7 @@ void TEditClearanceForm::ShowArchiveClick(bool on)
 
 void TEditClearanceForm::PrintClick()
 {
-    if (!Allowed([] { CheckRight(26); }))
+    if (!AllowedWrite(raReports))
         return;
     const QString folder = ReportFolder(false, Globals().InterfaceLanguage);
     ShowReportWithFilter(folder + QStringLiteral("Clearances_O.rpt"), ApplyTerminology(QStringLiteral("Clearance Report")),

@@ -4,7 +4,7 @@
 #include "core/ErrorBox.h"
 #include "core/KeyAllocation.h"
 #include "core/ShellHelpers.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "members/MemberWaitWindow.h"
 #include "members/MembershipPackage.h"
 #include "members/forms/MemberDialogParts.h"

@@ -23,7 +23,7 @@
 #include "platform/db/UpperCase.h"
 #include "platform/db/Transaction.h"
 #include "platform/dialogs/Dialogs.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "members/forms/MemberSeasonForm.h"
 #include "platform/sys/MessageText.h"
 #include "platform/ui/DataGrid.h"

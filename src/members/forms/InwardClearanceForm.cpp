@@ -3,7 +3,7 @@
 #include "core/EPYCException.h"
 #include "core/Terminology.h"
 #include "core/ErrorBox.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "members/Clearances.h"
 
 #include <platform/dialogs/Dialogs.h>

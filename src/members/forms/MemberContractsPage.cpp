@@ -3,7 +3,7 @@
 #include "core/ChooseOption.h"
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "ladders/PlayerContracts.h"
 #include "members/Contracts.h"
 #include "members/forms/ContractForms.h"

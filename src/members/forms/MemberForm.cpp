@@ -10,7 +10,7 @@
 #include "core/MaindataModule.h"
 #include "core/ShellHelpers.h"
 #include "core/SqlHelpers.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "mail/forms/MessageEditorForm.h"
 #include "members/MemberClubs.h"
 #include "members/MemberDetails.h"

@@ -9,7 +9,7 @@
 #include "core/GlobalState.h"
 #include "core/Language.h"
 #include "core/MaindataModule.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "ladders/StatsModule.h"
 #include "members/MemberCareer.h"
 #include "members/MemberServices.h"

@@ -7,7 +7,7 @@
 #include "core/ErrorBox.h"
 #include "core/Language.h"
 #include "core/MaindataModule.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "members/MemberServices.h"
 #include "platform/ui/WaitCursor.h"
 

@@ -12,7 +12,7 @@
 #include "core/Pictures.h"
 #include "core/Terminology.h"
 #include "reports/ReportSupport.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "members/MemberClubs.h"
 #include "members/MemberSeasons.h"
 #include "members/MemberServices.h"

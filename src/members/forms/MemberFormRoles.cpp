@@ -12,7 +12,7 @@
 #include "core/Language.h"
 #include "core/MaindataModule.h"
 #include "core/Terminology.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "members/MemberRoles.h"
 #include "members/MemberServices.h"
 #include "reports/ReportSupport.h"

@@ -7,7 +7,7 @@
 #include "core/KeyAllocation.h"
 #include "core/MaindataModule.h"
 #include "core/Pictures.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "core/WaitProgress.h"
 #include "fixtures/forms/Pickers.h"
 #include "mail/MailingGroups.h"

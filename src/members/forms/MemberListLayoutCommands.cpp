@@ -8,7 +8,7 @@
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/Pictures.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "members/MemberLayouts.h"
 #include "members/MemberMerge.h"
 #include "platform/db/Connection.h"

@@ -2,7 +2,7 @@
 
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "members/MemberSeasons.h"
 #include "members/MembershipPackage.h"
 #include "members/forms/MemberForm.h"

@@ -3,7 +3,7 @@
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "members/MemberRoles.h"
 #include "members/MemberServices.h"
 #include "members/forms/MemberDialogParts.h"

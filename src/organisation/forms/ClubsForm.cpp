@@ -16,7 +16,7 @@
 #include "core/GlobalState.h"
 #include "core/KeyAllocation.h"
 #include "core/Pictures.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "mail/forms/MessageEditorForm.h"
 #include "members/MemberDetails.h"
 #include "members/MemberServices.h"

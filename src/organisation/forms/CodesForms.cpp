@@ -6,7 +6,7 @@
 #include "core/Pictures.h"
 #include "shell/forms/PreviewForm.h"
 #include "core/GlobalState.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>

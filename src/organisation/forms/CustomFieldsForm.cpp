@@ -2,7 +2,7 @@
 
 #include "organisation/CustomFields.h"
 
-#include "core/UserRights.h"
+#include "core/Rights.h"
 
 #include <platform/ui/DataSetModel.h>
 #include <platform/ui/FieldBindings.h>

@@ -9,7 +9,7 @@
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/KeyAllocation.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "ladders/StatsModule.h"
 #include "members/Archiving.h"
 #include "platform/sys/MessageText.h"

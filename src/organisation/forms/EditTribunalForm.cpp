@@ -5,7 +5,7 @@
 #include "core/ErrorBox.h"
 #include "core/KeyAllocation.h"
 #include "core/Terminology.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "ladders/forms/FormCommon.h"
 #include "members/Archiving.h"
 #include "reports/ReportSupport.h"

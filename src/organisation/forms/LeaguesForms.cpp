@@ -15,7 +15,7 @@
 #include "core/GlobalState.h"
 #include "core/KeyAllocation.h"
 #include "core/Terminology.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "mail/forms/MessageEditorForm.h"
 #include "members/MemberServices.h"
 #include "members/forms/MemberForm.h"

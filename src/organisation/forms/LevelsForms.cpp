@@ -7,7 +7,7 @@
 #include "core/ErrorBox.h"
 #include "core/MaindataModule.h"
 #include "core/SharedDataSets.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>

@@ -6,7 +6,7 @@
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/KeyAllocation.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 
 #include <platform/db/DbError.h>
 

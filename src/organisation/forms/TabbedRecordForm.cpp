@@ -6,7 +6,7 @@
 #include "organisation/forms/OfficialForm.h"
 
 #include "core/ErrorBox.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "members/MemberServices.h"
 #include "shell/forms/EditorHelpers.h"
 

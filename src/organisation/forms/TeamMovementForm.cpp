@@ -4,7 +4,7 @@
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
 #include "core/ShellHelpers.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "fixtures/FixtureQueries.h"
 #include "fixtures/GameTexts.h"
 #include "fixtures/RegistrationMoves.h"

@@ -20,7 +20,7 @@
 #include "core/Pictures.h"
 #include "core/ShellHelpers.h"
 #include "core/Terminology.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "ladders/PlayerTeams.h"
 #include "mail/MailingGroups.h"
 #include "mail/forms/MessageEditorForm.h"

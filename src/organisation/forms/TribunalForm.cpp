@@ -7,7 +7,7 @@
 #include "core/GlobalState.h"
 #include "core/KeyAllocation.h"
 #include "core/Terminology.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "fixtures/forms/GroundsForm.h"
 #include "members/MemberServices.h"
 #include "reports/forms/ParamExpertForm.h"

@@ -4,7 +4,7 @@
 
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "members/MemberServices.h"
 
 #include <platform/db/DbError.h>

@@ -8,7 +8,7 @@
 #include "core/GlobalState.h"
 #include "core/ShellHelpers.h"
 #include "core/SqlHelpers.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "fixtures/GameTexts.h"
 #include "members/MemberServices.h"
 #include "members/forms/MemberForm.h"

@@ -4,7 +4,7 @@
 
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 
 #include <platform/db/DbError.h>
 #include <platform/dialogs/Dialogs.h>

@@ -7,7 +7,7 @@
 #include "core/StatCounts.h"
 #include "core/SharedLookups.h"
 #include "core/ShellHelpers.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Transaction.h"
 #include "platform/dialogs/Dialogs.h"

@@ -9,7 +9,7 @@
 #include "core/Language.h"
 #include "core/MaindataModule.h"
 #include "core/ShellHelpers.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Transaction.h"
 #include "platform/dialogs/Dialogs.h"

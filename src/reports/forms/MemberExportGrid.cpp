@@ -1,7 +1,7 @@
 #include "reports/forms/MemberExportGrid.h"
 
 #include "core/GlobalState.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "reports/MemberExport.h"
 #include "shell/forms/ExportGrid.h"
 

@@ -6,7 +6,7 @@
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
 #include "core/ErrorBox.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "platform/db/Query.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/sys/MessageText.h"

@@ -8,7 +8,7 @@
 #include "core/MaindataModule.h"
 #include "core/ShellHelpers.h"
 #include "core/SqlHelpers.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "core/WorkstationSettings.h"
 #include "mail/MailTransports.h"
 #include "mail/forms/MessageEditorForm.h"

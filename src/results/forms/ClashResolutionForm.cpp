@@ -7,7 +7,7 @@
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/SqlHelpers.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "fixtures/FixtureQueries.h"
 #include "fixtures/forms/Pickers.h"
 #include "platform/sys/MessageText.h"

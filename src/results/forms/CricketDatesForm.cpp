@@ -4,7 +4,7 @@
 #include "core/MaindataModule.h"
 #include "core/ErrorBox.h"
 #include "core/SqlHelpers.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 
 #include <platform/db/DbError.h>
 #include <platform/dialogs/Dialogs.h>

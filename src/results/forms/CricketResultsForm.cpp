@@ -9,7 +9,7 @@
 #include "core/ErrorBox.h"
 #include "core/MaindataModule.h"
 #include "core/RecordChanged.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "shell/forms/WaitForm.h"
 #include "platform/ui/WaitCursor.h"
 

@@ -5,7 +5,7 @@
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "fixtures/forms/Pickers.h"
 
 #include <platform/dialogs/Dialogs.h>

@@ -14,7 +14,7 @@
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
 #include "core/ShellHelpers.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "fixtures/FixtureQueries.h"
 
 #include <platform/db/DbError.h>

@@ -13,7 +13,7 @@
 #include "core/ErrorBox.h"
 #include "core/MaindataModule.h"
 #include "core/Terminology.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "fixtures/forms/EditFixturesForm.h"
 #include "fixtures/GameScoreStats.h"
 #include "fixtures/GameTexts.h"

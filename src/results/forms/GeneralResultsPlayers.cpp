@@ -16,7 +16,7 @@
 #include "core/GlobalState.h"
 #include "core/KeyAllocation.h"
 #include "core/Terminology.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>

@@ -7,7 +7,7 @@
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "fixtures/OfficialWindows.h"
 #include "shell/forms/ExportGrid.h"
 
@@ -354,7 +354,7 @@ void TTeamOfficialsPage::AddSelectedClick(int side)
 void TTeamOfficialsPage::RegisterClick(int side)
 {
     RunCommand(Failures, [&] {
-        CheckRight(7);
+        CheckWrite(raTeams);
         if (!registerWindow())
             return notAvailable(QStringLiteral("The team window"));
         registerWindow()(compId_, teams_[side - 1]);

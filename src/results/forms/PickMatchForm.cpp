@@ -14,7 +14,7 @@
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
 #include "core/ShellHelpers.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "fixtures/KnockoutProgression.h"
 #include "ladders/StatsModule.h"
 #include "shell/forms/EditorHelpers.h"

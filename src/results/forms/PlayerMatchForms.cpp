@@ -8,7 +8,7 @@
 #include "core/Language.h"
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 
 #include <platform/db/DbError.h>
 #include <platform/dialogs/Dialogs.h>

@@ -11,7 +11,7 @@
 #include "core/MaindataModule.h"
 #include "core/RecordNames.h"
 #include "core/SqlHelpers.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <platform/db/DbError.h>

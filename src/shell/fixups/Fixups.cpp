@@ -2,7 +2,7 @@
 #include "shell/fixups/FixupSupport.h"
 
 #include "core/GlobalState.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "fixtures/MatchRounds.h"
 #include "ladders/LadderSQL.h"
 #include "ladders/MatchLadderPoints.h"

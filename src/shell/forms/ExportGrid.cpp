@@ -1,7 +1,7 @@
 #include "shell/forms/ExportGrid.h"
 
 #include "core/GlobalState.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "core/ShellHelpers.h"
 #include "core/ErrorBox.h"
 #include "platform/ui/WaitCursor.h"

@@ -11,7 +11,7 @@
 #include "core/ShellHelpers.h"
 #include "core/DataSetActions.h"
 #include "core/SystemConfiguration.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/ui/FieldBindings.h"

@@ -4,7 +4,7 @@
 #include "core/GlobalState.h"
 #include "core/Language.h"
 #include "core/UploaderSecrets.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "platform/db/Connection.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ui/EmptyText.h"

@@ -5,7 +5,7 @@
 #include "core/GlobalState.h"
 #include "core/StatCounts.h"
 #include "core/Terminology.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "core/EPYCException.h"
 #include "fixtures/CompetitionDialogs.h"
 #include "ladders/StatsModule.h"

@@ -188,7 +188,7 @@ bool OpenUploaderSetup(int profileId);
 // add, since they register players).
 struct SyncWrites
 {
-    int area = NoArea;
+    TRightArea area = NoArea;
     unsigned kinds = wkNone;
 };
 SyncWrites SyncDownloadWrites(int uploaderType);

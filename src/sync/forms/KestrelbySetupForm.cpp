@@ -7,7 +7,7 @@
 #include "core/MailSettings.h"
 #include "core/ShellHelpers.h"
 #include "core/UploaderSecrets.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "fixtures/forms/Pickers.h"
 #include "mail/MailTransports.h"
 #include "mail/forms/WorkstationSetupForm.h"

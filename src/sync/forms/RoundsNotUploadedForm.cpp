@@ -1,7 +1,7 @@
 #include "sync/forms/RoundsNotUploadedForm.h"
 
 #include "core/ErrorBox.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "platform/db/Transaction.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ui/EmptyText.h"

@@ -1,0 +1,46 @@
+#pragma once
+// A run: the transaction a long piece of work writes in and the statements it
+// keeps prepared for it. Handed to every routine that runs in it, so a
+// routine called alone (with a run of its own) and one called in a bigger run
+// use the same code, and no routine looks its statements up elsewhere.
+//
+//     db::StatementCache statements;
+//     db::Run run{tr, statements};
+//     for (int matchId : matches)
+//         db::exec(run, "update MATCHES set Played='T' where Match_ID=?", {matchId});
+
+#include <platform/db/StatementCache.h>
+#include <platform/db/Statements.h>
+
+namespace pennant::db {
+
+struct Run
+{
+    Transaction &tr;
+    StatementCache &statements;
+
+    // The statement of Sql kept for the run, in the run's transaction.
+    Query &operator()(const QString &sql) { return statements(tr, sql); }
+};
+
+// A run with statements of its own, for a routine called on its own.
+struct OwnRun
+{
+    explicit OwnRun(Transaction &t) : run{t, statements} {}
+    OwnRun(const OwnRun &) = delete;
+    OwnRun &operator=(const OwnRun &) = delete;
+
+    StatementCache statements;
+    Run run;
+};
+
+inline qint64 exec(Run &run, const QString &sql, const QVariantList &params = {})
+{
+    return exec(run.statements, run.tr, sql, params);
+}
+inline QVariant scalar(Run &run, const QString &sql, const QVariantList &params = {})
+{
+    return scalar(run.statements, run.tr, sql, params);
+}
+
+} // namespace pennant::db
