@@ -46,6 +46,7 @@ function(pennant_add_test name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES
       TIMEOUT ${ARG_TIMEOUT}
+      LABELS ${name}
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
