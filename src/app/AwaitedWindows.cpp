@@ -14,7 +14,6 @@
 #include "fixtures/forms/FixtureWizardForm.h"
 #include "fixtures/forms/VenueDialogs.h"
 #include "import/ImportedPlayer.h"
-#include "ladders/StatsViewActions.h"
 #include "mail/forms/CategoryForm.h"
 #include "mail/forms/GroupEmailForm.h"
 #include "members/MemberDetails.h"
@@ -113,8 +112,6 @@ const QList<THookProbe> &InstallableHooks()
         });
         p << swapProbe(QStringLiteral("SetNewMemberWindow"),
                        [](competitions::NewMemberWindow w) { return competitions::SetNewMemberWindow(std::move(w)); });
-        p << swapProbe(QStringLiteral("SetActiveStatsEditorWindow"),
-                       [](ActiveStatsEditorWindow w) { return SetActiveStatsEditorWindow(std::move(w)); });
         p << swapProbe(QStringLiteral("TMatchOfficialsPage::SetAddOfficialWindow"),
                        [](std::function<void(int)> w) { return TMatchOfficialsPage::SetAddOfficialWindow(std::move(w)); });
         p << swapProbe(QStringLiteral("TTeamOfficialsPage::SetRegisterWindow"), [](std::function<void(int, int)> w) {

@@ -6,6 +6,7 @@
 #include "competitions/CompetitionWindowHooks.h"
 #include "core/MaindataModule.h"
 #include "core/UserRights.h"
+#include "ladders/LadderOuterWindows.h"
 #include "ladders/StatsModule.h"
 #include "ladders/StatsViewActions.h"
 #include "ladders/forms/CareerStatsForms.h"
@@ -18,6 +19,25 @@
 #include <QApplication>
 
 namespace pennant {
+
+namespace {
+
+// The windows of other parts of the program the ladder and statistics windows open.
+struct ProgramLadderWindows final : LadderOuterWindows
+{
+    void showMember(int playerId) override
+    {
+        if (playerId > 0)
+            ShowMemberForm(playerId);
+    }
+    bool editActiveStats(int compId, int kind, const QString &compName) override
+    {
+        return results::TEditStatsForm::EditActiveStats(MaindataModule().MainFIBDatabase, compId, kind, compName,
+                                                        QApplication::activeWindow());
+    }
+};
+
+} // namespace
 
 void ShowStatsProfileAdmin(bool showApply)
 {
@@ -38,17 +58,10 @@ void InstallStatisticsWindows()
         TViewCareerStats form(MaindataModule().MainFIBDatabase, StatsModule(), QApplication::activeWindow());
         form.exec();
     });
-    // "View/Edit Player Details" of the statistics and career views.
-    TViewStatsForm::ShowMemberForm() = [](int playerId) {
-        if (playerId > 0)
-            ShowMemberForm(playerId);
-    };
-    // The active statistics editor: "Edit Stats" of the statistics view and
-    // the statistics buttons of the competition form.
-    SetActiveStatsEditorWindow([](int compId, int kind, const QString &compName) {
-        return results::TEditStatsForm::EditActiveStats(MaindataModule().MainFIBDatabase, compId, kind, compName,
-                                                        QApplication::activeWindow());
-    });
+    // "View/Edit Player Details" of the statistics and career views, and the
+    // active statistics editor of "Edit Stats" and the competition form.
+    static ProgramLadderWindows ladderWindows;
+    InstallLadderOuterWindows(&ladderWindows);
     competitions::SetCompetitionWindow(QString::fromLatin1(competitions::windows::ActiveStats),
                                        [](const QVariantList &args) {
                                            bool changed = false;

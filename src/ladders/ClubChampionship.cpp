@@ -105,10 +105,9 @@ int CalculateClubChampionship(db::Transaction &tr, TClubChampMode mode, WaitProg
 void SetCompetitorPointSettings(db::Connection &conn, int compId, QChar includeInChamp, double pointsPerWin,
                                 double pointsPerDraw, double pointsPerLoss, double pointsPerBye)
 {
-    db::Transaction tr(conn);
-    db::TransactionGuard action(tr);
-    SetCompetitorPointSettings(tr, compId, includeInChamp, pointsPerWin, pointsPerDraw, pointsPerLoss, pointsPerBye);
-    action.commit();
+    db::inAction(conn, [&](db::Transaction &tr) {
+        SetCompetitorPointSettings(tr, compId, includeInChamp, pointsPerWin, pointsPerDraw, pointsPerLoss, pointsPerBye);
+    });
 }
 
 void SetCompetitorPointSettings(db::Transaction &tr, int compId, QChar includeInChamp, double pointsPerWin,
@@ -124,7 +123,7 @@ namespace {
 
 void runChampionship(TStatsModule &stats, TClubChampMode mode)
 {
-    CheckEditRight();
+    CheckWrite(NoArea, wkEdit);
     try {
         stats.CalculateClubChampionship(mode);
     } catch (const db::DbError &e) {

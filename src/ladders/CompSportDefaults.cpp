@@ -189,11 +189,7 @@ bool InitCompFromSport(db::Transaction &tr, int compId, int sportId)
 
 bool InitCompFromSport(db::Connection &conn, int compId, int sportId)
 {
-    db::Transaction tr(conn);
-    db::TransactionGuard guard(tr);
-    const bool done = InitCompFromSport(tr, compId, sportId);
-    guard.commit();
-    return done;
+    return db::inAction(conn, [&](db::Transaction &tr) { return InitCompFromSport(tr, compId, sportId); });
 }
 
 bool InitCompFromSport(db::Connection &conn, int compId)

@@ -1,36 +1,16 @@
 // Finals qualification of a member's registrations and his member details
 // (career goals, last recorded game), steps of the season statistics rebuild.
-#include "ladders/FinalsStatements.h"
 #include "ladders/StatsModule.h"
 
 #include "core/ErrorBox.h"
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
-#include <platform/db/StatementCache.h>
-
-#include <memory>
+#include <platform/db/Run.h>
 
 namespace pennant {
 namespace {
 
 constexpr int Cricket = 7;
-
-// The statements of a run that holds a FinalsStatementsScope, prepared once.
-struct FinalsCache
-{
-    explicit FinalsCache(db::Transaction &t) : tr(t) {}
-    db::Transaction &tr;
-    db::StatementCache statements;
-};
-FinalsCache *g_cache = nullptr;
-
-db::Query &statement(db::Transaction &tr, const QString &sql, std::unique_ptr<db::Query> &own)
-{
-    if (g_cache && &g_cache->tr == &tr)
-        return g_cache->statements(tr, sql);
-    own = std::make_unique<db::Query>(tr, sql);
-    return *own;
-}
 
 void bind(db::Query &q, const QVariantMap &params)
 {
@@ -39,10 +19,9 @@ void bind(db::Query &q, const QVariantMap &params)
             q.setParam(it.key(), it.value());
 }
 
-int count(db::Transaction &tr, const QString &sql, const QVariantMap &params)
+int count(db::Run &run, const QString &sql, const QVariantMap &params)
 {
-    std::unique_ptr<db::Query> own;
-    db::Query &q = statement(tr, sql, own);
+    db::Query &q = run(sql);
     bind(q, params);
     q.open();
     const int n = q.eof() || q.isNull(0) ? 0 : q.asInt(0);
@@ -57,27 +36,7 @@ const char *const FinalsFlag =
 
 } // namespace
 
-namespace ladders_detail {
-
-FinalsStatementsScope::FinalsStatementsScope(db::Transaction &tr)
-{
-    if (!g_cache) {
-        g_cache = new FinalsCache(tr);
-        owner_ = true;
-    }
-}
-
-FinalsStatementsScope::~FinalsStatementsScope()
-{
-    if (owner_) {
-        delete g_cache;
-        g_cache = nullptr;
-    }
-}
-
-} // namespace ladders_detail
-
-int TStatsModule::CountFinalsQualifyingGames(db::Transaction &tr, const TStatsSettings &settings, int playerId,
+int TStatsModule::CountFinalsQualifyingGames(db::Run &run, const TStatsSettings &settings, int playerId,
                                              int teamId, int compId, int sportId)
 {
     const QString mode = settings.AllGamesForFinals.left(1).toUpper();
@@ -125,35 +84,33 @@ int TStatsModule::CountFinalsQualifyingGames(db::Transaction &tr, const TStatsSe
         return 0;
     }
     const QVariantMap ids{{"PID", playerId}, {"TID", teamId}, {"CID", compId}};
-    int n = count(tr, games, ids);
+    int n = count(run, games, ids);
     if (settings.CountByes)
-        n += count(tr, byes, ids);
+        n += count(run, byes, ids);
     return n;
 }
 
-void TStatsModule::UpdateFinalsQualification(db::Transaction &tr, const TStatsSettings &settings, int playerId,
+void TStatsModule::UpdateFinalsQualification(db::Run &run, const TStatsSettings &settings, int playerId,
                                              int teamId, int compId, int sportId, int threshold)
 {
     const QString mode = settings.AllGamesForFinals.left(1).toUpper();
     if (mode != QLatin1String("F") && mode != QLatin1String("T") && mode != QLatin1String("A"))
         return;
-    const int n = CountFinalsQualifyingGames(tr, settings, playerId, teamId, compId, sportId);
-    std::unique_ptr<db::Query> own;
+    const int n = CountFinalsQualifyingGames(run, settings, playerId, teamId, compId, sportId);
     if (mode == QLatin1String("F")) {
-        db::Query &q = statement(tr, "Update Regplay Set FinalsQual=:GP,Finals=:FN where Player_ID=:PID and "
-                                     "Team_ID=:TID and Comp_ID=:CID", own);
+        db::Query &q = run("Update Regplay Set FinalsQual=:GP,Finals=:FN where Player_ID=:PID and "
+                           "Team_ID=:TID and Comp_ID=:CID");
         q.setParams({n, n >= threshold ? "T" : "F", playerId, teamId, compId});
         q.execute();
         return;
     }
     // Every registration counted is judged by its own competition's threshold.
-    db::Query &q = statement(tr, mode == QLatin1String("T")
+    db::Query &q = run(mode == QLatin1String("T")
                         ? QStringLiteral("Update Regplay Set FinalsQual=:GP,") + FinalsFlag +
                               " where Comp_ID in (Select Comp_ID from Comp where Recstatus=1) and Player_ID=:PID and "
                               "Team_ID=:TID"
                         : QStringLiteral("Update Regplay Set FinalsQual=:GP,") + FinalsFlag +
-                              " where Comp_ID in (Select Comp_ID from Comp where Recstatus=1) and Player_ID=:PID",
-                                 own);
+                              " where Comp_ID in (Select Comp_ID from Comp where Recstatus=1) and Player_ID=:PID");
     q.setParam("GP", n);
     q.setParam("PID", playerId);
     if (mode == QLatin1String("T"))

@@ -28,11 +28,7 @@ void append(QString &description, const QString &text)
 
 int FinalsStatus(db::Connection &conn, int compId, TFinalsStatus &status)
 {
-    db::Transaction tr(conn);
-    db::TransactionGuard guard(tr);
-    const int state = FinalsStatus(tr, compId, status);
-    guard.commit();
-    return state;
+    return db::inAction(conn, [&](db::Transaction &tr) { return FinalsStatus(tr, compId, status); });
 }
 
 int FinalsStatus(db::Transaction &tr, int compId, TFinalsStatus &status)

@@ -1,12 +1,12 @@
 // The rebuild of the ladders that synchronisation flagged stale
 // (LADDERSTATUS), and the refresh of the last played rounds.
 #include "ladders/FlaggedLadders.h"
-#include "ladders/LadderBatch.h"
 #include "ladders/StatsModule.h"
 
 #include "fixtures/FixtureQueries.h"
 
 #include <platform/db/Query.h>
+#include <platform/db/Run.h>
 
 #include <cmath>
 #include <exception>
@@ -52,7 +52,8 @@ void TStatsModule::RebuildFlaggedLadders(db::Transaction &tr, bool withRoundStat
 {
     tr.ensureStarted();
     // The competitions' rebuilds share their prepared statements.
-    ladders_detail::LadderBatchScope batch(tr);
+    db::StatementCache statements;
+    db::Run run{tr, statements};
     const QList<StatusRow> rows = flaggedRows(tr);
     const int total = rows.size();
     int done = 0;
@@ -63,9 +64,9 @@ void TStatsModule::RebuildFlaggedLadders(db::Transaction &tr, bool withRoundStat
             progress->ProcessEvents();
     };
     auto rebuild = [&](int compId, int roundNo, int groupNo) {
-        RebuildLadder(tr, compId, roundNo, groupNo, false);
+        RebuildLadder(run, compId, roundNo, groupNo, false);
         if (withRoundStats)
-            RebuildRoundStats(tr, compId, groupNo, roundNo, nullptr);
+            RebuildRoundStats(run, compId, groupNo, roundNo, nullptr);
     };
     // Marks row I done and reports the step, naming the row that comes next.
     auto finish = [&](int i) {

@@ -11,6 +11,7 @@
 
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
+#include <platform/db/Statements.h>
 
 #include <QDate>
 #include <QHash>
@@ -54,32 +55,27 @@ int groupRounds(db::Transaction &tr, int compId, int groupNo)
 
 } // namespace
 
-bool HasLadderRebuildRights(const TUserRights &rights)
-{
-    return MayWrite(rights, raLadders, wkAll);
-}
-
 TLadderComp ReadLadderComp(db::Connection &conn, int compId)
 {
     TLadderComp c;
     c.compId = compId;
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, QStringLiteral("Select * from Comp Where Comp_ID=:CompID"));
-    q.setParam(QStringLiteral("CompID"), compId);
-    q.open();
-    if (!q.eof()) {
-        c.ladderId = intValue(q, "LADDER_ID");
-        c.ladderName = textValue(q, "LADDER_NAME");
-        c.compStyle = intValue(q, "COMPSTYLE");
-        c.numRounds = intValue(q, "NUM_ROUNDS");
-        c.intermediateLevels = intValue(q, "INTERMEDIATELEVELS");
-        c.finalsDrawnUp = textValue(q, "FINALS_DRAWN_UP") == QLatin1String("T");
-        c.finalsCompType = intValue(q, "FINALSCOMPTYPE");
-        c.sportId = intValue(q, "SPORT_ID");
-    }
-    q.close();
-    tr.commit();
-    return c;
+    return db::readOnly(conn, [&](db::Transaction &tr) {
+        db::Query q(tr, QStringLiteral("Select * from Comp Where Comp_ID=:CompID"));
+        q.setParam(QStringLiteral("CompID"), compId);
+        q.open();
+        if (!q.eof()) {
+            c.ladderId = intValue(q, "LADDER_ID");
+            c.ladderName = textValue(q, "LADDER_NAME");
+            c.compStyle = intValue(q, "COMPSTYLE");
+            c.numRounds = intValue(q, "NUM_ROUNDS");
+            c.intermediateLevels = intValue(q, "INTERMEDIATELEVELS");
+            c.finalsDrawnUp = textValue(q, "FINALS_DRAWN_UP") == QLatin1String("T");
+            c.finalsCompType = intValue(q, "FINALSCOMPTYPE");
+            c.sportId = intValue(q, "SPORT_ID");
+        }
+        q.close();
+        return c;
+    });
 }
 
 TLadderStage WholeLadderStage(db::Connection &conn, const TLadderComp &comp)
@@ -203,11 +199,9 @@ QString LadderGroupChooserSelect(const TLadderStage &stage, const QString &allPo
 bool MoveUpDown(db::Connection &conn, const TUserRights &rights, int compId, int round, const QList<TLadderViewRow> &rows,
                 int index, int direction)
 {
-    db::Transaction tr(conn);
-    db::TransactionGuard action(tr);
-    const auto result = MoveUpDown(tr, rights, compId, round, rows, index, direction);
-    action.commit();
-    return result;
+    return db::inAction(conn, [&](db::Transaction &tr) {
+        return MoveUpDown(tr, rights, compId, round, rows, index, direction);
+    });
 }
 
 bool MoveUpDown(db::Transaction &tr, const TUserRights &rights, int compId, int round,
@@ -264,10 +258,7 @@ bool MoveUpDown(db::Transaction &tr, const TUserRights &rights, int compId, int 
 
 void HideLadderRow(db::Connection &conn, const TUserRights &rights, int compId, int teamId, int groupNo, int round)
 {
-    db::Transaction tr(conn);
-    db::TransactionGuard action(tr);
-    HideLadderRow(tr, rights, compId, teamId, groupNo, round);
-    action.commit();
+    db::inAction(conn, [&](db::Transaction &tr) { HideLadderRow(tr, rights, compId, teamId, groupNo, round); });
 }
 
 void HideLadderRow(db::Transaction &tr, const TUserRights &rights, int compId, int teamId, int groupNo, int round)
@@ -285,8 +276,7 @@ void HideLadderRow(db::Transaction &tr, const TUserRights &rights, int compId, i
 QString RebuildShownRound(TStatsModule &stats, const TUserRights &rights, const TLadderStage &stage, int compId,
                           int round)
 {
-    if (!HasLadderRebuildRights(rights))
-        throw EPYCException(words(LadderRebuildRefusal));
+    CheckWrite(rights, raLadders, wkAll, words(LadderRebuildRefusal));
     if (stage.maxRound == 0)
         return NoLadderYet;
     db::Transaction tr(stats.connection());
@@ -312,8 +302,7 @@ QString RebuildShownRound(TStatsModule &stats, const TUserRights &rights, const 
 QString RebuildAllShownRounds(TStatsModule &stats, const TUserRights &rights, const TLadderStage &stage, int compId,
                               WaitProgress *progress)
 {
-    if (!HasLadderRebuildRights(rights))
-        throw EPYCException(words(LadderAreaRefusal));
+    CheckWrite(rights, raLadders, wkAll, words(LadderAreaRefusal));
     if (stage.maxRound == 0)
         return NoLadderYet;
     NullWaitProgress none;
@@ -352,10 +341,9 @@ QString OtherLadderRowsSelect()
 void AdoptLadderRowAsAdjustment(db::Connection &conn, int teamId, int compId, int round, int groupNo, int comp2,
                                 int round2, int group2)
 {
-    db::Transaction tr(conn);
-    db::TransactionGuard action(tr);
-    AdoptLadderRowAsAdjustment(tr, teamId, compId, round, groupNo, comp2, round2, group2);
-    action.commit();
+    db::inAction(conn, [&](db::Transaction &tr) {
+        AdoptLadderRowAsAdjustment(tr, teamId, compId, round, groupNo, comp2, round2, group2);
+    });
 }
 
 void AdoptLadderRowAsAdjustment(db::Transaction &tr, int teamId, int compId, int round, int groupNo, int comp2,
@@ -380,8 +368,7 @@ void AdoptLadderRowAsAdjustment(db::Transaction &tr, int teamId, int compId, int
 void RebuildAdjustedLadder(TStatsModule &stats, const TUserRights &rights, int compId, int groupNo,
                            const QString &compName, WaitProgress *progress)
 {
-    if (!HasLadderRebuildRights(rights))
-        throw EPYCException(words(LadderRebuildRefusal));
+    CheckWrite(rights, raLadders, wkAll, words(LadderRebuildRefusal));
     db::Transaction tr(stats.connection());
     db::Query q(tr, QStringLiteral("Select Max(RoundNo) from Matches where Comp_ID=:CID and GroupNo=:GNO and Played='T'"));
     q.setParam(QStringLiteral("CID"), compId);
@@ -409,77 +396,77 @@ void RebuildAdjustedLadder(TStatsModule &stats, const TUserRights &rights, int c
 QStringList ResultsToDateLines(db::Connection &conn, int compId, int teamId, int groupNo, int round,
                                const QString &teamLadderName, const QString &headerLabel)
 {
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    QHash<int, QString> names;
-    {
-        db::Query t(tr, QStringLiteral("Select Team_ID,Name from Teams"));
-        for (t.open(); !t.eof(); t.next())
-            names.insert(intValue(t, "TEAM_ID"), textValue(t, "NAME"));
-    }
-    int status = 0;
-    {
-        db::Query s(tr, QStringLiteral("Select Recstatus from Comp where Comp_ID=:CID"));
-        s.setParam(QStringLiteral("CID"), compId);
-        s.open();
-        status = s.eof() ? 0 : intValue(s, "RECSTATUS");
-    }
-    QString stage;
-    if (groupNo == -1)
-        stage = QStringLiteral("and m.GroupNo=-1");
-    else if (groupNo >= 1 && groupNo <= 100)
-        stage = QStringLiteral("and m.GroupNo<100");
-    else if (groupNo >= 101 && groupNo <= 199)
-        stage = QStringLiteral("and (m.GroupNo between 100 and 200)");
-    else if (groupNo > 1000)
-        stage = QStringLiteral("and m.GroupNo>1000");
-    db::Query m(tr, QStringLiteral("Select c.Name,m.Match_ID,m.Comp_ID,m.RoundNo,m.GroupNo,m.Team_1,m.Team_2,m.Winner,"
-                                   "m.Forfeit,m.Played,m.ResultDesc1,m.ResultDesc2\n"
-                                   "from Matches m,Comp c where (m.Team_1=:T\nor m.Team_2=:T)\n"
-                                   "and m.RoundNo<=:Rnd\nand m.Comp_ID=c.Comp_ID and c.Recstatus=:S\n")
-                        + stage + QStringLiteral("\norder by m.Comp_ID ASC,m.RoundNo ASC"));
-    m.setParam(QStringLiteral("T"), teamId);
-    m.setParam(QStringLiteral("Rnd"), round);
-    m.setParam(QStringLiteral("S"), status);
+    return db::readOnly(conn, [&](db::Transaction &tr) {
+        QHash<int, QString> names;
+        {
+            db::Query t(tr, QStringLiteral("Select Team_ID,Name from Teams"));
+            for (t.open(); !t.eof(); t.next())
+                names.insert(intValue(t, "TEAM_ID"), textValue(t, "NAME"));
+        }
+        int status = 0;
+        {
+            db::Query s(tr, QStringLiteral("Select Recstatus from Comp where Comp_ID=:CID"));
+            s.setParam(QStringLiteral("CID"), compId);
+            s.open();
+            status = s.eof() ? 0 : intValue(s, "RECSTATUS");
+        }
+        QString stage;
+        if (groupNo == -1)
+            stage = QStringLiteral("and m.GroupNo=-1");
+        else if (groupNo >= 1 && groupNo <= 100)
+            stage = QStringLiteral("and m.GroupNo<100");
+        else if (groupNo >= 101 && groupNo <= 199)
+            stage = QStringLiteral("and (m.GroupNo between 100 and 200)");
+        else if (groupNo > 1000)
+            stage = QStringLiteral("and m.GroupNo>1000");
+        db::Query m(tr, QStringLiteral("Select c.Name,m.Match_ID,m.Comp_ID,m.RoundNo,m.GroupNo,m.Team_1,m.Team_2,m.Winner,"
+                                       "m.Forfeit,m.Played,m.ResultDesc1,m.ResultDesc2\n"
+                                       "from Matches m,Comp c where (m.Team_1=:T\nor m.Team_2=:T)\n"
+                                       "and m.RoundNo<=:Rnd\nand m.Comp_ID=c.Comp_ID and c.Recstatus=:S\n")
+                            + stage + QStringLiteral("\norder by m.Comp_ID ASC,m.RoundNo ASC"));
+        m.setParam(QStringLiteral("T"), teamId);
+        m.setParam(QStringLiteral("Rnd"), round);
+        m.setParam(QStringLiteral("S"), status);
 
-    QStringList lines;
-    lines << words(QStringLiteral("Game Record for")) + QLatin1Char(' ') + teamLadderName + QStringLiteral(" (")
-                 + headerLabel + QLatin1Char(')');
-    lines << QString();
-    for (m.open(); !m.eof(); m.next()) {
-        const int r = intValue(m, "ROUNDNO");
-        QString line = words(QStringLiteral("Round")) + QLatin1Char(' ') + QString::number(r)
-                       + (r > 9 ? QStringLiteral(" : ") : QStringLiteral("  : "));
-        const int t1 = intValue(m, "TEAM_1");
-        const int t2 = intValue(m, "TEAM_2");
-        if (t1 < 0 || t2 < 0) {
-            lines << line + words(QStringLiteral("Bye"));
-            continue;
+        QStringList lines;
+        lines << words(QStringLiteral("Game Record for")) + QLatin1Char(' ') + teamLadderName + QStringLiteral(" (")
+                     + headerLabel + QLatin1Char(')');
+        lines << QString();
+        for (m.open(); !m.eof(); m.next()) {
+            const int r = intValue(m, "ROUNDNO");
+            QString line = words(QStringLiteral("Round")) + QLatin1Char(' ') + QString::number(r)
+                           + (r > 9 ? QStringLiteral(" : ") : QStringLiteral("  : "));
+            const int t1 = intValue(m, "TEAM_1");
+            const int t2 = intValue(m, "TEAM_2");
+            if (t1 < 0 || t2 < 0) {
+                lines << line + words(QStringLiteral("Bye"));
+                continue;
+            }
+            const int winner = intValue(m, "WINNER");
+            const bool forfeit = textValue(m, "FORFEIT") == QLatin1String("T");
+            const bool notPlayed = textValue(m, "PLAYED") == QLatin1String("F");
+            const bool first = t1 == teamId;
+            if (notPlayed) {
+                line += words(QStringLiteral("vs")) + QLatin1Char(' ');
+            } else if (winner == teamId) {
+                line += words(first && forfeit ? QStringLiteral("won on forfeit from") : QStringLiteral("Defeated"))
+                        + QLatin1Char(' ');
+            } else if (winner != 0) {
+                line += words(first && forfeit ? QStringLiteral("Forfeited to") : QStringLiteral("Lost to"))
+                        + QLatin1Char(' ');
+            } else if (first && forfeit) {
+                line += QLatin1Char('\t') + words(QStringLiteral("double forfeit with")) + QLatin1Char(' ');
+            } else {
+                line += words(QStringLiteral("Drew with")) + QLatin1Char(' ');
+            }
+            line += names.value(first ? t2 : t1) + QLatin1Char(' ')
+                    + textValue(m, first ? "RESULTDESC1" : "RESULTDESC2") + QStringLiteral("  (") + textValue(m, "NAME")
+                    + QLatin1Char(')');
+            lines << line;
         }
-        const int winner = intValue(m, "WINNER");
-        const bool forfeit = textValue(m, "FORFEIT") == QLatin1String("T");
-        const bool notPlayed = textValue(m, "PLAYED") == QLatin1String("F");
-        const bool first = t1 == teamId;
-        if (notPlayed) {
-            line += words(QStringLiteral("vs")) + QLatin1Char(' ');
-        } else if (winner == teamId) {
-            line += words(first && forfeit ? QStringLiteral("won on forfeit from") : QStringLiteral("Defeated"))
-                    + QLatin1Char(' ');
-        } else if (winner != 0) {
-            line += words(first && forfeit ? QStringLiteral("Forfeited to") : QStringLiteral("Lost to"))
-                    + QLatin1Char(' ');
-        } else if (first && forfeit) {
-            line += QLatin1Char('\t') + words(QStringLiteral("double forfeit with")) + QLatin1Char(' ');
-        } else {
-            line += words(QStringLiteral("Drew with")) + QLatin1Char(' ');
-        }
-        line += names.value(first ? t2 : t1) + QLatin1Char(' ')
-                + textValue(m, first ? "RESULTDESC1" : "RESULTDESC2") + QStringLiteral("  (") + textValue(m, "NAME")
-                + QLatin1Char(')');
-        lines << line;
-    }
-    m.close();
-    tr.commit();
-    return lines;
+        m.close();
+        return lines;
+    });
 }
 
 QStringList HeadToHeadLines(db::Connection &conn, int compId, const QList<int> &teams)

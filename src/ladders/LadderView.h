@@ -31,9 +31,6 @@ inline const QString NoLadderYet =
 inline const QString PoolTooFewRounds =
     QStringLiteral("This group does not have this many rounds, no ladder will be built.");
 
-// True when the rights hold Ladders, Add, Edit and Delete.
-bool HasLadderRebuildRights(const TUserRights &rights);
-
 // Which rows the view shows.
 enum class TLadderStageKind { Whole, Initial, Promotional, Final };
 

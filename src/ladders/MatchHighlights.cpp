@@ -4,6 +4,7 @@
 
 #include <platform/db/Query.h>
 #include <platform/db/StatementCache.h>
+#include <platform/db/Statements.h>
 
 namespace pennant {
 namespace {
@@ -71,8 +72,7 @@ QString TStatsModule::MatchBestPlayersText(db::Transaction &tr, int matchId, int
 
 QString TStatsModule::MatchGoalScorersText(int matchId, int teamId)
 {
-    db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-    return MatchGoalScorersText(tr, matchId, teamId);
+    return db::readOnly(conn_, [&](db::Transaction &tr) { return MatchGoalScorersText(tr, matchId, teamId); });
 }
 
 QString TStatsModule::MatchBestPlayersText(db::Transaction &tr, int matchId, int teamId)
@@ -83,18 +83,14 @@ QString TStatsModule::MatchBestPlayersText(db::Transaction &tr, int matchId, int
 
 QString TStatsModule::MatchBestPlayersText(int matchId, int teamId)
 {
-    db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-    return MatchBestPlayersText(tr, matchId, teamId);
+    return db::readOnly(conn_, [&](db::Transaction &tr) { return MatchBestPlayersText(tr, matchId, teamId); });
 }
 
 void TStatsModule::UpdateMatchHighlights(int matchId, int sportId)
 {
     if (sportId != 1 && sportId != 18)
         return;
-    db::Transaction tr(conn_);
-    db::TransactionGuard guard(tr);
-    UpdateMatchHighlights(tr, matchId, sportId);
-    guard.commit();
+    db::inAction(conn_, [&](db::Transaction &tr) { UpdateMatchHighlights(tr, matchId, sportId); });
 }
 
 void TStatsModule::UpdateMatchHighlights(db::Transaction &tr, int matchId, int sportId)

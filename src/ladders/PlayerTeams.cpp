@@ -81,8 +81,7 @@ TPlayerTeamNames PlayerTeamNames(db::Transaction &tr, int player1Id, int player2
 
 TPlayerTeamNames PlayerTeamNames(db::Connection &conn, int player1Id, int player2Id)
 {
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    return PlayerTeamNames(tr, player1Id, player2Id);
+    return db::readOnly(conn, [&](db::Transaction &tr) { return PlayerTeamNames(tr, player1Id, player2Id); });
 }
 
 void CreatePlayerTeam(db::Connection &conn, int compId, int player1Id, int player2Id, int &teamId)
@@ -180,8 +179,7 @@ void CreatePlayerTeam(db::Transaction &tr, int compId, int player1Id, int player
 
 int RoundAverageScore(db::Connection &conn, bool losing, int matchId)
 {
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    return RoundAverageScore(tr, losing, matchId);
+    return db::readOnly(conn, [&](db::Transaction &tr) { return RoundAverageScore(tr, losing, matchId); });
 }
 
 int RoundAverageScore(db::Transaction &tr, bool losing, int matchId)
@@ -218,8 +216,7 @@ int RoundAverageScore(db::Transaction &tr, bool losing, int matchId)
 
 QString LastTenRecord(db::Connection &conn, int teamId)
 {
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    return LastTenRecord(tr, teamId);
+    return db::readOnly(conn, [&](db::Transaction &tr) { return LastTenRecord(tr, teamId); });
 }
 
 QString LastTenRecord(db::Transaction &tr, int teamId)
@@ -240,10 +237,7 @@ QString LastTenRecord(db::Transaction &tr, int teamId)
 
 void RecountMatchUmpires(db::Connection &conn, int matchId)
 {
-    db::Transaction tr(conn);
-    db::TransactionGuard action(tr);
-    RecountMatchUmpires(tr, matchId);
-    action.commit();
+    db::inAction(conn, [&](db::Transaction &tr) { RecountMatchUmpires(tr, matchId); });
 }
 
 void RecountMatchUmpires(db::Transaction &tr, int matchId)

@@ -4,6 +4,7 @@
 
 #include <platform/db/Query.h>
 #include <platform/db/StatementCache.h>
+#include <platform/db/Statements.h>
 
 #include <cmath>
 
@@ -327,10 +328,10 @@ QString TStatsModule::GetMatchScoreText(db::Transaction &tr, int matchId, int si
 
 QString TStatsModule::GetMatchScoreText(int matchId, int side)
 {
-    db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-    const QString text = GetMatchScoreText(tr, matchId, side);
-    tr.commit();
-    return text;
+    return db::readOnly(conn_, [&](db::Transaction &tr) {
+        const QString text = GetMatchScoreText(tr, matchId, side);
+        return text;
+    });
 }
 
 bool TStatsModule::ReadResultSource(db::Transaction &tr, int matchId, TResultSource &s)
@@ -459,10 +460,7 @@ void TStatsModule::UpdateResultDescriptions(db::Transaction &tr, int matchId, db
 
 void TStatsModule::UpdateResultDescriptions(int matchId)
 {
-    db::Transaction tr(conn_);
-    db::TransactionGuard guard(tr);
-    UpdateResultDescriptions(tr, matchId);
-    guard.commit();
+    db::inAction(conn_, [&](db::Transaction &tr) { UpdateResultDescriptions(tr, matchId); });
 }
 
 } // namespace pennant

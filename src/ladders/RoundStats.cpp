@@ -1,17 +1,16 @@
 // The leaders of each round statistic per competition, group and round
 // (ROUNDSTATS).
-#include "ladders/LadderBatch.h"
 #include "ladders/RoundCounts.h"
 #include "ladders/StatsModule.h"
 
 #include <platform/db/Query.h>
-#include <platform/db/StatementCache.h>
+#include <platform/db/Run.h>
+#include <platform/db/Statements.h>
 
 #include <QHash>
 #include <QSet>
 
 #include <cmath>
-#include <memory>
 #include <stdexcept>
 
 namespace pennant {
@@ -27,33 +26,11 @@ struct RoundStat
     bool numeric = true;
 };
 
-// What a RoundStatsSessionScope shares: the statements and the tables'
-// columns, read once.
-struct SharedRoundStats
-{
-    explicit SharedRoundStats(db::Transaction &t) : tr(t) {}
-    db::Transaction &tr;
-    db::StatementCache statements;
-    QHash<QString, QHash<QString, bool>> columns;  // by table
-};
-SharedRoundStats *g_shared = nullptr;
-
-SharedRoundStats *sharedFor(db::Transaction &tr)
-{
-    return g_shared && &g_shared->tr == &tr ? g_shared : nullptr;
-}
-
 // The columns of a table with whether each holds a number.
-QHash<QString, bool> tableColumns(db::Transaction &tr, const char *table)
+QHash<QString, bool> tableColumns(db::Run &run, const char *table)
 {
-    SharedRoundStats *shared = sharedFor(tr);
-    if (shared) {
-        const auto it = shared->columns.constFind(QString::fromLatin1(table));
-        if (it != shared->columns.constEnd())
-            return *it;
-    }
     QHash<QString, bool> columns;
-    db::Query q(tr, "Select Trim(rf.rdb$field_name), f.rdb$field_type from rdb$relation_fields rf "
+    db::Query &q = run("Select Trim(rf.rdb$field_name), f.rdb$field_type from rdb$relation_fields rf "
                     "join rdb$fields f on f.rdb$field_name=rf.rdb$field_source where rf.rdb$relation_name=:T");
     q.setParam("T", QString::fromLatin1(table));
     for (q.open(); !q.eof(); q.next()) {
@@ -62,17 +39,17 @@ QHash<QString, bool> tableColumns(db::Transaction &tr, const char *table)
         const bool numeric = type == 7 || type == 8 || type == 10 || type == 16 || type == 27;
         columns.insert(q.asString(0).toUpper(), numeric);
     }
-    if (shared)
-        shared->columns.insert(QString::fromLatin1(table), columns);
+    q.close();
     return columns;
 }
 
 // The competition's round statistics with the column each one reads. A
 // statistic that keeps leaders must name a column of the game lines: an
 // unknown one is an error naming the statistic.
-QList<RoundStat> loadRoundStats(db::Transaction &tr, int compId, bool cricket)
+QList<RoundStat> loadRoundStats(db::Run &run, int compId, bool cricket)
 {
-    const QHash<QString, bool> columns = tableColumns(tr, cricket ? "PLAYERINNINGS" : "GAMEPLAYERS");
+    db::Transaction &tr = run.tr;
+    const QHash<QString, bool> columns = tableColumns(run, cricket ? "PLAYERINNINGS" : "GAMEPLAYERS");
     QList<RoundStat> stats;
     db::Query q(tr, "Select a.UniqueID,a.DisplayNo,s.StatID,s.StatName,s.Fieldsize from ActiveStats a\n"
                     "Join StatCodes s on a.UniqueID=s.UniqueID\n"
@@ -124,11 +101,11 @@ struct Line
     double value, runsConceded;
 };
 
-void rebuildGroupRound(db::Transaction &tr, db::StatementCache &ps, int compId, int groupNo, int roundNo,
+void rebuildGroupRound(db::Run &run, int compId, int groupNo, int roundNo,
                        bool cricket, const QList<RoundStat> &stats)
 {
-    db::Query &ins = ps(tr, "Insert into RoundStats(CompID,GroupNo,RoundNo,StatID,Posn,PlayerID,TeamID,MatchID,"
-                            "StatValue,DisplayValue) Values(?,?,?,?,?,?,?,?,?,?)");
+    db::Query &ins = run("Insert into RoundStats(CompID,GroupNo,RoundNo,StatID,Posn,PlayerID,TeamID,MatchID,"
+                         "StatValue,DisplayValue) Values(?,?,?,?,?,?,?,?,?,?)");
     for (const RoundStat &s : stats) {
         if (!s.numeric)
             continue;  // a text column has no best values
@@ -145,7 +122,7 @@ void rebuildGroupRound(db::Transaction &tr, db::StatementCache &ps, int compId, 
                                      "join Matches m on m.Match_ID+0=g.MatchID and m.Recstatus=1 where m.RoundNo=:RoundNo "
                                      "and m.Comp_ID=:CompID and m.GroupNo=:GroupNo and %1>0 order by %1 DESC")
                           .arg(col);
-        db::Query &q = ps(tr, sql);
+        db::Query &q = run(sql);
         q.setParam("RoundNo", roundNo);
         q.setParam("CompID", compId);
         q.setParam("GroupNo", groupNo);
@@ -193,6 +170,13 @@ void rebuildGroupRound(db::Transaction &tr, db::StatementCache &ps, int compId, 
 
 void TStatsModule::RebuildRoundStats(db::Transaction &tr, int compId, int groupNo, int roundNo, WaitProgress *progress)
 {
+    db::OwnRun own(tr);
+    RebuildRoundStats(own.run, compId, groupNo, roundNo, progress);
+}
+
+void TStatsModule::RebuildRoundStats(db::Run &run, int compId, int groupNo, int roundNo, WaitProgress *progress)
+{
+    db::Transaction &tr = run.tr;
     tr.ensureStarted();
     int sport = 0;
     QString compName;
@@ -228,19 +212,14 @@ void TStatsModule::RebuildRoundStats(db::Transaction &tr, int compId, int groupN
     }
     if (groups.isEmpty())
         return;
-    const QList<RoundStat> stats = loadRoundStats(tr, compId, cricket);
-    std::unique_ptr<db::StatementCache> own;
-    SharedRoundStats *shared = sharedFor(tr);
-    if (!shared)
-        own = std::make_unique<db::StatementCache>();
-    db::StatementCache &ps = shared ? shared->statements : *own;
+    const QList<RoundStat> stats = loadRoundStats(run, compId, cricket);
     for (const Group &g : groups) {
         const int first = roundNo != 0 ? roundNo : 1;
         const int last = roundNo != 0 ? roundNo : MaxPlayedRound(tr, compId, g.groupNo);
         if (last < first)
             continue;  // nothing played: nothing to replace
         {
-            db::Query &del = ps(tr, "Delete from RoundStats where CompID=? and GroupNo=? and RoundNo between ? and ?");
+            db::Query &del = run("Delete from RoundStats where CompID=? and GroupNo=? and RoundNo between ? and ?");
             del.setParams({compId, g.groupNo, first, last});
             del.run();
         }
@@ -250,37 +229,14 @@ void TStatsModule::RebuildRoundStats(db::Transaction &tr, int compId, int groupN
                                          QString::number(r));
                 progress->processEvents();
             }
-            rebuildGroupRound(tr, ps, compId, g.groupNo, r, cricket, stats);
+            rebuildGroupRound(run, compId, g.groupNo, r, cricket, stats);
         }
     }
 }
 
-struct ladders_detail::RoundStatsSessionScope::Impl
-{
-    explicit Impl(db::Transaction &tr) : shared(tr) {}
-    SharedRoundStats shared;
-};
-
-ladders_detail::RoundStatsSessionScope::RoundStatsSessionScope(db::Transaction &tr)
-{
-    if (g_shared)
-        return;
-    d = std::make_unique<Impl>(tr);
-    g_shared = &d->shared;
-}
-
-ladders_detail::RoundStatsSessionScope::~RoundStatsSessionScope()
-{
-    if (d && g_shared == &d->shared)
-        g_shared = nullptr;
-}
-
 void TStatsModule::RebuildRoundStats(int compId, int groupNo, int roundNo, WaitProgress *progress)
 {
-    db::Transaction tr(conn_);
-    db::TransactionGuard guard(tr);
-    RebuildRoundStats(tr, compId, groupNo, roundNo, progress);
-    guard.commit();
+    db::inAction(conn_, [&](db::Transaction &tr) { RebuildRoundStats(tr, compId, groupNo, roundNo, progress); });
 }
 
 } // namespace pennant

@@ -1,7 +1,6 @@
 // Players' season statistics (SEASONSTATS) and their competition career rows
 // ('C' rows of CAREERSTATS), rebuilt from the game lines as each
 // competition's active statistics say.
-#include "ladders/FinalsStatements.h"
 #include "ladders/StatSnippets.h"
 #include "ladders/StatsModule.h"
 
@@ -12,6 +11,7 @@
 #include <platform/db/Query.h>
 #include <platform/db/Savepoint.h>
 #include <platform/db/Statements.h>
+#include <platform/db/Run.h>
 #include <platform/db/StatementCache.h>
 
 #include <QCoreApplication>
@@ -417,7 +417,9 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, bool showP
     // action of its own.
     db::Transaction rtr(conn_, db::TransactionOptions::readOnlyCommitted());
     db::Transaction wtr(conn_);
-    ladders_detail::FinalsStatementsScope finalsStatements(wtr);
+    // The finals counts and registration updates of every member row.
+    db::StatementCache finalsStatements;
+    db::Run finals{wtr, finalsStatements};
     // The reads of the competitions' statistics codes, prepared once for the
     // run (the season and the career statements read the same codes).
     db::StatementCache codeReads;
@@ -812,7 +814,7 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, bool showP
                                 cs.careerCalcUpdate->execute();
                             }
                         }
-                        UpdateFinalsQualification(wtr, settings, row.player, row.team, row.comp, sport.id,
+                        UpdateFinalsQualification(finals, settings, row.player, row.team, row.comp, sport.id,
                                                   row.finalsQuals);
                         memberRow.release();
                         if (commitEachRow)

@@ -2,14 +2,13 @@
 #include "fixtures/DrawDriver.h"
 
 #include "ladders/ByesForfeitsAdjustment.h"
-#include "ladders/LadderBatch.h"
 #include "ladders/LadderSQL.h"
 #include "ladders/PlayerContracts.h"
 #include "ladders/PercCalc.h"
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
-#include <platform/db/StatementCache.h>
+#include <platform/db/Run.h>
 #include <platform/db/Statements.h>
 
 #include <QHash>
@@ -75,14 +74,15 @@ struct CalcField
     QString column, formula;
 };
 
-// What one call of the module works with: its transaction, its statements and
-// the template facts it has read. Lives as long as the call.
+// What one call of the module works with: its run (the transaction and the
+// statements, prepared once and run again for every round and row) and the
+// template facts it has read. Lives as long as the call.
 struct Session
 {
-    explicit Session(db::Transaction &t) : tr(t) {}
+    explicit Session(db::Run &r) : run(r), tr(r.tr) {}
+    db::Run &run;
     db::Transaction &tr;
-    db::StatementCache statements;  // prepared once, run again for every round and row
-    db::Query &q(const QString &sql) { return statements(tr, sql); }
+    db::Query &q(const QString &sql) { return run(sql); }
     QHash<int, QList<CalcField>> calcFields;        // by template
     QHash<QPair<int, int>, QString> positionSql;     // by template and selector
     // The teams with a counted match up to the round last rebuilt, by
@@ -901,10 +901,10 @@ TStatsModule::~TStatsModule() = default;
 
 TLadderSettings TStatsModule::LoadLadderSettings(int compId)
 {
-    db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-    TLadderSettings s = LoadLadderSettings(tr, compId);
-    tr.commit();
-    return s;
+    return db::readOnly(conn_, [&](db::Transaction &tr) {
+        TLadderSettings s = LoadLadderSettings(tr, compId);
+        return s;
+    });
 }
 
 TLadderSettings TStatsModule::LoadLadderSettings(db::Transaction &tr, int compId)
@@ -915,71 +915,36 @@ TLadderSettings TStatsModule::LoadLadderSettings(db::Transaction &tr, int compId
 
 void TStatsModule::RebuildLadder(int compId, int roundNo, int groupNo, bool onlyThisRound)
 {
-    db::Transaction tr(conn_);
-    db::TransactionGuard guard(tr);
-    {
-        Session ss(tr);
-        rebuildRound(ss, compId, roundNo, groupNo, onlyThisRound);
-    }
-    guard.commit();
+    db::inAction(conn_, [&](db::Transaction &tr) { RebuildLadder(tr, compId, roundNo, groupNo, onlyThisRound); });
 }
 
 void TStatsModule::RebuildLadderRounds(int compId, int lastRound, int groupNo)
 {
-    db::Transaction tr(conn_);
-    db::TransactionGuard guard(tr);
-    {
-        Session ss(tr);
+    db::inAction(conn_, [&](db::Transaction &tr) {
+        db::OwnRun own(tr);
+        Session ss(own.run);
         for (int r = 1; r <= lastRound; ++r)
             rebuildRound(ss, compId, r, groupNo, r > 1);
-    }
-    guard.commit();
-}
-
-// The session a LadderSessionScope shares, and its transaction.
-namespace {
-db::Transaction *g_sharedTr = nullptr;
-Session *g_sharedSession = nullptr;
-} // namespace
-
-struct ladders_detail::LadderSessionScope::Impl
-{
-    explicit Impl(db::Transaction &tr) : session(tr) {}
-    Session session;
-};
-
-ladders_detail::LadderSessionScope::LadderSessionScope(db::Transaction &tr)
-{
-    if (g_sharedTr)
-        return;
-    d = std::make_unique<Impl>(tr);
-    g_sharedTr = &tr;
-    g_sharedSession = &d->session;
-}
-
-ladders_detail::LadderSessionScope::~LadderSessionScope()
-{
-    if (d && g_sharedSession == &d->session) {
-        g_sharedTr = nullptr;
-        g_sharedSession = nullptr;
-    }
+    });
 }
 
 void TStatsModule::RebuildLadder(db::Transaction &tr, int compId, int roundNo, int groupNo, bool onlyThisRound)
 {
-    if (g_sharedTr == &tr) {
-        rebuildRound(*g_sharedSession, compId, roundNo, groupNo, onlyThisRound);
-        return;
-    }
-    Session ss(tr);
+    db::OwnRun own(tr);
+    RebuildLadder(own.run, compId, roundNo, groupNo, onlyThisRound);
+}
+
+void TStatsModule::RebuildLadder(db::Run &run, int compId, int roundNo, int groupNo, bool onlyThisRound)
+{
+    Session ss(run);
     rebuildRound(ss, compId, roundNo, groupNo, onlyThisRound);
 }
 
 int TStatsModule::RebuildLadderOnward(db::Transaction &tr, int compId, int roundNo, int groupNo)
 {
     tr.ensureStarted();
-    std::optional<Session> own;
-    Session &ss = g_sharedTr == &tr ? *g_sharedSession : own.emplace(tr);
+    db::OwnRun own(tr);
+    Session ss(own.run);
     QSet<int> stored;
     int lastStored = 0;
     {
@@ -1016,7 +981,8 @@ bool TStatsModule::HasStoredLadderFrom(db::Transaction &tr, int compId, int roun
 
 void TStatsModule::FillLadderTeamStats(db::Transaction &tr, int compId, int roundNo, int groupNo)
 {
-    Session ss(tr);
+    db::OwnRun own(tr);
+    Session ss(own.run);
     bool hasStatement = false;
     const auto sums = teamStatSums(ss, compId, roundNo, groupNo, &hasStatement);
     QString sql = QStringLiteral("Update Ladders2 set ");
@@ -1048,13 +1014,15 @@ void TStatsModule::FillLadderTeamStats(db::Transaction &tr, int compId, int roun
 
 void TStatsModule::CalculateLadderFields(db::Transaction &tr, int ladderId, int compId, int roundNo, int groupNo)
 {
-    Session ss(tr);
+    db::OwnRun own(tr);
+    Session ss(own.run);
     calculateFields(ss, ladderId, compId, roundNo, groupNo);
 }
 
 void TStatsModule::SetLadderPositions(db::Transaction &tr, int ladderId, int compId, int roundNo, int selector)
 {
-    Session ss(tr);
+    db::OwnRun own(tr);
+    Session ss(own.run);
     setPositions(ss, ladderId, compId, roundNo, selector);
 }
 
@@ -1174,11 +1142,9 @@ bool TStatsModule::SetFinalsTeams(int compId, const fixtures::DrawSettings &sett
 
 int TStatsModule::ApplyByesForfeitsAdjustments(const QList<int> &compIds, WaitProgress *progress)
 {
-    db::Transaction tr(conn_);
-    db::TransactionGuard guard(tr);
-    const int written = pennant::ApplyByesForfeitsAdjustments(*this, tr, compIds, progress);
-    guard.commit();
-    return written;
+    return db::inAction(conn_, [&](db::Transaction &tr) {
+        return pennant::ApplyByesForfeitsAdjustments(*this, tr, compIds, progress);
+    });
 }
 
 void TStatsModule::CalculateClubChampionship(const QString &mode, WaitProgress *progress)
@@ -1188,19 +1154,14 @@ void TStatsModule::CalculateClubChampionship(const QString &mode, WaitProgress *
 
 void TStatsModule::CalculateClubChampionship(TClubChampMode mode, WaitProgress *progress)
 {
-    db::Transaction tr(conn_);
-    db::TransactionGuard guard(tr);
-    pennant::CalculateClubChampionship(tr, mode, progress);
-    guard.commit();
+    db::inAction(conn_, [&](db::Transaction &tr) { pennant::CalculateClubChampionship(tr, mode, progress); });
 }
 
 int TStatsModule::UpdateContractsFromTemplate(int templateContractId, int playerId)
 {
-    db::Transaction tr(conn_);
-    db::TransactionGuard guard(tr);
-    const int id = CopyContractFromTemplate(tr, templateContractId, playerId);
-    guard.commit();
-    return id;
+    return db::inAction(conn_, [&](db::Transaction &tr) {
+        return CopyContractFromTemplate(tr, templateContractId, playerId);
+    });
 }
 
 // ------------------------------------------------------------------ the program's instance

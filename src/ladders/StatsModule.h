@@ -39,6 +39,7 @@ struct TPlayerStatsScope;
 namespace db {
 class DataSet;
 class StatementCache;
+struct Run;
 }
 
 // The form guide of a result record (Last5, its counts and the streak).
@@ -88,6 +89,9 @@ public:
     void RebuildLadder(int compId, int roundNo, int groupNo, bool onlyThisRound);
     // The same inside the caller's transaction (nothing is committed).
     void RebuildLadder(db::Transaction &tr, int compId, int roundNo, int groupNo, bool onlyThisRound);
+    // The same in a run: many rebuilds in one transaction prepare their
+    // statements once.
+    void RebuildLadder(db::Run &run, int compId, int roundNo, int groupNo, bool onlyThisRound);
     // Every round 1..LastRound of the group, one after another, as one action.
     void RebuildLadderRounds(int compId, int lastRound, int groupNo);
 
@@ -156,6 +160,9 @@ public:
     void RebuildRoundStats(int compId, int groupNo, int roundNo, WaitProgress *progress = nullptr);
     void RebuildRoundStats(db::Transaction &tr, int compId, int groupNo, int roundNo,
                            WaitProgress *progress = nullptr);
+    // The same in a run: many rebuilds in one transaction prepare their
+    // statements once.
+    void RebuildRoundStats(db::Run &run, int compId, int groupNo, int roundNo, WaitProgress *progress = nullptr);
 
     // Rebuilds the ladder rounds flagged in LADDERSTATUS (Rebuilt 'F'), with
     // their round statistics when WithRoundStats, and marks the rows 'T'; a
@@ -309,11 +316,12 @@ public:
     // The IDCTRL settings the rebuild reads.
     TStatsSettings ReadStatsSettings(db::Transaction &tr);
     // Counts the member's qualifying games as AllGamesForFinals says and
-    // writes them with the Finals flag into his registrations (inside Tr).
-    void UpdateFinalsQualification(db::Transaction &tr, const TStatsSettings &settings, int playerId, int teamId,
+    // writes them with the Finals flag into his registrations (in the run,
+    // whose statements a rebuild prepares once for every member row).
+    void UpdateFinalsQualification(db::Run &run, const TStatsSettings &settings, int playerId, int teamId,
                                    int compId, int sportId, int threshold);
     // The qualifying-games count UpdateFinalsQualification writes.
-    int CountFinalsQualifyingGames(db::Transaction &tr, const TStatsSettings &settings, int playerId, int teamId,
+    int CountFinalsQualifyingGames(db::Run &run, const TStatsSettings &settings, int playerId, int teamId,
                                    int compId, int sportId);
     // A member without games in the sport: his registrations in that sport's
     // competitions get 0 games and the Finals flag against their thresholds.

@@ -3,6 +3,7 @@
 
 #include "core/EPYCException.h"
 #include "core/Rights.h"
+#include "ladders/LadderOuterWindows.h"
 #include "ladders/StatsModule.h"
 #include "ladders/StatsViewSQL.h"
 
@@ -15,7 +16,7 @@ namespace pennant {
 
 bool RemovePlayerSeasonStats(TStatsModule &stats, const TUserRights &rights, int compId, int teamId, int playerId)
 {
-    CheckRight(rights, raDelete);
+    CheckWrite(rights, raDelete);
     db::Transaction tr(stats.connection());
     tr.start();
     int games = 0;
@@ -39,9 +40,9 @@ bool RemovePlayerSeasonStats(TStatsModule &stats, const TUserRights &rights, int
 
 bool RebuildPlayerStatsFromView(TStatsModule &stats, const TUserRights &rights, int playerId)
 {
-    CheckRight(rights, raPlayerStats);
-    CheckRight(rights, raAdd);
-    CheckRight(rights, raDelete);
+    CheckWrite(rights, raPlayerStats);
+    CheckWrite(rights, raAdd);
+    CheckWrite(rights, raDelete);
     return stats.RebuildPlayerStats(-1, -1, playerId, -1, false, false, false, true, true, false);
 }
 
@@ -64,31 +65,10 @@ TCareerRebuildResult RebuildCareerAggregates(TStatsModule &stats, const TUserRig
     return done ? TCareerRebuildResult::Completed : TCareerRebuildResult::Cancelled;
 }
 
-namespace {
-
-ActiveStatsEditorWindow &editorWindow()
-{
-    static ActiveStatsEditorWindow window;
-    return window;
-}
-
-} // namespace
-
-ActiveStatsEditorWindow SetActiveStatsEditorWindow(ActiveStatsEditorWindow window)
-{
-    return std::exchange(editorWindow(), std::move(window));
-}
-
 bool EditActiveStats(TStatsModule &stats, const TUserRights &rights, int compId, int sportId, int kind,
                      const QString &compName, WaitProgress *progress)
 {
-    if (!editorWindow()) {
-        ui::dialogs().message(QStringLiteral("The Edit Statistics window is not available yet."));
-        return false;
-    }
-    // A copy: the window may install another editor while it is open.
-    const ActiveStatsEditorWindow window = editorWindow();
-    const bool changed = window(compId, kind, compName);
+    const bool changed = LadderWindows().editActiveStats(compId, kind, compName);
     if (changed && kind == PlayerSeasonStatsKind)
         OfferSeasonStatsRebuild(stats, rights, compId, sportId, progress);
     return changed;

@@ -32,17 +32,10 @@ enum class TCareerRebuildResult { Refused, Declined, Completed, Cancelled, Faile
 TCareerRebuildResult RebuildCareerAggregates(TStatsModule &stats, const TUserRights &rights, int sportId,
                                              WaitProgress *progress = nullptr);
 
-// The window that edits a competition's active statistics of one kind (-4 to
-// -8), installed by the program: true when it changed them. Setting one
-// returns the window it replaces.
-using ActiveStatsEditorWindow = std::function<bool(int compId, int kind, const QString &compName)>;
-ActiveStatsEditorWindow SetActiveStatsEditorWindow(ActiveStatsEditorWindow window);
-
 // Opens the active statistics editor for the competition and kind. After a
 // change of the player season statistics (-7) the season rows of the
 // competition need a rebuild: OfferSeasonStatsRebuild. True when the editor
-// changed anything. Without an installed editor the user is told that the
-// window is not available yet, and nothing changes.
+// changed anything.
 bool EditActiveStats(TStatsModule &stats, const TUserRights &rights, int compId, int sportId, int kind,
                      const QString &compName, WaitProgress *progress = nullptr);
 

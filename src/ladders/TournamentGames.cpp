@@ -102,10 +102,9 @@ void TStatsModule::RecreateTournamentMatchScores(db::Transaction &tr, int compId
 
 void TStatsModule::RecreateTournamentMatchScores(int compId, int groupNo, int matchId, int competitorType)
 {
-    db::Transaction tr(conn_);
-    db::TransactionGuard guard(tr);
-    RecreateTournamentMatchScores(tr, compId, groupNo, matchId, competitorType);
-    guard.commit();
+    db::inAction(conn_, [&](db::Transaction &tr) {
+        RecreateTournamentMatchScores(tr, compId, groupNo, matchId, competitorType);
+    });
 }
 
 void TStatsModule::RecreateTournamentGamePlayers(db::Transaction &tr, int compId, int groupNo, int matchId,
@@ -149,10 +148,9 @@ void TStatsModule::RecreateTournamentGamePlayers(db::Transaction &tr, int compId
 
 void TStatsModule::RecreateTournamentGamePlayers(int compId, int groupNo, int matchId, int competitorType)
 {
-    db::Transaction tr(conn_);
-    db::TransactionGuard guard(tr);
-    RecreateTournamentGamePlayers(tr, compId, groupNo, matchId, competitorType);
-    guard.commit();
+    db::inAction(conn_, [&](db::Transaction &tr) {
+        RecreateTournamentGamePlayers(tr, compId, groupNo, matchId, competitorType);
+    });
 }
 
 QString TStatsModule::GameStatusWord(QChar letter)
@@ -210,10 +208,10 @@ QString TStatsModule::MatchGamesSummaryText(db::Transaction &tr, int matchId)
 
 QString TStatsModule::MatchGamesSummaryText(int matchId)
 {
-    db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-    const QString text = MatchGamesSummaryText(tr, matchId);
-    tr.commit();
-    return text;
+    return db::readOnly(conn_, [&](db::Transaction &tr) {
+        const QString text = MatchGamesSummaryText(tr, matchId);
+        return text;
+    });
 }
 
 } // namespace pennant

@@ -1,5 +1,6 @@
 // The statistics windows offscreen: the player and team views over rows of a
 // real rebuild, the leaders filter chosen from a column, the pop-up menu.
+#include "TestLadderWindows.h"
 #include "StatsFixture.h"
 
 #include "core/UserRights.h"
@@ -493,19 +494,20 @@ TEST_F(StatsFormsTest, CareerSetupMarksConfiguredAndTheViewFollowsItsChoices)
 
 TEST_F(StatsFormsTest, EditStatsOpensTheEditorForTheViewsKindAndAChangeRebuildsTheGrid)
 {
+    TestLadderWindows windows;
     struct Case { const char *kind; int statKind; };
     for (const Case &c : {Case{"Player", -7}, Case{"Team", -8}}) {
         TViewStatsForm form(conn(), stats);
         form.SetStatsKind(1, c.kind);
         form.show();
         int seenComp = 0, seenKind = 0;
-        SetActiveStatsEditorWindow([&](int compId, int kind, const QString &) {
+        windows.activeStats = [&](int compId, int kind, const QString &) {
             seenComp = compId;
             seenKind = kind;
             return false;
-        });
+        };
         form.EditActiveStats();
-        SetActiveStatsEditorWindow({});
+        windows.activeStats = {};
         EXPECT_EQ(seenComp, 1) << c.kind;
         EXPECT_EQ(seenKind, c.statKind) << c.kind;
     }
@@ -515,40 +517,35 @@ TEST_F(StatsFormsTest, EditStatsOpensTheEditorForTheViewsKindAndAChangeRebuildsT
     TViewStatsForm form(conn(), stats);
     form.SetStatsKind(1, "Player");
     form.show();
-    SetActiveStatsEditorWindow([this](int, int, const QString &) {
+    windows.activeStats = [this](int, int, const QString &) {
         exec("delete from ACTIVESTATS where UNIQUEID=95025");
         return true;
-    });
+    };
     dialogs.answer(ui::Button::No, "active statistics have altered");
     form.EditActiveStats();
-    SetActiveStatsEditorWindow({});
+    windows.activeStats = {};
     EXPECT_EQ(dialogs.pending(), 0);
     EXPECT_FALSE(form.shownCaptions().contains("TX"));
     EXPECT_EQ(count("select count(*) from SEASONSTATS where COMPID=1 and NEEDSREBUILD='T'"), 4);
 
     // The text statistic back, the rebuild wanted without the add right:
     // refused with its message, and the grid still follows the editor.
-    SetActiveStatsEditorWindow([this](int, int, const QString &) {
+    windows.activeStats = [this](int, int, const QString &) {
         exec("insert into ACTIVESTATS (COMPID, CODETYPE, UNIQUEID, CODEID, DISPLAYORDER) values (1, -7, 95025, 95025, "
              "95025)");
         return true;
-    });
+    };
     QString text(LevelStrLength, QLatin1Char('T'));
     text[RightPosition(raAdd) - 1] = QLatin1Char('F');
     UserRights().LoadFromLevelStr(text);
     dialogs.answer(ui::Button::Yes, "active statistics have altered");
     form.EditActiveStats();
-    SetActiveStatsEditorWindow({});
+    windows.activeStats = {};
     EXPECT_EQ(dialogs.pending(), 0);
     EXPECT_TRUE(dialogs.asked().last().text.contains("You do not have access rights to this area"));
     EXPECT_TRUE(form.shownCaptions().contains("TX"));
     EXPECT_EQ(count("select count(*) from SEASONSTATS where COMPID=1 and NEEDSREBUILD='T'"), 4);
 
-    // No editor installed: said, nothing else.
-    const int asked = dialogs.asked().size();
-    form.EditActiveStats();
-    ASSERT_EQ(dialogs.asked().size(), asked + 1);
-    EXPECT_TRUE(dialogs.asked().last().text.contains("not available"));
 }
 
 TEST_F(StatsFormsTest, PlayerGameResultsShowTheSelectedPlayersGamesForRacquetSports)
@@ -644,8 +641,8 @@ TEST_F(StatsFormsTest, CareerViewOpensTheMemberOfTheCurrentRow)
     view.ChooseKind("C");
     ASSERT_GT(view.model()->rowCount(), 1);
     int opened = 0;
-    const auto old = TViewStatsForm::ShowMemberForm();
-    TViewStatsForm::ShowMemberForm() = [&](int id) { opened = id; };
+    TestLadderWindows windows;
+    windows.member = [&](int id) { opened = id; };
     view.grid()->setCurrentIndex(view.model()->index(1, 1));
     view.ViewPlayerDetails();
     EXPECT_EQ(opened, view.model()->value(1, "PLAYERID").toInt());
@@ -658,7 +655,6 @@ TEST_F(StatsFormsTest, CareerViewOpensTheMemberOfTheCurrentRow)
     UserRights().LoadFromLevelStr(text);
     EXPECT_THROW(view.ViewPlayerDetails(), EPYCException);
     EXPECT_EQ(opened, 0);
-    TViewStatsForm::ShowMemberForm() = old;
 }
 
 } // namespace

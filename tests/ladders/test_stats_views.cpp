@@ -2,6 +2,7 @@
 // display order, the default sort, no active statistics, leaders with ties,
 // the filter statistic, removing and rebuilding a player's row with and
 // without rights, round statistics and vote tallies.
+#include "TestLadderWindows.h"
 #include "StatsFixture.h"
 
 #include "core/EPYCException.h"
@@ -285,17 +286,18 @@ TEST_F(StatsViewTest, EditActiveStatsOffersTheSeasonRebuildAfterAPlayerSeasonCha
         {"without player statistics", -7, true, int(ui::Button::Yes), {raPlayerStats}, marked, 6, 0, true},
         {"rebuilt", -7, true, int(ui::Button::Yes), {raEdit}, 0, 5, 9, false},
     };
+    TestLadderWindows windows;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         spoil();
         int seenComp = 0, seenKind = 0;
         QString seenName;
-        SetActiveStatsEditorWindow([&](int compId, int kind, const QString &name) {
+        windows.activeStats = [&](int compId, int kind, const QString &name) {
             seenComp = compId;
             seenKind = kind;
             seenName = name;
             return c.changed;
-        });
+        };
         if (c.answer >= 0)
             dialogs.answer(ui::Button(c.answer), "active statistics have altered");
         const int asked = dialogs.asked().size();
@@ -307,7 +309,7 @@ TEST_F(StatsViewTest, EditActiveStatsOffersTheSeasonRebuildAfterAPlayerSeasonCha
             changed = EditActiveStats(stats, rightsWithout(c.refused), 1, 1, c.kind, "Winter League");
             EXPECT_EQ(changed, c.changed);
         }
-        SetActiveStatsEditorWindow({});
+        windows.activeStats = {};
         EXPECT_EQ(seenComp, 1);
         EXPECT_EQ(seenKind, c.kind);
         EXPECT_EQ(seenName, "Winter League");
@@ -324,19 +326,15 @@ TEST_F(StatsViewTest, EditActiveStatsOffersTheSeasonRebuildAfterAPlayerSeasonCha
     }
 }
 
-TEST_F(StatsViewTest, EditActiveStatsWithoutSeasonRowsAsksNothingAndWithoutAnEditorChangesNothing)
+TEST_F(StatsViewTest, EditActiveStatsWithoutSeasonRowsAsksNothing)
 {
     exec("delete from SEASONSTATS where COMPID=1");
-    SetActiveStatsEditorWindow([](int, int, const QString &) { return true; });
+    TestLadderWindows windows;
+    windows.activeStats = [](int, int, const QString &) { return true; };
     const int asked = dialogs.asked().size();
     EXPECT_TRUE(EditActiveStats(stats, rightsWithout({}), 1, 1, -7, "Winter League"));
-    SetActiveStatsEditorWindow({});
     EXPECT_EQ(dialogs.asked().size(), asked);
     EXPECT_EQ(count("select count(*) from SEASONSTATS where COMPID=1"), 0);
-
-    EXPECT_FALSE(EditActiveStats(stats, rightsWithout({}), 1, 1, -7, "Winter League"));
-    ASSERT_EQ(dialogs.asked().size(), asked + 1);
-    EXPECT_TRUE(dialogs.asked().last().text.contains("not available yet"));
 }
 
 TEST_F(StatsViewTest, RoundStatisticsByRoundThenPositionWithTheOpponent)

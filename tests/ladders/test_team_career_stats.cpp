@@ -4,6 +4,7 @@
 
 #include "BuildPaths.h"
 
+#include <platform/db/Run.h>
 #include <platform/db/DbError.h>
 
 #include <QFile>
@@ -375,7 +376,8 @@ TEST_F(FinalsTest, ModesCountAndJudgeEachRegistrationByItsOwnThreshold)
         TStatsSettings s;
         s.AllGamesForFinals = c.mode;
         db::Transaction tr(conn());
-        stats.UpdateFinalsQualification(tr, s, 501, 1, 1, 1, 2);
+        db::OwnRun run(tr);
+        stats.UpdateFinalsQualification(run.run, s, 501, 1, 1, 1, 2);
         if (tr.isActive())
             tr.commit();
         EXPECT_EQ(reg(1)["FINALSQUAL"].toInt(), c.qual1);
@@ -396,11 +398,12 @@ TEST_F(FinalsTest, CricketCountsFirstInningsOfCurrentMatchesOnly)
     innings(live, 501, 11, 2, 10);
     innings(gone, 501, 11, 1, 10);
     db::Transaction tr(conn());
+    db::OwnRun run(tr);
     for (const char *mode : {"F", "T", "A"}) {
         SCOPED_TRACE(mode);
         TStatsSettings s;
         s.AllGamesForFinals = mode;
-        EXPECT_EQ(stats.CountFinalsQualifyingGames(tr, s, 501, 11, 3, 7), 1);
+        EXPECT_EQ(stats.CountFinalsQualifyingGames(run.run, s, 501, 11, 3, 7), 1);
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "core/GlobalState.h"
 #include "core/Rights.h"
+#include "ladders/LadderOuterWindows.h"
 #include "ladders/StatProfiles.h"
 #include "ladders/StatsModule.h"
 #include "ladders/StatsViewActions.h"
@@ -144,7 +145,7 @@ void TCareerStatsSetupForm::setFlag(QTableView *grid, db::DataSet &ds, bool on)
 
 void TCareerStatsSetupForm::AddClick()
 {
-    CheckAddRight();
+    CheckWrite(NoArea, wkAdd);
     if (FIBInactive.isEmpty())
         return;
     setFlag(InactiveGrid, FIBInactive, true);
@@ -152,7 +153,7 @@ void TCareerStatsSetupForm::AddClick()
 
 void TCareerStatsSetupForm::RemoveClick()
 {
-    CheckDeleteRight();
+    CheckWrite(NoArea, wkDelete);
     setFlag(ActiveGrid, FIBActive, false);
 }
 
@@ -357,8 +358,8 @@ void TViewCareerStats::ChooseKind(const QString &kind)
 
 void TViewCareerStats::ConfigureCareerStats()
 {
-    CheckRight(raPlayerStats);
-    CheckRight(raConfig);
+    CheckWrite(raPlayerStats);
+    CheckWrite(raConfig);
     TCareerStatsSetupForm setup(conn_, this);
     if (onSetupShown) {
         setup.show();
@@ -389,15 +390,12 @@ int TViewCareerStats::selectedMember() const
 
 void TViewCareerStats::ViewPlayerDetails()
 {
-    CheckEditRight();
-    CheckRight(raPlayers);
+    CheckWrite(NoArea, wkEdit);
+    CheckWrite(raPlayers);
     const int member = selectedMember();
     if (member <= 0)
         return;
-    if (TViewStatsForm::ShowMemberForm())
-        TViewStatsForm::ShowMemberForm()(member);
-    else
-        notAvailable(QStringLiteral("Member Details"));
+    LadderWindows().showMember(member);
 }
 
 void TViewCareerStats::ExportCareer(int format)

@@ -200,7 +200,7 @@ void TEditLaddAdjForm2::done(int result)
 void TEditLaddAdjForm2::AddClick()
 {
     RunCommand(statforms::ShowFailures, [this] {
-        CheckAddRight();
+        CheckWrite(NoArea, wkAdd);
         try {
             openAdjustment(ViewAll->isChecked() ? 0 : chosenCompID(), 0, true, -1, 0);
         } catch (...) {
@@ -216,7 +216,7 @@ void TEditLaddAdjForm2::EditClick()
     if (FIBLaddAdj.isEmpty())
         return;
     RunCommand(statforms::ShowFailures, [this] {
-        CheckEditRight();
+        CheckWrite(NoArea, wkEdit);
         const int comp = FIBLaddAdj.value(QStringLiteral("COMP_ID")).toInt();
         const int team = FIBLaddAdj.value(QStringLiteral("TEAM_ID")).toInt();
         const int group = FIBLaddAdj.value(QStringLiteral("GROUPNO")).toInt();
@@ -232,7 +232,7 @@ void TEditLaddAdjForm2::DeleteClick()
     if (FIBLaddAdj.isEmpty())
         return;
     RunCommand(statforms::ShowFailures, [this] {
-        CheckDeleteRight();
+        CheckWrite(NoArea, wkDelete);
         if (!ui::dialogs().confirm(ApplyTerminology(QStringLiteral("Are you sure you want to delete this ladder adjustment?")),
                                    ui::Icon::Warning))
             return;

@@ -128,9 +128,4 @@ int formatDecimals(const QString &format)
     return -1;
 }
 
-void notAvailable(const QString &caption)
-{
-    ui::dialogs().message(QStringLiteral("The %1 window is not available yet.").arg(caption));
-}
-
 } // namespace pennant::statforms

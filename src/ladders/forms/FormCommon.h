@@ -61,7 +61,5 @@ using ui::printWithDialog;
 void followGrid(QTableView *grid, db::DataSet &ds, const std::function<void()> &after = {});
 // Decimals of a statistic display format ("0.00" 2, "0" 0; others -1).
 int formatDecimals(const QString &format);
-// The window the not-yet-built neighbours report.
-void notAvailable(const QString &caption);
 
 } // namespace pennant::statforms

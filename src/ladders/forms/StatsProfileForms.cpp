@@ -259,7 +259,7 @@ void TStatsProfileForm::commitAll()
 
 void TStatsProfileForm::AddClick()
 {
-    CheckAddRight();
+    CheckWrite(NoArea, wkAdd);
     if (FIBInactive.isEmpty())
         return;
     QList<int> ids;
@@ -273,7 +273,7 @@ void TStatsProfileForm::AddClick()
 
 void TStatsProfileForm::RemoveClick()
 {
-    CheckDeleteRight();
+    CheckWrite(NoArea, wkDelete);
     const QList<int> codes = selectedActiveCodes();
     if (codes.isEmpty())
         return;
@@ -621,7 +621,7 @@ int TEditStatsProfileForm::runProfileForm(int id)
 
 void TEditStatsProfileForm::AddClick()
 {
-    CheckAddRight();
+    CheckWrite(NoArea, wkAdd);
     const int result = runProfileForm(-1);
     RefreshProfiles();
     if (result == QDialog::Accepted && FIBProfiles.recordCount() > 0) {
@@ -632,7 +632,7 @@ void TEditStatsProfileForm::AddClick()
 
 void TEditStatsProfileForm::EditClick()
 {
-    CheckEditRight();
+    CheckWrite(NoArea, wkEdit);
     const int id = currentProfile();
     if (id < 0)
         return;
@@ -645,7 +645,7 @@ void TEditStatsProfileForm::EditClick()
 
 void TEditStatsProfileForm::DeleteClick()
 {
-    CheckDeleteRight();
+    CheckWrite(NoArea, wkDelete);
     const int id = currentProfile();
     if (id < 0)
         return;
@@ -658,7 +658,7 @@ void TEditStatsProfileForm::DeleteClick()
 
 void TEditStatsProfileForm::ApplyClick()
 {
-    CheckEditRight();
+    CheckWrite(NoArea, wkEdit);
     const int id = currentProfile();
     if (id < 0)
         return;
@@ -691,7 +691,7 @@ void TEditStatsProfileForm::ApplyClick()
 
 void TEditStatsProfileForm::ExportClick()
 {
-    CheckRight(raExport);
+    CheckWrite(raExport);
     const int id = currentProfile();
     if (id < 0)
         return;

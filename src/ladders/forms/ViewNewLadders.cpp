@@ -503,7 +503,7 @@ void TViewNewLadders::HideClick()
     if (!FIBLadders.isOpen() || FIBLadders.isEmpty())
         return;
     RunCommand(statforms::ShowFailures, [this] {
-        CheckEditRight();
+        CheckWrite(NoArea, wkEdit);
         if (!ui::dialogs().confirm(words(QStringLiteral("Are you sure you wish to hide this ladder record? (It will "
                                                         "become visible again if this round is rebuilt)"))))
             return;
@@ -591,7 +591,7 @@ void TViewNewLadders::NotesClick()
 void TViewNewLadders::ResultEntryClick()
 {
     RunCommand(statforms::ShowFailures, [this] {
-        CheckRight(raResults);
+        CheckWrite(raResults);
         fixtures::MatchPickerCall call = fixtures::PickMatchCall(conn_, CompID, false);
         call.mode = 6;
         call.presetRound = Round();
@@ -610,7 +610,7 @@ void TViewNewLadders::PrintClick(int mode)
     if (!FIBLadders.isOpen() || FIBLadders.isEmpty())
         return;
     RunCommand(statforms::ShowFailures, [&] {
-        CheckRight(raReports);
+        CheckWrite(raReports);
         TLadderReportInput input;
         input.formulas = Formulas;
         input.captions = Captions;

@@ -3,6 +3,7 @@
 #include "core/UserRights.h"
 #include "fixtures/FixtureQueries.h"
 #include "fixtures/GameTexts.h"
+#include "ladders/LadderOuterWindows.h"
 #include "ladders/StatsModule.h"
 #include "ladders/StatsViewActions.h"
 #include "ladders/forms/FormCommon.h"
@@ -11,6 +12,7 @@
 #include "shell/forms/ExportGrid.h"
 
 #include <platform/db/Connection.h>
+#include <platform/db/Statements.h>
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -27,12 +29,6 @@
 namespace pennant {
 
 using namespace statforms;
-
-std::function<void(int)> &TViewStatsForm::ShowMemberForm()
-{
-    static std::function<void(int)> hook;
-    return hook;
-}
 
 TViewStatsForm::TViewStatsForm(db::Connection &conn, TStatsModule &stats, QWidget *parent)
     : ui::Form(parent), FIBStatsQuery(conn, db::TransactionOptions::readOnlyCommitted()),
@@ -136,8 +132,9 @@ void TViewStatsForm::SetStatsKind(int compId, const QString &kind)
 
 QString TViewStatsForm::compName() const
 {
-    db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-    return fixtures::GetCompFieldValue(tr, CompID, QStringLiteral("Name")).toString();
+    return db::readOnly(conn_, [&](db::Transaction &tr) {
+        return fixtures::GetCompFieldValue(tr, CompID, QStringLiteral("Name")).toString();
+    });
 }
 
 void TViewStatsForm::showEvent(QShowEvent *event)
@@ -259,12 +256,8 @@ QMenu *TViewStatsForm::popupMenu()
     if (SportID == 13 || SportID == 15 || SportID == 16 || SportID == 17)
         Popup->addAction(QStringLiteral("&Player Game Results"), this,
                          [this] { RunCommand(ShowFailures, [this] { PlayerGameResults(); }); });
-    Popup->addAction(QStringLiteral("&View/Edit Player Details"), this, [this] {
-        if (ShowMemberForm())
-            ShowMemberForm()(selectedPlayer());
-        else
-            notAvailable(QStringLiteral("Member Details"));
-    });
+    Popup->addAction(QStringLiteral("&View/Edit Player Details"), this,
+                     [this] { LadderWindows().showMember(selectedPlayer()); });
     Popup->addAction(QStringLiteral("&Rebuild Player Stats"), this, [this] { RunCommand(ShowFailures, [this] { RebuildPlayerStats(); }); });
     Popup->addAction(QStringLiteral("&Edit Stats"), this, [this] { EditActiveStats(); });
     Popup->addAction(QStringLiteral("Remove Stats"), this, [this] { RunCommand(ShowFailures, [this] { RemoveStats(); }); });

@@ -76,9 +76,6 @@ public:
     db::DataSet FIBStatsQuery;
     db::DataSet FIBGamesQuery;
 
-    // The member form (Part of the members subsystem), installed by the program.
-    static std::function<void(int playerId)> &ShowMemberForm();
-
 protected:
     void showEvent(QShowEvent *event) override;
 
