@@ -1,4 +1,5 @@
 #include "competitions/forms/EditCompForm.h"
+#include "core/Rights.h"
 #include "core/ErrorBox.h"
 
 #include "competitions/CompetitionPicker.h"
@@ -290,18 +291,15 @@ void TEditCompForm::UpdatePopupMenu()
 
 void TEditCompForm::AddBtnClick()
 {
-    CheckAddRight();
+    CheckWrite(NoArea, wkAdd);
     // Without the wizard no row is made: it would stay half set up.
     if (!showWizard) {
         dialogs().message(notAvailable(QStringLiteral("Competition Wizard")));
         return;
     }
-    try {
-        NewCompID = AddDefaultCompetition(conn_, Globals().DefaultSport, filter());
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("saving competition data"));
+    if (!RunCommand(QStringLiteral("saving competition data"),
+                    [&] { NewCompID = AddDefaultCompetition(conn_, Globals().DefaultSport, filter()); }))
         return;
-    }
     hide();
     std::optional<TWizardResult> result;
     try {
@@ -327,7 +325,7 @@ void TEditCompForm::EditBtnClick()
     const int id = currentCompId();
     if (!id)
         return;
-    CheckEditRight();
+    CheckWrite(NoArea, wkEdit);
     LastChoices().LastCompID = id;
     const int style = list_.value(QStringLiteral("COMPSTYLE")).toInt();
     if (style >= 1 && style <= 3)
@@ -341,7 +339,7 @@ void TEditCompForm::DeleteBtnClick()
     const int id = currentCompId();
     if (!id)
         return;
-    CheckDeleteRight();
+    CheckWrite(NoArea, wkDelete);
     const QString question = ApplyTerminology(DeleteCompetitionQuestion(CountCompMatches(conn_, id)));
     if (!dialogs().confirm(question, ui::Icon::Warning))
         return;
@@ -354,7 +352,7 @@ void TEditCompForm::CopyBtnClick()
     const int id = currentCompId();
     if (!id)
         return;
-    CheckAddRight();
+    CheckWrite(NoArea, wkAdd);
     if (list_.value(QStringLiteral("COMPETITORTYPE")).toInt() == 2) {
         const ui::Button b = dialogs().askYesNoCancel(
             ApplyTerminology(QStringLiteral("Do you wish the duplicate the players in the new competition?")));
@@ -390,7 +388,7 @@ void TEditCompForm::EditDisplayOrderClick()
     const int id = currentCompId();
     if (!id)
         return;
-    CheckEditRight();
+    CheckWrite(NoArea, wkEdit);
     const std::optional<QString> text =
         dialogs().inputText(ApplyTerminology(QStringLiteral("Edit Display Order")),
                             ApplyTerminology(QStringLiteral("Enter new Display Order")),
@@ -416,7 +414,7 @@ void TEditCompForm::ConvertToRoundRobinClick()
     const int id = currentCompId();
     if (!id || list_.value(QStringLiteral("COMPSTYLE")).toInt() != 1)
         return;
-    CheckEditRight();
+    CheckWrite(NoArea, wkEdit);
     const QString name = list_.value(QStringLiteral("NAME")).toString();
     if (!dialogs().confirm(ApplyTerminology(QStringLiteral("%1 will be turned into a round robin competition with one "
                                                            "pool. You will not be able to undo this change. Are you "
@@ -434,7 +432,7 @@ void TEditCompForm::ConvertToKnockoutClick()
     const int id = currentCompId();
     if (!id || list_.value(QStringLiteral("COMPSTYLE")).toInt() != 1)
         return;
-    CheckEditRight();
+    CheckWrite(NoArea, wkEdit);
     if (list_.value(QStringLiteral("STARTED")).toString() == QLatin1String("T"))
         throw EPYCException(
             ApplyTerminology(QStringLiteral("Only competitions with no fixture drawn up may be converted to Knockout")));
@@ -453,7 +451,7 @@ void TEditCompForm::MakeHistoricalClick()
     const int id = currentCompId();
     if (!id)
         return;
-    CheckEditRight();
+    CheckWrite(NoArea, wkEdit);
     const QString name = list_.value(QStringLiteral("NAME")).toString();
     if (!dialogs().confirm(
             ApplyTerminology(QStringLiteral("Are you sure that you wish to flag %1 as an historical competition?")).arg(name)))
@@ -468,7 +466,7 @@ void TEditCompForm::MakeCurrentClick()
     const int id = currentCompId();
     if (!id)
         return;
-    CheckEditRight();
+    CheckWrite(NoArea, wkEdit);
     const QString name = list_.value(QStringLiteral("NAME")).toString();
     if (!dialogs().confirm(
             ApplyTerminology(QStringLiteral("Are you sure that you wish to flag %1 as a current competition?")).arg(name)))
