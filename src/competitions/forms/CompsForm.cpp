@@ -1163,12 +1163,9 @@ void TCompsForm::react(const QString &field)
             if (!commitComp(QStringLiteral("updating competition data")))
                 return;
             openLadderLists();
-            {
-                db::Transaction tr(conn_);
-                tr.start();
+            db::inAction(conn_, [&](db::Transaction &tr) {
                 InitActiveStats(tr, CompID, compInt(field), InterfaceLanguageCode());
-                tr.commit();
-            }
+            });
             ShowSportTabs(compInt(field), CompStyle);
         } else if (field == QLatin1String("COMP_TYPE_ID")) {
             const QVariant players = CodeOfUniqueId(conn_, comp_.value(field));

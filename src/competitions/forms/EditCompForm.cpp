@@ -15,6 +15,7 @@
 #include <ladders/StatValues.h>
 #include <members/Archiving.h>
 #include <platform/db/DbError.h>
+#include <platform/db/Statements.h>
 #include <platform/dialogs/Dialogs.h>
 
 #include <QAction>
@@ -375,10 +376,8 @@ void TEditCompForm::CopyBtnClick()
     if (copy) {
         locateComp(copy);
         const int sport = list_.value(QStringLiteral("SPORT_ID")).toInt();
-        db::Transaction tr(conn_);
-        tr.start();
-        InitActiveStats(tr, copy, sport, Globals().InterfaceLanguage);
-        tr.commit();
+        db::inAction(conn_,
+                     [&](db::Transaction &tr) { InitActiveStats(tr, copy, sport, Globals().InterfaceLanguage); });
     }
     dialogs().message(ApplyTerminology(DuplicationMessage(*o)));
 }
@@ -399,12 +398,8 @@ void TEditCompForm::EditDisplayOrderClick()
     const int order = text->trimmed().toInt(&ok);
     if (!ok || order == 0)
         return;
-    RunCommand(QStringLiteral("updating competition data"), [&] {
-        db::Transaction tr(conn_);
-        tr.start();
-        SetCompDisplayOrder(tr, id, order);
-        tr.commit();
-    });
+    RunAction(QStringLiteral("updating competition data"), conn_,
+              [&](db::Transaction &tr) { SetCompDisplayOrder(tr, id, order); });
     OpenCompetitionList();
     locateComp(id);
 }
