@@ -1,6 +1,7 @@
 #include "competitions/Bracket.h"
 
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Hooks.h>
 
@@ -63,78 +64,75 @@ QString BracketMatchesSql(int displayKind)
 
 std::optional<TBracketComp> ReadBracketComp(db::Connection &conn, int compId)
 {
-    db::Transaction t(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(t, QStringLiteral("Select CompStyle,CompetitorType from Comp where Comp_ID=?"));
-    q.setParams({compId});
-    q.open();
-    std::optional<TBracketComp> comp;
-    if (!q.eof())
-        comp = TBracketComp{q.asInt(0), q.asInt(1)};
-    t.commit();
-    return comp;
+    return db::readOnly(conn, [&](db::Transaction &t) -> std::optional<TBracketComp> {
+        db::Query q(t, QStringLiteral("Select CompStyle,CompetitorType from Comp where Comp_ID=?"));
+        q.setParams({compId});
+        q.open();
+        std::optional<TBracketComp> comp;
+        if (!q.eof())
+            comp = TBracketComp{q.asInt(0), q.asInt(1)};
+        return comp;
+    });
 }
 
 int MatchScoreCount(db::Connection &conn, int matchId)
 {
-    db::Transaction t(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(t, QStringLiteral("Select Count(MatchID) from MatchScores where MatchID=?"));
-    q.setParams({matchId});
-    q.open();
-    return q.asInt(0);
+    return db::scalarInt(conn, QStringLiteral("Select Count(MatchID) from MatchScores where MatchID=?"), {matchId});
 }
 
 QList<TBracketMatch> ReadBracketMatches(db::Connection &conn, int compId, int groupNo, int displayKind)
 {
     const QString sql = BracketMatchesSql(displayKind);
     QList<TBracketMatch> out;
-    db::Transaction t(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(t, sql);
-    q.setParams({compId, groupNo});
-    QSet<int> seen;
-    q.open();
-    // Field positions found once, not per row.
-    const auto f = [&](const char *name) { return q.fieldIndexOrThrow(QString::fromLatin1(name)); };
-    const int fId = f("MATCH_ID"), fRound = f("ROUNDNO"), fNumber = f("MATCH_NUMBER"), fTeam1 = f("TEAM_1"),
-              fTeam2 = f("TEAM_2"), fWinner = f("WINNER"), fPlayed = f("PLAYED"), fWinnerTo = f("WINNERTO"),
-              fLoserTo = f("LOSERTO"), f1From = f("TEAM1FROM"), f2From = f("TEAM2FROM"), f1How = f("TEAM1HOWTHERE"),
-              f2How = f("TEAM2HOWTHERE"), fRoundName = f("ROUNDNAME"), fSide1 = f("SIDE1NAME"),
-              fSide2 = f("SIDE2NAME"), fSeed1 = f("SEED1"), fSeed2 = f("SEED2"), fDesc1 = f("RESULTDESC1"),
-              fDesc2 = f("RESULTDESC2"), fType = f("MATCHDESC"), fDate = f("MATCH_DATE"), fTime = f("MATCH_TIME"),
-              fVenue = f("VENUE"), fComp = f("COMPNAME"), fTeams = f("NUM_TEAMS");
-    for (; !q.eof(); q.next()) {
-        TBracketMatch m;
-        m.matchId = q.asInt(fId);
-        if (seen.contains(m.matchId))
-            continue;  // a competitor listed twice must not double its match
-        seen.insert(m.matchId);
-        m.roundNo = q.asInt(fRound);
-        m.matchNumber = q.asInt(fNumber);
-        m.team1 = q.asInt(fTeam1);
-        m.team2 = q.asInt(fTeam2);
-        m.winner = q.asInt(fWinner);
-        m.played = q.asString(fPlayed) == QLatin1String("T");
-        m.winnerTo = q.asInt(fWinnerTo);
-        m.loserTo = q.asInt(fLoserTo);
-        m.team1From = q.asInt(f1From);
-        m.team2From = q.asInt(f2From);
-        m.team1HowThere = q.asString(f1How);
-        m.team2HowThere = q.asString(f2How);
-        m.roundName = q.asString(fRoundName);
-        m.side1Name = q.asString(fSide1);
-        m.side2Name = q.asString(fSide2);
-        m.seed1 = q.asInt(fSeed1);
-        m.seed2 = q.asInt(fSeed2);
-        m.resultDesc1 = q.asString(fDesc1);
-        m.resultDesc2 = q.asString(fDesc2);
-        m.matchDesc = q.asString(fType);
-        m.matchDate = q.asDate(fDate);
-        m.matchTime = q.asTime(fTime);
-        m.venue = q.asString(fVenue);
-        m.compName = q.asString(fComp);
-        m.numTeams = q.asInt(fTeams);
-        out << m;
-    }
-    return out;
+    return db::readOnly(conn, [&](db::Transaction &t) -> QList<TBracketMatch> {
+        db::Query q(t, sql);
+        q.setParams({compId, groupNo});
+        QSet<int> seen;
+        q.open();
+        // Field positions found once, not per row.
+        const auto f = [&](const char *name) { return q.fieldIndexOrThrow(QString::fromLatin1(name)); };
+        const int fId = f("MATCH_ID"), fRound = f("ROUNDNO"), fNumber = f("MATCH_NUMBER"), fTeam1 = f("TEAM_1"),
+                  fTeam2 = f("TEAM_2"), fWinner = f("WINNER"), fPlayed = f("PLAYED"), fWinnerTo = f("WINNERTO"),
+                  fLoserTo = f("LOSERTO"), f1From = f("TEAM1FROM"), f2From = f("TEAM2FROM"), f1How = f("TEAM1HOWTHERE"),
+                  f2How = f("TEAM2HOWTHERE"), fRoundName = f("ROUNDNAME"), fSide1 = f("SIDE1NAME"),
+                  fSide2 = f("SIDE2NAME"), fSeed1 = f("SEED1"), fSeed2 = f("SEED2"), fDesc1 = f("RESULTDESC1"),
+                  fDesc2 = f("RESULTDESC2"), fType = f("MATCHDESC"), fDate = f("MATCH_DATE"), fTime = f("MATCH_TIME"),
+                  fVenue = f("VENUE"), fComp = f("COMPNAME"), fTeams = f("NUM_TEAMS");
+        for (; !q.eof(); q.next()) {
+            TBracketMatch m;
+            m.matchId = q.asInt(fId);
+            if (seen.contains(m.matchId))
+                continue;  // a competitor listed twice must not double its match
+            seen.insert(m.matchId);
+            m.roundNo = q.asInt(fRound);
+            m.matchNumber = q.asInt(fNumber);
+            m.team1 = q.asInt(fTeam1);
+            m.team2 = q.asInt(fTeam2);
+            m.winner = q.asInt(fWinner);
+            m.played = q.asString(fPlayed) == QLatin1String("T");
+            m.winnerTo = q.asInt(fWinnerTo);
+            m.loserTo = q.asInt(fLoserTo);
+            m.team1From = q.asInt(f1From);
+            m.team2From = q.asInt(f2From);
+            m.team1HowThere = q.asString(f1How);
+            m.team2HowThere = q.asString(f2How);
+            m.roundName = q.asString(fRoundName);
+            m.side1Name = q.asString(fSide1);
+            m.side2Name = q.asString(fSide2);
+            m.seed1 = q.asInt(fSeed1);
+            m.seed2 = q.asInt(fSeed2);
+            m.resultDesc1 = q.asString(fDesc1);
+            m.resultDesc2 = q.asString(fDesc2);
+            m.matchDesc = q.asString(fType);
+            m.matchDate = q.asDate(fDate);
+            m.matchTime = q.asTime(fTime);
+            m.venue = q.asString(fVenue);
+            m.compName = q.asString(fComp);
+            m.numTeams = q.asInt(fTeams);
+            out << m;
+        }
+        return out;
+    });
 }
 
 QList<QList<TBracketMatch>> BracketRounds(const QList<TBracketMatch> &matches, bool losers)

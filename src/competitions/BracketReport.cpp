@@ -100,7 +100,7 @@ QString KnockoutTreeTitle(const QString &compName, bool losers)
 
 void ShowKnockoutTree(const TBracket &bracket, int compId, const QString &compName, bool losers)
 {
-    CheckRight(raReports);
+    CheckWrite(raReports);
     if (!HasKnockoutTree(bracket.numTeams))
         return;
     if (!CrystalRuntimeInstalled())

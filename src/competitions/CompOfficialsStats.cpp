@@ -1,4 +1,5 @@
 #include "competitions/CompOfficialsStats.h"
+#include "core/Rights.h"
 
 #include <core/EPYCException.h>
 #include <core/ErrorBox.h>
@@ -25,12 +26,10 @@ QString CompOfficialsSql(const QString &language)
 
 bool RemoveCompOfficial(db::Connection &conn, int officialId, const QString &name, const QString &position)
 {
-    try {
-        return organisation::AskAndEndOfficial(conn, officialId, name, position);
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("deleting an official"));
-        return false;
-    }
+    bool ended = false;
+    RunCommand(QStringLiteral("deleting an official"),
+               [&] { ended = organisation::AskAndEndOfficial(conn, officialId, name, position); });
+    return ended;
 }
 
 QString ResultTypeNamesSql() { return QStringLiteral("Select * from ResultTypes"); }
@@ -57,18 +56,14 @@ bool ActivateStatProfile(db::Connection &conn, int compId, int sportId, int prof
     if (services.commitRecord && !services.commitRecord())
         return false;
     int seasonRows = 0;
-    try {
-        db::inAction(conn, [&](db::Transaction &tr) {
+    if (!RunAction(QStringLiteral("applying a statistics profile"), conn, [&](db::Transaction &tr) {
             ApplyStatProfileToComp(tr, profileId, compId, services.clientId);
             seasonRows = db::scalarInt(tr, QStringLiteral("Select Count(PlayerID) from SeasonStats where CompID=:C"),
                                        {compId});
             if (seasonRows > 0)
                 db::exec(tr, QStringLiteral("Update SeasonStats Set NeedsRebuild='T' where CompID=:C"), {compId});
-        });
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("applying a statistics profile"));
+        }))
         return false;
-    }
     ui::dialogs().message(QStringLiteral("Stats Profile has been applied to this competition."), ui::Icon::Information);
     if (seasonRows <= 0)
         return true;

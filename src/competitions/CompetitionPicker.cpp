@@ -2,6 +2,7 @@
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Hooks.h>
 
@@ -142,32 +143,33 @@ TPickStatement PickListStatement(int mode, const TPickFilters &filters)
 TPickerRow ReadPickerRow(db::Connection &conn, int compId)
 {
     TPickerRow row;
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, QStringLiteral("Select c.Comp_ID,c.Name,c.Ladder_Name,c.CompStyle,c.CompetitorType,c.Started,"
-                                   "c.Num_Teams,c.Teams_Registered,c.Num_Rounds,c.Last_Round_Played,"
-                                   "c.Finals_Drawn_Up,c.Sport_ID,c.SinglesorDoubles,c.Ladder_ID,"
-                                   "f.CompStyle as FinalsCompStyle from Comp c left outer join Fixtures f on "
-                                   "c.Finals_System=f.FixtureID where c.Comp_ID=?"));
-    q.setParams({compId});
-    q.open();
-    if (q.eof())
+    return db::readOnly(conn, [&](db::Transaction &tr) -> TPickerRow {
+        db::Query q(tr, QStringLiteral("Select c.Comp_ID,c.Name,c.Ladder_Name,c.CompStyle,c.CompetitorType,c.Started,"
+                                       "c.Num_Teams,c.Teams_Registered,c.Num_Rounds,c.Last_Round_Played,"
+                                       "c.Finals_Drawn_Up,c.Sport_ID,c.SinglesorDoubles,c.Ladder_ID,"
+                                       "f.CompStyle as FinalsCompStyle from Comp c left outer join Fixtures f on "
+                                       "c.Finals_System=f.FixtureID where c.Comp_ID=?"));
+        q.setParams({compId});
+        q.open();
+        if (q.eof())
+            return row;
+        row.compId = q.asInt("COMP_ID");
+        row.name = q.asString("NAME");
+        row.ladderName = q.asString("LADDER_NAME");
+        row.compStyle = q.asInt("COMPSTYLE");
+        row.competitorType = q.asInt("COMPETITORTYPE");
+        row.started = q.asString("STARTED") == QLatin1String("T");
+        row.numTeams = q.asInt("NUM_TEAMS");
+        row.teamsRegistered = q.asInt("TEAMS_REGISTERED");
+        row.numRounds = q.asInt("NUM_ROUNDS");
+        row.lastRoundPlayed = q.asInt("LAST_ROUND_PLAYED");
+        row.finalsDrawnUp = q.asString("FINALS_DRAWN_UP") == QLatin1String("T");
+        row.sportId = q.asInt("SPORT_ID");
+        row.singlesOrDoubles = q.asString("SINGLESORDOUBLES");
+        row.ladderId = q.asInt("LADDER_ID");
+        row.finalsCompStyle = q.asInt("FINALSCOMPSTYLE");
         return row;
-    row.compId = q.asInt("COMP_ID");
-    row.name = q.asString("NAME");
-    row.ladderName = q.asString("LADDER_NAME");
-    row.compStyle = q.asInt("COMPSTYLE");
-    row.competitorType = q.asInt("COMPETITORTYPE");
-    row.started = q.asString("STARTED") == QLatin1String("T");
-    row.numTeams = q.asInt("NUM_TEAMS");
-    row.teamsRegistered = q.asInt("TEAMS_REGISTERED");
-    row.numRounds = q.asInt("NUM_ROUNDS");
-    row.lastRoundPlayed = q.asInt("LAST_ROUND_PLAYED");
-    row.finalsDrawnUp = q.asString("FINALS_DRAWN_UP") == QLatin1String("T");
-    row.sportId = q.asInt("SPORT_ID");
-    row.singlesOrDoubles = q.asString("SINGLESORDOUBLES");
-    row.ladderId = q.asInt("LADDER_ID");
-    row.finalsCompStyle = q.asInt("FINALSCOMPSTYLE");
-    return row;
+    });
 }
 
 bool PickerShowsBracket(int mode, const TPickerRow &row)
@@ -268,23 +270,22 @@ QString PickerSelectedText(int count)
 
 QList<TPickerSeason> PickerSeasons(db::Connection &conn, const QString &noFilterText)
 {
-    db::Transaction t(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(t, QStringLiteral("Select Season_ID,SeasonName from Seasons where Recstatus=1 Union Select -1,Cast(? as "
-                                  "VarChar(60)) from IDCtrl order by 2"));
-    q.setParams({noFilterText});
-    QList<TPickerSeason> seasons;
-    for (q.open(); !q.eof(); q.next())
-        seasons.append({q.asInt(0), q.asString(1)});
-    return seasons;
+    return db::readOnly(conn, [&](db::Transaction &t) -> QList<TPickerSeason> {
+        db::Query q(t, QStringLiteral("Select Season_ID,SeasonName from Seasons where Recstatus=1 Union Select -1,"
+                                      "Cast(? as VarChar(60)) from IDCtrl order by 2"));
+        q.setParams({noFilterText});
+        QList<TPickerSeason> seasons;
+        for (q.open(); !q.eof(); q.next())
+            seasons.append({q.asInt(0), q.asString(1)});
+        return seasons;
+    });
 }
 
 bool CareerStatsKept(db::Connection &conn)
 {
     try {
-        db::Transaction t(conn, db::TransactionOptions::readOnlyCommitted());
-        db::Query q(t, QStringLiteral("Select DoCareer from IDCtrl"));
-        q.open();
-        return !q.eof() && q.asVariant(0).toString().trimmed().toUpper() == QLatin1String("T");
+        return db::scalar(conn, QStringLiteral("Select DoCareer from IDCtrl")).toString().trimmed().toUpper() ==
+               QLatin1String("T");
     } catch (const db::DbError &) {
         return false;
     }

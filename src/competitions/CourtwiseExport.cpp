@@ -7,6 +7,7 @@
 #include "mail/MailTransports.h"
 
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/dialogs/Hooks.h>
@@ -46,28 +47,28 @@ struct ProductSettings
 ProductSettings productSettings(db::Connection &conn)
 {
     ProductSettings s;
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, QStringLiteral("Select HoopExp1,PennantHoopFolder,CCEmail,AssociationEmail from IDCtrl"));
-    q.open();
-    if (!q.eof()) {
-        s.teamExporter = q.isNull(0) ? QString() : q.asString(0);
-        s.exportFolder = q.isNull(1) ? QString() : q.asString(1);
-        s.copyToAssociation = !q.isNull(2) && q.asString(2) == QLatin1String("T");
-        s.associationEmail = q.isNull(3) ? QString() : q.asString(3);
-    }
-    tr.commit();
-    return s;
+    return db::readOnly(conn, [&](db::Transaction &tr) -> ProductSettings {
+        db::Query q(tr, QStringLiteral("Select HoopExp1,PennantHoopFolder,CCEmail,AssociationEmail from IDCtrl"));
+        q.open();
+        if (!q.eof()) {
+            s.teamExporter = q.isNull(0) ? QString() : q.asString(0);
+            s.exportFolder = q.isNull(1) ? QString() : q.asString(1);
+            s.copyToAssociation = !q.isNull(2) && q.asString(2) == QLatin1String("T");
+            s.associationEmail = q.isNull(3) ? QString() : q.asString(3);
+        }
+        return s;
+    });
 }
 
 QString compField(db::Connection &conn, int compId, const char *column)
 {
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, QStringLiteral("Select %1 from Comp where Comp_ID=?").arg(QLatin1String(column)));
-    q.setParams({compId});
-    q.open();
-    const QString value = q.eof() || q.isNull(0) ? QString() : q.asString(0);
-    tr.commit();
-    return value;
+    return db::readOnly(conn, [&](db::Transaction &tr) -> QString {
+        db::Query q(tr, QStringLiteral("Select %1 from Comp where Comp_ID=?").arg(QLatin1String(column)));
+        q.setParams({compId});
+        q.open();
+        const QString value = q.eof() || q.isNull(0) ? QString() : q.asString(0);
+        return value;
+    });
 }
 
 } // namespace
@@ -75,72 +76,71 @@ QString compField(db::Connection &conn, int compId, const char *column)
 QList<TCourtwiseTeam> CourtwiseTeams(db::Connection &conn, int matchId, int &compId)
 {
     QList<TCourtwiseTeam> teams;
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr);
-    if (matchId != -1) {
-        db::Query match(tr, QStringLiteral("Select Team_1,Team_2,Comp_ID from Matches where Match_ID=?"));
-        match.setParams({matchId});
-        match.open();
-        if (match.eof()) {
-            tr.commit();
-            return teams;
+    return db::readOnly(conn, [&](db::Transaction &tr) -> QList<TCourtwiseTeam> {
+        db::Query q(tr);
+        if (matchId != -1) {
+            db::Query match(tr, QStringLiteral("Select Team_1,Team_2,Comp_ID from Matches where Match_ID=?"));
+            match.setParams({matchId});
+            match.open();
+            if (match.eof()) {
+                return teams;
+            }
+            const int team1 = match.asInt(0), team2 = match.asInt(1);
+            compId = match.asInt(2);
+            q.setSql(QStringLiteral("Select t.Team_ID,t.Ladder_Name,t.Internet from Teams t where t.Team_ID=? "
+                                    "or t.Team_ID=? order by t.Team_ID"));
+            q.setParams({team1, team2});
+        } else {
+            q.setSql(QStringLiteral("Select t.Team_ID,t.Ladder_Name,t.Internet from Teams t where t.Team_ID in (Select "
+                                    "c.CompetitorID from Competitors c where c.Recstatus=1 and c.compID=?) order by "
+                                    "t.Team_ID"));
+            q.setParams({compId});
         }
-        const int team1 = match.asInt(0), team2 = match.asInt(1);
-        compId = match.asInt(2);
-        q.setSql(QStringLiteral("Select t.Team_ID,t.Ladder_Name,t.Internet from Teams t where t.Team_ID=? "
-                                "or t.Team_ID=? order by t.Team_ID"));
-        q.setParams({team1, team2});
-    } else {
-        q.setSql(QStringLiteral("Select t.Team_ID,t.Ladder_Name,t.Internet from Teams t where t.Team_ID in (Select "
-                                "c.CompetitorID from Competitors c where c.Recstatus=1 and c.compID=?) order by "
-                                "t.Team_ID"));
-        q.setParams({compId});
-    }
-    for (q.open(); !q.eof(); q.next())
-        teams << TCourtwiseTeam{q.asInt(0), q.isNull(1) ? QString() : q.asString(1),
-                                q.isNull(2) ? QString() : q.asString(2).trimmed()};
-    tr.commit();
-    return teams;
+        for (q.open(); !q.eof(); q.next())
+            teams << TCourtwiseTeam{q.asInt(0), q.isNull(1) ? QString() : q.asString(1),
+                                    q.isNull(2) ? QString() : q.asString(2).trimmed()};
+        return teams;
+    });
 }
 
 void WriteCourtwiseRoster(db::Connection &conn, const QList<TCourtwiseTeam> &teams, int compId,
                           const QString &fileName, WaitProgress &progress)
 {
     QString text;
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query players(tr, QStringLiteral("Select r.PlayNo,p.Player_ID,p.First_name,p.Surname from RegPlay r join "
-                                         "Playraw p on p.Player_ID=r.Player_ID where r.Team_ID=:TeamID and "
-                                         "r.Comp_ID=:CompID and r.Recstatus=1 and r.Is_Active='T' order by "
-                                         "p.Player_ID"));
-    int n = 0;
-    for (const TCourtwiseTeam &team : teams) {
-        ++n;
-        progress.processEvents();
-        text += QStringLiteral("%1,%2,%3,%4\r\n")
-                    .arg(n)
-                    .arg(team.teamId)
-                    .arg(quoted(team.ladderName), quoted(QString::number(team.teamId)));
-        progress.setLine(1, words(QStringLiteral("Exporting team #%1 of %2 %3"))
-                                .arg(n)
-                                .arg(teams.size())
-                                .arg(team.ladderName));
-        players.setParam(QStringLiteral("TeamID"), team.teamId);
-        players.setParam(QStringLiteral("CompID"), compId);
-        for (players.open(); !players.eof(); players.next()) {
-            const QString first = players.isNull(2) ? QString() : players.asString(2);
-            const QString last = players.isNull(3) ? QString() : players.asString(3);
-            const QString number = players.isNull(0) || players.asString(0).trimmed().isEmpty()
-                                       ? QStringLiteral("0")
-                                       : players.asString(0).trimmed();
-            progress.setLine(2, QStringLiteral("Exporting ") + first + QLatin1Char(' ') + last);
-            text += QStringLiteral("%1,%2,%3,%4,\"C\"\r\n")
+    db::readOnly(conn, [&](db::Transaction &tr) {
+        db::Query players(tr, QStringLiteral("Select r.PlayNo,p.Player_ID,p.First_name,p.Surname from RegPlay r join "
+                                             "Playraw p on p.Player_ID=r.Player_ID where r.Team_ID=:TeamID and "
+                                             "r.Comp_ID=:CompID and r.Recstatus=1 and r.Is_Active='T' order by "
+                                             "p.Player_ID"));
+        int n = 0;
+        for (const TCourtwiseTeam &team : teams) {
+            ++n;
+            progress.processEvents();
+            text += QStringLiteral("%1,%2,%3,%4\r\n")
                         .arg(n)
-                        .arg(players.asInt(1))
-                        .arg(quoted(first + QLatin1Char(' ') + last), number);
+                        .arg(team.teamId)
+                        .arg(quoted(team.ladderName), quoted(QString::number(team.teamId)));
+            progress.setLine(1, words(QStringLiteral("Exporting team #%1 of %2 %3"))
+                                    .arg(n)
+                                    .arg(teams.size())
+                                    .arg(team.ladderName));
+            players.setParam(QStringLiteral("TeamID"), team.teamId);
+            players.setParam(QStringLiteral("CompID"), compId);
+            for (players.open(); !players.eof(); players.next()) {
+                const QString first = players.isNull(2) ? QString() : players.asString(2);
+                const QString last = players.isNull(3) ? QString() : players.asString(3);
+                const QString number = players.isNull(0) || players.asString(0).trimmed().isEmpty()
+                                           ? QStringLiteral("0")
+                                           : players.asString(0).trimmed();
+                progress.setLine(2, QStringLiteral("Exporting ") + first + QLatin1Char(' ') + last);
+                text += QStringLiteral("%1,%2,%3,%4,\"C\"\r\n")
+                            .arg(n)
+                            .arg(players.asInt(1))
+                            .arg(quoted(first + QLatin1Char(' ') + last), number);
+            }
+            players.close();
         }
-        players.close();
-    }
-    tr.commit();
+    });
     QSaveFile file(fileName);
     const QByteArray bytes = text.toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
@@ -206,7 +206,7 @@ void EmailCourtwiseTeamFiles(db::Connection &conn, const QList<TCourtwiseTeam> &
 
 void ExportCourtwiseTeams(db::Connection &conn, int matchId, int compId, const CourtwiseWaitWindow &waitWindow)
 {
-    CheckRight(raExport);
+    CheckWrite(raExport);
     const ProductSettings settings = productSettings(conn);
     if (settings.teamExporter.isEmpty() || !QFileInfo(settings.teamExporter).isFile())
         throw EPYCException(QStringLiteral(

@@ -3,27 +3,29 @@
 #include "fixtures/DrawDriver.h"
 
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/dialogs/Hooks.h>
 
 namespace pennant::competitions {
 
 std::optional<TFinalsComp> ReadFinalsComp(db::Connection &conn, int compId)
 {
-    db::Transaction t(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(t, QStringLiteral("Select Name,CompStyle,CompetitorType,Num_Rounds,Finals_System,"
-                                  "Coalesce(FinalsCompType,2) from Comp where Comp_ID=?"));
-    q.setParams({compId});
-    q.open();
-    if (q.eof())
-        return std::nullopt;
-    TFinalsComp c;
-    c.name = q.asString(0);
-    c.compStyle = q.asInt(1);
-    c.competitorType = q.asInt(2);
-    c.numRounds = q.asInt(3);
-    c.finalsSystem = q.asInt(4);
-    c.finalsType = q.asInt(5);
-    return c;
+    return db::readOnly(conn, [&](db::Transaction &t) -> std::optional<TFinalsComp> {
+        db::Query q(t, QStringLiteral("Select Name,CompStyle,CompetitorType,Num_Rounds,Finals_System,"
+                                      "Coalesce(FinalsCompType,2) from Comp where Comp_ID=?"));
+        q.setParams({compId});
+        q.open();
+        if (q.eof())
+            return std::nullopt;
+        TFinalsComp c;
+        c.name = q.asString(0);
+        c.compStyle = q.asInt(1);
+        c.competitorType = q.asInt(2);
+        c.numRounds = q.asInt(3);
+        c.finalsSystem = q.asInt(4);
+        c.finalsType = q.asInt(5);
+        return c;
+    });
 }
 
 QList<TFinalsTemplate> FinalsTemplates(db::Connection &conn, int finalsType, const QString &language)
@@ -31,15 +33,16 @@ QList<TFinalsTemplate> FinalsTemplates(db::Connection &conn, int finalsType, con
     const QString where = finalsType == 2   ? QStringLiteral("where (CompStyle=2 or CompStyle=4)")
                           : finalsType == 3 ? QStringLiteral("where CompStyle=1 ")
                                             : QStringLiteral("where CompStyle in (1,2,4) ");
-    db::Transaction t(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(t, QStringLiteral("Select Coalesce(f.Name_%1,f.Name) as FixtureName,f.FixtureID,f.CompetitorNumber,"
-                                  "f.Method from Fixtures f ")
-                       .arg(language)
-                   + where + QStringLiteral(" order by CompetitorNumber"));
-    QList<TFinalsTemplate> out;
-    for (q.open(); !q.eof(); q.next())
-        out.append({q.asInt(1), q.asString(0), q.asInt(2), q.asString(3)});
-    return out;
+    return db::readOnly(conn, [&](db::Transaction &t) -> QList<TFinalsTemplate> {
+        db::Query q(t, QStringLiteral("Select Coalesce(f.Name_%1,f.Name) as FixtureName,f.FixtureID,f.CompetitorNumber,"
+                                      "f.Method from Fixtures f ")
+                           .arg(language)
+                       + where + QStringLiteral(" order by CompetitorNumber"));
+        QList<TFinalsTemplate> out;
+        for (q.open(); !q.eof(); q.next())
+            out.append({q.asInt(1), q.asString(0), q.asInt(2), q.asString(3)});
+        return out;
+    });
 }
 
 void SetFinalsSystem(db::Transaction &tr, int compId, const QVariant &finalsSystem, int finalsType)
@@ -160,58 +163,60 @@ QString FinalsCandidatesSql(int compStyle, QChar stage, int numRounds, int compI
 QList<TFinalsCandidate> ReadFinalsCandidates(db::Connection &conn, int compId)
 {
     QList<TFinalsCandidate> out;
-    db::Transaction t(conn, db::TransactionOptions::readOnlyCommitted());
-    int style = 1, rounds = 0, levels = 0;
-    {
-        db::Query q(t, QStringLiteral("Select CompStyle,Num_Rounds,Coalesce(IntermediateLevels,0) from Comp where "
-                                      "Comp_ID=?"));
-        q.setParams({compId});
-        q.open();
-        if (q.eof())
-            return out;
-        style = q.asInt(0);
-        rounds = q.asInt(1);
-        levels = q.asInt(2);
-    }
-    QChar stage = QLatin1Char('N');
-    if (style == 3) {
-        const auto groups = [&](int low, int high) {
-            db::Query q(t, QStringLiteral("Select count(*) from CompGroups where CompID=? and GroupNo between ? and ?"));
-            q.setParams({compId, low, high});
+    return db::readOnly(conn, [&](db::Transaction &t) -> QList<TFinalsCandidate> {
+        int style = 1, rounds = 0, levels = 0;
+        {
+            db::Query q(t, QStringLiteral("Select CompStyle,Num_Rounds,Coalesce(IntermediateLevels,0) from Comp where "
+                                          "Comp_ID=?"));
+            q.setParams({compId});
             q.open();
-            return q.asInt(0);
-        };
-        if (levels == 0 && groups(1, 100) > 0)
-            stage = QLatin1Char('I');
-        else if (groups(101, 199) > 0)
-            stage = QLatin1Char('P');
-        else
+            if (q.eof())
+                return out;
+            style = q.asInt(0);
+            rounds = q.asInt(1);
+            levels = q.asInt(2);
+        }
+        QChar stage = QLatin1Char('N');
+        if (style == 3) {
+            const auto groups = [&](int low, int high) {
+                db::Query q(t, QStringLiteral("Select count(*) from CompGroups where CompID=? and GroupNo between ? "
+                                              "and ?"));
+                q.setParams({compId, low, high});
+                q.open();
+                return q.asInt(0);
+            };
+            if (levels == 0 && groups(1, 100) > 0)
+                stage = QLatin1Char('I');
+            else if (groups(101, 199) > 0)
+                stage = QLatin1Char('P');
+            else
+                return out;
+        }
+        QVariantList params;
+        const QString sql = FinalsCandidatesSql(style, stage, rounds, compId, params);
+        if (sql.isEmpty())
             return out;
-    }
-    QVariantList params;
-    const QString sql = FinalsCandidatesSql(style, stage, rounds, compId, params);
-    if (sql.isEmpty())
+        db::Query q(t, sql);
+        q.setParams(params);
+        const auto value = [&q](const char *name, bool real = false) -> QVariant {
+            const int i = q.fieldIndex(QString::fromLatin1(name));
+            if (i < 0 || q.isNull(i))
+                return {};
+            return real ? QVariant(q.asDouble(i)) : QVariant(q.asInt(i));
+        };
+        for (q.open(); !q.eof(); q.next()) {
+            TFinalsCandidate c{q.asInt(0), q.asString(1), q.asInt(2), q.asInt(3)};
+            c.roundNo = value("ROUNDNO");
+            c.groupPosition = value("GROUPPOSITION");
+            c.won = value("WON");
+            c.lost = value("LOST");
+            c.drawn = value("DRAWN");
+            c.percentage = value("PERCENTAGE", true);
+            c.points = value("POINTS", true);
+            out << c;
+        }
         return out;
-    db::Query q(t, sql);
-    q.setParams(params);
-    const auto value = [&q](const char *name, bool real = false) -> QVariant {
-        const int i = q.fieldIndex(QString::fromLatin1(name));
-        if (i < 0 || q.isNull(i))
-            return {};
-        return real ? QVariant(q.asDouble(i)) : QVariant(q.asInt(i));
-    };
-    for (q.open(); !q.eof(); q.next()) {
-        TFinalsCandidate c{q.asInt(0), q.asString(1), q.asInt(2), q.asInt(3)};
-        c.roundNo = value("ROUNDNO");
-        c.groupPosition = value("GROUPPOSITION");
-        c.won = value("WON");
-        c.lost = value("LOST");
-        c.drawn = value("DRAWN");
-        c.percentage = value("PERCENTAGE", true);
-        c.points = value("POINTS", true);
-        out << c;
-    }
-    return out;
+    });
 }
 
 void StoreSelectedCandidates(db::Transaction &t, int compId, const QList<int> &competitorIds)
@@ -230,35 +235,34 @@ void StoreSelectedCandidates(db::Transaction &t, int compId, const QList<int> &c
 
 void StoreSelectedCandidates(db::Connection &conn, int compId, const QList<int> &competitorIds)
 {
-    db::Transaction t(conn);
-    db::TransactionGuard action(t);
-    StoreSelectedCandidates(t, compId, competitorIds);
-    action.commit();
+    db::inAction(conn, [&](db::Transaction &t) { StoreSelectedCandidates(t, compId, competitorIds); });
 }
 
 QList<QPair<int, int>> TemporaryFinalists(db::Connection &conn, int compId)
 {
     QList<QPair<int, int>> out;
-    db::Transaction t(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(t, QStringLiteral("Select CompetitorNo,CompetitorID from TEMPCOMPETITORS where CompID=? and "
-                                  "GroupNo=1001 order by CompetitorNo"));
-    q.setParams({compId});
-    for (q.open(); !q.eof(); q.next())
-        out << qMakePair(q.asInt(0), q.asInt(1));
-    return out;
+    return db::readOnly(conn, [&](db::Transaction &t) -> QList<QPair<int, int>> {
+        db::Query q(t, QStringLiteral("Select CompetitorNo,CompetitorID from TEMPCOMPETITORS where CompID=? and "
+                                      "GroupNo=1001 order by CompetitorNo"));
+        q.setParams({compId});
+        for (q.open(); !q.eof(); q.next())
+            out << qMakePair(q.asInt(0), q.asInt(1));
+        return out;
+    });
 }
 
 QList<TFinalistTeam> TemporaryFinalistTeams(db::Connection &conn, int compId)
 {
     QList<TFinalistTeam> out;
-    db::Transaction t(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(t, QStringLiteral("Select t.Name as TeamName,c.CompetitorNo,c.CompetitorID from TEMPCOMPETITORS c "
-                                  "join teams t on c.CompetitorID=t.Team_ID where c.GroupNo=1001 and c.CompID=? "
-                                  "order by c.CompetitorNo"));
-    q.setParams({compId});
-    for (q.open(); !q.eof(); q.next())
-        out.append({q.asInt(1), q.asInt(2), q.asString(0)});
-    return out;
+    return db::readOnly(conn, [&](db::Transaction &t) -> QList<TFinalistTeam> {
+        db::Query q(t, QStringLiteral("Select t.Name as TeamName,c.CompetitorNo,c.CompetitorID from TEMPCOMPETITORS c "
+                                      "join teams t on c.CompetitorID=t.Team_ID where c.GroupNo=1001 and c.CompID=? "
+                                      "order by c.CompetitorNo"));
+        q.setParams({compId});
+        for (q.open(); !q.eof(); q.next())
+            out.append({q.asInt(1), q.asInt(2), q.asString(0)});
+        return out;
+    });
 }
 
 void ClearTemporaryFinalists(db::Transaction &tr)
@@ -279,10 +283,7 @@ void ReloadTemporaryFinalists(db::Transaction &t, int compId)
 
 void ReloadTemporaryFinalists(db::Connection &conn, int compId)
 {
-    db::Transaction t(conn);
-    db::TransactionGuard action(t);
-    ReloadTemporaryFinalists(t, compId);
-    action.commit();
+    db::inAction(conn, [&](db::Transaction &t) { ReloadTemporaryFinalists(t, compId); });
 }
 
 void WriteFinalists(db::Transaction &tr, int compId, bool resetNumbers)
@@ -305,9 +306,7 @@ void WriteFinalists(db::Transaction &tr, int compId, bool resetNumbers)
 
 void WriteFinalists(db::Connection &conn, int compId, bool resetNumbers)
 {
-    db::Transaction t(conn);
-    WriteFinalists(t, compId, resetNumbers);
-    t.commit();
+    db::inAction(conn, [&](db::Transaction &t) { WriteFinalists(t, compId, resetNumbers); });
 }
 
 void DeleteFinalists(db::Transaction &t, int compId)
@@ -319,10 +318,7 @@ void DeleteFinalists(db::Transaction &t, int compId)
 
 void DeleteFinalists(db::Connection &conn, int compId)
 {
-    db::Transaction t(conn);
-    db::TransactionGuard action(t);
-    DeleteFinalists(t, compId);
-    action.commit();
+    db::inAction(conn, [&](db::Transaction &t) { DeleteFinalists(t, compId); });
 }
 
 int DrawFinals(db::Connection &conn, int compId, int competitorType)

@@ -113,8 +113,7 @@ std::optional<TTeamsRequired> TeamsRequired(db::Connection &conn, int compId)
 TInsertTeamsResult InsertTeams(db::Connection &conn, int compId, const QList<int> &teams, bool includePlayers)
 {
     TInsertTeamsResult result;
-    try {
-        db::inAction(conn, [&](db::Transaction &tr) {
+    if (!RunAction(QStringLiteral("adding competitors"), conn, [&](db::Transaction &tr) {
             const QString compAbbreviation =
                 db::scalar(tr, QStringLiteral("Select Abbreviation from Comp where Comp_ID=:C"), {compId})
                     .toString()
@@ -178,9 +177,7 @@ TInsertTeamsResult InsertTeams(db::Connection &conn, int compId, const QList<int
                     registrations->copy(team, other, other > 0);
                 result.inserted << team;
             }
-        });
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("adding competitors"));
+        })) {
         result = {};
         result.failed = true;
     }

@@ -11,6 +11,7 @@
 #include "fixtures/CompetitionDialogs.h"
 
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/dialogs/Hooks.h>
@@ -59,14 +60,16 @@ QList<int> PickerRoundNumbers(db::Connection &conn, const TPickerRow &row, int g
         return out;
     }
     if (row.compStyle == 3) {
-        db::Transaction t(conn, db::TransactionOptions::readOnlyCommitted());
-        db::Query q(t, QStringLiteral("Select LastRoundPlayed,NumRounds from CompGroups where GroupNo=? and CompID=?"));
-        q.setParams({groupNo, row.compId});
-        q.open();
-        if (q.eof())
-            return out;
-        for (int r = q.asInt(0); r <= q.asInt(1); ++r)
-            out << r;
+        db::readOnly(conn, [&](db::Transaction &t) {
+            db::Query q(t, QStringLiteral("Select LastRoundPlayed,NumRounds from CompGroups where GroupNo=? and "
+                                          "CompID=?"));
+            q.setParams({groupNo, row.compId});
+            q.open();
+            if (q.eof())
+                return;
+            for (int r = q.asInt(0); r <= q.asInt(1); ++r)
+                out << r;
+        });
     }
     return out;
 }
@@ -74,13 +77,14 @@ QList<int> PickerRoundNumbers(db::Connection &conn, const TPickerRow &row, int g
 QList<int> PickerPoolNumbers(db::Connection &conn, int compId)
 {
     QList<int> out;
-    db::Transaction t(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(t, QStringLiteral("Select GroupNo from CompGroups where Status='I' and CompID=? and Started='T' "
-                                  "order by GroupNo"));
-    q.setParams({compId});
-    for (q.open(); !q.eof(); q.next())
-        out << q.asInt(0);
-    return out;
+    return db::readOnly(conn, [&](db::Transaction &t) -> QList<int> {
+        db::Query q(t, QStringLiteral("Select GroupNo from CompGroups where Status='I' and CompID=? and Started='T' "
+                                      "order by GroupNo"));
+        q.setParams({compId});
+        for (q.open(); !q.eof(); q.next())
+            out << q.asInt(0);
+        return out;
+    });
 }
 
 QString DeletablePoolRoundsSql()
@@ -244,14 +248,8 @@ void PickerDeleteRound(db::Connection &conn, const TPickerRow &row, const Picker
                                       .arg(roundNo)
                                       .arg(poolName, row.name))))
         return;
-    int poolRounds = 0;
-    {
-        db::Transaction t(conn, db::TransactionOptions::readOnlyCommitted());
-        db::Query q(t, QStringLiteral("Select NumRounds from CompGroups where CompID=? and GroupNo=?"));
-        q.setParams({row.compId, groupNo});
-        q.open();
-        poolRounds = q.eof() ? 0 : q.asInt(0);
-    }
+    const int poolRounds = db::scalarInt(
+        conn, QStringLiteral("Select NumRounds from CompGroups where CompID=? and GroupNo=?"), {row.compId, groupNo});
     const int move = moveChoice(roundNo, poolRounds);
     if (move != 1 && move != 2)
         return;

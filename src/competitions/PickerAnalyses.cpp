@@ -107,13 +107,13 @@ void ShowFairPlayTable(const TPickerRow &row)
 int SaveFixtureAsTemplate(db::Connection &conn, const TPickerRow &row)
 {
     // A new fixture template is an addition: the add right is checked first.
-    CheckAddRight();
+    CheckWrite(NoArea, wkAdd);
     return fixtures::SaveDrawAsFixtureTemplate(conn, row.compId);
 }
 
 bool RenumberCompetitionMatches(db::Connection &conn, const TPickerRow &row)
 {
-    CheckEditRight();
+    CheckWrite(NoArea, wkEdit);
     if (!RenumberMatches(conn, row.compId))
         return false;
     ui::dialogs().message(ui::applyTerminology(QStringLiteral("Matches have been renumbered successfully.")));

@@ -6,6 +6,7 @@
 #include "ladders/StatsModule.h"
 
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/dialogs/Hooks.h>
@@ -18,22 +19,12 @@ QString tr(const QString &text) { return ui::applyTerminology(text); }
 
 int maxPlayedRound(TStatsModule &stats, int compId)
 {
-    db::Transaction t(stats.connection(), db::TransactionOptions::readOnlyCommitted());
-    return MaxPlayedRound(t, compId, -1);
+    return db::readOnly(stats.connection(), [&](db::Transaction &t) -> int {
+        return MaxPlayedRound(t, compId, -1);
+    });
 }
 
 } // namespace
-
-bool HasRebuildRights(const TUserRights &rights, TRightArea area)
-{
-    return MayWrite(rights, area, wkAll);
-}
-
-void CheckRebuildRights(const TUserRights &rights, TRightArea area, const QString &refusal)
-{
-    if (!HasRebuildRights(rights, area))
-        throw EPYCException(refusal);
-}
 
 TLadderRebuildCount RebuildSelectedLadders(TStatsModule &stats, const QList<TPickerRow> &selected,
                                            bool includeAllRounds, WaitProgress &progress)

@@ -27,10 +27,8 @@ inline const QString StatsRightsRefusal =
 inline const QString AreaRightsRefusal = QStringLiteral(
     "You do not have access rights to this area. Please contact your system administrator for more information.");
 
-// True when Rights hold Area and the add, edit and delete rights.
-bool HasRebuildRights(const TUserRights &rights, TRightArea area);
-// Throws EPYCException(Refusal) unless HasRebuildRights.
-void CheckRebuildRights(const TUserRights &rights, TRightArea area, const QString &refusal);
+// A rebuild asks for the area and the add, edit and delete rights
+// (CheckWrite(area, wkAll, refusal)), refused with one of these texts.
 
 struct TLadderRebuildCount
 {

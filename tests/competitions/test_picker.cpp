@@ -1,4 +1,5 @@
 #include "CompFixture.h"
+#include <core/Rights.h>
 
 #include <algorithm>
 
@@ -491,11 +492,11 @@ TEST(PickerRebuildRights, AreaAndAllThreeDataRightsAreNeeded)
         r.LoadFromLevelStr(s);
         return r;
     };
-    EXPECT_TRUE(HasRebuildRights(levelWithout(-1), raLadders));
+    EXPECT_TRUE(MayWrite(levelWithout(-1), raLadders, wkAll));
     for (int missing : {int(raLadders), int(raAdd), int(raEdit), int(raDelete)})
-        EXPECT_FALSE(HasRebuildRights(levelWithout(missing), raLadders)) << missing;
+        EXPECT_FALSE(MayWrite(levelWithout(missing), raLadders, wkAll)) << missing;
     try {
-        CheckRebuildRights(levelWithout(raEdit), raPlayerStats, StatsRightsRefusal);
+        CheckWrite(levelWithout(raEdit), raPlayerStats, wkAll, StatsRightsRefusal);
         FAIL() << "no refusal";
     } catch (const EPYCException &e) {
         EXPECT_EQ(e.message(), StatsRightsRefusal);

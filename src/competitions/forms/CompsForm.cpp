@@ -1,4 +1,5 @@
 #include "competitions/forms/CompsForm.h"
+#include "core/Rights.h"
 #include "competitions/forms/CompsFormDraw.h"
 #include "competitions/forms/CompsFormOfficials.h"
 
@@ -1162,12 +1163,9 @@ void TCompsForm::react(const QString &field)
             if (!commitComp(QStringLiteral("updating competition data")))
                 return;
             openLadderLists();
-            {
-                db::Transaction tr(conn_);
-                tr.start();
+            db::inAction(conn_, [&](db::Transaction &tr) {
                 InitActiveStats(tr, CompID, compInt(field), InterfaceLanguageCode());
-                tr.commit();
-            }
+            });
             ShowSportTabs(compInt(field), CompStyle);
         } else if (field == QLatin1String("COMP_TYPE_ID")) {
             const QVariant players = CodeOfUniqueId(conn_, comp_.value(field));
@@ -1268,7 +1266,8 @@ bool TCompsForm::SaveCloseButtonClick()
         showRefusal(e);
         return false;
     }
-    // One action: every step writes in saveTr_ and the action commits once at
+    // One action: every step writes in saveTr_ (the data sets' own
+    // transaction, that the row is edited in) and the action commits once at
     // the end; any failure rolls it all back and the window stays open.
     db::TransactionGuard action(saveTr_);
     if (!PostAndCommit(comp_, QStringLiteral("updating competition data"), true)) {
@@ -1604,14 +1603,14 @@ void TCompsForm::AddButtonClick()
 
 bool TCompsForm::AddNewTeam()
 {
-    CheckRight(raTeams);
-    CheckAddRight();
+    CheckWrite(raTeams);
+    CheckWrite(NoArea, wkAdd);
     return ShowCompetitionWindow(QString::fromUtf8(windows::TeamForm), {0, CompID});
 }
 
 bool TCompsForm::AddNewMemberCompetitor()
 {
-    CheckEditRight();
+    CheckWrite(NoArea, wkEdit);
     const int member = ShowNewMemberWindow();
     if (member <= 0)
         return false;

@@ -1,4 +1,5 @@
 #include "competitions/forms/CompsFormOfficials.h"
+#include "core/Rights.h"
 #include "core/ErrorBox.h"
 
 #include "competitions/CompOfficialsStats.h"

@@ -1,4 +1,5 @@
 // The competition form's quick-add buttons: each opens the editor of a list
+#include "core/Rights.h"
 // the form offers and reads the list again afterwards.
 #include "competitions/CompFormQueries.h"
 #include "competitions/forms/CompsForm.h"
@@ -48,7 +49,7 @@ void TCompsForm::addQuickButtons()
     const QList<Quick> quick{
         {"General", "Add/Edit Grades",
          [this] {
-             CheckRight(raGrades);
+             CheckWrite(raGrades);
              TEditGradeForm form(conn_, this);
              form.exec();
              OpenDataSet(grades_);
@@ -60,13 +61,13 @@ void TCompsForm::addQuickButtons()
          }},
         {"General", "Add/Edit Seasons",
          [command, this] {
-             CheckRight(raSeasons);
+             CheckWrite(raSeasons);
              command("SeasonsClick", "Seasons");
              OpenDataSet(seasons_);
          }},
         {"General", "Add/Edit Leagues/Associations",
          [this] {
-             CheckRight(raLeagues);
+             CheckWrite(raLeagues);
              organisation::TEditLeaguesForm form(conn_, this);
              form.OpenFormWith(QStringLiteral("League"));
              form.exec();
@@ -81,7 +82,7 @@ void TCompsForm::addQuickButtons()
          }},
         {"General", "Add/Edit Age Groups",
          [command, this] {
-             CheckRight(raAgeGroups);
+             CheckWrite(raAgeGroups);
              command("AgeGroupsOnline1Click", "Age Groups - Online");
              OpenDataSet(ageGroups_);
          }},

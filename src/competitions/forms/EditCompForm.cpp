@@ -1,4 +1,5 @@
 #include "competitions/forms/EditCompForm.h"
+#include "core/Rights.h"
 #include "core/ErrorBox.h"
 
 #include "competitions/CompetitionPicker.h"
@@ -14,6 +15,7 @@
 #include <ladders/StatValues.h>
 #include <members/Archiving.h>
 #include <platform/db/DbError.h>
+#include <platform/db/Statements.h>
 #include <platform/dialogs/Dialogs.h>
 
 #include <QAction>
@@ -290,18 +292,15 @@ void TEditCompForm::UpdatePopupMenu()
 
 void TEditCompForm::AddBtnClick()
 {
-    CheckAddRight();
+    CheckWrite(NoArea, wkAdd);
     // Without the wizard no row is made: it would stay half set up.
     if (!showWizard) {
         dialogs().message(notAvailable(QStringLiteral("Competition Wizard")));
         return;
     }
-    try {
-        NewCompID = AddDefaultCompetition(conn_, Globals().DefaultSport, filter());
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("saving competition data"));
+    if (!RunCommand(QStringLiteral("saving competition data"),
+                    [&] { NewCompID = AddDefaultCompetition(conn_, Globals().DefaultSport, filter()); }))
         return;
-    }
     hide();
     std::optional<TWizardResult> result;
     try {
@@ -327,7 +326,7 @@ void TEditCompForm::EditBtnClick()
     const int id = currentCompId();
     if (!id)
         return;
-    CheckEditRight();
+    CheckWrite(NoArea, wkEdit);
     LastChoices().LastCompID = id;
     const int style = list_.value(QStringLiteral("COMPSTYLE")).toInt();
     if (style >= 1 && style <= 3)
@@ -341,7 +340,7 @@ void TEditCompForm::DeleteBtnClick()
     const int id = currentCompId();
     if (!id)
         return;
-    CheckDeleteRight();
+    CheckWrite(NoArea, wkDelete);
     const QString question = ApplyTerminology(DeleteCompetitionQuestion(CountCompMatches(conn_, id)));
     if (!dialogs().confirm(question, ui::Icon::Warning))
         return;
@@ -354,7 +353,7 @@ void TEditCompForm::CopyBtnClick()
     const int id = currentCompId();
     if (!id)
         return;
-    CheckAddRight();
+    CheckWrite(NoArea, wkAdd);
     if (list_.value(QStringLiteral("COMPETITORTYPE")).toInt() == 2) {
         const ui::Button b = dialogs().askYesNoCancel(
             ApplyTerminology(QStringLiteral("Do you wish the duplicate the players in the new competition?")));
@@ -377,10 +376,8 @@ void TEditCompForm::CopyBtnClick()
     if (copy) {
         locateComp(copy);
         const int sport = list_.value(QStringLiteral("SPORT_ID")).toInt();
-        db::Transaction tr(conn_);
-        tr.start();
-        InitActiveStats(tr, copy, sport, Globals().InterfaceLanguage);
-        tr.commit();
+        db::inAction(conn_,
+                     [&](db::Transaction &tr) { InitActiveStats(tr, copy, sport, Globals().InterfaceLanguage); });
     }
     dialogs().message(ApplyTerminology(DuplicationMessage(*o)));
 }
@@ -390,7 +387,7 @@ void TEditCompForm::EditDisplayOrderClick()
     const int id = currentCompId();
     if (!id)
         return;
-    CheckEditRight();
+    CheckWrite(NoArea, wkEdit);
     const std::optional<QString> text =
         dialogs().inputText(ApplyTerminology(QStringLiteral("Edit Display Order")),
                             ApplyTerminology(QStringLiteral("Enter new Display Order")),
@@ -401,12 +398,8 @@ void TEditCompForm::EditDisplayOrderClick()
     const int order = text->trimmed().toInt(&ok);
     if (!ok || order == 0)
         return;
-    RunCommand(QStringLiteral("updating competition data"), [&] {
-        db::Transaction tr(conn_);
-        tr.start();
-        SetCompDisplayOrder(tr, id, order);
-        tr.commit();
-    });
+    RunAction(QStringLiteral("updating competition data"), conn_,
+              [&](db::Transaction &tr) { SetCompDisplayOrder(tr, id, order); });
     OpenCompetitionList();
     locateComp(id);
 }
@@ -416,7 +409,7 @@ void TEditCompForm::ConvertToRoundRobinClick()
     const int id = currentCompId();
     if (!id || list_.value(QStringLiteral("COMPSTYLE")).toInt() != 1)
         return;
-    CheckEditRight();
+    CheckWrite(NoArea, wkEdit);
     const QString name = list_.value(QStringLiteral("NAME")).toString();
     if (!dialogs().confirm(ApplyTerminology(QStringLiteral("%1 will be turned into a round robin competition with one "
                                                            "pool. You will not be able to undo this change. Are you "
@@ -434,7 +427,7 @@ void TEditCompForm::ConvertToKnockoutClick()
     const int id = currentCompId();
     if (!id || list_.value(QStringLiteral("COMPSTYLE")).toInt() != 1)
         return;
-    CheckEditRight();
+    CheckWrite(NoArea, wkEdit);
     if (list_.value(QStringLiteral("STARTED")).toString() == QLatin1String("T"))
         throw EPYCException(
             ApplyTerminology(QStringLiteral("Only competitions with no fixture drawn up may be converted to Knockout")));
@@ -453,7 +446,7 @@ void TEditCompForm::MakeHistoricalClick()
     const int id = currentCompId();
     if (!id)
         return;
-    CheckEditRight();
+    CheckWrite(NoArea, wkEdit);
     const QString name = list_.value(QStringLiteral("NAME")).toString();
     if (!dialogs().confirm(
             ApplyTerminology(QStringLiteral("Are you sure that you wish to flag %1 as an historical competition?")).arg(name)))
@@ -468,7 +461,7 @@ void TEditCompForm::MakeCurrentClick()
     const int id = currentCompId();
     if (!id)
         return;
-    CheckEditRight();
+    CheckWrite(NoArea, wkEdit);
     const QString name = list_.value(QStringLiteral("NAME")).toString();
     if (!dialogs().confirm(
             ApplyTerminology(QStringLiteral("Are you sure that you wish to flag %1 as a current competition?")).arg(name)))

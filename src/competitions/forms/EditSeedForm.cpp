@@ -1,4 +1,5 @@
 #include "competitions/forms/EditSeedForm.h"
+#include "core/Rights.h"
 
 #include "competitions/forms/SeedForm.h"
 

@@ -23,6 +23,7 @@
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/dialogs/Hooks.h>
@@ -248,7 +249,7 @@ TPickCompForm::TPickCompForm(db::Connection &conn, QWidget *parent)
     guarded(RepairAll, QStringLiteral("the fixture repair"), [] { OpenFixtureRepair(-1); });
     guarded(RepairSelected, QStringLiteral("the fixture repair"), [this] { OpenFixtureRepair(CurrentRow().compId); });
     guarded(ExportCourtwise, QStringLiteral("the competition export"), [this] {
-        CheckRight(raExport);
+        CheckWrite(raExport);
         ShowCompetitionWindow(QStringLiteral("Courtwise Export"), {-1, CurrentRow().compId});
     });
     guarded(Renumber, QStringLiteral("renumbering matches"),
@@ -308,11 +309,7 @@ void TPickCompForm::showEvent(QShowEvent *event)
     filters_.dayIndex = 0;
     const int lastSeason = LastChoices().LastSeasonID;
     filters_.seasonId = lastSeason > 0 ? lastSeason : -1;
-    try {
-        OpenSeasons();
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("opening the seasons"));
-    }
+    RunCommand(QStringLiteral("opening the seasons"), [&] { OpenSeasons(); });
     SetupForTag();
     GroupStatisticType->setVisible(Mode == 7 || Mode == 17);
     if (Mode == 7)
@@ -375,7 +372,7 @@ void TPickCompForm::ReopenList(int compId)
 {
     setEnabled(false);
     const TPickStatement s = PickListStatement(Mode, filters_);
-    try {
+    RunCommand(QStringLiteral("opening the competition list"), [&] {
         FIBCompQuery.close();
         FIBCompQuery.setSelectSql(s.sql);
         for (int i = 0; i < s.params.size(); ++i)
@@ -385,9 +382,7 @@ void TPickCompForm::ReopenList(int compId)
         cxCompGrid->resizeColumnToContents(2);
         if (compId != -1)
             MoveTo(compId);
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("opening the competition list"));
-    }
+    });
     setEnabled(true);
     UpdateCounts();
 }
@@ -527,10 +522,8 @@ void TPickCompForm::SelectClick()
                 matchPicker(4, QStringLiteral("Pick Match for Entering Sponsor Votes"));
                 break;
             case 6: {
-                db::Transaction t(conn_, db::TransactionOptions::readOnlyCommitted());
-                if (MaxPlayedRound(t, row.compId, -1) < 1)
+                if (db::readOnly(conn_, [&](db::Transaction &t) { return MaxPlayedRound(t, row.compId, -1); }) < 1)
                     throw EPYCException(QStringLiteral("No Rounds have been played in this Competition"));
-                t.commit();
                 ShowCompetitionWindow(QString::fromLatin1(windows::LadderView), {row.compId});
                 break;
             }
@@ -583,7 +576,7 @@ void TPickCompForm::RebuildClick()
             TStatsModule &stats = StatsModule();
             switch (Tag) {
             case 8: {
-                CheckRebuildRights(UserRights(), raLadders, AreaRightsRefusal);
+                CheckWrite(raLadders, wkAll, AreaRightsRefusal);
                 std::unique_ptr<TWaitForm> wait;
                 WaitProgress *progress = ProgressOverride;
                 if (!progress) {
@@ -596,7 +589,7 @@ void TPickCompForm::RebuildClick()
                 break;
             }
             case 10: {
-                CheckRebuildRights(UserRights(), raPlayerStats, StatsRightsRefusal);
+                CheckWrite(raPlayerStats, wkAll, StatsRightsRefusal);
                 std::unique_ptr<TWaitForm> wait;
                 WaitProgress *progress = ProgressOverride;
                 if (!progress) {
@@ -611,11 +604,11 @@ void TPickCompForm::RebuildClick()
                 break;
             }
             case 11:
-                CheckRebuildRights(UserRights(), raPlayerStats, StatsRightsRefusal);
+                CheckWrite(raPlayerStats, wkAll, StatsRightsRefusal);
                 RebuildCompRoundStats(stats, row);
                 break;
             case 12:
-                CheckRebuildRights(UserRights(), raPlayerStats, StatsRightsRefusal);
+                CheckWrite(raPlayerStats, wkAll, StatsRightsRefusal);
                 RebuildCompTeamSeasonStats(stats, row);
                 break;
             default:
@@ -643,7 +636,7 @@ void TPickCompForm::BuildAllClick()
             TStatsModule &stats = StatsModule();
             const TRightArea area = Tag == 8 ? raLadders : raPlayerStats;
             const QString refusal = (Tag == 8 || Tag == 10) ? AreaRightsRefusal : StatsRightsRefusal;
-            CheckRebuildRights(UserRights(), area, refusal);
+            CheckWrite(area, wkAll, refusal);
             std::unique_ptr<TWaitForm> wait;
             WaitProgress *progress = ProgressOverride;
             if (!progress) {
@@ -683,7 +676,7 @@ void TPickCompForm::AdjustClick()
         return;
     runGuarded(
         [&] {
-            CheckRebuildRights(UserRights(), raLadders, AreaRightsRefusal);
+            CheckWrite(raLadders, wkAll, AreaRightsRefusal);
             ShowCompetitionWindow(QString::fromLatin1(windows::LadderAdjustments), {CurrentRow().compId, ListStatus});
         },
         QStringLiteral("the ladder adjustments"));
@@ -740,7 +733,7 @@ void TPickCompForm::openBracket()
         return;
     runGuarded(
         [&] {
-            CheckRight(raResults);
+            CheckWrite(raResults);
             const TPickerRow row = CurrentRow();
             TTournamentGridForm grid(conn_, this);
             grid.CompID = row.compId;
@@ -758,15 +751,13 @@ void TPickCompForm::printLadders(int resultsKind, bool onePerPage)
         return;
     runGuarded(
         [&] {
-            CheckRight(raReports);
+            CheckWrite(raReports);
             TLadderReportInput input;
-            {
-                db::Transaction t(conn_, db::TransactionOptions::readOnlyCommitted());
+            db::readOnly(conn_, [&](db::Transaction &t) {
                 QStringList lines, formats;
                 BuildLadderReportSQL(t, CurrentRow().ladderId, lines, input.formulas, input.captions, formats,
                                      Globals().InterfaceLanguage);
-                t.commit();
-            }
+            });
             TLadderReportPick pick;
             for (const TPickerRow &r : SelectedRows())
                 pick.compIds << r.compId;

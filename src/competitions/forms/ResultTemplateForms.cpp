@@ -1,4 +1,5 @@
 #include "competitions/forms/ResultTemplateForms.h"
+#include "core/Rights.h"
 #include "core/ErrorBox.h"
 
 #include "competitions/ResultTemplates.h"
@@ -193,12 +194,9 @@ void TEditResultsTemplate::SpeedButtonAddClick()
                                               QStringLiteral("New Template"));
     if (!name)
         return;
-    try {
-        TemplateID = NewResultTemplate(conn_, *name);
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("adding a result template"));
+    if (!RunCommand(QStringLiteral("adding a result template"),
+                    [&] { TemplateID = NewResultTemplate(conn_, *name); }))
         return;
-    }
     FillTemplateCombo();
     TemplateCombo->setCurrentIndex(TemplateCombo->count() - 1);
     TemplateComboClick();
@@ -253,12 +251,8 @@ void TEditResultsTemplate::NewTypeClick()
     if (!AllowedWrite(NoArea, wkAdd))
         return;
     int id = 0;
-    try {
-        id = NewResultType(conn_);
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("inserting into ResultTypes"));
+    if (!RunCommand(QStringLiteral("inserting into ResultTypes"), [&] { id = NewResultType(conn_); }))
         return;
-    }
     if (editResultType && editResultType(id))
         UpdateGrid(TemplateID);
 }

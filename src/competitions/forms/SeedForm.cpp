@@ -1,4 +1,5 @@
 #include "competitions/forms/SeedForm.h"
+#include "core/Rights.h"
 
 #include "competitions/SeedingSystems.h"
 #include "platform/sys/MessageText.h"
@@ -9,6 +10,7 @@
 #include <core/UserRights.h>
 #include <fixtures/CompetitionDialogs.h>
 #include <platform/db/DbError.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/ui/DataSetModel.h>
@@ -185,13 +187,7 @@ void TSeedForm::btnAddClick()
             system_.edit();
         system_.setValue(QStringLiteral("NUMSEEDS"), rows + 1);
     }
-    int key = 0;
-    {
-        db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-        tr.start();
-        key = NextSeedStructId(tr);
-        tr.commit();
-    }
+    const int key = db::readOnly(conn_, [](db::Transaction &tr) { return NextSeedStructId(tr); });
     const int seed = PickSeedNumber();
     if (seed == -1)
         return;
@@ -240,7 +236,8 @@ QString TSeedForm::validate()
 
 void TSeedForm::store()
 {
-    // A failure keeps the window open with both.
+    // A failure keeps the window open with both. The guard is on the data
+    // sets' own transaction, that both are posted in.
     db::TransactionGuard action(system_.transaction());
     if (!PostAndCommit(seeds_, QStringLiteral("updating seeding information"), true) ||
         !PostAndCommit(system_, QStringLiteral("updating seeding system information"), true))

@@ -57,11 +57,9 @@ void TSelectDoubleUpForm::OpenForCompetition(int compId, int startRound, int dou
 
 void TSelectDoubleUpForm::OKClick()
 {
-    try {
+    RunCommand(QStringLiteral("searching for double ups"), [&] {
         ShowDoubleUps(SpinEditDoubleUp->value(), SpinEditStartRound->value(), CompID, CheckIncludeByes->isChecked());
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("searching for double ups"));
-    }
+    });
 }
 
 } // namespace pennant::competitions

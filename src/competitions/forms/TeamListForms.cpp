@@ -1,7 +1,9 @@
 #include "competitions/forms/TeamListForms.h"
+#include "core/Rights.h"
 
 #include <core/EPYCException.h>
 #include <core/ErrorBox.h>
+#include <platform/db/Statements.h>
 #include <core/GlobalState.h>
 #include <core/MaindataModule.h>
 #include <core/SqlHelpers.h>
@@ -162,18 +164,19 @@ void TEditTeamForm::RefreshCompetitionList()
     fixed(TeamsNotInAnyComps, " Teams not in Current/Historical Competitions");
     fixed(TeamsInCurrentComps, " Teams in Current Competitions");
     RunCommand(QStringLiteral("reading the competitions"), [this] {
-        db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, TeamCompetitionsStatement(current()));
-        for (q.open(); !q.eof(); q.next()) {
-            CompEntry e;
-            e.id = q.asInt(0);
-            e.name = q.asString(1);
-            e.started = q.asString(2).trimmed();
-            e.finalsDrawnUp = q.asString(3).trimmed();
-            e.teamsRegistered = q.asInt(4);
-            e.numTeams = q.asInt(5);
-            entries_ << e;
-        }
+        db::readOnly(conn_, [this](db::Transaction &tr) {
+            db::Query q(tr, TeamCompetitionsStatement(current()));
+            for (q.open(); !q.eof(); q.next()) {
+                CompEntry e;
+                e.id = q.asInt(0);
+                e.name = q.asString(1);
+                e.started = q.asString(2).trimmed();
+                e.finalsDrawnUp = q.asString(3).trimmed();
+                e.teamsRegistered = q.asInt(4);
+                e.numTeams = q.asInt(5);
+                entries_ << e;
+            }
+        });
     });
     std::stable_sort(entries_.begin(), entries_.end(),
                      [](const CompEntry &a, const CompEntry &b) { return a.name.localeAwareCompare(b.name) < 0; });
@@ -304,7 +307,7 @@ QVariant TEditTeamForm::openTeam(bool adding)
 
 void TEditTeamForm::InsertClick()
 {
-    CheckAddRight();
+    CheckWrite(NoArea, wkAdd);
     const CompEntry *e = entry();
     if (filterValue() <= 0 || !e)
         return;

@@ -129,7 +129,7 @@ void TTournamentGridForm::showEvent(QShowEvent *event)
     if (shown_)
         return;
     shown_ = true;
-    try {
+    RunCommand(QStringLiteral("building the tournament grid"), [&] {
         if (const std::optional<TBracketComp> comp = ReadBracketComp(conn_, CompID)) {
             CompStyle = comp->compStyle;
             CompetitorType = comp->competitorType;
@@ -137,9 +137,7 @@ void TTournamentGridForm::showEvent(QShowEvent *event)
         BuildGrid(false);
         PathGroup->setVisible(CountBracketRounds(ReadBracketMatches(conn_, CompID, BracketGroupNo, DisplayKind), true)
                               > 1);
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("building the tournament grid"));
-    }
+    });
 }
 
 void TTournamentGridForm::BuildGrid(bool losers)
@@ -200,7 +198,7 @@ void TTournamentGridForm::CellDoubleClicked(int row, int column)
     const TBracketCell *cell = bracket_.cellAt(column, row);
     if (!cell)
         return;
-    try {
+    RunCommand(QStringLiteral("updating the match"), [&] {
         if (cell->bye) {
             if (cell->played)
                 fixtures::UndoBye(conn_, cell->matchId);
@@ -220,9 +218,7 @@ void TTournamentGridForm::CellDoubleClicked(int row, int column)
         }
         if (ShowCompetitionWindow(QString::fromLatin1(windows::MatchEntry), {cell->matchId, DisplayKind}))
             BuildGrid(losers_);
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("updating the match"));
-    }
+    });
 }
 
 void TTournamentGridForm::resizeEvent(QResizeEvent *event)

@@ -1,4 +1,5 @@
 #include "competitions/forms/VenueListForms.h"
+#include "core/Rights.h"
 #include "platform/ui/WeekdayLookup.h"
 #include "core/Language.h"
 

@@ -1,4 +1,5 @@
 #include "competitions/forms/VotingGradeForms.h"
+#include "core/Rights.h"
 
 #include <core/EPYCException.h>
 #include <core/ErrorBox.h>

@@ -1,4 +1,5 @@
 #include "competitions/forms/WizardComp.h"
+#include "core/Rights.h"
 
 #include <core/EPYCException.h>
 #include <core/ErrorBox.h>
@@ -753,7 +754,7 @@ void TWizardComp::addQuickButtons()
     const QList<Quick> quick = {
         {DetailsPage, "Add/Edit Competition Levels",
          [this] {
-             CheckAddRight();
+             CheckWrite(NoArea, wkAdd);
              const int chosen = EditCodesDialog(conn_, -21, true, false);
              reopen(compLevels_);
              if (chosen >= 1)
@@ -762,12 +763,12 @@ void TWizardComp::addQuickButtons()
          }},
         {DetailsPage, "Add/Edit Seasons",
          [this, command] {
-             CheckAddRight();
+             CheckWrite(NoArea, wkAdd);
              command("SeasonsClick", "Seasons", [this] { reopen(seasons_); showBindingsAgain(); })();
          }},
         {DetailsPage, "Add/Edit Competition Types",
          [this, command] {
-             CheckAddRight();
+             CheckWrite(NoArea, wkAdd);
              command("CompetitionTypes1Click", "Competition Types", [this] { reopen(compTypes_); showBindingsAgain(); })();
          }},
         {DetailsPage, "Add/Edit Venue Levels",
@@ -778,27 +779,27 @@ void TWizardComp::addQuickButtons()
          }},
         {FixturePage, "Add/Edit Fixture templates",
          [templates] {
-             CheckAddRight();
+             CheckWrite(NoArea, wkAdd);
              templates(1, "FIXTURE_ID");
          }},
         {FixturePage, "Add/Edit Match Fixture Templates",
          [templates] {
-             CheckAddRight();
+             CheckWrite(NoArea, wkAdd);
              templates(3, "MATCHFIXTUREID");
          }},
         {TournamentPage, "Add/Edit Finals Systems",
          [templates] {
-             CheckAddRight();
+             CheckWrite(NoArea, wkAdd);
              templates(0, "FINALS_SYSTEM");
          }},
         {TournamentPage, "Add/Edit Fixture Templates",
          [templates] {
-             CheckAddRight();
+             CheckWrite(NoArea, wkAdd);
              templates(1, "FIXTURE_ID");
          }},
         {LeaguePage, "Add/Edit Leagues",
          [this] {
-             CheckAddRight();
+             CheckWrite(NoArea, wkAdd);
              const QVariant id = NextTableID(QStringLiteral("Leagues"), true);
              if (id.typeId() == QMetaType::QString) {
                  dialogs().message(QStringLiteral("No number could be taken for the new league."), Icon::Error);
@@ -832,7 +833,7 @@ void TWizardComp::addQuickButtons()
          }},
         {StatisticsPage, "Add/Edit Voting Systems",
          [this] {
-             CheckAddRight();
+             CheckWrite(NoArea, wkAdd);
              {
                  TEditVoteSysForm list(conn_, this);
                  list.exec();
@@ -1315,7 +1316,7 @@ QString TWizardComp::checkPage(int page)
 
 void TWizardComp::OpenLevel(int levelNo)
 {
-    try {
+    RunCommand(QStringLiteral("updating competition level data"), [&] {
         if (levels_.isOpen() && levels_.state() != db::DataSetState::Browse)
             if (!PostAndCommit(levels_, QStringLiteral("updating competition level data"), true))
                 return;
@@ -1335,9 +1336,7 @@ void TWizardComp::OpenLevel(int levelNo)
         }
         if (!levels_.isEmpty())
             levels_.edit();
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("updating competition level data"));
-    }
+    });
 }
 
 // --- statistics ------------------------------------------------------------------------------
@@ -1348,17 +1347,12 @@ void TWizardComp::ActivateAllStats()
         return;
     const int sport = intValue(QStringLiteral("SPORT_ID"));
     const bool secureVotes = cbVoteStyle->isVisible() && cbVoteStyle->currentIndex() == 0 && oneOf(sport, {1, 5, 6, 20});
-    try {
-        db::Transaction tr(conn_);
-        db::TransactionGuard guard(tr);
-        InitActiveStats(tr, CompID, sport, lang_);
-        if (secureVotes)
-            RemoveVoteStats(tr, CompID, sport);
-        guard.commit();
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("activating statistics"));
+    if (!RunAction(QStringLiteral("activating statistics"), conn_, [&](db::Transaction &tr) {
+            InitActiveStats(tr, CompID, sport, lang_);
+            if (secureVotes)
+                RemoveVoteStats(tr, CompID, sport);
+        }))
         return;
-    }
     dialogs().message(ApplyTerminology(secureVotes
                                            ? QStringLiteral("All stats for this competition except for votes are now active.")
                                            : QStringLiteral("All stats for this competition are now active.")));
@@ -1378,6 +1372,7 @@ void TWizardComp::ActivateStatsProfile(bool ask)
     // row is read again for the rest of the wizard.
     QString step = QStringLiteral("updating competition data");
     try {
+        // The wizard's own transaction, that its data sets are edited in.
         db::TransactionGuard action(tr_);
         comp_.post();
         step = QStringLiteral("applying the statistics profile");
@@ -1422,7 +1417,8 @@ bool TWizardComp::saveNewCompetition()
     // The row, its level and its groups: one transaction.
     teamsReaction_ = false;
     try {
-        // The level shares the row's transaction: written in the same action.
+        // The level shares the row's transaction (the wizard's own, that its
+        // data sets are edited in): written in the same action.
         db::TransactionGuard action(tr_);
         if (levels_.isOpen() && levels_.state() != db::DataSetState::Browse)
             if (!PostAndCommit(levels_, QStringLiteral("updating competition level data"), true)) {
@@ -1498,16 +1494,14 @@ void TWizardComp::reject()
         if (!dialogs().confirm(ApplyTerminology(QStringLiteral("This competition will not be saved, continue?")),
                                Icon::Question))
             return;
-        try {
+        RunCommand(QStringLiteral("deleting competition data"), [&] {
             comp_.changed = nullptr;
             comp_.close();
             levels_.close();
             if (tr_.isActive())
                 tr_.rollback();
             DeleteCompetition(conn_, CompID, false);
-        } catch (const db::DbError &e) {
-            ShowErrorMessage(e.message(), QStringLiteral("deleting competition data"));
-        }
+        });
         Unfinished = false;
     }
     WizardBase::reject();

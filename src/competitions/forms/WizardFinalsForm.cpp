@@ -82,7 +82,7 @@ TWizardFinalsForm::TWizardFinalsForm(db::Connection &conn, QWidget *parent) : Wi
     connect(rbRoundRobin, &QRadioButton::clicked, this, [this] { OpenFinalsTemplates(3); });
     connect(btnEditTemplates, &QPushButton::clicked, this, [this] {
         try {
-            CheckRight(raFinalsSystems);
+            CheckWrite(raFinalsSystems);
             ShowCompetitionWindow(QString::fromLatin1(windows::FixtureTemplates), {4, finalsSystem_});
             OpenFinalsTemplates(finalsType_);
         } catch (const std::exception &) {
@@ -385,22 +385,12 @@ bool TWizardFinalsForm::ValidatePage(int page)
         QList<int> ids;
         for (int r : rows)
             ids << candidates_.at(r).competitorId;
-        try {
-            StoreSelectedCandidates(conn_, CompID, ids);
-        } catch (const db::DbError &e) {
-            ShowErrorMessage(e.message(), QStringLiteral("storing the finalists"));
-            return false;
-        }
-        return true;
+        return RunCommand(QStringLiteral("storing the finalists"),
+                          [&] { StoreSelectedCandidates(conn_, CompID, ids); });
     }
     case fpConfirm:
-        try {
-            WriteFinalists(conn_, CompID, completion_->checkedId() == 1);
-        } catch (const db::DbError &e) {
-            ShowErrorMessage(e.message(), QStringLiteral("updating fixture data"));
-            return false;
-        }
-        return true;
+        return RunCommand(QStringLiteral("updating fixture data"),
+                          [&] { WriteFinalists(conn_, CompID, completion_->checkedId() == 1); });
     default:
         return true;
     }
@@ -417,7 +407,7 @@ void TWizardFinalsForm::NextClick()
     const int option = completion_->checkedId();
     if (option < 0 || FinalsActionIndex(completion_->button(option)->text()) != 7)
         return;
-    try {
+    RunCommand(QStringLiteral("renumbering the finalists"), [&] {
         WriteFinalists(conn_, CompID, false);
         TSwapNumbersRequest request;
         request.CompID = CompID;
@@ -426,9 +416,7 @@ void TWizardFinalsForm::NextClick()
         request.Stage = QLatin1Char('F');
         ShowSwapNumbersDialog(request);
         ReloadTemporaryFinalists(conn_, CompID);
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("renumbering the finalists"));
-    }
+    });
     goToPage(fpConfirm);
 }
 
@@ -440,15 +428,9 @@ void TWizardFinalsForm::BackClick()
 
 bool TWizardFinalsForm::postCompetition()
 {
-    try {
-        db::Transaction t(conn_);
+    return RunAction(QStringLiteral("updating fixture data"), conn_, [&](db::Transaction &t) {
         SetFinalsSystem(t, CompID, finalsSystem_ > 0 ? QVariant(finalsSystem_) : QVariant(), finalsType_);
-        t.commit();
-        return true;
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("updating fixture data"));
-        return false;
-    }
+    });
 }
 
 void TWizardFinalsForm::FinishClick()
@@ -457,7 +439,7 @@ void TWizardFinalsForm::FinishClick()
     if (!btnFinish->isEnabled() || !ValidatePage(page))
         return;
     const int action = ChosenAction();
-    try {
+    RunCommand(QStringLiteral("drawing the finals"), [&] {
         if (page == fpInformation || page == fpTemplate) {
             if (action != 6) {
                 const QString caption = ActionLines.value(actions_->checkedId());
@@ -508,9 +490,7 @@ void TWizardFinalsForm::FinishClick()
             fixtures::ShowPickMatch(conn_, CompID, true);
         }
         accept();
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("drawing the finals"));
-    }
+    });
 }
 
 void TWizardFinalsForm::keyPressEvent(QKeyEvent *event)
@@ -528,9 +508,7 @@ void TWizardFinalsForm::keyPressEvent(QKeyEvent *event)
 void TWizardFinalsForm::done(int result)
 {
     try {
-        db::Transaction t(conn_);
-        ClearTemporaryFinalists(t);
-        t.commit();
+        db::inAction(conn_, [](db::Transaction &t) { ClearTemporaryFinalists(t); });
     } catch (const db::DbError &) {
         // The rows go with the connection anyway.
     }
