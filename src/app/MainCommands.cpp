@@ -139,9 +139,9 @@ bool TMainCommands::IsInstalled(const TMainCommand &command) const
 
 void TMainCommands::define()
 {
-    const int A = RightAdd, E = RightEdit, D = RightDelete;
+    const TRightArea A = raAdd, E = raEdit, D = raDelete;
     const QString area = QString::fromUtf8(AreaRefusal), import = QString::fromUtf8(ImportRefusal);
-    auto cmd = [this](const char *name, const char *caption, QList<int> rights = {}, QString refusal = {}) -> TMainCommand & {
+    auto cmd = [this](const char *name, const char *caption, QList<TRightArea> rights = {}, QString refusal = {}) -> TMainCommand & {
         TMainCommand c;
         c.name = QString::fromUtf8(name);
         c.caption = QString::fromUtf8(caption);
@@ -438,14 +438,9 @@ bool TMainCommands::SetGuard(const QString &name, std::function<bool()> guard)
 
 void TMainCommands::CheckRights(const TMainCommand &command) const
 {
-    for (int right : command.rights) {
-        switch (right) {
-        case RightAdd: CheckWrite(NoArea, wkAdd, command.refusal); break;
-        case RightEdit: CheckWrite(NoArea, wkEdit, command.refusal); break;
-        case RightDelete: CheckWrite(NoArea, wkDelete, command.refusal); break;
-        default: CheckWrite(static_cast<TRightArea>(right), wkNone, command.refusal); break;
-        }
-    }
+    for (const TRightArea right : command.rights)
+        if (const QString text = RightRefusal(right, command.refusal); !text.isEmpty())
+            throw EPYCException(text);
 }
 
 bool TMainCommands::Run(const QString &name)

@@ -2,8 +2,9 @@
 // The main window's commands, as the menus and the Navigation Centre run them.
 //
 // Each command names the rights it needs, checked first and in order every
-// time it runs: an area number is CheckRight(area); RightAdd, RightEdit and
-// RightDelete are the add, edit and delete checks. A command with a Refusal
+// time it runs, as the lists of rights name them: an area is that area's
+// right; raAdd, raEdit and raDelete are the add, edit and delete rights (see
+// RightRefusal in core/Rights.h). A command with a Refusal
 // text refuses with that text instead of the check's own. A refusal is shown
 // through the dialogs service and nothing opens.
 //
@@ -24,10 +25,6 @@
 #include <functional>
 
 namespace pennant {
-
-inline constexpr int RightAdd = -2;
-inline constexpr int RightEdit = -3;
-inline constexpr int RightDelete = -4;
 
 // "This process should only be attempted if there is only one active user of
 // the software. There currently appears to be %s users" with the count.
@@ -51,7 +48,7 @@ struct TPickerCall {
 struct TMainCommand {
     QString name;        // the handler's name, e.g. "Clubs1Click"
     QString caption;     // what it opens, for the "not available yet" message
-    QList<int> rights;   // area numbers, RightAdd, RightEdit, RightDelete; empty: none
+    QList<TRightArea> rights; // areas, raAdd, raEdit, raDelete; empty: none
     QString refusal;     // the refusal when a right is missing; empty: the check's own
     std::function<bool()> guard;
     std::function<void()> handler;

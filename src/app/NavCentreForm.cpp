@@ -287,7 +287,7 @@ void TNavCentreForm::showEvent(QShowEvent *event)
 
 void TNavCentreForm::StatisticsClick()
 {
-    if (!MayWrite(raPlayerStats, wkNone)) {
+    if (!MayWrite(raPlayerStats)) {
         MainCommands().Run(QStringLiteral("CompetitionStatistics1Click")); // shows the refusal
         return;
     }
@@ -304,7 +304,7 @@ void TNavCentreForm::StatisticsClick()
 
 void TNavCentreForm::VotingClick()
 {
-    if (!UserRights().HasRight(raVoting)) {
+    if (!MayWrite(raVoting)) {
         MainCommands().Run(QStringLiteral("Voting1Click")); // shows the refusal
         return;
     }

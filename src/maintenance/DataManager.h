@@ -2,9 +2,12 @@
 // The Data Manager: choosing, adding, creating and removing data locations and
 // launching one as the working database. This is the window's logic; the
 // window (frmpnylaunch.h) shows it. Every question goes through the dialogs
-// service. Its work is kept in files named by what each part does:
-// LocationLaunch (showing, selecting, launching), LocationEditing (adding,
-// editing, removing locations), DatabaseCreation (new databases),
+// service. It is made of six parts, each with its own work: the server
+// (connections, restore, ODBC data source), the location list (showing and
+// selecting), the location editor (adding, editing, removing), the database
+// creator (new databases), the launcher (launch, activation) and the program
+// updater. Their work is kept in files named by what each does:
+// LocationLaunch (server, list, launcher), LocationEditing, DatabaseCreation,
 // LocationRestore, OdbcDataSource and ProgramUpdates.
 //
 // Hand-over to the opening of the working database
@@ -103,6 +106,186 @@ struct DataManagerResult {
 // backup reminder; cleared by the opening after a database was opened.
 bool &StartUpFlag();
 
+class DataManager;
+
+// What the Data Manager reads when it shows (the settings and folders its
+// parts go by).
+struct DataManagerSettings {
+    QString programFolder;
+    QString dataFolder;
+    QString organisationName;
+    bool firstTimeRun = false;
+    bool allowUpdates = true;
+    bool checkForUpdates = true;
+    bool odbcDriverInstalled = false;
+};
+
+// What the window shows of the selected location.
+struct LocationView {
+    bool launchEnabled = false;
+    QString instruction;
+    QString dataLocation = QStringLiteral("Unknown");
+    QString backupLocation = QStringLiteral("Unknown");
+    QString lastBackup = QStringLiteral("Unknown");
+    QString lastVerification = QStringLiteral("Unknown");
+    QString launchHint;
+    QString checkRepairCaption = QStringLiteral("Check/Repair Tables...");
+};
+
+// The location dialog's answer: the boxes as left, with accepted set on OK.
+// A workstation path chosen with the browse button in edit mode is kept in
+// chosenWorkStationPath even on cancel.
+struct LocationDialogOutcome {
+    bool accepted = false;
+    LocationDetails details;
+    QString chosenWorkStationPath;
+};
+
+// A part of the Data Manager: it reaches the environment, the locations and
+// the settings, and the other parts, through the Data Manager that owns it.
+class DataManagerPart {
+protected:
+    explicit DataManagerPart(DataManager &manager) : dm_(manager) {}
+    const DataManagerEnvironment &env() const;
+    LocationState &state() const;
+    DataManagerSettings &shared() const;
+    DataManager &dm_;
+};
+
+// The database server as the Data Manager reaches it: connections to a
+// location's database with the administrator's or the everyday credentials,
+// the restore of a backup into a location, and the reports' ODBC data source
+// kept on the selected location.
+class DataManagerServer : DataManagerPart {
+public:
+    explicit DataManagerServer(DataManager &manager) : DataManagerPart(manager) {}
+    ~DataManagerServer() { disconnect(); }
+    DatabaseCredentials credentials(bool administrator) const;
+    // The parameters of a connection to Database with those credentials.
+    db::ConnectionParams connectionParams(const QString &database, bool administrator) const;
+    // Opens the Data Manager's own connection (closing one open before); a
+    // failure is shown when ShowError is set.
+    bool connect(const QString &database, bool administrator, bool showError);
+    void disconnect();
+    // The connection connect() opened.
+    db::Connection &connection() { return *connection_; }
+    // A connection of its own to the selected location's database with the
+    // administrator's credentials; nothing (the error shown) when it fails.
+    std::unique_ptr<db::Connection> administratorConnection();
+    bool masterPasswordWanted();
+    bool restoreBackupToLocation(const QString &backupFile, const PennantRec &rec);
+    void writeOdbcDataSource(const PennantRec &rec);
+    // The running program: the environment's, else this process's file.
+    QString programFile() const;
+
+private:
+    std::unique_ptr<db::Connection> connection_;
+};
+
+// The list of locations: reading it when the window shows, selecting one
+// (which connects to learn its file), and what the window shows of it.
+class LocationList : DataManagerPart {
+public:
+    explicit LocationList(DataManager &manager) : DataManagerPart(manager) {}
+    int show();
+    LocationView showLocation(int number);
+    const LocationView &view() const { return view_; }
+    QString caption() const;
+    QString locationsLabel() const;
+    QList<int> sortedNumbers() const;
+    int numberForKey(QChar character) const;
+    QString specstrapFolder() const;
+    QString exploreFolder() const;
+    QStringList networkMappings() const;
+    // Selects the last location of the list; returns its number.
+    int selectHighest();
+
+private:
+    LocationView view_;
+};
+
+// Adding, editing and removing locations, and the list published by the
+// main workstation.
+class LocationEditor : DataManagerPart {
+public:
+    explicit LocationEditor(DataManager &manager) : DataManagerPart(manager) {}
+    void addExistingLocation();
+    int addLocationRow(const QString &locationType, const QString &description, const QString &location,
+                       const QString &username, const QString &password, const QString &server);
+    void removeLocation();
+    bool editLocationDetails(int mode, const QString &locationPath, const QString &workstationPath,
+                             const std::function<bool(const PennantRec &)> &accept = {});
+    void updateFromMainWorkstation(bool fromMenu);
+    // Whether the database of a location to add opens; when not, an error
+    // box names the location, then gives the engine's message.
+    bool locationOpens(const PennantRec &rec);
+};
+
+// New databases: a new location from the template, the first database of an
+// installation, and the set-up of a new database.
+class DatabaseCreator : DataManagerPart {
+public:
+    explicit DatabaseCreator(DataManager &manager) : DataManagerPart(manager) {}
+    void makeNewLocation();
+    bool createFirstDatabase(QString organisationName);
+    bool initialiseNewDatabase(const QString &organisationName, const QString &database = {},
+                               const QString &shownAs = {});
+
+private:
+    bool copyTemplate(const QString &templateFile, const QString &target);
+    QString organisationName() const;
+};
+
+// The launch of the selected location, the window's activation (the first
+// run, the backup reminder) and the commands on the selected database.
+class LocationLauncher : DataManagerPart {
+public:
+    explicit LocationLauncher(DataManager &manager) : DataManagerPart(manager) {}
+    std::optional<DataManagerResult> launch();
+    void activate();
+    bool launchRequested() const { return launchRequested_; }
+    void clearLaunchRequest() { launchRequested_ = false; }
+    // The first database was made: the window launches it, and its
+    // activation waits until then.
+    void requestLaunch()
+    {
+        activationAttached_ = false;
+        launchRequested_ = true;
+    }
+    bool firstRunDue() const;
+    bool firstRunOffered() const { return firstRunOffered_; }
+    void removeCustomReports();
+    bool isDevelopmentCopy() const;
+
+private:
+    bool activationAttached_ = true;
+    bool launchRequested_ = false;
+    bool firstRunOffered_ = false;
+};
+
+// The update check, the program update and the updater started when the
+// window closes.
+class ProgramUpdater : DataManagerPart {
+public:
+    explicit ProgramUpdater(DataManager &manager) : DataManagerPart(manager) {}
+    bool updateCheckWanted() const;
+    bool updateCheckDue(const QString &name, int mode);
+    void runUpdateCheck();
+    void upgradeCommand();
+    void closing();
+    static bool StartUpdater(const QString &updaterPath, const QString &zipList, const QString &targetFolder,
+                             const QString &title, const QString &picture);
+    bool updatePending() const { return updatePending_; }
+    QStringList updateZipList() const { return updateZipList_; }
+
+private:
+    bool updatePending_ = false;
+    QStringList updateZipList_;
+};
+
+// The Data Manager: the environment, the locations and the settings its
+// parts share, and the parts, each with its own work. What the window asks
+// of it is answered by the part whose work it is.
 class DataManager {
 public:
     explicit DataManager(DataManagerEnvironment environment, LocationState &state = DataLocations());
@@ -111,148 +294,136 @@ public:
     const DataManagerEnvironment &environment() const { return env_; }
     LocationState &state() { return state_; }
     const LocationTable &table() const { return state_.table; }
+    DataManagerSettings &settings() { return settings_; }
+
+    DataManagerServer &server() { return server_; }
+    LocationList &list() { return list_; }
+    LocationEditor &editor() { return editor_; }
+    DatabaseCreator &creator() { return creator_; }
+    LocationLauncher &launcher() { return launcher_; }
+    ProgramUpdater &updater() { return updater_; }
 
     // Showing: reads the settings, the data folder and the list, and selects
     // the remembered location (which connects to it). Returns its number.
-    int show();
-    // What the window shows of the selected location.
-    struct LocationView {
-        bool launchEnabled = false;
-        QString instruction;
-        QString dataLocation = QStringLiteral("Unknown");
-        QString backupLocation = QStringLiteral("Unknown");
-        QString lastBackup = QStringLiteral("Unknown");
-        QString lastVerification = QStringLiteral("Unknown");
-        QString launchHint;
-        QString checkRepairCaption = QStringLiteral("Check/Repair Tables...");
-    };
+    int show() { return list_.show(); }
+    using LocationView = pennant::LocationView;
     // Selects location Number (0: none): connects to learn its file, keeps the
     // ODBC data source and the remembered selection up to date.
-    LocationView showLocation(int number);
-    const LocationView &view() const { return view_; }
-    QString caption() const;
-    QString locationsLabel() const;
+    LocationView showLocation(int number) { return list_.showLocation(number); }
+    const LocationView &view() const { return list_.view(); }
+    QString caption() const { return list_.caption(); }
+    QString locationsLabel() const { return list_.locationsLabel(); }
 
     // Launch: the checks, then the hand-over. Nothing when refused or stopped
     // (the reason was shown).
-    std::optional<DataManagerResult> launch();
+    std::optional<DataManagerResult> launch() { return launcher_.launch(); }
 
     // Activation of the window: the published list on a client workstation,
     // the first-run creation, or the backup reminder.
-    void activate();
+    void activate() { launcher_.activate(); }
     // Set when the first-run creation asks for the new database to be launched.
-    bool launchRequested() const { return launchRequested_; }
-    void clearLaunchRequest() { launchRequested_ = false; }
+    bool launchRequested() const { return launcher_.launchRequested(); }
+    void clearLaunchRequest() { launcher_.clearLaunchRequest(); }
     // The first-run creation is due in this showing (offered at activation).
-    bool firstRunDue() const;
+    bool firstRunDue() const { return launcher_.firstRunDue(); }
     // The update check after the first showing: true when it should run
     // (never in a showing that offers the first database).
-    bool updateCheckWanted() const;
+    bool updateCheckWanted() const { return updater_.updateCheckWanted(); }
     // Asks whether to check for updates when the check is due; Yes runs the
     // upgrade command, and either answer is recorded, so that the question
     // comes again only after "Update Check Days".
-    void runUpdateCheck();
+    void runUpdateCheck() { updater_.runUpdateCheck(); }
 
     // Commands.
-    void addExistingLocation();
-    void makeNewLocation();
-    bool createFirstDatabase(QString organisationName);
+    void addExistingLocation() { editor_.addExistingLocation(); }
+    void makeNewLocation() { creator_.makeNewLocation(); }
+    bool createFirstDatabase(QString organisationName) { return creator_.createFirstDatabase(std::move(organisationName)); }
     int addLocationRow(const QString &locationType, const QString &description, const QString &location,
-                       const QString &username, const QString &password, const QString &server);
+                       const QString &username, const QString &password, const QString &server)
+    {
+        return editor_.addLocationRow(locationType, description, location, username, password, server);
+    }
     // Sets up a new database (Database: a connection string; empty: the
     // selected location's) in one transaction: the start-up wizard due, the
     // client configuration's defaults, the organisation's name. False when
     // it could not (shown in an error box, naming ShownAs); nothing is kept.
     bool initialiseNewDatabase(const QString &organisationName, const QString &database = {},
-                               const QString &shownAs = {});
-    void removeLocation();
+                               const QString &shownAs = {})
+    {
+        return creator_.initialiseNewDatabase(organisationName, database, shownAs);
+    }
+    void removeLocation() { editor_.removeLocation(); }
     // Runs the location dialog (mode 0 edit the current location, 1 add).
     // A location to add, or an edited one whose database, server, user,
     // password or connection changed, is stored only when Accept agrees
     // (default: its database opens); it returns false after showing why.
     // Mode 1 returns whether the location was added.
     bool editLocationDetails(int mode, const QString &locationPath, const QString &workstationPath,
-                             const std::function<bool(const PennantRec &)> &accept = {});
-    void updateFromMainWorkstation(bool fromMenu);
-    void upgradeCommand();
-    void removeCustomReports();
-    bool masterPasswordWanted();
+                             const std::function<bool(const PennantRec &)> &accept = {})
+    {
+        return editor_.editLocationDetails(mode, locationPath, workstationPath, accept);
+    }
+    void updateFromMainWorkstation(bool fromMenu) { editor_.updateFromMainWorkstation(fromMenu); }
+    void upgradeCommand() { updater_.upgradeCommand(); }
+    void removeCustomReports() { launcher_.removeCustomReports(); }
+    bool masterPasswordWanted() { return server_.masterPasswordWanted(); }
     // A connection to the selected location's database with the
     // administrator's credentials (the upgrade log reads through it); nothing
     // when no location is selected or the connection failed (its error was
     // shown).
-    std::unique_ptr<db::Connection> administratorConnection();
+    std::unique_ptr<db::Connection> administratorConnection() { return server_.administratorConnection(); }
     // The folder the upgrade log writes its bootstrap file into: the folder of
     // the database for a location without a server or on this computer, else
     // the program folder.
-    QString specstrapFolder() const;
+    QString specstrapFolder() const { return list_.specstrapFolder(); }
     // The folder "Explore Location" opens; empty: none.
-    QString exploreFolder() const;
-    QStringList networkMappings() const;
+    QString exploreFolder() const { return list_.exploreFolder(); }
+    QStringList networkMappings() const { return list_.networkMappings(); }
     // Sorting: the numbers in the order of their descriptions (case ignored).
-    QList<int> sortedNumbers() const;
+    QList<int> sortedNumbers() const { return list_.sortedNumbers(); }
     // The number of the first description beginning with Character.
-    int numberForKey(QChar character) const;
+    int numberForKey(QChar character) const { return list_.numberForKey(character); }
 
     // UpdateCheckDue: mode 0 records today, mode 1 checks.
-    bool updateCheckDue(const QString &name, int mode);
+    bool updateCheckDue(const QString &name, int mode) { return updater_.updateCheckDue(name, mode); }
 
-    bool updatePending() const { return updatePending_; }
-    QStringList updateZipList() const { return updateZipList_; }
+    bool updatePending() const { return updater_.updatePending(); }
+    QStringList updateZipList() const { return updater_.updateZipList(); }
     // Starts the updater when an update is pending (the window closing).
-    void closing();
+    void closing() { updater_.closing(); }
     static bool StartUpdater(const QString &updaterPath, const QString &zipList, const QString &targetFolder,
-                             const QString &title, const QString &picture);
+                             const QString &title, const QString &picture)
+    {
+        return ProgramUpdater::StartUpdater(updaterPath, zipList, targetFolder, title, picture);
+    }
 
-    QString programFolder() const { return programFolder_; }
-    QString dataFolder() const { return dataFolder_; }
-    bool firstTimeRun() const { return firstTimeRun_; }
-    bool allowUpdates() const { return allowUpdates_; }
-    bool isDevelopmentCopy() const;
+    QString programFolder() const { return settings_.programFolder; }
+    QString dataFolder() const { return settings_.dataFolder; }
+    bool firstTimeRun() const { return settings_.firstTimeRun; }
+    bool allowUpdates() const { return settings_.allowUpdates; }
+    bool isDevelopmentCopy() const { return launcher_.isDevelopmentCopy(); }
 
     // The location dialog: the window installs one that shows Tfrmdialog;
     // tests install their own. Receives the proposal; returns the boxes as
-    // left, with accepted set on OK. A workstation path chosen with the browse
-    // button in edit mode is kept in chosenWorkStationPath even on cancel.
-    struct LocationDialogOutcome {
-        bool accepted = false;
-        LocationDetails details;
-        QString chosenWorkStationPath;
-    };
+    // left, with accepted set on OK.
+    using LocationDialogOutcome = pennant::LocationDialogOutcome;
     std::function<LocationDialogOutcome(const LocationDetails &)> locationDialog;
 
 private:
-    DatabaseCredentials credentials(bool administrator) const;
-    // The parameters of a connection to Database with those credentials.
-    db::ConnectionParams connectionParams(const QString &database, bool administrator) const;
-    bool connect(const QString &database, bool administrator, bool showError);
-    void disconnect();
-    void writeOdbcDataSource(const PennantRec &rec);
-    bool restoreBackupToLocation(const QString &backupFile, const PennantRec &rec);
-    int selectHighest();
-    QString programFile() const;
-    QString organisationName() const;
-    // Whether the database of a location to add opens; when not, an error
-    // box names the location, then gives the engine's message.
-    bool locationOpens(const PennantRec &rec);
-    bool copyTemplate(const QString &templateFile, const QString &target);
-
     DataManagerEnvironment env_;
     LocationState &state_;
-    std::unique_ptr<db::Connection> connection_;
-    LocationView view_;
-    QString programFolder_;
-    QString dataFolder_;
-    QString organisationName_;
-    bool firstTimeRun_ = false;
-    bool allowUpdates_ = true;
-    bool checkForUpdates_ = true;
-    bool odbcDriverInstalled_ = false;
-    bool activationAttached_ = true;
-    bool launchRequested_ = false;
-    bool firstRunOffered_ = false;
-    bool updatePending_ = false;
-    QStringList updateZipList_;
+    DataManagerSettings settings_;
+    // The server first: the parts may use its connection until they go.
+    DataManagerServer server_{*this};
+    LocationList list_{*this};
+    LocationEditor editor_{*this};
+    DatabaseCreator creator_{*this};
+    LocationLauncher launcher_{*this};
+    ProgramUpdater updater_{*this};
 };
+
+inline const DataManagerEnvironment &DataManagerPart::env() const { return dm_.environment(); }
+inline LocationState &DataManagerPart::state() const { return dm_.state(); }
+inline DataManagerSettings &DataManagerPart::shared() const { return dm_.settings(); }
 
 } // namespace pennant

@@ -74,34 +74,34 @@ QString CopyFileWhole(const QString &source, const QString &target)
     return {};
 }
 
-bool DataManager::copyTemplate(const QString &templateFile, const QString &target)
+bool DatabaseCreator::copyTemplate(const QString &templateFile, const QString &target)
 {
     return CopyFileWhole(templateFile, target).isEmpty();
 }
 
-QString DataManager::organisationName() const
+QString DatabaseCreator::organisationName() const
 {
     return ReadSetting(QStringLiteral("Install_Organisation"), QString(), QStringLiteral("S"), true, ProductKey)
         .toString();
 }
 
-void DataManager::makeNewLocation()
+void DatabaseCreator::makeNewLocation()
 {
-    if (state_.table.isFull()) {
+    if (state().table.isFull()) {
         dialogs().message(TooManyLocationsMessage(), Icon::Warning);
-        selectHighest();
+        dm_.list().selectHighest();
         return;
     }
-    QDir().mkpath(dataFolder_);
-    const QString folder = dialogs().chooseFolder(QStringLiteral("Please make a new data folder"), dataFolder_);
+    QDir().mkpath(shared().dataFolder);
+    const QString folder = dialogs().chooseFolder(QStringLiteral("Please make a new data folder"), shared().dataFolder);
     if (folder.isEmpty()) {
-        selectHighest();
+        dm_.list().selectHighest();
         return;
     }
     const bool folderWasThere = QFileInfo(folder).isDir();
     if (!folderWasThere && !QDir().mkdir(folder)) {
         errorBox(QStringLiteral("Unable to create the folder, please check your access rights to this location."));
-        selectHighest();
+        dm_.list().selectHighest();
         return;
     }
     const QDir dir(folder);
@@ -115,7 +115,7 @@ void DataManager::makeNewLocation()
     if (templateFile.isEmpty()) {
         errorBox(QStringLiteral("The blank database to be copied was not found.") + QLatin1Char('\n') +
                  QStringLiteral("Please contact Kestrelby Support for assistance"));
-        selectHighest();
+        dm_.list().selectHighest();
         return;
     }
     const QString newFile = dir.filePath(QStringLiteral("pennant.fdb"));
@@ -129,18 +129,18 @@ void DataManager::makeNewLocation()
     if (!copyTemplate(templateFile, building)) {
         removeMade(building, madeFolder);
         errorBox(QStringLiteral("Unable to create new database at location %1").arg(QDir::toNativeSeparators(newFile)));
-        selectHighest();
+        dm_.list().selectHighest();
         return;
     }
     // A database on another computer is set up through its server.
     const bool network = IsMappedNetworkDrive(newFile);
-    const QString proposed = network ? MapLocationPath(newFile, GetServerOfPath(newFile), state_.table) : newFile;
+    const QString proposed = network ? MapLocationPath(newFile, GetServerOfPath(newFile), state().table) : newFile;
     const QString organisation = organisationName();
-    const bool added = editLocationDetails(1, proposed, network ? newFile : QString(), [&](const PennantRec &rec) {
+    const bool added = dm_.editor().editLocationDetails(1, proposed, network ? newFile : QString(), [&](const PennantRec &rec) {
         // Only the database just made is set up, never one the dialog was
         // pointed at instead.
         if (rec.Location != proposed)
-            return locationOpens(rec);
+            return dm_.editor().locationOpens(rec);
         PennantRec copy = rec;
         copy.Location = siblingPath(rec.Location, buildingName);
         if (!initialiseNewDatabase(organisation, ConnectString(copy), newFile))
@@ -154,12 +154,12 @@ void DataManager::makeNewLocation()
     });
     if (!added)
         removeMade(building, madeFolder);
-    selectHighest();
+    dm_.list().selectHighest();
 }
 
-bool DataManager::createFirstDatabase(QString organisationName)
+bool DatabaseCreator::createFirstDatabase(QString organisationName)
 {
-    const QString title = env_.applicationTitle;
+    const QString title = env().applicationTitle;
     const auto firstRunOff = [] {
         WriteSetting(QStringLiteral("First Time Run"), 0, QStringLiteral("I"), true, ProductKey);
     };
@@ -168,7 +168,7 @@ bool DataManager::createFirstDatabase(QString organisationName)
                           .arg(title),
                       Icon::Question);
     const QString suggested = cleanFolderName(organisationName);
-    QDir().mkpath(dataFolder_);
+    QDir().mkpath(shared().dataFolder);
     QString folderName;
     bool made = false;
     for (int attempt = 0; attempt < 3 && !made; ++attempt) {
@@ -186,7 +186,7 @@ bool DataManager::createFirstDatabase(QString organisationName)
             errorBox(QStringLiteral("Please enter your organisation name."));
             continue;
         }
-        const QString folder = QDir(dataFolder_).filePath(name);
+        const QString folder = QDir(shared().dataFolder).filePath(name);
         if (QFileInfo::exists(folder)) {
             errorBox(QStringLiteral("The folder %1 already exists.\nPlease try again.").arg(QDir::toNativeSeparators(folder)));
             continue;
@@ -202,24 +202,24 @@ bool DataManager::createFirstDatabase(QString organisationName)
     }
     QString madeFolder;
     if (made) {
-        madeFolder = QDir(dataFolder_).filePath(folderName);
+        madeFolder = QDir(shared().dataFolder).filePath(folderName);
     } else {
         // The fallback name may already hold a database (made by an earlier
         // first run): that one is never replaced by a blank copy; the next
         // free name is taken instead.
         const QString fallback = QStringLiteral("My Organisation");
         folderName = fallback;
-        for (int n = 2; QFileInfo::exists(QDir(dataFolder_).filePath(folderName + QStringLiteral("/pennant.fdb"))) ||
-                        QFileInfo::exists(QDir(dataFolder_).filePath(folderName + QStringLiteral("/pennant.gdb")));
+        for (int n = 2; QFileInfo::exists(QDir(shared().dataFolder).filePath(folderName + QStringLiteral("/pennant.fdb"))) ||
+                        QFileInfo::exists(QDir(shared().dataFolder).filePath(folderName + QStringLiteral("/pennant.gdb")));
              ++n)
             folderName = fallback + QLatin1Char(' ') + QString::number(n);
         organisationName = fallback;
         dialogs().message(QStringLiteral("Your %1 database will be created with the name \"%2\"").arg(title, folderName));
-        const QString folder = QDir(dataFolder_).filePath(folderName);
+        const QString folder = QDir(shared().dataFolder).filePath(folderName);
         if (!QFileInfo::exists(folder) && QDir().mkpath(folder))
             madeFolder = folder;
     }
-    const QString newFile = QDir(QDir(dataFolder_).filePath(folderName)).filePath(QStringLiteral("pennant.fdb"));
+    const QString newFile = QDir(QDir(shared().dataFolder).filePath(folderName)).filePath(QStringLiteral("pennant.fdb"));
     const QString templateFile = TemplateDatabase(false);
     if (templateFile.isEmpty()) {
         errorBox(QStringLiteral("The blank database to be copied was not found."));
@@ -237,9 +237,9 @@ bool DataManager::createFirstDatabase(QString organisationName)
         organisationName = folderName;
     if (IsMappedNetworkDrive(newFile)) {
         // The copy stays when the dialog is cancelled; nothing else is set up.
-        if (!editLocationDetails(1, newFile, {}, [&](const PennantRec &rec) {
+        if (!dm_.editor().editLocationDetails(1, newFile, {}, [&](const PennantRec &rec) {
                 if (rec.Location != newFile)
-                    return locationOpens(rec);
+                    return dm_.editor().locationOpens(rec);
                 return initialiseNewDatabase(organisationName, ConnectString(rec), newFile);
             }))
             return false;
@@ -251,28 +251,28 @@ bool DataManager::createFirstDatabase(QString organisationName)
             firstRunOff();
             return false;
         }
-        addLocationRow(QStringLiteral("SIN"), folderName, newFile, NewLocationUser(), NewLocationPassword(), {});
+        dm_.editor().addLocationRow(QStringLiteral("SIN"), folderName, newFile, NewLocationUser(),
+                                    NewLocationPassword(), {});
     }
-    selectHighest();
-    activationAttached_ = false;
-    launchRequested_ = true;
+    dm_.list().selectHighest();
+    dm_.launcher().requestLaunch();
     return true;
 }
 
-bool DataManager::initialiseNewDatabase(const QString &organisationName, const QString &database,
+bool DatabaseCreator::initialiseNewDatabase(const QString &organisationName, const QString &database,
                                         const QString &shownAs)
 {
     // The connection failure is shown by connect().
-    if (!connect(database.isEmpty() ? state_.connectString : database, true, true))
+    if (!dm_.server().connect(database.isEmpty() ? state().connectString : database, true, true))
         return false;
     struct Disconnect {
-        DataManager *m;
+        DataManagerServer *m;
         ~Disconnect() { m->disconnect(); }
-    } closeAtEnd{this};
+    } closeAtEnd{&dm_.server()};
     // One transaction: the new database is set up whole or not at all.
     QString statement;
     try {
-        db::Transaction tr(*connection_);
+        db::Transaction tr(dm_.server().connection());
         const auto run = [&](const QString &sql, const QVariantList &params) {
             statement = sql;
             db::Query q(tr, sql);
@@ -280,11 +280,11 @@ bool DataManager::initialiseNewDatabase(const QString &organisationName, const Q
             q.execute();
         };
         run(QStringLiteral("Update IDCtrl Set RunSetupWizard='T'"), {});
-        if (env_.clientId == QLatin1String("0003"))
+        if (env().clientId == QLatin1String("0003"))
             run(QStringLiteral("Update IDCtrl Set HoopExp2= :CE"),
-                {QDir(programFolder_).filePath(QStringLiteral("courtdump"))});
-        if (env_.clientDefaults) {
-            const NewDatabaseDefaults &d = *env_.clientDefaults;
+                {QDir(shared().programFolder).filePath(QStringLiteral("courtdump"))});
+        if (env().clientDefaults) {
+            const NewDatabaseDefaults &d = *env().clientDefaults;
             const auto tf = [](bool b) { return b ? QStringLiteral("T") : QStringLiteral("F"); };
             run(QStringLiteral("Update IDCtrl Set UseTeamsasUmpires=:UT"), {tf(d.useTeamsAsUmpires)});
             run(QStringLiteral("Update IDCtrl Set UseClubsasUmpires=:UC"), {tf(d.useClubsAsUmpires)});
@@ -298,7 +298,7 @@ bool DataManager::initialiseNewDatabase(const QString &organisationName, const Q
                 run(QStringLiteral("Update IDCtrl Set Catch_Phrase=:CP"), {d.catchPhrase});
             if (!d.reportFooterText.isEmpty())
                 run(QStringLiteral("Update IDCtrl Set Report_Footer_Text=:RF"), {d.reportFooterText});
-            run(QStringLiteral("Update IDCtrl Set Default_Sport=:DS"), {env_.defaultSportId});
+            run(QStringLiteral("Update IDCtrl Set Default_Sport=:DS"), {env().defaultSportId});
         }
         run(QStringLiteral("Update IDCtrl Set Real_Registration_Name=:RN"), {organisationName});
         run(QStringLiteral("Update IDCtrl Set Registration_Name=:RN"), {organisationName});

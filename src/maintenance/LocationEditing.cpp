@@ -60,19 +60,19 @@ void takeDialogDetails(PennantRec &r, const LocationDetails &d)
 
 // Adding and removing ------------------------------------------------------------------------
 
-int DataManager::selectHighest()
+int LocationList::selectHighest()
 {
-    const int n = state_.table.count();
+    const int n = state().table.count();
     showLocation(n);
     return n;
 }
 
-bool DataManager::locationOpens(const PennantRec &rec)
+bool LocationEditor::locationOpens(const PennantRec &rec)
 {
     const QString database = ConnectString(rec);
     auto c = std::make_unique<db::Connection>();
     try {
-        c->open(connectionParams(database, true));
+        c->open(dm_.server().connectionParams(database, true));
         c->close();
         return true;
     } catch (const db::DbError &e) {
@@ -82,14 +82,14 @@ bool DataManager::locationOpens(const PennantRec &rec)
     }
 }
 
-void DataManager::addExistingLocation()
+void LocationEditor::addExistingLocation()
 {
-    if (state_.table.isFull()) {
+    if (state().table.isFull()) {
         dialogs().message(TooManyLocationsMessage(), Icon::Information);
-        selectHighest();
+        dm_.list().selectHighest();
         return;
     }
-    const QString start = QFileInfo(dataFolder_).isDir() ? dataFolder_ : QString();
+    const QString start = QFileInfo(shared().dataFolder).isDir() ? shared().dataFolder : QString();
     const QString file = dialogs().openFileName(
         {}, start,
         QStringLiteral("All Database files (*.gdb,*.fdb,*.gbk,*.fbk,*.zip)|*.gdb;*.fdb;*.gbk;*.fbk;*.zip|Firebird Files "
@@ -120,10 +120,10 @@ void DataManager::addExistingLocation()
         rec.Protocol = 0;
         if (database) {
             rec.WorkStationPath = file;
-            rec.Location = MapLocationPath(file, rec.Server, state_.table);
+            rec.Location = MapLocationPath(file, rec.Server, state().table);
         } else {
             rec.WorkStationPath = withExtension(file, QStringLiteral(".fdb"));
-            backupSource = MapLocationPath(file, rec.Server, state_.table);
+            backupSource = MapLocationPath(file, rec.Server, state().table);
             rec.Location = withExtension(backupSource, QStringLiteral(".fdb"));
         }
     } else {
@@ -141,8 +141,8 @@ void DataManager::addExistingLocation()
             // A local zip is unpacked into a folder of its own and restored
             // into the data folder, never beside the zip.
             if (!network) {
-                QDir().mkpath(dataFolder_);
-                unpacked.emplace(QDir(dataFolder_).filePath(QStringLiteral(".unzip-XXXXXX")));
+                QDir().mkpath(shared().dataFolder);
+                unpacked.emplace(QDir(shared().dataFolder).filePath(QStringLiteral(".unzip-XXXXXX")));
                 if (!unpacked->isValid()) {
                     unpacked.emplace();
                     if (!unpacked->isValid()) {
@@ -160,14 +160,14 @@ void DataManager::addExistingLocation()
             const QString extracted = unzipped.backupFile;
             if (network) {
                 rec.WorkStationPath = withExtension(extracted, QStringLiteral(".fdb"));
-                backupSource = MapLocationPath(extracted, rec.Server, state_.table);
+                backupSource = MapLocationPath(extracted, rec.Server, state().table);
                 rec.Location = withExtension(backupSource, QStringLiteral(".fdb"));
             } else {
                 backupSource = extracted;
                 QString name = cleanFolderName(QFileInfo(extracted).completeBaseName()).trimmed();
                 if (name.isEmpty())
                     name = QStringLiteral("Restored");
-                const QString folder = freeFolder(dataFolder_, name);
+                const QString folder = freeFolder(shared().dataFolder, name);
                 if (!QDir().mkpath(folder)) {
                     errorBox(QStringLiteral("Unable to create the folder, please check your access rights to this "
                                             "location."));
@@ -178,7 +178,7 @@ void DataManager::addExistingLocation()
             }
         }
         const bool targetWasThere = QFileInfo::exists(network ? rec.WorkStationPath : rec.Location);
-        if (!restoreBackupToLocation(backupSource, rec)) {
+        if (!dm_.server().restoreBackupToLocation(backupSource, rec)) {
             if (!madeFolder.isEmpty())
                 removeMade(targetWasThere ? QString() : rec.Location, madeFolder);
             errorBox(QStringLiteral("The location was not added because the restore was unsuccessful."));
@@ -201,19 +201,19 @@ void DataManager::addExistingLocation()
         skipDuplicateTest = true;
     }
     if (!skipDuplicateTest) {
-        if (const int listed = state_.table.find(rec.Location)) {
+        if (const int listed = state().table.find(rec.Location)) {
             if (dialogs().confirm(
                     QStringLiteral("This data is already installed in the Data Manager, would you like to select it now?")))
-                showLocation(listed);
+                dm_.list().showLocation(listed);
             return;
         }
     }
     if (!editLocationDetails(1, rec.Location, rec.WorkStationPath))
         abandon();
-    selectHighest();
+    dm_.list().selectHighest();
 }
 
-int DataManager::addLocationRow(const QString &locationType, const QString &description, const QString &location,
+int LocationEditor::addLocationRow(const QString &locationType, const QString &description, const QString &location,
                                 const QString &username, const QString &password, const QString &server)
 {
     PennantRec r;
@@ -225,55 +225,55 @@ int DataManager::addLocationRow(const QString &locationType, const QString &desc
     r.Server = server;
     r.ConnectionType = server.isEmpty() ? 0 : 1;
     r.TestData = QStringLiteral("0");
-    const int number = state_.table.append(r);
+    const int number = state().table.append(r);
     if (number == 0)
         return 0;
-    state_.current = number;
-    showLocation(number);
-    RefreshLocations(state_.table);
-    LoadLocations(state_.table);
-    for (int n : sortedNumbers())
-        if (state_.table[n].Description == description) {
-            state_.current = n;
+    state().current = number;
+    dm_.list().showLocation(number);
+    RefreshLocations(state().table);
+    LoadLocations(state().table);
+    for (int n : dm_.list().sortedNumbers())
+        if (state().table[n].Description == description) {
+            state().current = n;
             return n;
         }
     return number;
 }
 
-void DataManager::removeLocation()
+void LocationEditor::removeLocation()
 {
-    const PennantRec *r = state_.currentRec();
-    if (state_.table.count() == 0 || !r)
+    const PennantRec *r = state().currentRec();
+    if (state().table.count() == 0 || !r)
         return;
     if (!dialogs().confirm(QStringLiteral("Are you sure you wish to remove \"%1\" from the list?").arg(r->Description)))
         return;
-    const int n = state_.current;
-    state_.table.remove(n);
+    const int n = state().current;
+    state().table.remove(n);
     // Erased and rewritten in one write: a failure keeps the stored list whole.
-    RefreshLocations(state_.table);
-    LoadLocations(state_.table);
-    showLocation(std::min(n, state_.table.count()));
+    RefreshLocations(state().table);
+    LoadLocations(state().table);
+    dm_.list().showLocation(std::min(n, state().table.count()));
 }
 
-bool DataManager::editLocationDetails(int mode, const QString &locationPath, const QString &workstationPath,
+bool LocationEditor::editLocationDetails(int mode, const QString &locationPath, const QString &workstationPath,
                                       const std::function<bool(const PennantRec &)> &accept)
 {
-    if (!locationDialog)
+    if (!dm_.locationDialog)
         return false;
-    if (mode == 1 && state_.table.isFull()) {
+    if (mode == 1 && state().table.isFull()) {
         dialogs().message(TooManyLocationsMessage(), Icon::Information);
         return false;
     }
-    const PennantRec *current = state_.currentRec();
+    const PennantRec *current = state().currentRec();
     if (mode == 0 && !current)
         return false;
     const LocationDetails proposal =
-        ProposeLocationDetails(mode, current, locationPath, workstationPath, state_.table);
-    const LocationDialogOutcome out = locationDialog(proposal);
+        ProposeLocationDetails(mode, current, locationPath, workstationPath, state().table);
+    const LocationDialogOutcome out = dm_.locationDialog(proposal);
     const LocationDetails &d = out.details;
 
     if (mode == 0 && !out.chosenWorkStationPath.isEmpty())
-        state_.table[state_.current].WorkStationPath = out.chosenWorkStationPath;
+        state().table[state().current].WorkStationPath = out.chosenWorkStationPath;
     bool added = false;
     if (out.accepted && mode == 1) {
         PennantRec r;
@@ -288,40 +288,40 @@ bool DataManager::editLocationDetails(int mode, const QString &locationPath, con
             return false;
         QDir().mkpath(r.ExportPath);
         QDir().mkpath(r.ImportPath);
-        state_.current = state_.table.append(r);
+        state().current = state().table.append(r);
         added = true;
     } else if (out.accepted && mode == 0) {
-        PennantRec r = state_.table[state_.current];
+        PennantRec r = state().table[state().current];
         takeDialogDetails(r, d);
         r.Protocol = d.protocol < 0 ? 0 : d.protocol;
         // As for a new location: a changed way to the database must open,
         // else the location keeps what it had.
-        const PennantRec &was = state_.table[state_.current];
+        const PennantRec &was = state().table[state().current];
         const bool wayChanged = r.Location != was.Location || r.Server != was.Server ||
                                 r.Username != was.Username || r.Password != was.Password ||
                                 r.ConnectionType != was.ConnectionType || r.Protocol != was.Protocol;
         if (wayChanged && (accept ? !accept(r) : !locationOpens(r)))
             return false;
-        state_.table[state_.current] = r;
+        state().table[state().current] = r;
     }
-    if (d.publishVisible && state_.currentRec()) {
+    if (d.publishVisible && state().currentRec()) {
         try {
-            PublishLocation(state_.table[state_.current], state_.current, d.publish);
+            PublishLocation(state().table[state().current], state().current, d.publish);
         } catch (const EInOutError &e) {
             ShowErrorMessage(e.message(), QStringLiteral("publishing the location"));
         }
     }
-    RefreshLocations(state_.table);
+    RefreshLocations(state().table);
     // A new location is shown here; an edited one by the caller, which shows
     // the list again.
     if (added)
-        showLocation(state_.current);
+        dm_.list().showLocation(state().current);
     return mode == 1 ? added : out.accepted;
 }
 
-void DataManager::updateFromMainWorkstation(bool fromMenu)
+void LocationEditor::updateFromMainWorkstation(bool fromMenu)
 {
-    const PublishedImport imported = ImportPublishedLocations(state_.table, programFile());
+    const PublishedImport imported = ImportPublishedLocations(state().table, dm_.server().programFile());
     if (!imported.problems.isEmpty())
         dialogs().message(QStringLiteral("The published locations could not all be read:\n") +
                               imported.problems.join(QLatin1Char('\n')),
@@ -336,9 +336,9 @@ void DataManager::updateFromMainWorkstation(bool fromMenu)
         dialogs().message(PublishedImportMessage(imported), Icon::Information);
     bool ok = false;
     int n = GetSelectedLocation().toInt(&ok);
-    if (!ok || n < 1 || n > state_.table.count())
-        n = imported.lastAdded > 0 ? imported.lastAdded : std::min(1, state_.table.count());
-    showLocation(n);
+    if (!ok || n < 1 || n > state().table.count())
+        n = imported.lastAdded > 0 ? imported.lastAdded : std::min(1, state().table.count());
+    dm_.list().showLocation(n);
 }
 
 } // namespace pennant

@@ -60,25 +60,23 @@ bool &StartUpFlag()
 DataManager::DataManager(DataManagerEnvironment environment, LocationState &state)
     : env_(std::move(environment)), state_(state)
 {
-    programFolder_ = WithTrailingSeparator(settings::programFolder());
+    settings_.programFolder = WithTrailingSeparator(settings::programFolder());
 }
 
-DataManager::~DataManager()
+// The server's connection closes when the server goes, the last of the parts.
+DataManager::~DataManager() = default;
+
+QString DataManagerServer::programFile() const
 {
-    disconnect();
+    return env().programFile.isEmpty() ? QCoreApplication::applicationFilePath() : env().programFile;
 }
 
-QString DataManager::programFile() const
+DatabaseCredentials DataManagerServer::credentials(bool administrator) const
 {
-    return env_.programFile.isEmpty() ? QCoreApplication::applicationFilePath() : env_.programFile;
+    return env().databaseCredentials ? env().databaseCredentials(administrator) : DatabaseCredentials{};
 }
 
-DatabaseCredentials DataManager::credentials(bool administrator) const
-{
-    return env_.databaseCredentials ? env_.databaseCredentials(administrator) : DatabaseCredentials{};
-}
-
-db::ConnectionParams DataManager::connectionParams(const QString &database, bool administrator) const
+db::ConnectionParams DataManagerServer::connectionParams(const QString &database, bool administrator) const
 {
     const DatabaseCredentials c = credentials(administrator);
     db::ConnectionParams p;
@@ -88,7 +86,7 @@ db::ConnectionParams DataManager::connectionParams(const QString &database, bool
     return p;
 }
 
-bool DataManager::connect(const QString &database, bool administrator, bool showError)
+bool DataManagerServer::connect(const QString &database, bool administrator, bool showError)
 {
     disconnect();
     connection_ = std::make_unique<db::Connection>();
@@ -103,7 +101,7 @@ bool DataManager::connect(const QString &database, bool administrator, bool show
     }
 }
 
-void DataManager::disconnect()
+void DataManagerServer::disconnect()
 {
     if (connection_)
         connection_->close();
@@ -112,22 +110,22 @@ void DataManager::disconnect()
 
 // Showing ---------------------------------------------------------------------------------
 
-int DataManager::show()
+int LocationList::show()
 {
-    firstTimeRun_ = ReadSetting(QStringLiteral("First Time Run"), 0, QStringLiteral("I"), true, ProductKey).toInt() == 1;
-    odbcDriverInstalled_ = IsOdbcDriverInstalled();
+    shared().firstTimeRun = ReadSetting(QStringLiteral("First Time Run"), 0, QStringLiteral("I"), true, ProductKey).toInt() == 1;
+    shared().odbcDriverInstalled = IsOdbcDriverInstalled();
     LearnComputerIdentity();
-    allowUpdates_ = ReadSetting(QStringLiteral("Allow Updates"), 1, QStringLiteral("I"), true, ProductKey).toInt() > 0;
-    checkForUpdates_ =
+    shared().allowUpdates = ReadSetting(QStringLiteral("Allow Updates"), 1, QStringLiteral("I"), true, ProductKey).toInt() > 0;
+    shared().checkForUpdates =
         ReadSetting(QStringLiteral("Check for Updates"), true, QStringLiteral("B"), true, ProductKey).toBool() &&
-        allowUpdates_;
-    programFolder_ = WithTrailingSeparator(settings::programFolder());
-    dataFolder_ = LoadDataFolder();
-    LoadLocations(state_.table);
+        shared().allowUpdates;
+    shared().programFolder = WithTrailingSeparator(settings::programFolder());
+    shared().dataFolder = LoadDataFolder();
+    LoadLocations(state().table);
 
-    const int count = state_.table.count();
+    const int count = state().table.count();
     if (count == 0) {
-        state_.current = 0;
+        state().current = 0;
         showLocation(0);
         return 0;
     }
@@ -141,31 +139,31 @@ int DataManager::show()
     return n;
 }
 
-QString DataManager::caption() const
+QString LocationList::caption() const
 {
     const QString programVersion =
-        env_.programVersion.isEmpty() ? QString::fromLatin1(version::ProgramVersion) : env_.programVersion;
+        env().programVersion.isEmpty() ? QString::fromLatin1(version::ProgramVersion) : env().programVersion;
     return QStringLiteral("Data Manager") + QStringLiteral(" (") + QStringLiteral("Version") + QLatin1Char(' ') +
            programVersion + QLatin1Char(')');
 }
 
-QString DataManager::locationsLabel() const
+QString LocationList::locationsLabel() const
 {
-    return QStringLiteral("Data Locations") + QStringLiteral(": ") + QString::number(state_.table.count());
+    return QStringLiteral("Data Locations") + QStringLiteral(": ") + QString::number(state().table.count());
 }
 
-DataManager::LocationView DataManager::showLocation(int number)
+LocationView LocationList::showLocation(int number)
 {
     LocationView v;
-    if (number < 1 || number > state_.table.count()) {
+    if (number < 1 || number > state().table.count()) {
         v.instruction = QStringLiteral("Select File --> Add Location to add to list");
-        state_.current = 0;
+        state().current = 0;
         view_ = v;
         return v;
     }
-    const PennantRec &r = state_.table[number];
+    const PennantRec &r = state().table[number];
     v.instruction = QStringLiteral("Select your location and press the Launch button");
-    state_.current = number;
+    state().current = number;
     v.checkRepairCaption = QStringLiteral("Check/Repair Database...");
     v.dataLocation = r.isServer() ? r.Location + QStringLiteral(" (") + QStringLiteral("Server") +
                                         QStringLiteral("- ") + r.Server + QLatin1Char(')')
@@ -179,19 +177,19 @@ DataManager::LocationView DataManager::showLocation(int number)
     try {
         // The machine settings name the selected database only once it has
         // answered: a location that cannot be opened leaves them as they were.
-        state_.connectString = ConnectString(r);
-        if (connect(state_.connectString, env_.systemLogin, true)) {
+        state().connectString = ConnectString(r);
+        if (dm_.server().connect(state().connectString, env().systemLogin, true)) {
             try {
-                state_.databaseFile = db::readOnly(*connection_, [](db::Transaction &tr) {
+                state().databaseFile = db::readOnly(dm_.server().connection(), [](db::Transaction &tr) {
                     return db::scalarString(tr, QStringLiteral("select mon$database_name from mon$database")).trimmed();
                 });
             } catch (const db::DbError &e) {
                 ShowErrorMessage(e.message(), QStringLiteral("reading the database file name"));
             }
-            disconnect();
-            SetConnectString(state_, r);
+            dm_.server().disconnect();
+            SetConnectString(state(), r);
             WriteDatabaseType(r.LocationType);
-            writeOdbcDataSource(r);
+            dm_.server().writeOdbcDataSource(r);
             WriteLauncherValue(QStringLiteral("Selected"), QString::number(number));
         }
     } catch (const EInOutError &e) {
@@ -202,10 +200,10 @@ DataManager::LocationView DataManager::showLocation(int number)
 
 // Launch --------------------------------------------------------------------------------------
 
-std::optional<DataManagerResult> DataManager::launch()
+std::optional<DataManagerResult> LocationLauncher::launch()
 {
-    const PennantRec *current = state_.currentRec();
-    if (state_.table.count() == 0 || !current)
+    const PennantRec *current = state().currentRec();
+    if (state().table.count() == 0 || !current)
         return std::nullopt;
     const PennantRec rec = *current;
     if (rec.LocationType.size() >= 2 && rec.LocationType.at(1) == QLatin1Char('P')) {
@@ -214,22 +212,22 @@ std::optional<DataManagerResult> DataManager::launch()
         return std::nullopt;
     }
     const bool remote = rec.ConnectionType == 1 && !IsLocalHost(rec.Server);
-    if (remote && !IsMappedNetworkDrive(LocationProgramFolder(rec) + QFileInfo(programFile()).fileName())) {
+    if (remote && !IsMappedNetworkDrive(LocationProgramFolder(rec) + QFileInfo(dm_.server().programFile()).fileName())) {
         errorBox(QStringLiteral("This location is on a network drive and must be pointed to a network folder to launch "
                                 "from.\nPlease select the network folder by right clicking on the location and Edit "
                                 "Details."));
         return std::nullopt;
     }
-    state_.connectString = ConnectString(rec);
-    if (!connect(state_.connectString, true, true))
+    state().connectString = ConnectString(rec);
+    if (!dm_.server().connect(state().connectString, true, true))
         return std::nullopt;
 
     struct Disconnect {
-        DataManager *m;
+        DataManagerServer *m;
         ~Disconnect() { m->disconnect(); }
-    } closeAtEnd{this};
+    } closeAtEnd{&dm_.server()};
 
-    if (remote && !IsSupportedFirebirdVersion(connection_->serverVersion())) {
+    if (remote && !IsSupportedFirebirdVersion(dm_.server().connection().serverVersion())) {
         errorBox(QStringLiteral("The server machine is not running the Firebird 2.1 or higher engine. Please launch the "
                                 "database from the server in order to allow the Firebird 2.1 upgrade to take place."));
         return std::nullopt;
@@ -238,7 +236,7 @@ std::optional<DataManagerResult> DataManager::launch()
     // launched: taken as 0, a failed read would pass for a very old database.
     int odsMajor = 0, odsMinor = 0, builtTo = 0, defaultSport = 0;
     try {
-        db::readOnly(*connection_, [&](db::Transaction &tr) {
+        db::readOnly(dm_.server().connection(), [&](db::Transaction &tr) {
             odsMajor = db::scalarInt(tr, QStringLiteral("select mon$ods_major from mon$database"));
             odsMinor = db::scalarInt(tr, QStringLiteral("select mon$ods_minor from mon$database"));
             builtTo = db::scalarInt(tr, QStringLiteral("Select Built_to from VersionIB"));
@@ -256,10 +254,10 @@ std::optional<DataManagerResult> DataManager::launch()
     };
     for (const Edition &e : {Edition{"0003", 6, "basketball"}, Edition{"0001", 18, "hockey"},
                              Edition{"0002", 8, "rugby league"}}) {
-        if (env_.clientId == QLatin1String(e.client) && defaultSport != e.sport &&
+        if (env().clientId == QLatin1String(e.client) && defaultSport != e.sport &&
             !dialogs().confirm(QStringLiteral("The default sport in this database is not %1, are you sure that wish to "
                                               "run the database with %2?")
-                                   .arg(QLatin1String(e.name), env_.applicationTitle),
+                                   .arg(QLatin1String(e.name), env().applicationTitle),
                                Icon::Warning))
             return std::nullopt;
     }
@@ -273,7 +271,7 @@ std::optional<DataManagerResult> DataManager::launch()
                                 "Please contact Kestrelby support for assistance"));
         return std::nullopt;
     }
-    const QString scriptList = QDir(programFolder_).filePath(QStringLiteral("primerlistIB.cfg"));
+    const QString scriptList = QDir(shared().programFolder).filePath(QStringLiteral("primerlistIB.cfg"));
     if (!QFileInfo(scriptList).isFile()) {
         errorBox(QStringLiteral("You are missing the configuration file primerlistib.cfg from the Vudorer folder, please "
                                 "contact Kestrelby support for assistance"));
@@ -283,7 +281,7 @@ std::optional<DataManagerResult> DataManager::launch()
     if (latestBuild < builtTo &&
         dialogs().ask(QStringLiteral("You appear to have data which is more recent than the version of %1. It is highly "
                                      "likely that this data will not run correctly.")
-                              .arg(env_.applicationTitle) +
+                              .arg(env().applicationTitle) +
                           QLatin1Char('\n') + QStringLiteral("Do you wish to continue?"),
                       Button::Yes | Button::No, Icon::Error) != Button::Yes)
         return std::nullopt;
@@ -301,24 +299,24 @@ std::optional<DataManagerResult> DataManager::launch()
         if (answer == Button::Cancel)
             return std::nullopt;
         if (answer == Button::Yes) {
-            disconnect();
-            if (!env_.compactDatabase) {
+            dm_.server().disconnect();
+            if (!env().compactDatabase) {
                 errorBox(QStringLiteral("Compacting is not available in this installation, so the database cannot be "
                                         "upgraded now."));
                 return std::nullopt;
             }
-            if (!env_.compactDatabase(rec) && needsCompact)
+            if (!env().compactDatabase(rec) && needsCompact)
                 return std::nullopt;
-            if (!connect(state_.connectString, true, true))
+            if (!dm_.server().connect(state().connectString, true, true))
                 return std::nullopt;
         }
     }
 
     DataManagerResult result;
-    result.currentLocation = state_.current;
+    result.currentLocation = state().current;
     result.location = rec;
-    result.connectString = state_.connectString;
-    result.databaseFile = state_.databaseFile;
+    result.connectString = state().connectString;
+    result.databaseFile = state().databaseFile;
     result.autoLoginUser = rec.Username;
     result.autoLoginPassword = rec.Password;
     result.testMode = rec.TestData == QLatin1String("1");
@@ -329,32 +327,32 @@ std::optional<DataManagerResult> DataManager::launch()
     };
     result.exportFolder = folder(rec.ExportPath, QStringLiteral("Exports"), rec.Description);
     result.importFolder = folder(rec.ImportPath, QStringLiteral("Imports"), rec.Description);
-    result.updatePending = updatePending_;
-    result.updateZipList = updateZipList_;
+    result.updatePending = dm_.updater().updatePending();
+    result.updateZipList = dm_.updater().updateZipList();
     return result;
 }
 
 // Activation -----------------------------------------------------------------------------------
 
-void DataManager::activate()
+void LocationLauncher::activate()
 {
     if (!activationAttached_)
         return;
-    firstTimeRun_ = ReadSetting(QStringLiteral("First Time Run"), 0, QStringLiteral("I"), true, ProductKey).toInt() == 1;
-    organisationName_ = ReadSetting(QStringLiteral("Install_Organisation"), QStringLiteral("My Organisation"),
+    shared().firstTimeRun = ReadSetting(QStringLiteral("First Time Run"), 0, QStringLiteral("I"), true, ProductKey).toInt() == 1;
+    shared().organisationName = ReadSetting(QStringLiteral("Install_Organisation"), QStringLiteral("My Organisation"),
                                     QStringLiteral("S"), true, ProductKey)
                             .toString();
-    if (organisationName_.isEmpty())
-        organisationName_ = QStringLiteral("My Organisation");
+    if (shared().organisationName.isEmpty())
+        shared().organisationName = QStringLiteral("My Organisation");
 
     const int installation = settings::installationType();
-    if (installation == 3 && IsMappedNetworkDrive(programFile()))
-        updateFromMainWorkstation(false);
+    if (installation == 3 && IsMappedNetworkDrive(dm_.server().programFile()))
+        dm_.editor().updateFromMainWorkstation(false);
 
     if (StartUpFlag()) {
         if (firstRunDue()) {
             firstRunOffered_ = true;
-            createFirstDatabase(organisationName_);
+            dm_.creator().createFirstDatabase(shared().organisationName);
         }
         return;
     }
@@ -362,19 +360,19 @@ void DataManager::activate()
     WriteSetting(QStringLiteral("First Time Run"), 0, QStringLiteral("I"), true, ProductKey);
     // The reminder is about the database the program had open, which need not
     // be the location selected here (a database given with /db=).
-    if (env_.backupReminder && (!state_.inUse.isEmpty() || state_.currentRec())) {
-        const QString inUse = state_.inUse.isEmpty() ? ConnectString(*state_.currentRec()) : state_.inUse;
-        PennantRec rec = LocationOfConnectString(state_.table, inUse);
-        env_.backupReminder(rec);
-        if (rec.Number > 0 && rec.Number <= state_.table.count())
-            state_.table[rec.Number] = rec; // with its backup recorded
-        RefreshLocations(state_.table);
+    if (env().backupReminder && (!state().inUse.isEmpty() || state().currentRec())) {
+        const QString inUse = state().inUse.isEmpty() ? ConnectString(*state().currentRec()) : state().inUse;
+        PennantRec rec = LocationOfConnectString(state().table, inUse);
+        env().backupReminder(rec);
+        if (rec.Number > 0 && rec.Number <= state().table.count())
+            state().table[rec.Number] = rec; // with its backup recorded
+        RefreshLocations(state().table);
     }
     StartUpFlag() = true;
     activationAttached_ = true;
 }
 
-bool DataManager::firstRunDue() const
+bool LocationLauncher::firstRunDue() const
 {
     // A computer that holds databases offers its first database at the first
     // start after installation, and whenever it knows none at all. Offered
@@ -383,35 +381,35 @@ bool DataManager::firstRunDue() const
     const int installation = settings::installationType();
     const bool holdsDatabases = installation != 3;
     return StartUpFlag() && !firstRunOffered_ && holdsDatabases &&
-           ((firstTimeRun_ && (installation == 1 || installation == 2)) || state_.table.count() == 0);
+           ((shared().firstTimeRun && (installation == 1 || installation == 2)) || state().table.count() == 0);
 }
 
-void DataManager::removeCustomReports()
+void LocationLauncher::removeCustomReports()
 {
-    if (!connect(state_.connectString, true, true))
+    if (!dm_.server().connect(state().connectString, true, true))
         return;
     QString error;
-    if (!execSql(*connection_, QStringLiteral("Delete From Reports where IsCustom='T'"), {}, &error))
+    if (!execSql(dm_.server().connection(), QStringLiteral("Delete From Reports where IsCustom='T'"), {}, &error))
         ShowErrorMessage(error, QStringLiteral("running sql statement Delete From Reports where IsCustom='T'"));
-    disconnect();
+    dm_.server().disconnect();
 }
 
-bool DataManager::masterPasswordWanted()
+bool DataManagerServer::masterPasswordWanted()
 {
-    if (!env_.testServerLogin)
+    if (!env().testServerLogin)
         return false;
     const DatabaseCredentials c = credentials(true);
-    return !env_.testServerLogin(c.user, c.password, false);
+    return !env().testServerLogin(c.user, c.password, false);
 }
 
 
-std::unique_ptr<db::Connection> DataManager::administratorConnection()
+std::unique_ptr<db::Connection> DataManagerServer::administratorConnection()
 {
-    if (!state_.currentRec() || state_.connectString.isEmpty())
+    if (!state().currentRec() || state().connectString.isEmpty())
         return nullptr;
     auto c = std::make_unique<db::Connection>();
     try {
-        c->open(connectionParams(state_.connectString, true));
+        c->open(connectionParams(state().connectString, true));
     } catch (const db::DbError &e) {
         ShowErrorMessage(e.message(), ConnectingPlace);
         return nullptr;
@@ -419,17 +417,17 @@ std::unique_ptr<db::Connection> DataManager::administratorConnection()
     return c;
 }
 
-QString DataManager::specstrapFolder() const
+QString LocationList::specstrapFolder() const
 {
-    const PennantRec *r = state_.currentRec();
+    const PennantRec *r = state().currentRec();
     if (r && (r->Server.isEmpty() || IsLocalHost(r->Server)))
         return WithTrailingSeparator(QFileInfo(r->Location).absolutePath());
-    return programFolder_;
+    return shared().programFolder;
 }
 
-QString DataManager::exploreFolder() const
+QString LocationList::exploreFolder() const
 {
-    const PennantRec *r = state_.currentRec();
+    const PennantRec *r = state().currentRec();
     if (!r)
         return {};
     if (r->isServer()) {
@@ -441,33 +439,33 @@ QString DataManager::exploreFolder() const
     return r->Location.isEmpty() ? QString() : QFileInfo(r->Location).absolutePath();
 }
 
-QStringList DataManager::networkMappings() const
+QStringList LocationList::networkMappings() const
 {
     QStringList list;
     ListNetworkDrives(list);
     return list;
 }
 
-bool DataManager::isDevelopmentCopy() const
+bool LocationLauncher::isDevelopmentCopy() const
 {
-    return !env_.developmentMarker.isEmpty() && programFile().toLower().contains(env_.developmentMarker.toLower());
+    return !env().developmentMarker.isEmpty() && dm_.server().programFile().toLower().contains(env().developmentMarker.toLower());
 }
 
-QList<int> DataManager::sortedNumbers() const
+QList<int> LocationList::sortedNumbers() const
 {
     QList<int> numbers;
-    for (int n = 1; n <= state_.table.count(); ++n)
+    for (int n = 1; n <= state().table.count(); ++n)
         numbers << n;
     std::stable_sort(numbers.begin(), numbers.end(), [this](int a, int b) {
-        return state_.table[a].Description.compare(state_.table[b].Description, Qt::CaseInsensitive) < 0;
+        return state().table[a].Description.compare(state().table[b].Description, Qt::CaseInsensitive) < 0;
     });
     return numbers;
 }
 
-int DataManager::numberForKey(QChar character) const
+int LocationList::numberForKey(QChar character) const
 {
     for (int n : sortedNumbers())
-        if (state_.table[n].Description.startsWith(character, Qt::CaseInsensitive))
+        if (state().table[n].Description.startsWith(character, Qt::CaseInsensitive))
             return n;
     return 0;
 }

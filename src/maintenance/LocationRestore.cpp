@@ -14,10 +14,10 @@
 
 namespace pennant {
 
-bool DataManager::restoreBackupToLocation(const QString &backupFile, const PennantRec &rec)
+bool DataManagerServer::restoreBackupToLocation(const QString &backupFile, const PennantRec &rec)
 {
-    if (env_.restoreBackup)
-        return env_.restoreBackup(backupFile, rec);
+    if (env().restoreBackup)
+        return env().restoreBackup(backupFile, rec);
     const DatabaseCredentials c = credentials(true);
     db::ServiceParams sp;
     sp.server = rec.ConnectionType == 1 ? rec.Server : QString();

@@ -11,22 +11,22 @@ namespace pennant {
 
 using namespace datamanager;
 
-void DataManager::writeOdbcDataSource(const PennantRec &rec)
+void DataManagerServer::writeOdbcDataSource(const PennantRec &rec)
 {
-    if (env_.odbcDataSourceName.isEmpty())
+    if (env().odbcDataSourceName.isEmpty())
         return;
-    const DatabaseCredentials c = credentials(env_.systemLogin);
-    if (!odbcDriverInstalled_ || env_.odbcDriverFile.isEmpty()) {
+    const DatabaseCredentials c = credentials(env().systemLogin);
+    if (!shared().odbcDriverInstalled || env().odbcDriverFile.isEmpty()) {
         errorBox(QStringLiteral("The Gemini ODBC drivers are not installed, you will not be able to access reports.\n"
                                 "Please contact Kestrelby support for assistance."));
         return;
     }
     const bool server = rec.ConnectionType == 1;
-    sys::OdbcDataSource ds{env_.odbcDataSourceName, OdbcDriverName,
-                           {{QStringLiteral("Database"), state_.databaseFile},
+    sys::OdbcDataSource ds{env().odbcDataSourceName, OdbcDriverName,
+                           {{QStringLiteral("Database"), state().databaseFile},
                             {QStringLiteral("Server"), server ? rec.Server : QString()},
                             {QStringLiteral("Protocol"), server ? QStringLiteral("2") : QStringLiteral("1")},
-                            {QStringLiteral("Driver"), env_.odbcDriverFile},
+                            {QStringLiteral("Driver"), env().odbcDriverFile},
                             {QStringLiteral("Options"), QStringLiteral("256")},
                             {QStringLiteral("Threading"), QStringLiteral("2")},
                             {QStringLiteral("Password"), c.password},

@@ -19,14 +19,14 @@ namespace pennant {
 
 using namespace datamanager;
 
-bool DataManager::updateCheckWanted() const
+bool ProgramUpdater::updateCheckWanted() const
 {
     // One question at a time: a showing that offers the first database (and
     // then launches it) asks nothing about updates.
-    return StartUpFlag() && !firstTimeRun_ && !firstRunDue() && !firstRunOffered_;
+    return StartUpFlag() && !shared().firstTimeRun && !dm_.launcher().firstRunDue() && !dm_.launcher().firstRunOffered();
 }
 
-bool DataManager::updateCheckDue(const QString &name, int mode)
+bool ProgramUpdater::updateCheckDue(const QString &name, int mode)
 {
     const QString format = QStringLiteral("dd/MM/yyyy");
     if (mode == 0) {
@@ -49,52 +49,52 @@ bool DataManager::updateCheckDue(const QString &name, int mode)
     }
 }
 
-void DataManager::runUpdateCheck()
+void ProgramUpdater::runUpdateCheck()
 {
     const QString name = QStringLiteral("Last Update Check");
-    if (!allowUpdates_ || !checkForUpdates_ || !env_.upgradeNow || !updateCheckDue(name, 1))
+    if (!shared().allowUpdates || !shared().checkForUpdates || !env().upgradeNow || !updateCheckDue(name, 1))
         return;
-    if (dialogs().confirm(QStringLiteral("Would you like to check for %1 updates now ?").arg(env_.applicationTitle)))
+    if (dialogs().confirm(QStringLiteral("Would you like to check for %1 updates now ?").arg(env().applicationTitle)))
         upgradeCommand(); // records the check
     else
         updateCheckDue(name, 0); // "No" holds until the interval has passed again
 }
 
-void DataManager::upgradeCommand()
+void ProgramUpdater::upgradeCommand()
 {
     updateCheckDue(QStringLiteral("Last Update Check"), 0);
-    if (!env_.upgradeNow)
+    if (!env().upgradeNow)
         return;
     UpgradeRequest request;
-    request.programFolder = programFolder_;
+    request.programFolder = shared().programFolder;
     request.method = ReadUpgradeSetting(0);
     request.version = ReadUpgradeSetting(1);
     request.cdDrive = ReadCDDriveSetting();
-    const UpdateOutcome outcome = env_.upgradeNow(request);
+    const UpdateOutcome outcome = env().upgradeNow(request);
     if (outcome.pending) {
         updatePending_ = true;
         updateZipList_ = outcome.zipList;
         dialogs().message(QStringLiteral("There is an update to %1. You must not continue to use the program until this "
                                      "update has taken place. Press OK to continue.")
-                          .arg(env_.applicationTitle),
+                          .arg(env().applicationTitle),
                       Icon::Question);
-    } else if (!firstTimeRun_ && env_.offerReleaseNotes) {
-        env_.offerReleaseNotes();
+    } else if (!shared().firstTimeRun && env().offerReleaseNotes) {
+        env().offerReleaseNotes();
     }
 }
 
-void DataManager::closing()
+void ProgramUpdater::closing()
 {
-    disconnect();
-    const QString updater = QDir(programFolder_).filePath(QStringLiteral("Renewly"));
+    dm_.server().disconnect();
+    const QString updater = QDir(shared().programFolder).filePath(QStringLiteral("Renewly"));
     if (!updatePending_ || !QFileInfo(updater).isFile())
         return;
     const QString picture =
-        !env_.clientId.isEmpty() && !env_.updaterPicture.isEmpty() ? env_.updaterPicture : QStringLiteral("None");
-    StartUpdater(updater, updateZipList_.join(QLatin1Char(',')), programFolder_, env_.applicationTitle, picture);
+        !env().clientId.isEmpty() && !env().updaterPicture.isEmpty() ? env().updaterPicture : QStringLiteral("None");
+    StartUpdater(updater, updateZipList_.join(QLatin1Char(',')), shared().programFolder, env().applicationTitle, picture);
 }
 
-bool DataManager::StartUpdater(const QString &updaterPath, const QString &zipList, const QString &targetFolder,
+bool ProgramUpdater::StartUpdater(const QString &updaterPath, const QString &zipList, const QString &targetFolder,
                                const QString &title, const QString &picture)
 {
     const QString language = ReadSetting(QStringLiteral("Language"), QStringLiteral("EN"), QStringLiteral("S"), true,

@@ -80,13 +80,10 @@ bool exportSection(db::Connection &connection, UploaderStatusSink &sink, const Q
 void writeProfileDate(db::Connection &connection, int profileId, const QString &column, const QString &place)
 {
     try {
-        db::Transaction tr(connection);
-        db::TransactionGuard guard(tr);
-        db::Query q(tr, QStringLiteral("Update KBYUploaderProfiles set %1=:Now where ProfileID=:PID").arg(column));
-        q.setParam(QStringLiteral("Now"), QDateTime::currentDateTime());
-        q.setParam(QStringLiteral("PID"), profileId);
-        q.execute();
-        guard.commit();
+        db::inAction(connection, [&](db::Transaction &tr) {
+            db::exec(tr, QStringLiteral("Update KBYUploaderProfiles set %1=:Now where ProfileID=:PID").arg(column),
+                     {QDateTime::currentDateTime(), profileId});
+        });
     } catch (const std::exception &e) {
         const auto *dbError = dynamic_cast<const db::DbError *>(&e);
         ShowErrorMessage(dbError ? dbError->message() : QString::fromUtf8(e.what()), place);
@@ -133,24 +130,23 @@ QList<UploadItem> ReadUploadItems(db::Connection &connection, int profileId)
                        "or (S.UploaderType = 'L' and S.IS_Active='T'))\n"
                        "Order By s.CodeID")
             .arg(lang);
-    QList<UploadItem> items;
-    db::Transaction tr(connection, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, sql);
-    q.setParam(QStringLiteral("ProfileID"), profileId);
-    for (q.open(); !q.eof(); q.next()) {
-        UploadItem item;
-        item.CodeID = q.asInt(QStringLiteral("CODEID"));
-        item.SportID = q.asInt(QStringLiteral("SPORTID"));
-        item.ComponentType = q.asString(QStringLiteral("COMPONENTTYPE")).trimmed().toUpper();
-        item.RptName = q.asString(QStringLiteral("RPTNAME")).trimmed();
-        item.SqlText = q.asString(QStringLiteral("SQLTEXT"));
-        item.UploadName = q.asString(QStringLiteral("UPLOADNAME")).trimmed();
-        item.SectionName = q.asString(QStringLiteral("SECTIONNAME")).trimmed();
-        items << item;
-    }
-    q.close();
-    tr.commit();
-    return items;
+    return db::readOnly(connection, [&](db::Transaction &tr) {
+        QList<UploadItem> items;
+        db::Query q(tr, sql);
+        q.setParam(QStringLiteral("ProfileID"), profileId);
+        for (q.open(); !q.eof(); q.next()) {
+            UploadItem item;
+            item.CodeID = q.asInt(QStringLiteral("CODEID"));
+            item.SportID = q.asInt(QStringLiteral("SPORTID"));
+            item.ComponentType = q.asString(QStringLiteral("COMPONENTTYPE")).trimmed().toUpper();
+            item.RptName = q.asString(QStringLiteral("RPTNAME")).trimmed();
+            item.SqlText = q.asString(QStringLiteral("SQLTEXT"));
+            item.UploadName = q.asString(QStringLiteral("UPLOADNAME")).trimmed();
+            item.SectionName = q.asString(QStringLiteral("SECTIONNAME")).trimmed();
+            items << item;
+        }
+        return items;
+    });
 }
 
 QString UploadTemplateFolder(bool membership)
@@ -213,14 +209,12 @@ bool DoLadders(db::Connection &connection, UploaderStatusSink &sink, const QStri
 {
     QList<int> ladders;
     try {
-        db::Transaction tr(connection, db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, QStringLiteral("Select distinct ladder_id from comp\nwhere ProfileID=:ProfileID\n"
-                                       "and ladder_id is not null\nand RecStatus=1\norder by ladder_id"));
-        q.setParam(QStringLiteral("ProfileID"), profileId);
-        for (q.open(); !q.eof(); q.next())
-            ladders << q.asInt(0);
-        q.close();
-        tr.commit();
+        ladders = db::readOnly(connection, [&](db::Transaction &tr) {
+            return db::intColumn(tr,
+                                 QStringLiteral("Select distinct ladder_id from comp\nwhere ProfileID=:ProfileID\n"
+                                                "and ladder_id is not null\nand RecStatus=1\norder by ladder_id"),
+                                 {profileId});
+        });
     } catch (const db::DbError &e) {
         ShowErrorMessage(e.message(), QStringLiteral("while generating data"));
         return false;
@@ -373,42 +367,40 @@ QString UnbuiltStatsSelect()
 
 void ClearUnbuiltStatsFlags(db::Connection &connection)
 {
-    db::Transaction tr(connection);
-    db::TransactionGuard guard(tr);
-    db::Query q(tr, QStringLiteral("Update SeasonStats Set NeedsRebuild='F' where  NeedsRebuild='T'"));
-    q.execute();
-    guard.commit();
+    db::inAction(connection, [](db::Transaction &tr) {
+        db::exec(tr, QStringLiteral("Update SeasonStats Set NeedsRebuild='F' where  NeedsRebuild='T'"));
+    });
 }
 
 QString SportMismatchWarning(db::Connection &connection)
 {
-    db::Transaction tr(connection, db::TransactionOptions::readOnlyCommitted());
-    const QString lang = InterfaceLanguageCode();
-    db::Query q(tr, QStringLiteral("Select Count(distinct c.Sport_ID), Min(c.Sport_ID) from Comp c"));
-    q.open();
-    const int sports = q.eof() ? 0 : q.asInt(0);
-    const int compSport = q.eof() ? 0 : q.asInt(1);
-    q.close();
-    if (sports != 1)
-        return {};
-    db::Query d(tr, QStringLiteral("Select Default_Sport from IDCtrl"));
-    d.open();
-    const int defaultSport = d.eof() ? 0 : d.asInt(0);
-    d.close();
-    if (defaultSport == compSport)
-        return {};
-    const auto sportName = [&](int id) {
-        db::Query n(tr, QStringLiteral("Select Coalesce(Name_%1, Name) from Sports where ID=:ID").arg(lang));
-        n.setParam(QStringLiteral("ID"), id);
-        n.open();
-        return n.eof() ? QString() : n.asString(0).trimmed();
-    };
-    const QString defaultName = sportName(defaultSport), compName = sportName(compSport);
-    tr.commit();
-    return QStringLiteral("It appears that your default sport is set to %1 while your competitions are %2. This could "
-                          "lead to unpredictable results on the Kestrelby website. It is recommended that you change "
-                          "the system sport in Preferences to %2 before generating.")
-        .arg(defaultName, compName);
+    return db::readOnly(connection, [&](db::Transaction &tr) -> QString {
+        const QString lang = InterfaceLanguageCode();
+        db::Query q(tr, QStringLiteral("Select Count(distinct c.Sport_ID), Min(c.Sport_ID) from Comp c"));
+        q.open();
+        const int sports = q.eof() ? 0 : q.asInt(0);
+        const int compSport = q.eof() ? 0 : q.asInt(1);
+        q.close();
+        if (sports != 1)
+            return {};
+        db::Query d(tr, QStringLiteral("Select Default_Sport from IDCtrl"));
+        d.open();
+        const int defaultSport = d.eof() ? 0 : d.asInt(0);
+        d.close();
+        if (defaultSport == compSport)
+            return {};
+        const auto sportName = [&](int id) {
+            db::Query n(tr, QStringLiteral("Select Coalesce(Name_%1, Name) from Sports where ID=:ID").arg(lang));
+            n.setParam(QStringLiteral("ID"), id);
+            n.open();
+            return n.eof() ? QString() : n.asString(0).trimmed();
+        };
+        const QString defaultName = sportName(defaultSport), compName = sportName(compSport);
+        return QStringLiteral("It appears that your default sport is set to %1 while your competitions are %2. This could "
+                              "lead to unpredictable results on the Kestrelby website. It is recommended that you change "
+                              "the system sport in Preferences to %2 before generating.")
+            .arg(defaultName, compName);
+    });
 }
 
 void CheckUploadMailServer(const QString &senderAddress, const QString &programTitle)

@@ -8,6 +8,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/Statements.h"
 #include "platform/db/Transaction.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ui/WaitCursor.h"
@@ -132,13 +133,25 @@ bool LiveProfileReady(const LiveScoringContext &ctx)
 
 void StampLiveProfile(db::Connection &conn, int profileId)
 {
-    db::Transaction tr(conn);
-    db::TransactionGuard guard(tr);
-    db::Query q(tr, QStringLiteral("Update KBYUploaderProfiles Set LastSyncTime= :LST where ProfileID= :PID"));
-    q.setParam(QStringLiteral("LST"), QDateTime::currentDateTime());
-    q.setParam(QStringLiteral("PID"), profileId);
-    q.execute();
-    guard.commit();
+    db::inAction(conn, [&](db::Transaction &tr) {
+        db::exec(tr, QStringLiteral("Update KBYUploaderProfiles Set LastSyncTime= :LST where ProfileID= :PID"),
+                 {QDateTime::currentDateTime(), profileId});
+    });
+}
+
+void ExecLogged(db::Connection &conn, const QString &sql, const QVariantMap &params, const QString &logFile)
+{
+    try {
+        db::inAction(conn, [&](db::Transaction &tr) {
+            db::Query q(tr, sql);
+            for (auto it = params.begin(); it != params.end(); ++it)
+                q.setParam(it.key(), it.value());
+            q.execute();
+        });
+    } catch (const db::DbError &e) {
+        if (!logFile.isEmpty())
+            AppendToLog(logFile, e.message(), true);
+    }
 }
 
 LiveRunFrame::LiveRunFrame(LiveScoringContext &context) : ctx_(context)
@@ -463,49 +476,34 @@ struct DownloadRow {
 
 QList<LiveMatchRow> uploadRows(db::Connection &conn, int days)
 {
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, PlaytraceUploadSelect());
-    const QDate today = QDate::currentDate();
-    q.setParam(QStringLiteral("FROMDATE"), today);
-    q.setParam(QStringLiteral("TODATE"), today.addDays(qMax(0, days)));
-    QList<LiveMatchRow> rows;
-    for (q.open(); !q.eof(); q.next())
-        rows << ReadLiveMatchRow(q);
-    return rows;
+    return db::readOnly(conn, [&](db::Transaction &tr) {
+        db::Query q(tr, PlaytraceUploadSelect());
+        const QDate today = QDate::currentDate();
+        q.setParam(QStringLiteral("FROMDATE"), today);
+        q.setParam(QStringLiteral("TODATE"), today.addDays(qMax(0, days)));
+        QList<LiveMatchRow> rows;
+        for (q.open(); !q.eof(); q.next())
+            rows << ReadLiveMatchRow(q);
+        return rows;
+    });
 }
 
 QList<DownloadRow> downloadRows(db::Connection &conn)
 {
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, PlaytraceDownloadSelect());
-    q.setParam(QStringLiteral("TODAY"), QDate::currentDate());
-    QList<DownloadRow> rows;
-    for (q.open(); !q.eof(); q.next()) {
-        DownloadRow r;
-        r.match.Match_ID = q.asInt("Match_ID");
-        r.match.VenueOnlineID = q.asInt64("VenueOnlineID");
-        r.match.CompOnlineID = q.asInt64("CompOnlineID");
-        r.numActions = q.asInt("NumActions");
-        rows << r;
-    }
-    return rows;
-}
-
-// One statement as its own action; a failure is logged, not shown.
-void execLogged(db::Connection &conn, const QString &sql, const QVariantMap &params, const QString &logFile)
-{
-    try {
-        db::Transaction tr(conn);
-        db::TransactionGuard guard(tr);
-        db::Query q(tr, sql);
-        for (auto it = params.begin(); it != params.end(); ++it)
-            q.setParam(it.key(), it.value());
-        q.execute();
-        guard.commit();
-    } catch (const db::DbError &e) {
-        if (!logFile.isEmpty())
-            AppendToLog(logFile, e.message(), true);
-    }
+    return db::readOnly(conn, [&](db::Transaction &tr) {
+        db::Query q(tr, PlaytraceDownloadSelect());
+        q.setParam(QStringLiteral("TODAY"), QDate::currentDate());
+        QList<DownloadRow> rows;
+        for (q.open(); !q.eof(); q.next()) {
+            DownloadRow r;
+            r.match.Match_ID = q.asInt("Match_ID");
+            r.match.VenueOnlineID = q.asInt64("VenueOnlineID");
+            r.match.CompOnlineID = q.asInt64("CompOnlineID");
+            r.numActions = q.asInt("NumActions");
+            rows << r;
+        }
+        return rows;
+    });
 }
 
 } // namespace
@@ -534,7 +532,7 @@ void RunPlaytraceExchange(LiveScoringContext &ctx)
                 QString key;
                 if (live.SendLiveGame(PlaytraceKind, coming[i], key)) {
                     ++sent;
-                    execLogged(conn,
+                    ExecLogged(conn,
                                QStringLiteral("Update Matches set UploadedtoPTX=:UDT,PTXMatchKey=:LK where Match_ID=:MID"),
                                {{QStringLiteral("UDT"), QDateTime::currentDateTime()},
                                 {QStringLiteral("LK"), key},
@@ -580,7 +578,7 @@ void RunPlaytraceExchange(LiveScoringContext &ctx)
                 }
                 status(imported == 1 ? QStringLiteral("1 game has been imported from Playtrace")
                                      : QStringLiteral("%1 games have been imported from Playtrace").arg(imported));
-                execLogged(conn, QStringLiteral("Update KBYUploaderProfiles Set LastSyncTime= :LST where ProfileID= :PID"),
+                ExecLogged(conn, QStringLiteral("Update KBYUploaderProfiles Set LastSyncTime= :LST where ProfileID= :PID"),
                            {{QStringLiteral("LST"), QDateTime::currentDateTime()},
                             {QStringLiteral("PID"), ctx.profileId}},
                            ctx.profile.LogFileName);

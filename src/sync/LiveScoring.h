@@ -23,6 +23,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <functional>
 
@@ -82,6 +83,9 @@ bool LiveProfileReady(const LiveScoringContext &context);
 
 // The profile's last sync time set to now, as an action of its own.
 void StampLiveProfile(db::Connection &connection, int profileId);
+// One statement (named parameters) as an action of its own; a failure is
+// written to LogFile (when given), not shown.
+void ExecLogged(db::Connection &connection, const QString &sql, const QVariantMap &params, const QString &logFile);
 
 // A run's hold on the window: from construction its buttons are disabled and
 // its flags say synchronising and not cancelled; at the end, also when the

@@ -3,6 +3,7 @@
 #include "core/TextDecoding.h"
 #include "core/UploaderSecrets.h"
 #include "platform/db/Query.h"
+#include "platform/db/Statements.h"
 #include "platform/db/Transaction.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/net/Beside.h"
@@ -85,8 +86,7 @@ void readProfile3(db::Connection &connection, OLRProfileRecord &record)
 {
     record.URL.clear();
     record.UserName.clear();
-    {
-        db::Transaction tr(connection, db::TransactionOptions::readOnlyCommitted());
+    db::readOnly(connection, [&](db::Transaction &tr) {
         db::Query q(tr, QStringLiteral("Select UploaderAddress, KBYUserName from KBYUploaderProfiles where ProfileID=:PID"));
         q.setParam(QStringLiteral("PID"), OnlineResultsProfileId);
         q.open();
@@ -94,9 +94,7 @@ void readProfile3(db::Connection &connection, OLRProfileRecord &record)
             record.URL = q.asString(0).trimmed();
             record.UserName = q.asString(1).trimmed();
         }
-        q.close();
-        tr.commit();
-    }
+    });
     record.Password = ReadUploaderCredentials(connection, OnlineResultsProfileId, false).Password;
 }
 

@@ -7,6 +7,7 @@
 #include "ladders/StatsModule.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/Statements.h"
 #include "platform/db/Transaction.h"
 #include "platform/dialogs/Dialogs.h"
 #include "sync/OnlineResults.h"
@@ -38,13 +39,7 @@ void status(const OnlineResultsHooks &hooks, bool span, bool progress, const QSt
 
 int oneInt(db::Connection &connection, const QString &sql)
 {
-    db::Transaction tr(connection, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, sql);
-    q.open();
-    const int v = q.eof() ? 0 : q.asInt(0);
-    q.close();
-    tr.commit();
-    return v;
+    return db::scalarInt(connection, sql);
 }
 
 // The archive copy in "Processed" beside the file, then the file deleted.
@@ -99,40 +94,39 @@ OnlineResultsOutcome ProcessOnlineResultsFile(db::Connection &connection, TStats
         // taking a number from the settings row; a failed import leaves a gap.
         bool numbered = false;
         const int logId = NextTableID(QStringLiteral("ImportLogID"), true).toInt(&numbered);
-        db::Transaction tr(connection);
         try {
-            db::TransactionGuard guard(tr);
-            OnlineImportRun run(tr, stats);
-            if (!numbered)
-                throw EPYCException(QStringLiteral("The import log number could not be taken from the settings."));
-            run.logId = logId;
-            {
-                db::Query q(tr, QStringLiteral("Select Default_Sport from IDCtrl"));
-                q.open();
-                run.sport = q.eof() ? 0 : q.asInt(0);
-                q.close();
-            }
-            run.options = options;
-            run.logFile = logFileName;
-            run.status = hooks.status;
-            run.running = hooks.running;
             int count = 0;
-            try {
-                ImportOnlineResultsSections(run, lines, count);
-            } catch (...) {
+            db::inAction(connection, [&](db::Transaction &tr) {
+                OnlineImportRun run(tr, stats);
+                if (!numbered)
+                    throw EPYCException(QStringLiteral("The import log number could not be taken from the settings."));
+                run.logId = logId;
+                {
+                    db::Query q(tr, QStringLiteral("Select Default_Sport from IDCtrl"));
+                    q.open();
+                    run.sport = q.eof() ? 0 : q.asInt(0);
+                    q.close();
+                }
+                run.options = options;
+                run.logFile = logFileName;
+                run.status = hooks.status;
+                run.running = hooks.running;
+                try {
+                    ImportOnlineResultsSections(run, lines, count);
+                } catch (...) {
+                    out.log = run.log;
+                    throw;
+                }
                 out.log = run.log;
-                throw;
-            }
-            out.log = run.log;
-            db::Query history(tr, QStringLiteral("Insert into ImportLog (Log_ID, ImportDate, Scores, Players, ReimportID)"
-                                                 " values (?, ?, ?, ?, 0)"));
-            history.setParams({run.logId, run.now, options.Scores ? QStringLiteral("T") : QStringLiteral("F"),
-                               options.Players ? QStringLiteral("T") : QStringLiteral("F")});
-            history.execute();
-            db::Query stamp(tr, QStringLiteral("Update KBYUploaderProfiles set LastSyncTime=? where ProfileID=?"));
-            stamp.setParams({run.now, profileId});
-            stamp.execute();
-            guard.commit();
+                db::Query history(tr, QStringLiteral("Insert into ImportLog (Log_ID, ImportDate, Scores, Players, ReimportID)"
+                                                     " values (?, ?, ?, ?, 0)"));
+                history.setParams({run.logId, run.now, options.Scores ? QStringLiteral("T") : QStringLiteral("F"),
+                                   options.Players ? QStringLiteral("T") : QStringLiteral("F")});
+                history.execute();
+                db::Query stamp(tr, QStringLiteral("Update KBYUploaderProfiles set LastSyncTime=? where ProfileID=?"));
+                stamp.setParams({run.now, profileId});
+                stamp.execute();
+            });
             out.imported = true;
             out.matches = count;
         } catch (const OnlineImportFailure &e) {

@@ -751,13 +751,8 @@ SyncApplyResult ProcessSyncFile(db::Transaction &tr, int profileId, const QStrin
 SyncApplyResult ProcessSyncFile(db::Connection &conn, int profileId, const QString &fileName,
                                 const SyncApplyOptions &options)
 {
-    SyncApplyResult result;
-    {
-        db::Transaction tr(conn);
-        db::TransactionGuard guard(tr);
-        result = ProcessSyncFile(tr, profileId, fileName, options);
-        guard.commit();
-    }
+    const SyncApplyResult result = db::inAction(
+        conn, [&](db::Transaction &tr) { return ProcessSyncFile(tr, profileId, fileName, options); });
     fixups::MergeDuplicateOnlineIDs(conn);
     return result;
 }
@@ -787,6 +782,7 @@ bool ImportSyncFile(db::Connection &conn, const QString &fileName, int profileId
         return false;
     };
     try {
+        // Kept by hand: a file with lines that failed ends without a commit and is refused, not thrown.
         db::Transaction tr(conn);
         db::TransactionGuard guard(tr);
         const SyncApplyResult result = ProcessSyncFile(tr, profileId, fileName, importOptions);

@@ -127,17 +127,13 @@ private:
 
 void Conversation::createSyncLogRow()
 {
-    {
-        db::Transaction tr(m_conn);
-        db::TransactionGuard guard(tr);
+    db::inAction(m_conn, [&](db::Transaction &tr) {
         m_out.syncId = int(db::nextGeneratorValue(tr, QStringLiteral("GEN_SYNCLOG_ID")));
-        db::Query q(tr, QStringLiteral("insert into SyncLog (SyncID, ProfileID, Pre, Sync, Ack) "
-                                       "values (:SID, :PID, 'F', 'F', 'F')"));
-        q.setParam(QStringLiteral("SID"), m_out.syncId);
-        q.setParam(QStringLiteral("PID"), m_settings.profileId);
-        q.execute();
-        guard.commit();
-    }
+        db::exec(tr,
+                 QStringLiteral("insert into SyncLog (SyncID, ProfileID, Pre, Sync, Ack) "
+                                "values (:SID, :PID, 'F', 'F', 'F')"),
+                 {m_out.syncId, m_settings.profileId});
+    });
     QDir().mkpath(m_settings.exportFolder);
     m_out.logFile = QDir(m_settings.exportFolder).filePath(QStringLiteral("synclog %1.txt").arg(m_out.syncId));
     QFile::remove(m_out.logFile);
@@ -394,9 +390,7 @@ void Conversation::syncStage()
     const QString message = ReadReplyText(reply, QStringLiteral("Message"));
     m_newSyncNum = ReadReplyText(reply, QStringLiteral("NewSyncNum")).trimmed().toLongLong();
     const int forceSync = ReadReplyInt(reply, QStringLiteral("ForceSync"));
-    {
-        db::Transaction tr(m_conn);
-        db::TransactionGuard guard(tr);
+    db::inAction(m_conn, [&](db::Transaction &tr) {
         db::exec(tr, QStringLiteral("Update IDCtrl Set ForceSync=:FS"),
                  {forceSync != 0 ? QStringLiteral("T") : QStringLiteral("F")});
         for (int n : {1, 2}) {
@@ -405,8 +399,7 @@ void Conversation::syncStage()
                      {name.isEmpty() ? QStringLiteral("F") : QStringLiteral("T"),
                       name.isEmpty() ? QVariant() : QVariant(name)});
         }
-        guard.commit();
-    }
+    });
     const qint64 currentSeason = ReadReplyInt64(reply, QStringLiteral("CurrentSeasonID"));
     const qint64 newRegoSeason = ReadReplyInt64(reply, QStringLiteral("NewRegoSeasonID"));
     if (!message.isEmpty())
@@ -439,19 +432,12 @@ void Conversation::syncStage()
 
 void Conversation::storeNumbers()
 {
-    db::Transaction tr(m_conn);
-    db::TransactionGuard guard(tr);
-    db::Query num(tr, QStringLiteral("Update IDCtrl Set SyncNum=:SN"));
-    num.setParam(QStringLiteral("SN"), m_newSyncNum);
-    num.execute();
-    db::Query code(tr, QStringLiteral("Select Coalesce(FirstSyncCode,'') from IDCtrl"));
-    code.open();
-    const bool stored = !code.eof() && !code.asString(0).isEmpty();
-    code.close();
-    if (!stored && !m_firstSyncCode.isEmpty()) {
-        db::exec(tr, QStringLiteral("Update IDCtrl Set FirstSyncCode=:FS"), {m_firstSyncCode});
-    }
-    guard.commit();
+    db::inAction(m_conn, [&](db::Transaction &tr) {
+        db::exec(tr, QStringLiteral("Update IDCtrl Set SyncNum=:SN"), {m_newSyncNum});
+        const bool stored = !db::scalarString(tr, QStringLiteral("Select Coalesce(FirstSyncCode,'') from IDCtrl")).isEmpty();
+        if (!stored && !m_firstSyncCode.isEmpty())
+            db::exec(tr, QStringLiteral("Update IDCtrl Set FirstSyncCode=:FS"), {m_firstSyncCode});
+    });
 }
 
 void Conversation::ackStage()
@@ -491,14 +477,13 @@ void Conversation::ackStage()
         ask().message(QStringLiteral("Synchronisation has successfully completed."), ui::Icon::Information);
     if (!m_out.updatedMembers.isEmpty()) {
         // the members count as changed, so that the next run uploads them
-        db::Transaction tr(m_conn);
-        db::TransactionGuard guard(tr);
-        db::Query touch(tr, QStringLiteral("Update Playraw Set Recstatus=Recstatus where Player_ID=:PID"));
-        for (int player : m_out.updatedMembers) {
-            touch.setParam(QStringLiteral("PID"), player);
-            touch.execute();
-        }
-        guard.commit();
+        db::inAction(m_conn, [&](db::Transaction &tr) {
+            db::Query touch(tr, QStringLiteral("Update Playraw Set Recstatus=Recstatus where Player_ID=:PID"));
+            for (int player : m_out.updatedMembers) {
+                touch.setParam(QStringLiteral("PID"), player);
+                touch.execute();
+            }
+        });
         ask().message(QStringLiteral("%1 members have had their member packages updated from online. You  should  "
                                      "synchronize again to ensure that data remains current in the online database")
                           .arg(m_out.updatedMembers.size()),

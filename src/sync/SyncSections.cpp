@@ -6,6 +6,7 @@
 #include "reports/SectionFiles.h"
 
 #include <platform/db/Query.h>
+#include "platform/db/Statements.h"
 
 #include <QDir>
 #include <QFile>
@@ -143,23 +144,20 @@ void GenerateSyncFile(db::Connection &conn, int profileId, const QDateTime &last
         int id;
         QString name;
     };
-    QList<Area> areas;
-    {
-        db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
+    const QList<Area> areas = db::readOnly(conn, [&](db::Transaction &tr) {
+        QList<Area> list;
         db::Query q(tr, QStringLiteral("Select AreaID, AreaName from SyncData where ProfileID=:PID "
                                        "order by ProcessOrder, AreaID"));
         q.setParam(QStringLiteral("PID"), profileId);
         for (q.open(); !q.eof(); q.next())
             if (q.asInt(0) != 18)
-                areas.append({q.asInt(0), q.asString(1).trimmed()});
-    }
+                list.append({q.asInt(0), q.asString(1).trimmed()});
+        return list;
+    });
     const QDateTime since = lastSync.isValid() ? lastSync : QDateTime(QDate(1900, 1, 1), QTime(0, 0));
     for (const Area &a : areas) {
-        SyncSelect select;
-        {
-            db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-            select = BuildSyncSelect(tr, profileId, a.id);
-        }
+        const SyncSelect select =
+            db::readOnly(conn, [&](db::Transaction &tr) { return BuildSyncSelect(tr, profileId, a.id); });
         if (select.selectSql.isEmpty() || !IsPlainIdentifier(a.name))
             continue;
         status(a.name);

@@ -12,6 +12,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/Statements.h"
 #include "platform/db/Transaction.h"
 #include "platform/dialogs/Dialogs.h"
 #include "sync/LiveScoring.h"
@@ -53,34 +54,36 @@ QString knownTeamsJoins()
 QList<LiveMatchRow> sendRows(db::Connection &conn, const QString &sql, const QDate &from, const QDate &to,
                              bool secondPeriod)
 {
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, sql);
-    q.setParam(QStringLiteral("StartDate"), from);
-    q.setParam(QStringLiteral("EndDate"), to);
-    if (secondPeriod) {
-        q.setParam(QStringLiteral("StartDate2"), from);
-        q.setParam(QStringLiteral("EndDate2"), to);
-    }
-    QList<LiveMatchRow> rows;
-    for (q.open(); !q.eof(); q.next())
-        rows << ReadLiveMatchRow(q);
-    return rows;
+    return db::readOnly(conn, [&](db::Transaction &tr) {
+        db::Query q(tr, sql);
+        q.setParam(QStringLiteral("StartDate"), from);
+        q.setParam(QStringLiteral("EndDate"), to);
+        if (secondPeriod) {
+            q.setParam(QStringLiteral("StartDate2"), from);
+            q.setParam(QStringLiteral("EndDate2"), to);
+        }
+        QList<LiveMatchRow> rows;
+        for (q.open(); !q.eof(); q.next())
+            rows << ReadLiveMatchRow(q);
+        return rows;
+    });
 }
 
 QList<LiveMatchRow> fetchRows(db::Connection &conn)
 {
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, TallyboardDownloadSelect());
-    q.setParam(QStringLiteral("Today"), QDate::currentDate());
-    QList<LiveMatchRow> rows;
-    for (q.open(); !q.eof(); q.next()) {
-        LiveMatchRow m;
-        m.Match_ID = q.asInt("Match_ID");
-        m.VenueOnlineID = q.asInt64("VenueOnlineID");
-        m.CompOnlineID = q.asInt64("CompOnlineID");
-        rows << m;
-    }
-    return rows;
+    return db::readOnly(conn, [&](db::Transaction &tr) {
+        db::Query q(tr, TallyboardDownloadSelect());
+        q.setParam(QStringLiteral("Today"), QDate::currentDate());
+        QList<LiveMatchRow> rows;
+        for (q.open(); !q.eof(); q.next()) {
+            LiveMatchRow m;
+            m.Match_ID = q.asInt("Match_ID");
+            m.VenueOnlineID = q.asInt64("VenueOnlineID");
+            m.CompOnlineID = q.asInt64("CompOnlineID");
+            rows << m;
+        }
+        return rows;
+    });
 }
 
 // The competition, round and group of the match, its ladder flagged stale
@@ -186,18 +189,9 @@ void RunTallyboardSync(LiveScoringContext &ctx)
             if (!live.SendLiveGame(TallyboardKind, coming[i], key))
                 continue;
             ++sent;
-            try {
-                db::Transaction tr(conn);
-                db::TransactionGuard guard(tr);
-                db::Query q(tr, QStringLiteral("Update Matches set UploadedtoTYX=:UDT where Match_ID=:MID"));
-                q.setParam(QStringLiteral("UDT"), QDateTime::currentDateTime());
-                q.setParam(QStringLiteral("MID"), coming[i].Match_ID);
-                q.execute();
-                guard.commit();
-            } catch (const db::DbError &e) {
-                if (!ctx.profile.LogFileName.isEmpty())
-                    AppendToLog(ctx.profile.LogFileName, e.message(), true);
-            }
+            ExecLogged(conn, QStringLiteral("Update Matches set UploadedtoTYX=:UDT where Match_ID=:MID"),
+                       {{QStringLiteral("UDT"), QDateTime::currentDateTime()}, {QStringLiteral("MID"), coming[i].Match_ID}},
+                       ctx.profile.LogFileName);
         }
         status(QStringLiteral("%1 games have been successfully uploaded for Tallyboard").arg(sent));
     }

@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/Statements.h"
 #include "platform/db/Savepoint.h"
 #include "platform/db/Transaction.h"
 #include "sync/LiveScoringText.h"
@@ -463,10 +464,7 @@ Tavrix3on3DownloadResult TTavrix3on3Download::ReadLists(db::Connection &connecti
                                  .arg(QDir::toNativeSeparators(fileName_), root.tagName()));
 
     Tavrix3on3DownloadResult result;
-    db::Transaction tr(connection);
-    db::TransactionGuard guard(tr);
-    Reader(tr, logFileName_, result).ReadLists(root);
-    guard.commit();
+    db::inAction(connection, [&](db::Transaction &tr) { Reader(tr, logFileName_, result).ReadLists(root); });
     return result;
 }
 

@@ -30,38 +30,40 @@ struct SeasonChecks {
 
 SeasonChecks readChecks(db::Connection &conn)
 {
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    SeasonChecks c;
-    {
-        db::Query q(tr, QStringLiteral("Select count(Comp_ID) from Comp where Uploadto3x3='T'"));
-        q.open();
-        c.competitions = q.asInt(0);
-    }
-    {
-        db::Query q(tr, QStringLiteral("Select c.Name from Comp c left outer join League l on c.League_ID=l.ID "
-                                       "where l.ID is Null and c.Recstatus=1 and c.Uploadto3x3='T' "
-                                       "order by c.Name, c.Comp_ID"));
-        for (q.open(); !q.eof(); q.next())
-            c.withoutTournament << q.asString(0).trimmed();
-    }
-    {
-        db::Query q(tr, QStringLiteral(
-                            "Select coalesce(count(distinct Player_ID),0) from Regplay where Player_ID in "
-                            "(Select Player_ID from Playraw where Coalesce(Date_of_Birth,'1899-12-30')='1899-12-30') "
-                            "and Comp_ID in (Select Comp_ID from Comp where Uploadto3x3='T')"));
-        q.open();
-        c.playersWithoutBirthDate = q.asInt(0);
-    }
-    return c;
+    return db::readOnly(conn, [](db::Transaction &tr) {
+        SeasonChecks c;
+        {
+            db::Query q(tr, QStringLiteral("Select count(Comp_ID) from Comp where Uploadto3x3='T'"));
+            q.open();
+            c.competitions = q.asInt(0);
+        }
+        {
+            db::Query q(tr, QStringLiteral("Select c.Name from Comp c left outer join League l on c.League_ID=l.ID "
+                                           "where l.ID is Null and c.Recstatus=1 and c.Uploadto3x3='T' "
+                                           "order by c.Name, c.Comp_ID"));
+            for (q.open(); !q.eof(); q.next())
+                c.withoutTournament << q.asString(0).trimmed();
+        }
+        {
+            db::Query q(tr, QStringLiteral(
+                                "Select coalesce(count(distinct Player_ID),0) from Regplay where Player_ID in "
+                                "(Select Player_ID from Playraw where Coalesce(Date_of_Birth,'1899-12-30')='1899-12-30') "
+                                "and Comp_ID in (Select Comp_ID from Comp where Uploadto3x3='T')"));
+            q.open();
+            c.playersWithoutBirthDate = q.asInt(0);
+        }
+        return c;
+    });
 }
 
 QDateTime lastSyncTime(db::Connection &conn, int profileId)
 {
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, QStringLiteral("Select LastSyncTime from KbyuploaderProfiles where ProfileID=:PID"));
-    q.setParam(QStringLiteral("PID"), profileId);
-    q.open();
-    return q.eof() || q.isNull(0) ? QDateTime() : q.asDateTime(0);
+    return db::readOnly(conn, [&](db::Transaction &tr) {
+        db::Query q(tr, QStringLiteral("Select LastSyncTime from KbyuploaderProfiles where ProfileID=:PID"));
+        q.setParam(QStringLiteral("PID"), profileId);
+        q.open();
+        return q.eof() || q.isNull(0) ? QDateTime() : q.asDateTime(0);
+    });
 }
 
 } // namespace
@@ -122,6 +124,7 @@ void UploadTavrix3on3Season(LiveScoringContext &ctx)
 
     status(QStringLiteral("Sending current season games to Tavrix 3 on 3 database"), 50);
     // the rounds' descriptions and the document that names them commit together, once accepted
+    // Kept by hand: the transaction stays open across the exchange and commits only once the reply is accepted.
     db::Transaction run(conn);
     db::TransactionGuard guard(run);
     try {

@@ -5,6 +5,7 @@
 #include "core/Language.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/db/Statements.h"
 #include "platform/db/Transaction.h"
 #include "sync/SyncEncoders.h"
 
@@ -22,11 +23,9 @@ namespace {
 
 QString idList(db::Connection &conn, const QString &sql)
 {
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, sql);
     QStringList ids;
-    for (q.open(); !q.eof(); q.next())
-        ids << QString::number(q.asInt(0));
+    for (const int id : db::readOnly(conn, [&](db::Transaction &tr) { return db::intColumn(tr, sql); }))
+        ids << QString::number(id);
     return QStringLiteral("(") + (ids.isEmpty() ? QStringLiteral("-1") : ids.join(QLatin1Char(','))) +
            QStringLiteral(")");
 }

@@ -111,14 +111,9 @@ QString OnlineApiBaseUrl(db::Transaction &tr, bool useTest, bool useHttps)
 
 QList<int> ActiveUploaderProfiles(db::Connection &connection)
 {
-    QList<int> ids;
-    db::Transaction tr(connection, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, QStringLiteral("Select ProfileID From KBYUploaderProfiles Where ISActive = 'T' order by ProfileID"));
-    for (q.open(); !q.eof(); q.next())
-        ids << q.asInt(0);
-    q.close();
-    tr.commit();
-    return ids;
+    return db::readOnly(connection, [](db::Transaction &tr) {
+        return db::intColumn(tr, QStringLiteral("Select ProfileID From KBYUploaderProfiles Where ISActive = 'T' order by ProfileID"));
+    });
 }
 
 void ApplyTypeToLoad(int type, ProfileLoad &load)
@@ -138,76 +133,75 @@ namespace {
 
 void loadSyncProfile(db::Connection &connection, int profileId, SyncProfileRecord &record, const QString &password)
 {
-    db::Transaction tr(connection, db::TransactionOptions::readOnlyCommitted());
-    struct LogRow {
-        QDateTime time;
-        bool ack;
-    };
-    QList<LogRow> log;
-    {
-        db::Query q(tr, QStringLiteral("Select * from SyncLog\nwhere ProfileID=:PID\norder by SyncID DESC"));
-        q.setParam(QStringLiteral("PID"), profileId);
-        for (q.open(); !q.eof(); q.next())
-            log.push_back({q.asDateTime(QStringLiteral("SYNCTIME")), VarIsTrue(q.asVariant(QStringLiteral("ACK")))});
-    }
-    {
-        db::Query q(tr, QStringLiteral("Select FirstSyncCode, SyncNum from IDCtrl"));
-        q.open();
-        record.FirstSyncCode = q.eof() ? QString() : q.asString(0).trimmed().left(14);
-        record.SyncNum = q.eof() ? 0 : q.asInt(1);
-    }
-    if (record.FirstSyncCode.isEmpty()) {
-        // The stamp only: the purge of deleted rows belongs to the first
-        // synchronisation when it starts, never to a load.
-        db::Query q(tr, QStringLiteral("SELECT CAST('NOW' AS TIMESTAMP) from RDB$DATABASE"));
-        q.open();
-        record.FirstSyncCode = UtcStampText(q.asDateTime(0)).left(14);
-    }
-    record.LastSync = NeverSynchronised();
-    record.Acknowledged = false;
-    if (!log.isEmpty()) {
-        record.LastSync = log.first().time;
-        record.Acknowledged = log.first().ack;
-        if (!record.Acknowledged) {
-            record.LastSync = NeverSynchronised();
-            for (int i = 1; i < log.size(); ++i)
-                if (log.at(i).ack) {
-                    record.LastSync = log.at(i).time;
-                    break;
-                }
+    db::readOnly(connection, [&](db::Transaction &tr) {
+        struct LogRow {
+            QDateTime time;
+            bool ack;
+        };
+        QList<LogRow> log;
+        {
+            db::Query q(tr, QStringLiteral("Select * from SyncLog\nwhere ProfileID=:PID\norder by SyncID DESC"));
+            q.setParam(QStringLiteral("PID"), profileId);
+            for (q.open(); !q.eof(); q.next())
+                log.push_back({q.asDateTime(QStringLiteral("SYNCTIME")), VarIsTrue(q.asVariant(QStringLiteral("ACK")))});
         }
-    }
-    {
-        db::Query q(tr, QStringLiteral("Select AttachFileName, UploaderAddress, KBYUserName from KBYUploaderProfiles "
-                                       "where ProfileID=:PID"));
-        q.setParam(QStringLiteral("PID"), profileId);
-        q.open();
-        record.AttachFileName = q.eof() ? QString() : q.asString(0);
-        record.UploaderAddress = q.eof() ? QString() : q.asString(1);
-        record.UserName = q.eof() ? QString() : q.asString(2);
-    }
-    tr.commit();
+        {
+            db::Query q(tr, QStringLiteral("Select FirstSyncCode, SyncNum from IDCtrl"));
+            q.open();
+            record.FirstSyncCode = q.eof() ? QString() : q.asString(0).trimmed().left(14);
+            record.SyncNum = q.eof() ? 0 : q.asInt(1);
+        }
+        if (record.FirstSyncCode.isEmpty()) {
+            // The stamp only: the purge of deleted rows belongs to the first
+            // synchronisation when it starts, never to a load.
+            db::Query q(tr, QStringLiteral("SELECT CAST('NOW' AS TIMESTAMP) from RDB$DATABASE"));
+            q.open();
+            record.FirstSyncCode = UtcStampText(q.asDateTime(0)).left(14);
+        }
+        record.LastSync = NeverSynchronised();
+        record.Acknowledged = false;
+        if (!log.isEmpty()) {
+            record.LastSync = log.first().time;
+            record.Acknowledged = log.first().ack;
+            if (!record.Acknowledged) {
+                record.LastSync = NeverSynchronised();
+                for (int i = 1; i < log.size(); ++i)
+                    if (log.at(i).ack) {
+                        record.LastSync = log.at(i).time;
+                        break;
+                    }
+            }
+        }
+        {
+            db::Query q(tr, QStringLiteral("Select AttachFileName, UploaderAddress, KBYUserName from KBYUploaderProfiles "
+                                           "where ProfileID=:PID"));
+            q.setParam(QStringLiteral("PID"), profileId);
+            q.open();
+            record.AttachFileName = q.eof() ? QString() : q.asString(0);
+            record.UploaderAddress = q.eof() ? QString() : q.asString(1);
+            record.UserName = q.eof() ? QString() : q.asString(2);
+        }
+    });
     record.Password = password;
 }
 
 void loadCompetitionProfile(db::Connection &connection, int profileId, CompetitionProfileSettings &settings,
                             const QString &password)
 {
-    db::Transaction tr(connection, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, QStringLiteral("Select UploaderAddress, SenderAddress, MessageSubject, KBYUserName, ServerType "
-                                   "from KBYUploaderProfiles where ProfileID=:PID"));
-    q.setParam(QStringLiteral("PID"), profileId);
-    q.open();
-    const bool row = !q.eof();
-    settings.Recipient = row ? q.asString(0).trimmed() : QString();
-    if (settings.Recipient.isEmpty())
-        settings.Recipient = ServiceUploadAddress();
-    settings.SenderAddress = row ? q.asString(1).trimmed() : QString();
-    settings.Subject = row ? q.asString(2) : QString();
-    settings.UserName = row ? q.asString(3) : QString();
-    settings.UseMailClient = !(row && q.asString(4).trimmed() == QLatin1String("S"));
-    q.close();
-    tr.commit();
+    db::readOnly(connection, [&](db::Transaction &tr) {
+        db::Query q(tr, QStringLiteral("Select UploaderAddress, SenderAddress, MessageSubject, KBYUserName, ServerType "
+                                       "from KBYUploaderProfiles where ProfileID=:PID"));
+        q.setParam(QStringLiteral("PID"), profileId);
+        q.open();
+        const bool row = !q.eof();
+        settings.Recipient = row ? q.asString(0).trimmed() : QString();
+        if (settings.Recipient.isEmpty())
+            settings.Recipient = ServiceUploadAddress();
+        settings.SenderAddress = row ? q.asString(1).trimmed() : QString();
+        settings.Subject = row ? q.asString(2) : QString();
+        settings.UserName = row ? q.asString(3) : QString();
+        settings.UseMailClient = !(row && q.asString(4).trimmed() == QLatin1String("S"));
+    });
     settings.SenderName = maintenance::InstalledOrganisationName();
     if (settings.SenderName.isEmpty())
         settings.SenderName = settings.SenderAddress;
@@ -240,8 +234,7 @@ ProfileLoad ReadProfile(db::Connection &connection, int profileId, int &currentT
         int statsOption = 0, ladderOption = 0, days = 0;
         QDateTime lastSync;
     } row;
-    {
-        db::Transaction tr(connection, db::TransactionOptions::readOnlyCommitted());
+    db::readOnly(connection, [&](db::Transaction &tr) {
         db::Query q(tr, QStringLiteral("Select * from KBYUploaderProfiles where ProfileID=:PID"));
         q.setParam(QStringLiteral("PID"), profileId);
         q.open();
@@ -261,9 +254,7 @@ ProfileLoad ReadProfile(db::Connection &connection, int profileId, int &currentT
             row.days = q.asInt(QStringLiteral("DAYSTOUPLOAD"));
             row.lastSync = q.asDateTime(QStringLiteral("LASTSYNCTIME"));
         }
-        q.close();
-        tr.commit();
-    }
+    });
     if (!load.Found)
         return load;
     currentType = row.type;

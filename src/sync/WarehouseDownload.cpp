@@ -174,131 +174,130 @@ bool WarehouseSession::storeGame(qint64 matchId, qint64 competitionId, qint64 te
     QStringList logged;
     int points[2] = {0, 0};
     try {
-        db::Transaction tr(connection_);
-        db::TransactionGuard guard(tr);
-        // the rows written here came from the warehouse: the change log skips them
-        (void)db::scalar(tr, QStringLiteral("Select rdb$set_context('USER_TRANSACTION','PENNANT_SKIP_TRIGGERS','1') from "
-                                    "rdb$database"));
-        const qint64 teams[2] = {team1, team2};
-        const QString personColumns = columnList(std::begin(PersonColumns), std::end(PersonColumns));
-        const QString teamColumns = columnList(std::begin(TeamColumns), std::end(TeamColumns));
-        for (int side = 0; side < 2; ++side) {
-            const qint64 team = teams[side];
-            // persons first: the team's minutes are summed from them
-            db::exec(tr, QStringLiteral("Delete from GamePlayers where MatchID=:MID and TeamID=:TID"), {matchId, team});
-            db::exec(tr, QStringLiteral("Delete from GamePeriodPlayers where MatchID=:MID and TeamID=:TID"), {matchId, team});
-            for (const WarehouseJson &item : *rowsOf(replies[side * 2])) {
-                if (!item.is_object())
-                    continue;
-                const qint64 member = LocalIdOf(tr, 5, JsonId(item, "personId"));
-                if (member <= 0)
-                    continue;
-                const int period = WarehouseStatValue(item, "periodNumber");
-                StatLine l = readStats(item);
-                l.s[20] = WarehouseRealValue(item, "sMinutes");
-                if (l.s[20] <= 0)
-                    continue;
-                const QString name =
-                    db::scalar(tr, QStringLiteral("Select First_name||' '||Surname from Playraw where Player_ID=:PID"),
-                               {member})
-                        .toString();
-                QVariantList values{matchId, team, member};
-                if (period != 0)
-                    values << period;
-                else
-                    values << JsonText(item, "shirtNumber").left(3);
-                for (int c : PersonColumns)
-                    values << l.s[c];
-                if (period != 0) {
+        db::inAction(connection_, [&](db::Transaction &tr) {
+            // the rows written here came from the warehouse: the change log skips them
+            (void)db::scalar(tr, QStringLiteral("Select rdb$set_context('USER_TRANSACTION','PENNANT_SKIP_TRIGGERS','1') from "
+                                        "rdb$database"));
+            const qint64 teams[2] = {team1, team2};
+            const QString personColumns = columnList(std::begin(PersonColumns), std::end(PersonColumns));
+            const QString teamColumns = columnList(std::begin(TeamColumns), std::end(TeamColumns));
+            for (int side = 0; side < 2; ++side) {
+                const qint64 team = teams[side];
+                // persons first: the team's minutes are summed from them
+                db::exec(tr, QStringLiteral("Delete from GamePlayers where MatchID=:MID and TeamID=:TID"), {matchId, team});
+                db::exec(tr, QStringLiteral("Delete from GamePeriodPlayers where MatchID=:MID and TeamID=:TID"), {matchId, team});
+                for (const WarehouseJson &item : *rowsOf(replies[side * 2])) {
+                    if (!item.is_object())
+                        continue;
+                    const qint64 member = LocalIdOf(tr, 5, JsonId(item, "personId"));
+                    if (member <= 0)
+                        continue;
+                    const int period = WarehouseStatValue(item, "periodNumber");
+                    StatLine l = readStats(item);
+                    l.s[20] = WarehouseRealValue(item, "sMinutes");
+                    if (l.s[20] <= 0)
+                        continue;
+                    const QString name =
+                        db::scalar(tr, QStringLiteral("Select First_name||' '||Surname from Playraw where Player_ID=:PID"),
+                                   {member})
+                            .toString();
+                    QVariantList values{matchId, team, member};
+                    if (period != 0)
+                        values << period;
+                    else
+                        values << JsonText(item, "shirtNumber").left(3);
+                    for (int c : PersonColumns)
+                        values << l.s[c];
+                    if (period != 0) {
+                        db::exec(tr,
+                                 QStringLiteral("Insert into GamePeriodPlayers(MatchID,TeamID,PlayerID,PeriodNo,%1) Values(%2)")
+                                     .arg(personColumns, paramList(values.size())),
+                                 values);
+                        db::exec(tr,
+                                 QStringLiteral("Update KBIDWHLOG Set Uploaded=CURRENT_TIMESTAMP where AreaID=17 and ID1=:MID"
+                                                " and ID2=:TID and ID3=:PID"),
+                                 {matchId, team, member});
+                        logged << name + QStringLiteral(" - game stats for period %1 imported").arg(period);
+                    } else {
+                        db::exec(tr,
+                                 QStringLiteral("Update or Insert into GamePlayers(MatchID,TeamID,PlayerID,PlayNo,%1) Values(%2)"
+                                                " matching (MatchID,TeamID,PlayerID)")
+                                     .arg(personColumns, paramList(values.size())),
+                                 values);
+                        db::exec(tr,
+                                 QStringLiteral("Update KBIDWHLOG Set Uploaded=CURRENT_TIMESTAMP where AreaID=16 and ID1=:MID"
+                                                " and ID2=:TID and ID3=:PID"),
+                                 {matchId, team, member});
+                        logged << name + QStringLiteral(" -  game stats for entire game imported");
+                    }
+                }
+
+                db::exec(tr, QStringLiteral("Delete from TeamStat where MatchID=:MID and TeamID=:TID"), {matchId, team});
+                const QString teamName =
+                    db::scalar(tr, QStringLiteral("Select Name from Teams where Team_ID=:TID"), {team}).toString();
+                for (const WarehouseJson &item : *rowsOf(replies[side * 2 + 1])) {
+                    int period = -1;
+                    if (!item.is_object() || !WarehouseWholeValue(item, "periodNumber", period) || period < 0)
+                        continue;
+                    StatLine l = readStats(item);
+                    if (period == 0)
+                        points[side] = int(l.s[21]);
+                    l.s[20] = db::scalar(tr,
+                                         period == 0 ? QStringLiteral("Select sum(stat20) from GamePlayers where MatchID=:MID "
+                                                                      "and TeamID=:TID")
+                                                     : QStringLiteral("Select sum(stat20) from GamePeriodPlayers where "
+                                                                      "MatchID=:MID and TeamID=:TID"),
+                                         {matchId, team})
+                                  .toDouble();
+                    QVariantList values{matchId, team, period};
+                    for (int c : TeamColumns)
+                        values << l.s[c];
                     db::exec(tr,
-                             QStringLiteral("Insert into GamePeriodPlayers(MatchID,TeamID,PlayerID,PeriodNo,%1) Values(%2)")
-                                 .arg(personColumns, paramList(values.size())),
+                             QStringLiteral("Update or Insert into TeamStat(MatchID,TeamID,Periodno,%1) Values(%2)"
+                                            " matching (MatchID,TeamID,Periodno)")
+                                 .arg(teamColumns, paramList(values.size())),
                              values);
                     db::exec(tr,
-                             QStringLiteral("Update KBIDWHLOG Set Uploaded=CURRENT_TIMESTAMP where AreaID=17 and ID1=:MID"
-                                            " and ID2=:TID and ID3=:PID"),
-                             {matchId, team, member});
-                    logged << name + QStringLiteral(" - game stats for period %1 imported").arg(period);
-                } else {
-                    db::exec(tr,
-                             QStringLiteral("Update or Insert into GamePlayers(MatchID,TeamID,PlayerID,PlayNo,%1) Values(%2)"
-                                            " matching (MatchID,TeamID,PlayerID)")
-                                 .arg(personColumns, paramList(values.size())),
-                             values);
-                    db::exec(tr,
-                             QStringLiteral("Update KBIDWHLOG Set Uploaded=CURRENT_TIMESTAMP where AreaID=16 and ID1=:MID"
-                                            " and ID2=:TID and ID3=:PID"),
-                             {matchId, team, member});
-                    logged << name + QStringLiteral(" -  game stats for entire game imported");
+                             QStringLiteral("Update KBIDWHLOG Set Uploaded=CURRENT_TIMESTAMP where AreaID=15 and ID1=:MID and"
+                                            " ID2=:TID and ID3=:PID"),
+                             {matchId, team, period});
+                    logged << (period == 0 ? QStringLiteral("Team statistics for %1 for entire game have been updated")
+                                                 .arg(teamName)
+                                           : QStringLiteral("Team statistics for %1 for Period %2 have been updated")
+                                                 .arg(teamName)
+                                                 .arg(period));
                 }
             }
 
-            db::exec(tr, QStringLiteral("Delete from TeamStat where MatchID=:MID and TeamID=:TID"), {matchId, team});
-            const QString teamName =
-                db::scalar(tr, QStringLiteral("Select Name from Teams where Team_ID=:TID"), {team}).toString();
-            for (const WarehouseJson &item : *rowsOf(replies[side * 2 + 1])) {
-                int period = -1;
-                if (!item.is_object() || !WarehouseWholeValue(item, "periodNumber", period) || period < 0)
-                    continue;
-                StatLine l = readStats(item);
-                if (period == 0)
-                    points[side] = int(l.s[21]);
-                l.s[20] = db::scalar(tr,
-                                     period == 0 ? QStringLiteral("Select sum(stat20) from GamePlayers where MatchID=:MID "
-                                                                  "and TeamID=:TID")
-                                                 : QStringLiteral("Select sum(stat20) from GamePeriodPlayers where "
-                                                                  "MatchID=:MID and TeamID=:TID"),
-                                     {matchId, team})
-                              .toDouble();
-                QVariantList values{matchId, team, period};
-                for (int c : TeamColumns)
-                    values << l.s[c];
-                db::exec(tr,
-                         QStringLiteral("Update or Insert into TeamStat(MatchID,TeamID,Periodno,%1) Values(%2)"
-                                        " matching (MatchID,TeamID,Periodno)")
-                             .arg(teamColumns, paramList(values.size())),
-                         values);
-                db::exec(tr,
-                         QStringLiteral("Update KBIDWHLOG Set Uploaded=CURRENT_TIMESTAMP where AreaID=15 and ID1=:MID and"
-                                        " ID2=:TID and ID3=:PID"),
-                         {matchId, team, period});
-                logged << (period == 0 ? QStringLiteral("Team statistics for %1 for entire game have been updated")
-                                             .arg(teamName)
-                                       : QStringLiteral("Team statistics for %1 for Period %2 have been updated")
-                                             .arg(teamName)
-                                             .arg(period));
+            // the result and its follow-ups
+            const QVariant group = db::scalar(tr, QStringLiteral("Select Groupno from Matches where Match_ID=:MID"), {matchId});
+            db::exec(tr, QStringLiteral("Update Matches Set Played='T',Imported2='T' where Match_ID=:MID"), {matchId});
+            db::exec(tr, QStringLiteral("Update Matches m Set Team_1_Score=:t1Score,Team_2_Score=:t2Score where Match_ID=:MID"),
+                     {points[0], points[1], matchId});
+            if (points[0] > points[1])
+                db::exec(tr, QStringLiteral("Update Matches Set Winner=Team_1 where Match_ID=:MID"), {matchId});
+            else if (points[0] < points[1])
+                db::exec(tr, QStringLiteral("Update Matches Set Winner=Team_2 where Match_ID=:MID"), {matchId});
+            else
+                db::exec(tr, QStringLiteral("Update Matches Set Winner=0 where Match_ID=:MID"), {matchId});
+            if (stats_) {
+                stats_->UpdateResultDescriptions(tr, int(matchId));
+                fixtures::AdvanceKnockoutTeams(tr, int(matchId));
+                fixtures::SetTournamentFinishPositions(tr, int(matchId));
+                stats_->UpdateTeamSeasonStats(tr, int(team1), int(competitionId));
+                stats_->UpdateTeamSeasonStats(tr, int(team2), int(competitionId));
+                RecalcMatchLadderPoints(tr, int(matchId));
             }
-        }
-
-        // the result and its follow-ups
-        const QVariant group = db::scalar(tr, QStringLiteral("Select Groupno from Matches where Match_ID=:MID"), {matchId});
-        db::exec(tr, QStringLiteral("Update Matches Set Played='T',Imported2='T' where Match_ID=:MID"), {matchId});
-        db::exec(tr, QStringLiteral("Update Matches m Set Team_1_Score=:t1Score,Team_2_Score=:t2Score where Match_ID=:MID"),
-                 {points[0], points[1], matchId});
-        if (points[0] > points[1])
-            db::exec(tr, QStringLiteral("Update Matches Set Winner=Team_1 where Match_ID=:MID"), {matchId});
-        else if (points[0] < points[1])
-            db::exec(tr, QStringLiteral("Update Matches Set Winner=Team_2 where Match_ID=:MID"), {matchId});
-        else
-            db::exec(tr, QStringLiteral("Update Matches Set Winner=0 where Match_ID=:MID"), {matchId});
-        if (stats_) {
-            stats_->UpdateResultDescriptions(tr, int(matchId));
-            fixtures::AdvanceKnockoutTeams(tr, int(matchId));
-            fixtures::SetTournamentFinishPositions(tr, int(matchId));
-            stats_->UpdateTeamSeasonStats(tr, int(team1), int(competitionId));
-            stats_->UpdateTeamSeasonStats(tr, int(team2), int(competitionId));
-            RecalcMatchLadderPoints(tr, int(matchId));
-        }
-        db::exec(tr,
-                 QStringLiteral("Update Comp c Set c.Last_Round_Played=(Select max(m.Roundno) from matches m  where "
-                                "m.Comp_ID=c.Comp_ID and m.Played='T') where c.Comp_ID=:CID"),
-                 {competitionId});
-        db::exec(tr,
-                 QStringLiteral("Update CompGroups c Set LastRoundPlayed=(Select max(m.Roundno) from matches m  where "
-                                "m.GroupNo=c.GroupNo and m.Comp_ID=c.CompID and m.Played='T') where c.CompID=:CID and "
-                                "c.GroupNo=:GNO"),
-                 {competitionId, group.isValid() ? group : QVariant(0)});
-        guard.commit();
+            db::exec(tr,
+                     QStringLiteral("Update Comp c Set c.Last_Round_Played=(Select max(m.Roundno) from matches m  where "
+                                    "m.Comp_ID=c.Comp_ID and m.Played='T') where c.Comp_ID=:CID"),
+                     {competitionId});
+            db::exec(tr,
+                     QStringLiteral("Update CompGroups c Set LastRoundPlayed=(Select max(m.Roundno) from matches m  where "
+                                    "m.GroupNo=c.GroupNo and m.Comp_ID=c.CompID and m.Played='T') where c.CompID=:CID and "
+                                    "c.GroupNo=:GNO"),
+                     {competitionId, group.isValid() ? group : QVariant(0)});
+        });
     } catch (const db::DbError &e) {
         log(QStringLiteral("The statistics of match %1 were not stored: %2").arg(matchId).arg(QString::fromUtf8(e.what())));
         errorText_ = QString::fromUtf8(e.what());

@@ -125,19 +125,17 @@ WarehouseRunOutcome RunWarehouseSync(db::Connection &connection, int profileId, 
         QDateTime now = QDateTime::currentDateTime();
         now = now.addMSecs(-now.time().msec()); // the reference holds whole seconds
         profile.LastSyncTime = now;
-        {
-            db::Transaction tr(connection);
+        db::inAction(connection, [&](db::Transaction &tr) {
             db::exec(tr, QStringLiteral("Update KbyUploaderProfiles Set LastSyncTime= :LST where ProfileID= :PID"),
                      {now, profileId});
-            tr.commit();
-        }
+        });
         if (StoreLeagueSyncReference(session, now)) {
             outcome.referenceStored = true;
             profile.Prompts = true;
-            db::Transaction tr(connection);
-            db::exec(tr, QStringLiteral("Update KbyUploaderProfiles Set Prompts= :LST where ProfileID= :PID"),
-                     {QStringLiteral("T"), profileId});
-            tr.commit();
+            db::inAction(connection, [&](db::Transaction &tr) {
+                db::exec(tr, QStringLiteral("Update KbyUploaderProfiles Set Prompts= :LST where ProfileID= :PID"),
+                         {QStringLiteral("T"), profileId});
+            });
         }
     };
     try {

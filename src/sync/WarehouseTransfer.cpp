@@ -201,20 +201,19 @@ WarehouseJson WarehouseSession::documentOf(db::Transaction &tr, const WarehouseL
 void WarehouseSession::finishRow(const WarehouseLogRow &row, bool ok, const QString &error,
                                  const std::function<void(db::Transaction &)> &alsoDo)
 {
-    db::Transaction tr(connection_);
-    db::TransactionGuard guard(tr);
-    if (alsoDo)
-        alsoDo(tr);
-    if (ok)
-        // a row changed meanwhile (its LASTUPDATED moved) stays pending for the next run
-        db::exec(tr,
-                 QStringLiteral("Update KBIDWHLOG set Uploaded=CURRENT_TIMESTAMP, ErrorDesc='' where LogID=:logID"
-                                " and LastUpdated<=:seen"),
-                 {row.logId, row.lastUpdated});
-    else
-        db::exec(tr, QStringLiteral("Update KBIDWHLOG set ErrorDesc=:ErrDesc where LogID=:logID"),
-                 {error.left(1000), row.logId});
-    guard.commit();
+    db::inAction(connection_, [&](db::Transaction &tr) {
+        if (alsoDo)
+            alsoDo(tr);
+        if (ok)
+            // a row changed meanwhile (its LASTUPDATED moved) stays pending for the next run
+            db::exec(tr,
+                     QStringLiteral("Update KBIDWHLOG set Uploaded=CURRENT_TIMESTAMP, ErrorDesc='' where LogID=:logID"
+                                    " and LastUpdated<=:seen"),
+                     {row.logId, row.lastUpdated});
+        else
+            db::exec(tr, QStringLiteral("Update KBIDWHLOG set ErrorDesc=:ErrDesc where LogID=:logID"),
+                     {error.left(1000), row.logId});
+    });
 }
 
 int WarehouseSession::BatchSize(int area, int count)
@@ -320,27 +319,29 @@ void WarehouseSession::PostLogRecord(const WarehouseLogRow &row)
     const bool picture = IsWarehousePictureArea(row.area);
     QString file, url;
     QByteArray text;
-    {
-        db::Transaction tr(connection_, db::TransactionOptions::readOnlyCommitted());
+    const bool ready = db::readOnly(connection_, [&](db::Transaction &tr) {
         if (picture) {
             if (!pictures_)
                 pictures_ = std::make_unique<QTemporaryDir>();
             file = pictures_->isValid() ? PrepareWarehousePicture(connection_, row, pictures_->path()) : QString();
             if (file.isEmpty()) {
                 log(QStringLiteral("Invalid image file"));
-                return;
+                return false;
             }
         } else {
             const WarehouseJson doc = documentOf(tr, row);
             text = WarehouseDocumentText(doc);
             if (!IsDocumentComplete(doc, row.area)) {
                 log(QStringLiteral("Invalid data \r\n") + QString::fromUtf8(text));
-                return;
+                return false;
             }
             log(QString::fromUtf8(text));
         }
         url = BuildPostUrl(tr, profile_, row, 1);
-    }
+        return true;
+    });
+    if (!ready)
+        return;
     errorText_.clear();
     log(QStringLiteral("Post to ") + url);
     QElapsedTimer clock;
@@ -380,8 +381,7 @@ bool WarehouseSession::PostLogBatch(const QList<WarehouseLogRow> &rows, int &err
     QElapsedTimer clock;
     clock.start();
     QString url;
-    {
-        db::Transaction tr(connection_, db::TransactionOptions::readOnlyCommitted());
+    db::readOnly(connection_, [&](db::Transaction &tr) {
         const QList<WarehouseJson> docs =
             area == 7 ? QList<WarehouseJson>() : BuildAreaDocuments(tr, areaFields(area), rows);
         for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -395,7 +395,7 @@ bool WarehouseSession::PostLogBatch(const QList<WarehouseLogRow> &rows, int &err
             }
         }
         url = BuildPostUrl(tr, profile_, rows.first(), int(rows.size()));
-    }
+    });
     log(QStringLiteral("Time to build data ") + elapsedText(clock.elapsed(), true));
     if (sent.isEmpty())
         return true;
@@ -453,16 +453,18 @@ void WarehouseSession::PutLogRecord(const WarehouseLogRow &row)
 {
     QByteArray text;
     WarehouseAddress address;
-    {
-        db::Transaction tr(connection_, db::TransactionOptions::readOnlyCommitted());
+    const bool complete = db::readOnly(connection_, [&](db::Transaction &tr) {
         const WarehouseJson doc = documentOf(tr, row);
         text = WarehouseDocumentText(doc);
         if (!IsDocumentComplete(doc, row.area)) {
             log(QStringLiteral("Invalid data \r\n") + QString::fromUtf8(text));
-            return;
+            return false;
         }
         address = BuildPutUrl(tr, profile_, row);
-    }
+        return true;
+    });
+    if (!complete)
+        return;
     if (!address.ok) {
         log(QStringLiteral("Error in put command : ") + address.failure);
         log(QString::fromUtf8(text));
@@ -480,11 +482,8 @@ void WarehouseSession::PutLogRecord(const WarehouseLogRow &row)
 
 void WarehouseSession::DeleteLogRecord(const WarehouseLogRow &row)
 {
-    WarehouseAddress address;
-    {
-        db::Transaction tr(connection_, db::TransactionOptions::readOnlyCommitted());
-        address = BuildDeleteUrl(tr, profile_, row);
-    }
+    const WarehouseAddress address =
+        db::readOnly(connection_, [&](db::Transaction &tr) { return BuildDeleteUrl(tr, profile_, row); });
     if (!address.ok) {
         log(QStringLiteral("Error in delete command : ") + address.failure);
         finishRow(row, false, address.failure);

@@ -600,20 +600,20 @@ TEST_F(WriteRights, ALevelWithoutAddEditAndDeleteWritesNothingFromTheMainMenu)
         EXPECT_TRUE(seen.contains(named)) << seen.toStdString();
     // The commands that name a write right refuse at once, with that right.
     for (const TMainCommand &command : MainCommands().commands()) {
-        const int firstWrite = [&] {
-            for (int right : command.rights)
-                if (right == RightAdd || right == RightEdit || right == RightDelete)
+        const TRightArea firstWrite = [&] {
+            for (const TRightArea right : command.rights)
+                if (right == raAdd || right == raEdit || right == raDelete)
                     return right;
-            return 0;
+            return NoArea;
         }();
-        if (firstWrite == 0 || notWalked(command))
+        if (firstWrite == NoArea || notWalked(command))
             continue;
         person.asked.clear();
         EXPECT_FALSE(MainCommands().Run(command.name)) << command.name.toStdString();
         ASSERT_FALSE(person.asked.isEmpty()) << command.name.toStdString();
         const QString expected = !command.refusal.isEmpty()     ? command.refusal
-                                 : firstWrite == RightAdd  ? AddRefusalText()
-                                 : firstWrite == RightEdit ? EditRefusalText()
+                                 : firstWrite == raAdd  ? AddRefusalText()
+                                 : firstWrite == raEdit ? EditRefusalText()
                                                            : DeleteRefusalText();
         EXPECT_EQ(person.asked.first().text, expected) << command.name.toStdString();
     }

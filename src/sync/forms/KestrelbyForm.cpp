@@ -442,13 +442,11 @@ void TKestrelbyForm::BigButtonClick()
                     request.Caption = QStringLiteral("Unbuilt Stats records to be flagged as built");
                     // Only OK clears the marks; Cancel leaves them as they are.
                     if (ShowPickListDialog(request).Ok) {
-                        try {
+                        RunCommand(QStringLiteral("updating stats"), [&] {
                             ClearUnbuiltStatsFlags(conn_);
                             ui::dialogs().message(
                                 QStringLiteral("Player stats have now been flagged as not needing rebuilding."));
-                        } catch (const db::DbError &e) {
-                            ShowErrorMessage(e.message(), QStringLiteral("updating stats"));
-                        }
+                        });
                     }
                 }
             }
@@ -576,11 +574,7 @@ void TKestrelbyForm::btnSetupClick()
         return;
     if (!OpenUploaderSetup(currentProfile_))
         return;
-    try {
-        ReadProfile(currentProfile_);
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("loading the uploader profile"));
-    }
+    RunCommand(QStringLiteral("loading the uploader profile"), [&] { ReadProfile(currentProfile_); });
 }
 
 void TKestrelbyForm::SyncHistoryClick()

@@ -606,11 +606,8 @@ void TKestrelbySetupForm::RefreshCompetitions()
     if (!grdCompetitions)
         return;
     RunCommand(QStringLiteral("reading the competitions of the profile"), [&] {
-        {
-            db::Transaction read(connection_, db::TransactionOptions::readOnlyCommitted());
-            roundTexts_ = ProfileRoundsNotUploaded(read, profileId_);
-            read.commit();
-        }
+        roundTexts_ = db::readOnly(connection_,
+                                   [&](db::Transaction &read) { return ProfileRoundsNotUploaded(read, profileId_); });
         ui::ReloadAndSelect(comps_, QStringLiteral("COMP_ID"),
                             comps_.isOpen() && !comps_.isEmpty() ? comps_.value(QStringLiteral("COMP_ID")) : QVariant());
     });
@@ -786,9 +783,8 @@ void TKestrelbySetupForm::btnAddClick()
         return;
     int outside = 0;
     if (!RunCommand(QStringLiteral("adding a competition"), [&] {
-            db::Transaction read(connection_, db::TransactionOptions::readOnlyCommitted());
-            outside = CompetitionsOutsideProfile(read, profileId_);
-            read.commit();
+            outside = db::readOnly(connection_,
+                                   [&](db::Transaction &read) { return CompetitionsOutsideProfile(read, profileId_); });
         }))
         return;
     if (outside == 0) {
@@ -800,11 +796,8 @@ void TKestrelbySetupForm::btnAddClick()
                     [&] { compId = pickCompetition(CompetitionsToAddSql(), {profileId_}); }) ||
         compId <= 0)
         return;
-    RunCommand(QStringLiteral("adding a competition"), [&] {
-        db::Transaction tr(connection_);
-        AssignCompetitionToProfile(tr, compId, profileId_);
-        tr.commit();
-    });
+    RunAction(QStringLiteral("adding a competition"), connection_,
+              [&](db::Transaction &tr) { AssignCompetitionToProfile(tr, compId, profileId_); });
     RefreshCompetitions();
 }
 
@@ -816,11 +809,8 @@ void TKestrelbySetupForm::btnDeleteClick()
     if (!ui::dialogs().confirm(QStringLiteral("Are you sure you wish to remove this competition from the upload profile?"),
                                ui::Icon::Warning))
         return;
-    RunCommand(QStringLiteral("removing a competition"), [&] {
-        db::Transaction tr(connection_);
-        RemoveCompetitionFromProfile(tr, compId);
-        tr.commit();
-    });
+    RunAction(QStringLiteral("removing a competition"), connection_,
+              [&](db::Transaction &tr) { RemoveCompetitionFromProfile(tr, compId); });
     RefreshCompetitions();
 }
 
@@ -839,11 +829,8 @@ void TKestrelbySetupForm::Uploadthiscompetition1Click()
     if (compId == 0 || !AllowedWrite(NoArea, wkEdit))
         return;
     const bool uploading = ui::isTrueValue(comps_.value(QStringLiteral("UPLOADTOWEB")));
-    RunCommand(QStringLiteral("changing the upload of a competition"), [&] {
-        db::Transaction tr(connection_);
-        SetCompetitionUpload(tr, compId, !uploading);
-        tr.commit();
-    });
+    RunAction(QStringLiteral("changing the upload of a competition"), connection_,
+              [&](db::Transaction &tr) { SetCompetitionUpload(tr, compId, !uploading); });
     RefreshCompetitions();
 }
 
@@ -853,9 +840,8 @@ void TKestrelbySetupForm::RemoveallExcludedRounds1Click()
         return;
     int count = 0;
     if (!RunCommand(QStringLiteral("removing the excluded rounds"), [&] {
-            db::Transaction read(connection_, db::TransactionOptions::readOnlyCommitted());
-            count = CountProfileExcludedRounds(read, profileId_);
-            read.commit();
+            count = db::readOnly(connection_,
+                                 [&](db::Transaction &read) { return CountProfileExcludedRounds(read, profileId_); });
         }))
         return;
     if (count == 0) {
@@ -866,11 +852,8 @@ void TKestrelbySetupForm::RemoveallExcludedRounds1Click()
     if (!ui::dialogs().confirm(QStringLiteral("Confirm removal of %1 Excluded Rounds?").arg(count)))
         return;
     int removed = 0;
-    RunCommand(QStringLiteral("removing the excluded rounds"), [&] {
-        db::Transaction tr(connection_);
-        removed = RemoveProfileExcludedRounds(tr, profileId_);
-        tr.commit();
-    });
+    RunAction(QStringLiteral("removing the excluded rounds"), connection_,
+              [&](db::Transaction &tr) { removed = RemoveProfileExcludedRounds(tr, profileId_); });
     if (removed > 0)
         ui::dialogs().message(QString::number(removed) +
                               QStringLiteral(" previously Excluded Rounds will now be included in the upload"));
@@ -887,11 +870,8 @@ void TKestrelbySetupForm::AddexcludedroundsbyDateRange1Click()
     const QDate end = pickDate(QStringLiteral("Select end date"));
     if (!end.isValid() || start >= end)
         return;
-    if (!RunCommand(QStringLiteral("excluding the rounds"), [&] {
-            db::Transaction tr(connection_);
-            ExcludeRoundsByDateRange(tr, profileId_, start, end);
-            tr.commit();
-        }))
+    if (!RunAction(QStringLiteral("excluding the rounds"), connection_,
+                   [&](db::Transaction &tr) { ExcludeRoundsByDateRange(tr, profileId_, start, end); }))
         return;
     RefreshCompetitions();
     ui::dialogs().message(QStringLiteral("Rounds played betweeen %1 and %2 have been added to Excluded Rounds")
@@ -942,9 +922,8 @@ void TKestrelbySetupForm::btnTestKBIDWHouseClick()
     const bool production = ui::isTrueValue(profile_.value(QStringLiteral("IMPORTLOCKED")));
     QString baseUrl;
     if (!RunCommand(QStringLiteral("testing the settings"), [&] {
-            db::Transaction read(connection_, db::TransactionOptions::readOnlyCommitted());
-            baseUrl = OnlineApiBaseUrl(read, !production, production);
-            read.commit();
+            baseUrl = db::readOnly(
+                connection_, [&](db::Transaction &read) { return OnlineApiBaseUrl(read, !production, production); });
         }))
         return;
     const TLeagueLookup r = hooks().leagueLookup(baseUrl, profile_.value(QStringLiteral("MAILSERVER")).toString(),

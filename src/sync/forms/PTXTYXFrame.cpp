@@ -274,20 +274,14 @@ void TfraPTXTYX::ApplyUploadFlag(int selectedCount, bool setFlag)
 {
     const QList<int> ids = selectedIds().mid(0, selectedCount);
     int updated = 0;
-    try {
-        db::Transaction tr(conn_);
-        db::TransactionGuard guard(tr);
-        updated = sync::ApplyUploadFlag(tr, UploadKind, ids, setFlag);
-        guard.commit();
-    } catch (const db::DbError &e) {
+    if (!RunAction(QStringLiteral("changing the upload flags"), conn_,
+                   [&](db::Transaction &tr) { updated = sync::ApplyUploadFlag(tr, UploadKind, ids, setFlag); }))
         updated = 0;
-        ShowErrorMessage(e.message(), QStringLiteral("changing the upload flags"));
-    }
     // reload what the command changed
     db::DataSet &data = commandView()->dataSet();
     const QString key = UploadKind == Tavrix3on3Kind ? QStringLiteral("COMP_ID") : QStringLiteral("MATCH_ID");
     const QVariant current = data.isOpen() && !data.isEmpty() ? data.value(key) : QVariant();
-    try {
+    RunCommand(QStringLiteral("reloading the matches"), [&] {
         if (UploadKind == Tavrix3on3Kind) {
             games_->close();
             ui::ReloadAndSelect(*competitions_, key, current);
@@ -295,9 +289,7 @@ void TfraPTXTYX::ApplyUploadFlag(int selectedCount, bool setFlag)
         } else {
             ui::ReloadAndSelect(*games_, key, current);
         }
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("reloading the matches"));
-    }
+    });
     if (UploadKind == Tavrix3on3Kind)
         return;
     const QString service = UploadKind == PlaytraceKind ? QStringLiteral("Tavrix Playtrace") : QStringLiteral("Tallyboard");
@@ -319,11 +311,9 @@ QString TfraPTXTYX::ExportBaseName() const
 
 void TfraPTXTYX::ExportClick(int format)
 {
-    try {
-        ExportGrid(format, commandView(), ExportBaseName());
-    } catch (const EPYCException &e) { // no export right
-        ui::dialogs().message(e.message(), ui::Icon::Error);
-    }
+    // A refusal (no export right) is shown; anything else leaves the handler.
+    RunCommand(CommandFailures{.shows = CommandShows::Refusals},
+               [&] { ExportGrid(format, commandView(), ExportBaseName()); });
 }
 
 void TfraPTXTYX::ClipboardClick()

@@ -156,11 +156,8 @@ void TRoundsNotUploadedForm::btnAddClick()
         return;
     if (!chosen || chosen->isEmpty())
         return;
-    if (RunCommand(QStringLiteral("excluding the rounds"), [&] {
-            db::Transaction tr(connection_);
-            AddExcludedRounds(tr, *chosen);
-            tr.commit();
-        }))
+    if (RunAction(QStringLiteral("excluding the rounds"), connection_,
+                  [&](db::Transaction &tr) { AddExcludedRounds(tr, *chosen); }))
         changed_ = true;
     LoadList();
 }
@@ -175,11 +172,8 @@ void TRoundsNotUploadedForm::btnDeleteClick()
     if (!ui::dialogs().confirm(
             QStringLiteral("Are you sure you wish to remove the %1 round(s) from the exclusion list?").arg(chosen.size())))
         return;
-    if (RunCommand(QStringLiteral("removing the excluded rounds"), [&] {
-            db::Transaction tr(connection_);
-            RemoveExcludedRounds(tr, chosen);
-            tr.commit();
-        }))
+    if (RunAction(QStringLiteral("removing the excluded rounds"), connection_,
+                  [&](db::Transaction &tr) { RemoveExcludedRounds(tr, chosen); }))
         changed_ = true;
     LoadList();
 }
