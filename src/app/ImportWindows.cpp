@@ -20,22 +20,37 @@
 
 namespace pennant {
 
-void InstallImportWindows()
+namespace {
+
+// The windows of other subsystems the import windows open.
+struct ImportWindowsOfApp final : ImportOuterWindows
 {
     // A member import shows its members in every member list open.
-    TImportForm::SetMembersImportedHandler(RefreshOpenMemberLists);
+    void refreshMemberLists() override { RefreshOpenMemberLists(); }
+};
+
+} // namespace
+
+ImportOuterWindows &AppImportWindows()
+{
+    static ImportWindowsOfApp windows;
+    return windows;
+}
+
+void InstallImportWindows()
+{
     SetMemberImportWindow([] {
-        TImportForm form;
+        TImportForm form(AppImportWindows());
         form.SetImportKind(0);
         form.exec();
     });
     SetSpreadsheetImportWindow([](int kind) {
-        TImportForm form;
+        TImportForm form(AppImportWindows());
         form.SetImportKind(kind);
         form.exec();
     });
     organisation::TEditPostcodeForm::SetImporter([] {
-        TImportForm form;
+        TImportForm form(AppImportWindows());
         form.SetImportKind(2);
         form.exec();
     });

@@ -8,6 +8,10 @@
 
 namespace pennant {
 
+struct ImportOuterWindows;
+
 void InstallImportWindows();
+// The other subsystems' windows as the import windows open them.
+ImportOuterWindows &AppImportWindows();
 
 } // namespace pennant

@@ -6,6 +6,7 @@
 #include "core/ShellHelpers.h"
 
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/settings/SettingsStore.h>
@@ -24,12 +25,13 @@ ExporterKind ExporterKindOf(const QString &exporterSetting)
 
 TCourtwiseSettings ReadCourtwiseSettings(db::Connection &conn)
 {
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, QStringLiteral("Select HoopExp2,PennantHoopFolder from IDCtrl"));
-    q.open();
-    if (q.eof())
-        return {};
-    return {q.isNull(0) ? QString() : q.asString(0).trimmed(), q.isNull(1) ? QString() : q.asString(1).trimmed()};
+    return db::readOnly(conn, [](db::Transaction &tr) -> TCourtwiseSettings {
+        db::Query q(tr, QStringLiteral("Select HoopExp2,PennantHoopFolder from IDCtrl"));
+        q.open();
+        if (q.eof())
+            return {};
+        return {q.isNull(0) ? QString() : q.asString(0).trimmed(), q.isNull(1) ? QString() : q.asString(1).trimmed()};
+    });
 }
 
 QString ExporterProgram(const QString &exporterSetting, const QString &programFolder)

@@ -596,43 +596,39 @@ void finishCompetition(db::Transaction &tr, int compId)
 // The work table filled with the rows, in one transaction.
 void fillWorkTable(db::Connection &conn, const office::SheetRows &rows, int columns)
 {
-    db::Transaction tr(conn);
-    db::TransactionGuard action(tr);
-    db::exec(tr, QStringLiteral("Delete from ") + FixtureWorkTable);
-    db::Query insert(tr, QStringLiteral("Insert into ") + FixtureWorkTable
-                             + QStringLiteral(" (CompName,RoundNo,MatchNumber,Team1Name,Team2Name,Venue,MatchDate,"
-                                              "MatchTime,GroupNo,MatchDesc,RoundDesc,Poolname) Values (:CompName,"
-                                              ":RoundNo,:MatchNumber,:Team1Name,:Team2Name,:Venue,:MatchDate,"
-                                              ":MatchTime,:GroupNo,:MatchDesc,:RoundDesc,:Poolname)"));
-    for (const QStringList &cells : rows) {
-        const QDate date = FixtureCellDate(cell(cells, FixtureColumn::Date));
-        const QTime time = FixtureCellTime(cell(cells, FixtureColumn::Time));
-        insert.setParam(QStringLiteral("CompName"), cell(cells, FixtureColumn::Competition).left(60));
-        insert.setParam(QStringLiteral("RoundNo"), FixtureCellNumber(cell(cells, FixtureColumn::Round), 0));
-        insert.setParam(QStringLiteral("MatchNumber"), FixtureCellNumber(cell(cells, FixtureColumn::MatchNumber), 0));
-        insert.setParam(QStringLiteral("Team1Name"), cell(cells, FixtureColumn::Team1).left(50));
-        insert.setParam(QStringLiteral("Team2Name"), cell(cells, FixtureColumn::Team2).left(50));
-        insert.setParam(QStringLiteral("Venue"), cell(cells, FixtureColumn::Venue).left(50));
-        insert.setParam(QStringLiteral("MatchDate"), date.isValid() ? QVariant(date) : QVariant());
-        insert.setParam(QStringLiteral("MatchTime"), time.isValid() ? QVariant(time) : QVariant());
-        insert.setParam(QStringLiteral("GroupNo"),
-                        columns >= 9 ? FixtureCellNumber(cell(cells, FixtureColumn::Pool), 0) : -1);
-        insert.setParam(QStringLiteral("MatchDesc"), cell(cells, FixtureColumn::MatchDesc).left(50));
-        insert.setParam(QStringLiteral("RoundDesc"), cell(cells, FixtureColumn::RoundDesc).left(50));
-        insert.setParam(QStringLiteral("Poolname"), cell(cells, FixtureColumn::PoolName).left(50));
-        insert.execute();
-    }
-    action.commit();
+    db::inAction(conn, [&](db::Transaction &tr) {
+        db::exec(tr, QStringLiteral("Delete from ") + FixtureWorkTable);
+        db::Query insert(tr, QStringLiteral("Insert into ") + FixtureWorkTable
+                                 + QStringLiteral(" (CompName,RoundNo,MatchNumber,Team1Name,Team2Name,Venue,MatchDate,"
+                                                  "MatchTime,GroupNo,MatchDesc,RoundDesc,Poolname) Values (:CompName,"
+                                                  ":RoundNo,:MatchNumber,:Team1Name,:Team2Name,:Venue,:MatchDate,"
+                                                  ":MatchTime,:GroupNo,:MatchDesc,:RoundDesc,:Poolname)"));
+        for (const QStringList &cells : rows) {
+            const QDate date = FixtureCellDate(cell(cells, FixtureColumn::Date));
+            const QTime time = FixtureCellTime(cell(cells, FixtureColumn::Time));
+            insert.setParam(QStringLiteral("CompName"), cell(cells, FixtureColumn::Competition).left(60));
+            insert.setParam(QStringLiteral("RoundNo"), FixtureCellNumber(cell(cells, FixtureColumn::Round), 0));
+            insert.setParam(QStringLiteral("MatchNumber"), FixtureCellNumber(cell(cells, FixtureColumn::MatchNumber), 0));
+            insert.setParam(QStringLiteral("Team1Name"), cell(cells, FixtureColumn::Team1).left(50));
+            insert.setParam(QStringLiteral("Team2Name"), cell(cells, FixtureColumn::Team2).left(50));
+            insert.setParam(QStringLiteral("Venue"), cell(cells, FixtureColumn::Venue).left(50));
+            insert.setParam(QStringLiteral("MatchDate"), date.isValid() ? QVariant(date) : QVariant());
+            insert.setParam(QStringLiteral("MatchTime"), time.isValid() ? QVariant(time) : QVariant());
+            insert.setParam(QStringLiteral("GroupNo"),
+                            columns >= 9 ? FixtureCellNumber(cell(cells, FixtureColumn::Pool), 0) : -1);
+            insert.setParam(QStringLiteral("MatchDesc"), cell(cells, FixtureColumn::MatchDesc).left(50));
+            insert.setParam(QStringLiteral("RoundDesc"), cell(cells, FixtureColumn::RoundDesc).left(50));
+            insert.setParam(QStringLiteral("Poolname"), cell(cells, FixtureColumn::PoolName).left(50));
+            insert.execute();
+        }
+    });
 }
 
 QStringList workTableCompetitions(db::Connection &conn)
 {
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, QStringLiteral("Select Distinct CompName as Comp from ") + FixtureWorkTable);
-    QStringList names;
-    for (q.open(); !q.eof(); q.next())
-        names << q.asString(0);
-    return names;
+    return db::readOnly(conn, [](db::Transaction &tr) {
+        return db::stringColumn(tr, QStringLiteral("Select Distinct CompName as Comp from ") + FixtureWorkTable);
+    });
 }
 
 void emptyWorkTable(db::Connection &conn)
@@ -686,60 +682,59 @@ FixtureImportOutcome RunFixtureImport(db::Connection &conn, const QString &fileP
     // block under a savepoint, committed once at the end. A block that fails
     // goes back to its savepoint and the others still run; a run cut off (the
     // program killed) keeps none of them.
-    db::Transaction tr(conn);
-    db::TransactionGuard action(tr);
-    db::Savepoint blockSave(tr, QStringLiteral("FIXTURE_BLOCK"));
     QStringList importedGameLines;  // logged once committed
+    db::inAction(conn, [&](db::Transaction &tr) {
+        db::Savepoint blockSave(tr, QStringLiteral("FIXTURE_BLOCK"));
 
-    for (const QString &name : names) {
-        FixtureBlockOutcome block;
-        block.Name = name;
-        for (int r = 0; r < rows.size(); ++r)
-            if (sameName(cell(rows.at(r), FixtureColumn::Competition)) == sameName(name))
-                block.Rows << r;
-        if (block.Rows.isEmpty())
-            continue;
-        QStringList gameLines;
-        blockSave.set();
-        try {
-            const FixtureBlockCheck check = CheckCompetitionRows(tr, rows, block.Rows, columns, hooks.LanguageCode);
-            for (const QString &line : check.LogLines)
-                log(line);
-            block.CompId = check.CompId;
-            if (!check.Passed) {
-                block.Refused = true;
-                block.Row = check.Row;
-                block.Column = check.Column;
-                outcome.Blocks << block;
+        for (const QString &name : names) {
+            FixtureBlockOutcome block;
+            block.Name = name;
+            for (int r = 0; r < rows.size(); ++r)
+                if (sameName(cell(rows.at(r), FixtureColumn::Competition)) == sameName(name))
+                    block.Rows << r;
+            if (block.Rows.isEmpty())
                 continue;
-            }
-            progress.setLine(0, QStringLiteral("Importing Fixture Data for %1").arg(name));
-            progress.setRange(int(block.Rows.size()));
-            progress.setLine(1, QStringLiteral("Game 1 of %1").arg(block.Rows.size()));
-            progress.processEvents();
-            FixtureRowWriter writer(tr, check.CompId, columns, hooks.LanguageCode);
-            int done = 0;
-            for (const int r : block.Rows) {
-                gameLines << writer.write(rows.at(r));
-                progress.setPosition(++done);
-                progress.setLine(1, QStringLiteral("Importing match %1 of %2").arg(r + 1).arg(rows.size()));
+            QStringList gameLines;
+            blockSave.set();
+            try {
+                const FixtureBlockCheck check = CheckCompetitionRows(tr, rows, block.Rows, columns, hooks.LanguageCode);
+                for (const QString &line : check.LogLines)
+                    log(line);
+                block.CompId = check.CompId;
+                if (!check.Passed) {
+                    block.Refused = true;
+                    block.Row = check.Row;
+                    block.Column = check.Column;
+                    outcome.Blocks << block;
+                    continue;
+                }
+                progress.setLine(0, QStringLiteral("Importing Fixture Data for %1").arg(name));
+                progress.setRange(int(block.Rows.size()));
+                progress.setLine(1, QStringLiteral("Game 1 of %1").arg(block.Rows.size()));
                 progress.processEvents();
+                FixtureRowWriter writer(tr, check.CompId, columns, hooks.LanguageCode);
+                int done = 0;
+                for (const int r : block.Rows) {
+                    gameLines << writer.write(rows.at(r));
+                    progress.setPosition(++done);
+                    progress.setLine(1, QStringLiteral("Importing match %1 of %2").arg(r + 1).arg(rows.size()));
+                    progress.processEvents();
+                }
+                finishCompetition(tr, check.CompId);
+                block.Imported = true;
+                outcome.Imported += done;
+            } catch (const std::exception &e) {
+                blockSave.undo();
+                block.Error = FailureMessage(e);
+                log(QStringLiteral("Competition %1 was not imported. The error message was %2").arg(name, block.Error));
+                ShowErrorMessage(block.Error, QStringLiteral("updating match data"));
             }
-            finishCompetition(tr, check.CompId);
-            block.Imported = true;
-            outcome.Imported += done;
-        } catch (const std::exception &e) {
-            blockSave.undo();
-            block.Error = FailureMessage(e);
-            log(QStringLiteral("Competition %1 was not imported. The error message was %2").arg(name, block.Error));
-            ShowErrorMessage(block.Error, QStringLiteral("updating match data"));
+            if (block.Imported)
+                importedGameLines << gameLines;
+            progress.setLine(1, QStringLiteral("Fixture Import Complete"));
+            outcome.Blocks << block;
         }
-        if (block.Imported)
-            importedGameLines << gameLines;
-        progress.setLine(1, QStringLiteral("Fixture Import Complete"));
-        outcome.Blocks << block;
-    }
-    action.commit();
+    });
     for (const QString &line : std::as_const(importedGameLines))
         stamped(line);
 

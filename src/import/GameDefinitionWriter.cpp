@@ -4,6 +4,7 @@
 #include "reports/SectionFiles.h"
 
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 
 #include <QDir>
@@ -56,56 +57,59 @@ QString targetPath(db::Connection &conn, int matchId, const QString &folder)
 
 QString MatchFileBaseName(db::Connection &conn, int matchId)
 {
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, QStringLiteral("Select t1.Name,t2.Name,c.Name from Matches m left join Teams t1 on "
-                                   "t1.Team_ID=m.Team_1 left join Teams t2 on t2.Team_ID=m.Team_2 left join Comp c on "
-                                   "c.Comp_ID=m.Comp_ID where m.Match_ID=?"));
-    q.setParams({matchId});
-    q.open();
-    QString name = QStringLiteral("%1 - %2 vs %3 (%4)")
-                       .arg(QString::number(matchId), q.eof() ? QString() : q.asString(0),
-                            q.eof() ? QString() : q.asString(1), q.eof() ? QString() : q.asString(2));
-    name.remove(QRegularExpression(QStringLiteral("[\"'*/:<>?\\\\|]")));
-    return name;
+    return db::readOnly(conn, [&](db::Transaction &tr) -> QString {
+        db::Query q(tr, QStringLiteral("Select t1.Name,t2.Name,c.Name from Matches m left join Teams t1 on "
+                                       "t1.Team_ID=m.Team_1 left join Teams t2 on t2.Team_ID=m.Team_2 left join Comp c on "
+                                       "c.Comp_ID=m.Comp_ID where m.Match_ID=?"));
+        q.setParams({matchId});
+        q.open();
+        QString name = QStringLiteral("%1 - %2 vs %3 (%4)")
+                           .arg(QString::number(matchId), q.eof() ? QString() : q.asString(0),
+                                q.eof() ? QString() : q.asString(1), q.eof() ? QString() : q.asString(2));
+        name.remove(QRegularExpression(QStringLiteral("[\"'*/:<>?\\\\|]")));
+        return name;
+    });
 }
 
 QString StatColumns(db::Connection &conn, int matchId, int codeType, bool headerMode)
 {
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    const int sport = sportOfMatch(tr, matchId);
-    db::Query q(tr, QStringLiteral("Select StatID,Abbrev,Coalesce(StatName,'') as StatName from Statcodes where "
-                                   "CodeID>0 and CodeType=? and SportID=? order by StatID"));
-    q.setParams({codeType, sport});
-    QStringList parts;
-    for (q.open(); !q.eof(); q.next()) {
-        if (headerMode) {
-            parts << q.asString(1).trimmed();
-            continue;
+    return db::readOnly(conn, [&](db::Transaction &tr) -> QString {
+        const int sport = sportOfMatch(tr, matchId);
+        db::Query q(tr, QStringLiteral("Select StatID,Abbrev,Coalesce(StatName,'') as StatName from Statcodes where "
+                                       "CodeID>0 and CodeType=? and SportID=? order by StatID"));
+        q.setParams({codeType, sport});
+        QStringList parts;
+        for (q.open(); !q.eof(); q.next()) {
+            if (headerMode) {
+                parts << q.asString(1).trimmed();
+                continue;
+            }
+            const QString named = q.asString(2).trimmed();
+            const QString column = named.isEmpty() ? QStringLiteral("STAT%1").arg(q.asInt(0)) : named;
+            if (!IsPlainIdentifier(column))
+                throw std::runtime_error(QStringLiteral("The statistic column %1 is not a column name").arg(column).toStdString());
+            parts << QStringLiteral(",") + column;
         }
-        const QString named = q.asString(2).trimmed();
-        const QString column = named.isEmpty() ? QStringLiteral("STAT%1").arg(q.asInt(0)) : named;
-        if (!IsPlainIdentifier(column))
-            throw std::runtime_error(QStringLiteral("The statistic column %1 is not a column name").arg(column).toStdString());
-        parts << QStringLiteral(",") + column;
-    }
-    return headerMode ? parts.join(Tab) : parts.join(QString());
+        return headerMode ? parts.join(Tab) : parts.join(QString());
+    });
 }
 
 QString VotesColumn(db::Connection &conn, int matchId, const QString &table, bool headerMode)
 {
     const bool votes = table.toUpper() == QLatin1String("VOTES");
     const QString name = votes ? QStringLiteral("Votes") : QStringLiteral("SponVote");
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, QStringLiteral("Select Count(*) from %1 where Match_ID=?").arg(name));
-    q.setParams({matchId});
-    q.open();
-    if (q.asInt(0) == 0)
-        return {};
-    if (headerMode)
-        return votes ? QStringLiteral("GAMEVOTES\t") : QStringLiteral("SPONVOTES\t");
-    return QStringLiteral(",(Select Votes from %1 v where v.Match_ID=g.MatchID and v.Player_ID=g.PlayerID and "
-                          "g.TeamID=v.Team_ID)")
-        .arg(name);
+    return db::readOnly(conn, [&](db::Transaction &tr) -> QString {
+        db::Query q(tr, QStringLiteral("Select Count(*) from %1 where Match_ID=?").arg(name));
+        q.setParams({matchId});
+        q.open();
+        if (q.asInt(0) == 0)
+            return {};
+        if (headerMode)
+            return votes ? QStringLiteral("GAMEVOTES\t") : QStringLiteral("SPONVOTES\t");
+        return QStringLiteral(",(Select Votes from %1 v where v.Match_ID=g.MatchID and v.Player_ID=g.PlayerID and "
+                              "g.TeamID=v.Team_ID)")
+            .arg(name);
+    });
 }
 
 bool ExportMatchImportFile(db::Connection &conn, int matchId, QString &fileName, const QString &targetFolder,
@@ -113,11 +117,7 @@ bool ExportMatchImportFile(db::Connection &conn, int matchId, QString &fileName,
 {
     try {
         const QString target = targetPath(conn, matchId, targetFolder);
-        int sport = 0;
-        {
-            db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-            sport = sportOfMatch(tr, matchId);
-        }
+        const int sport = db::readOnly(conn, [&](db::Transaction &tr) { return sportOfMatch(tr, matchId); });
         QFile::remove(target);
         QDir().mkpath(workFolder);
         const QString id = QString::number(matchId);
@@ -207,8 +207,7 @@ bool ExportMatchDetailsFile(db::Connection &conn, int matchId, QString &fileName
     try {
         const QString target = targetPath(conn, matchId, targetFolder);
         int team1 = 0, team2 = 0, comp = 0;
-        {
-            db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
+        db::readOnly(conn, [&](db::Transaction &tr) {
             db::Query q(tr, QStringLiteral("Select Team_1,Team_2,Comp_ID from Matches where Match_ID=?"));
             q.setParams({matchId});
             q.open();
@@ -217,7 +216,7 @@ bool ExportMatchDetailsFile(db::Connection &conn, int matchId, QString &fileName
             team1 = q.asInt(0);
             team2 = q.asInt(1);
             comp = q.asInt(2);
-        }
+        });
         QFile::remove(target);
         QDir().mkpath(workFolder);
         const auto write = [&](const QString &sql, const QString &name, const QString &header) {

@@ -133,92 +133,91 @@ int importMarked(db::Connection &conn, TStatsModule &stats, const TGameExport &g
         choices.matchImportedPlayer ? choices.matchImportedPlayer : ImportedPlayerWindowHook();
     say(progress, 0, QStringLiteral("Importing "));
 
-    db::Transaction tr(conn);
-    db::TransactionGuard action(tr);
-    RowWriter rows(tr, matchId);
-    const int teamOf[3] = {0, m.firstTeam, m.secondTeam};
+    db::inAction(conn, [&](db::Transaction &tr) {
+        RowWriter rows(tr, matchId);
+        const int teamOf[3] = {0, m.firstTeam, m.secondTeam};
 
-    int scoreA = 0, scoreB = 0;  // match side 1 and side 2
-    for (const TExportTeamLine &t : g.teams) {
-        say(progress, 1, QStringLiteral("Importing Period %1").arg(t.pass));
-        const bool live = g.layout == ExportLayout::LiveStatistics;
-        rows.teamRow(teamOf[t.side], t.pass, t.stats, live ? nullptr : &t.stat28Base);
-        if (t.pass == 0) {
-            const bool onSideOne = (t.side == 1) != m.reversed;
-            (onSideOne ? scoreA : scoreB) = t.points;
-        }
-    }
-
-    // The players are those of the whole game: the window says so while a
-    // question about one of them is open, not the last period's number.
-    say(progress, 1, QStringLiteral("Importing Period 0"));
-    for (const TExportPlayerLine &p : g.players) {
-        const int teamId = teamOf[p.side];
-        int playerId = FindRegisteredPlayer(tr, p.firstName, p.surname, teamId, m.compId);
-        if (playerId == 0) {
-            TImportedPlayerCall call;
-            call.surname = p.surname;
-            call.firstName = p.firstName;
-            call.teamId = teamId;
-            call.compId = m.compId;
-            call.clubId = db::scalar(tr, QStringLiteral("Select Coalesce(Club_ID,-1) from Teams where Team_ID=:TID"),
-                                     {teamId})
-                              .toInt();
-            call.playNo = p.playNo;
-            call.matchDate = m.matchDate;
-            const TImportedPlayerChoice choice = askPlayer ? askPlayer(call) : TImportedPlayerChoice{};
-            playerId = ResolveImportedPlayer(tr, call, choice);
-            if (playerId <= 0) {
-                ui::dialogs().message(NotImported.arg(p.fullName), ui::Icon::Error);
-                continue;
+        int scoreA = 0, scoreB = 0;  // match side 1 and side 2
+        for (const TExportTeamLine &t : g.teams) {
+            say(progress, 1, QStringLiteral("Importing Period %1").arg(t.pass));
+            const bool live = g.layout == ExportLayout::LiveStatistics;
+            rows.teamRow(teamOf[t.side], t.pass, t.stats, live ? nullptr : &t.stat28Base);
+            if (t.pass == 0) {
+                const bool onSideOne = (t.side == 1) != m.reversed;
+                (onSideOne ? scoreA : scoreB) = t.points;
             }
         }
-        if (p.minutes == 0)
-            continue;  // did not play: no row, and his registration is left alone
-        const QString stored = rows.statement(QStringLiteral("Select Coalesce(p.Surname,'') || ', '|| "
-                                                             "Coalesce(p.First_name,'') from Playraw p where "
-                                                             "p.Player_ID=:P"))
-                                   .value({playerId})
-                                   .toString();
-        const bool live = g.layout == ExportLayout::LiveStatistics;
-        rows.playerRow(teamId, playerId, p.playNo, stored, p.stats, live ? nullptr : &p.stat28Base);
-        rows.statement(QStringLiteral("Update Seasonstats p Set p.NeedsRebuild='T' where p.PlayerID=:P and "
-                                      "p.TeamID=:T and p.CompID=:C"))
-            .run({playerId, teamId, m.compId});
-        rows.statement(QStringLiteral("Update Regplay Set Is_Active='T' where Player_ID=:P and Team_ID=:T and "
-                                      "Comp_ID=:C"))
-            .run({playerId, teamId, m.compId});
-    }
 
-    const int team1 = m.reversed ? m.secondTeam : m.firstTeam;
-    const int team2 = m.reversed ? m.firstTeam : m.secondTeam;
-    const int winner = scoreA > scoreB ? team1 : scoreB > scoreA ? team2 : 0;
-    db::exec(tr,
-             QStringLiteral("Update Matches Set Winner=:W,Team_1_Score=:T1,Team_2_Score=:T2,Played='T',Imported='T' "
-                            "where Match_ID=:MID"),
-             {winner, scoreA, scoreB, matchId});
+        // The players are those of the whole game: the window says so while a
+        // question about one of them is open, not the last period's number.
+        say(progress, 1, QStringLiteral("Importing Period 0"));
+        for (const TExportPlayerLine &p : g.players) {
+            const int teamId = teamOf[p.side];
+            int playerId = FindRegisteredPlayer(tr, p.firstName, p.surname, teamId, m.compId);
+            if (playerId == 0) {
+                TImportedPlayerCall call;
+                call.surname = p.surname;
+                call.firstName = p.firstName;
+                call.teamId = teamId;
+                call.compId = m.compId;
+                call.clubId = db::scalar(tr, QStringLiteral("Select Coalesce(Club_ID,-1) from Teams where Team_ID=:TID"),
+                                         {teamId})
+                                  .toInt();
+                call.playNo = p.playNo;
+                call.matchDate = m.matchDate;
+                const TImportedPlayerChoice choice = askPlayer ? askPlayer(call) : TImportedPlayerChoice{};
+                playerId = ResolveImportedPlayer(tr, call, choice);
+                if (playerId <= 0) {
+                    ui::dialogs().message(NotImported.arg(p.fullName), ui::Icon::Error);
+                    continue;
+                }
+            }
+            if (p.minutes == 0)
+                continue;  // did not play: no row, and his registration is left alone
+            const QString stored = rows.statement(QStringLiteral("Select Coalesce(p.Surname,'') || ', '|| "
+                                                                 "Coalesce(p.First_name,'') from Playraw p where "
+                                                                 "p.Player_ID=:P"))
+                                       .value({playerId})
+                                       .toString();
+            const bool live = g.layout == ExportLayout::LiveStatistics;
+            rows.playerRow(teamId, playerId, p.playNo, stored, p.stats, live ? nullptr : &p.stat28Base);
+            rows.statement(QStringLiteral("Update Seasonstats p Set p.NeedsRebuild='T' where p.PlayerID=:P and "
+                                          "p.TeamID=:T and p.CompID=:C"))
+                .run({playerId, teamId, m.compId});
+            rows.statement(QStringLiteral("Update Regplay Set Is_Active='T' where Player_ID=:P and Team_ID=:T and "
+                                          "Comp_ID=:C"))
+                .run({playerId, teamId, m.compId});
+        }
 
-    // The result bookkeeping of a saved result.
-    stats.UpdateResultDescriptions(tr, matchId);
-    fixtures::AdvanceKnockoutTeams(tr, matchId);
-    fixtures::SetTournamentFinishPositions(tr, matchId);
-    stats.UpdateTeamSeasonStats(tr, m.firstTeam, m.compId);
-    stats.UpdateTeamSeasonStats(tr, m.secondTeam, m.compId);
-    RecalcMatchLadderPoints(tr, matchId);
-    const QString current = currentOnly ? QStringLiteral("m.Recstatus=1 and ") : QString();
-    db::exec(tr,
-             QStringLiteral("Update Comp c Set c.Last_Round_Played=(Select max(m.Roundno) from matches m where %1"
-                            "m.Comp_ID=c.Comp_ID and m.Played='T') where c.Comp_ID=:C")
-                 .arg(current),
-             {m.compId});
-    if (m.groupNo > 0)
+        const int team1 = m.reversed ? m.secondTeam : m.firstTeam;
+        const int team2 = m.reversed ? m.firstTeam : m.secondTeam;
+        const int winner = scoreA > scoreB ? team1 : scoreB > scoreA ? team2 : 0;
         db::exec(tr,
-                 QStringLiteral("Update CompGroups c Set LastRoundPlayed=(Select max(m.Roundno) from matches m where %1"
-                                "m.GroupNo=c.GroupNo and m.Comp_ID=c.CompID and m.Played='T') where c.CompID=:C and "
-                                "c.GroupNo=:G")
+                 QStringLiteral("Update Matches Set Winner=:W,Team_1_Score=:T1,Team_2_Score=:T2,Played='T',Imported='T' "
+                                "where Match_ID=:MID"),
+                 {winner, scoreA, scoreB, matchId});
+
+        // The result bookkeeping of a saved result.
+        stats.UpdateResultDescriptions(tr, matchId);
+        fixtures::AdvanceKnockoutTeams(tr, matchId);
+        fixtures::SetTournamentFinishPositions(tr, matchId);
+        stats.UpdateTeamSeasonStats(tr, m.firstTeam, m.compId);
+        stats.UpdateTeamSeasonStats(tr, m.secondTeam, m.compId);
+        RecalcMatchLadderPoints(tr, matchId);
+        const QString current = currentOnly ? QStringLiteral("m.Recstatus=1 and ") : QString();
+        db::exec(tr,
+                 QStringLiteral("Update Comp c Set c.Last_Round_Played=(Select max(m.Roundno) from matches m where %1"
+                                "m.Comp_ID=c.Comp_ID and m.Played='T') where c.Comp_ID=:C")
                      .arg(current),
-                 {m.compId, m.groupNo});
-    action.commit();
+                 {m.compId});
+        if (m.groupNo > 0)
+            db::exec(tr,
+                     QStringLiteral("Update CompGroups c Set LastRoundPlayed=(Select max(m.Roundno) from matches m where %1"
+                                    "m.GroupNo=c.GroupNo and m.Comp_ID=c.CompID and m.Played='T') where c.CompID=:C and "
+                                    "c.GroupNo=:G")
+                         .arg(current),
+                     {m.compId, m.groupNo});
+    });
 
     rebuildPlayers(conn, stats, matchId, progress);
     return matchId;
@@ -331,8 +330,7 @@ int ImportGameExportFile(db::Connection &conn, TStatsModule &stats, const QStrin
             return 0;
         }
     } else {
-        db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-        m = ReadImportMatch(tr, matchId, false);
+        m = db::readOnly(conn, [&](db::Transaction &tr) { return ReadImportMatch(tr, matchId, false); });
         if (m.matchId <= 0) {
             ui::dialogs().message(NoGameFound, ui::Icon::Error);
             return 0;
@@ -367,11 +365,8 @@ int ImportGameExportFileV2(db::Connection &conn, TStatsModule &stats, const QStr
     // The teams by their keys, else chosen.
     int teams[2] = {g.team(1).key, g.team(2).key};
     for (int s = 0; s < 2; ++s) {
-        int count = 0;
-        {
-            db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-            count = db::scalar(tr, QStringLiteral("Select Count(Team_ID) from Teams where Team_ID=:T"), {teams[s]}).toInt();
-        }
+        const int count = db::scalarInt(conn, QStringLiteral("Select Count(Team_ID) from Teams where Team_ID=:T"),
+                                        {teams[s]});
         if (count == 0) {
             teams[s] = choices.pickTeam ? choices.pickTeam(PickTeamSelect(), QStringLiteral("Locating ") + g.team(s + 1).name)
                                         : 0;
@@ -391,8 +386,7 @@ int ImportGameExportFileV2(db::Connection &conn, TStatsModule &stats, const QStr
     };
     QList<Candidate> candidates;
     QStringList items;
-    {
-        db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
+    db::readOnly(conn, [&](db::Transaction &tr) {
         db::Query q(tr, QStringLiteral(
                             "Select m.Match_ID,m.Match_Date,m.RoundNo,m.Comp_ID,m.Imported,t1.Ladder_Name as Team1,"
                             "t2.Ladder_Name as Team2,m.Team_1 from Matches m join Teams t1 on m.Team_1=t1.Team_ID  "
@@ -407,7 +401,7 @@ int ImportGameExportFileV2(db::Connection &conn, TStatsModule &stats, const QStr
                          .arg(q.asInt(2))
                          .arg(q.asString(5), q.asString(6), q.asString(4));
         }
-    }
+    });
     const int chosen = candidates.isEmpty() || !choices.pickImportMatch ? -1 : choices.pickImportMatch(items);
     if (chosen < 0 || chosen >= candidates.size()) {
         ui::dialogs().message(QStringLiteral("No Match could be found for this import file."), ui::Icon::Error);
@@ -416,52 +410,51 @@ int ImportGameExportFileV2(db::Connection &conn, TStatsModule &stats, const QStr
     const Candidate match = candidates.at(chosen);
     say(progress, 0, QStringLiteral("Importing ") + match.description);
 
-    db::Transaction tr(conn);
-    db::TransactionGuard action(tr);
-    RowWriter rows(tr, match.matchId);
-    for (const TExportTeamLine &t : g.teams) {
-        say(progress, 1, QStringLiteral("Importing Period %1").arg(t.pass));
-        rows.teamRow(teams[t.side - 1], t.pass, t.stats, nullptr);
-    }
-    say(progress, 1, QStringLiteral("Importing Period 0"));
-    for (const TExportPlayerLine &p : g.players) {
-        const int teamId = teams[p.side - 1];
-        int playerId = p.key;
-        if (rows.statement(QStringLiteral("Select Count(Player_ID) from Playraw p where p.Player_ID=:P"))
-                .value({p.key})
-                .toInt() == 0) {
-            playerId = db::scalar(tr, QStringLiteral("Select Player_ID from Playraw where Upper(First_Name)=:UF and "
-                                                     "Upper(Surname)=:US"),
-                                  {db::upperCase(p.firstName), db::upperCase(p.surname)})
-                           .toInt();
-            if (playerId == 0 && choices.pickPlayer)
-                playerId = choices.pickPlayer(PickPlayerSelect(), QStringLiteral("Locating ") + p.fullName);
-            if (playerId <= 0) {
-                ui::dialogs().message(NotImported.arg(p.fullName), ui::Icon::Error);
-                continue;
-            }
+    db::inAction(conn, [&](db::Transaction &tr) {
+        RowWriter rows(tr, match.matchId);
+        for (const TExportTeamLine &t : g.teams) {
+            say(progress, 1, QStringLiteral("Importing Period %1").arg(t.pass));
+            rows.teamRow(teams[t.side - 1], t.pass, t.stats, nullptr);
         }
-        rows.playerRow(teamId, playerId, p.playNo, p.surname + QStringLiteral(", ") + p.firstName, p.stats, nullptr);
-        rows.statement(QStringLiteral("Update Seasonstats Set NeedsRebuild='T' where PlayerID=:P and TeamID=:T and "
-                                      "CompID=:C"))
-            .run({playerId, teamId, match.compId});
-    }
+        say(progress, 1, QStringLiteral("Importing Period 0"));
+        for (const TExportPlayerLine &p : g.players) {
+            const int teamId = teams[p.side - 1];
+            int playerId = p.key;
+            if (rows.statement(QStringLiteral("Select Count(Player_ID) from Playraw p where p.Player_ID=:P"))
+                    .value({p.key})
+                    .toInt() == 0) {
+                playerId = db::scalar(tr, QStringLiteral("Select Player_ID from Playraw where Upper(First_Name)=:UF and "
+                                                         "Upper(Surname)=:US"),
+                                      {db::upperCase(p.firstName), db::upperCase(p.surname)})
+                               .toInt();
+                if (playerId == 0 && choices.pickPlayer)
+                    playerId = choices.pickPlayer(PickPlayerSelect(), QStringLiteral("Locating ") + p.fullName);
+                if (playerId <= 0) {
+                    ui::dialogs().message(NotImported.arg(p.fullName), ui::Icon::Error);
+                    continue;
+                }
+            }
+            rows.playerRow(teamId, playerId, p.playNo, p.surname + QStringLiteral(", ") + p.firstName, p.stats, nullptr);
+            rows.statement(QStringLiteral("Update Seasonstats Set NeedsRebuild='T' where PlayerID=:P and TeamID=:T and "
+                                          "CompID=:C"))
+                .run({playerId, teamId, match.compId});
+        }
 
-    const int score1 = g.closingScore[0], score2 = g.closingScore[1];
-    const int winner = score1 > score2 ? teams[0] : score2 > score1 ? teams[1] : 0;
-    const bool firstOnSideOne = teams[0] == match.team1;
-    const bool secondOnSideOne = teams[1] == match.team1;
-    db::exec(tr, QStringLiteral("Update Matches m Set m.Winner=:W where m.Match_ID=:M"), {winner, match.matchId});
-    db::exec(tr,
-             QStringLiteral("Update Matches m Set m.%1=:S where m.Match_ID=:M")
-                 .arg(firstOnSideOne ? QStringLiteral("Team_1_Score") : QStringLiteral("Team_2_Score")),
-             {score1, match.matchId});
-    db::exec(tr,
-             QStringLiteral("Update Matches m Set m.%1=:S where m.Match_ID=:M")
-                 .arg(secondOnSideOne ? QStringLiteral("Team_1_Score") : QStringLiteral("Team_2_Score")),
-             {score2, match.matchId});
-    db::exec(tr, QStringLiteral("Update Matches m Set m.Played='T',m.Imported='T' where m.Match_ID=:M"), {match.matchId});
-    action.commit();
+        const int score1 = g.closingScore[0], score2 = g.closingScore[1];
+        const int winner = score1 > score2 ? teams[0] : score2 > score1 ? teams[1] : 0;
+        const bool firstOnSideOne = teams[0] == match.team1;
+        const bool secondOnSideOne = teams[1] == match.team1;
+        db::exec(tr, QStringLiteral("Update Matches m Set m.Winner=:W where m.Match_ID=:M"), {winner, match.matchId});
+        db::exec(tr,
+                 QStringLiteral("Update Matches m Set m.%1=:S where m.Match_ID=:M")
+                     .arg(firstOnSideOne ? QStringLiteral("Team_1_Score") : QStringLiteral("Team_2_Score")),
+                 {score1, match.matchId});
+        db::exec(tr,
+                 QStringLiteral("Update Matches m Set m.%1=:S where m.Match_ID=:M")
+                     .arg(secondOnSideOne ? QStringLiteral("Team_1_Score") : QStringLiteral("Team_2_Score")),
+                 {score2, match.matchId});
+        db::exec(tr, QStringLiteral("Update Matches m Set m.Played='T',m.Imported='T' where m.Match_ID=:M"), {match.matchId});
+    });
     return match.matchId;
 }
 

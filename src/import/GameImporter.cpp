@@ -295,21 +295,22 @@ bool TGameImporter::isRacquetSport() const
 
 bool TGameImporter::loadMatch(int matchId)
 {
-    db::Transaction tr(m_conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query &q = statement(tr, QStringLiteral(
-                        "Select m.Team_1,m.Team_2,m.Comp_ID,m.Match_Date,c.Sport_ID,c.Name,t1.Name,t2.Name "
-                        "from Matches m left join Comp c on c.Comp_ID=m.Comp_ID left join Teams t1 on "
-                        "t1.Team_ID=m.Team_1 left join Teams t2 on t2.Team_ID=m.Team_2 where m.Match_ID=?"));
-    q.setParams({matchId});
-    q.open();
-    if (q.eof())
-        return false;
-    m_sportId = q.asInt(4);
-    m_compName = q.asString(5).left(50);
-    m_team1Name = q.asString(6).left(50);
-    m_team2Name = q.asString(7).left(50);
-    m_gameDate = q.asDate(3);
-    return true;
+    return db::readOnly(m_conn, [&](db::Transaction &tr) -> bool {
+        db::Query &q = statement(tr, QStringLiteral(
+                            "Select m.Team_1,m.Team_2,m.Comp_ID,m.Match_Date,c.Sport_ID,c.Name,t1.Name,t2.Name "
+                            "from Matches m left join Comp c on c.Comp_ID=m.Comp_ID left join Teams t1 on "
+                            "t1.Team_ID=m.Team_1 left join Teams t2 on t2.Team_ID=m.Team_2 where m.Match_ID=?"));
+        q.setParams({matchId});
+        q.open();
+        if (q.eof())
+            return false;
+        m_sportId = q.asInt(4);
+        m_compName = q.asString(5).left(50);
+        m_team1Name = q.asString(6).left(50);
+        m_team2Name = q.asString(7).left(50);
+        m_gameDate = q.asDate(3);
+        return true;
+    });
 }
 
 bool TGameImporter::ReadGameInfo(QString &message, int &matchId)
@@ -415,77 +416,78 @@ bool TGameImporter::readDefinitionInfo(QString &message)
 bool TGameImporter::readXmlInfo(QString &message)
 {
     const QDomDocument doc = import::ParseXmlGameText(m_bytes, m_fileName);
-    db::Transaction tr(m_conn, db::TransactionOptions::readOnlyCommitted());
-    if (m_kind == GameFileKind::BaseballXml) {
-        const QDomElement venue = doc.elementsByTagName(QStringLiteral("venue")).item(0).toElement();
-        if (venue.isNull()) {
-            message = QStringLiteral("Missing venue section");
-            return false;
+    return db::readOnly(m_conn, [&](db::Transaction &tr) -> bool {
+        if (m_kind == GameFileKind::BaseballXml) {
+            const QDomElement venue = doc.elementsByTagName(QStringLiteral("venue")).item(0).toElement();
+            if (venue.isNull()) {
+                message = QStringLiteral("Missing venue section");
+                return false;
+            }
+            const QString home = venue.attribute(QStringLiteral("homeid")), away = venue.attribute(QStringLiteral("visid"));
+            const QDate date = QDate::fromString(venue.attribute(QStringLiteral("date")), QStringLiteral("MM/dd/yyyy"));
+            const QString dateText = date.toString(QStringLiteral("dd/MM/yyyy"));
+            const auto team = [&](const char *side) {
+                return scalar(tr,
+                              QStringLiteral("Select First 1 t.Team_ID from Teams t where t.RecStatus=1 and "
+                                             "Upper(t.TeamCode)=? and exists (Select 1 from Matches m where m.%1=t.Team_ID "
+                                             "and m.Match_Date=?)")
+                                  .arg(QString::fromLatin1(side)),
+                              {db::upperCase(QString::fromLatin1(side) == QLatin1String("Team_1") ? home : away), date})
+                    .toInt();
+            };
+            m_team1 = team("Team_1");
+            if (m_team1 <= 0) {
+                message = QStringLiteral("This is not a valid team code for a home team playing on this day -%1 on %2")
+                              .arg(home, dateText);
+                return false;
+            }
+            m_team2 = team("Team_2");
+            if (m_team2 <= 0) {
+                message = QStringLiteral("This is not a valid team code for an away team playing on this day -%1 on %2")
+                              .arg(away, dateText);
+                return false;
+            }
+            m_matchId = scalar(tr, QStringLiteral("Select First 1 Match_ID from Matches where Team_1=? and Team_2=? and "
+                                                  "Match_Date=?"),
+                               {m_team1, m_team2, date})
+                            .toInt();
+            if (m_matchId <= 0) {
+                m_matchId = 0;
+                message = QStringLiteral("This is no game between %1 and %2 on %3").arg(home, away, dateText);
+                return false;
+            }
+        } else {
+            const QDomElement msg = doc.documentElement().tagName() == QLatin1String("msg")
+                                        ? doc.documentElement()
+                                        : doc.elementsByTagName(QStringLiteral("msg")).item(0).toElement();
+            const QDomElement info = msg.firstChildElement(QStringLiteral("gameinfo"));
+            if (msg.isNull() || info.isNull())
+                return true;
+            m_matchId = info.firstChildElement(QStringLiteral("game")).attribute(QStringLiteral("no")).toInt();
+            const QVariant comp = scalar(tr, QStringLiteral("Select Comp_ID from Matches where Match_ID=?"), {m_matchId});
+            if (!comp.isValid()) {
+                m_matchId = 0;
+                message = QStringLiteral("The Game ID does not exist in this database.");
+                return false;
+            }
+            m_compId = comp.toInt();
+            const int n = info.firstChildElement(QStringLiteral("comp")).attribute(QStringLiteral("id")).toInt();
+            if (n != 0) {
+                int byOnline = scalar(tr, QStringLiteral("Select First 1 Comp_ID from Comp where OnlineID=?"), {n}).toInt();
+                if (byOnline <= 0)
+                    byOnline = scalar(tr, QStringLiteral("Select Comp_ID from Comp where Comp_ID=?"), {n}).toInt();
+                if (byOnline > 0)
+                    m_compId = byOnline;
+            }
+            if (m_compId == 0) {
+                m_matchId = 0;
+                message = QStringLiteral("The competition doesn't exist in this database");
+                return false;
+            }
         }
-        const QString home = venue.attribute(QStringLiteral("homeid")), away = venue.attribute(QStringLiteral("visid"));
-        const QDate date = QDate::fromString(venue.attribute(QStringLiteral("date")), QStringLiteral("MM/dd/yyyy"));
-        const QString dateText = date.toString(QStringLiteral("dd/MM/yyyy"));
-        const auto team = [&](const char *side) {
-            return scalar(tr,
-                          QStringLiteral("Select First 1 t.Team_ID from Teams t where t.RecStatus=1 and "
-                                         "Upper(t.TeamCode)=? and exists (Select 1 from Matches m where m.%1=t.Team_ID "
-                                         "and m.Match_Date=?)")
-                              .arg(QString::fromLatin1(side)),
-                          {db::upperCase(QString::fromLatin1(side) == QLatin1String("Team_1") ? home : away), date})
-                .toInt();
-        };
-        m_team1 = team("Team_1");
-        if (m_team1 <= 0) {
-            message = QStringLiteral("This is not a valid team code for a home team playing on this day -%1 on %2")
-                          .arg(home, dateText);
-            return false;
-        }
-        m_team2 = team("Team_2");
-        if (m_team2 <= 0) {
-            message = QStringLiteral("This is not a valid team code for an away team playing on this day -%1 on %2")
-                          .arg(away, dateText);
-            return false;
-        }
-        m_matchId = scalar(tr, QStringLiteral("Select First 1 Match_ID from Matches where Team_1=? and Team_2=? and "
-                                              "Match_Date=?"),
-                           {m_team1, m_team2, date})
-                        .toInt();
-        if (m_matchId <= 0) {
-            m_matchId = 0;
-            message = QStringLiteral("This is no game between %1 and %2 on %3").arg(home, away, dateText);
-            return false;
-        }
-    } else {
-        const QDomElement msg = doc.documentElement().tagName() == QLatin1String("msg")
-                                    ? doc.documentElement()
-                                    : doc.elementsByTagName(QStringLiteral("msg")).item(0).toElement();
-        const QDomElement info = msg.firstChildElement(QStringLiteral("gameinfo"));
-        if (msg.isNull() || info.isNull())
-            return true;
-        m_matchId = info.firstChildElement(QStringLiteral("game")).attribute(QStringLiteral("no")).toInt();
-        const QVariant comp = scalar(tr, QStringLiteral("Select Comp_ID from Matches where Match_ID=?"), {m_matchId});
-        if (!comp.isValid()) {
-            m_matchId = 0;
-            message = QStringLiteral("The Game ID does not exist in this database.");
-            return false;
-        }
-        m_compId = comp.toInt();
-        const int n = info.firstChildElement(QStringLiteral("comp")).attribute(QStringLiteral("id")).toInt();
-        if (n != 0) {
-            int byOnline = scalar(tr, QStringLiteral("Select First 1 Comp_ID from Comp where OnlineID=?"), {n}).toInt();
-            if (byOnline <= 0)
-                byOnline = scalar(tr, QStringLiteral("Select Comp_ID from Comp where Comp_ID=?"), {n}).toInt();
-            if (byOnline > 0)
-                m_compId = byOnline;
-        }
-        if (m_compId == 0) {
-            m_matchId = 0;
-            message = QStringLiteral("The competition doesn't exist in this database");
-            return false;
-        }
-    }
-    loadMatch(m_matchId);
-    return true;
+        loadMatch(m_matchId);
+        return true;
+    });
 }
 
 bool TGameImporter::readFederationInfo(QString &message)
@@ -681,6 +683,7 @@ bool TGameImporter::ImportGameFile(QString &message)
 bool TGameImporter::importInOneAction(QString &message,
                                       const std::function<bool(db::Transaction &, QString &)> &steps)
 {
+    // A transaction of its own: a run in test mode rolls back what it did.
     db::Transaction tr(m_conn);
     try {
         tr.start();
@@ -1584,13 +1587,13 @@ void TGameImporter::WriteImportStamp()
     {
         // The names travel to the section's select as session values, never as SQL text
         // (a read-only transaction: session values write nothing).
-        db::Transaction tr(m_conn, db::TransactionOptions::readOnlyCommitted());
-        db::Query &q = statement(tr, QStringLiteral("Select rdb$set_context('USER_SESSION','GAMEIMPORT_COMPUTER',?),"
-                                       "rdb$set_context('USER_SESSION','GAMEIMPORT_DATABASE',?) from rdb$database"));
-        q.setParams({ComputerName, DatabaseName});
-        q.open();
-        q.close();
-        tr.commit();
+        db::readOnly(m_conn, [&](db::Transaction &tr) {
+            db::Query &q = statement(tr, QStringLiteral("Select rdb$set_context('USER_SESSION','GAMEIMPORT_COMPUTER',?),"
+                                           "rdb$set_context('USER_SESSION','GAMEIMPORT_DATABASE',?) from rdb$database"));
+            q.setParams({ComputerName, DatabaseName});
+            q.open();
+            q.close();
+        });
     }
     const QString sql =
         QStringLiteral("Select Cast(ImportTime as Date) as ImportDate,Cast(ImportTime as Time) as ImportTime,Match_ID,"
@@ -1621,12 +1624,8 @@ void TGameImporter::afterCommit()
         }
     }
     if (rebuildsStatsAfterCommit()) {
-        bool career = false;
-        {
-            db::Transaction rt(m_conn, db::TransactionOptions::readOnlyCommitted());
-            career = scalar(rt, QStringLiteral("Select DoCareer from IDCtrl")).toString().trimmed() ==
-                     QLatin1String("T");
-        }
+        const bool career =
+            db::scalar(m_conn, QStringLiteral("Select DoCareer from IDCtrl")).toString().trimmed() == QLatin1String("T");
         (void)m_stats.RebuildPlayerStatsOfMatch(m_matchId, career, true);
         try {
             import::ClearStatsRebuildPending(m_conn, m_matchId);

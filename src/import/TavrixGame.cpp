@@ -313,11 +313,8 @@ QString TavrixGameFileName(int matchId, const QString &team1Name, const QString 
 
 QString ExportTavrixGameFile(db::Connection &conn, int matchId, const QString &folder)
 {
-    TavrixExportGame g;
-    {
-        db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-        g = ReadTavrixExportGame(tr, matchId);
-    }
+    const TavrixExportGame g =
+        db::readOnly(conn, [&](db::Transaction &tr) { return ReadTavrixExportGame(tr, matchId); });
     const QString fileName = QDir(folder).filePath(TavrixGameFileName(matchId, g.teamAName, g.teamBName));
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
@@ -348,7 +345,7 @@ bool IsTavrixUploadAddress(const QString &site)
 QString CreateTavrixGameFile(db::Connection &conn, int matchId, const TavrixExportCommand &command)
 {
     try {
-        CheckRight(raExport);
+        CheckWrite(raExport);
         QString errors, warnings;
         if (!ValidateTavrixGame(conn, matchId, errors, warnings, TavrixAllChecks)) {
             QString text = QStringLiteral("The game may not be exported until the following errors and warnings are "
@@ -577,14 +574,13 @@ int ImportTavrixGameFile(db::Connection &conn, TStatsModule &stats, const QStrin
         }
 
         ImportTarget t;
-        {
-            db::Transaction rt(conn, db::TransactionOptions::readOnlyCommitted());
+        const bool found = db::readOnly(conn, [&](db::Transaction &rt) {
             t.team[0] = FindTeamByAlternateId(rt, g.teamA);
             t.team[1] = FindTeamByAlternateId(rt, g.teamB);
             if (t.team[0] == 0 || t.team[1] == 0) {
                 refuse(QStringLiteral("Invalid file, team ids do not match existing teams"), fileName,
                        t.team[0] == 0 ? g.teamALine : g.teamBLine);
-                return 0;
+                return false;
             }
             if (g.date.isValid())
                 t.matchId = db::scalar(rt, QStringLiteral("Select first 1 Match_ID from Matches where Team_1=? and Team_2=?"
@@ -594,7 +590,7 @@ int ImportTavrixGameFile(db::Connection &conn, TStatsModule &stats, const QStrin
             if (t.matchId == 0) {
                 refuse(QStringLiteral("No game between these two teams can be found on %1").arg(DisplayDate(g.date)),
                        fileName, g.dateLine);
-                return 0;
+                return false;
             }
             db::Query m(rt, QStringLiteral("Select Played, Locked, Comp_ID, Include_Player_Stats from Matches where"
                                            " Match_ID=?"));
@@ -604,7 +600,10 @@ int ImportTavrixGameFile(db::Connection &conn, TStatsModule &stats, const QStrin
             t.locked = VarIsTrue(m.asVariant(1));
             t.compId = m.asInt(2);
             t.playerStats = m.asString(3) == QLatin1String("T");
-        }
+            return true;
+        });
+        if (!found)
+            return 0;
 
         const int chosen = confirm ? confirm(confirmationSelect(), {t.matchId},
                                              QStringLiteral("Game ID\nDetails\nRound\nCompetition\nMatch Date\nTime\n"
@@ -634,19 +633,10 @@ int ImportTavrixGameFile(db::Connection &conn, TStatsModule &stats, const QStrin
             return 0;
         }
 
-        {
-            db::Transaction tr(conn);
-            db::TransactionGuard action(tr);
-            writeGame(tr, t, g);
-            action.commit();
-        }
+        db::inAction(conn, [&](db::Transaction &tr) { writeGame(tr, t, g); });
         imported = t.matchId;
         if (t.playerStats) {
-            bool career = false;
-            {
-                db::Transaction rt(conn, db::TransactionOptions::readOnlyCommitted());
-                career = VarIsTrue(db::scalar(rt, QStringLiteral("Select DoCareer from IDCtrl")));
-            }
+            const bool career = VarIsTrue(db::scalar(conn, QStringLiteral("Select DoCareer from IDCtrl")));
             (void)stats.RebuildPlayerStats(-1, -1, -1, t.matchId, false, false, career, false, false, false);
         }
 

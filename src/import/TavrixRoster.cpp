@@ -356,6 +356,7 @@ void ImportTavrixRoster(db::Connection &conn, const QString &fileName, bool crea
     log(QString());
 
     try {
+        // A guard of its own: only a roster whose competition is found is committed.
         db::Transaction tr(conn);
         db::TransactionGuard action(tr);
         RosterRun run(tr, logFile, createMissingMembers, wait);

@@ -13,6 +13,7 @@
 #include <platform/db/Connection.h>
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
+#include <platform/db/Run.h>
 #include <platform/db/StatementCache.h>
 #include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
@@ -33,42 +34,14 @@ namespace {
 
 // ------------------------------------------------------------------ statements
 
-// The statements of the import in hand, each prepared once for the whole
-// game (its players, periods and actions run the same few texts); set while
-// an ImportStatements of this thread lives.
-thread_local db::StatementCache *importStatements = nullptr;
-
-struct ImportStatements
-{
-    ImportStatements() : previous(importStatements) { importStatements = &cache; }
-    ~ImportStatements() { importStatements = previous; }
-    ImportStatements(const ImportStatements &) = delete;
-    ImportStatements &operator=(const ImportStatements &) = delete;
-    db::StatementCache cache;
-    db::StatementCache *previous;
-};
-
-// Through the import's statements while an import runs.
-void Exec(db::Transaction &tr, const QString &sql, const QVariantList &params = {})
-{
-    if (importStatements)
-        db::exec(*importStatements, tr, sql, params);
-    else
-        db::exec(tr, sql, params);
-}
-
-// The first column of the first row; an invalid variant when there is none.
-QVariant Scalar(db::Transaction &tr, const QString &sql, const QVariantList &params = {})
-{
-    return importStatements ? db::scalar(*importStatements, tr, sql, params) : db::scalar(tr, sql, params);
-}
+// The import's statements are those of its run (db::Run), each prepared once
+// for the whole game: its players, periods and actions run the same few texts.
 
 // The columns of the first row (nulls as invalid variants); empty when
 // there is none.
-QVariantList FirstRow(db::Transaction &tr, const QString &sql, const QVariantList &params, int columns)
+QVariantList FirstRow(db::Run &run, const QString &sql, const QVariantList &params, int columns)
 {
-    std::optional<db::Query> own;
-    db::Query &q = importStatements ? (*importStatements)(tr, sql) : own.emplace(tr, sql);
+    db::Query &q = run(sql);
     q.setParams(params);
     q.open();
     QVariantList row;
@@ -79,14 +52,14 @@ QVariantList FirstRow(db::Transaction &tr, const QString &sql, const QVariantLis
     return row;
 }
 
-int ScalarInt(db::Transaction &tr, const QString &sql, const QVariantList &params = {})
+int ScalarInt(db::Run &run, const QString &sql, const QVariantList &params = {})
 {
-    return Scalar(tr, sql, params).toInt();
+    return db::scalar(run, sql, params).toInt();
 }
 
-QString ScalarText(db::Transaction &tr, const QString &sql, const QVariantList &params = {})
+QString ScalarText(db::Run &run, const QString &sql, const QVariantList &params = {})
 {
-    return Scalar(tr, sql, params).toString();
+    return db::scalar(run, sql, params).toString();
 }
 
 // "Stat1=?, ..." style lists of a column map, with the values in the same order.
@@ -151,39 +124,36 @@ void Stamp(const QString &fileName, const QString &type, const ImportLog &log)
 }
 
 // The ladder and statistics bookkeeping after a result, inside the import.
-void ResultBookkeeping(db::Transaction &tr, TStatsModule &stats, int matchId, int compId, int groupNo, int team1,
-                       int team2, bool currentOnly)
+void ResultBookkeeping(db::Run &run, TStatsModule &stats, int matchId, int compId, int groupNo, int team1, int team2,
+                       bool currentOnly)
 {
-    db::StatementCache once;
-    db::StatementCache &statements = importStatements ? *importStatements : once;
+    db::Transaction &tr = run.tr;
+    db::StatementCache &statements = run.statements;
     stats.UpdateResultDescriptions(tr, matchId, statements);
     fixtures::AdvanceKnockoutTeams(tr, matchId, statements);
     fixtures::SetTournamentFinishPositions(tr, matchId, statements);
     stats.UpdateTeamSeasonStats(tr, team1, team2, compId, statements);
     RecalcMatchLadderPoints(tr, matchId, statements);
     const QString current = currentOnly ? QStringLiteral(" m.Recstatus=1 and") : QString();
-    Exec(tr,
-         QStringLiteral("Update Comp c Set c.Last_Round_Played=(Select max(m.Roundno) from matches m where%1"
-                        " m.Comp_ID=c.Comp_ID and m.Played='T') where c.Comp_ID=?")
-             .arg(current),
-         {compId});
-    Exec(tr,
-         QStringLiteral("Update CompGroups c Set LastRoundPlayed=(Select max(m.Roundno) from matches m where%1"
-                        " m.GroupNo=c.GroupNo and m.Comp_ID=c.CompID and m.Played='T') where c.CompID=? and"
-                        " c.GroupNo=?")
-             .arg(current),
-         {compId, groupNo});
+    db::exec(run,
+             QStringLiteral("Update Comp c Set c.Last_Round_Played=(Select max(m.Roundno) from matches m where%1"
+                            " m.Comp_ID=c.Comp_ID and m.Played='T') where c.Comp_ID=?")
+                 .arg(current),
+             {compId});
+    db::exec(run,
+             QStringLiteral("Update CompGroups c Set LastRoundPlayed=(Select max(m.Roundno) from matches m where%1"
+                            " m.GroupNo=c.GroupNo and m.Comp_ID=c.CompID and m.Played='T') where c.CompID=? and"
+                            " c.GroupNo=?")
+                 .arg(current),
+             {compId, groupNo});
 }
 
 // The players' season statistics of the match, rebuilt once the import has
 // committed (each member row is an action of its own there).
 void RebuildMatchPlayerStats(db::Connection &conn, TStatsModule &stats, int matchId, bool memberDetails = false)
 {
-    bool career = false;
-    {
-        db::Transaction rt(conn, db::TransactionOptions::readOnlyCommitted());
-        career = ScalarText(rt, QStringLiteral("Select DoCareer from IDCtrl")).trimmed() == QLatin1String("T");
-    }
+    const bool career =
+        db::scalar(conn, QStringLiteral("Select DoCareer from IDCtrl")).toString().trimmed() == QLatin1String("T");
     (void)stats.RebuildPlayerStatsOfMatch(matchId, career, memberDetails);
 }
 
@@ -202,9 +172,10 @@ void RebuildOwedMatchStats(db::Connection &conn, TStatsModule &stats, int matchI
 class BasketballImport
 {
 public:
-    BasketballImport(db::Transaction &tr, const BasketballGame &game, const QString &fileName, const ImportLog &log,
+    BasketballImport(db::Run &run, const BasketballGame &game, const QString &fileName, const ImportLog &log,
                      const ImportLog &addedLog, bool playByPlayOnly)
-        : tr(tr), game(game), fileName(fileName), log(log), addedLog(addedLog), playByPlayOnly(playByPlayOnly),
+        : run(run), tr(run.tr), game(game), fileName(fileName), log(log), addedLog(addedLog),
+          playByPlayOnly(playByPlayOnly),
           tally(game.source == LiveSource::Tallyboard)
     {
     }
@@ -212,8 +183,9 @@ public:
     // False (logged) when the match is not one of the competition.
     bool identify();
     // Everything else; true when the game counts as imported.
-    bool run(TStatsModule &stats);
+    bool importGame(TStatsModule &stats);
 
+    db::Run &run;
     db::Transaction &tr;
     const BasketballGame &game;
     QString fileName;
@@ -272,9 +244,9 @@ bool BasketballImport::identify()
     const int matchSeason = found && !match.isNull(6) ? match.asVariant(6).toInt() : 0;
     match.close();
     if (game.compOnlineId > 0) {
-        compId = ScalarInt(tr, QStringLiteral("Select Comp_ID from Comp where OnlineID=?"), {game.compOnlineId});
+        compId = ScalarInt(run, QStringLiteral("Select Comp_ID from Comp where OnlineID=?"), {game.compOnlineId});
         if (compId == 0 && !tally)
-            compId = ScalarInt(tr, QStringLiteral("Select Comp_ID from Comp where Comp_ID=?"), {game.compOnlineId});
+            compId = ScalarInt(run, QStringLiteral("Select Comp_ID from Comp where Comp_ID=?"), {game.compOnlineId});
     }
     matchDate = ParseDateText(game.matchDate);
     // The match must be one of the competition (its row, read above, the
@@ -293,7 +265,7 @@ bool BasketballImport::identify()
     return true;
 }
 
-bool BasketballImport::run(TStatsModule &stats)
+bool BasketballImport::importGame(TStatsModule &stats)
 {
     if (tally && !playByPlayOnly)
         officials();
@@ -333,8 +305,8 @@ bool BasketballImport::run(TStatsModule &stats)
     if (!playByPlayOnly && result) {
         if (game.forfeited())
             forfeitResult();
-        Exec(tr, QStringLiteral("Update Matches Set Played='T',Imported2='T' where Match_ID=?"), {matchId});
-        ResultBookkeeping(tr, stats, matchId, compId, groupNo, teamIds[1], teamIds[2], false);
+        db::exec(run, QStringLiteral("Update Matches Set Played='T',Imported2='T' where Match_ID=?"), {matchId});
+        ResultBookkeeping(run, stats, matchId, compId, groupNo, teamIds[1], teamIds[2], false);
     }
     return result;
 }
@@ -342,16 +314,16 @@ bool BasketballImport::run(TStatsModule &stats)
 void BasketballImport::officials()
 {
     // Only the officials this file carries (style 1) are replaced.
-    Exec(tr, QStringLiteral("Delete from MatchUmpires where MatchID=? and UmpireStyle=1"), {matchId});
+    db::exec(run, QStringLiteral("Delete from MatchUmpires where MatchID=? and UmpireStyle=1"), {matchId});
     for (const LiveOfficial &o : game.officials) {
-        const int member = ScalarInt(tr, QStringLiteral("Select Player_ID from Playraw where OnlineID=?"), {o.onlineId});
+        const int member = ScalarInt(run, QStringLiteral("Select Player_ID from Playraw where OnlineID=?"), {o.onlineId});
         if (member <= 0)
             continue;
-        const QVariant type = Scalar(tr, QStringLiteral("Select UmpireType from Umpiredetails where UmpireID=?"), {member});
-        Exec(tr,
-             QStringLiteral("Update or Insert into MatchUmpires(MatchID,UmpireStyle,UmpireNo,UmpireID,TeamID,ClubID,"
-                            "UmpireType,Payrate) Values(?,1,?,?,-99,-99,?,0)"),
-             {matchId, o.number, member, type.isValid() ? type : QVariant(0)});
+        const QVariant type = db::scalar(run, QStringLiteral("Select UmpireType from Umpiredetails where UmpireID=?"), {member});
+        db::exec(run,
+                 QStringLiteral("Update or Insert into MatchUmpires(MatchID,UmpireStyle,UmpireNo,UmpireID,TeamID,ClubID,"
+                                "UmpireType,Payrate) Values(?,1,?,?,-99,-99,?,0)"),
+                 {matchId, o.number, member, type.isValid() ? type : QVariant(0)});
     }
 }
 
@@ -378,22 +350,22 @@ void BasketballImport::team(const LiveTeam &t)
     const int side = t.side == 0 ? 1 : t.side;
     int teamId = t.teamId;
     if (teamId == 0 && t.onlineId > 0)
-        teamId = ScalarInt(tr, QStringLiteral("Select Team_ID from Teams where OnlineID=?"), {t.onlineId});
+        teamId = ScalarInt(run, QStringLiteral("Select Team_ID from Teams where OnlineID=?"), {t.onlineId});
     if (teamId == 0)
         teamId = teamIds[side];
     teamIds[side] = teamId;
     teamNames[side] = t.name;
     if (!playByPlayOnly) {
-        Exec(tr, QStringLiteral("Delete from GamePlayers where MatchID=? and TeamID=?"), {matchId, teamId});
-        Exec(tr, QStringLiteral("Delete from TeamStat where MatchID=? and TeamID=?"), {matchId, teamId});
-        Exec(tr, QStringLiteral("Delete from GamePeriodPlayers where MatchID=? and TeamID=?"), {matchId, teamId});
+        db::exec(run, QStringLiteral("Delete from GamePlayers where MatchID=? and TeamID=?"), {matchId, teamId});
+        db::exec(run, QStringLiteral("Delete from TeamStat where MatchID=? and TeamID=?"), {matchId, teamId});
+        db::exec(run, QStringLiteral("Delete from GamePeriodPlayers where MatchID=? and TeamID=?"), {matchId, teamId});
         if (game.forfeited() && t.forfeitWinner)
             forfeitWinner = teamId;
         if (game.byDefault() && t.defaultWinner)
             defaultWinner = teamId;
     }
     if (!tally)
-        Exec(tr, QStringLiteral("Update Regplay Set TYXID=Null where Comp_ID=? and Team_ID=?"), {compId, teamId});
+        db::exec(run, QStringLiteral("Update Regplay Set TYXID=Null where Comp_ID=? and Team_ID=?"), {compId, teamId});
     for (const LivePlayer &p : t.players)
         player(t, teamId, p);
 }
@@ -405,7 +377,7 @@ void BasketballImport::player(const LiveTeam &, int teamId, const LivePlayer &p)
     std::optional<QString> shirtOfRegistration; // the current registration's, when read already
     int member = p.memberId;
     if (member == 0 && p.onlineId > 0)
-        member = ScalarInt(tr, QStringLiteral("Select Player_ID from Playraw where OnlineID=?"), {p.onlineId});
+        member = ScalarInt(run, QStringLiteral("Select Player_ID from Playraw where OnlineID=?"), {p.onlineId});
     // A member the file does not identify (also one whose online id is not
     // known here) is looked up by name, or created.
     if (!playByPlayOnly && member == 0) {
@@ -414,23 +386,23 @@ void BasketballImport::player(const LiveTeam &, int teamId, const LivePlayer &p)
         auto club = clubOf.constFind(teamId);
         if (club == clubOf.constEnd())
             club = clubOf.insert(
-                teamId, ScalarInt(tr, QStringLiteral("Select Coalesce(Club_ID,-1) from Teams where Team_ID=?"), {teamId}));
+                teamId, ScalarInt(run, QStringLiteral("Select Coalesce(Club_ID,-1) from Teams where Team_ID=?"), {teamId}));
         const int clubId = *club;
         if (!seasonOfComp)
-            seasonOfComp = ScalarInt(tr, QStringLiteral("Select Season_ID_New from Comp where Comp_ID=?"), {compId});
+            seasonOfComp = ScalarInt(run, QStringLiteral("Select Season_ID_New from Comp where Comp_ID=?"), {compId});
         const int seasonId = *seasonOfComp;
         if (tally) {
-            member = ScalarInt(tr,
+            member = ScalarInt(run,
                                QStringLiteral("Select first 1 Player_ID from Playraw where Recstatus in (0,1) and Surname=?"
                                               " and First_Name=? and Date_of_Birth=? and Sex=?"),
                                {p.surname, p.firstName, birthDate.isValid() ? QVariant(birthDate) : QVariant(), p.sex});
             if (member > 0) {
-                if (ScalarInt(tr, QStringLiteral("Select Count(Player_ID) from Regplay where Team_ID=? and Comp_ID=?"
+                if (ScalarInt(run, QStringLiteral("Select Count(Player_ID) from Regplay where Team_ID=? and Comp_ID=?"
                                                  " and Player_ID=?"),
                               {teamId, compId, member}) > 0) {
-                    Exec(tr, QStringLiteral("Update Regplay Set TYXID=?,Recstatus=1 where Team_ID=? and Comp_ID=? and"
-                                            " Player_ID=?"),
-                         {scoringId, teamId, compId, member});
+                    db::exec(run, QStringLiteral("Update Regplay Set TYXID=?,Recstatus=1 where Team_ID=? and Comp_ID=? and"
+                                                " Player_ID=?"),
+                             {scoringId, teamId, compId, member});
                     markMemberSeason(member, clubId, seasonId);
                 } else {
                     member = 0;
@@ -441,7 +413,7 @@ void BasketballImport::player(const LiveTeam &, int teamId, const LivePlayer &p)
             // and competition) with its shirt number; it is made current
             // and given its scoring id by one update below.
             const QVariantList found = FirstRow(
-                tr,
+                run,
                 QStringLiteral("Select first 1 Player_ID,Coalesce(PlayNo,'') from Regplay where Team_ID=? and Comp_ID=?"
                                " and Player_ID in (Select Player_ID from Playraw where Upper(First_Name)=? and"
                                " Upper(Surname)=?)"),
@@ -457,50 +429,50 @@ void BasketballImport::player(const LiveTeam &, int teamId, const LivePlayer &p)
     if (member == 0)
         return; // play-by-play only: nobody is created
     if (!playByPlayOnly)
-        Exec(tr, QStringLiteral("Update or Insert into Gameplayers(MatchID,TeamID,PlayerID,PlayNo,Started) Values(?,?,?,?,?)"),
-             {matchId, teamId, member, p.shirtNo, p.active ? QStringLiteral("T") : QStringLiteral("F")});
+        db::exec(run, QStringLiteral("Update or Insert into Gameplayers(MatchID,TeamID,PlayerID,PlayNo,Started) Values(?,?,?,?,?)"),
+                 {matchId, teamId, member, p.shirtNo, p.active ? QStringLiteral("T") : QStringLiteral("F")});
     if (currentByName)
-        Exec(tr, QStringLiteral("Update Regplay set Recstatus=1,TYXID=? where Player_ID=? and Team_ID=? and Comp_ID=?"),
-             {scoringId, member, teamId, compId});
+        db::exec(run, QStringLiteral("Update Regplay set Recstatus=1,TYXID=? where Player_ID=? and Team_ID=? and Comp_ID=?"),
+                 {scoringId, member, teamId, compId});
     else
-        Exec(tr, QStringLiteral("Update Regplay set TYXID=? where Player_ID=? and Team_ID=? and Comp_ID=? and Recstatus=1"),
-             {scoringId, member, teamId, compId});
+        db::exec(run, QStringLiteral("Update Regplay set TYXID=? where Player_ID=? and Team_ID=? and Comp_ID=? and Recstatus=1"),
+                 {scoringId, member, teamId, compId});
     if (playByPlayOnly)
         return;
-    Exec(tr, QStringLiteral("Update or Insert into SeasonStats(PlayerID,TeamID,CompID,NeedsRebuild) Values(?,?,?,'T')"),
-         {member, teamId, compId});
+    db::exec(run, QStringLiteral("Update or Insert into SeasonStats(PlayerID,TeamID,CompID,NeedsRebuild) Values(?,?,?,'T')"),
+             {member, teamId, compId});
     if (!p.shirtNo.isEmpty()) {
         const QString current =
             shirtOfRegistration ? *shirtOfRegistration
-                                : ScalarText(tr,
+                                : ScalarText(run,
                                              QStringLiteral("Select Coalesce(PlayNo,'') from Regplay where Player_ID=?"
                                                             " and Team_ID=? and Comp_ID=? and Recstatus=1"),
                                              {member, teamId, compId});
         if (p.updateNumber || current.isEmpty())
-            Exec(tr, QStringLiteral("Update Regplay set PlayNo=? where Player_ID=? and Team_ID=? and Comp_ID=? and"
-                                    " Recstatus=1"),
-                 {p.shirtNo, member, teamId, compId});
+            db::exec(run, QStringLiteral("Update Regplay set PlayNo=? where Player_ID=? and Team_ID=? and Comp_ID=? and"
+                                        " Recstatus=1"),
+                     {p.shirtNo, member, teamId, compId});
     }
 }
 
 int BasketballImport::createMember(int teamId, const LivePlayer &p, int clubId, int seasonId)
 {
-    const int member = ScalarInt(tr, QStringLiteral("Select NEXT VALUE FOR Gen_Player_ID from RDB$DATABASE"));
+    const int member = ScalarInt(run, QStringLiteral("Select NEXT VALUE FOR Gen_Player_ID from RDB$DATABASE"));
     const QDate birthDate = ParseDateText(p.birthDate);
-    Exec(tr,
-         QStringLiteral("Insert into Playraw (Player_ID,Surname,First_Name,Date_of_Birth,Suburb,PostCode,Sex,"
-                        "First_Registered) Values(?,?,?,?,?,?,?,?)"),
-         {member, p.surname, p.firstName, birthDate.isValid() ? QVariant(birthDate) : QVariant(), p.suburb,
-          p.postCode, p.sex, matchDate.isValid() ? QVariant(matchDate) : QVariant()});
-    Exec(tr, QStringLiteral("Insert into MemberClubs (Player_ID,Club_ID) Values(?,?)"), {member, clubId});
-    Exec(tr, QStringLiteral("Insert into Playerdetails(Player_ID,Player_Active) Values(?,'T')"), {member});
+    db::exec(run,
+             QStringLiteral("Insert into Playraw (Player_ID,Surname,First_Name,Date_of_Birth,Suburb,PostCode,Sex,"
+                            "First_Registered) Values(?,?,?,?,?,?,?,?)"),
+             {member, p.surname, p.firstName, birthDate.isValid() ? QVariant(birthDate) : QVariant(), p.suburb,
+              p.postCode, p.sex, matchDate.isValid() ? QVariant(matchDate) : QVariant()});
+    db::exec(run, QStringLiteral("Insert into MemberClubs (Player_ID,Club_ID) Values(?,?)"), {member, clubId});
+    db::exec(run, QStringLiteral("Insert into Playerdetails(Player_ID,Player_Active) Values(?,'T')"), {member});
     markMemberSeason(member, clubId, seasonId);
-    Exec(tr, QStringLiteral("Insert into Regplay(Player_ID,Team_ID,Comp_ID,Is_Active,PlayNo,TYXID) Values(?,?,?,'T',?,?)"),
-         {member, teamId, compId, p.shirtNo, QString::number(p.scoringId)});
-    Exec(tr, QStringLiteral("Update or Insert into SeasonStats(PlayerID,TeamID,CompID,GamesPlayed,NeedsRebuild)"
-                            " Values(?,?,?,0,'T')"),
-         {member, teamId, compId});
-    const QString teamName = ScalarText(tr, QStringLiteral("Select Name from Teams where Team_ID=?"), {teamId});
+    db::exec(run, QStringLiteral("Insert into Regplay(Player_ID,Team_ID,Comp_ID,Is_Active,PlayNo,TYXID) Values(?,?,?,'T',?,?)"),
+             {member, teamId, compId, p.shirtNo, QString::number(p.scoringId)});
+    db::exec(run, QStringLiteral("Update or Insert into SeasonStats(PlayerID,TeamID,CompID,GamesPlayed,NeedsRebuild)"
+                                " Values(?,?,?,0,'T')"),
+             {member, teamId, compId});
+    const QString teamName = ScalarText(run, QStringLiteral("Select Name from Teams where Team_ID=?"), {teamId});
     log.line(QStringLiteral("%1-%2 %3 added to %4").arg(member).arg(p.firstName, p.surname, teamName));
     addedLog.line(QStringList{QString::number(member), p.surname, p.firstName, teamName, game.compName,
                               DisplayDate(matchDate)}
@@ -513,13 +485,13 @@ void BasketballImport::markMemberSeason(int memberId, int clubId, int seasonId)
     const MemberSeasonResult seasons = UpdateMemberSeasonRecord(tr, memberId, clubId, seasonId);
     for (const qint32 id : {seasons.MemberSeasonIDClub, seasons.MemberSeasonIDLeague})
         if (id > 0)
-            Exec(tr, QStringLiteral("Update MemberSeasons Set Player='T' where MemberSeason_ID=?"), {id});
-    Exec(tr, QStringLiteral("Update Playraw Set Recstatus=Recstatus where Player_ID=?"), {memberId});
+            db::exec(run, QStringLiteral("Update MemberSeasons Set Player='T' where MemberSeason_ID=?"), {id});
+    db::exec(run, QStringLiteral("Update Playraw Set Recstatus=Recstatus where Player_ID=?"), {memberId});
 }
 
 void BasketballImport::playtracePlayByPlay()
 {
-    Exec(tr, QStringLiteral("Delete from MatchActions where MatchID=?"), {matchId});
+    db::exec(run, QStringLiteral("Delete from MatchActions where MatchID=?"), {matchId});
     // The two sides' scoring ids, read once, compared as the engine compares
     // texts (trailing blanks aside). A scoring id that stands for more than
     // one member of its side, or is longer than the column, is looked up by
@@ -576,20 +548,20 @@ void BasketballImport::tallyboardPlayByPlay()
             playerId = -1;
         } else {
             if (a.scoringId > 0)
-                playerId = ScalarInt(tr, QStringLiteral("Select first 1 Player_ID from Regplay where TYXID=? and"
+                playerId = ScalarInt(run, QStringLiteral("Select first 1 Player_ID from Regplay where TYXID=? and"
                                                         " Team_ID=? and Comp_ID=?"),
                                      {QString::number(a.scoringId), teamId, compId});
             if (playerId == 0 && !a.playerNo.isEmpty())
-                playerId = ScalarInt(tr, QStringLiteral("Select first 1 Player_ID from Regplay where PlayNo=? and"
+                playerId = ScalarInt(run, QStringLiteral("Select first 1 Player_ID from Regplay where PlayNo=? and"
                                                         " Team_ID=? and Comp_ID=?"),
                                      {a.playerNo, teamId, compId});
         }
         if ((playerId != 0 && teamId > 0) || !a.report.isEmpty())
-            Exec(tr,
-                 QStringLiteral("Update or Insert into GameActions(MatchID,ActionNo,TeamID,ActionType,Period,PeriodTime,"
-                                "ActionDesc,PlayerID,Score1,Score2,Report) Values(?,?,?,?,?,?,?,?,?,?,?)"),
-                 {matchId, a.actionNo, teamId, a.type.left(30), a.period, a.periodTime, a.description.left(100),
-                  playerId, a.score1, a.score2, a.report});
+            db::exec(run,
+                     QStringLiteral("Update or Insert into GameActions(MatchID,ActionNo,TeamID,ActionType,Period,PeriodTime,"
+                                    "ActionDesc,PlayerID,Score1,Score2,Report) Values(?,?,?,?,?,?,?,?,?,?,?)"),
+                     {matchId, a.actionNo, teamId, a.type.left(30), a.period, a.periodTime, a.description.left(100),
+                      playerId, a.score1, a.score2, a.report});
         if (!a.report.isEmpty()) {
             log.line(QString());
             log.line(a.description.toUpper());
@@ -602,8 +574,8 @@ void BasketballImport::tallyboardPlayByPlay()
 void BasketballImport::scoreboard()
 {
     for (const ScoreboardPeriod &p : game.scoreboard)
-        Exec(tr, QStringLiteral("Update or Insert into TeamStat(MatchID,TeamID,Periodno,Stat21) Values(?,?,?,?)"),
-             {matchId, teamIds[p.side], p.period, p.score});
+        db::exec(run, QStringLiteral("Update or Insert into TeamStat(MatchID,TeamID,Periodno,Stat21) Values(?,?,?,?)"),
+                 {matchId, teamIds[p.side], p.period, p.score});
 }
 
 void BasketballImport::boxScore()
@@ -615,22 +587,22 @@ void BasketballImport::boxScore()
             log.line(QStringLiteral("Beginning processing stats for team %1").arg(teamNames[group.side]));
             log.line(QString());
         }
-        Exec(tr, QStringLiteral("Delete from GamePeriodPlayers where MatchID=? and TeamID=?"), {matchId, teamId});
+        db::exec(run, QStringLiteral("Delete from GamePeriodPlayers where MatchID=? and TeamID=?"), {matchId, teamId});
         for (const BoxPlayer &p : group.players)
             boxPlayer(teamId, p);
         for (const BoxTotals &t : group.totals)
             boxTotals(group.side, t);
     }
-    Exec(tr, QStringLiteral("Update Matches m Set Team_1_Score=?,Team_2_Score=? where Match_ID=?"),
-         {scores[1], scores[2], matchId});
+    db::exec(run, QStringLiteral("Update Matches m Set Team_1_Score=?,Team_2_Score=? where Match_ID=?"),
+             {scores[1], scores[2], matchId});
     if (game.byDefault() && defaultWinner > 0)
-        Exec(tr, QStringLiteral("Update Matches Set Winner=? where Match_ID=?"), {defaultWinner, matchId});
+        db::exec(run, QStringLiteral("Update Matches Set Winner=? where Match_ID=?"), {defaultWinner, matchId});
     else if (scores[1] > scores[2])
-        Exec(tr, QStringLiteral("Update Matches Set Winner=Team_1 where Match_ID=?"), {matchId});
+        db::exec(run, QStringLiteral("Update Matches Set Winner=Team_1 where Match_ID=?"), {matchId});
     else if (scores[2] > scores[1])
-        Exec(tr, QStringLiteral("Update Matches Set Winner=Team_2 where Match_ID=?"), {matchId});
+        db::exec(run, QStringLiteral("Update Matches Set Winner=Team_2 where Match_ID=?"), {matchId});
     else
-        Exec(tr, QStringLiteral("Update Matches Set Winner=0 where Match_ID=?"), {matchId});
+        db::exec(run, QStringLiteral("Update Matches Set Winner=0 where Match_ID=?"), {matchId});
 }
 
 void BasketballImport::boxPlayer(int teamId, const BoxPlayer &p)
@@ -641,10 +613,10 @@ void BasketballImport::boxPlayer(int teamId, const BoxPlayer &p)
     else if (p.scoringId == -1)
         member = -999;
     else if (!p.playerNo.isEmpty())
-        member = tally ? ScalarInt(tr, QStringLiteral("Select first 1 PlayerID from GamePlayers where PlayNo=? and"
+        member = tally ? ScalarInt(run, QStringLiteral("Select first 1 PlayerID from GamePlayers where PlayNo=? and"
                                                       " MatchID=? and TeamID=?"),
                                    {p.playerNo, matchId, teamId})
-                       : ScalarInt(tr, QStringLiteral("Select first 1 Player_ID from RegPlay where TYXID=? and"
+                       : ScalarInt(run, QStringLiteral("Select first 1 Player_ID from RegPlay where TYXID=? and"
                                                       " Comp_ID=? and Team_ID=? and Recstatus=1"),
                                    {QString::number(XmlInt(p.playerNo)), compId, teamId});
     if (member == 0)
@@ -652,32 +624,32 @@ void BasketballImport::boxPlayer(int teamId, const BoxPlayer &p)
     // The member's name goes only into the log.
     const QString name =
         log.enabled()
-            ? ScalarText(tr, QStringLiteral("Select First_name||' '||Surname from Playraw where Player_ID=?"), {member})
+            ? ScalarText(run, QStringLiteral("Select First_name||' '||Surname from Playraw where Player_ID=?"), {member})
             : QString();
     const ColumnList whole = Columns(p.game.columns);
     if (tally) {
         QStringList sets;
         for (auto it = p.game.columns.cbegin(); it != p.game.columns.cend(); ++it)
             sets << QStringLiteral("Stat%1=?").arg(it.key());
-        Exec(tr, QStringLiteral("Update GamePlayers Set %1 where MatchID=? and TeamID=? and PlayerID=?").arg(sets.join(',')),
-             whole.values + QVariantList{matchId, teamId, member});
+        db::exec(run, QStringLiteral("Update GamePlayers Set %1 where MatchID=? and TeamID=? and PlayerID=?").arg(sets.join(',')),
+                 whole.values + QVariantList{matchId, teamId, member});
     } else if (p.game.minutes <= 0) {
-        Exec(tr, QStringLiteral("Delete from GamePlayers where MatchID=? and TeamID=? and PlayerID=?"),
-             {matchId, teamId, member});
+        db::exec(run, QStringLiteral("Delete from GamePlayers where MatchID=? and TeamID=? and PlayerID=?"),
+                 {matchId, teamId, member});
         log.line(QStringLiteral("%1 -  no games stats imported, no player time was recorded").arg(name));
     } else {
-        Exec(tr, QStringLiteral("Update or Insert into GamePlayers(MatchID,TeamID,PlayerID%1) Values(?,?,?%2)")
-                     .arg(whole.names, whole.marks),
-             QVariantList{matchId, teamId, member} + whole.values);
+        db::exec(run, QStringLiteral("Update or Insert into GamePlayers(MatchID,TeamID,PlayerID%1) Values(?,?,?%2)")
+                         .arg(whole.names, whole.marks),
+                 QVariantList{matchId, teamId, member} + whole.values);
         log.line(QStringLiteral("%1 -  game stats for entire game imported").arg(name));
     }
     for (const BoxStatLine &period : p.periods) {
         if (!tally && period.minutes <= 0)
             continue;
         const ColumnList c = Columns(period.columns);
-        Exec(tr, QStringLiteral("Insert into GamePeriodPlayers(MatchID,TeamID,PlayerID,PeriodNo%1) Values(?,?,?,?%2)")
-                     .arg(c.names, c.marks),
-             QVariantList{matchId, teamId, member, period.period} + c.values);
+        db::exec(run, QStringLiteral("Insert into GamePeriodPlayers(MatchID,TeamID,PlayerID,PeriodNo%1) Values(?,?,?,?%2)")
+                         .arg(c.names, c.marks),
+                 QVariantList{matchId, teamId, member, period.period} + c.values);
         if (!tally)
             log.line(QStringLiteral("%1 - game stats for period %2 imported").arg(name).arg(period.period));
     }
@@ -716,9 +688,9 @@ void BasketballImport::boxTotals(int side, const BoxTotals &t)
     const QString name = teamNames[scoreSide];
     const auto write = [&](const BoxStatLine &line) {
         const ColumnList c = Columns(line.columns);
-        Exec(tr, QStringLiteral("Update or Insert into TeamStat(MatchID,TeamID,Periodno%1) Values(?,?,?%2)")
-                     .arg(c.names, c.marks),
-             QVariantList{matchId, teamId, line.period} + c.values);
+        db::exec(run, QStringLiteral("Update or Insert into TeamStat(MatchID,TeamID,Periodno%1) Values(?,?,?%2)")
+                         .arg(c.names, c.marks),
+                 QVariantList{matchId, teamId, line.period} + c.values);
     };
     write(t.game);
     if (!tally)
@@ -743,16 +715,16 @@ void BasketballImport::forfeitResult()
         }
     }
     if (forfeitWinner != 0 && forfeitWinner == teamIds[1]) {
-        Exec(tr, QStringLiteral("Update Matches Set Team_1_Score=?,Winner=Team_1 where Match_ID=?"), {forScore, matchId});
-        Exec(tr, QStringLiteral("Update Matches Set Team_2_Score=? where Match_ID=?"), {against, matchId});
+        db::exec(run, QStringLiteral("Update Matches Set Team_1_Score=?,Winner=Team_1 where Match_ID=?"), {forScore, matchId});
+        db::exec(run, QStringLiteral("Update Matches Set Team_2_Score=? where Match_ID=?"), {against, matchId});
     } else if (forfeitWinner != 0 && forfeitWinner == teamIds[2]) {
-        Exec(tr, QStringLiteral("Update Matches Set Team_1_Score=? where Match_ID=?"), {against, matchId});
-        Exec(tr, QStringLiteral("Update Matches Set Team_2_Score=?,Winner=Team_2 where Match_ID=?"), {forScore, matchId});
+        db::exec(run, QStringLiteral("Update Matches Set Team_1_Score=? where Match_ID=?"), {against, matchId});
+        db::exec(run, QStringLiteral("Update Matches Set Team_2_Score=?,Winner=Team_2 where Match_ID=?"), {forScore, matchId});
     } else {
-        Exec(tr, QStringLiteral("Update Matches Set Team_1_Score=?,Winner=0 where Match_ID=?"), {against, matchId});
-        Exec(tr, QStringLiteral("Update Matches Set Team_2_Score=? where Match_ID=?"), {against, matchId});
+        db::exec(run, QStringLiteral("Update Matches Set Team_1_Score=?,Winner=0 where Match_ID=?"), {against, matchId});
+        db::exec(run, QStringLiteral("Update Matches Set Team_2_Score=? where Match_ID=?"), {against, matchId});
     }
-    Exec(tr, QStringLiteral("Update Matches Set Forfeit='T' where Match_ID=?"), {matchId});
+    db::exec(run, QStringLiteral("Update Matches Set Forfeit='T' where Match_ID=?"), {matchId});
 }
 
 // The failure of an import as one line: the file and what went wrong.
@@ -766,15 +738,16 @@ QString FailureText(const QString &fileName, const QString &what)
 class BaseballImport
 {
 public:
-    BaseballImport(db::Transaction &tr, const BaseballGame &game, const ImportLog &log,
+    BaseballImport(db::Run &run, const BaseballGame &game, const ImportLog &log,
                    const BoxScoreMemberPicker &pickMember)
-        : tr(tr), game(game), log(log), pickMember(pickMember)
+        : run(run), tr(run.tr), game(game), log(log), pickMember(pickMember)
     {
     }
 
     bool identify();
     void team(const BaseballTeam &t, int side);
 
+    db::Run &run;
     db::Transaction &tr;
     const BaseballGame &game;
     const ImportLog &log;
@@ -794,7 +767,7 @@ bool BaseballImport::identify()
         return false;
     const QDate date = ParseDateText(game.date, QStringLiteral("mm/dd/yyyy"));
     const auto team = [&](const QString &code, const char *column) {
-        return ScalarInt(tr,
+        return ScalarInt(run,
                          QStringLiteral("Select first 1 t.Team_ID from Teams t where t.Recstatus=1 and Upper(t.TeamCode)=?"
                                         " and t.Team_ID in (Select m.%1 from Matches m where m.Match_Date=?)")
                              .arg(QLatin1String(column)),
@@ -803,13 +776,13 @@ bool BaseballImport::identify()
     teamIds[1] = team(game.homeCode, "Team_1");
     teamIds[2] = team(game.visitorCode, "Team_2");
     if (teamIds[1] > 0 && teamIds[2] > 0) {
-        matchId = ScalarInt(tr, QStringLiteral("Select first 1 Match_ID from Matches where Team_1=? and Team_2=? and"
+        matchId = ScalarInt(run, QStringLiteral("Select first 1 Match_ID from Matches where Team_1=? and Team_2=? and"
                                                " Match_Date=?"),
                             {teamIds[1], teamIds[2], date});
-        compId = ScalarInt(tr, QStringLiteral("Select Comp_ID from Matches where Match_ID=?"), {matchId});
-        groupNo = ScalarInt(tr, QStringLiteral("Select GroupNo from Matches where Match_ID=?"), {matchId});
+        compId = ScalarInt(run, QStringLiteral("Select Comp_ID from Matches where Match_ID=?"), {matchId});
+        groupNo = ScalarInt(run, QStringLiteral("Select GroupNo from Matches where Match_ID=?"), {matchId});
         for (int side : {1, 2})
-            teamNames[side] = ScalarText(tr, QStringLiteral("Select Name from Teams where Team_ID=?"), {teamIds[side]});
+            teamNames[side] = ScalarText(run, QStringLiteral("Select Name from Teams where Team_ID=?"), {teamIds[side]});
     }
     return matchId > 0 && compId > 0;
 }
@@ -817,7 +790,7 @@ bool BaseballImport::identify()
 int BaseballImport::findMember(int teamId, const QString &name)
 {
     for (const NamePattern &p : PlayerNamePatterns(SplitPlayerName(name))) {
-        const int member = ScalarInt(tr,
+        const int member = ScalarInt(run,
                                      QStringLiteral("Select first 1 r.Player_ID from RegPlay r join Playraw p on"
                                                     " p.Player_ID=r.Player_ID where Upper(p.Surname) like ? and"
                                                     " Upper(p.First_Name)=? and r.Team_ID=? and r.Comp_ID=?"),
@@ -842,16 +815,16 @@ void BaseballImport::team(const BaseballTeam &t, int side)
     log.line(QStringLiteral("Starting processing of team %1").arg(teamNames[side]));
     if (t.hasTotals) {
         if (side == 1)
-            Exec(tr, QStringLiteral("Update Matches Set Team_1_Score=?,Innings_2=? where Match_ID=?"),
-                 {t.runs, t.innings, matchId});
+            db::exec(run, QStringLiteral("Update Matches Set Team_1_Score=?,Innings_2=? where Match_ID=?"),
+                     {t.runs, t.innings, matchId});
         else
-            Exec(tr, QStringLiteral("Update Matches Set Team_2_Score=?,Innings=? where Match_ID=?"),
-                 {t.runs, t.innings, matchId});
+            db::exec(run, QStringLiteral("Update Matches Set Team_2_Score=?,Innings=? where Match_ID=?"),
+                     {t.runs, t.innings, matchId});
         runs[side] = t.runs;
         const ColumnList c = Columns(t.columns);
-        Exec(tr, QStringLiteral("Update or Insert into Teamstat(MatchID,TeamID,PeriodNo%1) Values(?,?,0%2)")
-                     .arg(c.names, c.marks),
-             QVariantList{matchId, teamId} + c.values);
+        db::exec(run, QStringLiteral("Update or Insert into Teamstat(MatchID,TeamID,PeriodNo%1) Values(?,?,0%2)")
+                         .arg(c.names, c.marks),
+                 QVariantList{matchId, teamId} + c.values);
         log.line(QStringLiteral("Processed Team stats for team team %1").arg(teamNames[side]));
     }
     for (const BaseballPlayer &p : t.players) {
@@ -862,35 +835,35 @@ void BaseballImport::team(const BaseballTeam &t, int side)
             continue;
         }
         const ColumnList c = Columns(p.columns);
-        Exec(tr, QStringLiteral("Update or Insert into GamePlayers(MatchID,TeamID,PlayerID,PlayNo,Started%1)"
-                                " Values(?,?,?,?,'F'%2)")
-                     .arg(c.names, c.marks),
-             QVariantList{matchId, teamId, member, p.uni} + c.values);
+        db::exec(run, QStringLiteral("Update or Insert into GamePlayers(MatchID,TeamID,PlayerID,PlayNo,Started%1)"
+                                    " Values(?,?,?,?,'F'%2)")
+                         .arg(c.names, c.marks),
+                 QVariantList{matchId, teamId, member, p.uni} + c.values);
         log.line(QStringLiteral("Data for %1 (%2) has been successfully imported").arg(p.name, p.uni));
     }
     if (!t.lineScore.isEmpty())
-        Exec(tr, QStringLiteral("Update Teamstat Set Highlights=? where MatchID=? and TeamID=? and PeriodNo=0"),
-             {t.lineScore, matchId, teamId});
+        db::exec(run, QStringLiteral("Update Teamstat Set Highlights=? where MatchID=? and TeamID=? and PeriodNo=0"),
+                 {t.lineScore, matchId, teamId});
     const auto position = [&](const BaseballPosition &pos, bool starter) {
         if (pos.uni.isEmpty())
             return;
-        const int member = ScalarInt(tr, QStringLiteral("Select first 1 PlayerID from Gameplayers where MatchID=? and"
+        const int member = ScalarInt(run, QStringLiteral("Select first 1 PlayerID from Gameplayers where MatchID=? and"
                                                         " TeamID=? and PlayNo=?"),
                                      {matchId, teamId, pos.uni});
         if (member <= 0)
             return;
         if (starter)
-            Exec(tr, QStringLiteral("Update GamePlayers Set Started='T' where MatchID=? and TeamID=? and PlayerID=?"),
-                 {matchId, teamId, member});
+            db::exec(run, QStringLiteral("Update GamePlayers Set Started='T' where MatchID=? and TeamID=? and PlayerID=?"),
+                     {matchId, teamId, member});
         if (pos.pos.isEmpty())
             return;
-        const int code = ScalarInt(tr, QStringLiteral("Select first 1 UniqueID from Codes where SportID=2 and"
+        const int code = ScalarInt(run, QStringLiteral("Select first 1 UniqueID from Codes where SportID=2 and"
                                                       " CodeType=-1 and Abbrev_EN=?"),
                                    {pos.pos});
         if (code > 0)
-            Exec(tr, QStringLiteral("Update or Insert into GamePlayerRoles(MatchID,TeamID,PlayerID,UniqueID)"
-                                    " Values(?,?,?,?)"),
-                 {matchId, teamId, member, code});
+            db::exec(run, QStringLiteral("Update or Insert into GamePlayerRoles(MatchID,TeamID,PlayerID,UniqueID)"
+                                        " Values(?,?,?,?)"),
+                     {matchId, teamId, member, code});
     };
     for (const BaseballPosition &s : t.starters)
         position(s, true);
@@ -913,32 +886,25 @@ bool ReadGameFile(const QString &fileName, const ImportLog &log, Parse parse)
     }
 }
 
-// Runs Work in one transaction: committed when it returns true, rolled back
-// (and logged) when it returns false or throws.
+// Runs Work in one action (db::inAction): kept when it returns true; nothing
+// of it is kept when it returns false or throws (logged).
 template<typename Work>
 bool InOneTransaction(db::Connection &conn, const QString &fileName, const ImportLog &log, Work work)
 {
-    db::Transaction tr(conn);
+    struct NotImported {};
     try {
-        tr.start();
-        if (!work(tr)) {
-            tr.rollback();
-            return false;
-        }
-        tr.commit();
+        db::inAction(conn, [&](db::Transaction &tr) {
+            if (!work(tr))
+                throw NotImported{};
+        });
         return true;
+    } catch (const NotImported &) {
     } catch (const db::DbError &e) {
         log.line(FailureText(fileName, e.message()), true);
         qWarning("%s", qPrintable(FailureText(fileName, e.message())));
     } catch (const std::exception &e) {
         log.line(FailureText(fileName, QString::fromUtf8(e.what())), true);
         qWarning("%s", qPrintable(FailureText(fileName, QString::fromUtf8(e.what()))));
-    }
-    if (tr.isActive()) {
-        try {
-            tr.rollback();
-        } catch (const db::DbError &) {
-        }
     }
     return false;
 }
@@ -980,11 +946,11 @@ bool ImportBasketballXmlGame(db::Connection &conn, TStatsModule &stats, const QS
     bool result = false, pbpOnly = playByPlayOnly;
     QString stampType;
     const bool committed = InOneTransaction(conn, fileName, log, [&](db::Transaction &tr) {
-        const ImportStatements statements;
-        BasketballImport import(tr, game, fileName, log, addedLog, playByPlayOnly);
+        db::OwnRun own(tr);
+        BasketballImport import(own.run, game, fileName, log, addedLog, playByPlayOnly);
         if (!import.identify())
             return false;
-        result = import.run(stats);
+        result = import.importGame(stats);
         pbpOnly = import.playByPlayOnly;
         stampType = import.stampType;
         if (!result) {
@@ -1019,7 +985,9 @@ bool ImportBaseballXmlGame(db::Connection &conn, TStatsModule &stats, const QStr
 
     int matchId = 0;
     const bool committed = InOneTransaction(conn, fileName, log, [&](db::Transaction &tr) {
-        BaseballImport import(tr, game, log, pickMember);
+        db::OwnRun own(tr);
+        db::Run &run = own.run;
+        BaseballImport import(run, game, log, pickMember);
         if (!import.identify()) {
             log.line(QStringLiteral("Import of file %1 cancelled because no matching game could be found")
                          .arg(FileText(fileName)),
@@ -1035,14 +1003,14 @@ bool ImportBaseballXmlGame(db::Connection &conn, TStatsModule &stats, const QStr
             else if (t.code.compare(game.visitorCode, Qt::CaseInsensitive) == 0)
                 import.team(t, 2);
         }
-        Exec(tr, QStringLiteral("Update Matches Set Played='T',Imported2='T' where Match_ID=?"), {matchId});
+        db::exec(run, QStringLiteral("Update Matches Set Played='T',Imported2='T' where Match_ID=?"), {matchId});
         if (import.runs[1] > import.runs[2])
-            Exec(tr, QStringLiteral("Update Matches Set Winner=Team_1 where Match_ID=?"), {matchId});
+            db::exec(run, QStringLiteral("Update Matches Set Winner=Team_1 where Match_ID=?"), {matchId});
         else if (import.runs[2] > import.runs[1])
-            Exec(tr, QStringLiteral("Update Matches Set Winner=Team_2 where Match_ID=?"), {matchId});
+            db::exec(run, QStringLiteral("Update Matches Set Winner=Team_2 where Match_ID=?"), {matchId});
         else
-            Exec(tr, QStringLiteral("Update Matches Set Winner=0 where Match_ID=?"), {matchId});
-        ResultBookkeeping(tr, stats, matchId, import.compId, import.groupNo, import.teamIds[1], import.teamIds[2], true);
+            db::exec(run, QStringLiteral("Update Matches Set Winner=0 where Match_ID=?"), {matchId});
+        ResultBookkeeping(run, stats, matchId, import.compId, import.groupNo, import.teamIds[1], import.teamIds[2], true);
         MarkStatsRebuildPending(tr, matchId);
         return true;
     });
@@ -1056,29 +1024,26 @@ bool ImportBaseballXmlGame(db::Connection &conn, TStatsModule &stats, const QStr
 
 int FinishPendingStatRebuilds(db::Connection &conn, TStatsModule &stats)
 {
-    QList<std::pair<int, bool>> matches;  // the match, and whether member details follow
-    {
-        db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
+    const auto matches = db::readOnly(conn, [](db::Transaction &tr) {
+        QList<std::pair<int, bool>> list;  // the match, and whether member details follow
         db::Query q(tr, QStringLiteral("Select MatchID,MemberDetails from PendingStatRebuilds order by MatchID"));
         for (q.open(); !q.eof(); q.next())
-            matches.append({q.asInt(0), q.asString(1) == QLatin1String("T")});
-        q.close();
-        tr.commit();
-    }
+            list.append({q.asInt(0), q.asString(1) == QLatin1String("T")});
+        return list;
+    });
     // A rebuild cut off has committed some of its member rows already, and
     // a member's career rows follow that member's season row in an action of
     // their own: the season rows of the match's players are flagged again and
     // the import's own rebuild runs once more.
     for (const auto &[matchId, memberDetails] : std::as_const(matches)) {
-        {
-            db::Transaction tr(conn);
-            Exec(tr,
-                 QStringLiteral("Update SeasonStats s Set s.NeedsRebuild='T' where s.NeedsRebuild is distinct from 'T'"
-                                " and s.CompID=(Select m.Comp_ID from Matches m where m.Match_ID=?) and exists (Select 1"
-                                " from GamePlayers g where g.MatchID=? and g.PlayerID=s.PlayerID and g.TeamID=s.TeamID)"),
-                 {matchId, matchId});
-            tr.commit();
-        }
+        db::inAction(conn, [&](db::Transaction &tr) {
+            db::exec(tr,
+                     QStringLiteral("Update SeasonStats s Set s.NeedsRebuild='T' where s.NeedsRebuild is distinct from"
+                                    " 'T' and s.CompID=(Select m.Comp_ID from Matches m where m.Match_ID=?) and exists"
+                                    " (Select 1 from GamePlayers g where g.MatchID=? and g.PlayerID=s.PlayerID and"
+                                    " g.TeamID=s.TeamID)"),
+                     {matchId, matchId});
+        });
         // The game importer's rebuild brings the members' career details
         // up to date too.
         RebuildOwedMatchStats(conn, stats, matchId, memberDetails);
@@ -1088,16 +1053,17 @@ int FinishPendingStatRebuilds(db::Connection &conn, TStatsModule &stats)
 
 void MarkStatsRebuildPending(db::Transaction &tr, int matchId, bool memberDetails)
 {
-    Exec(tr,
-         QStringLiteral("Update or Insert into PendingStatRebuilds (MatchID,MemberDetails) Values (?,?) Matching (MatchID)"),
-         {matchId, memberDetails ? QStringLiteral("T") : QStringLiteral("F")});
+    db::exec(tr,
+             QStringLiteral("Update or Insert into PendingStatRebuilds (MatchID,MemberDetails) Values (?,?) Matching"
+                            " (MatchID)"),
+             {matchId, memberDetails ? QStringLiteral("T") : QStringLiteral("F")});
 }
 
 void ClearStatsRebuildPending(db::Connection &conn, int matchId)
 {
-    db::Transaction tr(conn);
-    Exec(tr, QStringLiteral("Delete from PendingStatRebuilds where MatchID=?"), {matchId});
-    tr.commit();
+    db::inAction(conn, [&](db::Transaction &tr) {
+        db::exec(tr, QStringLiteral("Delete from PendingStatRebuilds where MatchID=?"), {matchId});
+    });
 }
 
 } // namespace pennant::import

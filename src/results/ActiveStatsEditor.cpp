@@ -103,10 +103,7 @@ template <class F> bool TActiveStatsEditor::write(const QString &what, F &&work)
     const int keep = current(QStringLiteral("UNIQUEID")).toInt();
     bool ok = true;
     try {
-        db::Transaction tr(conn_);
-        db::TransactionGuard guard(tr);
-        work(tr);
-        guard.commit();
+        db::inAction(conn_, work);
     } catch (const std::exception &e) {
         ok = false;
         // Another user changed the statistic since the list was read:
@@ -141,7 +138,7 @@ void TActiveStatsEditor::renumber(db::Transaction &tr)
 
 bool TActiveStatsEditor::Add(const QList<int> &inactiveRows)
 {
-    CheckAddRight();
+    CheckWrite(NoArea, wkAdd);
     if (inactiveRows.isEmpty())
         return false;
     struct NewRow { int uniqueId, codeId; QString name; QString calc; };
@@ -175,7 +172,7 @@ bool TActiveStatsEditor::Add(const QList<int> &inactiveRows)
 
 bool TActiveStatsEditor::Remove(const QList<int> &activeRows)
 {
-    CheckDeleteRight();
+    CheckWrite(NoArea, wkDelete);
     if (Active.isEmpty() || activeRows.isEmpty())
         return false;
     if (!ui::dialogs().confirm(

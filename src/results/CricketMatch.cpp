@@ -392,7 +392,7 @@ QString UndoCricketMatch(db::Connection &conn, const TCricketMatch &match)
 
 QString UndoCricketMatch(db::Transaction &tr, const TCricketMatch &match)
 {
-    CheckDeleteRight();
+    CheckWrite(NoArea, wkDelete);
     QString step = QStringLiteral("updating match data");
     try {
         db::TransactionGuard guard(tr);  // nested inside a caller's action: the caller commits
@@ -432,7 +432,7 @@ int AddPlayersToMatch(db::Connection &conn, int matchId, int teamId, const QList
 
 int AddPlayersToMatch(db::Transaction &tr, int matchId, int teamId, const QList<int> &playerIds)
 {
-    CheckAddRight();
+    CheckWrite(NoArea, wkAdd);
     QStringList already;
     int added = 0;
     for (int player : playerIds) {
@@ -471,7 +471,7 @@ void RemovePlayerFromMatch(db::Connection &conn, int matchId, int teamId, int co
 
 void RemovePlayerFromMatch(db::Transaction &tr, int matchId, int teamId, int compId, int playerId)
 {
-    CheckDeleteRight();
+    CheckWrite(NoArea, wkDelete);
     if (db::scalarInt(tr,
                       "Select count(g.Player_ID) from PlayerInnings g join Matches m on g.Match_ID=m.Match_ID"
                       " where g.Player_ID=? and g.Team_ID=? and m.Comp_ID=? and g.Innings_Num=1",
@@ -493,7 +493,7 @@ int AddFirstInningsPlayers(db::Connection &conn, int matchId, int teamId)
 
 int AddFirstInningsPlayers(db::Transaction &tr, int matchId, int teamId)
 {
-    CheckAddRight();
+    CheckWrite(NoArea, wkAdd);
     db::Query q(tr,
                 "Insert into PlayerInnings (Match_ID, Player_ID, Team_ID, Innings_Num)"
                 " Select p.Match_ID, p.Player_ID, p.Team_ID, 2 from PlayerInnings p"

@@ -37,7 +37,7 @@ QString CricketOfficialsSql()
 int ReportOffence(db::Transaction &tr, const TReportedOffence &o,
                   const std::function<bool(db::Transaction &, int)> &tribunalForm)
 {
-    CheckAddRight();
+    CheckWrite(NoArea, wkAdd);
     const QVariant next = NextTableID(QStringLiteral("Tribunal"), true);
     bool numeric = false;
     const int id = next.toInt(&numeric);

@@ -36,8 +36,7 @@ void SetCompMatchDuration(db::Transaction &tr, int compId, int minutes)
 
 bool ChangeMatchDuration(db::Connection &conn, int compId, db::DataSet &match)
 {
-    CheckRight(raCompetitions);
-    CheckEditRight();
+    CheckWrite(raCompetitions, wkEdit);
     const QVariant current = fixtures::GetCompFieldValue(conn, compId, QStringLiteral("MatchDuration"));
     const auto text = ui::dialogs().inputText(QStringLiteral("Match Duration"),
                                               QStringLiteral("Duration(mins)of matches in this competition."),
@@ -48,15 +47,10 @@ bool ChangeMatchDuration(db::Connection &conn, int compId, db::DataSet &match)
     const int minutes = text->trimmed().toInt(&ok);
     if (!ok)
         return false;
-    try {
-        db::Transaction tr(conn);
-        db::TransactionGuard action(tr);
-        SetCompMatchDuration(tr, compId, minutes);
-        action.commit();
-    } catch (const std::exception &e) {
-        ShowErrorMessage(FailureMessage(e), QStringLiteral("updating the match duration"));
+    if (!RunAction({.where = QStringLiteral("updating the match duration"), .shows = CommandShows::Everything,
+                    .whereForOthers = true},
+                   conn, [&](db::Transaction &tr) { SetCompMatchDuration(tr, compId, minutes); }))
         return false;
-    }
     if (match.isOpen() && match.recNo() > 0) {
         if (match.state() == db::DataSetState::Browse)
             match.edit();

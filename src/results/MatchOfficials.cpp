@@ -71,7 +71,7 @@ void TMatchOfficials::RefreshMatchOfficials()
 
 bool TMatchOfficials::DeleteMatchOfficial()
 {
-    CheckDeleteRight();
+    CheckWrite(NoArea, wkDelete);
     if (!Officials.isOpen() || Officials.recNo() < 1)
         return false;
     if (!ui::dialogs().confirm(QStringLiteral("Are you sure you wish to delete %1 from the position %2?")

@@ -179,6 +179,7 @@ bool &MatchResultChanged()
 TMatchSaveResult SaveMatchResult(db::Connection &conn, int matchId, const QVariantMap &columns,
                                  const std::function<void(db::Transaction &)> &writeRows)
 {
+    // A guard of its own: a save that failed is told, not thrown, and is not committed.
     db::Transaction tr(conn);
     db::TransactionGuard guard(tr);
     TMatchSaveResult result = SaveMatchResult(tr, matchId, columns, writeRows);
@@ -199,17 +200,10 @@ TMatchSaveResult SaveMatchResult(db::Transaction &tr, int matchId, const QVarian
     TMatchSaveResult result;
     QString step = QStringLiteral("updating match data");
     MatchFacts facts;
-    // Any failure rolls the caller's whole action back: a failed statement does
-    // not undo the ones before it.
-    const auto fail = [&tr, &result](const QString &error) {
+    // A failure leaves the caller's transaction to the caller, who keeps
+    // nothing of it: a failed statement does not undo the ones before it.
+    const auto fail = [&result](const QString &error) {
         result.error = error;
-        if (tr.isActive()) {
-            try {
-                tr.rollback();
-            } catch (const db::DbError &e) {
-                qWarning("Rolling back a match save failed: %s", qPrintable(e.message()));
-            }
-        }
         return result;
     };
     try {
@@ -323,7 +317,7 @@ void UndoMatchResult(db::Transaction &tr, int matchId, int competitorKind)
 QString UndoMatchResult(db::Connection &conn, int matchId, int competitorKind)
 {
     // Undoing a result changes an existing match back to unplayed: the edit right.
-    CheckEditRight();
+    CheckWrite(NoArea, wkEdit);
     try {
         db::Transaction tr(conn);
         db::TransactionGuard guard(tr);

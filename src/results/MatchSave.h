@@ -71,8 +71,8 @@ struct [[nodiscard]] TMatchSaveResult
 // window applies its data sets there); Columns (optional) are MATCHES columns
 // written afterwards by one update. Then the steps that follow a result (see
 // above). Nothing is committed: the caller commits its action once. On any
-// failure the caller's transaction is rolled back whole and Error says where
-// and why. Once the caller's commit has happened, the players' statistics are
+// failure Error says where and why, and the caller rolls its transaction back
+// whole (a failed statement does not undo the ones before it). Once the caller's commit has happened, the players' statistics are
 // rebuilt when the competition rebuilds on its own, the match is played and
 // counts for player statistics, and it has players (db::AfterCommit).
 TMatchSaveResult SaveMatchResult(db::Transaction &tr, int matchId, const QVariantMap &columns,

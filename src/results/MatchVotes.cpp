@@ -79,10 +79,7 @@ template <class F> bool TMatchVotes::write(const QString &what, F &&work)
 {
     bool ok = true;
     try {
-        db::Transaction tr(conn_);
-        db::TransactionGuard guard(tr);
-        work(tr);
-        guard.commit();
+        db::inAction(conn_, work);
     } catch (const std::exception &e) {
         ok = false;
         // Another user changed the player's votes since the lists were read:
@@ -100,7 +97,7 @@ template <class F> bool TMatchVotes::write(const QString &what, F &&work)
 
 bool TMatchVotes::GiveVotes()
 {
-    CheckAddRight();
+    CheckWrite(NoArea, wkAdd);
     if (Candidates.isEmpty() || Candidates.recNo() < 1)
         return false;
     const int votes = askVotes(Candidates.value(QStringLiteral("PLAYER")).toString(), QStringLiteral("1"));
@@ -124,7 +121,7 @@ bool TMatchVotes::GiveVotes()
 
 bool TMatchVotes::ChangeVotes()
 {
-    CheckEditRight();
+    CheckWrite(NoArea, wkEdit);
     if (Assigned.isEmpty() || Assigned.recNo() < 1)
         return false;
     const int player = Assigned.value(QStringLiteral("PLAYER_ID")).toInt();
@@ -145,7 +142,7 @@ bool TMatchVotes::ChangeVotes()
 
 bool TMatchVotes::DeleteVotes()
 {
-    CheckDeleteRight();
+    CheckWrite(NoArea, wkDelete);
     if (Assigned.isEmpty() || Assigned.recNo() < 1)
         return false;
     if (!ui::dialogs().confirm(QStringLiteral("Are you sure you wish to delete the votes for %1?")

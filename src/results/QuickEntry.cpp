@@ -447,7 +447,7 @@ TQuickSaveResult RunAction(db::Transaction &tr, const QString &where, Work &&wor
     TQuickSaveResult result;
     try {
         // Every quick entry action changes an existing match: the edit right.
-        CheckEditRight();
+        CheckWrite(NoArea, wkEdit);
         db::TransactionGuard guard(tr);
         work(tr, result);
         guard.commit();

@@ -161,29 +161,26 @@ bool readMatchPlace(db::Transaction &tr, int matchId, MatchPlace &p)
     return true;
 }
 
-template <typename Work>
-bool byeAction(db::Connection &conn, const QString &where, Work &&work)
+// How a bye's action shows a failure: any failure, naming the work.
+CommandFailures byeFailures(const QString &where)
 {
-    try {
-        return db::inAction(conn, work);
-    } catch (const std::exception &e) {
-        ShowErrorMessage(FailureMessage(e), where);
-        return false;
-    }
+    return {.where = where, .shows = CommandShows::Everything, .whereForOthers = true};
 }
 
 } // namespace
 
 bool ProcessByeMatch(db::Connection &conn, int matchId)
 {
-    const bool done = byeAction(conn, QStringLiteral("processing the bye"), [&](db::Transaction &tr) {
+    bool processed = false;
+    const bool ran = RunAction(byeFailures(QStringLiteral("processing the bye")), conn, [&](db::Transaction &tr) {
         if (!fixtures::ProcessBye(tr, matchId))
-            return false;
+            return;
         MatchPlace p;
         if (readMatchPlace(tr, matchId, p) && p.ladder)
             FollowStoredLadders(tr, StatsModule(), p.compId, p.roundNo, p.groupNo);
-        return true;
+        processed = true;
     });
+    const bool done = ran && processed;
     if (done)
         ui::dialogs().message(QStringLiteral("Bye has been processed"));
     return done;
@@ -191,16 +188,18 @@ bool ProcessByeMatch(db::Connection &conn, int matchId)
 
 bool UndoByeMatch(db::Connection &conn, int matchId)
 {
-    const bool done = byeAction(conn, QStringLiteral("undoing bye"), [&](db::Transaction &tr) {
+    bool undone = false;
+    const bool ran = RunAction(byeFailures(QStringLiteral("undoing bye")), conn, [&](db::Transaction &tr) {
         MatchPlace p;
         if (!readMatchPlace(tr, matchId, p) || !fixtures::UndoBye(tr, matchId))
-            return false;
+            return;
         if (p.ladder) {
             fixtures::DeleteLaddersAfterLastPlayedRound(tr, p.compId, p.groupNo);
             FollowStoredLadders(tr, StatsModule(), p.compId, p.roundNo, p.groupNo);
         }
-        return true;
+        undone = true;
     });
+    const bool done = ran && undone;
     if (done)
         ui::dialogs().message(QStringLiteral("Bye has been undone"));
     return done;

@@ -4,6 +4,7 @@
 #include "core/Rights.h"
 
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/db/RecordChangedError.h>
 
 #include <QRegularExpression>
@@ -133,15 +134,12 @@ bool PlayerHasVotes(db::Transaction &tr, VoteKind kind, int matchId, int playerI
 
 void GiveVotes(db::Connection &conn, VoteKind kind, int matchId, int playerId, int teamId, int votes)
 {
-    db::Transaction tr(conn);
-    db::TransactionGuard action(tr);
-    GiveVotes(tr, kind, matchId, playerId, teamId, votes);
-    action.commit();
+    db::inAction(conn, [&](db::Transaction &tr) { GiveVotes(tr, kind, matchId, playerId, teamId, votes); });
 }
 
 void GiveVotes(db::Transaction &tr, VoteKind kind, int matchId, int playerId, int teamId, int votes)
 {
-    CheckAddRight();
+    CheckWrite(NoArea, wkAdd);
     if (votes < 1)
         throw EPYCException(QStringLiteral("You must enter a positive whole number"));
     if (PlayerHasVotes(tr, kind, matchId, playerId))
@@ -156,15 +154,12 @@ void GiveVotes(db::Transaction &tr, VoteKind kind, int matchId, int playerId, in
 
 void TakeVotes(db::Connection &conn, VoteKind kind, int matchId, int playerId)
 {
-    db::Transaction tr(conn);
-    db::TransactionGuard action(tr);
-    TakeVotes(tr, kind, matchId, playerId);
-    action.commit();
+    db::inAction(conn, [&](db::Transaction &tr) { TakeVotes(tr, kind, matchId, playerId); });
 }
 
 void TakeVotes(db::Transaction &tr, VoteKind kind, int matchId, int playerId)
 {
-    CheckDeleteRight();
+    CheckWrite(NoArea, wkDelete);
     db::Query q(tr, QStringLiteral("Delete from %1 where Match_ID=:M and Player_ID=:P").arg(VoteTable(kind)));
     q.setParams({matchId, playerId});
     db::executeWrite(q, VoteTable(kind).toUpper());

@@ -61,6 +61,16 @@ protected:
         return writeFile("members.csv", text);
     }
 
+    // The member lists a run refreshes, counted by the test that asks.
+    struct TestImportWindows final : ImportOuterWindows
+    {
+        std::function<void()> membersImported;
+        void refreshMemberLists() override
+        {
+            if (membersImported)
+                membersImported();
+        }
+    } windows;
     TGlobalState saved_;
     test::TestDatabase database;
     TMaindataModule module;
@@ -71,7 +81,7 @@ protected:
 
 TEST_F(ImportFormTest, LoadsCutsAndRunsTheMemberImport)
 {
-    TImportForm form;
+    TImportForm form(windows);
     form.SetImportKind(0);
     EXPECT_EQ(form.windowTitle(), "Member Import");
     EXPECT_FALSE(form.importButton()->isEnabled());
@@ -103,7 +113,7 @@ TEST_F(ImportFormTest, LoadsCutsAndRunsTheMemberImport)
 
 TEST_F(ImportFormTest, DeletingEveryRowTurnsImportOff)
 {
-    TImportForm form;
+    TImportForm form(windows);
     form.SetImportKind(0);
     ASSERT_TRUE(form.LoadImportFile(memberFile({"Ann,,Lee", "Bob,,Hart"})));
     EXPECT_TRUE(form.importButton()->isEnabled());
@@ -117,7 +127,7 @@ TEST_F(ImportFormTest, DeletingEveryRowTurnsImportOff)
 
 TEST_F(ImportFormTest, BadFilesAreRefusedNamingWhere)
 {
-    TImportForm form;
+    TImportForm form(windows);
     form.SetImportKind(0);
     EXPECT_FALSE(form.LoadImportFile(writeFile("bad.csv", "First,Middle,Surname\nAnn,\"Lee\n")));
     ASSERT_EQ(dialogs.asked().size(), 1);
@@ -129,7 +139,7 @@ TEST_F(ImportFormTest, BadFilesAreRefusedNamingWhere)
 
 TEST_F(ImportFormTest, FixtureFileSortedImportedAndRefusedRowsKept)
 {
-    TImportForm form;
+    TImportForm form(windows);
     form.SetImportKind(1);
     EXPECT_EQ(form.windowTitle(), "Fixture Import");
     EXPECT_FALSE(form.clubCombo()->isVisibleTo(&form));
@@ -191,7 +201,7 @@ TEST_F(ImportFormTest, PostalCodesFromTheirWindow)
                                                     "Manly,2095,NSW,\n");
     // The list's Import opens the importer for postal codes (here without its modal loop).
     organisation::TEditPostcodeForm::SetImporter([&] {
-        TImportForm form;
+        TImportForm form(windows);
         form.SetImportKind(2);
         EXPECT_EQ(form.windowTitle(), "Postal Code Import");
         ASSERT_TRUE(form.LoadImportFile(path));
@@ -248,15 +258,15 @@ TEST_F(ImportFormTest, CloseDuringAMemberRunAsksAndKeepsTheRowsDone)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QByteArray tag = QByteArray::number(++n);
-        TImportForm form;
+        TImportForm form(windows);
         form.SetImportKind(0);
         ASSERT_TRUE(form.LoadImportFile(memberFile({"Ann,,Lee" + tag, "Bob,,Hart" + tag, "Cat,,Ng" + tag})));
         int refreshed = 0;
-        TImportForm::SetMembersImportedHandler([&] {
+        windows.membersImported = [&] {
             // The members are committed when the lists are told.
             refreshed = count("select count(*) from PLAYRAW where SURNAME in ('Lee" + QString::fromLatin1(tag) + "', 'Hart" +
                               QString::fromLatin1(tag) + "', 'Ng" + QString::fromLatin1(tag) + "')");
-        });
+        };
         dialogs.clear();
         dialogs.answer(ui::Button::Yes, "no default club");
         dialogs.answer(c.answer, "Are you sure you wish to cancel the importing process?");
@@ -264,7 +274,7 @@ TEST_F(ImportFormTest, CloseDuringAMemberRunAsksAndKeepsTheRowsDone)
         // Clicked while the run shows its first row.
         QTimer::singleShot(0, form.findChild<QPushButton *>("btnClose"), &QPushButton::click);
         form.StartImport();
-        TImportForm::SetMembersImportedHandler({});
+        windows.membersImported = {};
         EXPECT_EQ(dialogs.pending(), 0);
         QStringList asked;
         for (const ui::Question &q : dialogs.asked())
@@ -278,7 +288,7 @@ TEST_F(ImportFormTest, CloseDuringAMemberRunAsksAndKeepsTheRowsDone)
 // among them.
 TEST_F(ImportFormTest, TheFileDialogOffersXlsx)
 {
-    TImportForm form;
+    TImportForm form(windows);
     form.SetImportKind(0);
     dialogs.answerCancel();
     form.findChild<QPushButton *>("btnSelectImportFile")->click();
@@ -295,7 +305,7 @@ TEST_F(ImportFormTest, ThePickAmongMatchingMembersHasItsTitle)
     exec("insert into PLAYRAW (PLAYER_ID, FIRST_NAME, SURNAME, RECSTATUS) values (801, 'Jo', 'Smith', 1)");
     exec("insert into PLAYRAW (PLAYER_ID, FIRST_NAME, SURNAME, RECSTATUS) values (802, 'Jo', 'Smith', 1)");
     exec("insert into MEMBERCLUBS (PLAYER_ID, CLUB_ID, RECSTATUS) values (801, 12, 1)");
-    TImportForm form;
+    TImportForm form(windows);
     form.SetImportKind(0);
     ASSERT_TRUE(form.LoadImportFile(memberFile({"Jo,,Smith"})));
     dialogs.clear();

@@ -727,7 +727,7 @@ TEST_F(MemberListForm, F5AndAMemberImportShowTheMembersAddedSinceTheListWasRead)
         f.write(text);
     }
     Globals().ImportFolder = dir.path();
-    TImportForm importer;
+    TImportForm importer(AppImportWindows());
     importer.SetImportKind(0);
     ASSERT_TRUE(importer.LoadImportFile(path));
     dialogs.answer(ui::Button::Yes, "no default club");

@@ -52,6 +52,26 @@ TEST_F(MatchTest, AFailingLadderStepKeepsTheDatabaseAsItWas)
     EXPECT_EQ(snapshot(), before);
 }
 
+// A failed save in the caller's action leaves that action to the caller: it
+// is still going, and the caller's rollback takes its own work back with the
+// save's.
+TEST_F(MatchTest, AFailedSaveLeavesTheCallersTransactionToTheCaller)
+{
+    breakLadderStep();
+    const QStringList before = snapshot();
+    db::Transaction tr(conn());
+    {
+        db::TransactionGuard action(tr);
+        db::exec(tr, "update MATCHES set ATTENDANCE=12 where MATCH_ID=?", {Match});
+        const TMatchSaveResult r = SaveMatchResult(tr, Match, Win(Team1, 72, 50));
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(tr.isActive());
+        EXPECT_EQ(db::scalarInt(tr, "select ATTENDANCE from MATCHES where MATCH_ID=?", {Match}), 12);
+    }
+    EXPECT_FALSE(tr.isActive());
+    EXPECT_EQ(snapshot(), before);
+}
+
 TEST_F(MatchTest, AColumnNameThatIsNoIdentifierIsRefused)
 {
     const QStringList before = snapshot();

@@ -104,7 +104,7 @@ private:
 
 } // namespace
 
-TImportForm::TImportForm(QWidget *parent) : ui::Form(parent)
+TImportForm::TImportForm(ImportOuterWindows &outer, QWidget *parent) : ui::Form(parent), outer_(outer)
 {
     setObjectName(QStringLiteral("ImportForm"));
     setWindowTitle(QStringLiteral("Member Import"));
@@ -211,19 +211,6 @@ TImportForm::TImportForm(QWidget *parent) : ui::Form(parent)
     gridEditChanged();
 }
 
-namespace {
-std::function<void()> &membersImportedHandler()
-{
-    static std::function<void()> handler;
-    return handler;
-}
-} // namespace
-
-void TImportForm::SetMembersImportedHandler(std::function<void()> handler)
-{
-    membersImportedHandler() = std::move(handler);
-}
-
 void TImportForm::SetImportKind(int kind)
 {
     importKind_ = kind;
@@ -232,20 +219,20 @@ void TImportForm::SetImportKind(int kind)
     for (QWidget *w : std::initializer_list<QWidget *>{clubLabel_, clubCombo_, statusLabel_, statusCombo_, seasonLabel_,
                                                        seasonCombo_, updateClubCheck_, memberActiveCheck_})
         w->setVisible(members);
-    db::Transaction tr(MaindataModule().MainFIBDatabase);
-    if (members) {
-        clubCombo_->clear();
-        for (const auto &[id, name] : LoadImportChoices(tr, ImportClubChoicesSql()))
-            clubCombo_->addItem(name, id);
-        clubCombo_->setCurrentIndex(-1); // the key -1: no default club chosen
-        seasonCombo_->clear();
-        for (const auto &[id, name] : LoadImportChoices(tr, ImportSeasonChoicesSql()))
-            seasonCombo_->addItem(name, id);
-        seasonCombo_->setCurrentIndex(seasonCombo_->findData(Globals().Idctrl.CurrentSeasonID));
-    }
     const SheetImportKind k = SheetImportKind(qBound(0, kind, 2));
-    fields_ = LoadImportFields(tr, ImportTypeOf(k), InterfaceLanguageCode());
-    tr.commit();
+    db::readOnly(MaindataModule().MainFIBDatabase, [&](db::Transaction &tr) {
+        if (members) {
+            clubCombo_->clear();
+            for (const auto &[id, name] : LoadImportChoices(tr, ImportClubChoicesSql()))
+                clubCombo_->addItem(name, id);
+            clubCombo_->setCurrentIndex(-1); // the key -1: no default club chosen
+            seasonCombo_->clear();
+            for (const auto &[id, name] : LoadImportChoices(tr, ImportSeasonChoicesSql()))
+                seasonCombo_->addItem(name, id);
+            seasonCombo_->setCurrentIndex(seasonCombo_->findData(Globals().Idctrl.CurrentSeasonID));
+        }
+        fields_ = LoadImportFields(tr, ImportTypeOf(k), InterfaceLanguageCode());
+    });
     const QString caption = QString::fromLatin1(kCaptions[int(k)]);
     setWindowTitle(k == SheetImportKind::Fixtures ? ApplyTerminology(caption) : caption);
 }
@@ -435,11 +422,8 @@ void TImportForm::PickFixtureCell(const QModelIndex &index)
     QVariantList params;
     if (column == FixtureColumn::Team1 || column == FixtureColumn::Team2) {
         const QString compName = model_->index(index.row(), FixtureColumn::Competition - 1).data().toString();
-        int compId = 0;
-        {
-            db::Transaction tr(MaindataModule().MainFIBDatabase, db::TransactionOptions::readOnlyCommitted());
-            compId = FixtureCompetitionByName(tr, compName);
-        }
+        const int compId = db::readOnly(MaindataModule().MainFIBDatabase,
+                                        [&](db::Transaction &tr) { return FixtureCompetitionByName(tr, compName); });
         if (compId <= 0)
             return;
         sql = FixtureTeamPickSql();
@@ -516,8 +500,8 @@ void TImportForm::importMembers()
         return;
     }
     // The open member lists show what the run kept before its closing message.
-    if (outcome.Imported > 0 && membersImportedHandler())
-        membersImportedHandler()();
+    if (outcome.Imported > 0)
+        outer_.refreshMemberLists();
     ui::dialogs().message(outcome.Message, outcome.Failed ? ui::Icon::Error : ui::Icon::Information);
     if (ui::dialogs().confirm(QStringLiteral("Import finished, would you like to view the import log?")))
         ShellOpenDocument(hooks.LogFile);

@@ -1,5 +1,4 @@
 #pragma once
-#include <functional>
 // The spreadsheet importer: loads a ".csv", ".xls" or ".xlsx" file into an
 // editable grid, checks its columns against the field list of the import kind,
 // lets the rows be corrected or deleted (a fixture's teams, venues, dates,
@@ -8,6 +7,7 @@
 // itself; the runs do.
 
 #include "import/SheetImport.h"
+#include "import/forms/ImportOuterWindows.h"
 #include "platform/ui/Form.h"
 
 #include <QList>
@@ -28,7 +28,7 @@ class TImportForm : public ui::Form
 {
     Q_OBJECT
 public:
-    explicit TImportForm(QWidget *parent = nullptr);
+    explicit TImportForm(ImportOuterWindows &outer, QWidget *parent = nullptr);
 
     // Stores the kind, loads its field list and shows the controls it needs.
     void SetImportKind(int kind);
@@ -41,9 +41,6 @@ public:
     void PickFixtureCell(const QModelIndex &index);
     // The columns whose cells have an ellipsis in this kind (from 0).
     static bool HasCellPicker(int kind, int column);
-    // Run after every member run that kept members (the composition shows
-    // them in the open member lists); none by default.
-    static void SetMembersImportedHandler(std::function<void()> handler);
 
     int ImportKind() const { return importKind_; }
     QTableView *grid() const { return importGrid_; }
@@ -67,6 +64,7 @@ private:
     void clearGrid();
     void setGridRows(const office::SheetRows &rows);
 
+    ImportOuterWindows &outer_;
     int importKind_ = 0;
     QList<ImportField> fields_;
     QString importFileName_;

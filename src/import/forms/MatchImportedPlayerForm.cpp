@@ -1,6 +1,7 @@
 #include "import/forms/MatchImportedPlayerForm.h"
 
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 #include <platform/ui/DataSetModel.h>
 
@@ -91,15 +92,7 @@ void TfrmMatchImportedPlayer::showEvent(QShowEvent *event)
 
 void TfrmMatchImportedPlayer::FormShow()
 {
-    QString teamName;
-    {
-        db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, TeamNameSelect());
-        q.setParams({call_.teamId});
-        q.open();
-        if (!q.eof())
-            teamName = q.asString(0);
-    }
+    const QString teamName = db::scalar(conn_, TeamNameSelect(), {call_.teamId}).toString();
     lblHeader->setText(ImportedPlayerHeader(call_.firstName, call_.surname, teamName));
     FIBPlayerTeamQuery.close();
     FIBPlayerTeamQuery.setParam(QStringLiteral("TID"), call_.teamId);

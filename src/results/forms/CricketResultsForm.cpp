@@ -917,7 +917,7 @@ void TCricketResultsForm::OpenOfficials()
 void TCricketResultsForm::EditOfficials()
 {
     RunCommand(Failures, [this] {
-        CheckEditRight();
+        CheckWrite(NoArea, wkEdit);
         struct Reload
         {
             TCricketResultsForm *form;
@@ -938,7 +938,7 @@ void TCricketResultsForm::ReportOffence(int team, int innings)
 {
     PostPlayerInnings();
     RunCommand(Failures, [&] {
-        CheckAddRight();
+        CheckWrite(NoArea, wkAdd);
         db::DataSet &rows = *playerInnings_[team - 1][innings - 1];
         if (!rows.isOpen() || rows.isEmpty())
             return;

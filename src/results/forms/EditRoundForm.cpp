@@ -338,9 +338,9 @@ bool TEditRoundForm::OKButtonClick()
     guarded([&] {
         // A new round adds matches; editing a round changes existing ones.
         if (editor_.mode() == TRoundEditor::Mode::Adding)
-            CheckAddRight();
+            CheckWrite(NoArea, wkAdd);
         else
-            CheckEditRight();
+            CheckWrite(NoArea, wkEdit);
         saved = editor_.Save();
     });
     if (saved) {

@@ -660,7 +660,7 @@ void TGeneralResultsForm::FormShow()
         PlayerMatchTabShow();
         // The votes page needs the Voting right; its content comes with the
         // voting part of the program, so it stays hidden until then.
-        VotesAllowed = UserRights().HasRight(raVoting);
+        VotesAllowed = MayWrite(raVoting);
         pages_->setTabVisible(VotesPage, false);
         m.edit();
         BowlsSetStyle = SportID == 3 && m.value("SCORESTYLE").toString().trimmed().toUpper() == QLatin1String("S");
@@ -1103,6 +1103,13 @@ bool TGeneralResultsForm::Save()
         }
     }
     if (!r.ok) {
+        // Nothing of the failed save is kept.
+        try {
+            if (tr_.isActive())
+                tr_.rollback();
+        } catch (const db::DbError &e) {
+            qWarning("Rolling back a match save failed: %s", qPrintable(e.message()));
+        }
         EntryInProgress = true;
         IndividualMatchesModified = gamesModified;  // the games are written again by the next save
         ui::dialogs().message(r.error, ui::Icon::Error);
@@ -1172,7 +1179,7 @@ void TGeneralResultsForm::Undo(bool fromCancel)
     try {
         // Undoing changes the existing match back to unplayed: the edit right,
         // on the way through Cancel too.
-        CheckEditRight();
+        CheckWrite(NoArea, wkEdit);
     } catch (const EPYCException &e) {
         ui::dialogs().message(e.message(), ui::Icon::Error);
         return;

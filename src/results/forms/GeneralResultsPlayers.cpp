@@ -429,7 +429,7 @@ void TGeneralResultsForm::DeregisterFromCompetition(int side)
     db::DataSet &reg = registeredPlayers(side);
     try {
         // Changing a registration needs the edit right from either side.
-        CheckEditRight();
+        CheckWrite(NoArea, wkEdit);
     } catch (const EPYCException &e) {
         ui::dialogs().message(e.message(), ui::Icon::Error);
         return;

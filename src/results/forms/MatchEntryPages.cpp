@@ -257,7 +257,7 @@ void TMatchOfficialsPage::Enter(int matchId, int compId)
 void TMatchOfficialsPage::AddClick()
 {
     RunCommand(Failures, [this] {
-        CheckAddRight();
+        CheckWrite(NoArea, wkAdd);
         if (!addOfficialWindow())
             return notAvailable(QStringLiteral("Adding an official to the match"));
         addOfficialWindow()(matchId_);
@@ -268,7 +268,7 @@ void TMatchOfficialsPage::AddClick()
 void TMatchOfficialsPage::EditClick()
 {
     RunCommand(Failures, [this] {
-        CheckEditRight();
+        CheckWrite(NoArea, wkEdit);
         fixtures::ShowMatchOfficialAllocation(compId_, matchId_);
         officials_.RefreshMatchOfficials();
     });
@@ -313,7 +313,7 @@ TTeamOfficialsPage::TTeamOfficialsPage(db::Connection &conn, QWidget *parent) : 
         connect(RegisteredGrid[s], &QTableView::doubleClicked, this, [this, s] { RegisterClick(s + 1); });
         connect(InMatchGrid[s], &QTableView::doubleClicked, this, [this] {
             RunCommand(Failures, [this] {
-                CheckEditRight();
+                CheckWrite(NoArea, wkEdit);
                 fixtures::ShowMatchOfficialAllocation(compId_, matchId_);
             });
         });

@@ -741,12 +741,11 @@ bool TPickMatchForm::askExit()
 void TPickMatchForm::recreateGames(int matchId)
 {
     TStatsModule &stats = StatsModule();
-    db::Transaction tr(conn_);
-    db::TransactionGuard guard(tr);
     // The game rows are made for the competition's kind of competitor (players here).
-    stats.RecreateTournamentMatchScores(tr, CompID, 0, matchId, comp_.competitorType);
-    stats.RecreateTournamentGamePlayers(tr, CompID, 0, matchId, comp_.competitorType);
-    guard.commit();
+    db::inAction(conn_, [&](db::Transaction &tr) {
+        stats.RecreateTournamentMatchScores(tr, CompID, 0, matchId, comp_.competitorType);
+        stats.RecreateTournamentGamePlayers(tr, CompID, 0, matchId, comp_.competitorType);
+    });
 }
 
 void TPickMatchForm::bookkeeping(int roundNo, int groupNo, bool cancelled, bool byeUndone)
@@ -951,15 +950,12 @@ void TPickMatchForm::ProcessNonCompetitive()
             ids << model_->data(model_->index(i.row(), model_->columnOf("MATCH_ID")), Qt::EditRole).toInt();
     }
     // The selected matches change together or not at all.
-    db::Transaction tr(conn_);
-    try {
-        db::TransactionGuard guard(tr);
-        for (int id : ids)
-            fixtures::ProcessNonCompetitive(tr, id);
-        guard.commit();
-    } catch (const std::exception &e) {
-        ShowErrorMessage(FailureMessage(e), QStringLiteral("updating match data"));
-    }
+    (void)RunAction({.where = QStringLiteral("updating match data"), .shows = CommandShows::Everything,
+                     .whereForOthers = true},
+                    conn_, [&](db::Transaction &tr) {
+                        for (int id : ids)
+                            fixtures::ProcessNonCompetitive(tr, id);
+                    });
     reloadAndRelocate();
 }
 
@@ -967,8 +963,7 @@ void TPickMatchForm::EditRoundDescription()
 {
     if (FIBMatchQuery.isEmpty())
         return;
-    CheckAddRight();
-    CheckEditRight();
+    CheckWrite(NoArea, wkAdd | wkEdit);
     TRoundDescForm form(conn_, this);
     form.OpenFormWith(FIBMatchQuery.value(QStringLiteral("COMP_ID")).toInt(),
                       FIBMatchQuery.value(QStringLiteral("ROUNDNO")).toInt(),

@@ -105,9 +105,9 @@ void TRoundDescForm::checkEntry()
 {
     // A round's first description adds a row; a stored one is changed.
     if (newRow_)
-        CheckAddRight();
+        CheckWrite(NoArea, wkAdd);
     else
-        CheckEditRight();
+        CheckWrite(NoArea, wkEdit);
     if (const QString problem = fields().submit(); !problem.isEmpty())
         throw EPYCException(problem);
     if (FIBRoundDescQuery.value(QStringLiteral("ABBREV")).toString().trimmed().isEmpty()) {
