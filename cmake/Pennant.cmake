@@ -404,6 +404,29 @@ function(pennant_check_guards)
     message(FATAL_ERROR "guard check: a forms library in the link closure was missed (found: ${faults})")
   endif()
 
+  # An include against the floors is found: a higher floor's header, a
+  # neighbour's on the same floor, a window header in logic, a higher floor's
+  # window in a window; what a listed exception names is let through, and an
+  # exception no longer met is a fault of its own.
+  set(root "${PROJECT_SOURCE_DIR}/cmake/checks/floors")
+  set(floors "low side" high)
+  _pennant_floor_faults("${root}" "${floors}" "" "" faults)
+  set(expected "high/Calc.cpp -> high/forms/HighForm.h" "low/Low.h -> side/Side.h" "low/Uses.cpp -> high/High.h"
+               "low/forms/LowForm.cpp -> high/forms/HighForm.h")
+  list(SORT faults)
+  if(NOT faults STREQUAL expected)
+    message(FATAL_ERROR "guard check: the floor check found \"${faults}\", not \"${expected}\"")
+  endif()
+  _pennant_floor_faults("${root}" "${floors}" "" "low/Uses.cpp -> high/High.h;low/Low.h -> high/High.h" faults)
+  list(SORT faults)
+  if(NOT faults STREQUAL "an exception no longer met: low/Low.h -> high/High.h;high/Calc.cpp -> high/forms/HighForm.h;low/Low.h -> side/Side.h;low/forms/LowForm.cpp -> high/forms/HighForm.h")
+    message(FATAL_ERROR "guard check: the floor check's exceptions were not kept exact (found: ${faults})")
+  endif()
+  _pennant_floor_faults("${root}" "low high" "" "" faults)
+  if(NOT faults MATCHES "the folder side is on no floor")
+    message(FATAL_ERROR "guard check: a folder on no floor was missed (found: ${faults})")
+  endif()
+
   # Ignoring the result of PostAndCommit does not compile; using it does.
   get_target_property(qt_includes Qt6::Core INTERFACE_INCLUDE_DIRECTORIES)
   set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
@@ -423,5 +446,105 @@ function(pennant_check_guards)
     message(FATAL_ERROR "guard check: ignoring the result of PostAndCommit compiles; it must not")
   endif()
   message(STATUS "Guard checks: widget headers in logic (header-only too) refused, forms libraries in logic "
-                 "refused, ignored results refused")
+                 "refused, includes against the floors refused, ignored results refused")
+endfunction()
+
+# The floor of <path> (relative to the source root): the index of the floor
+# that lists its first folder in <floors> (-1 when none does), and whether it
+# is a window file: one in a forms/ folder or under one of <window_folders>.
+function(_pennant_floor_of path floors window_folders floor_var window_var)
+  string(REGEX MATCH "^[^/]+" folder "${path}")
+  set(floor -1)
+  set(index 0)
+  foreach(entry IN LISTS floors)
+    string(REPLACE " " ";" names "${entry}")
+    if(folder IN_LIST names)
+      set(floor ${index})
+    endif()
+    math(EXPR index "${index} + 1")
+  endforeach()
+  set(window FALSE)
+  if(path MATCHES "(^|/)forms/")
+    set(window TRUE)
+  endif()
+  foreach(dir IN LISTS window_folders)
+    if(path MATCHES "^${dir}/")
+      set(window TRUE)
+    endif()
+  endforeach()
+  set(${floor_var} ${floor} PARENT_SCOPE)
+  set(${window_var} ${window} PARENT_SCOPE)
+endfunction()
+
+# The includes of the sources below <root> that run against the floors: a
+# header of a folder on a higher floor, of another folder on the same floor,
+# or a window header included by logic. Each fault reads
+# "<source> -> <header>", both relative to <root>; those in <exceptions> are
+# left out. A folder under <root> on no floor is a fault too, and so is an
+# exception that is no longer met, so the list keeps only what is left to do.
+function(_pennant_floor_faults root floors window_folders exceptions out_var)
+  set(faults "")
+  set(met "")
+  file(GLOB children RELATIVE "${root}" "${root}/*")
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY "${root}/${child}")
+      _pennant_floor_of("${child}/" "${floors}" "" floor window)
+      if(floor EQUAL -1)
+        list(APPEND faults "the folder ${child} is on no floor")
+      endif()
+    endif()
+  endforeach()
+  file(GLOB_RECURSE sources RELATIVE "${root}" "${root}/*.h" "${root}/*.hpp" "${root}/*.cpp")
+  foreach(source IN LISTS sources)
+    _pennant_floor_of("${source}" "${floors}" "${window_folders}" floor window)
+    string(REGEX MATCH "^[^/]+" folder "${source}")
+    file(STRINGS "${root}/${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+    foreach(line IN LISTS includes)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*$" "\\1" header "${line}")
+      if(NOT header MATCHES "/" OR NOT EXISTS "${root}/${header}")
+        continue()
+      endif()
+      _pennant_floor_of("${header}" "${floors}" "${window_folders}" header_floor header_window)
+      string(REGEX MATCH "^[^/]+" header_folder "${header}")
+      if(header_floor GREATER floor
+         OR (header_floor EQUAL floor AND NOT header_folder STREQUAL folder)
+         OR (header_window AND NOT window))
+        set(fault "${source} -> ${header}")
+        if(fault IN_LIST exceptions)
+          list(APPEND met "${fault}")
+        else()
+          list(APPEND faults "${fault}")
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  foreach(exception IN LISTS exceptions)
+    if(NOT exception IN_LIST met)
+      list(APPEND faults "an exception no longer met: ${exception}")
+    endif()
+  endforeach()
+  set(${out_var} "${faults}" PARENT_SCOPE)
+endfunction()
+
+# pennant_check_floors(FLOORS <floor>... WINDOW_FOLDERS <folder>... EXCEPTIONS <fault>...)
+# Fails the configuration when a source below this folder includes a header
+# against the order of the floors. FLOORS lists the floors from the lowest up;
+# a floor names one folder or several (separated by spaces), and folders on
+# one floor include nothing of each other. A source includes headers of its
+# own folder and of the folders on lower floors. Window files (those in a
+# forms/ folder and those under WINDOW_FOLDERS) are on the floor of their
+# folder too: a window may include the logic and the windows of its own and
+# lower floors; logic never includes a window header, of any floor.
+# EXCEPTIONS lists faults ("<source> -> <header>") let through for now.
+function(pennant_check_floors)
+  cmake_parse_arguments(ARG "" "" "FLOORS;WINDOW_FOLDERS;EXCEPTIONS" ${ARGN})
+  _pennant_floor_faults("${CMAKE_CURRENT_SOURCE_DIR}" "${ARG_FLOORS}" "${ARG_WINDOW_FOLDERS}" "${ARG_EXCEPTIONS}"
+                        faults)
+  if(faults)
+    list(JOIN faults "\n  " lines)
+    message(FATAL_ERROR "floor check: a folder includes only its own headers and those of the folders on lower "
+                        "floors, and logic includes no window header:\n  ${lines}")
+  endif()
+  list(LENGTH ARG_FLOORS floor_count)
+  message(STATUS "Floor check: every include follows the ${floor_count} floors")
 endfunction()

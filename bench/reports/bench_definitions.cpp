@@ -14,7 +14,7 @@
 #include <core/WaitProgress.h>
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
-#include <reports/DefinitionImport.h>
+#include <ladders/DefinitionImport.h>
 #include <reports/SectionFiles.h>
 
 #include <QDir>

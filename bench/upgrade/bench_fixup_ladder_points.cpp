@@ -14,7 +14,7 @@
 #include <platform/db/Connection.h>
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
-#include <shell/fixups/Fixups.h>
+#include <maintenance/fixups/Fixups.h>
 
 #include <benchmark/benchmark.h>
 

@@ -21,9 +21,28 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcConfiguration, "pennant.configuration")
 
+// The custom field editor of the organisation and the mail sign-in, for the
+// configuration windows.
+struct ShellOuterWindowsOfProgram final : ShellOuterWindows
+{
+    void editCustomFields(const QString &table, QWidget *parent) override
+    {
+        organisation::TEditCustomFieldsForm form(MaindataModule().MainFIBDatabase, parent);
+        form.OpenFormWith(table);
+        form.exec();
+    }
+    void editSmtpAuthentication(QWidget *parent) override
+    {
+        mail::TSMTPAuthenticationForm form(parent);
+        form.exec();
+    }
+};
+
+ShellOuterWindowsOfProgram shellOuterWindows;
+
 void OpenSystemConfiguration(TIDControlForm::Mode mode)
 {
-    TIDControlForm form(mode, MaindataModule().MainFIBDatabase);
+    TIDControlForm form(mode, MaindataModule().MainFIBDatabase, shellOuterWindows);
     form.exec();
 }
 
@@ -37,15 +56,11 @@ void RunStartupWizard(QWidget *parent, bool due)
         ShowRefusal(due ? StartupWizardDueRefusal(refusal) : refusal);
         return;
     }
-    TWizardStartup wizard(MaindataModule().MainFIBDatabase, parent);
+    TWizardStartup wizard(MaindataModule().MainFIBDatabase, shellOuterWindows, parent);
     wizard.listPrinters = [] { return QPrinterInfo::availablePrinterNames(); };
     wizard.reloadMailSettings = [] { LoadSmtpSettings(); };
     // The desktop's mail program can be chosen only where there is one.
     wizard.SetMailProgramFound(mail::OutlookInstalled());
-    wizard.openSmtpAuthentication = [&wizard] {
-        mail::TSMTPAuthenticationForm form(&wizard);
-        form.exec();
-    };
     if (due)
         qCInfo(lcConfiguration) << "The start-up wizard is due: it opens";
     wizard.exec();
@@ -54,11 +69,6 @@ void RunStartupWizard(QWidget *parent, bool due)
 void InstallConfigurationWindows()
 {
     TMainCommands &commands = MainCommands();
-    TIDControlForm::SetCustomFieldsEditor([](const QString &table, QWidget *parent) {
-        organisation::TEditCustomFieldsForm form(MaindataModule().MainFIBDatabase, parent);
-        form.OpenFormWith(table);
-        form.exec();
-    });
     commands.SetHandler(QStringLiteral("Preferences1Click"),
                         [] { OpenSystemConfiguration(TIDControlForm::Mode::Preferences); });
     commands.SetHandler(QStringLiteral("NextNumberControl1Click"),

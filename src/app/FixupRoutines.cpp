@@ -6,7 +6,7 @@
 #include "core/MaindataModule.h"
 #include "core/UserRights.h"
 #include "maintenance/Upgrade.h"
-#include "shell/fixups/Fixups.h"
+#include "maintenance/fixups/Fixups.h"
 
 #include <QCoreApplication>
 #include <QLabel>

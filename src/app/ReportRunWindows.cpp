@@ -5,18 +5,49 @@
 #include "core/KeyAllocation.h"
 #include "fixtures/GameTexts.h"
 #include "fixtures/CompetitionDialogs.h"
+#include "mail/MailTransports.h"
 #include "mail/forms/MessageEditorForm.h"
+#include "members/forms/AddMemberWizardForm.h"
 #include "platform/dialogs/Dialogs.h"
 #include "reports/InfoViewer.h"
 #include "reports/ReportSupport.h"
 #include "reports/forms/ParamExpertForm.h"
+#include "reports/forms/ReportOuterWindows.h"
 #include "reports/forms/ReportsForm.h"
 #include "reports/forms/ShowInfo.h"
 
 namespace pennant {
 
+namespace {
+
+// What the report windows have done by the mail and member windows.
+struct ReportOuterWindowsOfProgram final : ReportOuterWindows
+{
+    void editNewMessage(QWidget *owner, int messageId, const QString &to, const QString &subject,
+                        const QString &text, const QString &attachment) override
+    {
+        mail::TMessageEditorForm editor(owner);
+        editor.OpenFormWith(messageId, to, QString(), QString(), subject, text, attachment, false, QString(),
+                            QStringLiteral("MailBox"));
+        editor.exec();
+    }
+    QString entityEmailAddress(int entityId, int entityKind) override
+    {
+        return mail::EntityEmailAddress(entityId, entityKind);
+    }
+    bool zipAttachmentFiles(const QString &fileMask, const QString &zipName) override
+    {
+        return mail::ZipAttachmentFiles(fileMask, QStringLiteral("New"), zipName);
+    }
+    int addMemberWithWizard() override { return AddMemberWithWizard(); }
+};
+
+} // namespace
+
 void InstallReportRunWindows()
 {
+    static ReportOuterWindowsOfProgram outerWindows;
+    InstallReportOuterWindows(&outerWindows);
     MainCommands().SetHandler(QStringLiteral("btnReportCentreClick"), [] {
         TReportsForm form;
         form.SetStartCategory(-3);

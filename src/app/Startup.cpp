@@ -22,7 +22,7 @@
 #include "maintenance/MachineSetup.h"
 #include "maintenance/Upgrade.h"
 #include "shell/forms/WaitForm.h"
-#include "reports/DefinitionImport.h"
+#include "ladders/DefinitionImport.h"
 #include "platform/machine/MachineServices.h"
 #include "platform/sys/CrashReport.h"
 #include "core/ErrorBox.h"

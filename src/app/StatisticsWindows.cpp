@@ -10,7 +10,7 @@
 #include "ladders/StatsModule.h"
 #include "ladders/StatsViewActions.h"
 #include "ladders/forms/CareerStatsForms.h"
-#include "ladders/forms/FormCommon.h"
+#include "shell/forms/FormCommon.h"
 #include "ladders/forms/StatsProfileForms.h"
 #include "ladders/forms/ViewStatsForm.h"
 #include "members/forms/MemberForm.h"

@@ -1,6 +1,6 @@
 #include "core/TextDecoding.h"
 
-#include "core/TextDecodingUtf8.h"
+#include "platform/text/TextDecodingUtf8.h"
 
 namespace pennant {
 

@@ -2,7 +2,7 @@
 
 #include "AtomicFile.h"
 
-#include <core/TextDecodingUtf8.h>
+#include <platform/text/TextDecodingUtf8.h>
 
 #include <cstdio>
 #include <ctime>

@@ -1,6 +1,6 @@
 #include "import/GameExportFile.h"
 
-#include "core/TextDecodingUtf8.h"
+#include "platform/text/TextDecodingUtf8.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -235,19 +235,6 @@ QString LastTenRecord(db::Transaction &tr, int teamId)
     return QStringLiteral("%1-%2").arg(wins).arg(losses);
 }
 
-void RecountMatchUmpires(db::Connection &conn, int matchId)
-{
-    db::inAction(conn, [&](db::Transaction &tr) { RecountMatchUmpires(tr, matchId); });
-}
-
-void RecountMatchUmpires(db::Transaction &tr, int matchId)
-{
-    db::exec(tr,
-             QStringLiteral("Update Matches m Set m.UmpiresAllocated=(Select Count(MatchID) from Matchumpires "
-                            "where MatchID=m.Match_ID) where m.Match_ID=:MID"),
-             {matchId});
-}
-
 QString GetCustomFieldName(db::Connection &conn, const QString &fieldName)
 {
     db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());

@@ -1,8 +1,11 @@
 #pragma once
 // Small routines around teams and matches: teams of one player or a pair for
 // singles and doubles competitions, the average score of a round (for forfeit
-// scores), a team's last ten results, the officials count of a match and the
-// user's caption of a custom field.
+// scores), a team's last ten results, the officials count of a match (in
+// fixtures/OfficialRows.h, included here) and the user's caption of a custom
+// field.
+#include "fixtures/OfficialRows.h"
+
 #include <platform/db/Connection.h>
 #include <platform/db/Transaction.h>
 
@@ -44,11 +47,6 @@ int RoundAverageScore(db::Transaction &tr, bool losing, int matchId);
 // record status), "6-3"; draws count as neither.
 QString LastTenRecord(db::Connection &conn, int teamId);
 QString LastTenRecord(db::Transaction &tr, int teamId);
-
-// MATCHES.UmpiresAllocated := the match's MATCHUMPIRES rows. Committed;
-// a failure is rolled back and passes to the caller.
-void RecountMatchUmpires(db::Transaction &tr, int matchId);
-void RecountMatchUmpires(db::Connection &conn, int matchId);
 
 // The user's caption of a custom field (FieldName given in upper case);
 // empty when none.

@@ -160,26 +160,4 @@ void FlagOfficialMember(db::Transaction &tr, int playerId, int codeType, bool co
     }
 }
 
-bool AskAndEndOfficial(db::Connection &conn, int officialId, const QString &name, const QString &position,
-                       const QString &verb)
-{
-    db::Transaction tr(conn);
-    db::TransactionGuard action(tr);
-    auto result = AskAndEndOfficial(tr, officialId, name, position, verb);
-    action.commit();
-    return result;
-}
-
-bool AskAndEndOfficial(db::Transaction &tr, int officialId, const QString &name, const QString &position,
-                       const QString &verb)
-{
-    if (!ui::dialogs().confirm(
-            QStringLiteral("Are you sure you wish to %1 %2 from the position %3?").arg(verb, name, position)))
-        return false;
-    db::Query q(tr, QStringLiteral("Update Officials Set RecStatus=-1 where OfficialID=:ID"));
-    q.setParam(QStringLiteral("ID"), officialId);
-    q.execute();
-    return true;
-}
-
 } // namespace pennant::organisation

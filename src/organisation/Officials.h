@@ -4,6 +4,8 @@
 // window collects the row; what is listed, what is checked before a save and
 // how a save is written live here, callable without a window.
 
+#include "fixtures/OfficialRows.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -74,13 +76,7 @@ bool IsCoachingPosition(db::Transaction &tr, const QVariant &typeId);
 // code types change nothing. Failures pass to the caller.
 void FlagOfficialMember(db::Transaction &tr, int playerId, int codeType, bool coachingPosition);
 
-// Asks "Are you sure you wish to <verb> <name> from the position <position>?"
-// and on Yes ends the official's row (RECSTATUS -1, the row is kept) in a
-// transaction of its own. True when the row was ended; failures pass to the
-// caller.
-bool AskAndEndOfficial(db::Transaction &tr, int officialId, const QString &name, const QString &position,
-                       const QString &verb = QStringLiteral("delete"));
-bool AskAndEndOfficial(db::Connection &conn, int officialId, const QString &name, const QString &position,
-                       const QString &verb = QStringLiteral("delete"));
+// Ending an official's row, shared with the venues' windows.
+using fixtures::AskAndEndOfficial;
 
 } // namespace pennant::organisation

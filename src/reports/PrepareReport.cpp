@@ -2,7 +2,7 @@
 
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "core/WorkstationSettings.h"
 #include "platform/db/Statements.h"
 #include "platform/db/Transaction.h"
@@ -101,7 +101,7 @@ TReportPreparation ReportPreparationValues()
     v.Language = Globals().InterfaceLanguage;
     v.ReportShading = Globals().ReportShading;
     v.PrinterPrompt = WorkstationValues().PromptForPrinter;
-    v.CanExport = UserRights().HasRight(raExport);
+    v.CanExport = MayWrite(raExport);
     v.Logo1AspectRatio = ReportLogoRatios().Logo1AspectRatio;
     v.Logo2AspectRatio = ReportLogoRatios().Logo2AspectRatio;
     v.SportId = Globals().DefaultSport;

@@ -9,7 +9,7 @@
 #include "core/TextHelpers.h"
 #include "ladders/CompSportDefaults.h"
 #include "members/MembershipPackage.h"
-#include "shell/fixups/Fixups.h"
+#include "maintenance/fixups/Fixups.h"
 #include "sync/SyncOnlineIds.h"
 #include "sync/SyncSections.h"
 

@@ -19,7 +19,7 @@
 #include "core/SqlHelpers.h"
 #include "maintenance/Upgrade.h"
 #include "platform/dialogs/ScriptedDialogs.h"
-#include "shell/fixups/Fixups.h"
+#include "maintenance/fixups/Fixups.h"
 
 #include <platform/db/Connection.h>
 #include <platform/db/Query.h>

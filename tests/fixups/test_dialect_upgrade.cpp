@@ -14,7 +14,7 @@
 #include "core/MaindataModule.h"
 #include "maintenance/Upgrade.h"
 #include "platform/dialogs/ScriptedDialogs.h"
-#include "shell/fixups/Fixups.h"
+#include "maintenance/fixups/Fixups.h"
 
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>

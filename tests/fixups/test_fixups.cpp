@@ -16,7 +16,7 @@
 #include "ladders/StatsModule.h"
 #include "maintenance/Upgrade.h"
 #include "platform/dialogs/ScriptedDialogs.h"
-#include "shell/fixups/Fixups.h"
+#include "maintenance/fixups/Fixups.h"
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>

@@ -11,7 +11,7 @@
 #include "ladders/forms/CareerStatsForms.h"
 #include "ladders/forms/RoundStatsForms.h"
 #include "ladders/forms/ViewStatsForm.h"
-#include "ladders/forms/FormCommon.h"
+#include "shell/forms/FormCommon.h"
 #include "ladders/StatsViewActions.h"
 #include "core/EPYCException.h"
 #include "fixtures/GameTexts.h"

@@ -4,7 +4,7 @@
 #include "RunFixture.h"
 
 #include "reports/DefinitionFiles.h"
-#include "reports/DefinitionImport.h"
+#include "ladders/DefinitionImport.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -7,9 +7,11 @@
 
 #include "reports/ReportCentre.h"
 #include "reports/forms/ParamExpertForm.h"
+#include "reports/forms/ReportOuterWindows.h"
 #include "reports/forms/ReportParametersForm.h"
 #include "reports/forms/ReportsForm.h"
 #include "core/SqlHelpers.h"
+#include "mail/MailTransports.h"
 #include "mail/forms/MessageEditorForm.h"
 #include "platform/settings/SettingsStore.h"
 
@@ -330,8 +332,32 @@ TEST(CentreSql, RecentReportsRunFirstAndCategoriesPickTheirCondition)
     EXPECT_TRUE(ReportCentreSql(1, QStringLiteral("X') or 1=1 --")).contains("Coalesce(r.Name_EN,r.Name)"));
 }
 
+// The message editor and the zipping of the mail subsystem, as the program
+// hands them to the report windows.
+struct MailOuterWindows final : ReportOuterWindows
+{
+    void editNewMessage(QWidget *owner, int messageId, const QString &to, const QString &subject,
+                        const QString &text, const QString &attachment) override
+    {
+        mail::TMessageEditorForm editor(owner);
+        editor.OpenFormWith(messageId, to, QString(), QString(), subject, text, attachment, false, QString());
+        editor.exec();
+    }
+    QString entityEmailAddress(int entityId, int entityKind) override
+    {
+        return mail::EntityEmailAddress(entityId, entityKind);
+    }
+    bool zipAttachmentFiles(const QString &fileMask, const QString &zipName) override
+    {
+        return mail::ZipAttachmentFiles(fileMask, QStringLiteral("New"), zipName);
+    }
+    int addMemberWithWizard() override { return 0; }
+};
+
 TEST_F(Centre, ZipAndEmailThisReportToTheSupportAddress)
 {
+    MailOuterWindows outer;
+    ReportOuterWindows *before = InstallReportOuterWindows(&outer);
     test::writeFile(reports.filePath(QStringLiteral("Matches.txt")), QStringLiteral("notes"));
     exec(QStringLiteral("update IDCTRL set REAL_REGISTRATION_NAME = 'City League'"));
     WriteSetting(QStringLiteral("Report Support Address"), QStringLiteral("reports@example.org"), QStringLiteral("S"), true,
@@ -378,4 +404,5 @@ TEST_F(Centre, ZipAndEmailThisReportToTheSupportAddress)
     EXPECT_TRUE(again.done());
     EXPECT_EQ(to, "support@pennantry.net");
     form.close();
+    InstallReportOuterWindows(before);
 }

@@ -6,7 +6,7 @@
 
 #include "RunFixture.h"
 
-#include "reports/DefinitionImport.h"
+#include "ladders/DefinitionImport.h"
 #include "reports/PrepareReport.h"
 #include "reports/ReportCentre.h"
 #include "reports/forms/ReportsForm.h"

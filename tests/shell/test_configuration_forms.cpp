@@ -43,6 +43,14 @@ TEST(PostCodeOptions, MissingAndShortValuesReadAsSet)
         EXPECT_EQ(PostCodeOptionsText(ReadPostCodeOptions(c.stored)), c.read) << c.stored;
 }
 
+// The windows of the subsystems above the shell: each opening is recorded.
+struct RecordedOuterWindows final : ShellOuterWindows
+{
+    QStringList opened;
+    void editCustomFields(const QString &table, QWidget *) override { opened << table; }
+    void editSmtpAuthentication(QWidget *) override { opened << QStringLiteral("SMTP Authentication"); }
+};
+
 class ConfigurationForms : public StartupTest {
 protected:
     void SetUp() override
@@ -52,6 +60,7 @@ protected:
     }
     QVariant value(const QString &sql) { return pennant::test::scalar(database.connection(), sql); }
     db::Connection &conn() { return database.connection(); }
+    RecordedOuterWindows outer;
 };
 
 TEST_F(ConfigurationForms, AutoFixTakesOneAboveTheHighestKeyAndSetsTheGenerator)
@@ -64,7 +73,7 @@ TEST_F(ConfigurationForms, AutoFixTakesOneAboveTheHighestKeyAndSetsTheGenerator)
     EXPECT_FALSE(AutoFixCounterValue(conn(), "views").has_value());
 
     // In Next Number Control the counter lands in the edited row and is saved with OK.
-    TIDControlForm form(TIDControlForm::Mode::NextNumbers, conn());
+    TIDControlForm form(TIDControlForm::Mode::NextNumbers, conn(), outer);
     EXPECT_EQ(form.windowTitle(), "Next Number Control");
     EXPECT_TRUE(form.AutoFixCodeValue("CLUBS"));
     EXPECT_EQ(form.settingsRow().value("CLUBS").toInt(), 1);
@@ -77,7 +86,7 @@ TEST_F(ConfigurationForms, AutoFixTakesOneAboveTheHighestKeyAndSetsTheGenerator)
 TEST_F(ConfigurationForms, PreferencesSaveIntoTheGlobalsAndPostalOptions)
 {
     exec("update IDCtrl set PostCodeOptions='T', JuniorAge=18");
-    TIDControlForm form(TIDControlForm::Mode::Preferences, conn());
+    TIDControlForm form(TIDControlForm::Mode::Preferences, conn(), outer);
     EXPECT_EQ(form.windowTitle(), "Preferences");
     for (QCheckBox *box : form.PostCodeBoxes)
         EXPECT_TRUE(box->isChecked());
@@ -100,7 +109,7 @@ TEST_F(ConfigurationForms, TheTribunalReportIsPickedFromTheReportsFolder)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     Globals().ReportDir = folder.path();
-    TIDControlForm form(TIDControlForm::Mode::Preferences, conn());
+    TIDControlForm form(TIDControlForm::Mode::Preferences, conn(), outer);
     auto *box = qobject_cast<QComboBox *>(form.editor("TRIBUNAL_REPORT_TITLE"));
     ASSERT_NE(box, nullptr);
     QStringList offered;
@@ -124,7 +133,7 @@ TEST_F(ConfigurationForms, ARefusedSaveWritesNothingAndKeepsTheWindowOpen)
     EnsureUploaderProfiles(conn(), "upload@example.org");
     exec("create exception E_NO_PROFILE 'profiles are locked'");
     exec("create trigger T_NO_PROFILE for KBYUPLOADERPROFILES before update as begin exception E_NO_PROFILE; end");
-    TIDControlForm form(TIDControlForm::Mode::Preferences, conn());
+    TIDControlForm form(TIDControlForm::Mode::Preferences, conn(), outer);
     form.settingsRow().setValue("JUNIORAGE", 16);
     form.OKBtnClick();
     EXPECT_NE(form.result(), QDialog::Accepted);
@@ -148,7 +157,7 @@ TEST_F(ConfigurationForms, ANewSportThenCancelKeepsTheSportsButNotTheSettingsRow
     exec("update IDCtrl set Default_Sport=1");
     EnsureUploaderProfiles(conn(), "upload@example.org");
     {
-        TIDControlForm form(TIDControlForm::Mode::Preferences, conn());
+        TIDControlForm form(TIDControlForm::Mode::Preferences, conn(), outer);
         form.settingsRow().setValue("DEFAULT_SPORT", 6);
         form.DefaultSportChosen(6);
         form.CancelBtnClick();
@@ -169,7 +178,7 @@ TEST_F(ConfigurationForms, ARefusedCareerGamesUpdateLeavesTheSettingsRowAsItWas)
     exec("update or insert into PlayerDetails (Player_ID, CareerGoals) values (41, 7) matching (Player_ID)");
     exec("create exception E_REFUSED 'refused by the database'");
     exec("create trigger T_REFUSE for PLAYERDETAILS before update as begin exception E_REFUSED; end");
-    TIDControlForm form(TIDControlForm::Mode::Preferences, conn());
+    TIDControlForm form(TIDControlForm::Mode::Preferences, conn(), outer);
     form.settingsRow().setValue("COMP_TYPES", 2);
     dialogs.answer(ui::Button::Yes, "update all Career Games");
     form.UpdateCareerGamesClick();
@@ -206,7 +215,7 @@ class StartupWizard : public ConfigurationForms {};
 
 TEST_F(StartupWizard, PagesCheckWhatTheyNeed)
 {
-    TWizardStartup wizard(conn());
+    TWizardStartup wizard(conn(), outer);
     wizard.show();
     // Page 0 needs a name.
     wizard.goToPage(0);
@@ -245,7 +254,7 @@ TEST_F(StartupWizard, FinishWritesTheRowTheProfilesAndSettingsAndClearsBothFlags
     exec("delete from KBYUploaderProfiles where ProfileID in (1, 2)");
     exec("update IDCtrl set RunSetupWizard='T'");
     WriteSetting("First Time Run", 1, "I", true, ProductKey);
-    TWizardStartup wizard(conn());
+    TWizardStartup wizard(conn(), outer);
     wizard.show();
     EXPECT_EQ(value("select count(*) from KBYUploaderProfiles where ProfileID in (1, 2)").toInt(), 2);
     qobject_cast<QLineEdit *>(wizard.editor("REAL_REGISTRATION_NAME"))->setText("Northern League");
@@ -280,7 +289,7 @@ TEST_F(StartupWizard, ARefusedFinishWritesNothingAndFinishingAgainWritesAll)
     exec("create exception E_NO_PROFILE 'profiles are locked'");
     exec("create trigger T_NO_PROFILE for KBYUPLOADERPROFILES before update as begin "
          "if (new.ProfileID = 2) then exception E_NO_PROFILE; end");
-    TWizardStartup wizard(conn());
+    TWizardStartup wizard(conn(), outer);
     wizard.show();
     qobject_cast<QLineEdit *>(wizard.editor("REAL_REGISTRATION_NAME"))->setText("Northern League");
     wizard.goToPage(2);
@@ -308,7 +317,7 @@ TEST_F(StartupWizard, ARefusedFinishWritesNothingAndFinishingAgainWritesAll)
 TEST_F(StartupWizard, ANameSetInPreferencesOfItsOwnIsKept)
 {
     exec("update IDCtrl set Real_Registration_Name='Hills League', Registration_Name='Hills Netball Inc.'");
-    TWizardStartup wizard(conn());
+    TWizardStartup wizard(conn(), outer);
     wizard.show();
     qobject_cast<QLineEdit *>(wizard.editor("REAL_REGISTRATION_NAME"))->setText("Hills Netball League");
     wizard.goToPage(5);
@@ -324,7 +333,7 @@ TEST_F(StartupWizard, CancelWritesNothingAndTheWizardComesBack)
 {
     exec("update IDCtrl set RunSetupWizard='T', Real_Registration_Name='Old'");
     {
-        TWizardStartup wizard(conn());
+        TWizardStartup wizard(conn(), outer);
         wizard.show();
         qobject_cast<QLineEdit *>(wizard.editor("REAL_REGISTRATION_NAME"))->setText("New name");
         dialogs.answer(ui::Button::Yes, "Any details you have changed will be lost, continue?");
@@ -402,7 +411,7 @@ TEST_F(StartupWizard, ANewcomerPressingReturnThroughEveryPageReachesTheEnd)
     // As the Data Manager leaves a new database: named, the wizard due.
     exec("update IDCtrl set RunSetupWizard='T', Real_Registration_Name='Riverside Netball Association'");
     WriteSetting("First Time Run", 1, "I", true, ProductKey);
-    TWizardStartup wizard(conn());
+    TWizardStartup wizard(conn(), outer);
     wizard.show();
     for (int i = 0; i < 6 && wizard.isVisible(); ++i)
         PressReturn(&wizard);
@@ -434,7 +443,7 @@ TEST_F(StartupWizard, TheMailClientStartsWhereTheWorkstationLeftIt)
             WriteSetting("Last Mail Client", c.lastClient, "I", true, ProductKey);
         WriteSetting("SMTP Server", QString::fromLatin1(c.server), "S", true, ProductKey);
         WriteSetting("Sender E-Mail Address", QString::fromLatin1(c.address), "S", true, ProductKey);
-        TWizardStartup wizard(conn());
+        TWizardStartup wizard(conn(), outer);
         EXPECT_EQ(wizard.MailClient->currentIndex(), c.shown) << c.lastClient << c.server << c.address;
         EXPECT_EQ(wizard.Google->isEnabled(), c.shown == 0);
     }
@@ -443,7 +452,7 @@ TEST_F(StartupWizard, TheMailClientStartsWhereTheWorkstationLeftIt)
     WriteSetting("SMTP Server", QString(), "S", true, ProductKey);
     WriteSetting("Sender E-Mail Address", QString(), "S", true, ProductKey);
     exec("update IDCtrl set Real_Registration_Name='Riverside'");
-    TWizardStartup wizard(conn());
+    TWizardStartup wizard(conn(), outer);
     wizard.show();
     wizard.goToPage(5);
     wizard.MailClient->setCurrentIndex(0);
@@ -485,7 +494,7 @@ TEST_F(StartupWizard, InternalMailLeftBlankFinishesAndOnceStartedItsChecksHold)
         WriteSetting("SMTP Server", QString(), "S", true, ProductKey);
         WriteSetting("Sender E-Mail Address", QString(), "S", true, ProductKey);
         exec("update IDCtrl set Real_Registration_Name='Riverside', RunSetupWizard='T'");
-        TWizardStartup wizard(conn());
+        TWizardStartup wizard(conn(), outer);
         wizard.SetMailProgramFound(false);
         ASSERT_EQ(wizard.MailClient->currentIndex(), 0);
         const QString detected = QString::fromLatin1(c.detected);
@@ -531,7 +540,7 @@ TEST_F(StartupWizard, WithoutADesktopMailProgramOutlookMailCannotBeChosenNorStar
     for (bool found : {true, false}) {
         SCOPED_TRACE(found);
         setUp(-1);
-        TWizardStartup wizard(conn());
+        TWizardStartup wizard(conn(), outer);
         wizard.SetMailProgramFound(found);
         EXPECT_EQ(wizard.mailProgramFound(), found);
         EXPECT_EQ(wizard.MailClient->currentIndex(), found ? 1 : 0);
@@ -540,13 +549,13 @@ TEST_F(StartupWizard, WithoutADesktopMailProgramOutlookMailCannotBeChosenNorStar
     // Chosen before, the choice is kept as stored.
     setUp(1);
     {
-        TWizardStartup wizard(conn());
+        TWizardStartup wizard(conn(), outer);
         wizard.SetMailProgramFound(false);
         EXPECT_EQ(wizard.MailClient->currentIndex(), 1);
     }
     // Choosing "Outlook Mail" without a mail program is refused and returns to internal mail.
     setUp(0);
-    TWizardStartup wizard(conn());
+    TWizardStartup wizard(conn(), outer);
     wizard.SetMailProgramFound(false);
     dialogs.clear();
     wizard.MailClient->setCurrentIndex(1);
@@ -571,7 +580,7 @@ TEST_F(StartupWizard, WithoutADesktopMailProgramOutlookMailCannotBeChosenNorStar
 TEST_F(StartupWizard, TheHintLineShowsTheHelpOfTheControlUnderTheMouse)
 {
     QGuiApplication::setApplicationDisplayName("Pennantry");
-    TWizardStartup wizard(conn());
+    TWizardStartup wizard(conn(), outer);
     wizard.show();
     EXPECT_EQ(wizard.HintTimer.interval(), 500);
     EXPECT_TRUE(wizard.HintTimer.isActive());
@@ -607,20 +616,16 @@ TEST_F(StartupWizard, TheHintLineShowsTheHelpOfTheControlUnderTheMouse)
 
 TEST_F(StartupWizard, SmtpAuthenticationOpensItsWindow)
 {
-    TWizardStartup wizard(conn());
+    TWizardStartup wizard(conn(), outer);
     wizard.SmtpAuthentication->click();
-    EXPECT_EQ(dialogs.asked().last().text, "The SMTP Authentication window is not available yet.");
-    int opened = 0;
-    wizard.openSmtpAuthentication = [&opened] { ++opened; };
-    wizard.SmtpAuthentication->click();
-    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(outer.opened, QStringList{QStringLiteral("SMTP Authentication")});
 }
 
 TEST_F(StartupWizard, CancelAfterChangingTheLogosKeepsTheNewLogos)
 {
     exec("update IDCtrl set RunSetupWizard='T', Logo=null, LogoImageType=0, Logo2=null, Logo2ImageType=0");
     {
-        TWizardStartup wizard(conn());
+        TWizardStartup wizard(conn(), outer);
         wizard.show();
         wizard.goToPage(1);
         ASSERT_TRUE(wizard.SetLogo(1, Picture(40, 30, Qt::red)));
@@ -634,7 +639,7 @@ TEST_F(StartupWizard, CancelAfterChangingTheLogosKeepsTheNewLogos)
     EXPECT_EQ(LoadPictureFromBlob(conn(), LogoSlot(2)).size(), QSize(30, 40));
 
     // Finish after a logo change keeps it too (the row writes what was edited).
-    TWizardStartup wizard(conn());
+    TWizardStartup wizard(conn(), outer);
     wizard.show();
     ASSERT_TRUE(wizard.SetLogo(1, Picture(80, 20, Qt::blue)));
     qobject_cast<QLineEdit *>(wizard.editor("REAL_REGISTRATION_NAME"))->setText("Northern League");
@@ -663,7 +668,7 @@ TEST_F(StartupWizard, DoubleClickingALogoPreviewsOrEditsIt)
     for (const auto &c : cases) {
         Globals().ClientConfigPath = c.clientLogo1 ? QStringLiteral("config.sll") : QString();
         Globals().ClientLogo.Logo1 = c.clientLogo1 ? QStringLiteral("logo1.jpg") : QString();
-        TWizardStartup wizard(conn());
+        TWizardStartup wizard(conn(), outer);
         // No picture: nothing to preview.
         wizard.SetLogo(1, QImage());
         int previews = 0;
@@ -687,7 +692,7 @@ TEST_F(StartupWizard, DoubleClickingALogoPreviewsOrEditsIt)
         EXPECT_EQ(LoadPictureFromBlob(conn(), LogoSlot(1)).size(), c.stored);
 
         // System Configuration's logo grid does the same.
-        TIDControlForm form(TIDControlForm::Mode::Preferences, conn());
+        TIDControlForm form(TIDControlForm::Mode::Preferences, conn(), outer);
         form.SetLogo(1, Picture(40, 30, Qt::red));
         previews = 0;
         form.previewLogo = stub;
@@ -733,7 +738,7 @@ TEST_F(ConfigurationForms, TheStatsProductTabFindsItsFilesAndTheVersionFollowsTh
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     exec("update IDCtrl set Default_Sport=6, HoopExp1='/gone/hooproster4.exe', HoopExp2=null, PennantHoopFolder=null");
-    TIDControlForm form(TIDControlForm::Mode::Preferences, conn());
+    TIDControlForm form(TIDControlForm::Mode::Preferences, conn(), outer);
     form.programFolder = program.path();
     form.programFilesFolder = program.filePath("none");
     ASSERT_TRUE(form.Pages->isTabVisible(6));
@@ -772,7 +777,7 @@ TEST_F(ConfigurationForms, NextNumberControlLeavesTheStatsProductPathsAlone)
 {
     exec("update IDCtrl set Default_Sport=6, HoopExp1=null, HoopExp2=null, PennantHoopFolder=null");
     QTemporaryDir program;
-    TIDControlForm form(TIDControlForm::Mode::NextNumbers, conn());
+    TIDControlForm form(TIDControlForm::Mode::NextNumbers, conn(), outer);
     form.programFolder = program.path();
     form.Pages->setCurrentIndex(6);
     EXPECT_TRUE(form.settingsRow().value("PENNANTHOOPFOLDER").isNull());
@@ -780,8 +785,7 @@ TEST_F(ConfigurationForms, NextNumberControlLeavesTheStatsProductPathsAlone)
 
 TEST_F(ConfigurationForms, ConfigureCustomFieldsNeedsTheRightsAndOpensTheMembersFields)
 {
-    TIDControlForm::SetCustomFieldsEditor({});
-    QStringList opened;
+    const QStringList &opened = outer.opened;
     const struct {
         bool config, edit;
         const char *said;  // empty: the editor opened
@@ -795,8 +799,7 @@ TEST_F(ConfigurationForms, ConfigureCustomFieldsNeedsTheRightsAndOpensTheMembers
         level[RightPosition(raConfig) - 1] = QLatin1Char(c.config ? 'T' : 'F');
         level[RightPosition(raEdit) - 1] = QLatin1Char(c.edit ? 'T' : 'F');
         UserRights().LoadFromLevelStr(level);
-        TIDControlForm::SetCustomFieldsEditor([&](const QString &table, QWidget *) { opened << table; });
-        TIDControlForm form(TIDControlForm::Mode::Preferences, conn());
+        TIDControlForm form(TIDControlForm::Mode::Preferences, conn(), outer);
         dialogs.clear();
         const int before = opened.size();
         form.CustomFieldsBtn->click();
@@ -811,14 +814,13 @@ TEST_F(ConfigurationForms, ConfigureCustomFieldsNeedsTheRightsAndOpensTheMembers
         }
         form.CancelBtnClick();
     }
-    TIDControlForm::SetCustomFieldsEditor({});
 }
 
 TEST_F(ConfigurationForms, SeasonsAreReadOnlyOnceMembershipIsSynchronised)
 {
     for (const char *code : {"", "SYNC-0001"}) {
         exec("update IDCtrl set FirstSyncCode=:C", {{"C", *code ? QVariant(QString::fromLatin1(code)) : QVariant()}});
-        TIDControlForm form(TIDControlForm::Mode::Preferences, conn());
+        TIDControlForm form(TIDControlForm::Mode::Preferences, conn(), outer);
         for (const char *column : {"CURRENT_SEASON_ID", "NEW_REG_SEASON_ID"}) {
             ASSERT_TRUE(form.editor(column));
             EXPECT_EQ(form.editor(column)->isEnabled(), !*code) << column << code;
@@ -843,7 +845,7 @@ TEST_F(ConfigurationForms, LogoDescriptionsFollowTheClientConfiguration)
         Globals().ClientConfigPath = QString::fromLatin1(c.path);
         Globals().ClientLogo.Logo1 = QString::fromLatin1(c.logo1);
         Globals().ClientLogo.Logo2 = QString::fromLatin1(c.logo2);
-        TIDControlForm form(TIDControlForm::Mode::Preferences, conn());
+        TIDControlForm form(TIDControlForm::Mode::Preferences, conn(), outer);
         EXPECT_EQ(form.Logo1Caption->text(), c.caption1);
         EXPECT_EQ(form.Logo2Caption->text(), c.caption2);
         // The folder and clear buttons of a logo the configuration supplies are hidden.

@@ -26,7 +26,7 @@
 #include <fixtures/CompetitorNumbers.h>
 #include <ladders/ClubChampionship.h>
 #include <ladders/StatValues.h>
-#include <ladders/forms/FormCommon.h>
+#include <shell/forms/FormCommon.h>
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
 #include <platform/db/Statements.h>

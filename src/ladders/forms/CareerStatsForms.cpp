@@ -7,7 +7,7 @@
 #include "ladders/StatProfiles.h"
 #include "ladders/StatsModule.h"
 #include "ladders/StatsViewActions.h"
-#include "ladders/forms/FormCommon.h"
+#include "shell/forms/FormCommon.h"
 #include "ladders/forms/ViewStatsForm.h"
 #include "platform/sys/MessageText.h"
 #include "platform/ui/DataSetModel.h"

@@ -6,7 +6,7 @@
 #include "core/Rights.h"
 #include "ladders/LadderView.h"
 #include "ladders/StatsModule.h"
-#include "ladders/forms/FormCommon.h"
+#include "shell/forms/FormCommon.h"
 #include "ladders/forms/LaddAdjForm.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/GridLayout.h"

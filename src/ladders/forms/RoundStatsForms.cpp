@@ -2,7 +2,7 @@
 
 #include "fixtures/FixtureQueries.h"
 #include "ladders/StatsViewSQL.h"
-#include "ladders/forms/FormCommon.h"
+#include "shell/forms/FormCommon.h"
 #include "platform/sys/MessageText.h"
 #include "platform/ui/DataSetModel.h"
 #include "shell/forms/ExportGrid.h"

@@ -6,7 +6,7 @@
 #include "core/Rights.h"
 #include "ladders/StatProfiles.h"
 #include "ladders/StatValues.h"
-#include "ladders/forms/FormCommon.h"
+#include "shell/forms/FormCommon.h"
 #include "platform/sys/MessageText.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/FieldBindings.h"

@@ -14,7 +14,7 @@
 #include "ladders/LadderPrint.h"
 #include "ladders/LadderSQL.h"
 #include "ladders/StatsModule.h"
-#include "ladders/forms/FormCommon.h"
+#include "shell/forms/FormCommon.h"
 #include "ladders/forms/LadderNotesForm.h"
 #include "platform/ui/DataSetModel.h"
 #include "reports/KBYCrpe.h"

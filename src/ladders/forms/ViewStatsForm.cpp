@@ -6,7 +6,7 @@
 #include "ladders/LadderOuterWindows.h"
 #include "ladders/StatsModule.h"
 #include "ladders/StatsViewActions.h"
-#include "ladders/forms/FormCommon.h"
+#include "shell/forms/FormCommon.h"
 #include "platform/sys/MessageText.h"
 #include "platform/ui/DataSetModel.h"
 #include "shell/forms/ExportGrid.h"

@@ -22,7 +22,7 @@
 #include "reports/PrepareReport.h"
 #include "reports/ReportSupport.h"
 #include "reports/forms/ParamExpertForm.h"
-#include "reports/forms/ReportRoutines.h"
+#include "members/forms/MemberReportChoice.h"
 #include "shell/forms/ExportGrid.h"
 #include "platform/sys/TypedDates.h"
 #include "platform/ui/WaitCursor.h"

@@ -14,7 +14,7 @@
 #include "members/Archiving.h"
 #include "platform/sys/MessageText.h"
 #include "shell/forms/ExportGrid.h"
-#include "ladders/forms/FormCommon.h"
+#include "shell/forms/FormCommon.h"
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>

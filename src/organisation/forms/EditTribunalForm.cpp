@@ -6,7 +6,7 @@
 #include "core/KeyAllocation.h"
 #include "core/Terminology.h"
 #include "core/Rights.h"
-#include "ladders/forms/FormCommon.h"
+#include "shell/forms/FormCommon.h"
 #include "members/Archiving.h"
 #include "reports/ReportSupport.h"
 #include "shell/forms/ExportGrid.h"

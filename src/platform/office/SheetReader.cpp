@@ -1,6 +1,6 @@
 #include "platform/office/SheetReader.h"
 
-#include "core/TextDecodingUtf8.h"
+#include "platform/text/TextDecodingUtf8.h"
 #include "platform/archive/Zip.h"
 
 #include <QDate>

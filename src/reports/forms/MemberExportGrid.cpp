@@ -12,7 +12,7 @@ namespace pennant {
 
 bool ExportMemberImportFile(db::Connection &conn, const TBoundSql &where)
 {
-    CheckRight(raExport);
+    CheckWrite(raExport);
     const TMemberExportRows data = ReadMemberExport(
         conn, BuildMemberExportSQL(conn, where, Globals().MemberListJoins, Globals().InterfaceLanguage));
     QTableWidget grid(int(data.Rows.size()), int(data.Headings.size()));

@@ -1,6 +1,6 @@
 #include "reports/forms/ParamExpertForm.h"
 
-#include "members/forms/AddMemberWizardForm.h"
+#include "reports/forms/ReportOuterWindows.h"
 
 #include "core/EPYCException.h"
 #include "core/GlobalState.h"
@@ -484,7 +484,7 @@ void TParamExpertForm::btnOKClick()
 void TParamExpertForm::SpeedButtonAddClick()
 {
     RunCommand({.shows = CommandShows::Refusals}, [&] {
-        if (AddMemberWithWizard() > 0)
+        if (ReportOuter().addMemberWithWizard() > 0)
             openSelect();
     });
 }

@@ -5,8 +5,6 @@
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/KeyAllocation.h"
-#include "mail/MailTransports.h"
-#include "mail/forms/MessageEditorForm.h"
 #include "platform/db/DbError.h"
 #include "reports/ReportCentre.h"
 #include "core/Language.h"
@@ -17,8 +15,8 @@
 #include "reports/PrepareReport.h"
 #include "reports/ReportSupport.h"
 #include "reports/forms/ParamExpertForm.h"
+#include "reports/forms/ReportOuterWindows.h"
 #include "core/MaindataModule.h"
-#include "fixtures/forms/CompetitorNumberForms.h"
 
 
 #include <QApplication>
@@ -30,32 +28,6 @@
 #include <QFileInfo>
 
 namespace pennant {
-
-void ChooseMemberReport(QString &title, QString &fileName)
-{
-    title.clear();
-    fileName.clear();
-    const QList<TMemberReportChoice> choices =
-        MemberReportChoices(MaindataModule().MainFIBDatabase, InterfaceLanguageCode());
-    struct Row { QString fileName, title; };
-    QHash<int, Row> reports;
-    TPickTeamNumberForm form(QApplication::activeWindow());
-    form.setWindowTitle(QStringLiteral("Player Report Selection"));
-    form.PromptLabel->setText(QStringLiteral("Please select the report."));
-    form.FreeChoice = true;
-    for (const TMemberReportChoice &choice : choices) {
-        reports.insert(choice.ReportID, {choice.FileName, choice.Title});
-        form.NumberList->addItem(QStringLiteral("%1,%2").arg(choice.ReportID).arg(choice.Name));
-    }
-    if (form.exec() != QDialog::Accepted || !form.NumberList->currentItem())
-        return;
-    const int id = form.NumberList->currentItem()->text().section(QLatin1Char(','), 0, 0).toInt();
-    const auto found = reports.constFind(id);
-    if (found == reports.cend())
-        return;
-    fileName = found->fileName;
-    title = found->title;
-}
 
 void PrintGameReport(int matchId, const QString &matchIdList)
 {
@@ -106,18 +78,14 @@ void ZipAndEmailReport(QWidget *owner, const TReportCentreRow &row)
     // The zip goes to the user's data folder: the report folder may be read-only.
     const QString zip = QDir(settings::userDataFolder()).filePath(file.completeBaseName() + QStringLiteral(".zip"));
     try {
-        if (!mail::ZipAttachmentFiles(mask, QStringLiteral("New"), zip))
+        if (!ReportOuter().zipAttachmentFiles(mask, zip))
             return;
         const QVariant id = NextTableID(QStringLiteral("Messages"), true);
         if (id.typeId() == QMetaType::QString)
             throw EPYCException(QStringLiteral("No message number could be taken from the Messages counter."));
         const QString association = GetSQLValue(AssociationNameSql()).toString();
-        mail::TMessageEditorForm editor(owner);
-        editor.OpenFormWith(id.toInt(), ReportSupportAddress(), QString(), QString(),
-                            ZipReportSubject(row, association), QString(),
-                            zip, false, QString(),
-                            QStringLiteral("MailBox"));
-        editor.exec();
+        ReportOuter().editNewMessage(owner, id.toInt(), ReportSupportAddress(), ZipReportSubject(row, association),
+                                     QString(), zip);
     } catch (const EPYCException &e) {
         ui::dialogs().message(e.message(), ui::Icon::Error);
     } catch (const db::DbError &e) {

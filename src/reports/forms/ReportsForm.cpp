@@ -10,8 +10,6 @@
 #include "core/SqlHelpers.h"
 #include "core/Rights.h"
 #include "core/WorkstationSettings.h"
-#include "mail/MailTransports.h"
-#include "mail/forms/MessageEditorForm.h"
 #include "platform/db/DbError.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/report/Report.h"

@@ -1,4 +1,5 @@
 #include "reports/forms/ShowInfo.h"
+#include "reports/forms/ReportOuterWindows.h"
 
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
@@ -6,8 +7,6 @@
 #include "core/KeyAllocation.h"
 #include "core/MaindataModule.h"
 #include "core/Terminology.h"
-#include "mail/MailTransports.h"
-#include "mail/forms/MessageEditorForm.h"
 #include "platform/dialogs/Dialogs.h"
 #include "reports/InfoViewer.h"
 #include "reports/ReportSupport.h"
@@ -212,14 +211,12 @@ void TShowInfo::AppendButtonClick()
 void TShowInfo::EmailButtonClick()
 {
     try {
-        const QString to = EntityID < 1 ? ReportSupportAddress() : mail::EntityEmailAddress(EntityID, EntityType);
+        const QString to =
+            EntityID < 1 ? ReportSupportAddress() : ReportOuter().entityEmailAddress(EntityID, EntityType);
         const QVariant id = NextTableID(QStringLiteral("Messages"), true);
         if (id.typeId() == QMetaType::QString)
             throw EPYCException(QStringLiteral("No message number could be taken from the Messages counter."));
-        mail::TMessageEditorForm editor(this);
-        editor.OpenFormWith(id.toInt(), to, QString(), QString(), Subject, Text(), QString(), false, QString(),
-                            QStringLiteral("MailBox"));
-        editor.exec();
+        ReportOuter().editNewMessage(this, id.toInt(), to, Subject, Text(), QString());
     } catch (const std::exception &e) {
         ui::dialogs().message(QString::fromUtf8(e.what()), ui::Icon::Error);
     }

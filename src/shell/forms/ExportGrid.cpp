@@ -53,7 +53,7 @@ QString ExportGridFileName(int format, const QString &baseName)
 
 bool ExportGrid(int format, QTableView *grid, const QString &baseName)
 {
-    CheckRight(raExport);
+    CheckWrite(raExport);
     const ui::GridExportFormat f = formatOf(format);
     const QString folder = Globals().ExportFolder.isEmpty() ? QDir::currentPath() : Globals().ExportFolder;
     const QString proposed = QDir(folder).filePath(ExportGridFileName(format, baseName));
@@ -231,7 +231,7 @@ QString GridDocumentText(const QTableView &grid, const QString &title)
 
 bool ExportGridAsDocument(QTableView *grid, const QString &baseName, const QString &title)
 {
-    CheckRight(raExport);
+    CheckWrite(raExport);
     const QString folder = Globals().ExportFolder.isEmpty() ? QDir::currentPath() : Globals().ExportFolder;
     QString name = ExportGridFileName(3, baseName);
     name.chop(4);
@@ -444,7 +444,7 @@ bool ExportGridToFile(int format, QTableView *grid, const QString &fileName, boo
     // Documents, workbooks and pages are exports; the grid file is the
     // label printer's own.
     if (format != 5)
-        CheckRight(raExport);
+        CheckWrite(raExport);
     QString chosen = fileName;
     if (askFileName) {
         QString proposed = fileName;

@@ -5,9 +5,9 @@
 //   - the form set-up: SetupForm (terminology, colours, key preview with F12);
 //   - the data sets a form registers go to AttachFormDataSet (F12 copies them);
 //   - rights: area 0, 1 and 3 are the add, edit and delete checks
-//     (CheckAddRight, CheckEditRight, CheckDeleteRight), any other area
-//     CheckRight; the refusal is the check's message, against the signed-in
-//     user's rights (UserRights()).
+//     (CheckWrite(NoArea, wkAdd / wkEdit / wkDelete)), any other area
+//     CheckWrite(area); the refusal is the check's message, against the
+//     signed-in user's rights (UserRights()).
 // The help hook is InstallShellHooks' and the terminology InstallTerminology's.
 
 namespace pennant {

@@ -51,20 +51,9 @@ QList<std::pair<QVariant, QString>> Pairs(std::initializer_list<std::pair<const 
     return pairs;
 }
 
-std::function<void(const QString &, QWidget *)> &customFieldsEditor()
-{
-    static std::function<void(const QString &, QWidget *)> editor;
-    return editor;
-}
-
 const QString CourtwiseExe = QStringLiteral("Courtwise Exe");
 
 } // namespace
-
-void TIDControlForm::SetCustomFieldsEditor(std::function<void(const QString &, QWidget *)> editor)
-{
-    customFieldsEditor() = std::move(editor);
-}
 
 QString TIDControlForm::HelpPage(int tab)
 {
@@ -75,9 +64,9 @@ QString TIDControlForm::HelpPage(int tab)
     return QStringLiteral("Setup-1\\preferences.htm");
 }
 
-TIDControlForm::TIDControlForm(Mode mode, db::Connection &connection, QWidget *parent)
-    : RecordDialog(parent), mode_(mode), conn_(connection), idctrl_(connection), sports_(connection), countries_(connection),
-      levels_(connection), layouts_(connection), seasons_(connection)
+TIDControlForm::TIDControlForm(Mode mode, db::Connection &connection, ShellOuterWindows &outerWindows, QWidget *parent)
+    : RecordDialog(parent), mode_(mode), conn_(connection), outerWindows_(outerWindows), idctrl_(connection),
+      sports_(connection), countries_(connection), levels_(connection), layouts_(connection), seasons_(connection)
 {
     setObjectName(QStringLiteral("IDControlForm"));
     setWindowTitle(QStringLiteral("System Configuration"));
@@ -311,7 +300,8 @@ void TIDControlForm::buildTabs()
         clear->setVisible(!fixed);
         connect(choose, &QPushButton::clicked, this, [this, which] { chooseLogo(which); });
         connect(clear, &QPushButton::clicked, this, [this, which] {
-            CheckDeleteRight();
+            if (!AllowedWrite(NoArea, wkDelete))
+                return;
             if (ui::dialogs().confirm(QStringLiteral("Are you sure you wish to remove this picture?")))
                 SetLogo(which, QImage());
         });
@@ -527,7 +517,8 @@ void TIDControlForm::showLogos()
 
 void TIDControlForm::chooseLogo(int which)
 {
-    CheckAddRight();
+    if (!AllowedWrite(NoArea, wkAdd))
+        return;
     const QString filter = which == 1 ? QStringLiteral("Jpg files|*.jpg|PNG files|*.png")
                                       : QStringLiteral("Jpeg Files(*.jpg)|*.jpg");
     for (;;) {
@@ -569,13 +560,8 @@ void TIDControlForm::ConfigureCustomFieldsClick()
                                    .shows = CommandShows::Everything,
                                    .whereForOthers = true};
     RunCommand(failures, [this] {
-        CheckRight(raConfig);
-        CheckEditRight();
-        if (!customFieldsEditor()) {
-            ui::dialogs().message(QStringLiteral("The Custom Field Editor window is not available yet."));
-            return;
-        }
-        customFieldsEditor()(QStringLiteral("PLAYRAW"), this);
+        CheckWrite(raConfig, wkEdit);
+        outerWindows_.editCustomFields(QStringLiteral("PLAYRAW"), this);
     });
 }
 

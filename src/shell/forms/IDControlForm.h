@@ -10,6 +10,7 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/ui/RecordDialog.h"
+#include "shell/forms/ShellOuterWindows.h"
 
 #include <QImage>
 
@@ -34,7 +35,7 @@ class TIDControlForm : public ui::RecordDialog
     Q_OBJECT
 public:
     enum class Mode { Preferences, NextNumbers, StatsProduct };
-    TIDControlForm(Mode mode, db::Connection &connection, QWidget *parent = nullptr);
+    TIDControlForm(Mode mode, db::Connection &connection, ShellOuterWindows &outerWindows, QWidget *parent = nullptr);
     ~TIDControlForm() override;
 
     // The main window's steps after a change of default sport (the sport
@@ -47,9 +48,6 @@ public:
     // the program's folder and the system's program files folder).
     QString programFolder, programFilesFolder;
 
-    // The custom field editor for a table (modal); until it is installed
-    // "Configure Custom Fields" says the window is not available yet.
-    static void SetCustomFieldsEditor(std::function<void(const QString &table, QWidget *parent)> editor);
     // The help page of a tab.
     static QString HelpPage(int tab);
 
@@ -117,6 +115,7 @@ private:
 
     Mode mode_;
     db::Connection &conn_;
+    ShellOuterWindows &outerWindows_;
     db::DataSet idctrl_, sports_, countries_, levels_, layouts_, seasons_;
     std::vector<std::unique_ptr<ui::FieldBindings>> bindings_;
     QVariant shownDefaultSport_, shownCareerLevel_;

@@ -51,8 +51,8 @@ void SetMachine(const char *name, const QVariant &value, const char *kind)
 
 } // namespace
 
-TWizardStartup::TWizardStartup(db::Connection &connection, QWidget *parent)
-    : WizardBase(parent), conn_(connection), tr_(connection), idctrl_(tr_), profile1_(tr_), profile2_(tr_),
+TWizardStartup::TWizardStartup(db::Connection &connection, ShellOuterWindows &outerWindows, QWidget *parent)
+    : WizardBase(parent), conn_(connection), outerWindows_(outerWindows), tr_(connection), idctrl_(tr_), profile1_(tr_), profile2_(tr_),
       sports_(connection), countries_(connection)
 {
     setObjectName(QStringLiteral("WizardStartup"));
@@ -285,12 +285,7 @@ TWizardStartup::TWizardStartup(db::Connection &connection, QWidget *parent)
     SmtpAuthentication->setAutoDefault(false);
     sl->addWidget(SmtpAuthentication);
     sl->addStretch();
-    connect(SmtpAuthentication, &QPushButton::clicked, this, [this] {
-        if (openSmtpAuthentication)
-            openSmtpAuthentication();
-        else
-            ui::dialogs().message(QStringLiteral("The SMTP Authentication window is not available yet."));
-    });
+    connect(SmtpAuthentication, &QPushButton::clicked, this, [this] { outerWindows_.editSmtpAuthentication(this); });
     SmtpServer->setText(Machine("SMTP Server", QString(), "S").toString());
     SmtpPort->setText(Machine("SMTP Server Port", QStringLiteral("25"), "S").toString());
     EmailAddress->setText(Machine("Sender E-Mail Address", QString(), "S").toString());

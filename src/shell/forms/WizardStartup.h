@@ -14,6 +14,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/WizardBase.h"
+#include "shell/forms/ShellOuterWindows.h"
 
 #include <QTimer>
 
@@ -36,7 +37,7 @@ class TWizardStartup : public ui::WizardBase
 {
     Q_OBJECT
 public:
-    explicit TWizardStartup(db::Connection &connection, QWidget *parent = nullptr);
+    TWizardStartup(db::Connection &connection, ShellOuterWindows &outerWindows, QWidget *parent = nullptr);
     ~TWizardStartup() override;
 
     // The mail servers of the workstation's mail programs (none: empty).
@@ -50,9 +51,6 @@ public:
     bool mailProgramFound() const { return mailProgramFound_; }
     // The main window reloads its mail settings.
     std::function<void()> reloadMailSettings;
-    // "SMTP Authentication" (the workstation's mail sign-in, modal); empty:
-    // the button says the window is not available yet.
-    std::function<void()> openSmtpAuthentication;
     // The preview of a logo: view-only (no result), else editing; true with
     // OutFile naming the changed picture.
     std::function<bool(const QImage &, bool viewOnly, QString *outFile)> previewLogo;
@@ -99,6 +97,7 @@ private:
     void hint(QWidget *control, const QString &text);
 
     db::Connection &conn_;
+    ShellOuterWindows &outerWindows_;
     db::Transaction tr_;
     db::DataSet idctrl_, profile1_, profile2_, sports_, countries_;
     std::vector<std::unique_ptr<ui::FieldBindings>> bindings_;

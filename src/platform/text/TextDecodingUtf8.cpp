@@ -1,4 +1,4 @@
-#include "core/TextDecodingUtf8.h"
+#include "platform/text/TextDecodingUtf8.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "ladders/forms/FormCommon.h"
+#include "shell/forms/FormCommon.h"
 
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"

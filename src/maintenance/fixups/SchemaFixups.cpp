@@ -5,8 +5,8 @@
 // skipped when it is done already, so a run that was cut off is finished by
 // the next; a step that fails stops the fix-up naming its statement.
 
-#include "shell/fixups/Fixups.h"
-#include "shell/fixups/FixupSupport.h"
+#include "maintenance/fixups/Fixups.h"
+#include "maintenance/fixups/FixupSupport.h"
 
 #include "core/Credentials.h"
 #include "core/MaindataModule.h"

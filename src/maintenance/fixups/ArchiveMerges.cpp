@@ -1,8 +1,8 @@
 // The archive merges (old archive tables back into the live tables) and the
 // conversion of the officials' pay rates into the pay table per grade.
 
-#include "shell/fixups/Fixups.h"
-#include "shell/fixups/FixupSupport.h"
+#include "maintenance/fixups/Fixups.h"
+#include "maintenance/fixups/FixupSupport.h"
 
 #include "maintenance/SchemaMaintenance.h"
 

@@ -2,8 +2,8 @@
 // user's rights, security levels, member-upload profiles, the member grid's
 // layouts and the report list and files.
 
-#include "shell/fixups/Fixups.h"
-#include "shell/fixups/FixupSupport.h"
+#include "maintenance/fixups/Fixups.h"
+#include "maintenance/fixups/FixupSupport.h"
 
 #include "core/Credentials.h"
 #include "core/EPYCException.h"

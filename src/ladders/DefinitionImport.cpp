@@ -1,4 +1,4 @@
-#include "reports/DefinitionImport.h"
+#include "ladders/DefinitionImport.h"
 
 #include "core/TextDecoding.h"
 #include "ladders/LadderSQL.h"

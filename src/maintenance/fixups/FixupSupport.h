@@ -2,7 +2,7 @@
 // What the fix-ups share: catalogue checks and small schema steps in a
 // transaction, and the progress text's lifetime.
 
-#include "shell/fixups/Fixups.h"
+#include "maintenance/fixups/Fixups.h"
 
 #include <platform/db/Query.h>
 #include <platform/db/Statements.h>

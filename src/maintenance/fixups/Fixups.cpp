@@ -1,5 +1,5 @@
-#include "shell/fixups/Fixups.h"
-#include "shell/fixups/FixupSupport.h"
+#include "maintenance/fixups/Fixups.h"
+#include "maintenance/fixups/FixupSupport.h"
 
 #include "core/GlobalState.h"
 #include "core/Rights.h"

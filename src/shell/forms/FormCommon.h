@@ -1,5 +1,5 @@
 #pragma once
-// What the statistics windows share: how a command shows its failures, grid helpers,
+// What the grid windows (statistics, fixture grids, ...) share: how a command shows its failures, grid helpers,
 // clipboard copies and the printed list.
 #include "core/ErrorBox.h"
 #include "core/WaitProgress.h"

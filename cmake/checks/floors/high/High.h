@@ -1,0 +1,3 @@
+#pragma once
+// The higher floor: it includes the lower one.
+#include "low/Low.h"

@@ -1,0 +1,3 @@
+#pragma once
+// A window of the lower floor.
+#include "low/Low.h"

@@ -1,0 +1,2 @@
+#pragma once
+// The neighbour of low on the same floor.
