@@ -221,10 +221,7 @@ void UnarchiveTribunalRecord(db::Transaction &tr, int tribunalId)
 bool ArchiveTribunalRecord(db::Connection &conn, int tribunalId, const QString &)
 {
     try {
-        db::Transaction tr(conn);
-        db::TransactionGuard action(tr);
-        ArchiveTribunalRecord(tr, tribunalId);
-        action.commit();
+        db::inAction(conn, [&](db::Transaction &tr) { ArchiveTribunalRecord(tr, tribunalId); });
         return true;
     } catch (const db::DbError &) {
         return false;  // said so by the caller, which gets false
@@ -234,10 +231,7 @@ bool ArchiveTribunalRecord(db::Connection &conn, int tribunalId, const QString &
 bool UnarchiveTribunalRecord(db::Connection &conn, int tribunalId, const QString &)
 {
     try {
-        db::Transaction tr(conn);
-        db::TransactionGuard action(tr);
-        UnarchiveTribunalRecord(tr, tribunalId);
-        action.commit();
+        db::inAction(conn, [&](db::Transaction &tr) { UnarchiveTribunalRecord(tr, tribunalId); });
         return true;
     } catch (const db::DbError &) {
         return false;  // said so by the caller, which gets false

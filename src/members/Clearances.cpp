@@ -41,17 +41,6 @@ bool isSet(const db::DataSet &ds, const char *field)
     return !v.isNull() && !(v.typeId() == QMetaType::QString && v.toString().isEmpty());
 }
 
-// Own-action statement over a connection; false when it failed.
-bool runAlone(db::Connection &conn, const QString &sql, const QVariantList &params)
-{
-    try {
-        db::inAction(conn, [&](db::Transaction &tr) { db::exec(tr, sql, params); });
-        return true;
-    } catch (const db::DbError &) {
-        return false;
-    }
-}
-
 // The member's columns a clearance's personal details go to: clearance
 // column, member column.
 const char *const DetailColumns[][2] = {
@@ -219,36 +208,36 @@ QString TransferMethodOf(db::Transaction &tr, int entityId, int entityType, cons
     return m.isNull() || m.toString().isEmpty() ? defaultMethod : m.toString();
 }
 
-bool WriteClearanceLog(db::Connection &conn, int clearanceId, int cstatus, const QString &method,
+void WriteClearanceLog(db::Transaction &tr, int clearanceId, int cstatus, const QString &method,
                        const QString &processed)
 {
     const QVariant id = NextTableID(QStringLiteral("ClearanceLogID"), true);
     bool ok = false;
     const int logId = id.toInt(&ok);
     if (!ok)
-        return false;
+        return;
     // The time of the action, to the minute.
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime minute(now.date(), QTime(now.time().hour(), now.time().minute()));
-    return runAlone(conn,
-                    QStringLiteral("Insert into ClearanceLog (Logid,ClearanceID,CStatus,Method,ProcessTime,Processed) "
-                                   "Values(?,?,?,?,?,?)"),
-                    {logId, clearanceId, cstatus, method, minute, processed});
+    db::exec(tr,
+             QStringLiteral("Insert into ClearanceLog (Logid,ClearanceID,CStatus,Method,ProcessTime,Processed) "
+                            "Values(?,?,?,?,?,?)"),
+             {logId, clearanceId, cstatus, method, minute, processed});
 }
 
-bool ArchiveClearance(db::Connection &conn, int id)
+void ArchiveClearance(db::Transaction &tr, int id)
 {
-    return runAlone(conn, QStringLiteral("Update Clearanc Set Recstatus=0 where ID=?"), {id});
+    db::exec(tr, QStringLiteral("Update Clearanc Set Recstatus=0 where ID=?"), {id});
 }
 
-bool UnarchiveClearance(db::Connection &conn, int id)
+void UnarchiveClearance(db::Transaction &tr, int id)
 {
-    return runAlone(conn, QStringLiteral("Update Clearanc Set RecStatus=1 where ID=?"), {id});
+    db::exec(tr, QStringLiteral("Update Clearanc Set RecStatus=1 where ID=?"), {id});
 }
 
-bool DeleteClearance(db::Connection &conn, int id)
+void DeleteClearance(db::Transaction &tr, int id)
 {
-    return runAlone(conn, QStringLiteral("Update Clearanc Set Recstatus=-1 where ID=?"), {id});
+    db::exec(tr, QStringLiteral("Update Clearanc Set Recstatus=-1 where ID=?"), {id});
 }
 
 // Saving ----------------------------------------------------------------------------

@@ -84,17 +84,16 @@ bool MayTakeClearanceMember(db::Transaction &tr, int playerId, int exceptId);
 QString TransferMethodOf(db::Transaction &tr, int entityId, int entityType, const QString &locationType,
                          const QString &defaultMethod);
 
-// Appends a CLEARANCELOG row (its own action; LogID from the IDCTRL counter
-// ClearanceLogID). Method 'E' or 'F', Processed 'T' or 'F'. False when it
-// failed (nothing shown).
-bool WriteClearanceLog(db::Connection &conn, int clearanceId, int cstatus, const QString &method,
+// Appends a CLEARANCELOG row in Tr (LogID from the IDCTRL counter
+// ClearanceLogID; no row when the counter gives no id). Method 'E' or 'F',
+// Processed 'T' or 'F'.
+void WriteClearanceLog(db::Transaction &tr, int clearanceId, int cstatus, const QString &method,
                        const QString &processed);
 
-// RecStatus 0 / 1 / -1 of a clearance, each its own action; false when the
-// statement failed (nothing shown).
-bool ArchiveClearance(db::Connection &conn, int id);
-bool UnarchiveClearance(db::Connection &conn, int id);
-bool DeleteClearance(db::Connection &conn, int id);
+// RecStatus 0 / 1 / -1 of a clearance, in Tr.
+void ArchiveClearance(db::Transaction &tr, int id);
+void UnarchiveClearance(db::Transaction &tr, int id);
+void DeleteClearance(db::Transaction &tr, int id);
 
 // Saving ----------------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include "core/EPYCException.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/db/Statements.h"
 #include "platform/db/Transaction.h"
 
 #include <QPageLayout>
@@ -35,14 +36,15 @@ QString MemberLabelText(const QString &title, const QString &firstName, const QS
 
 QStringList ReadMemberLabels(db::Connection &conn, const QString &selectText, const TBoundSql &where)
 {
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, selectText + QLatin1Char('\n') + where.Text);
-    where.bindTo(q);
-    QStringList labels;
-    for (q.open(); !q.eof(); q.next())
-        labels << MemberLabelText(q.asString("TITLE"), q.asString("FIRST_NAME"), q.asString("SURNAME"),
-                                  q.asString("ADDRESS_1"), q.asString("SUBURB"), q.asString("POSTCODE"));
-    return labels;
+    return db::readOnly(conn, [&](db::Transaction &tr) {
+        db::Query q(tr, selectText + QLatin1Char('\n') + where.Text);
+        where.bindTo(q);
+        QStringList labels;
+        for (q.open(); !q.eof(); q.next())
+            labels << MemberLabelText(q.asString("TITLE"), q.asString("FIRST_NAME"), q.asString("SURNAME"),
+                                      q.asString("ADDRESS_1"), q.asString("SUBURB"), q.asString("POSTCODE"));
+        return labels;
+    });
 }
 
 TLabelGrid FillLabels(const QStringList &labels, int columns)

@@ -237,7 +237,6 @@ void postDetail(db::DataSet &ds, const QString &table)
 void SaveMemberRows(MemberSaveParts &p)
 {
     db::Transaction &tr = *p.Transaction;
-    db::TransactionGuard guard(tr);
     db::DataSet &member = *p.Member;
     const bool inserting = member.state() == db::DataSetState::Insert;
     const bool editing = member.state() == db::DataSetState::Edit;
@@ -325,7 +324,6 @@ void SaveMemberRows(MemberSaveParts &p)
     if (inserting || editing)
         WriteMemberAction(tr, inserting ? 1 : 2, playerId, p.UserID);
 
-    guard.commit();
 }
 
 } // namespace pennant

@@ -128,8 +128,8 @@ struct MemberSaveParts {
 // dropped, so a member without a photo has no photo row); the baseball/softball row is posted (with the member's PLAYER_ID when it has
 // none); the coach and match-official detail rows are posted; the player details row is posted (JUNIOR and SENIOR by the birth
 // date when it is new); a
-// MEMACTIONS row (action 1 new, 2 edited) is written; then everything is
-// committed. Any failure rolls the whole transaction back and throws on (the
+// MEMACTIONS row (action 1 new, 2 edited) is written. The caller commits
+// Parts.Transaction; any failure throws on, for the caller to roll it back (the
 // data sets are left as they were after the failed step). A detail row
 // inserted because the member had none when read, that another workstation
 // saved first meanwhile, throws db::RecordChangedError, as does a row that

@@ -43,26 +43,28 @@ void SaveMemberLayout(db::Transaction &tr, int layoutId, const QString &name, co
 
 QList<TLayoutColumn> ReadMemberLayout(db::Connection &conn, int layoutId)
 {
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, QStringLiteral("Select ld.FieldNo,ld.FieldPos,ld.Width from LayoutData ld"
-                                   " join Layouts l on l.LayoutID=ld.LayoutID"
-                                   " where ld.LayoutID=:LayoutID order by ld.FieldNo"));
-    q.setParam(QStringLiteral("LayoutID"), layoutId);
-    QList<TLayoutColumn> out;
-    for (q.open(); !q.eof(); q.next())
-        out.append({q.asInt(0), q.isNull(1) ? -1 : q.asInt(1), q.asInt(2)});
-    return out;
+    return db::readOnly(conn, [&](db::Transaction &tr) {
+        db::Query q(tr, QStringLiteral("Select ld.FieldNo,ld.FieldPos,ld.Width from LayoutData ld"
+                                       " join Layouts l on l.LayoutID=ld.LayoutID"
+                                       " where ld.LayoutID=:LayoutID order by ld.FieldNo"));
+        q.setParam(QStringLiteral("LayoutID"), layoutId);
+        QList<TLayoutColumn> out;
+        for (q.open(); !q.eof(); q.next())
+            out.append({q.asInt(0), q.isNull(1) ? -1 : q.asInt(1), q.asInt(2)});
+        return out;
+    });
 }
 
 QMap<int, QString> MemberLayoutNames(db::Connection &conn)
 {
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, QStringLiteral("Select LayoutID,Name from Layouts order by LayoutID"));
-    QMap<int, QString> out;
-    for (q.open(); !q.eof(); q.next())
-        if (const int id = q.asInt(0); id >= 1 && id <= MemberLayoutSlots)
-            out.insert(id, q.asString(1));
-    return out;
+    return db::readOnly(conn, [](db::Transaction &tr) {
+        db::Query q(tr, QStringLiteral("Select LayoutID,Name from Layouts order by LayoutID"));
+        QMap<int, QString> out;
+        for (q.open(); !q.eof(); q.next())
+            if (const int id = q.asInt(0); id >= 1 && id <= MemberLayoutSlots)
+                out.insert(id, q.asString(1));
+        return out;
+    });
 }
 
 int ShownColumnWidth(db::FieldType type, int length)
@@ -94,16 +96,17 @@ QString MemberIdSelection(const QString &field, const QStringList &ids)
 
 TMemberListPrintSettings ReadMemberListPrintSettings(db::Connection &conn)
 {
-    TMemberListPrintSettings out;
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, QStringLiteral("Select UseRegisteredGrade,MemberCard_Report_Title from IDCtrl"));
-    q.open();
-    if (!q.eof()) {
-        const QString grade = q.asString(0).trimmed().toUpper();
-        out.UseRegisteredGrade = grade == QLatin1String("T") || grade == QLatin1String("Y");
-        out.MemberCardReportTitle = q.asString(1).trimmed();
-    }
-    return out;
+    return db::readOnly(conn, [](db::Transaction &tr) {
+        TMemberListPrintSettings out;
+        db::Query q(tr, QStringLiteral("Select UseRegisteredGrade,MemberCard_Report_Title from IDCtrl"));
+        q.open();
+        if (!q.eof()) {
+            const QString grade = q.asString(0).trimmed().toUpper();
+            out.UseRegisteredGrade = grade == QLatin1String("T") || grade == QLatin1String("Y");
+            out.MemberCardReportTitle = q.asString(1).trimmed();
+        }
+        return out;
+    });
 }
 
 int PreferredMemberLayout(db::Transaction &tr)

@@ -5,6 +5,7 @@
 
 #include <platform/db/Connection.h>
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 
 namespace pennant {
@@ -128,11 +129,7 @@ MemberSeasonResult UpdateMemberSeasonRecord(db::Transaction &tr, int playerId, i
 
 MemberSeasonResult UpdateMemberSeasonRecord(db::Connection &conn, int playerId, int clubId, int seasonId)
 {
-    db::Transaction tr(conn);
-    db::TransactionGuard guard(tr);
-    const MemberSeasonResult result = UpdateMemberSeasonRecord(tr, playerId, clubId, seasonId);
-    guard.commit();
-    return result;
+    return db::inAction(conn, [&](db::Transaction &tr) { return UpdateMemberSeasonRecord(tr, playerId, clubId, seasonId); });
 }
 
 } // namespace pennant

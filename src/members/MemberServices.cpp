@@ -412,7 +412,7 @@ EditCodesRequest AreaCodesEditorRequest(const QString &area)
 
 void ShowAreaCodesEditor(const QString &area, const TUserRights &rights)
 {
-    CheckRight(rights, raConfig);
+    CheckWrite(rights, raConfig);
     if (!editCodesHook()) {
         ui::dialogs().message(windowNotAvailable(QStringLiteral("lookup codes")), ui::Icon::Warning);
         return;
@@ -523,10 +523,7 @@ void AddMemberTags(db::Transaction &tr, const QList<int> &playerIds, int tagId, 
 bool AddMemberTag(db::Connection &conn, int playerId, int flag, int tagId)
 {
     try {
-        db::Transaction tr(conn);
-        db::TransactionGuard action(tr);
-        AddMemberTag(tr, playerId, flag, tagId);
-        action.commit();
+        db::inAction(conn, [&](db::Transaction &tr) { AddMemberTag(tr, playerId, flag, tagId); });
         return true;
     } catch (const db::DbError &) {
         return false;
@@ -575,10 +572,7 @@ void RemoveFromGroup(db::Transaction &tr, const QVariant &entityId, const QVaria
 bool RemoveMemberTag(db::Connection &conn, int playerId, int flag, int tagId)
 {
     try {
-        db::Transaction tr(conn);
-        db::TransactionGuard action(tr);
-        RemoveMemberTag(tr, playerId, flag, tagId);
-        action.commit();
+        db::inAction(conn, [&](db::Transaction &tr) { RemoveMemberTag(tr, playerId, flag, tagId); });
         return true;
     } catch (const db::DbError &e) {
         ShowUpdateError(e.message());
@@ -680,11 +674,8 @@ void UpperCaseCharAt(int position, const QString &text, QString &result)
 int TitleCaseColumn(db::Connection &conn, const QString &table, const QString &column, const QString &keyColumn,
                     WaitProgress *progress)
 {
-    db::Transaction tr(conn);
-    db::TransactionGuard action(tr);
-    auto result = TitleCaseColumn(tr, table, column, keyColumn, progress);
-    action.commit();
-    return result;
+    return db::inAction(conn,
+                        [&](db::Transaction &tr) { return TitleCaseColumn(tr, table, column, keyColumn, progress); });
 }
 
 int TitleCaseColumn(db::Transaction &tr, const QString &table, const QString &column, const QString &keyColumn,
@@ -867,16 +858,11 @@ int ExpireOfficialsAndAccreditations(db::Transaction &tr, const TUserRights &rig
 
 int ExpireOfficialsAndAccreditations(db::Connection &conn, const TUserRights &rights)
 {
-    try {
-        db::Transaction tr(conn);
-        db::TransactionGuard action(tr);
-        const int n = ExpireOfficialsAndAccreditations(tr, rights);
-        action.commit();
-        return n;
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("expiring officials and accreditations"));
-        return -1;
-    }
+    int n = -1;
+    RunCommand(QStringLiteral("expiring officials and accreditations"), [&] {
+        n = db::inAction(conn, [&](db::Transaction &tr) { return ExpireOfficialsAndAccreditations(tr, rights); });
+    });
+    return n;
 }
 
 void LookupOfficialPayRate(db::Connection &conn, int umpireType, int /*umpireId*/, int matchId,

@@ -507,8 +507,10 @@ TEST_F(ClearanceNotices, RecipientsFollowKindAndDecision)
 TEST_F(ClearanceNotices, LogCopyAddressSubjectAndFaxText)
 {
     addClearance(1, ctInternal, 0, 100, 10, 11);
-    EXPECT_TRUE(WriteClearanceLog(conn(), 1, 0, "E", "F"));
-    EXPECT_TRUE(WriteClearanceLog(conn(), 1, 1, "F", "T"));
+    db::inAction(conn(), [](db::Transaction &tr) {
+        WriteClearanceLog(tr, 1, 0, "E", "F");
+        WriteClearanceLog(tr, 1, 1, "F", "T");
+    });
     EXPECT_EQ(text("select list(CSTATUS || METHOD || PROCESSED) from (select * from CLEARANCELOG where CLEARANCEID = 1 "
                    "order by LOGID)"),
               "0EF,1FT");
@@ -528,11 +530,11 @@ TEST_F(ClearanceNotices, LogCopyAddressSubjectAndFaxText)
 TEST_F(ClearanceNotices, ArchiveUnarchiveAndDelete)
 {
     addClearance(1, ctInternal, 1, 100, 10, 11);
-    EXPECT_TRUE(ArchiveClearance(conn(), 1));
+    db::inAction(conn(), [](db::Transaction &tr) { ArchiveClearance(tr, 1); });
     EXPECT_EQ(scalar("select RECSTATUS from CLEARANC where ID = 1").toInt(), 0);
-    EXPECT_TRUE(UnarchiveClearance(conn(), 1));
+    db::inAction(conn(), [](db::Transaction &tr) { UnarchiveClearance(tr, 1); });
     EXPECT_EQ(scalar("select RECSTATUS from CLEARANC where ID = 1").toInt(), 1);
-    EXPECT_TRUE(DeleteClearance(conn(), 1));
+    db::inAction(conn(), [](db::Transaction &tr) { DeleteClearance(tr, 1); });
     EXPECT_EQ(scalar("select RECSTATUS from CLEARANC where ID = 1").toInt(), -1);
 }
 

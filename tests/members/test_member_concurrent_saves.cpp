@@ -66,7 +66,9 @@ struct MemberWindow
         parts.PlayerDetails = &details;
         parts.Photo = &photo;
         parts.UserID = "TEST";
+        db::TransactionGuard saving(tr);
         SaveMemberRows(parts);
+        saving.commit();
     }
     db::Transaction tr;
     db::DataSet member, details, photo;

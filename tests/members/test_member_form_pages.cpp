@@ -4,6 +4,7 @@
 #include "MemberFormFixture.h"
 #include <OnModal.h>
 
+#include "core/Rights.h"
 #include "core/GlobalState.h"
 #include "core/UserRights.h"
 #include "members/MemberServices.h"
@@ -731,7 +732,7 @@ TEST_F(MemberPages, ClearancesAndTribunalRecordsAreListedWithTheirReports)
     QString levelStr(50, QLatin1Char('T'));
     levelStr[RightPosition(raReports) - 1] = QLatin1Char('F');
     UserRights().LoadFromLevelStr(levelStr);
-    ASSERT_FALSE(UserRights().HasRight(raReports));
+    ASSERT_FALSE(MayWrite(raReports));
     dialogs.clear();
     form->clearancesGrid()->actions().first()->trigger();
     ASSERT_EQ(dialogs.asked().size(), 1);

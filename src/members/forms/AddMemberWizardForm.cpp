@@ -41,13 +41,10 @@ QString tf(bool on) { return on ? QStringLiteral("T") : QStringLiteral("F"); }
 // shown and none are used.
 OtherRoleSettings otherRoleSettings(db::Connection &conn)
 {
-    try {
-        db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-        return ReadOtherRoleSettings(tr);
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("reading the custom role settings"));
-    }
-    return {};
+    OtherRoleSettings settings;
+    RunCommand(QStringLiteral("reading the custom role settings"),
+               [&] { settings = db::readOnly(conn, [](db::Transaction &tr) { return ReadOtherRoleSettings(tr); }); });
+    return settings;
 }
 
 } // namespace
@@ -204,21 +201,19 @@ QPushButton *TAddMemberWizardForm::quickAddButton(const QString &name) const
 void TAddMemberWizardForm::OpenLookupLists()
 {
     for (db::DataSet *ds : {&FIBClubQuery, &FIBSeasonQuery, &FIBAgeGroupQuery, &FIBMemberTypeQuery}) {
-        try {
+        RunCommand(QStringLiteral("opening the pick lists"), [&] {
             ds->close();
             if (ds->transaction().isActive())
                 ds->transaction().commit();
             ds->open();
-        } catch (const db::DbError &e) {
-            ShowErrorMessage(e.message(), QStringLiteral("opening the pick lists"));
-        }
+        });
     }
 }
 
 void TAddMemberWizardForm::LoadRecord(const NewMemberRecord &rec)
 {
     Record = rec;
-    try {
+    RunCommand(QStringLiteral("opening the new member's details"), [&] {
         FIBRecord.close();
         FIBRecord.setParam(QStringLiteral("ClubID"), rec.ClubID);
         FIBRecord.setParam(QStringLiteral("SeasonID"), rec.SeasonID);
@@ -237,9 +232,7 @@ void TAddMemberWizardForm::LoadRecord(const NewMemberRecord &rec)
         const QVariant season = FIBRecord.value(QStringLiteral("SEASONID"));
         if (season.isNull() || season.toInt() <= 0)
             takeTheOnlySeason();
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("opening the new member's details"));
-    }
+    });
 }
 
 void TAddMemberWizardForm::takeTheOnlySeason()
@@ -333,13 +326,11 @@ bool InitNewMemberDefaults(NewMemberRecord &rec, int clubId, bool matchOfficialM
     NewMemberSettings settings;
     settings.RegistrationSeasonID = Globals().Idctrl.NewRegSeasonID;
     settings.MatchOfficialMode = matchOfficialMode;
-    try {
-        db::Transaction tr(MaindataModule().MainFIBDatabase, db::TransactionOptions::readOnlyCommitted());
-        ReadNewMemberSettings(tr, settings);
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("reading the defaults of a new member"));
+    if (!RunCommand(QStringLiteral("reading the defaults of a new member"), [&] {
+            db::readOnly(MaindataModule().MainFIBDatabase,
+                         [&](db::Transaction &tr) { ReadNewMemberSettings(tr, settings); });
+        }))
         return false;
-    }
     InitNewMemberRecord(rec, settings);
     if (clubId > 0)
         rec.ClubID = clubId;
@@ -348,7 +339,7 @@ bool InitNewMemberDefaults(NewMemberRecord &rec, int clubId, bool matchOfficialM
 
 int AddMemberWithWizard(int clubId)
 {
-    CheckAddRight();
+    CheckWrite(NoArea, wkAdd);
     NewMemberRecord rec;
     if (!InitNewMemberDefaults(rec, clubId))
         return 0;

@@ -342,18 +342,17 @@ void TClearanceForm::Prepare(int id, int playerId)
         resize(1000, 640);
     }
     const bool appeal = isNew_ && appealOf_ != 0;
-    if (appeal) {
-        db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-        CopyClearanceForAppeal(tr, appealOf_, clearance_, QDate::currentDate());
-    }
+    if (appeal)
+        db::readOnly(conn_, [&](db::Transaction &tr) {
+            CopyClearanceForAppeal(tr, appealOf_, clearance_, QDate::currentDate());
+        });
     const bool automatic = Globals().Idctrl.AutoApprovedClearances;
     if (isNew_ && !automatic)
         clearance_.setValue(QStringLiteral("STATUS"), appeal ? QStringLiteral("1st Appeal") : QStringLiteral("1st Application"));
     if (isNew_ && !appeal)
         loadMemberList();
     try {
-        db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-        UpdateClearanceTimeLimit(tr, clearance_);
+        db::readOnly(conn_, [&](db::Transaction &tr) { UpdateClearanceTimeLimit(tr, clearance_); });
     } catch (const db::DbError &e) {
         ui::dialogs().message(e.message(), ui::Icon::Error);
     }
@@ -492,8 +491,9 @@ void TClearanceForm::showSourceClub()
     QString name;
     if (!clearance_.isNull(QStringLiteral("SOURCE"))) {
         try {
-            db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-            name = ClearanceClubName(tr, clearance_.value(QStringLiteral("SOURCE")));
+            name = db::readOnly(conn_, [&](db::Transaction &tr) {
+                return ClearanceClubName(tr, clearance_.value(QStringLiteral("SOURCE")));
+            });
         } catch (const db::DbError &e) {
             ui::dialogs().message(e.message(), ui::Icon::Error);
         }
@@ -547,14 +547,14 @@ bool TClearanceForm::SelectMember()
     if (!members_.isOpen() || members_.isEmpty())
         return false;
     const int pid = members_.value(QStringLiteral("PLAYER_ID")).toInt();
-    try {
-        db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-        if (!MayTakeClearanceMember(tr, pid, clearance_.value(QStringLiteral("ID")).toInt()))
-            return false;
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
+    bool mayTake = false;
+    if (!RunCommand(CommandFailures{.shows = CommandShows::Refusals}, [&] {
+            mayTake = db::readOnly(conn_, [&](db::Transaction &tr) {
+                return MayTakeClearanceMember(tr, pid, clearance_.value(QStringLiteral("ID")).toInt());
+            });
+        })
+        || !mayTake)
         return false;
-    }
     for (ui::FieldBindings *b : bindings_)
         b->submit();
     TakeClearanceMember(clearance_, members_, Globals().Idctrl.AutoApprovedClearances, QDate::currentDate());
@@ -652,11 +652,8 @@ void TClearanceForm::ProcessClick()
         accept();
         return;
     }
-    ClearanceRecipient r;
-    {
-        db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-        r = ClearanceRecipientOf(tr, clearance_);
-    }
+    const ClearanceRecipient r =
+        db::readOnly(conn_, [&](db::Transaction &tr) { return ClearanceRecipientOf(tr, clearance_); });
     QString method = r.Method, addresses = r.Addresses, fax = r.Fax;
     if (ChooseClearanceMethod(method, addresses, fax, r.Name)) {
         if (method == QLatin1String("E")) {
@@ -674,7 +671,7 @@ void TClearanceForm::ProcessClick()
             sendAsEmail(addresses.trimmed());
         } else {
             PrintClearanceFax(savedId_, ClearanceFaxText(r.Name, fax));
-            WriteClearanceLog(conn_, savedId_, decision, QStringLiteral("F"), QStringLiteral("F"));
+            writeLog(decision, QStringLiteral("F"), QStringLiteral("F"));
         }
     }
     refreshLog();
@@ -688,21 +685,27 @@ void TClearanceForm::sendAsEmail(const QString &address)
         return;
     }
     ClearanceMessage m;
-    {
-        db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
+    db::readOnly(conn_, [&](db::Transaction &tr) {
         m.Cc = ClearanceCCAddress(tr);
         m.Subject = ClearanceEmailSubject(tr, clearance_);
         m.Body = ClearanceNotificationText(tr, clearance_);
-    }
+    });
     m.MessageID = NextTableID(QStringLiteral("Messages"), true).toInt();
     m.To = address;
     m.Sender = idctrlValue("AssociationEmail");
     const int result = messageWindow()(m);
     const int decision = clearance_.value(QStringLiteral("CSTATUS")).toInt();
     if (result == 1)
-        WriteClearanceLog(conn_, savedId_, decision, QStringLiteral("E"), QStringLiteral("T"));
+        writeLog(decision, QStringLiteral("E"), QStringLiteral("T"));
     else if (result == 6)
-        WriteClearanceLog(conn_, savedId_, decision, QStringLiteral("E"), QStringLiteral("F"));
+        writeLog(decision, QStringLiteral("E"), QStringLiteral("F"));
+}
+
+void TClearanceForm::writeLog(int decision, const QString &method, const QString &processed)
+{
+    RunAction(QStringLiteral("writing the clearance log"), conn_, [&](db::Transaction &tr) {
+        WriteClearanceLog(tr, savedId_, decision, method, processed);
+    });
 }
 
 } // namespace pennant::members

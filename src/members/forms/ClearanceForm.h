@@ -170,6 +170,8 @@ protected:
 private:
     void openClearance(int id);
     void sendAsEmail(const QString &address);
+    // A line of the clearance's log, in an action of its own (a failure is shown).
+    void writeLog(int decision, const QString &method, const QString &processed);
 };
 
 } // namespace pennant::members

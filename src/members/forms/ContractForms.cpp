@@ -566,17 +566,15 @@ int TEditContractTemplatesForm::ApplyClick()
     if (!HasRow(FIBContractQuery))
         return 0;
     const int templateId = FIBContractQuery.value(QStringLiteral("CONTRACT_ID")).toInt();
-    try {
-        loadLevels();
-        if (FIBContractDetailsQuery.isEmpty())
-            throw EPYCException(
-                QStringLiteral("There are no contract details to apply for this template, please enter some data first."));
-        if (!AllowedWrite(NoArea, wkAdd))
-            return 0;
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
+    if (!RunCommand(CommandFailures{.shows = CommandShows::Refusals}, [&] {
+            loadLevels();
+            if (FIBContractDetailsQuery.isEmpty())
+                throw EPYCException(QStringLiteral(
+                    "There are no contract details to apply for this template, please enter some data first."));
+        }))
         return 0;
-    }
+    if (!AllowedWrite(NoArea, wkAdd))
+        return 0;
     QString description = QStringLiteral("Please select members to apply contract to");
     const QVariant picked = PickFromSQLList(ApplyTemplateMembersSql(), QStringLiteral("2"),
                                             QStringLiteral("Member ID\nSurname\nFirst Name\nEmail Address\nSex\n"
@@ -594,18 +592,13 @@ int TEditContractTemplatesForm::ApplyClick()
             members << id;
         }
     }
-    db::Transaction tr(connection_);
     int made = 0;
-    try {
-        db::TransactionGuard guard(tr);
-        for (int member : members)
-            if (CopyContractFromTemplate(tr, templateId, member) > 0)
-                ++made;
-        guard.commit();
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("applying the contract template"));
+    if (!RunAction(QStringLiteral("applying the contract template"), connection_, [&](db::Transaction &tr) {
+            for (int member : members)
+                if (CopyContractFromTemplate(tr, templateId, member) > 0)
+                    ++made;
+        }))
         return 0;
-    }
     return made;
 }
 

@@ -70,11 +70,9 @@ void TEditCareerStats::OpenCareerStats(db::DataSet &career, const QString &membe
     clubs_->setSelectSql(CareerClubChoicesSql());
     for (db::DataSet *ds : {sports_.get(), levels_.get(), clubs_.get()}) {
         ds->setUpdateMode(db::UpdateMode::ReadOnly);
-        try {
+        RunCommand(QStringLiteral("opening the career stats"), [&] {
             ds->open();
-        } catch (const db::DbError &e) {
-            ShowErrorMessage(e.message(), QStringLiteral("opening the career stats"));
-        }
+        });
     }
 
     auto *main = new QVBoxLayout(this);

@@ -508,7 +508,9 @@ void TEditClearanceForm::DeleteClick()
             ApplyTerminology(QStringLiteral("Are you sure you want to delete this clearance and all its associated data?")),
             ui::Icon::Warning))
         return;
-    DeleteClearance(conn_, ds.value(QStringLiteral("ID")).toInt());
+    const int id = ds.value(QStringLiteral("ID")).toInt();
+    if (!RunAction(QStringLiteral("deleting the clearance"), conn_, [&](db::Transaction &tr) { DeleteClearance(tr, id); }))
+        return;
     RefreshGrid();
 }
 
@@ -527,7 +529,8 @@ void TEditClearanceForm::ArchiveClick()
     if (!ui::dialogs().confirm(QStringLiteral("Are you sure you wish to archive this clearance?")))
         return;
     const int id = ds.value(QStringLiteral("ID")).toInt();
-    ArchiveClearance(conn_, id);
+    if (!RunAction(QStringLiteral("archiving the clearance"), conn_, [&](db::Transaction &tr) { ArchiveClearance(tr, id); }))
+        return;
     RefreshGrid();
     if (ArchiveGrid->isVisible()) {
         refreshArchive();
@@ -543,7 +546,9 @@ void TEditClearanceForm::UnarchiveClick()
     if (!ui::dialogs().confirm(QStringLiteral("Are you sure you wish to unarchive this clearance?")))
         return;
     const int id = ds.value(QStringLiteral("ID")).toInt();
-    UnarchiveClearance(conn_, id);
+    if (!RunAction(QStringLiteral("unarchiving the clearance"), conn_,
+                   [&](db::Transaction &tr) { UnarchiveClearance(tr, id); }))
+        return;
     RefreshGrid();
     refreshArchive();
     list().locate(QStringLiteral("ID"), id);
@@ -563,9 +568,14 @@ void TEditClearanceForm::UnarchiveMultipleClick()
     if (!ok || picked.toString() == QLatin1String("0"))
         return;
     ui::WaitCursor hourglass;
-    for (const QString &line : picked.toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        UnarchiveClearance(conn_, line.trimmed().toInt());
+    // The clearances picked are unarchived together, or none of them.
+    const bool done = RunAction(QStringLiteral("unarchiving the clearances"), conn_, [&](db::Transaction &tr) {
+        for (const QString &line : picked.toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            UnarchiveClearance(tr, line.trimmed().toInt());
+    });
     hourglass.restore();
+    if (!done)
+        return;
     RefreshGrid();
     refreshArchive();
 }

@@ -45,11 +45,9 @@ TMemberTypeForm::TMemberTypeForm(db::Connection &conn, QWidget *parent)
     FIBMemberTypeQuery.setUpdateTable(QStringLiteral("MEMBERTYPE"), {QStringLiteral("MEMBERTYPEID")});
     FIBMemberTypeQuery.setParam(QStringLiteral("ID"), -1);
     registerDataSet(QStringLiteral("FIBMemberTypeQuery"), FIBMemberTypeQuery);
-    try {
+    RunCommand(QStringLiteral("opening the membership package"), [&] {
         FIBMemberTypeQuery.open();
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("opening the membership package"));
-    }
+    });
     using ui::FieldKind;
     auto *columns = new QHBoxLayout;
     auto left = QList<ui::FieldDef>{

@@ -29,12 +29,10 @@ TEditPermitForm::TEditPermitForm(db::Transaction &tr, QWidget *parent)
     registerDataSet(QStringLiteral("FIBPermitQuery"), FIBPermitQuery);
     FIBClubsQuery.setSelectSql(PermitClubChoicesSql());
     FIBClubsQuery.setUpdateMode(db::UpdateMode::ReadOnly);
-    try {
+    RunCommand(QStringLiteral("opening the permit"), [&] {
         FIBPermitQuery.open();
         FIBClubsQuery.open();
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("opening the permit"));
-    }
+    });
 
     auto *main = new QVBoxLayout(this);
     auto *head = new QGridLayout;
@@ -73,7 +71,7 @@ void TEditPermitForm::OpenPermit(int permitId, int playerId)
 {
     playerId_ = playerId;
     QString name;
-    try {
+    RunCommand(QStringLiteral("opening the permit"), [&] {
         FIBClubsQuery.refresh();
         name = ContractPlayerName(tr_, playerId).toString();
         FIBPermitQuery.close();
@@ -91,9 +89,7 @@ void TEditPermitForm::OpenPermit(int permitId, int playerId)
         } else {
             FIBPermitQuery.edit();
         }
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("opening the permit"));
-    }
+    });
     id_->setText(FIBPermitQuery.value(QStringLiteral("PERMITID")).toString());
     player_->setText(QStringLiteral("Permit Player: ") + name);
 }

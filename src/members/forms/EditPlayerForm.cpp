@@ -125,8 +125,7 @@ TEditPlayerForm::TEditPlayerForm(db::Connection &conn, bool matchOfficialMode, Q
 
     // Creation: the hidden fields of the settings row, and the two never shown.
     try {
-        db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-        HiddenFieldList = ReadHiddenFieldNames(tr);
+        HiddenFieldList = db::readOnly(conn_, [](db::Transaction &tr) { return ReadHiddenFieldNames(tr); });
     } catch (const db::DbError &e) {
         ui::dialogs().message(e.message(), ui::Icon::Error);
     }
@@ -572,8 +571,7 @@ void TEditPlayerForm::firstShow()
 void TEditPlayerForm::loadSeasonList()
 {
     SeasonBox->clear();
-    db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-    for (const auto &[id, name] : ReadSeasonChoices(tr))
+    for (const auto &[id, name] : db::readOnly(conn_, [](db::Transaction &tr) { return ReadSeasonChoices(tr); }))
         SeasonBox->addItem(name, id);
     const int at = SeasonBox->findData(LastChoices().LastMemberSeasonID);
     SeasonBox->setCurrentIndex(at >= 0 ? at : SeasonBox->findData(-1));
@@ -583,8 +581,10 @@ void TEditPlayerForm::loadViewList()
 {
     ViewBox->clear();
     views_.clear();
-    db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-    for (TMemberListView v : ReadMemberListViews(tr, InterfaceLanguageCode())) {
+    const auto views = db::readOnly(conn_, [](db::Transaction &tr) {
+        return ReadMemberListViews(tr, InterfaceLanguageCode());
+    });
+    for (TMemberListView v : views) {
         v.displayName = ApplyTerminology(v.displayName);
         views_ << v;
         ViewBox->addItem(v.displayName, v.id);
@@ -614,8 +614,9 @@ void TEditPlayerForm::setCaptions()
 {
     // The alternate ID's caption, the career games' level and the extra IDs.
     try {
-        db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-        const TMemberListCaptions read = ReadMemberListCaptions(tr, InterfaceLanguageCode());
+        const TMemberListCaptions read = db::readOnly(conn_, [](db::Transaction &tr) {
+            return ReadMemberListCaptions(tr, InterfaceLanguageCode());
+        });
         if (read.found) {
             if (!read.alternateIdLabel.isEmpty())
                 captions_[2] = read.alternateIdLabel;
@@ -644,8 +645,7 @@ void TEditPlayerForm::ApplyCustomFieldCaptions()
 {
     QList<TCustomFieldCaption> list;
     try {
-        db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-        list = ReadCustomFieldCaptions(tr);
+        list = db::readOnly(conn_, [](db::Transaction &tr) { return ReadCustomFieldCaptions(tr); });
     } catch (const db::DbError &) {
         return;
     }
@@ -1514,11 +1514,7 @@ void TEditPlayerForm::AddClick()
         NewMemberRecord rec;
         if (!InitNewMemberDefaults(rec, -1, matchOfficialMode_) || !addMemberWizard(rec))
             return;
-        bool unusedIds = false;
-        {
-            db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-            unusedIds = UsesUnusedMemberIds(tr);
-        }
+        const bool unusedIds = db::readOnly(conn_, [](db::Transaction &tr) { return UsesUnusedMemberIds(tr); });
         // OK+ in the member window adds another: the wizard again on the same record.
         int lastId = 0;
         bool lastSaved = false;

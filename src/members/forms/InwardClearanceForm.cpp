@@ -111,12 +111,10 @@ void TInwardClearanceForm::prepared()
                          QStringLiteral("ClubsforClearances1Click"), toFromClubs_, [this] {
                              if (!AllowedWrite(NoArea, wkAdd))
                                  return false;
-                             try {
-                                 if (clearance_.isNull(QStringLiteral("TOFROM")))
-                                     throw EPYCException(
-                                         QStringLiteral("Please select the \"League From\" before adding a new club"));
-                             } catch (const EPYCException &e) {
-                                 ui::dialogs().message(e.message(), ui::Icon::Error);
+                             if (clearance_.isNull(QStringLiteral("TOFROM"))) {
+                                 ui::dialogs().message(
+                                     QStringLiteral("Please select the \"League From\" before adding a new club"),
+                                     ui::Icon::Error);
                                  return false;
                              }
                              return true;

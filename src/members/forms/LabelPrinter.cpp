@@ -224,7 +224,7 @@ void TLabelPrinter::PreviewClick()
 
 bool TLabelPrinter::WritePdf(const QString &file)
 {
-    try {
+    return RunCommand(CommandFailures{.shows = CommandShows::Refusals}, [&] {
         const TLabelSettings checked = settings();
         Q_UNUSED(checked);
         QSaveFile out(file);
@@ -238,11 +238,7 @@ bool TLabelPrinter::WritePdf(const QString &file)
         }
         if (!out.commit())
             throw EPYCException(QStringLiteral("The file %1 could not be written: %2").arg(file, out.errorString()));
-        return true;
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
-        return false;
-    }
+    });
 }
 
 void TLabelPrinter::PdfClick()

@@ -86,12 +86,10 @@ TMemberClubsForm::TMemberClubsForm(db::Transaction &tr, QWidget *parent)
     FIBAvailableQuery.setSelectSql(ClubsToJoinSql());
     FIBAvailableQuery.setUpdateMode(db::UpdateMode::ReadOnly);
     registerDataSet(QStringLiteral("FIBAvailableQuery"), FIBAvailableQuery);
-    try {
+    RunCommand(QStringLiteral("opening the member clubs"), [&] {
         FIBMemberClubQuery.open();
         FIBAvailableQuery.open();
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("opening the member clubs"));
-    }
+    });
 
     using ui::FieldKind;
     ui::ListEditDef def;
@@ -182,11 +180,9 @@ void TMemberClubsForm::OpenMemberClubs(int playerId)
 
 void TMemberClubsForm::readAvailable()
 {
-    try {
+    RunCommand(QStringLiteral("reading the member clubs"), [&] {
         FIBAvailableQuery.refresh();
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("reading the member clubs"));
-    }
+    });
     count_->setText(sys::countOf(FIBAvailableQuery.isOpen() ? FIBAvailableQuery.recordCount() : 0, QStringLiteral("clubs")));
 }
 

@@ -138,15 +138,13 @@ void TMemberContractsPage::ContractTemplateQueryRefresh(const QVariant &key)
 
 void TMemberContractsPage::loadLevels()
 {
-    try {
+    RunCommand(QStringLiteral("reading the contract levels"), [&] {
         FIBContractDetailsQuery.close();
         FIBContractDetailsQuery.setParam(QStringLiteral("Contract_ID"),
                                          currentContract() ? FIBContractTemplateQuery.value(QStringLiteral("CONTRACT_ID"))
                                                            : QVariant(-1));
         FIBContractDetailsQuery.open();
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("reading the contract levels"));
-    }
+    });
     updateButtons();
 }
 

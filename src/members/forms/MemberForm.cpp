@@ -64,22 +64,14 @@ const char *const kRoleColumns[8] = {"PLAYER", "COACH", "UMPIRE", "OFFICIAL", "M
 QVariantMap readSettings(db::Connection &conn)
 {
     QVariantMap row;
-    try {
-        db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-        row = ReadSettingsRow(tr);
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("reading the member settings"));
-    }
+    RunCommand(QStringLiteral("reading the member settings"),
+               [&] { row = db::readOnly(conn, [](db::Transaction &tr) { return ReadSettingsRow(tr); }); });
     return row;
 }
 
 QVariant nextPlayerId(db::Connection &conn)
 {
-    db::Transaction tr(conn);
-    db::TransactionGuard guard(tr);
-    const QVariant id = db::nextGeneratorValue(tr, QStringLiteral("GEN_PLAYER_ID"));
-    guard.commit();
-    return id;
+    return db::inAction(conn, [](db::Transaction &tr) { return db::nextGeneratorValue(tr, QStringLiteral("GEN_PLAYER_ID")); });
 }
 
 QVariantList rowValues(const db::DataSet &ds)
@@ -268,11 +260,9 @@ TMemberForm::TMemberForm(QWidget *parent)
     for (auto &ds : codeLists_)
         lists.push_back(ds.get());
     for (db::DataSet *ds : lists) {
-        try {
+        RunCommand(QStringLiteral("opening the member pick lists"), [&] {
             ds->open();
-        } catch (const db::DbError &e) {
-            ShowErrorMessage(e.message(), QStringLiteral("opening the member pick lists"));
-        }
+        });
     }
     FIBCoachQuery.setName(QStringLiteral("FIBCoachQuery"));
     FIBCoachQuery.setSelectSql(CoachDetailsRowSql());
@@ -1095,7 +1085,11 @@ void TMemberForm::SaveBtnClick(bool plus)
     parts.Junior = junior_;
     parts.UserID = MaindataModule().UserID.isEmpty() ? UserRights().UserID : MaindataModule().UserID;
     try {
+        // The window's own write transaction, which outlives the save: the
+        // save commits it once, a failure rolls all of it back.
+        db::TransactionGuard save(*parts.Transaction);
         SaveMemberRows(parts);
+        save.commit();
     } catch (const std::exception &e) {
         const QString why = dynamic_cast<const db::DbError *>(&e) ? static_cast<const db::DbError &>(e).message()
                                                                   : QString::fromUtf8(e.what());
@@ -1272,7 +1266,7 @@ void TMemberForm::QuickEditCodes(int list)
 {
     try {
         if (kCodeLists[list].codeType == -11)
-            CheckRight(raConfig);
+            CheckWrite(raConfig);
         EditCodesDialog(MaindataModule().MainFIBDatabase, kCodeLists[list].codeType, false, false);
         codeLists_[list]->refresh();
     } catch (const std::exception &e) {
@@ -1336,7 +1330,7 @@ void TMemberForm::showRefusal(const std::exception &e)
 
 int ShowMemberForm(int memberId, bool openOnUmpireTab)
 {
-    CheckEditRight();
+    CheckWrite(NoArea, wkEdit);
     TMemberForm form;
     form.OpenOnUmpireTab = openOnUmpireTab;
     form.OpenMember(memberId);

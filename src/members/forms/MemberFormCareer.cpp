@@ -141,14 +141,12 @@ void TMemberForm::CareerStatsQueryRefresh(QChar status)
     try {
         ds.close();
         QStringList &formats = careerFormats_[i], &captions = careerCaptions_[i];
-        QString select;
-        {
-            db::Transaction read(MaindataModule().MainFIBDatabase, db::TransactionOptions::readOnlyCommitted());
-            select = StatsModule().BuildCareerStatsQuery(read, Globals().DefaultSport,
-                                                         FIBMemberQuery.value(QStringLiteral("PLAYER_ID")).toInt(), ds,
-                                                         formats, captions, QString(status), QStringLiteral("0,1"),
-                                                         InterfaceLanguageCode());
-        }
+        const QString select = db::readOnly(MaindataModule().MainFIBDatabase, [&](db::Transaction &read) {
+            return StatsModule().BuildCareerStatsQuery(read, Globals().DefaultSport,
+                                                       FIBMemberQuery.value(QStringLiteral("PLAYER_ID")).toInt(), ds,
+                                                       formats, captions, QString(status), QStringLiteral("0,1"),
+                                                       InterfaceLanguageCode());
+        });
         ds.setSelectSql(CareerStatsListSql(select, status));
         ds.open();
         // One column per field: fixed columns captioned, statistics by the
@@ -263,12 +261,10 @@ void TMemberForm::DeleteBaseCareerClick()
     }();
     if (!ui::dialogs().confirm(QStringLiteral("Are you sure you wish to delete this career stat record?")))
         return;
-    try {
+    RunCommand(QStringLiteral("deleting Base Career Stats"), [&] {
         // Deleted with the member's save (and kept by its cancel).
         DeleteBaseCareerStats(writeTransaction(), id);
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("deleting Base Career Stats"));
-    }
+    });
     CareerStatsQueryRefresh(QLatin1Char('B'));
 }
 
@@ -294,7 +290,7 @@ void TMemberForm::RebuildStatsClick()
     if (!rebuildMemberStats(id))
         return;
     // Everything the rebuild may have changed is read again.
-    try {
+    RunCommand(QStringLiteral("reading member data"), [&] {
         readOnlyAgain();
         FIBMemberQuery.close();
         FIBMemberQuery.open();
@@ -302,9 +298,7 @@ void TMemberForm::RebuildStatsClick()
         AttachFieldHandlers();
         LoadPlayerDetails();
         snapshotMember();
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("reading member data"));
-    }
+    });
     for (int i = 0; i < 3; ++i)
         if (careerQueries_[i]->isOpen())
             CareerStatsQueryRefresh(QLatin1Char(CareerStatus[i]));

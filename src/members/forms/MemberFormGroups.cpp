@@ -160,11 +160,9 @@ void TMemberForm::addEmail2Button()
 void TMemberForm::TabGroupShow()
 {
     if (!FIBGroupQuery->isOpen()) {
-        try {
+        RunCommand(QStringLiteral("reading the groups"), [&] {
             FIBGroupQuery->open();
-        } catch (const db::DbError &e) {
-            ShowErrorMessage(e.message(), QStringLiteral("reading the groups"));
-        }
+        });
         const QSignalBlocker quiet(groupChoice_);
         groupChoice_->clear();
         groupChoice_->addItem(QString(), 0);
@@ -260,13 +258,11 @@ void TMemberForm::TabTagsShow()
 
 void TMemberForm::TagQueryRefresh()
 {
-    try {
+    RunCommand(QStringLiteral("reading the member's tags"), [&] {
         FIBTagQuery->close();
         FIBTagQuery->setParam(QStringLiteral("PlayerID"), FIBMemberQuery.value(QStringLiteral("PLAYER_ID")));
         FIBTagQuery->open();
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("reading the member's tags"));
-    }
+    });
     tagDel_->setEnabled(FIBTagQuery->isOpen() && !FIBTagQuery->isEmpty());
 }
 
@@ -277,11 +273,9 @@ void TMemberForm::SpeedButtonAddTagClick()
     const int tag = EditCodesDialog(MaindataModule().MainFIBDatabase, -24, true, false);
     if (tag <= 0)
         return;
-    try {
+    RunCommand(QStringLiteral("updating tag information"), [&] {
         AddMemberTag(writeTransaction(), FIBMemberQuery.value(QStringLiteral("PLAYER_ID")).toInt(), 0, tag);
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("updating tag information"));
-    }
+    });
     TagQueryRefresh();
 }
 

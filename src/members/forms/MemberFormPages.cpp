@@ -166,15 +166,13 @@ void TMemberForm::buildMembershipPage()
 
 void TMemberForm::LoadMemberPackages()
 {
-    try {
+    RunCommand(QStringLiteral("reading the membership packages"), [&] {
         FIBMemberTypeQuery.close();
         FIBMemberTypeQuery.setParam(QStringLiteral("MemberType"),
                                     FIBMemberQuery.isNull(QStringLiteral("MEMBERTYPEID"))
                                         ? 0 : FIBMemberQuery.value(QStringLiteral("MEMBERTYPEID")).toInt());
         FIBMemberTypeQuery.open();
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("reading the membership packages"));
-    }
+    });
     if (packageBinding_)
         packageBinding_->revert();
 }
@@ -383,13 +381,11 @@ void TMemberForm::pageShown(int index)
                && w->findChild<QTabWidget *>(QStringLiteral("PageControl") + w->objectName().mid(3)))
         roleTabShown(w);
     else if (w == page(QStringLiteral("Additional Info.")))
-        try {
+        RunCommand(QStringLiteral("reading the member pick lists"), [&] {
             for (db::DataSet *ds : {codeLists_[0].get(), codeLists_[1].get(), codeLists_[2].get(),
                                     codeLists_[3].get(), codeLists_[4].get(), &FIBCountryQuery})
                 ds->refresh();
-        } catch (const db::DbError &e) {
-            ShowErrorMessage(e.message(), QStringLiteral("reading the member pick lists"));
-        }
+        });
 }
 
 // Clubs and seasons --------------------------------------------------------------------------
@@ -400,7 +396,7 @@ void TMemberForm::LoadMemberClubs(int clubId)
     // club, else that row's club; without a row the club given. The two data
     // sets keep their statements prepared from one member to the next.
     QString text;
-    try {
+    RunCommand(QStringLiteral("reading the member's clubs"), [&] {
         FIBMemberClubQuery.close();
         FIBMemberClubQuery.setParam(QStringLiteral("PID"), FIBMemberQuery.value(QStringLiteral("PLAYER_ID")));
         FIBMemberClubQuery.open();
@@ -415,9 +411,7 @@ void TMemberForm::LoadMemberClubs(int clubId)
             if (!FIBClubNameQuery.isEmpty())
                 text = FIBClubNameQuery.value(QStringLiteral("NAME")).toString();
         }
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("reading the member's clubs"));
-    }
+    });
     if (clubName_)
         clubName_->setText(text);
 }
@@ -507,24 +501,20 @@ void TMemberForm::buildSeasonsPage()
 
 void TMemberForm::LoadClubSeasons()
 {
-    try {
+    RunCommand(QStringLiteral("reading the club seasons"), [&] {
         FIBClubSeasonQuery.close();
         FIBClubSeasonQuery.setParam(QStringLiteral("PID"), FIBMemberQuery.value(QStringLiteral("PLAYER_ID")));
         FIBClubSeasonQuery.open();
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("reading the club seasons"));
-    }
+    });
 }
 
 void TMemberForm::LoadLeagueSeasons()
 {
-    try {
+    RunCommand(QStringLiteral("reading the league seasons"), [&] {
         FIBLeagueSeasonQuery.close();
         FIBLeagueSeasonQuery.setParam(QStringLiteral("PID"), FIBMemberQuery.value(QStringLiteral("PLAYER_ID")));
         FIBLeagueSeasonQuery.open();
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("reading the league seasons"));
-    }
+    });
 }
 
 int TMemberForm::selectedSeasonRow(bool league) const
@@ -625,12 +615,10 @@ void TMemberForm::addSeason(int seasonId, bool fromWarning)
 void TMemberForm::btnSmallAddClubSeasonClick()
 {
     QList<std::pair<int, QString>> seasons;
-    try {
-        seasons = AllSeasons(tr_);
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("reading the seasons"));
+    if (!RunCommand(QStringLiteral("reading the seasons"), [&] {
+            seasons = AllSeasons(tr_);
+        }))
         return;
-    }
     QStringList items;
     for (const auto &s : seasons)
         items << QStringLiteral("%1 %2").arg(s.first).arg(s.second);
@@ -653,11 +641,9 @@ void TMemberForm::MemberClubsClick()
         ui::dialogs().message(QStringLiteral("The member clubs window is not available yet."));
         return;
     }
-    try {
+    RunCommand(QStringLiteral("updating member club data"), [&] {
         memberClubsWindow()(writeTransaction(), FIBMemberQuery.value(QStringLiteral("PLAYER_ID")).toInt());
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("updating member club data"));
-    }
+    });
     LoadMemberClubs(-1);
     if (seasonsLoaded_) {
         LoadClubSeasons();
@@ -753,7 +739,7 @@ void TMemberForm::buildPhotoBox(QWidget *group)
 void TMemberForm::LoadMemberPhoto(int playerId)
 {
     photoImage_ = QImage();
-    try {
+    RunCommand(QStringLiteral("opening the member photo"), [&] {
         FIBPhotoQuery.close();
         FIBPhotoQuery.setParam(QStringLiteral("Player_ID"), playerId);
         FIBPhotoQuery.open();
@@ -765,9 +751,7 @@ void TMemberForm::LoadMemberPhoto(int playerId)
             photoImage_ = PictureFromBlob(FIBPhotoQuery.value(QStringLiteral("PHOTO")).toByteArray(),
                                           FIBPhotoQuery.value(QStringLiteral("IMAGETYPE")).toInt());
         }
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("opening the member photo"));
-    }
+    });
     ShowMemberPhoto();
 }
 
@@ -931,11 +915,9 @@ void TMemberForm::buildCustomFieldsPage(bool national)
         auto ds = std::make_unique<db::DataSet>(conn, db::TransactionOptions::readOnlyCommitted());
         ds->setSelectSql(CodeListSql());
         ds->setParam(QStringLiteral("T"), national ? kNationalLookupTypes[i] : kCustomLookupTypes[i]);
-        try {
+        RunCommand(QStringLiteral("opening the member pick lists"), [&] {
             ds->open();
-        } catch (const db::DbError &e) {
-            ShowErrorMessage(e.message(), QStringLiteral("opening the member pick lists"));
-        }
+        });
         lists.push_back(std::move(ds));
     }
     QList<ui::FieldDef> defs;
@@ -1023,13 +1005,12 @@ void TMemberForm::applyCustomFields(bool national)
 {
     QMap<QString, CustomFieldShow> fields;
     QString nationalId = QStringLiteral("National ID");
-    try {
-        db::Transaction tr(MaindataModule().MainFIBDatabase, db::TransactionOptions::readOnlyCommitted());
-        fields = MemberCustomFields(tr, national, national ? nullptr : &nationalId);
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("reading the custom fields"));
+    if (!RunCommand(QStringLiteral("reading the custom fields"), [&] {
+            fields = db::readOnly(MaindataModule().MainFIBDatabase, [&](db::Transaction &tr) {
+                return MemberCustomFields(tr, national, national ? nullptr : &nationalId);
+            });
+        }))
         return;
-    }
     auto setShown = [this](const QString &column, bool shown, const QString &caption) {
         QWidget *e = editor(column);
         if (!e)
@@ -1078,12 +1059,10 @@ void TMemberForm::SetUpCustomFields() { applyCustomFields(false); }
 
 void TMemberForm::SetUpNationalCustomFields()
 {
-    try {
+    RunCommand(QStringLiteral("reading the custom field lists"), [&] {
         for (auto &ds : nationalLookups_)
             ds->refresh();
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("reading the custom field lists"));
-    }
+    });
     applyCustomFields(true);
 }
 
@@ -1358,15 +1337,13 @@ void TMemberForm::LoadClearances()
 void TMemberForm::LoadTribunal()
 {
     ui::WaitCursor hourglass;
-    try {
+    RunCommand(QStringLiteral("reading the member's tribunal records"), [&] {
         FIBTribunalQuery.close();
         FIBTribunalQuery.setParam(QStringLiteral("PlayerID"), FIBMemberQuery.value(QStringLiteral("PLAYER_ID")));
         FIBTribunalQuery.open();
         if (tribunalGrid_)
             tribunalGrid_->resizeColumnsToContents();
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("reading the member's tribunal records"));
-    }
+    });
     hourglass.restore();
 }
 
@@ -1418,13 +1395,11 @@ void TMemberForm::LoadTeamHistory()
 
 void TMemberForm::LoadGameHistory()
 {
-    try {
+    RunCommand(QStringLiteral("reading the member's games"), [&] {
         FIBPlayerGameQuery.close();
         FIBPlayerGameQuery.setParam(QStringLiteral("PlayerID"), FIBMemberQuery.value(QStringLiteral("PLAYER_ID")));
         FIBPlayerGameQuery.open();
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("reading the member's games"));
-    }
+    });
     if (teamsGrid_ && FIBPlayerTeamsQuery.isOpen() && !FIBPlayerTeamsQuery.isEmpty())
         teamsGrid_->setCurrentIndex(teamsGrid_->model()->index(0, 0));
     if (showTeamGames_)
@@ -1433,15 +1408,13 @@ void TMemberForm::LoadGameHistory()
 
 void TMemberForm::LoadPermits()
 {
-    try {
+    RunCommand(QStringLiteral("reading the member's permits"), [&] {
         for (db::DataSet *ds : {&FIBPermitQuery, &FIBPermitHistoryQuery}) {
             ds->close();
             ds->setParam(QStringLiteral("PlayerID"), FIBMemberQuery.value(QStringLiteral("PLAYER_ID")));
             ds->open();
         }
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("reading the member's permits"));
-    }
+    });
     const bool any = FIBPermitQuery.isOpen() && !FIBPermitQuery.isEmpty();
     for (const char *name : {"btnSmallEditPermit", "btnSmallDeletePermit"})
         if (auto *b = findChild<QPushButton *>(QString::fromLatin1(name)))
@@ -1470,13 +1443,11 @@ void TMemberForm::openPermit(int permitId)
 {
     // The permit is kept or dropped with the member.
     bool saved = false;
-    try {
+    RunCommand(QStringLiteral("updating permit data"), [&] {
         TEditPermitForm dialog(writeTransaction(), this);
         dialog.OpenPermit(permitId, FIBMemberQuery.value(QStringLiteral("PLAYER_ID")).toInt());
         saved = dialog.exec() == 1;
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("updating permit data"));
-    }
+    });
     if (saved)
         LoadPermits();
 }

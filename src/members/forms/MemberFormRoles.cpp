@@ -163,10 +163,11 @@ bool editingState(const db::DataSet &ds)
     return ds.isOpen() && (ds.state() == db::DataSetState::Edit || ds.state() == db::DataSetState::Insert);
 }
 
-bool refused(void (*check)(), const std::function<void(const std::exception &)> &show)
+// Asks for the kinds of write with no area; a refusal is shown by Show.
+bool refused(unsigned kinds, const std::function<void(const std::exception &)> &show)
 {
     try {
-        check();
+        CheckWrite(NoArea, kinds);
         return false;
     } catch (const std::exception &e) {
         show(e);
@@ -285,11 +286,9 @@ void TMemberForm::buildRolePages()
                 const int code = EditCodesDialog(MaindataModule().MainFIBDatabase, -17, true, false);
                 if (code < 1)
                     return;
-                try {
+                RunCommand(QStringLiteral("reading the match official types"), [&] {
                     FIBUmpireTypeQuery.refresh();
-                } catch (const db::DbError &e) {
-                    ShowErrorMessage(e.message(), QStringLiteral("reading the match official types"));
-                }
+                });
                 if (editingState(FIBUmpireQuery))
                     FIBUmpireQuery.setValue(QStringLiteral("UMPIRETYPE"), code);
                 for (const auto &b : roleBindings_)
@@ -461,11 +460,9 @@ void TMemberForm::roleTabShown(QWidget *tab)
     if (name == QLatin1String("tabCoach"))
         OpenCoachDetails();
     if (name == QLatin1String("tabMatchOfficial")) {
-        try {
+        RunCommand(QStringLiteral("reading the match official types"), [&] {
             FIBUmpireTypeQuery.refresh();
-        } catch (const db::DbError &e) {
-            ShowErrorMessage(e.message(), QStringLiteral("reading the match official types"));
-        }
+        });
         // The accreditations are read again at every showing.
         if (FIBMemberQuery.isOpen())
             LoadRoleList(RoleList::UmpAccred);
@@ -498,7 +495,7 @@ void TMemberForm::OpenCoachDetails()
 {
     if (coachLoaded_ || !ui::isTrueValue(FIBMemberQuery.value(QStringLiteral("COACH"))))
         return;
-    try {
+    RunCommand(QStringLiteral("reading the coach details"), [&] {
         const QVariant id = FIBMemberQuery.value(QStringLiteral("PLAYER_ID"));
         FIBCoachQuery.close();
         FIBCoachQuery.setParam(QStringLiteral("ID"), id);
@@ -513,9 +510,7 @@ void TMemberForm::OpenCoachDetails()
             FIBCoachQuery.edit();
         }
         coachLoaded_ = true;
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("reading the coach details"));
-    }
+    });
     for (const auto &b : roleBindings_)
         b->revert();
 }
@@ -524,7 +519,7 @@ void TMemberForm::OpenUmpireDetails()
 {
     if (umpireLoaded_)
         return;
-    try {
+    RunCommand(QStringLiteral("reading the match official details"), [&] {
         const QVariant id = FIBMemberQuery.value(QStringLiteral("PLAYER_ID"));
         FIBUmpireQuery.close();
         FIBUmpireQuery.setParam(QStringLiteral("ID"), id);
@@ -540,9 +535,7 @@ void TMemberForm::OpenUmpireDetails()
             FIBUmpireQuery.edit();
         }
         umpireLoaded_ = true;
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("reading the match official details"));
-    }
+    });
     for (const auto &b : roleBindings_)
         b->revert();
 }
@@ -559,7 +552,7 @@ void TMemberForm::reloadRoleList(RoleList list, const QVariant &keepKey)
     const RoleListDef &d = def(list);
     db::DataSet &ds = *roleQueries_[int(list)];
     ui::WaitCursor hourglass;
-    try {
+    RunCommand(QStringLiteral("reading the member's roles"), [&] {
         ds.close();
         ds.setParam(QStringLiteral("MemberID"), FIBMemberQuery.value(QStringLiteral("PLAYER_ID")));
         if (d.codeType != 0 && list != RoleList::CoachTeams)
@@ -570,9 +563,7 @@ void TMemberForm::reloadRoleList(RoleList list, const QVariant &keepKey)
         const QString keyField = d.codeType != 0 ? QStringLiteral("OFFICIALID") : QStringLiteral("ACCREDITATIONID");
         if (keepKey.isValid() && ds.locate(keyField, keepKey, 0) && roleGrids_[int(list)])
             roleGrids_[int(list)]->selectRow(ds.recNo() - 1);
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("reading the member's roles"));
-    }
+    });
     hourglass.restore();
     const bool any = ds.isOpen() && !ds.isEmpty();
     for (const char *action : {"Edit", "Delete"})
@@ -593,18 +584,16 @@ bool TMemberForm::currentRoleRow(RoleList list)
 void TMemberForm::AddRoleRow(RoleList list)
 {
     const auto show = [this](const std::exception &e) { showRefusal(e); };
-    if (refused(&CheckAddRight, show))
+    if (refused(wkAdd, show))
         return;
     const RoleListDef &d = def(list);
     const int memberId = FIBMemberQuery.value(QStringLiteral("PLAYER_ID")).toInt();
     if (d.personType != 0) {
-        try {
+        RunCommand(QStringLiteral("updating accreditation data"), [&] {
             TPlayerDiscForm dialog(writeTransaction(), this);
             dialog.OpenAccreditation(memberId, d.personType, -1);
             dialog.exec();
-        } catch (const db::DbError &e) {
-            ShowErrorMessage(e.message(), QStringLiteral("updating accreditation data"));
-        }
+        });
         reloadRoleList(list);
         return;
     }
@@ -665,7 +654,7 @@ void TMemberForm::EditRoleRow(RoleList list)
     const auto show = [this](const std::exception &e) { showRefusal(e); };
     if (!currentRoleRow(list))
         return;
-    if (refused(&CheckEditRight, show))
+    if (refused(wkEdit, show))
         return;
     const RoleListDef &d = def(list);
     db::DataSet &ds = *roleQueries_[int(list)];
@@ -701,7 +690,7 @@ void TMemberForm::DeleteRoleRow(RoleList list)
     const auto show = [this](const std::exception &e) { showRefusal(e); };
     if (!currentRoleRow(list))
         return;
-    if (refused(&CheckDeleteRight, show))
+    if (refused(wkDelete, show))
         return;
     const RoleListDef &d = def(list);
     db::DataSet &ds = *roleQueries_[int(list)];
@@ -765,7 +754,7 @@ void TMemberForm::UmpireGamesQueryRefresh()
 {
     const int memberId = FIBMemberQuery.value(QStringLiteral("PLAYER_ID")).toInt();
     ui::WaitCursor hourglass;
-    try {
+    RunCommand(QStringLiteral("reading the match official's games"), [&] {
         FIBUmpireGamesQuery.close();
         FIBUmpireGamesQuery.setParam(QStringLiteral("MemberID"), memberId);
         FIBUmpireGamesQuery.open();
@@ -776,9 +765,7 @@ void TMemberForm::UmpireGamesQueryRefresh()
         const double figures[] = {money.Current, money.Historical, money.Payments, money.Balance()};
         for (int i = 0; i < 4; ++i)
             paymentSummary_[i]->setText(moneyText(figures[i]));
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("reading the match official's games"));
-    }
+    });
     hourglass.restore();
     updatePaymentButtons();
 }
@@ -799,7 +786,7 @@ void TMemberForm::updatePaymentButtons()
 void TMemberForm::AddPaymentClick()
 {
     const auto show = [this](const std::exception &e) { showRefusal(e); };
-    if (refused(&CheckAddRight, show) || refused(&CheckEditRight, show))
+    if (refused(wkAdd | wkEdit, show))
         return;
     if (!umpirePaymentWindow()) {
         ui::dialogs().message(QStringLiteral("The match official payment dialog is not available yet."));
@@ -831,7 +818,7 @@ void TMemberForm::EditPaymentClick()
     const auto show = [this](const std::exception &e) { showRefusal(e); };
     if (!FIBUmpirePaymentsQuery.isOpen() || FIBUmpirePaymentsQuery.isEmpty())
         return;
-    if (refused(&CheckEditRight, show))
+    if (refused(wkEdit, show))
         return;
     if (!umpirePaymentWindow()) {
         ui::dialogs().message(QStringLiteral("The match official payment dialog is not available yet."));
@@ -860,7 +847,7 @@ void TMemberForm::DeletePaymentClick()
     const auto show = [this](const std::exception &e) { showRefusal(e); };
     if (!FIBUmpirePaymentsQuery.isOpen() || FIBUmpirePaymentsQuery.isEmpty())
         return;
-    if (refused(&CheckDeleteRight, show))
+    if (refused(wkDelete, show))
         return;
     if (paymentsGrid_ && paymentsGrid_->currentIndex().isValid())
         FIBUmpirePaymentsQuery.setRecNo(paymentsGrid_->currentIndex().row() + 1);

@@ -58,6 +58,13 @@ QString signedInUser()
     return MaindataModule().UserID.isEmpty() ? UserRights().UserID : MaindataModule().UserID;
 }
 
+// How a bulk action shows what stopped it: a database failure "in <Where>",
+// any other failure its message alone; nothing of the action is kept.
+CommandFailures shownAll(const QString &where)
+{
+    return {.where = where, .shows = CommandShows::Everything};
+}
+
 // A member clearance's member back to none when the command ends.
 struct ClearanceMemberReset {
     ~ClearanceMemberReset() { Globals().ClearanceMemberID = 0; }
@@ -271,20 +278,6 @@ void TMemberListBulkCommands::reload()
     list_.RefreshMemberList(list_.filters_.MemberListWhere, false);
 }
 
-bool TMemberListBulkCommands::inTransaction(const QString &what, const std::function<void(db::Transaction &)> &work)
-{
-    try {
-        db::inAction(list_.conn_, work);
-        return true;
-    } catch (const db::DbError &e) {
-        // The transaction rolled back as it went out of scope: nothing of the action stays.
-        ShowErrorMessage(e.message(), what);
-    } catch (const std::exception &e) {
-        ui::dialogs().message(FailureMessage(e), ui::Icon::Error);
-    }
-    return false;
-}
-
 // ------------------------------------------------------------------ status
 
 void TMemberListBulkCommands::FinancialClick(bool financial)
@@ -302,7 +295,7 @@ void TMemberListBulkCommands::FinancialClick(bool financial)
     int changed = 0;
     {
         ui::WaitCursor wait;
-        if (!inTransaction(QStringLiteral("changing the financial status"),
+        if (!RunAction(shownAll(QStringLiteral("changing the financial status")), list_.conn_,
                            [&](db::Transaction &tr) { changed = SetMembersFinancial(tr, ids, financial); }))
             return list_.RefocusSearchBox();
     }
@@ -333,7 +326,7 @@ void TMemberListBulkCommands::walkRecordStatus(
     {
         ui::WaitCursor wait;
         ScopedMemberWait window(nullptr);
-        if (!inTransaction(where, [&](db::Transaction &tr) { result = walk(tr, ids, window.progress()); }))
+        if (!RunAction(shownAll(where), list_.conn_, [&](db::Transaction &tr) { result = walk(tr, ids, window.progress()); }))
             return list_.RefocusSearchBox();
     }
     reload();
@@ -379,7 +372,7 @@ void TMemberListBulkCommands::UpdateMemberStatus(int kind)
     const int seasonId = list_.SeasonBox->currentIndex() >= 0 ? list_.SeasonBox->currentData().toInt() : -1;
     {
         ui::WaitCursor wait;
-        if (!inTransaction(QStringLiteral("changing the status of members"),
+        if (!RunAction(shownAll(QStringLiteral("changing the status of members")), list_.conn_,
                            [&](db::Transaction &tr) { AssignMemberStatus(tr, ids, kind, seasonId); }))
             return list_.RefocusSearchBox();
     }
@@ -425,7 +418,7 @@ void TMemberListBulkCommands::RegisterInSeasonClick(SeasonRole role)
                                       list_.seasonView_ ? value(row, QStringLiteral("SEASON_ID")).toInt() : 0};
     {
         ui::WaitCursor wait;
-        if (!inTransaction(QStringLiteral("registering members in the season"),
+        if (!RunAction(shownAll(QStringLiteral("registering members in the season")), list_.conn_,
                            [&](db::Transaction &tr) { RegisterMembersInSeason(tr, seasonRows, seasonId, role); }))
             return;
     }
@@ -455,7 +448,7 @@ void TMemberListBulkCommands::MailingListClick(bool add)
     int changed = 0;
     {
         ui::WaitCursor wait;
-        if (!inTransaction(QStringLiteral("changing the mailing list"),
+        if (!RunAction(shownAll(QStringLiteral("changing the mailing list")), list_.conn_,
                            [&](db::Transaction &tr) { changed = SetMembersOnMailingList(tr, ids, add); }))
             return list_.RefocusSearchBox();
     }
@@ -488,7 +481,7 @@ void TMemberListBulkCommands::LetterCaseClick(const QString &caption, const QStr
     {
         ui::WaitCursor wait;
         ScopedMemberWait window(nullptr);
-        if (!inTransaction(QStringLiteral("changing the letter case of members"), [&](db::Transaction &tr) {
+        if (!RunAction(shownAll(QStringLiteral("changing the letter case of members")), list_.conn_, [&](db::Transaction &tr) {
                 RecaseMemberColumn(tr, column, letterCase, &window.progress());
             }))
             return;
@@ -509,7 +502,7 @@ void TMemberListBulkCommands::PlayerActiveClick(bool active)
                                    .arg(active ? QStringLiteral("active") : QStringLiteral("inactive"))))
         return;
     ui::WaitCursor wait;
-    inTransaction(QStringLiteral("changing the player status"),
+    RunAction(shownAll(QStringLiteral("changing the player status")), list_.conn_,
                   [&](db::Transaction &tr) { SetPlayerActiveFlags(tr, ids, active); });
     reload();
 }
@@ -564,7 +557,7 @@ void TMemberListBulkCommands::AssignToClubClick()
     int changed = 0;
     {
         ui::WaitCursor wait;
-        if (!inTransaction(QStringLiteral("assigning members to a club"), [&](db::Transaction &tr) {
+        if (!RunAction(shownAll(QStringLiteral("assigning members to a club")), list_.conn_, [&](db::Transaction &tr) {
                 changed = AssignMembersToClub(tr, ids, clubId, ClubWay(way), 0);
             }))
             return;
@@ -605,7 +598,7 @@ void TMemberListBulkCommands::ApplyPackageClick()
     }
     {
         ui::WaitCursor wait;
-        if (!inTransaction(QStringLiteral("applying the membership package"), [&](db::Transaction &tr) {
+        if (!RunAction(shownAll(QStringLiteral("applying the membership package")), list_.conn_, [&](db::Transaction &tr) {
                 ApplyPackageToMembers(tr, ids, clearing ? 0 : packageId);
             }))
             return reload();
@@ -627,7 +620,7 @@ void TMemberListBulkCommands::SetPackageExpiryClick()
     const QDate expiry = pickDate(QStringLiteral("Please select expiry date for member package"));
     if (!expiry.isValid())
         return;
-    if (!inTransaction(QStringLiteral("setting the package expiry date"),
+    if (!RunAction(shownAll(QStringLiteral("setting the package expiry date")), list_.conn_,
                        [&](db::Transaction &tr) { SetMembersPackageExpiry(tr, ids, expiry); }))
         return;
     ui::dialogs().message(QStringLiteral("Membership package expiry date  has been applied to %1 members.").arg(ids.size()));
@@ -653,7 +646,7 @@ void TMemberListBulkCommands::TagClick()
     {
         ui::WaitCursor wait;
         ScopedMemberWait window(nullptr);
-        if (!inTransaction(QStringLiteral("tagging members"),
+        if (!RunAction(shownAll(QStringLiteral("tagging members")), list_.conn_,
                            [&](db::Transaction &tr) { result = TagMembers(tr, ids, tagId, window.progress()); }))
             return list_.RefocusSearchBox();
     }
@@ -692,7 +685,7 @@ void TMemberListBulkCommands::UntagClick()
         return;
     QString name;
     ui::WaitCursor wait;
-    if (!inTransaction(QStringLiteral("untagging members"), [&](db::Transaction &tr) {
+    if (!RunAction(shownAll(QStringLiteral("untagging members")), list_.conn_, [&](db::Transaction &tr) {
             UntagMembers(tr, ids, tagId);
             name = TagName(tr, tagId);
         }))
@@ -711,10 +704,7 @@ void TMemberListBulkCommands::EmailClick()
     QStringList addresses;
     mail::RecipientArguments recipients;
     try {
-        {
-            db::Transaction tr(list_.conn_, db::TransactionOptions::readOnlyCommitted());
-            addresses = MemberEmailAddresses(tr, ids);
-        }
+        addresses = db::readOnly(list_.conn_, [&](db::Transaction &tr) { return MemberEmailAddresses(tr, ids); });
         if (addresses.isEmpty())
             throw EPYCException(QStringLiteral("No selected members have an email address, please select again"));
         recipients = mail::GroupEmailRecipients(list_.conn_, addresses);
@@ -789,7 +779,7 @@ void TMemberListBulkCommands::DeleteClick()
     MemberWalkResult result;
     {
         ScopedMemberWait window(nullptr);
-        if (!inTransaction(QStringLiteral("deleting member data"), [&](db::Transaction &tr) {
+        if (!RunAction(shownAll(QStringLiteral("deleting member data")), list_.conn_, [&](db::Transaction &tr) {
                 result = DeleteMembers(tr, ids, signedInUser(), window.progress());
             })) {
             reload();
@@ -828,7 +818,7 @@ void TMemberListBulkCommands::PhotoClick()
     takePhoto(&list_, [this, list, playerId](const QByteArray &jpeg) {
         if (!list)
             return;
-        if (inTransaction(QStringLiteral("storing the member photo"),
+        if (RunAction(shownAll(QStringLiteral("storing the member photo")), list_.conn_,
                           [&](db::Transaction &tr) { SaveMemberPhoto(tr, playerId, jpeg); })) {
             reload();
             list_.selectMember(playerId);

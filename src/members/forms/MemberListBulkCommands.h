@@ -95,7 +95,6 @@ private:
     void reload();
     // Runs Work in one transaction: committed when it returns, rolled back
     // and shown when it throws. False after a failure.
-    bool inTransaction(const QString &what, const std::function<void(db::Transaction &)> &work);
     QAction *addEntry(QMenu *menu, const QString &caption, std::function<void()> run);
 
     TEditPlayerForm &list_;

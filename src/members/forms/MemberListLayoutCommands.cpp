@@ -651,12 +651,8 @@ void TEditPlayerForm::ExportGridClick(int format)
 
 void TEditPlayerForm::ExportMemberPhotosClick()
 {
-    if (!UserRights().HasRight(raExport)) {
-        ui::dialogs().message(QStringLiteral("You do not have access rights to this area. Please contact your system "
-                                             "administrator for more information."),
-                              ui::Icon::Error);
+    if (!AllowedWrite(raExport))
         return;
-    }
     SelectedMemberIDs.clear();
     CollectSelectedMemberIDs();
     const QStringList ids = SelectedMemberIDs;

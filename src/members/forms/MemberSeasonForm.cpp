@@ -44,11 +44,9 @@ TMemberSeasonForm::TMemberSeasonForm(db::Transaction &tr, QWidget *parent)
     FIBAgeGroupQuery.setSelectSql(AgeGroupChoicesSql());
     FIBPackageQuery.setSelectSql(PackageChoicesSql());
     for (db::DataSet *ds : {&FIBMemberSeasonQuery, &FIBClubsQuery, &FIBAgeGroupQuery, &FIBPackageQuery}) {
-        try {
+        RunCommand(QStringLiteral("opening the member season"), [&] {
             ds->open();
-        } catch (const db::DbError &e) {
-            ShowErrorMessage(e.message(), QStringLiteral("opening the member season"));
-        }
+        });
     }
 
     auto *main = new QVBoxLayout(this);
@@ -111,11 +109,9 @@ TMemberSeasonForm::TMemberSeasonForm(db::Transaction &tr, QWidget *parent)
     auto quickEdit = [this](const QString &command, const QString &caption, db::DataSet &list) {
         bindings_->submit();
         RunMemberWindowCommand(command, caption);
-        try {
+        RunCommand(QStringLiteral("reading the list"), [&] {
             list.refresh();
-        } catch (const db::DbError &e) {
-            ShowErrorMessage(e.message(), QStringLiteral("reading the list"));
-        }
+        });
         bindings_->revert();
     };
     connect(ageGroups, &QPushButton::clicked, this, [this, quickEdit] {
@@ -194,11 +190,9 @@ void TMemberSeasonForm::OpenMemberSeason(bool showClubChoice, const QString &mem
 void TMemberSeasonForm::applyOtherRoles()
 {
     OtherRoleSettings settings;
-    try {
+    RunCommand(QStringLiteral("reading the custom role settings"), [&] {
         settings = ReadOtherRoleSettings(tr_);
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("reading the custom role settings"));
-    }
+    });
     for (int n = 0; n < 2; ++n) {
         const bool use = settings.Use[n];
         const QString &name = settings.Name[n];
@@ -231,13 +225,11 @@ void TMemberSeasonForm::OKBtnClick()
         ui::dialogs().message(problem, ui::Icon::Warning);
         return;
     }
-    try {
-        if (FIBMemberSeasonQuery.state() == db::DataSetState::Edit)
-            FIBMemberSeasonQuery.post();
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("updating season data"));
+    if (!RunCommand(QStringLiteral("updating season data"), [&] {
+            if (FIBMemberSeasonQuery.state() == db::DataSetState::Edit)
+                FIBMemberSeasonQuery.post();
+        }))
         return;
-    }
     done(1);
 }
 

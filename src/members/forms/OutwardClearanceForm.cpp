@@ -88,12 +88,10 @@ void TOutwardClearanceForm::prepared()
                          QStringLiteral("ClubsforClearances1Click"), toFromClubs_, [this] {
                              if (!AllowedWrite(NoArea, wkAdd))
                                  return false;
-                             try {
-                                 if (clearance_.isNull(QStringLiteral("TOFROM")))
-                                     throw EPYCException(
-                                         QStringLiteral("Please select the \"League To\" before adding a new club"));
-                             } catch (const EPYCException &e) {
-                                 ui::dialogs().message(e.message(), ui::Icon::Error);
+                             if (clearance_.isNull(QStringLiteral("TOFROM"))) {
+                                 ui::dialogs().message(
+                                     QStringLiteral("Please select the \"League To\" before adding a new club"),
+                                     ui::Icon::Error);
                                  return false;
                              }
                              return true;

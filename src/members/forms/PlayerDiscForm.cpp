@@ -42,11 +42,9 @@ TPlayerDiscForm::TPlayerDiscForm(db::Transaction &tr, QWidget *parent)
                             &FIBClassQuery}) {
         if (ds != &FIBAccreditationQuery)
             ds->setUpdateMode(db::UpdateMode::ReadOnly);
-        try {
+        RunCommand(QStringLiteral("opening the accreditation"), [&] {
             ds->open();
-        } catch (const db::DbError &e) {
-            ShowErrorMessage(e.message(), QStringLiteral("opening the accreditation"));
-        }
+        });
     }
 
     auto *main = new QVBoxLayout(this);
@@ -128,7 +126,7 @@ void TPlayerDiscForm::OpenAccreditation(int playerId, int personType, int accred
         if (w)
             w->setVisible(discipline);
     QString name;
-    try {
+    RunCommand(QStringLiteral("opening the accreditation"), [&] {
         FIBSportsQuery.refresh();
         for (int type : {-35, -15, -32, -2})
             codeList(type)->refresh();
@@ -155,9 +153,7 @@ void TPlayerDiscForm::OpenAccreditation(int playerId, int personType, int accred
             if (FIBAccreditationQuery.value(QStringLiteral("ISACTIVE")).toString().trimmed().isEmpty())
                 FIBAccreditationQuery.setValue(QStringLiteral("ISACTIVE"), QStringLiteral("T"));
         }
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("opening the accreditation"));
-    }
+    });
     member_->setText(QStringLiteral("%1 (%2)").arg(name).arg(playerId));
     if (QWidget *sport = bindings_->editor(QStringLiteral("SPORTID")))
         sport->setFocus();
