@@ -92,11 +92,12 @@ QString OfficialRecordSql()
 
 QVariant MemberOnlineId(db::Connection &connection, int playerId)
 {
-    db::Transaction tr(connection, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, QStringLiteral("Select OnlineID from Playraw where Player_ID=:ID"));
-    q.setParam(QStringLiteral("ID"), playerId);
-    q.open();
-    return q.eof() ? QVariant() : q.asVariant(0);
+    return db::readOnly(connection, [&](db::Transaction &tr) {
+        db::Query q(tr, QStringLiteral("Select OnlineID from Playraw where Player_ID=:ID"));
+        q.setParam(QStringLiteral("ID"), playerId);
+        q.open();
+        return q.eof() ? QVariant() : q.asVariant(0);
+    });
 }
 
 QString OfficialPositionsSql(const QString &language, bool coachingOnly)
@@ -163,11 +164,8 @@ void FlagOfficialMember(db::Transaction &tr, int playerId, int codeType, bool co
 bool AskAndEndOfficial(db::Connection &conn, int officialId, const QString &name, const QString &position,
                        const QString &verb)
 {
-    db::Transaction tr(conn);
-    db::TransactionGuard action(tr);
-    auto result = AskAndEndOfficial(tr, officialId, name, position, verb);
-    action.commit();
-    return result;
+    return db::inAction(conn,
+                        [&](db::Transaction &tr) { return AskAndEndOfficial(tr, officialId, name, position, verb); });
 }
 
 bool AskAndEndOfficial(db::Transaction &tr, int officialId, const QString &name, const QString &position,
