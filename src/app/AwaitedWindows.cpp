@@ -96,8 +96,6 @@ const QList<THookProbe> &InstallableHooks()
                        [](MatchOfficialDetailsWindow w) { return SetMatchOfficialDetailsWindow(std::move(w)); });
         p << swapProbe(QStringLiteral("SetMatchOfficialAllocationWindow"),
                        [](MatchOfficialWindow w) { return SetMatchOfficialAllocationWindow(std::move(w)); });
-        p << refProbe(QStringLiteral("TUmpirePay::GradesWindow"),
-                      []() -> auto & { return organisation::TUmpirePay::GradesWindow(); });
         p << swapProbe(QStringLiteral("TFixtureWizardForm::SetTeamHomeVenuesWindow"), [](std::function<void(int)> w) {
             return TFixtureWizardForm::SetTeamHomeVenuesWindow(std::move(w));
         });
@@ -107,9 +105,6 @@ const QList<THookProbe> &InstallableHooks()
         p << refProbe(QStringLiteral("VenueWindowHooks().showMember"), []() -> auto & { return VenueWindowHooks().showMember; });
         p << refProbe(QStringLiteral("VenueWindowHooks().pickFromList"),
                       []() -> auto & { return VenueWindowHooks().pickFromList; });
-        p << swapProbe(QStringLiteral("SetRegisterPlayerWindow"), [](organisation::RegisterPlayerWindow w) {
-            return organisation::SetRegisterPlayerWindow(std::move(w));
-        });
         p << swapProbe(QStringLiteral("SetNewMemberWindow"),
                        [](competitions::NewMemberWindow w) { return competitions::SetNewMemberWindow(std::move(w)); });
         p << swapProbe(QStringLiteral("TMatchOfficialsPage::SetAddOfficialWindow"),
@@ -153,9 +148,6 @@ const QList<THookProbe> &InstallableHooks()
                        [](MemberWindowCommand c) { return SetMemberWindowCommand(std::move(c)); });
         p << swapProbe(QStringLiteral("SetMemberWaitWindowFactory"),
                        [](MemberWaitWindowFactory f) { return SetMemberWaitWindowFactory(std::move(f)); });
-        p << swapProbe(QStringLiteral("SetTeamFormCommand"), [](organisation::TeamFormCommand c) {
-            return organisation::SetTeamFormCommand(std::move(c));
-        });
         p << swapProbe(QStringLiteral("SetMatchImportFileCommand"), [](results::PickerMatchCommand c) {
             return results::SetMatchImportFileCommand(std::move(c));
         });

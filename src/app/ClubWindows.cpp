@@ -8,14 +8,57 @@
 #include "organisation/forms/EditClubForm.h"
 #include "organisation/forms/LeaguesForms.h"
 #include "organisation/forms/OfficialForm.h"
+#include "organisation/forms/OrganisationOuterWindows.h"
 #include "members/MemberServices.h"
 #include "members/forms/MemberForm.h"
+#include "import/forms/ImportForm.h"
+#include "app/ImportWindows.h"
+#include "results/forms/RegisterPlayerForm2.h"
 #include "reports/forms/ParamExpertForm.h"
 
 namespace pennant {
 
+namespace {
+
+// The windows of the rest of the program that the organisation windows open.
+class OrganisationWindowsOfTheProgram final : public organisation::OrganisationOuterWindows {
+public:
+    int editCodes(int codeType, bool selectMode, bool coaching) override
+    {
+        return EditCodesDialog(MaindataModule().MainFIBDatabase, codeType, selectMode, coaching);
+    }
+    void importPostcodes() override
+    {
+        TImportForm form(AppImportWindows());
+        form.SetImportKind(2);
+        form.exec();
+    }
+    void showGrades() override { MainCommands().Run(QStringLiteral("Grades1Click")); }
+    void showEntityAdministration(int kind) override
+    {
+        switch (kind) {
+        case organisation::EntityLeague: MainCommands().Run(QStringLiteral("Leagues1Click")); break;
+        case organisation::EntityClub: MainCommands().Run(QStringLiteral("Clubs1Click")); break;
+        case organisation::EntityTeam: MainCommands().Run(QStringLiteral("Teams1Click")); break;
+        case organisation::EntityVenue: MainCommands().Run(QStringLiteral("VenueAdministrationClick")); break;
+        default: break;
+        }
+    }
+    void registerPlayers(int clubId, int compId, int teamId) override
+    {
+        results::ShowRegisterPlayerForTeam(clubId, compId, teamId);
+    }
+    void showClubs() override { MainCommands().Run(QStringLiteral("Clubs1Click")); }
+    void showVenues() override { MainCommands().Run(QStringLiteral("VenueAdministrationClick")); }
+    void showCategories() override { MainCommands().Run(QStringLiteral("Categories1Click")); }
+};
+
+} // namespace
+
 void InstallClubWindows()
 {
+    static OrganisationWindowsOfTheProgram outerWindows;
+    organisation::InstallOrganisationOuterWindows(&outerWindows);
     using namespace organisation;
     TMainCommands &commands = MainCommands();
     auto clubList = [](const QString &kind) {
@@ -73,15 +116,6 @@ void InstallClubWindows()
         for (const QString &line : picked.toString().split(u'\n', Qt::SkipEmptyParts))
             ids << line.trimmed().toInt();
         return ids;
-    };
-    TEditOfficialForm::AddEntityWindow() = [](int kind) {
-        switch (kind) {
-        case EntityLeague: MainCommands().Run(QStringLiteral("Leagues1Click")); break;
-        case EntityClub: MainCommands().Run(QStringLiteral("Clubs1Click")); break;
-        case EntityTeam: MainCommands().Run(QStringLiteral("Teams1Click")); break;
-        case EntityVenue: MainCommands().Run(QStringLiteral("VenueAdministrationClick")); break;
-        default: break;
-        }
     };
 }
 

@@ -49,11 +49,6 @@ void InstallImportWindows()
         form.SetImportKind(kind);
         form.exec();
     });
-    organisation::TEditPostcodeForm::SetImporter([] {
-        TImportForm form(AppImportWindows());
-        form.SetImportKind(2);
-        form.exec();
-    });
     SetGameImporterWindow([] {
         gameimport::TGameImporterForm form(MaindataModule().MainFIBDatabase, StatsModule(),
                                            QApplication::activeWindow());

@@ -36,7 +36,6 @@ void InstallMatchOfficialWindows()
         TUmpirePay form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
         form.exec();
     });
-    TUmpirePay::GradesWindow() = [] { MainCommands().Run(QStringLiteral("Grades1Click")); };
     fixtures::SetMatchOfficialAllocationWindow(OpenAllocation);
     fixtures::SetMatchOfficialDetailsWindow([](int, int matchId, int memberId, bool addMode) {
         ShowAllocationDetails(MaindataModule().MainFIBDatabase, matchId, memberId, addMode);

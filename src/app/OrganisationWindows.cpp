@@ -81,9 +81,6 @@ void InstallOrganisationWindows(TPennantryMainForm &mainForm)
             return std::nullopt;
         return PostcodePick{form.GetPostcode(), form.GetSuburb()};
     });
-    TGradesForm::SetLevelChooser([](int codeType, bool selectMode, bool coaching) {
-        return EditCodesDialog(MaindataModule().MainFIBDatabase, codeType, selectMode, coaching);
-    });
     commands.SetCodesEditor([](int codeType) { EditCodesDialog(MaindataModule().MainFIBDatabase, codeType, false, false); });
 }
 

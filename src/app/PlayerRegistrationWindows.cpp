@@ -15,8 +15,6 @@ void InstallPlayerRegistrationWindows()
     results::TCricketResultsForm::RegisterPlayerOpener() = [](results::TCricketResultsForm &scorecard, int team) {
         results::ShowRegisterPlayerForScorecard(scorecard, team);
     };
-    organisation::SetRegisterPlayerWindow(
-        [](int clubId, int compId, int teamId) { results::ShowRegisterPlayerForTeam(clubId, compId, teamId); });
 }
 
 } // namespace pennant

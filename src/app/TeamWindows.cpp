@@ -41,7 +41,6 @@ bool openTeam(int mode, int compId, int teamId, int newRecStatus, bool *addAnoth
 
 void InstallTeamWindows()
 {
-    organisation::SetTeamFormCommand([](const QString &name) { MainCommands().Run(name); });
     SetTeamAdministrationWindow([](int compId, int teamId) {
         openTeam(TTeamsForm::ModeEdit, compId, teamId, 1, nullptr);
     });

@@ -47,26 +47,6 @@ QStringList PlayerCandidateCaptions()
             QStringLiteral("Date of Birth"), QStringLiteral("Sex"), QStringLiteral("Club Name")};
 }
 
-int FindPlayerTeam(db::Transaction &tr, int player1Id, int player2Id)
-{
-    if (player2Id == 0)
-        return db::scalarInt(
-            tr,
-            QStringLiteral("Select first 1 Team_ID from Teams where TeamisPlayer='T' and PlayerID=:P and "
-                           "(Player2ID is Null or Player2ID=0) order by Team_ID"),
-            {player1Id});
-    return db::scalarInt(
-        tr,
-        QStringLiteral("Select first 1 Team_ID from Teams where TeamisPlayer='T' and ((PlayerID=:A and "
-                       "Player2ID=:B) or (PlayerID=:B2 and Player2ID=:A2)) order by Team_ID"),
-        {player1Id, player2Id, player2Id, player1Id});
-}
-
-int FindPlayerTeam(db::Connection &conn, int player1Id, int player2Id)
-{
-    return db::readOnly(conn, [&](db::Transaction &tr) { return FindPlayerTeam(tr, player1Id, player2Id); });
-}
-
 namespace {
 
 // Enters the player-team (TeamID 0: a new one); a row of it removed from the

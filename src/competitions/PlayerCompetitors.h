@@ -6,6 +6,7 @@
 // Each entry command is one transaction: a failure leaves the competition as
 // it was and passes to the caller as db::DbError.
 
+#include <organisation/TeamEntry.h>
 #include <platform/db/Connection.h>
 #include <platform/db/Transaction.h>
 
@@ -33,10 +34,8 @@ QString PlayerCandidatesSql(const QString &compSex);
 // The column captions of that list.
 QStringList PlayerCandidateCaptions();
 
-// The player-team of Player1 alone (Player2 0) or of the pair in either
-// order; 0 when there is none.
-int FindPlayerTeam(db::Transaction &tr, int player1Id, int player2Id);
-int FindPlayerTeam(db::Connection &conn, int player1Id, int player2Id);
+// The player-team of a member or a pair (organisation/TeamEntry.h).
+using organisation::FindPlayerTeam;
 
 // Called before each entry: Index from 1 of Count.
 using EntryProgress = std::function<void(int index, int count)>;

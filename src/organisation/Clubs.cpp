@@ -190,21 +190,19 @@ int CountCurrentClubMembers(db::Connection &conn, int clubId)
 
 int CountClubMembers(db::Connection &conn, int clubId)
 {
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, QStringLiteral("Select Count(p.Player_ID) from Playraw p join MemberClubs m "
-                                   "on p.Player_ID=m.Player_ID and m.RecStatus>=0 "
-                                   "where p.RecStatus>=0 and m.Club_ID=:ID"));
-    q.setParam(QStringLiteral("ID"), clubId);
-    q.open();
-    return q.eof() ? 0 : q.asVariant(0).toInt();
+    return db::readOnly(conn, [&](db::Transaction &tr) {
+        db::Query q(tr, QStringLiteral("Select Count(p.Player_ID) from Playraw p join MemberClubs m "
+                                       "on p.Player_ID=m.Player_ID and m.RecStatus>=0 "
+                                       "where p.RecStatus>=0 and m.Club_ID=:ID"));
+        q.setParam(QStringLiteral("ID"), clubId);
+        q.open();
+        return q.eof() ? 0 : q.asVariant(0).toInt();
+    });
 }
 
 void DeleteClub(db::Connection &conn, bool transfer, int clubId)
 {
-    db::Transaction tr(conn);
-    db::TransactionGuard action(tr);
-    DeleteClub(tr, transfer, clubId);
-    action.commit();
+    db::inAction(conn, [&](db::Transaction &tr) { DeleteClub(tr, transfer, clubId); });
 }
 
 void DeleteClub(db::Transaction &tr, bool transfer, int clubId)
@@ -275,10 +273,7 @@ QString CountryChoiceSql() { return QStringLiteral("Select CountryID, Name from 
 
 void DeleteLeague(db::Connection &conn, bool transfer, int leagueId)
 {
-    db::Transaction tr(conn);
-    db::TransactionGuard action(tr);
-    DeleteLeague(tr, transfer, leagueId);
-    action.commit();
+    db::inAction(conn, [&](db::Transaction &tr) { DeleteLeague(tr, transfer, leagueId); });
 }
 
 QString TourListSql() { return QStringLiteral("Select * from Tour t where t.Recstatus=1 order by t.Name"); }
@@ -336,8 +331,7 @@ bool LocateInDataSet(db::DataSet &dataSet, const QString &field, const QString &
 
 QVariant SettingsValue(db::Connection &conn, const QString &column)
 {
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    return idctrl(tr, column);
+    return db::readOnly(conn, [&](db::Transaction &tr) { return idctrl(tr, column); });
 }
 
 } // namespace pennant::organisation

@@ -1,6 +1,7 @@
 #include "organisation/CustomFields.h"
 
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 
 namespace pennant::organisation {
@@ -41,14 +42,13 @@ bool CustomFieldLocked(const QVariant &locked) { return locked.toString().trimme
 
 QString CustomFieldCaption(db::Connection &conn, int fieldId)
 {
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    tr.start();
-    db::Query q(tr, QStringLiteral("Select CustomName from CustomFields where FieldID=:F"));
-    q.setParams({fieldId});
-    q.open();
-    const QString caption = q.eof() || q.isNull(0) ? QString() : q.asVariant(0).toString();
-    tr.commit();
-    return caption;
+    return db::readOnly(conn, [&](db::Transaction &tr) {
+        db::Query q(tr, QStringLiteral("Select CustomName from CustomFields where FieldID=:F"));
+        q.setParams({fieldId});
+        q.open();
+        const QString caption = q.eof() || q.isNull(0) ? QString() : q.asVariant(0).toString();
+        return caption;
+    });
 }
 
 } // namespace pennant::organisation

@@ -21,8 +21,6 @@ namespace pennant::organisation {
 
 namespace {
 
-db::TransactionOptions reading() { return db::TransactionOptions::readOnlyCommitted(); }
-
 bool warnedYes(const QString &text) { return ui::dialogs().confirm(text, ui::Icon::Warning); }
 
 const char *const kDayColumns[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
@@ -32,21 +30,22 @@ const char *const kDayColumns[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "
 OfficialMatch ReadOfficialMatch(db::Connection &conn, int matchId)
 {
     OfficialMatch m;
-    db::Transaction tr(conn, reading());
-    // EXTRACT(WEEKDAY) counts from Sunday = 0; the allocation counts from Sunday = 1.
-    db::Query q(tr, QStringLiteral("Select Match_ID, Comp_ID, Match_Date, Match_Time, EndTime, "
-                                   "Extract(Weekday from Match_Date)+1 from Matches where Match_ID=:MID"));
-    q.setParams({matchId});
-    q.open();
-    if (q.eof())
+    return db::readOnly(conn, [&](db::Transaction &tr) {
+        // EXTRACT(WEEKDAY) counts from Sunday = 0; the allocation counts from Sunday = 1.
+        db::Query q(tr, QStringLiteral("Select Match_ID, Comp_ID, Match_Date, Match_Time, EndTime, "
+                                       "Extract(Weekday from Match_Date)+1 from Matches where Match_ID=:MID"));
+        q.setParams({matchId});
+        q.open();
+        if (q.eof())
+            return m;
+        m.matchId = q.asInt(0);
+        m.compId = q.asInt(1);
+        m.date = q.asVariant(2).toDate();
+        m.time = q.asVariant(3).toTime();
+        m.endTime = q.asVariant(4).toTime();
+        m.weekday = q.isNull(5) ? 0 : q.asInt(5);
         return m;
-    m.matchId = q.asInt(0);
-    m.compId = q.asInt(1);
-    m.date = q.asVariant(2).toDate();
-    m.time = q.asVariant(3).toTime();
-    m.endTime = q.asVariant(4).toTime();
-    m.weekday = q.isNull(5) ? 0 : q.asInt(5);
-    return m;
+    });
 }
 
 int MatchSportID(db::Connection &conn, int matchId)
@@ -80,13 +79,14 @@ bool IsOfficialAvailable(db::Connection &conn, int memberId, int weekday)
 {
     if (weekday < 1 || weekday > 7)
         return false;
-    db::Transaction tr(conn, reading());
-    db::Query q(tr, QStringLiteral("Select * from UmpireDetails where UmpireID=:U"));
-    q.setParams({memberId});
-    q.open();
-    if (q.eof())
-        return false;
-    return fixtures::IsUmpireAvailableOnDay([&q](const QString &column) { return q.asVariant(column); }, weekday);
+    return db::readOnly(conn, [&](db::Transaction &tr) {
+        db::Query q(tr, QStringLiteral("Select * from UmpireDetails where UmpireID=:U"));
+        q.setParams({memberId});
+        q.open();
+        if (q.eof())
+            return false;
+        return fixtures::IsUmpireAvailableOnDay([&q](const QString &column) { return q.asVariant(column); }, weekday);
+    });
 }
 
 QString OfficialWeekdayName(int weekday) { return fixtures::GetDayName(weekday); }
@@ -180,10 +180,7 @@ AllocationResult AllocateMatchOfficial(db::Connection &conn, int matchId, const 
     result.outcome = CheckOfficialAllocation(conn, match, candidate, required);
     if (result.outcome != AllocationCheck::Allowed)
         return result;
-    db::Transaction tr(conn);
-    db::TransactionGuard action(tr);
-    result.umpireNo = AddMatchOfficial(tr, matchId, candidate);
-    action.commit();
+    result.umpireNo = db::inAction(conn, [&](db::Transaction &tr) { return AddMatchOfficial(tr, matchId, candidate); });
     return result;
 }
 
@@ -196,10 +193,7 @@ void RemoveMatchOfficial(db::Transaction &tr, int matchId, int umpireStyle, int 
 
 void RemoveMatchOfficial(db::Connection &conn, int matchId, int umpireStyle, int umpireNo)
 {
-    db::Transaction tr(conn);
-    db::TransactionGuard action(tr);
-    RemoveMatchOfficial(tr, matchId, umpireStyle, umpireNo);
-    action.commit();
+    db::inAction(conn, [&](db::Transaction &tr) { RemoveMatchOfficial(tr, matchId, umpireStyle, umpireNo); });
 }
 
 double MatchOfficialPay(db::Connection &conn, int umpireStyle, int umpireType, int matchId)
@@ -325,35 +319,36 @@ QString OfficialTypesSql(const QString &language)
 OfficialPayTable LoadOfficialPayTable(db::Connection &conn, int sportId, const QString &language)
 {
     OfficialPayTable t;
-    db::Transaction tr(conn, reading());
-    {
-        db::Query q(tr, QStringLiteral("Select UniqueID, Coalesce(%1, Name) from Codes where CodeType=-17 and "
-                                       "RecStatus=1 and (SportID=:S or Cast(:S as Integer)=-1) order by 2")
-                            .arg(CodeNameColumn(language)));
-        q.setParam(QStringLiteral("S"), sportId);
-        for (q.open(); !q.eof(); q.next()) {
-            t.typeIds << q.asInt(0);
-            t.typeNames << q.asString(1);
+    return db::readOnly(conn, [&](db::Transaction &tr) {
+        {
+            db::Query q(tr, QStringLiteral("Select UniqueID, Coalesce(%1, Name) from Codes where CodeType=-17 and "
+                                           "RecStatus=1 and (SportID=:S or Cast(:S as Integer)=-1) order by 2")
+                                .arg(CodeNameColumn(language)));
+            q.setParam(QStringLiteral("S"), sportId);
+            for (q.open(); !q.eof(); q.next()) {
+                t.typeIds << q.asInt(0);
+                t.typeNames << q.asString(1);
+            }
         }
-    }
-    {
-        db::Query q(tr, QStringLiteral("Select Grade_ID, Name from Grades where RecStatus=1 union all "
-                                       "Select 0, Cast(:Undefined as Varchar(60)) from RDB$Database order by 2"));
-        q.setParam(QStringLiteral("Undefined"), QStringLiteral(" Undefined Grade"));
-        for (q.open(); !q.eof(); q.next()) {
-            t.gradeIds << q.asInt(0);
-            t.gradeNames << q.asString(1);
+        {
+            db::Query q(tr, QStringLiteral("Select Grade_ID, Name from Grades where RecStatus=1 union all "
+                                           "Select 0, Cast(:Undefined as Varchar(60)) from RDB$Database order by 2"));
+            q.setParam(QStringLiteral("Undefined"), QStringLiteral(" Undefined Grade"));
+            for (q.open(); !q.eof(); q.next()) {
+                t.gradeIds << q.asInt(0);
+                t.gradeNames << q.asString(1);
+            }
         }
-    }
-    t.rates.fill(QVector<QVariant>(t.typeIds.size()), t.gradeIds.size());
-    db::Query q(tr, QStringLiteral("Select UmpireType, GradeID, Coalesce(PayRate,0) from OfficialPay"));
-    for (q.open(); !q.eof(); q.next()) {
-        const qsizetype c = t.typeIds.indexOf(q.asInt(0));
-        const qsizetype r = t.gradeIds.indexOf(q.asInt(1));
-        if (c >= 0 && r >= 0)
-            t.rates[r][c] = q.asVariant(2).toDouble();
-    }
-    return t;
+        t.rates.fill(QVector<QVariant>(t.typeIds.size()), t.gradeIds.size());
+        db::Query q(tr, QStringLiteral("Select UmpireType, GradeID, Coalesce(PayRate,0) from OfficialPay"));
+        for (q.open(); !q.eof(); q.next()) {
+            const qsizetype c = t.typeIds.indexOf(q.asInt(0));
+            const qsizetype r = t.gradeIds.indexOf(q.asInt(1));
+            if (c >= 0 && r >= 0)
+                t.rates[r][c] = q.asVariant(2).toDouble();
+        }
+        return t;
+    });
 }
 
 void SaveOfficialPayTable(db::Transaction &tr, const QVector<int> &typeIds, const QVector<int> &gradeIds,
@@ -378,12 +373,15 @@ void SaveOfficialPayTable(db::Transaction &tr, const QVector<int> &typeIds, cons
 QList<QPair<int, QString>> PayTableSports(db::Connection &conn, const QString &language)
 {
     QList<QPair<int, QString>> sports{{-1, QStringLiteral(" All Sports")}};
-    db::Transaction tr(conn, reading());
-    db::Query q(tr, SportListSql(language, Globals().ClientSportFilter));
-    for (q.open(); !q.eof(); q.next())
-        sports.append({q.asVariant(QStringLiteral("ID")).toInt(), q.asVariant(QStringLiteral("SPORTNAME")).toString()});
-    std::stable_sort(sports.begin(), sports.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
-    return sports;
+    return db::readOnly(conn, [&](db::Transaction &tr) {
+        db::Query q(tr, SportListSql(language, Globals().ClientSportFilter));
+        for (q.open(); !q.eof(); q.next())
+            sports.append(
+                {q.asVariant(QStringLiteral("ID")).toInt(), q.asVariant(QStringLiteral("SPORTNAME")).toString()});
+        std::stable_sort(sports.begin(), sports.end(),
+                         [](const auto &a, const auto &b) { return a.second < b.second; });
+        return sports;
+    });
 }
 
 QString CheckOfficialPayment(const QVariant &paymentDate, const QString &amountText)

@@ -92,11 +92,12 @@ QString OfficialRecordSql()
 
 QVariant MemberOnlineId(db::Connection &connection, int playerId)
 {
-    db::Transaction tr(connection, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, QStringLiteral("Select OnlineID from Playraw where Player_ID=:ID"));
-    q.setParam(QStringLiteral("ID"), playerId);
-    q.open();
-    return q.eof() ? QVariant() : q.asVariant(0);
+    return db::readOnly(connection, [&](db::Transaction &tr) {
+        db::Query q(tr, QStringLiteral("Select OnlineID from Playraw where Player_ID=:ID"));
+        q.setParam(QStringLiteral("ID"), playerId);
+        q.open();
+        return q.eof() ? QVariant() : q.asVariant(0);
+    });
 }
 
 QString OfficialPositionsSql(const QString &language, bool coachingOnly)

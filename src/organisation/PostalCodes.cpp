@@ -79,10 +79,4 @@ void DeletePostcodes(db::Transaction &tr, const QList<int> &keys)
     }
 }
 
-void CheckPostcodeImportRights(bool add, bool edit, bool del)
-{
-    if (!(add && edit && del))
-        throw EPYCException(QStringLiteral("You must have add, edit and delete rights to import data"));
-}
-
 } // namespace pennant::organisation

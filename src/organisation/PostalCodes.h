@@ -68,8 +68,4 @@ void SetPostcodeColumn(db::Transaction &tr, const QList<int> &keys, const QStrin
 // Deletes the rows with these keys, in the caller's transaction. Throws db::DbError on failure.
 void DeletePostcodes(db::Transaction &tr, const QList<int> &keys);
 
-// The import needs the add, edit and delete rights together; EPYCException
-// "You must have add, edit and delete rights to import data" otherwise.
-void CheckPostcodeImportRights(bool add, bool edit, bool del);
-
 } // namespace pennant::organisation

@@ -5,6 +5,7 @@
 #include "core/ErrorBox.h"
 #include "platform/sys/MessageText.h"
 
+#include <platform/db/Statements.h>
 #include <platform/db/Connection.h>
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
@@ -40,22 +41,23 @@ TCodeTypeRules LoadCodeTypeRules(db::Connection &conn, int codeType, const QStri
 {
     TCodeTypeRules r;
     r.codeType = codeType;
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, QStringLiteral("SELECT CODEID, COALESCE(%1, NAME) AS SHOWNAME, ALLSPORTS, ALLOWADD, ALLOWEDIT, "
-                                   "ALLOWDELETE FROM CODES WHERE CODETYPE = -99 AND UNIQUEID = :T")
-                        .arg(CodeNameColumn(language)));
-    q.setParam(QStringLiteral("T"), codeType);
-    q.open();
-    if (q.eof())
+    return db::readOnly(conn, [&](db::Transaction &tr) {
+        db::Query q(tr, QStringLiteral("SELECT CODEID, COALESCE(%1, NAME) AS SHOWNAME, ALLSPORTS, ALLOWADD, ALLOWEDIT, "
+                                       "ALLOWDELETE FROM CODES WHERE CODETYPE = -99 AND UNIQUEID = :T")
+                            .arg(CodeNameColumn(language)));
+        q.setParam(QStringLiteral("T"), codeType);
+        q.open();
+        if (q.eof())
+            return r;
+        r.found = true;
+        r.masterCodeId = q.asVariant(0).toInt();
+        r.name = q.asVariant(1).toString();
+        r.allSports = q.asVariant(2).toString().trimmed().toUpper() != QLatin1String("F");
+        r.allowAdd = CodeFlagTrue(q.asVariant(3));
+        r.allowEdit = CodeFlagTrue(q.asVariant(4));
+        r.allowDelete = q.asVariant(5).toString();
         return r;
-    r.found = true;
-    r.masterCodeId = q.asVariant(0).toInt();
-    r.name = q.asVariant(1).toString();
-    r.allSports = q.asVariant(2).toString().trimmed().toUpper() != QLatin1String("F");
-    r.allowAdd = CodeFlagTrue(q.asVariant(3));
-    r.allowEdit = CodeFlagTrue(q.asVariant(4));
-    r.allowDelete = q.asVariant(5).toString();
-    return r;
+    });
 }
 
 QList<std::pair<int, QString>> CodeTypeChoices(db::Transaction &tr, const QString &language)
@@ -395,16 +397,12 @@ bool DeleteCode(db::Transaction &tr, const TCodeTypeRules &rules, int uniqueId, 
 bool DeleteCode(db::Connection &conn, const TCodeTypeRules &rules, int uniqueId, const QString &name)
 {
     try {
-        db::Transaction tr(conn);
-        db::TransactionGuard action(tr);
-        if (!DeleteCode(tr, rules, uniqueId, name))
-            return false;  // nothing written (the guard rolls back)
-        action.commit();
+        // A refused or unconfirmed delete has written nothing when it returns false.
+        return db::inAction(conn, [&](db::Transaction &tr) { return DeleteCode(tr, rules, uniqueId, name); });
     } catch (const std::exception &e) {
         ShowErrorMessage(errorText(e), QStringLiteral("deleting code"));
         return false;
     }
-    return true;
 }
 
 } // namespace pennant::organisation

@@ -37,10 +37,7 @@ std::optional<TTeamCompetition> ReadTeamCompetition(db::Transaction &tr, int com
 
 std::optional<TTeamCompetition> ReadTeamCompetition(db::Connection &conn, int compId)
 {
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    auto c = ReadTeamCompetition(tr, compId);
-    tr.rollback();
-    return c;
+    return db::readOnly(conn, [&](db::Transaction &tr) { return ReadTeamCompetition(tr, compId); });
 }
 
 QStringList TeamSeasonCompetitions(db::Connection &conn, int teamId, int seasonId)
@@ -169,11 +166,8 @@ int TeamGameRecordCount(db::Transaction &tr, int memberId, int teamId, int compI
 
 TDeregistration DeregisterTeamPlayer(db::Connection &conn, int regPlayId, int memberId, int teamId, int compId)
 {
-    db::Transaction tr(conn);
-    db::TransactionGuard action(tr);
-    auto result = DeregisterTeamPlayer(tr, regPlayId, memberId, teamId, compId);
-    action.commit();
-    return result;
+    return db::inAction(
+        conn, [&](db::Transaction &tr) { return DeregisterTeamPlayer(tr, regPlayId, memberId, teamId, compId); });
 }
 
 TDeregistration DeregisterTeamPlayer(db::Transaction &tr, int regPlayId, int memberId, int teamId, int compId)
@@ -334,11 +328,7 @@ QString TeamHomeVenuesSql()
 
 int SetTeamsStartTime(db::Connection &conn, const QList<int> &teamIds, const QTime &time)
 {
-    db::Transaction tr(conn);
-    db::TransactionGuard action(tr);
-    auto result = SetTeamsStartTime(tr, teamIds, time);
-    action.commit();
-    return result;
+    return db::inAction(conn, [&](db::Transaction &tr) { return SetTeamsStartTime(tr, teamIds, time); });
 }
 
 int SetTeamsStartTime(db::Transaction &tr, const QList<int> &teamIds, const QTime &time)
@@ -353,6 +343,26 @@ int SetTeamsStartTime(db::Transaction &tr, const QList<int> &teamIds, const QTim
         changed += int(q.execute());
     }
     return changed;
+}
+
+int FindPlayerTeam(db::Transaction &tr, int player1Id, int player2Id)
+{
+    if (player2Id == 0)
+        return db::scalarInt(
+            tr,
+            QStringLiteral("Select first 1 Team_ID from Teams where TeamisPlayer='T' and PlayerID=:P and "
+                           "(Player2ID is Null or Player2ID=0) order by Team_ID"),
+            {player1Id});
+    return db::scalarInt(
+        tr,
+        QStringLiteral("Select first 1 Team_ID from Teams where TeamisPlayer='T' and ((PlayerID=:A and "
+                       "Player2ID=:B) or (PlayerID=:B2 and Player2ID=:A2)) order by Team_ID"),
+        {player1Id, player2Id, player2Id, player1Id});
+}
+
+int FindPlayerTeam(db::Connection &conn, int player1Id, int player2Id)
+{
+    return db::readOnly(conn, [&](db::Transaction &tr) { return FindPlayerTeam(tr, player1Id, player2Id); });
 }
 
 } // namespace pennant::organisation

@@ -138,4 +138,9 @@ QString TeamMatchesSql();
 int SetTeamsStartTime(db::Transaction &tr, const QList<int> &teamIds, const QTime &time);
 int SetTeamsStartTime(db::Connection &conn, const QList<int> &teamIds, const QTime &time);
 
+// The player-team of Player1 alone (Player2 0) or of the pair in either
+// order; 0 when there is none.
+int FindPlayerTeam(db::Transaction &tr, int player1Id, int player2Id);
+int FindPlayerTeam(db::Connection &conn, int player1Id, int player2Id);
+
 } // namespace pennant::organisation

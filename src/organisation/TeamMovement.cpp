@@ -463,9 +463,9 @@ bool AskCarryLadderRecord(db::Connection &conn, int sourceCompId, int sourceGrou
                                .arg(round)))
         return false;
     try {
-        db::Transaction tr(conn);
-        StatsModule().RebuildLadder(tr, sourceCompId, round, sourceGroupNo, false);
-        tr.commit();
+        db::inAction(conn, [&](db::Transaction &tr) {
+            StatsModule().RebuildLadder(tr, sourceCompId, round, sourceGroupNo, false);
+        });
     } catch (const std::exception &e) {
         const auto *dbError = dynamic_cast<const db::DbError *>(&e);
         dialogs().message(QStringLiteral("An error has occurred. The message is ") +

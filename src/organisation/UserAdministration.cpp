@@ -5,6 +5,7 @@
 #include "maintenance/DataLocations.h"
 #include "maintenance/PasswordHash.h"
 
+#include <platform/db/Statements.h>
 #include <platform/db/Connection.h>
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
@@ -64,16 +65,14 @@ bool LevelExists(db::Transaction &tr, const QVariant &level)
 std::optional<UserRefusal> CheckUserIdFree(db::Connection &connection, const QString &userId,
                                            const QString &ownUserId)
 {
-    db::Transaction tr(connection, db::TransactionOptions::readOnlyCommitted());
-    tr.start();
-    db::Query q(tr, QStringLiteral("Select First 1 User_ID from Users where Upper(User_ID)=:UserID and "
-                                   "User_ID<>:OwnID"));
-    q.setParam(QStringLiteral("UserID"), userId.trimmed().toUpper());
-    q.setParam(QStringLiteral("OwnID"), ownUserId);
-    q.open();
-    const QString other = q.eof() ? QString() : q.asString(0).trimmed();
-    q.close();
-    tr.commit();
+    const QString other = db::readOnly(connection, [&](db::Transaction &tr) {
+        db::Query q(tr, QStringLiteral("Select First 1 User_ID from Users where Upper(User_ID)=:UserID and "
+                                       "User_ID<>:OwnID"));
+        q.setParam(QStringLiteral("UserID"), userId.trimmed().toUpper());
+        q.setParam(QStringLiteral("OwnID"), ownUserId);
+        q.open();
+        return q.eof() ? QString() : q.asString(0).trimmed();
+    });
     if (other.isEmpty())
         return std::nullopt;
     return UserRefusal{UserField::UserId,
@@ -84,11 +83,7 @@ std::optional<UserRefusal> CheckUserIdFree(db::Connection &connection, const QSt
 
 int DeleteUser(db::Connection &connection, const QString &userId)
 {
-    db::Transaction tr(connection);
-    db::TransactionGuard action(tr);
-    auto result = DeleteUser(tr, userId);
-    action.commit();
-    return result;
+    return db::inAction(connection, [&](db::Transaction &tr) { return DeleteUser(tr, userId); });
 }
 
 int DeleteUser(db::Transaction &tr, const QString &userId)
@@ -123,17 +118,15 @@ std::optional<UserRefusal> CheckPasswordChange(const QString &current, const QSt
 
 void ChangeOwnPassword(db::Connection &connection, const QString &userId, const QString &newPassword)
 {
-    db::Transaction tr(connection);
-    db::TransactionGuard guard(tr);
-    db::Query q(tr, QStringLiteral("Update Users set Password_=:Password where Upper(User_ID)=:UserID"));
-    q.setParam(QStringLiteral("Password"), HashPassword(newPassword));
-    q.setParam(QStringLiteral("UserID"), userId.toUpper());
-    const qint64 rows = q.execute();
-    if (rows != 1)
-        throw EPYCException(QStringLiteral("The user ID %1 is not in the list of users, so the password was not "
-                                           "changed. Please contact your system administrator.")
-                                .arg(userId));
-    guard.commit();
+    db::inAction(connection, [&](db::Transaction &tr) {
+        const qint64 rows =
+            db::exec(tr, QStringLiteral("Update Users set Password_=:Password where Upper(User_ID)=:UserID"),
+                     {HashPassword(newPassword), userId.toUpper()});
+        if (rows != 1)
+            throw EPYCException(QStringLiteral("The user ID %1 is not in the list of users, so the password was not "
+                                               "changed. Please contact your system administrator.")
+                                    .arg(userId));
+    });
     UserRights().SetPassword(newPassword);
     // The Data Manager's kept sign-in follows, so the next start signs in.
     try {

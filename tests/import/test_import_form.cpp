@@ -6,6 +6,7 @@
 #include "core/UserRights.h"
 #include "import/forms/ImportForm.h"
 #include "organisation/forms/PostcodeForms.h"
+#include "../organisation/TestOuterWindows.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -200,7 +201,8 @@ TEST_F(ImportFormTest, PostalCodesFromTheirWindow)
     const QString path = writeFile("postcodes.csv", "Suburb,Post Code,State,Region\nKew,3101,VIC,East\nRyde,2112,NSW,North\n"
                                                     "Manly,2095,NSW,\n");
     // The list's Import opens the importer for postal codes (here without its modal loop).
-    organisation::TEditPostcodeForm::SetImporter([&] {
+    organisation::test::TestOuterWindows outer;
+    outer.importer = [&] {
         TImportForm form(windows);
         form.SetImportKind(2);
         EXPECT_EQ(form.windowTitle(), "Postal Code Import");
@@ -209,7 +211,7 @@ TEST_F(ImportFormTest, PostalCodesFromTheirWindow)
         EXPECT_FALSE(form.importButton()->isEnabled());
         EXPECT_EQ(form.gridModel()->rowCount(), 3);
         EXPECT_EQ(form.result(), QDialog::Accepted);
-    });
+    };
     organisation::TEditPostcodeForm list(module.MainFIBDatabase);
     for (int run = 1; run <= 2; ++run) {
         dialogs.clear();
@@ -218,7 +220,6 @@ TEST_F(ImportFormTest, PostalCodesFromTheirWindow)
         EXPECT_EQ(dialogs.pending(), 0) << run;
         EXPECT_EQ(count("select count(*) from POSTCODE"), 3 * run);
     }
-    organisation::TEditPostcodeForm::SetImporter({});
     // Each row logged with the key it was stored under.
     QFile log(dir.filePath("PostcodeImportLog.txt"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));

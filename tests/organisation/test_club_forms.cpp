@@ -5,6 +5,7 @@
 #include "fixtures/forms/VenueDialogs.h"
 #include "fixtures/CompetitionDialogs.h"
 #include "organisation/forms/OfficialForm.h"
+#include "organisation/forms/OrganisationOuterWindows.h"
 #include "organisation/Clubs.h"
 #include "core/Pictures.h"
 #include "platform/capture/WebCamera.h"
@@ -453,12 +454,12 @@ TEST_F(ClubForms, TheClearanceClubListRemovesItsClubsForGood)
 TEST_F(ClubForms, TheClubAndLeagueCommandsHaveTheirWindows)
 {
     const TVenueWindowHooks before = VenueWindowHooks();
-    const auto entityBefore = TEditOfficialForm::AddEntityWindow();
+    OrganisationOuterWindows *const outerBefore = InstallOrganisationOuterWindows(nullptr);
     InstallClubWindows();
     EXPECT_TRUE(bool(VenueWindowHooks().editOfficial));
-    EXPECT_TRUE(bool(TEditOfficialForm::AddEntityWindow()));
+    EXPECT_NO_THROW(OuterWindows());
     VenueWindowHooks() = before;
-    TEditOfficialForm::AddEntityWindow() = entityBefore;
+    InstallOrganisationOuterWindows(outerBefore);
     for (const char *command : {"Clubs1Click", "ClubsforClearances1Click", "Leagues1Click", "Associations1Click"}) {
         const TMainCommand *c = MainCommands().find(QString::fromLatin1(command));
         ASSERT_NE(c, nullptr) << command;

@@ -91,6 +91,6 @@ TEST_F(OrganisationTest, AUserWhoseLevelIsGoneHasNoRights)
     UserRights().SetLevel(user.level);
     EXPECT_FALSE(UserRights().LoadFromLevel(conn()));
     for (int area = 0; area < RightAreaCount; ++area)
-        EXPECT_FALSE(UserRights().HasRight(TRightArea(area))) << "area " << area;
-    EXPECT_THROW(CheckEditRight(), EPYCException);
+        EXPECT_FALSE(MayWrite(TRightArea(area))) << "area " << area;
+    EXPECT_THROW(CheckWrite(NoArea, wkEdit), EPYCException);
 }

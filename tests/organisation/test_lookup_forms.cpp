@@ -3,6 +3,7 @@
 #include "organisation/CustomFields.h"
 #include "organisation/forms/CustomFieldsForm.h"
 #include "organisation/forms/GradesForm.h"
+#include "TestOuterWindows.h"
 
 #include <platform/ui/FormPosition.h>
 
@@ -111,14 +112,14 @@ TEST_F(OrganisationTest, AGradeWhoseLevelWasDeletedShowsAnEmptyLevelAndChoosingA
     TGradesForm again(conn());
     again.OpenFormWith(4712);
     int asked = 0;
-    TGradesForm::SetLevelChooser([&](int type, bool select, bool) {
+    organisation::test::TestOuterWindows windows;
+    windows.codes = [&](int type, bool select, bool) {
         ++asked;
         EXPECT_EQ(type, -21);
         EXPECT_TRUE(select);
         return 331;
-    });
+    };
     again.AddLevelClick();
-    TGradesForm::SetLevelChooser({});
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(again.grade().value(QStringLiteral("LEVELNO")).toInt(), 327);
     auto *levelAgain = qobject_cast<QComboBox *>(again.fields()->editor(QStringLiteral("LEVELNO")));

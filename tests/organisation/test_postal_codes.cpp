@@ -184,8 +184,8 @@ TEST_F(PostalCodesTest, AddSavesANewRowAndImportChecksTheThreeRights)
     form.ImportBtnClick();
     ASSERT_FALSE(dialogs.asked().isEmpty());
     EXPECT_TRUE(dialogs.asked().last().text.contains(QStringLiteral("You must have add, edit and delete rights to import data")));
-    EXPECT_THROW(CheckPostcodeImportRights(true, false, true), EPYCException);
-    EXPECT_NO_THROW(CheckPostcodeImportRights(true, true, true));
+    EXPECT_THROW(CheckWrite(NoArea, wkAll, ImportRefusalText()), EPYCException);
+    EXPECT_NO_THROW(CheckWrite(NoArea, wkAdd | wkEdit, ImportRefusalText()));
 }
 
 TEST_F(PostalCodesTest, GridEditKeepsTypedChangesUntilTheCloseQuestionOrACommand)

@@ -117,13 +117,13 @@ TEST_F(SecurityForms, ATeamManagerLevelAndItsUserSignInAndAreRefusedSecurity)
     for (int area : {int(raAdd), int(raEdit), int(raPlayers), int(raTeams), int(raResults)})
         EXPECT_TRUE(rights.HasRight(TRightArea(area))) << area;
     EXPECT_FALSE(rights.HasRight(raDelete));
-    EXPECT_THROW(CheckRight(rights, raSecurity), EPYCException);
+    EXPECT_THROW(CheckWrite(rights, raSecurity), EPYCException);
 }
 
 TEST_F(SecurityForms, ClearingSecurityOnTheOwnLevelRefusesItAtOnce)
 {
     signInAsAdmin();
-    ASSERT_TRUE(UserRights().HasRight(raSecurity));
+    ASSERT_TRUE(MayWrite(raSecurity));
     TEditLevelsForm list;
     list.show();
     ASSERT_TRUE(levels().locate(QStringLiteral("LEVEL_"), 1));
@@ -136,9 +136,9 @@ TEST_F(SecurityForms, ClearingSecurityOnTheOwnLevelRefusesItAtOnce)
     list.btnEdit->click();
     EXPECT_EQ(levelStr(1).at(33), QLatin1Char('F'));
     EXPECT_EQ(levelStr(1).at(34), QLatin1Char('F'));  // position 35 has no box: written 'F'
-    EXPECT_FALSE(UserRights().HasRight(raSecurity));
-    EXPECT_THROW(CheckRight(raSecurity), EPYCException);
-    EXPECT_TRUE(UserRights().HasRight(raSports));
+    EXPECT_FALSE(MayWrite(raSecurity));
+    EXPECT_THROW(CheckWrite(raSecurity), EPYCException);
+    EXPECT_TRUE(MayWrite(raSports));
 }
 
 TEST_F(SecurityForms, ANewLevelThatExistsOrHasNoNumberIsRefusedAndTheFormStaysOpen)

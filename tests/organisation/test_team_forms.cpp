@@ -1,4 +1,5 @@
 #include "TeamFixture.h"
+#include "TestOuterWindows.h"
 
 #include "app/TeamWindows.h"
 #include "core/Terminology.h"
@@ -339,18 +340,13 @@ TEST_F(TeamForms, RegistrationEditsAreSavedWithTheTeamOrNotAtAll)
         EXPECT_EQ(scalar("select PlayNo from RegPlay where RegPlay_ID=5103").toString(), ok ? "7" : "4");
         EXPECT_EQ(scalar("select PlayPos from RegPlay where RegPlay_ID=5103").isNull(), ok);
     }
-    // Adding players waits for the registration window.
+    // Adding players opens the registration window on the team's club and competition.
     auto f = open(TTeamsForm::ModeEdit, 103, 1004);
+    organisation::test::TestOuterWindows windows;
     dialogs.clear();
     f->AddPlayerClick();
-    EXPECT_TRUE(asked(QStringLiteral("The Player Registration window is not available yet.")));
-    std::tuple<int, int, int> opened;
-    const RegisterPlayerWindow before = SetRegisterPlayerWindow([&](int club, int compId, int teamId) {
-        opened = {club, compId, teamId};
-    });
-    f->AddPlayerClick();
-    SetRegisterPlayerWindow(before);
-    EXPECT_EQ(opened, std::make_tuple(5, 103, 1004));
+    EXPECT_EQ(windows.opened, QStringList{QStringLiteral("register")});
+    EXPECT_EQ(windows.registered, std::make_tuple(5, 103, 1004));
 }
 
 TEST_F(TeamForms, LawnBowlsNamesANamelessTeamFromItsPlayers)
@@ -789,7 +785,6 @@ TEST_F(TeamForms, OtherWindowsOpenTheTeamWindowInTheirContext)
     competitions::SetTeamListWindows({});
     SetTeamAdministrationWindow({});
     competitions::SetCompetitionWindow(QString::fromUtf8(competitions::windows::TeamForm), {});
-    SetTeamFormCommand({});
     TFixtureWizardForm::SetTeamHomeVenuesWindow({});
     EXPECT_EQ(count("select count(*) from Teams where Team_ID in (?, ?)", {added.teamId, listed.teamId}), 0);
 }

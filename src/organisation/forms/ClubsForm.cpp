@@ -83,7 +83,8 @@ TClubsForm::TClubsForm(db::Connection &connection, QWidget *parent)
       inactive_(connection, db::TransactionOptions::readOnlyCommitted()),
       officials_(connection, db::TransactionOptions::readOnlyCommitted()),
       teams_(connection, db::TransactionOptions::readOnlyCommitted()),
-      comps_(connection, db::TransactionOptions::readOnlyCommitted())
+      comps_(connection, db::TransactionOptions::readOnlyCommitted()),
+      logo_(connection, [this] { return ClubPhotoSlot(clubId_); }, previewLogo, QStringLiteral("updating club logo"))
 {
     showLeagueForm = [this](int leagueId, const QString &mode) {
         TLeaguesForm form(connection_, this);
@@ -183,7 +184,7 @@ void TClubsForm::OpenFormWith(int clubId, const QString &mode, int leagueId)
         });
     }
     if (!transfer_)
-        showLogo();
+        logo_.show();
     if (QWidget *notes = editor(QStringLiteral("NOTES")))
         notes->installEventFilter(this);
     pages_->setCurrentIndex(0);
@@ -227,21 +228,13 @@ void TClubsForm::build()
     top->addWidget(pages_, 1);
     if (!transfer_) {
         auto *logoBox = new QVBoxLayout;
-        lblLogo = new QLabel(this);
-        lblLogo->setObjectName(QStringLiteral("lblLogo"));
-        lblLogo->setFixedSize(160, 160);
-        lblLogo->setFrameShape(QFrame::Box);
-        lblLogo->setAlignment(Qt::AlignCenter);
-        lblLogo->installEventFilter(this);
-        logoBox->addWidget(lblLogo);
-        btnLoadLogo = ui::AddButton(this, logoBox, "btnLoadLogo", QStringLiteral("Load Logo"));
-        btnCameraLogo = ui::AddButton(this, logoBox, "btnCameraLogo", QStringLiteral("Camera"));
-        btnClearLogo = ui::AddButton(this, logoBox, "btnClearLogo", QStringLiteral("Clear Logo"));
-        logoBox->addStretch(1);
+        logo_.build(this, logoBox, {.side = 160, .alignment = Qt::AlignCenter, .buttonsInARow = false});
         top->addLayout(logoBox);
-        connect(btnLoadLogo, &QPushButton::clicked, this, &TClubsForm::LoadLogoClick);
-        connect(btnCameraLogo, &QPushButton::clicked, this, &TClubsForm::CameraLogoClick);
-        connect(btnClearLogo, &QPushButton::clicked, this, &TClubsForm::ClearLogoClick);
+        lblLogo = logo_.label;
+        lblLogo->installEventFilter(this);
+        btnLoadLogo = logo_.btnLoad;
+        btnCameraLogo = logo_.btnCamera;
+        btnClearLogo = logo_.btnClear;
     }
     root->addLayout(top, 1);
 
@@ -483,7 +476,7 @@ void TClubsForm::openOfficialForm(int entityId, int officialId)
 void TClubsForm::AddOfficialClick()
 {
     RunCommand(QStringLiteral("updating official data"), [this] {
-        CheckAddRight();
+        CheckWrite(NoArea, wkAdd);
         openOfficialForm(clubId_, -1);
         LoadOfficials();
     });
@@ -492,7 +485,7 @@ void TClubsForm::AddOfficialClick()
 void TClubsForm::EditOfficialClick()
 {
     RunCommand(QStringLiteral("updating official data"), [this] {
-        CheckEditRight();
+        CheckWrite(NoArea, wkEdit);
         if (officials_.isEmpty())
             return;
         openOfficialForm(officials_.value(QStringLiteral("ENTITYID")).toInt(),
@@ -504,7 +497,7 @@ void TClubsForm::EditOfficialClick()
 void TClubsForm::DeleteOfficialClick()
 {
     RunCommand(QStringLiteral("updating official data"), [this] {
-        CheckDeleteRight();
+        CheckWrite(NoArea, wkDelete);
         if (officials_.isEmpty())
             return;
         if (AskAndEndOfficial(connection_, officials_.value(QStringLiteral("OFFICIALID")).toInt(),
@@ -542,28 +535,14 @@ void TClubsForm::EditTeamClick()
     });
 }
 
-void TClubsForm::showLogo()
-{
-    if (!lblLogo)
-        return;
-    hasLogo_ = ShowStoredLogo(connection_, ClubPhotoSlot(clubId_), lblLogo);
-    btnClearLogo->setEnabled(hasLogo_);
-}
-
-void TClubsForm::LoadLogoClick()
-{
-    RunCommand(QStringLiteral("updating photo information"), [this] {
-        if (LoadLogoFromFile(connection_, ClubPhotoSlot(clubId_), previewLogo))
-            showLogo();
-    });
-}
+void TClubsForm::LoadLogoClick() { logo_.loadClick(); }
 
 void TClubsForm::EditLogoClick()
 {
     RunCommand(QStringLiteral("updating photo information"), [this] {
-        if (!hasLogo_)
+        if (!logo_.hasLogo())
             return;
-        CheckEditRight();
+        CheckWrite(NoArea, wkEdit);
         QString edited;
         if (!editLogo(LoadPictureFromBlob(connection_, ClubPhotoSlot(clubId_)), &edited) || edited.isEmpty())
             return;
@@ -572,30 +551,18 @@ void TClubsForm::EditLogoClick()
             return;
         if (!SavePictureToBlob(connection_, ClubPhotoSlot(clubId_), picture))
             throw db::DbError(QStringLiteral("The logo could not be stored."));
-        showLogo();
+        logo_.show();
     });
 }
 
-void TClubsForm::CameraLogoClick()
-{
-    RunCommand(QStringLiteral("updating photo information"), [this] {
-        if (CameraLogo(connection_, ClubPhotoSlot(clubId_), previewLogo))
-            showLogo();
-    });
-}
+void TClubsForm::CameraLogoClick() { logo_.cameraClick(); }
 
-void TClubsForm::ClearLogoClick()
-{
-    RunCommand(QStringLiteral("updating club logo"), [this] {
-        if (hasLogo_ && ClearStoredLogo(connection_, ClubPhotoSlot(clubId_)))
-            showLogo();
-    });
-}
+void TClubsForm::ClearLogoClick() { logo_.clearClick(); }
 
 void TClubsForm::QuickAddLeagueClick()
 {
     RunCommand(QStringLiteral("updating league data"), [this] {
-        CheckAddRight();
+        CheckWrite(NoArea, wkAdd);
         if (const QString problem = submitAll(); !problem.isEmpty())
             throw EPYCException(problem);
         bool ok = false;
@@ -641,7 +608,7 @@ void TClubsForm::suburbChanged()
 void TClubsForm::EmailClick(const QString &field)
 {
     RunCommand(QString(), [this, field] {
-        CheckRight(raEmail);
+        CheckWrite(raEmail);
         if (const QString problem = submitAll(); !problem.isEmpty())
             throw EPYCException(problem);
         const QString to = club_.value(field).toString().trimmed();

@@ -8,6 +8,7 @@
 // open. Cancel writes neither. The logo and the officials are saved at once
 // by their own commands.
 
+#include "organisation/forms/StoredLogo.h"
 #include "organisation/forms/TabbedRecordForm.h"
 
 #include <platform/db/DataSet.h>
@@ -43,7 +44,7 @@ public:
     db::DataSet &teamCompetitions() { return comps_; }
     db::DataSet &leagues() { return leagues_; }
     bool isTransfer() const { return transfer_; }
-    bool hasLogo() const { return hasLogo_; }
+    bool hasLogo() const { return logo_.hasLogo(); }
 
     QPushButton *btnQuickAddLeague = nullptr, *btnPostcode = nullptr, *btnEmail = nullptr, *btnEmail2 = nullptr;
     QPushButton *btnLoadLogo = nullptr, *btnCameraLogo = nullptr, *btnClearLogo = nullptr;
@@ -89,7 +90,6 @@ private:
     void build();
     QTableView *addListPage(const QString &caption, db::DataSet &ds, QList<ui::FieldDef> columns, QLabel **count,
                             const QString &exportName);
-    void showLogo();
     void openOfficialForm(int entityId, int officialId);
     void suburbChanged();
     void pageEntered(int index);
@@ -105,7 +105,7 @@ private:
     bool transfer_ = false;
     bool isNew_ = false;
     bool leagueFixed_ = false;
-    bool hasLogo_ = false;
+    TLogoPage logo_;
     bool activeLoaded_ = false, teamsLoaded_ = false;
 };
 

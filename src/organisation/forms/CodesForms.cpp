@@ -272,8 +272,7 @@ void TEditCodesForm::Load()
     loaded_ = true;
     filling_ = true;
     cbCodeType->clear();
-    {
-        db::Transaction tr(connection_, db::TransactionOptions::readOnlyCommitted());
+    db::readOnly(connection_, [&](db::Transaction &tr) {
         for (const auto &[type, name] : CodeTypeChoices(tr, language()))
             if (AreaRestriction.isEmpty() || AreaRestriction.contains(type))
                 cbCodeType->addItem(name, type);
@@ -286,7 +285,7 @@ void TEditCodesForm::Load()
         std::sort(sports.begin(), sports.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
         for (const auto &[name, id] : sports)
             cbSport->addItem(name, id);
-    }
+    });
     cbCodeType->setVisible(CodeTypeChooserVisible);
     lblName->setText(NameLabel);
     lblName->setVisible(!NameLabel.isEmpty());

@@ -112,7 +112,7 @@ QString TEditCustomFieldsForm::validate()
 {
     // Renaming or showing a field changes the stored rows.
     if (hasOtherChanges())
-        CheckEditRight();
+        CheckWrite(NoArea, wkEdit);
     return {};
 }
 

@@ -285,7 +285,7 @@ void TEditClubForm::openClub(int clubId)
 void TEditClubForm::AddClick()
 {
     RunCommand(QStringLiteral("updating club information"), [this] {
-        CheckAddRight();
+        CheckWrite(NoArea, wkAdd);
         const QSignalBlocker quiet(edtSearch);
         bool ok = false;
         const int key = NextTableID(transfer_ ? QStringLiteral("ToFromClubs") : QStringLiteral("Clubs"), true).toInt(&ok);
@@ -301,7 +301,7 @@ void TEditClubForm::AddClick()
 void TEditClubForm::EditClick()
 {
     RunCommand(QStringLiteral("updating club information"), [this] {
-        CheckEditRight();
+        CheckWrite(NoArea, wkEdit);
         if (clubs_.isEmpty())
             return;
         const QSignalBlocker quiet(edtSearch);
@@ -316,7 +316,7 @@ void TEditClubForm::EditClick()
 void TEditClubForm::DeleteClick()
 {
     RunCommand(QStringLiteral("updating club information"), [this] {
-        CheckDeleteRight();
+        CheckWrite(NoArea, wkDelete);
         if (clubs_.isEmpty())
             return;
         const int club = clubs_.value(QStringLiteral("CLUB_ID")).toInt();
@@ -332,11 +332,7 @@ void TEditClubForm::DeleteClick()
                 return;
             }
         }
-        try {
-            DeleteClub(connection_, transfer_, club);
-        } catch (const db::DbError &e) {
-            ShowErrorMessage(e.message(), QStringLiteral("updating club information"));
-        }
+        RunCommand(QStringLiteral("updating club information"), [&] { DeleteClub(connection_, transfer_, club); });
         RefreshClubList();
     });
 }
@@ -374,12 +370,11 @@ void TEditClubForm::ArchiveClubClick()
         if (go) {
             // The members and the club are archived together or not at all (a
             // failure passes to RunCommand, which shows it).
-            db::Transaction tr(connection_);
-            db::TransactionGuard action(tr);
-            if (withMembers)
-                (void)ArchiveClubMembers(tr, club);  // the count is not shown
-            ArchiveClub(tr, club);
-            action.commit();
+            db::inAction(connection_, [&](db::Transaction &tr) {
+                if (withMembers)
+                    (void)ArchiveClubMembers(tr, club);  // the count is not shown
+                ArchiveClub(tr, club);
+            });
         }
         RefreshClubList();
         if (chkArchived->isChecked())
@@ -430,7 +425,7 @@ void TEditClubForm::ArchivedViewClick()
 void TEditClubForm::ClubChampionshipClick(const QString &mode)
 {
     RunCommand(QStringLiteral("calculating club championship points"), [this, mode] {
-        CheckEditRight();
+        CheckWrite(NoArea, wkEdit);
         if (!mode.isEmpty())
             StatsModule().CalculateClubChampionship(mode);
         ViewClubChampionship();

@@ -1,5 +1,6 @@
 #include "organisation/forms/GradesForm.h"
 
+#include "organisation/forms/OrganisationOuterWindows.h"
 #include "organisation/Grades.h"
 
 #include "core/ErrorBox.h"
@@ -13,18 +14,6 @@
 #include <QVBoxLayout>
 
 namespace pennant::organisation {
-
-namespace {
-
-std::function<int(int, bool, bool)> &levelChooser()
-{
-    static std::function<int(int, bool, bool)> hook;
-    return hook;
-}
-
-} // namespace
-
-void TGradesForm::SetLevelChooser(std::function<int(int, bool, bool)> chooser) { levelChooser() = std::move(chooser); }
 
 TGradesForm::TGradesForm(db::Connection &connection, QWidget *parent)
     : RecordDialog(parent), grade_(connection), levels_(connection, db::TransactionOptions::readOnlyCommitted())
@@ -96,14 +85,10 @@ void TGradesForm::saveFailed()
 void TGradesForm::AddLevelClick()
 {
     RunCommand(QStringLiteral("adding competition levels"), [this] {
-        CheckAddRight();
-        if (!levelChooser()) {
-            ui::dialogs().message(QStringLiteral("The Edit System Codes window is not available yet."));
-            return;
-        }
+        CheckWrite(NoArea, wkAdd);
         // What was typed is kept in the row; the grade's own level stays as it was.
         fields()->submit();
-        if (levelChooser()(-21, true, false) != 0) {
+        if (OuterWindows().editCodes(-21, true, false) != 0) {
             levels_.close();
             levels_.open();
             fields()->revert();

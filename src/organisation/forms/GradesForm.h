@@ -20,10 +20,6 @@ public:
     // Loads the levels and the grade of that id (a new grade with that id when none).
     void OpenFormWith(int gradeId);
 
-    // The code editor in select mode on the competition levels (code type,
-    // select mode, coaching -> the chosen code or 0); installed by the program.
-    static void SetLevelChooser(std::function<int(int, bool, bool)> chooser);
-
     db::DataSet &grade() { return grade_; }
     db::DataSet &levels() { return levels_; }
     QPushButton *btnAddLevel = nullptr;

@@ -305,7 +305,7 @@ void TLeaguesForm::openOfficial(int officialId)
 void TLeaguesForm::AddOfficialClick()
 {
     RunCommand(QStringLiteral("updating official data"), [this] {
-        CheckAddRight();
+        CheckWrite(NoArea, wkAdd);
         openOfficial(-1);
         LoadOfficials();
     });
@@ -314,7 +314,7 @@ void TLeaguesForm::AddOfficialClick()
 void TLeaguesForm::EditOfficialClick()
 {
     RunCommand(QStringLiteral("updating official data"), [this] {
-        CheckEditRight();
+        CheckWrite(NoArea, wkEdit);
         if (officials_.isEmpty())
             return;
         openOfficial(officials_.value(QStringLiteral("OFFICIALID")).toInt());
@@ -325,7 +325,7 @@ void TLeaguesForm::EditOfficialClick()
 void TLeaguesForm::DeleteOfficialClick()
 {
     RunCommand(QStringLiteral("updating official data"), [this] {
-        CheckDeleteRight();
+        CheckWrite(NoArea, wkDelete);
         if (officials_.isEmpty())
             return;
         if (AskAndEndOfficial(connection_, officials_.value(QStringLiteral("OFFICIALID")).toInt(),
@@ -347,7 +347,7 @@ void TLeaguesForm::openClub(int clubId)
 void TLeaguesForm::AddClubClick()
 {
     RunCommand(QStringLiteral("updating club data"), [this] {
-        CheckAddRight();
+        CheckWrite(NoArea, wkAdd);
         openClub(newKey(transfer_ ? QStringLiteral("ToFromClubs") : QStringLiteral("Clubs")));
     });
 }
@@ -355,7 +355,7 @@ void TLeaguesForm::AddClubClick()
 void TLeaguesForm::EditClubClick()
 {
     RunCommand(QStringLiteral("updating club data"), [this] {
-        CheckEditRight();
+        CheckWrite(NoArea, wkEdit);
         if (clubs_.isEmpty())
             return;
         openClub(clubs_.value(QStringLiteral("CLUB_ID")).toInt());
@@ -367,7 +367,7 @@ void TLeaguesForm::QuickAddSeasonClick()
     // The season choice lists SEASONS rows: the season administration adds
     // one, and the choice is read again. Nothing is written into the league.
     RunCommand(QString(), [this] {
-        CheckAddRight();
+        CheckWrite(NoArea, wkAdd);
         if (const QString problem = submitAll(); !problem.isEmpty())
             throw EPYCException(problem);
         showSeasonWindow();
@@ -380,7 +380,7 @@ void TLeaguesForm::QuickAddSeasonClick()
 void TLeaguesForm::QuickAddZoneClick()
 {
     RunCommand(QString(), [this] {
-        CheckAddRight();
+        CheckWrite(NoArea, wkAdd);
         if (const QString problem = submitAll(); !problem.isEmpty())
             throw EPYCException(problem);
         const int code = EditCodesDialog(connection_, -7, true, false);
@@ -395,7 +395,7 @@ void TLeaguesForm::QuickAddZoneClick()
 void TLeaguesForm::QuickAddTourClick()
 {
     RunCommand(QString(), [this] {
-        CheckAddRight();
+        CheckWrite(NoArea, wkAdd);
         if (const QString problem = submitAll(); !problem.isEmpty())
             throw EPYCException(problem);
         showTourList();
@@ -659,10 +659,8 @@ TEditTourForm::TEditTourForm(db::Connection &connection, QWidget *parent)
                == ui::Button::Yes;
     };
     editor().removeCurrent = [this] {
-        db::Transaction tr(connection_);
-        db::TransactionGuard action(tr);
-        DeleteTour(tr, tours_.value(QStringLiteral("TOURID")).toInt());
-        action.commit();
+        db::inAction(connection_,
+                     [&](db::Transaction &tr) { DeleteTour(tr, tours_.value(QStringLiteral("TOURID")).toInt()); });
     };
     build(def);
     btnAdd->setText(QStringLiteral("Add"));

@@ -1,5 +1,6 @@
 #include "organisation/forms/OfficialForm.h"
 
+#include "organisation/forms/OrganisationOuterWindows.h"
 #include "members/forms/AddMemberWizardForm.h"
 
 #include "organisation/Officials.h"
@@ -27,12 +28,6 @@
 #include <QVBoxLayout>
 
 namespace pennant::organisation {
-
-std::function<void(int kind)> &TEditOfficialForm::AddEntityWindow()
-{
-    static std::function<void(int)> window;
-    return window;
-}
 
 TEditOfficialForm::TEditOfficialForm(db::Connection &connection, QWidget *parent)
     : RecordDialog(parent), connection_(connection), official_(connection),
@@ -389,10 +384,7 @@ void TEditOfficialForm::AddEntityClick()
         ShowErrorMessage(problem);
         return;
     }
-    if (AddEntityWindow())
-        AddEntityWindow()(kind);
-    else
-        ui::dialogs().message(QStringLiteral("The %1 window is not available yet.").arg(OfficialEntityLabel(kind)));
+    OuterWindows().showEntityAdministration(kind);
     RunCommand(QStringLiteral("loading entities"), [this, kind] {
         loadEntities(kind);
         fields_->revert();
@@ -402,7 +394,7 @@ void TEditOfficialForm::AddEntityClick()
 void TEditOfficialForm::AddPositionClick()
 {
     RunCommand(QStringLiteral("loading official positions"), [this] {
-        CheckAddRight();
+        CheckWrite(NoArea, wkAdd);
         if (!ui::HasPendingEdits(official_))
             return;
         if (const QString problem = fields_->submit(); !problem.isEmpty())

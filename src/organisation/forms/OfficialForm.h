@@ -43,10 +43,6 @@ public:
     void OpenForMember(int memberId, int entityId, int entityKind, int position, int officialId,
                        const QString &firstName, const QString &surname, int codeType, bool coachingOnly);
 
-    // The main window's administration of leagues (1), clubs (2), teams (3)
-    // or venues (5); the program installs it.
-    static std::function<void(int kind)> &AddEntityWindow();
-
     db::DataSet &official() { return official_; }
     db::DataSet &members() { return members_; }
     db::DataSet &entities() { return entities_; }

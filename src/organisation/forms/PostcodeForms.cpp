@@ -1,5 +1,6 @@
 #include "organisation/forms/PostcodeForms.h"
 
+#include "organisation/forms/OrganisationOuterWindows.h"
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
@@ -30,11 +31,6 @@ namespace {
 const QString PostcodeGridKey = QStringLiteral("Software\\Kestrelby\\Pennantry\\v7\\EditPostcodeFormGrid");
 const QString PostcodeGridLayout = QStringLiteral("Edit Postcode Grid Layout");
 
-std::function<void()> &importer()
-{
-    static std::function<void()> hook;
-    return hook;
-}
 
 } // namespace
 
@@ -87,7 +83,6 @@ void TPostcodeForm::reject()
 
 // ---------------------------------------------------------------- TEditPostcodeForm
 
-void TEditPostcodeForm::SetImporter(std::function<void()> hook) { importer() = std::move(hook); }
 
 TEditPostcodeForm::TEditPostcodeForm(db::Connection &connection, QWidget *parent)
     : ListEditForm(postcodes_, parent), connection_(connection), postcodes_(connection)
@@ -307,12 +302,8 @@ void TEditPostcodeForm::setSelectedColumn(const QString &column, const QString &
     const QList<int> keys = selectedKeys();
     if (!ui::dialogs().confirm(question.arg(keys.size()).arg(value)))
         return;
-    RunCommand(QStringLiteral("updating postal code data"), [&] {
-        db::Transaction tr(connection_);
-        db::TransactionGuard action(tr);
-        SetPostcodeColumn(tr, keys, column, value);
-        action.commit();
-    });
+    RunAction(QStringLiteral("updating postal code data"), connection_,
+              [&](db::Transaction &tr) { SetPostcodeColumn(tr, keys, column, value); });
     reload();
 }
 
@@ -398,27 +389,19 @@ void TEditPostcodeForm::deleteSelected()
     postcodes_.close();
     if (postcodes_.transaction().isActive())
         postcodes_.transaction().commit();
-    db::Transaction tr(connection_);
-    db::TransactionGuard action(tr);
-    DeletePostcodes(tr, toDelete_);
-    action.commit();
+    db::inAction(connection_, [&](db::Transaction &tr) { DeletePostcodes(tr, toDelete_); });
     ui::dialogs().message(QStringLiteral("Deletion of postcodes is complete"));
 }
 
 void TEditPostcodeForm::ImportBtnClick()
 {
     RunCommand(QStringLiteral("importing postal codes"), [this] {
-        const TUserRights &r = UserRights();
-        CheckPostcodeImportRights(r.HasRight(raAdd), r.HasRight(raEdit), r.HasRight(raDelete));
+        CheckWrite(NoArea, wkAll, ImportRefusalText());
         commitGridEdits();
-        if (!importer()) {
-            ui::dialogs().message(QStringLiteral("The Import window is not available yet."));
-            return;
-        }
         postcodes_.close();
         if (postcodes_.transaction().isActive())
             postcodes_.transaction().commit();
-        importer()();
+        OuterWindows().importPostcodes();
         reload();
     });
 }

@@ -56,10 +56,6 @@ public:
     QString GetPostcode() const { return chosenPostcode_; }
     QString GetSuburb() const { return chosenSuburb_; }
 
-    // The spreadsheet importer in postal-code mode; until it is installed the
-    // Import command says it is not available yet.
-    static void SetImporter(std::function<void()> importer);
-
     db::DataSet &postcodes() { return postcodes_; }
     TPostcodeSearch &search() { return search_; }
     // The keys of the selected rows.

@@ -143,7 +143,7 @@ void TTabbedRecordForm::ApplyCustomFieldLayout()
 void TTabbedRecordForm::ConfigureCustomFieldsClick()
 {
     RunCommand(QString(), [this] {
-        CheckRight(raConfig);
+        CheckWrite(raConfig);
         TEditCustomFieldsForm form(connection_, this);
         form.OpenFormWith(customTable_);
         form.exec();

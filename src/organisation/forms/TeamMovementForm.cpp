@@ -1,6 +1,5 @@
 #include "organisation/forms/TeamMovementForm.h"
 
-#include "competitions/PlayerCompetitors.h"
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
 #include "core/ShellHelpers.h"
@@ -12,6 +11,7 @@
 #include "fixtures/CompetitionDialogs.h"
 #include "ladders/RoundCounts.h"
 #include "ladders/StatsModule.h"
+#include "organisation/TeamEntry.h"
 #include "organisation/forms/TeamsForm.h"
 #include "platform/sys/MessageText.h"
 #include "platform/ui/DataGrid.h"
@@ -596,8 +596,7 @@ void TTeamMovementForm::ViewTeamsResults()
 
 int TTeamMovementForm::NewTeamForCompetition(const TMoveComp &comp)
 {
-    CheckRight(raTeams);
-    CheckAddRight();
+    CheckWrite(raTeams, wkAdd);
     if (comp.CompetitorType != 1)
         return NewPlayerTeam(comp);
     TTeamsForm form(conn_, this);
@@ -621,7 +620,7 @@ int TTeamMovementForm::NewPlayerTeam(const TMoveComp &comp)
     if (members.isEmpty() || (doubles && members.size() != 2))
         return 0;
     const int a = members[0], b = doubles ? members[1] : 0;
-    int existing = competitions::FindPlayerTeam(conn_, a, b);
+    int existing = organisation::FindPlayerTeam(conn_, a, b);
     if (doubles && existing != 0) {
         const ui::Button answer = dialogs().askYesNoCancel(
             QStringLiteral("There is an existing doubles team containing these 2 players, do you wish to use this team?"),

@@ -1,5 +1,6 @@
 #include "organisation/forms/TeamsForm.h"
 
+#include "organisation/forms/OrganisationOuterWindows.h"
 #include "organisation/CustomFields.h"
 #include "organisation/Officials.h"
 #include "organisation/forms/CachedRows.h"
@@ -57,27 +58,6 @@ namespace pennant::organisation {
 
 namespace {
 
-RegisterPlayerWindow &registerHook()
-{
-    static RegisterPlayerWindow hook;
-    return hook;
-}
-
-TeamFormCommand &commandHook()
-{
-    static TeamFormCommand hook;
-    return hook;
-}
-
-void runMainCommand(const QString &name, const QString &window)
-{
-    if (!commandHook()) {
-        ui::dialogs().message(QStringLiteral("The %1 window is not available yet.").arg(window), ui::Icon::Warning);
-        return;
-    }
-    commandHook()(name);
-}
-
 QString exportBase(const QString &name)
 {
     QString folder = Globals().ExportFolder;
@@ -106,16 +86,6 @@ bool blank(const QVariant &v)
 
 } // namespace
 
-RegisterPlayerWindow SetRegisterPlayerWindow(RegisterPlayerWindow window)
-{
-    return std::exchange(registerHook(), std::move(window));
-}
-
-TeamFormCommand SetTeamFormCommand(TeamFormCommand command)
-{
-    return std::exchange(commandHook(), std::move(command));
-}
-
 TTeamsForm::TTeamsForm(db::Connection &connection, QWidget *parent)
     : TTabbedRecordForm(connection, QStringLiteral("TeamsForm"), QStringLiteral("Team Administration"),
                         QStringLiteral("updating team data"), parent),
@@ -131,7 +101,8 @@ TTeamsForm::TTeamsForm(db::Connection &connection, QWidget *parent)
       memberships_(connection, db::TransactionOptions::readOnlyCommitted()),
       matches_(connection, db::TransactionOptions::readOnlyCommitted()),
       played_(connection, db::TransactionOptions::readOnlyCommitted()),
-      playedChoice_(connection, db::TransactionOptions::readOnlyCommitted())
+      playedChoice_(connection, db::TransactionOptions::readOnlyCommitted()),
+      logo_(connection, [this] { return TeamPhotoSlot(TeamID); }, previewLogo, QStringLiteral("updating team logo"))
 {
     showMemberForm = [](int member) { ShowMemberForm(member); };
     previewLogo = [this](const QString &file, QString *accepted) { return PreviewImageFile(file, this, accepted); };
@@ -221,12 +192,12 @@ void TTeamsForm::OpenFormWith(int compId, int teamId, bool openOnPlayersPage, QC
         }
         int club = -1;
         if (teamIsPlayer == QLatin1Char('T')) {
-            db::Transaction read(connection_, db::TransactionOptions::readOnlyCommitted());
-            club = MemberClub(read, playerId);
-            const TPlayerTeamNames names = PlayerTeamNames(read, playerId, player2Id);
+            const TPlayerTeamNames names = db::readOnly(connection_, [&](db::Transaction &tr) {
+                club = MemberClub(tr, playerId);
+                return PlayerTeamNames(tr, playerId, player2Id);
+            });
             team_.setValue(QStringLiteral("NAME"), names.FullName);
             team_.setValue(QStringLiteral("LADDER_NAME"), names.ShortName);
-            read.rollback();
             playerId_ = playerId;
             player2Id_ = player2Id;
         }
@@ -287,7 +258,7 @@ void TTeamsForm::OpenFormWith(int compId, int teamId, bool openOnPlayersPage, QC
             enteredIn_ = TeamSeasonCompetitions(connection_, TeamID, Globals().Idctrl.CurrentSeasonID);
         });
     updateHeader();
-    showLogo();
+    logo_.show();
     if (openOnPlayersPage)
         pages_->setCurrentWidget(playersPage_);
     else
@@ -615,21 +586,11 @@ void TTeamsForm::build()
              FieldDef("ALTUNIFORMNUMBER", "Alternative Number")},
             team_);
         auto *layout = static_cast<QVBoxLayout *>(colours->layout());
-        lblLogo = new QLabel(colours);
-        lblLogo->setObjectName(QStringLiteral("lblLogo"));
-        lblLogo->setFixedSize(148, 148);
-        lblLogo->setFrameShape(QFrame::Box);
-        lblLogo->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        layout->addWidget(lblLogo);
-        auto *row = new QHBoxLayout;
-        btnLoadLogo = ui::AddButton(colours, row, "btnLoadLogo", QStringLiteral("Load Logo"));
-        btnCameraLogo = ui::AddButton(colours, row, "btnCameraLogo", QStringLiteral("Camera"));
-        btnClearLogo = ui::AddButton(colours, row, "btnClearLogo", QStringLiteral("Clear Logo"));
-        row->addStretch(1);
-        layout->addLayout(row);
-        connect(btnLoadLogo, &QPushButton::clicked, this, &TTeamsForm::LoadLogoClick);
-        connect(btnCameraLogo, &QPushButton::clicked, this, &TTeamsForm::CameraLogoClick);
-        connect(btnClearLogo, &QPushButton::clicked, this, &TTeamsForm::ClearLogoClick);
+        logo_.build(colours, layout, {.side = 148, .alignment = Qt::AlignHCenter | Qt::AlignTop, .buttonsInARow = true});
+        lblLogo = logo_.label;
+        btnLoadLogo = logo_.btnLoad;
+        btnCameraLogo = logo_.btnCamera;
+        btnClearLogo = logo_.btnClear;
     }
 
     // Notes.
@@ -827,16 +788,11 @@ bool TTeamsForm::commitRegistrationEdits(const QString &where)
 void TTeamsForm::AddPlayerClick()
 {
     RunCommand(QStringLiteral("updating registered players"), [this] {
-        CheckAddRight();
+        CheckWrite(NoArea, wkAdd);
         if (InCompetition && !commitRegistrationEdits(QStringLiteral("updating registered players")))
             return;
-        if (!registerHook()) {
-            ui::dialogs().message(QStringLiteral("The Player Registration window is not available yet."),
-                                  ui::Icon::Warning);
-            return;
-        }
         const QVariant club = team_.value(QStringLiteral("CLUB_ID"));
-        registerHook()(club.isNull() ? -1 : club.toInt(), InCompetition ? listCompId_ : 0, TeamID);
+        OuterWindows().registerPlayers(club.isNull() ? -1 : club.toInt(), InCompetition ? listCompId_ : 0, TeamID);
         LoadPlayers();
     });
 }
@@ -844,7 +800,7 @@ void TTeamsForm::AddPlayerClick()
 void TTeamsForm::EditPlayerClick()
 {
     RunCommand(QStringLiteral("updating member data"), [this] {
-        CheckEditRight();
+        CheckWrite(NoArea, wkEdit);
         if (!players_.isOpen() || players_.isEmpty())
             return;
         showMemberForm(players_.value(QStringLiteral("PLAYER_ID")).toInt());
@@ -854,7 +810,7 @@ void TTeamsForm::EditPlayerClick()
 void TTeamsForm::ClearPlayerField(const QString &field)
 {
     RunCommand(QString(), [this, field] {
-        CheckEditRight();
+        CheckWrite(NoArea, wkEdit);
         if (!players_.isOpen() || players_.isEmpty())
             return;
         if (players_.state() == db::DataSetState::Browse)
@@ -869,7 +825,7 @@ void TTeamsForm::DeregisterClick()
     RunCommand(QStringLiteral("deleting team players"), [this] {
         if (!players_.isOpen() || players_.isEmpty())
             return;
-        CheckDeleteRight();
+        CheckWrite(NoArea, wkDelete);
         const QString who = players_.value(QStringLiteral("FIRST_NAME")).toString() + QLatin1Char(' ') +
                             players_.value(QStringLiteral("SURNAME")).toString();
         if (!ui::dialogs().confirm(QStringLiteral("Are you sure you wish to de-register %1 from this team?").arg(who),
@@ -946,7 +902,7 @@ void TTeamsForm::openOfficialForm(int memberId, int entityId, int position, int 
 void TTeamsForm::AddOfficialClick()
 {
     RunCommand(QStringLiteral("updating official data"), [this] {
-        CheckAddRight();
+        CheckWrite(NoArea, wkAdd);
         openOfficialForm(0, TeamID, 0, -1);
     });
 }
@@ -954,7 +910,7 @@ void TTeamsForm::AddOfficialClick()
 void TTeamsForm::EditOfficialClick()
 {
     RunCommand(QStringLiteral("updating official data"), [this] {
-        CheckEditRight();
+        CheckWrite(NoArea, wkEdit);
         if (!officials_.isOpen() || officials_.isEmpty())
             return;
         openOfficialForm(officials_.value(QStringLiteral("PLAYERID")).toInt(),
@@ -967,7 +923,7 @@ void TTeamsForm::EditOfficialClick()
 void TTeamsForm::RemoveOfficialClick()
 {
     RunCommand(QStringLiteral("updating official data"), [this] {
-        CheckDeleteRight();
+        CheckWrite(NoArea, wkDelete);
         if (!officials_.isOpen() || officials_.isEmpty())
             return;
         AskAndEndOfficial(connection_, officials_.value(QStringLiteral("OFFICIALID")).toInt(),
@@ -980,7 +936,7 @@ void TTeamsForm::RemoveOfficialClick()
 void TTeamsForm::EditOfficialMemberClick()
 {
     RunCommand(QStringLiteral("updating member data"), [this] {
-        CheckEditRight();
+        CheckWrite(NoArea, wkEdit);
         if (!officials_.isOpen() || officials_.isEmpty())
             return;
         showMemberForm(officials_.value(QStringLiteral("PLAYERID")).toInt());
@@ -1011,7 +967,7 @@ void TTeamsForm::LoadGroups()
 void TTeamsForm::AddGroupClick()
 {
     RunCommand(QStringLiteral("adding group"), [this] {
-        CheckAddRight();
+        CheckWrite(NoArea, wkAdd);
         const int group = cbGroups->currentData().toInt();
         if (group <= 0) {
             ui::dialogs().message(QStringLiteral("There is no selected group to add the team to. Either select or add "
@@ -1026,10 +982,9 @@ void TTeamsForm::AddGroupClick()
                 ui::dialogs().message(QStringLiteral("Team is already in this group"), ui::Icon::Warning);
                 return;
             }
-        db::Transaction tr(connection_);
-        db::TransactionGuard guard(tr);
-        mail::AddGroupMembers(tr, group, mail::GroupEntity::Team, {TeamID}, QDate::currentDate().startOfDay());
-        guard.commit();
+        db::inAction(connection_, [&](db::Transaction &tr) {
+            mail::AddGroupMembers(tr, group, mail::GroupEntity::Team, {TeamID}, QDate::currentDate().startOfDay());
+        });
         LoadGroups();
     });
 }
@@ -1037,20 +992,15 @@ void TTeamsForm::AddGroupClick()
 void TTeamsForm::RemoveGroupClick()
 {
     RunCommand(QString(), [this] {
-        CheckDeleteRight();
+        CheckWrite(NoArea, wkDelete);
         if (!memberships_.isOpen() || memberships_.isEmpty())
             return;
         if (!ui::dialogs().confirm(QStringLiteral("Are you sure you want to remove the team from this group?")))
             return;
-        try {
-            db::Transaction tr(connection_);
-            db::TransactionGuard guard(tr);
+        RunAction(QStringLiteral("deleting group"), connection_, [&](db::Transaction &tr) {
             mail::RemoveGroupMembers(tr, memberships_.value(QStringLiteral("CATEGORYID")).toInt(),
                                      {mail::GroupEntry{TeamID, mail::GroupEntity::Team}});
-            guard.commit();
-        } catch (const db::DbError &e) {
-            ShowErrorMessage(e.message(), QStringLiteral("deleting group"));
-        }
+        });
         LoadGroups();
     });
 }
@@ -1058,7 +1008,7 @@ void TTeamsForm::RemoveGroupClick()
 void TTeamsForm::EditGroupsClick()
 {
     RunCommand(QString(), [this] {
-        runMainCommand(QStringLiteral("Categories1Click"), QStringLiteral("Groups"));
+        OuterWindows().showCategories();
         groups_.close();
         LoadGroups();
     });
@@ -1098,43 +1048,19 @@ void TTeamsForm::ShowCompetitionMatches()
 
 // Logo ----------------------------------------------------------------------------------------------
 
-void TTeamsForm::showLogo()
-{
-    hasLogo_ = ShowStoredLogo(connection_, TeamPhotoSlot(TeamID), lblLogo);
-    btnClearLogo->setEnabled(hasLogo_);
-}
+void TTeamsForm::LoadLogoClick() { logo_.loadClick(); }
 
-void TTeamsForm::LoadLogoClick()
-{
-    RunCommand(QStringLiteral("updating photo information"), [this] {
-        if (LoadLogoFromFile(connection_, TeamPhotoSlot(TeamID), previewLogo))
-            showLogo();
-    });
-}
+void TTeamsForm::CameraLogoClick() { logo_.cameraClick(); }
 
-void TTeamsForm::CameraLogoClick()
-{
-    RunCommand(QStringLiteral("updating photo information"), [this] {
-        if (CameraLogo(connection_, TeamPhotoSlot(TeamID), previewLogo))
-            showLogo();
-    });
-}
-
-void TTeamsForm::ClearLogoClick()
-{
-    RunCommand(QStringLiteral("updating team logo"), [this] {
-        if (hasLogo_ && ClearStoredLogo(connection_, TeamPhotoSlot(TeamID)))
-            showLogo();
-    });
-}
+void TTeamsForm::ClearLogoClick() { logo_.clearClick(); }
 
 // Quick-access buttons ------------------------------------------------------------------------------
 
 void TTeamsForm::QuickAddClubClick()
 {
     RunCommand(QString(), [this] {
-        CheckAddRight();
-        runMainCommand(QStringLiteral("Clubs1Click"), QStringLiteral("Clubs"));
+        CheckWrite(NoArea, wkAdd);
+        OuterWindows().showClubs();
         reopen(clubs_);
         for (const auto &b : bindings_)
             b->revert();
@@ -1144,8 +1070,8 @@ void TTeamsForm::QuickAddClubClick()
 void TTeamsForm::QuickAddVenueClick()
 {
     RunCommand(QString(), [this] {
-        CheckAddRight();
-        runMainCommand(QStringLiteral("VenueAdministrationClick"), QStringLiteral("Venues"));
+        CheckWrite(NoArea, wkAdd);
+        OuterWindows().showVenues();
         refreshVenues();
         for (const auto &b : bindings_)
             b->revert();
@@ -1155,7 +1081,7 @@ void TTeamsForm::QuickAddVenueClick()
 void TTeamsForm::QuickAddTeamLevelClick()
 {
     RunCommand(QString(), [this] {
-        CheckAddRight();
+        CheckWrite(NoArea, wkAdd);
         EditCodesDialog(connection_, -22, false, false);
         reopen(levels_);
         for (const auto &b : bindings_)
@@ -1166,7 +1092,7 @@ void TTeamsForm::QuickAddTeamLevelClick()
 void TTeamsForm::EmailClick()
 {
     RunCommand(QString(), [this] {
-        CheckRight(raEmail);
+        CheckWrite(raEmail);
         if (const QString problem = submitAll(); !problem.isEmpty())
             throw EPYCException(problem);
         const QString to = team_.value(QStringLiteral("INTERNET")).toString().trimmed();

@@ -11,6 +11,7 @@
 // the officials, the groups, adding and de-registering players are saved at
 // once by their own commands.
 
+#include "organisation/forms/StoredLogo.h"
 #include "organisation/forms/TabbedRecordForm.h"
 
 #include <platform/db/DataSet.h>
@@ -35,15 +36,6 @@ class QTableView;
 namespace pennant::organisation {
 
 class TEditOfficialForm;
-
-// The player registration window (club, competition, team); until one is
-// installed, Add says that it is not available yet.
-using RegisterPlayerWindow = std::function<void(int clubId, int compId, int teamId)>;
-RegisterPlayerWindow SetRegisterPlayerWindow(RegisterPlayerWindow window);
-// The main window's commands the quick-access buttons run ("Clubs1Click",
-// "VenueAdministrationClick", "Categories1Click").
-using TeamFormCommand = std::function<void(const QString &name)>;
-TeamFormCommand SetTeamFormCommand(TeamFormCommand command);
 
 class TTeamsForm : public TTabbedRecordForm {
     Q_OBJECT
@@ -79,7 +71,7 @@ public:
     db::DataSet &playedCompetitions() { return played_; }
     db::DataSet &venues() { return venues_; }
     void showPage(const QString &caption);
-    bool hasLogo() const { return hasLogo_; }
+    bool hasLogo() const { return logo_.hasLogo(); }
     bool isNewTeam() const { return isNew_; }
 
     QPushButton *btnOKPlus = nullptr;
@@ -148,7 +140,6 @@ private:
     void refreshLookups();
     void refreshPlayerRolesAndPositions();
     void loadPlayedChoice();
-    void showLogo();
     void updateHeader();
     void fieldChanged(const db::DataSetChange &change);
     // The club's name put into an empty team name is offered, not imposed:
@@ -183,7 +174,7 @@ private:
     bool openOnPlayers_ = false;
     bool addAnother_ = false;
     bool another_ = false;  // the save under way is OK+'s
-    bool hasLogo_ = false;
+    TLogoPage logo_;
     bool built_ = false;
     bool officialsLoaded_ = false, competitionsLoaded_ = false;
     bool autoSaved_ = false;

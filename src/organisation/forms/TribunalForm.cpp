@@ -355,8 +355,8 @@ void TTribunalForm::showMember(const QString &field, QLabel *name, QLabel *club,
         club->clear();
         return;
     }
-    db::Transaction tr(connection_, db::TransactionOptions::readOnlyCommitted());
-    const TTribunalMemberShown shown = TribunalMemberShown(tr, id);
+    const TTribunalMemberShown shown =
+        db::readOnly(connection_, [&](db::Transaction &tr) { return TribunalMemberShown(tr, id); });
     name->setText(shown.name);
     club->setText(shown.club);
 }
@@ -368,14 +368,12 @@ void TTribunalForm::showMatchDetails()
         grpMatchDetails->hide();
         return;
     }
-    try {
-        matchInfo_.close();
-        matchInfo_.setParam(QStringLiteral("Match_ID"), match);
-        matchInfo_.open();
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("reading the match"));
+    if (!RunCommand(QStringLiteral("reading the match"), [&] {
+            matchInfo_.close();
+            matchInfo_.setParam(QStringLiteral("Match_ID"), match);
+            matchInfo_.open();
+        }))
         return;
-    }
     lblMatchInfo->setText(matchInfo_.isEmpty() ? QString() : matchInfo_.value(QStringLiteral("MATCHINFO")).toString());
     lblMatchDate->setText(matchInfo_.isEmpty() ? QString()
                                                : matchInfo_.value(QStringLiteral("MATCH_DATE")).toDate().toString(
@@ -443,11 +441,8 @@ void TTribunalForm::PickMatchClick()
             return;
         ensureEditing();
         case_.setValue(QStringLiteral("MATCH_ID"), key.toInt());
-        QVariant date;
-        {
-            db::Transaction read(connection_, db::TransactionOptions::readOnlyCommitted());
-            date = TribunalMatchDate(read, key.toInt());
-        }
+        const QVariant date =
+            db::readOnly(connection_, [&](db::Transaction &tr) { return TribunalMatchDate(tr, key.toInt()); });
         case_.setValue(QStringLiteral("CHARGE_DATE"), date);
         showMatchDetails();
     });
@@ -469,7 +464,7 @@ void TTribunalForm::NoHearingClick()
 void TTribunalForm::OffencesClick()
 {
     RunCommand(QStringLiteral("loading offences"), [this] {
-        CheckAddRight();
+        CheckWrite(NoArea, wkAdd);
         if (const QString problem = submitFields(); !problem.isEmpty())
             throw EPYCException(problem);
         EditCodesDialog(connection_, TribunalOffenceCodeType, false, false);
@@ -483,7 +478,7 @@ void TTribunalForm::OffencesClick()
 void TTribunalForm::AddVenueClick()
 {
     RunCommand(QStringLiteral("loading tribunal venues"), [this] {
-        CheckAddRight();
+        CheckWrite(NoArea, wkAdd);
         if (const QString problem = submitFields(); !problem.isEmpty())
             throw EPYCException(problem);
         const int ground = NextTableID(QStringLiteral("Grounds"), true).toInt();

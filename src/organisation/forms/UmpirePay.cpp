@@ -1,5 +1,6 @@
 #include "organisation/forms/UmpirePay.h"
 
+#include "organisation/forms/OrganisationOuterWindows.h"
 #include "organisation/MatchOfficials.h"
 
 #include "core/ErrorBox.h"
@@ -56,12 +57,6 @@ QString rateText(const QVariant &rate)
 
 } // namespace
 
-std::function<void()> &TUmpirePay::GradesWindow()
-{
-    static std::function<void()> window;
-    return window;
-}
-
 TUmpirePay::TUmpirePay(db::Connection &connection, QWidget *parent) : Form(parent), connection_(connection)
 {
     setObjectName(QStringLiteral("UmpirePay"));
@@ -108,11 +103,9 @@ TUmpirePay::~TUmpirePay() = default;
 void TUmpirePay::LoadGrid()
 {
     OfficialPayTable table;
-    try {
+    RunCommand(QStringLiteral("reading match official pay"), [&] {
         table = LoadOfficialPayTable(connection_, cbSport->currentData().toInt(), Globals().InterfaceLanguage);
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("reading match official pay"));
-    }
+    });
     typeIds_ = table.typeIds;
     gradeIds_ = table.gradeIds;
     model_->clear();
@@ -154,16 +147,8 @@ bool TUmpirePay::SaveGrid()
             return true;
         return AllowedWrite(NoArea, wkAdd | wkEdit);
     }
-    try {
-        db::Transaction tr(connection_);
-        db::TransactionGuard action(tr);
-        SaveOfficialPayTable(tr, typeIds_, gradeIds_, cells);
-        action.commit();
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("updating match official pay"));
-        return false;
-    }
-    return true;
+    return RunAction(QStringLiteral("updating match official pay"), connection_,
+                     [&](db::Transaction &tr) { SaveOfficialPayTable(tr, typeIds_, gradeIds_, cells); });
 }
 
 void TUmpirePay::OKClick()
@@ -184,10 +169,7 @@ void TUmpirePay::GradesClick()
 {
     if (!SaveGrid())
         return;
-    if (GradesWindow())
-        GradesWindow()();
-    else
-        ui::dialogs().message(QStringLiteral("The grade list is not available yet."));
+    OuterWindows().showGrades();
     LoadGrid();
 }
 

@@ -29,10 +29,6 @@ public:
     explicit TUmpirePay(db::Connection &connection, QWidget *parent = nullptr);
     ~TUmpirePay() override;
 
-    // The main window's grade list, installed by the program; until then the
-    // grades button says it is not available yet.
-    static std::function<void()> &GradesWindow();
-
     // Loads the grid of the chosen sport.
     void LoadGrid();
     // Writes every cell; false (shown, rolled back) on failure. Without the

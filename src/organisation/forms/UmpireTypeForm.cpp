@@ -148,10 +148,7 @@ void TUmpireTypeForm::TypeChosen()
     if (!ui::dialogs().confirm(QStringLiteral("Would you like to set this as the default type for this umpire?")))
         return;
     try {
-        db::Transaction tr(connection_);
-        db::TransactionGuard action(tr);
-        SetDefaultOfficialType(tr, memberId, type);
-        action.commit();
+        db::inAction(connection_, [&](db::Transaction &tr) { SetDefaultOfficialType(tr, memberId, type); });
     } catch (const db::DbError &e) {
         ShowUpdateError(e.message());
         return;

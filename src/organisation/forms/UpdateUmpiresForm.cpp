@@ -568,7 +568,7 @@ int TUpdateUmpiresForm::requiredNow()
 void TUpdateUmpiresForm::AllocateClick()
 {
     RunCommand(OfficialDataWork, [this] {
-        CheckAddRight();
+        CheckWrite(NoArea, wkAdd);
         const int matchId = CurrentMatchID();
         const OfficialCandidate candidate = CurrentCandidate();
         if (candidate.id == 0)
@@ -593,7 +593,7 @@ void TUpdateUmpiresForm::EditTypeClick(bool addMode)
 {
     RunCommand(OfficialDataWork, [&] {
         if (!addMode)
-            CheckEditRight();
+            CheckWrite(NoArea, wkEdit);
         if (!allocations_.isOpen() || allocations_.isEmpty())
             return;
         const QString name = allocations_.value(QStringLiteral("OFFICIALNAME")).toString();
@@ -618,7 +618,7 @@ void TUpdateUmpiresForm::EditTypeClick(bool addMode)
 void TUpdateUmpiresForm::RemoveClick()
 {
     RunCommand(OfficialDataWork, [this] {
-        CheckDeleteRight();
+        CheckWrite(NoArea, wkDelete);
         if (!allocations_.isOpen() || allocations_.isEmpty())
             return;
         const QString name = allocations_.value(QStringLiteral("OFFICIALNAME")).toString();
@@ -641,7 +641,7 @@ void TUpdateUmpiresForm::RemoveClick()
 void TUpdateUmpiresForm::DefaultPaymentsClick()
 {
     RunCommand(OfficialDataWork, [this] {
-        CheckEditRight();
+        CheckWrite(NoArea, wkEdit);
         {
             TUmpirePay pay(connection_, this);
             pay.exec();
@@ -669,8 +669,7 @@ void TUpdateUmpiresForm::EditOfficialClick()
         const OfficialCandidate c = CurrentCandidate();
         if (c.id == 0)
             return;
-        CheckRight(raPlayers);
-        CheckEditRight();
+        CheckWrite(raPlayers, wkEdit);
         ShowMemberForm(c.id, true);
         loadMembers(c.id);
     });
@@ -679,15 +678,12 @@ void TUpdateUmpiresForm::EditOfficialClick()
 void TUpdateUmpiresForm::AddNewOfficialClick()
 {
     RunCommand(OfficialDataWork, [this] {
-        CheckAddRight();
+        CheckWrite(NoArea, wkAdd);
         int memberId = 0;
         {
             TMemberForm form(this);
             NewMemberSettings settings;
-            {
-                db::Transaction tr(connection_, db::TransactionOptions::readOnlyCommitted());
-                ReadNewMemberSettings(tr, settings);
-            }
+            db::readOnly(connection_, [&](db::Transaction &tr) { ReadNewMemberSettings(tr, settings); });
             // The new official is an official of the season whose officials
             // this window lists (the registration season without a competition).
             const QVariant season = comps_.isOpen() && !comps_.isEmpty() ? comps_.value(QStringLiteral("SEASON_ID_NEW"))
@@ -709,13 +705,9 @@ void TUpdateUmpiresForm::CloseClick() { accept(); }
 void TUpdateUmpiresForm::done(int result)
 {
     // A changed number of officials required is kept when the window closes too.
-    try {
-        if (!saveRequired())
-            return;
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("updating competition information"));
+    bool saved = false;
+    if (!RunCommand(QStringLiteral("updating competition information"), [&] { saved = saveRequired(); }) || !saved)
         return;
-    }
     if (MatchGrid)
         SaveGridLayout(MatchGrid, kMatchGridKey, kMatchGridName);
     Form::done(result);

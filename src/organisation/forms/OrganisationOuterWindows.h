@@ -1,0 +1,38 @@
+#pragma once
+// The windows of other parts of the program that the organisation windows
+// open: the program implements them (src/app) and installs them once when it
+// is put together.
+
+#include <QString>
+
+namespace pennant::organisation {
+
+struct OrganisationOuterWindows {
+    virtual ~OrganisationOuterWindows() = default;
+    // The code editor on code type CodeType (the grade's competition levels):
+    // in select mode the code chosen after OK, else 0.
+    virtual int editCodes(int codeType, bool selectMode, bool coaching) = 0;
+    // The spreadsheet importer in postal-code mode.
+    virtual void importPostcodes() = 0;
+    // The main window's grade list.
+    virtual void showGrades() = 0;
+    // The main window's administration of leagues (1), clubs (2), teams (3)
+    // or venues (5).
+    virtual void showEntityAdministration(int kind) = 0;
+    // The player registration window of a team (club -1 when it has none,
+    // competition 0 outside a competition).
+    virtual void registerPlayers(int clubId, int compId, int teamId) = 0;
+    // The team window's quick-access buttons: the club list, the venue list
+    // and the groups (categories).
+    virtual void showClubs() = 0;
+    virtual void showVenues() = 0;
+    virtual void showCategories() = 0;
+};
+
+// Set once by the program (a test installs its own, and may put the one it
+// replaced back).
+OrganisationOuterWindows *InstallOrganisationOuterWindows(OrganisationOuterWindows *windows);
+// The installed windows; a program that installed none is faulty (std::logic_error).
+OrganisationOuterWindows &OuterWindows();
+
+} // namespace pennant::organisation

@@ -1,0 +1,54 @@
+#pragma once
+// The windows of the rest of the program as the organisation tests see them:
+// each opening is noted by name, the code editor answers with Codes and the
+// importer runs Importer. Installed while it lives; the windows installed
+// before are put back when it goes.
+
+#include "organisation/forms/OrganisationOuterWindows.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <tuple>
+
+namespace pennant::organisation::test {
+
+class TestOuterWindows final : public OrganisationOuterWindows {
+public:
+    TestOuterWindows() : before_(InstallOrganisationOuterWindows(this)) {}
+    ~TestOuterWindows() override { InstallOrganisationOuterWindows(before_); }
+    TestOuterWindows(const TestOuterWindows &) = delete;
+    TestOuterWindows &operator=(const TestOuterWindows &) = delete;
+
+    std::function<int(int codeType, bool selectMode, bool coaching)> codes = [](int, bool, bool) { return 0; };
+    std::function<void()> importer = [] {};
+    QStringList opened;
+    std::tuple<int, int, int> registered{};
+
+    int editCodes(int codeType, bool selectMode, bool coaching) override
+    {
+        opened << QStringLiteral("codes");
+        return codes(codeType, selectMode, coaching);
+    }
+    void importPostcodes() override
+    {
+        opened << QStringLiteral("import");
+        importer();
+    }
+    void showGrades() override { opened << QStringLiteral("grades"); }
+    void showEntityAdministration(int kind) override { opened << QStringLiteral("entity %1").arg(kind); }
+    void registerPlayers(int clubId, int compId, int teamId) override
+    {
+        opened << QStringLiteral("register");
+        registered = {clubId, compId, teamId};
+    }
+    void showClubs() override { opened << QStringLiteral("clubs"); }
+    void showVenues() override { opened << QStringLiteral("venues"); }
+    void showCategories() override { opened << QStringLiteral("categories"); }
+
+private:
+    OrganisationOuterWindows *before_;
+};
+
+} // namespace pennant::organisation::test
