@@ -87,14 +87,14 @@ TEST(UserRights, ChecksRaiseTheStandardRefusals)
         }
         return {};
     };
-    EXPECT_EQ(message([] { CheckAddRight(); }), "You do not have access rights to add data");
-    EXPECT_EQ(message([] { CheckEditRight(); }), "You do not have access rights to edit data");
-    EXPECT_EQ(message([] { CheckDeleteRight(); }), "You do not have access rights to delete data");
-    EXPECT_EQ(message([] { CheckRight(raClubs); }),
+    EXPECT_EQ(message([] { CheckWrite(NoArea, wkAdd); }), "You do not have access rights to add data");
+    EXPECT_EQ(message([] { CheckWrite(NoArea, wkEdit); }), "You do not have access rights to edit data");
+    EXPECT_EQ(message([] { CheckWrite(NoArea, wkDelete); }), "You do not have access rights to delete data");
+    EXPECT_EQ(message([] { CheckWrite(raClubs); }),
               "You do not have access rights to this area. Please contact your system administrator for more "
               "information.");
     UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
-    EXPECT_EQ(message([] { CheckRight(raClubs); }), QString());
+    EXPECT_EQ(message([] { CheckWrite(raClubs); }), QString());
     EXPECT_FALSE(message([] { CheckWrite(raUnused2); }).isEmpty());
     UserRights().Clear();
 }

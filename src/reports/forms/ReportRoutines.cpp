@@ -59,8 +59,7 @@ void ChooseMemberReport(QString &title, QString &fileName)
 
 void PrintGameReport(int matchId, const QString &matchIdList)
 {
-    const QVariant count = GetSQLValue(GameReportCountSql());
-    if (count.typeId() == QMetaType::QString || count.toInt() == 0) {
+    if (db::scalarInt(MaindataModule().MainFIBDatabase, GameReportCountSql()) == 0) {
         ui::dialogs().message(QStringLiteral("There are no reports which have been defined as game reports. Edit the "
                                              "report from Report Configuration to assign as a game report."),
                               ui::Icon::Warning);
@@ -75,12 +74,12 @@ void PrintGameReport(int matchId, const QString &matchIdList)
     if (key.toInt() <= 0)
         return;
     const bool custom =
-        GetSQLValueParams(ReportIsCustomSql(), {key.toInt()}, 0)
+        db::scalar(MaindataModule().MainFIBDatabase, ReportIsCustomSql(), {key.toInt()})
             .toString()
             .trimmed()
         == QStringLiteral("T");
     const QString file =
-        GetSQLValueParams(ReportFileNameSql(), {key.toInt()}, 0)
+        db::scalar(MaindataModule().MainFIBDatabase, ReportFileNameSql(), {key.toInt()})
             .toString()
             .trimmed();
     TKBYCrpe &crpe = ReportEngine();
@@ -111,7 +110,7 @@ void ZipAndEmailReport(QWidget *owner, const TReportCentreRow &row)
         const QVariant id = NextTableID(QStringLiteral("Messages"), true);
         if (id.typeId() == QMetaType::QString)
             throw EPYCException(QStringLiteral("No message number could be taken from the Messages counter."));
-        const QString association = GetSQLValue(AssociationNameSql()).toString();
+        const QString association = db::scalar(MaindataModule().MainFIBDatabase, AssociationNameSql()).toString();
         mail::TMessageEditorForm editor(owner);
         editor.OpenFormWith(id.toInt(), ReportSupportAddress(), QString(), QString(),
                             ZipReportSubject(row, association), QString(),
