@@ -2,6 +2,7 @@
 
 #include "core/SqlHelpers.h"
 
+#include <platform/db/Statements.h>
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
 
@@ -50,22 +51,19 @@ void ApplyIdctrlRow(const QVariantMap &row, TIdctrlCopies &c)
 
 void LoadIdctrlCopies(db::Connection &connection, TIdctrlCopies &copies)
 {
-    db::Transaction tr(connection, db::TransactionOptions::readOnlyCommitted());
-    QVariantMap row;
-    {
-        db::Query q(tr, QStringLiteral("Select * from IDCtrl"));
-        q.open();
-        if (!q.eof())
-            for (int i = 0; i < q.fieldCount(); ++i)
-                row.insert(q.field(i).name.toUpper(), q.asVariant(i));
-    }
-    ApplyIdctrlRow(row, copies);
-    db::Query season(tr, QStringLiteral("Select SeasonName from Seasons where Season_ID=:SID"));
-    season.setParam(QStringLiteral("SID"), copies.NewRegSeasonID);
-    season.open();
-    copies.NewRegSeasonName = season.eof() ? QString() : season.asString(0);
-    season.close();
-    tr.commit();
+    db::readOnly(connection, [&](db::Transaction &tr) {
+        QVariantMap row;
+        {
+            db::Query q(tr, QStringLiteral("Select * from IDCtrl"));
+            q.open();
+            if (!q.eof())
+                for (int i = 0; i < q.fieldCount(); ++i)
+                    row.insert(q.field(i).name.toUpper(), q.asVariant(i));
+        }
+        ApplyIdctrlRow(row, copies);
+        copies.NewRegSeasonName = db::scalarString(
+            tr, QStringLiteral("Select SeasonName from Seasons where Season_ID=:SID"), {copies.NewRegSeasonID});
+    });
 }
 
 } // namespace pennant

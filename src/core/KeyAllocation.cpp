@@ -6,6 +6,7 @@
 #include <platform/db/DbError.h>
 #include <platform/db/RecordChangedError.h>
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 
 #include <QElapsedTimer>
@@ -66,21 +67,62 @@ const GeneratorCode *generatorFor(const QString &code)
     return nullptr;
 }
 
-bool isErrorText(const QVariant &v)
+bool isNumericOrTemporalType(db::FieldType t)
 {
-    return v.typeId() == QMetaType::QString;
+    return IsNumericFieldType(t) || t == db::FieldType::Date || t == db::FieldType::Time ||
+           t == db::FieldType::Timestamp;
 }
 
+// The first column of Query's current row. A null value (or no row) gives the
+// integer 0 when the column is numeric, a date, a time or a timestamp, else
+// the empty text. Throws DbError when the statement yields no column.
+QVariant firstColumnValue(const db::Query &query)
+{
+    if (query.fieldCount() < 1)
+        throw db::DbError(QStringLiteral("The statement yields no value.\nSQL: ") + query.sql());
+    if (query.eof() || query.isNull(0))
+        return isNumericOrTemporalType(query.field(0).type) ? QVariant(0) : QVariant(QString());
+    return query.asVariant(0);
+}
+
+const QString kError = QStringLiteral("Error");
+
+// Draws from the generator until a value no row holds yet comes; "Error" when
+// a draw fails. A failing check ends the search with the value drawn.
 QVariant nextGeneratorKey(const GeneratorCode &g)
 {
-    for (;;) {
-        const QVariant drawn = GetSQLValue(QString::fromLatin1(g.draw));
-        if (isErrorText(drawn) || !g.check)
-            return drawn;
-        const QVariant found = GetSQLValueParams(QString::fromLatin1(g.check), {drawn}, TMaindataModule::MainDB);
-        // No row gives 0 or the empty text and a failing check "Error": both end the search.
-        if (isErrorText(found) || found.toLongLong() != drawn.toLongLong())
-            return drawn;
+    try {
+        return db::inAction(MaindataModule().MainFIBDatabase, [&](db::Transaction &tr) {
+            for (;;) {
+                const QVariant drawn = db::scalar(tr, QString::fromLatin1(g.draw));
+                if (!g.check)
+                    return drawn;
+                try {
+                    const QVariant found = db::scalar(tr, QString::fromLatin1(g.check), {drawn});
+                    if (!found.isValid() || found.toLongLong() != drawn.toLongLong())
+                        return drawn;
+                } catch (const db::DbError &) {
+                    return drawn;
+                }
+            }
+        });
+    } catch (const std::exception &) {
+        return kError;
+    }
+}
+
+// The value of one IDCTRL column under firstColumnValue's null rules; "Error"
+// when it cannot be read.
+QVariant readSetting(const QString &column)
+{
+    try {
+        return db::readOnly(MaindataModule().MainFIBDatabase, [&](db::Transaction &tr) {
+            db::Query q(tr, QStringLiteral("Select ") + column + QStringLiteral(" from IDCtrl"));
+            q.open();
+            return firstColumnValue(q);
+        });
+    } catch (const std::exception &) {
+        return kError;
     }
 }
 
@@ -93,7 +135,7 @@ bool isUpdateConflict(const db::DbError &e)
 }
 
 // Reads the counter and advances it in one statement; the value before the
-// increment, under GetSQLValue's null rules; "Error" when it cannot be done.
+// increment, under firstColumnValue's null rules; "Error" when it cannot be done.
 // The statement runs in a transaction of its own that reserves IDCTRL for
 // protected write, so that workstations taking values at the same moment
 // queue for the counter instead of meeting in update conflicts. A
@@ -119,7 +161,7 @@ QVariant takeCounter(const QString &column, int count = 1)
             db::Transaction tr(m.MainFIBDatabase, options);
             db::Query q(tr, sql);
             q.execute();
-            const QVariant before = sqlhelpers_detail::FirstColumnValue(q);
+            const QVariant before = firstColumnValue(q);
             q.close();
             tr.commit();
             return before;
@@ -151,7 +193,7 @@ QVariant NextTableID(const QString &code, bool increment)
         return QStringLiteral("Error");
     if (increment)
         return takeCounter(code);
-    return GetSQLValue(QStringLiteral("Select ") + code + QStringLiteral(" from IDCtrl"));
+    return readSetting(code);
 }
 
 GeneratorKeySql TableKeyGeneratorSql(const QString &code)

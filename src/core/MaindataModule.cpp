@@ -11,9 +11,11 @@
 #include "core/SqlHelpers.h"
 #include "core/UserRights.h"
 #include "core/ErrorBox.h"
+#include "core/FailureShownAs.h"
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 #include <platform/settings/IniFile.h>
 #include <platform/settings/SettingsStore.h>
@@ -42,11 +44,8 @@ TMaindataModule *g_module = nullptr;
 } // namespace
 
 TMaindataModule::TMaindataModule()
-    : FIBExTransaction(MainFIBDatabase),
-      FIBExReportLangTransaction(ReportLangFIBDatabase),
-      FIBMemberActionTransaction(MainFIBDatabase),
+    : FIBMemberActionTransaction(MainFIBDatabase),
       FIBGeneralTransaction(MainFIBDatabase),
-      FIBExSQL(FIBExTransaction),
       FIBGeneralQuery(FIBGeneralTransaction),
       FIBGeneralDataSet(MainFIBDatabase),
       FIBMemberActionQuery(FIBMemberActionTransaction)
@@ -75,17 +74,8 @@ TMaindataModule::~TMaindataModule()
     FIBGeneralQuery.close();
     FIBMemberActionQuery.close();
     FIBGeneralDataSet.close();
-    FIBExSQL.close();
     ReportLangFIBDatabase.close();
     MainFIBDatabase.close();
-}
-
-void TMaindataModule::PointFIBExSQLAt(int db)
-{
-    if (db == MainDB)
-        FIBExSQL.setTransaction(FIBExTransaction);
-    else if (db == ReportLangDB)
-        FIBExSQL.setTransaction(FIBExReportLangTransaction);
 }
 
 TMaindataModule &MaindataModule()
@@ -113,12 +103,7 @@ namespace {
 // everyday user would then be refused at the first table it reads.
 void checkEverydayRole(db::Connection &conn, const QString &user)
 {
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, QStringLiteral("select current_role from rdb$database"));
-    q.open();
-    const QString role = q.asString(0).trimmed();
-    q.close();
-    tr.commit();
+    const QString role = db::scalar(conn, QStringLiteral("select current_role from rdb$database")).toString().trimmed();
     if (role.compare(EverydayRoleName(), Qt::CaseInsensitive) != 0)
         throw db::DbError(QStringLiteral("The user %1 may not work under the role %2 in the database %3.")
                               .arg(user.toUpper(), EverydayRoleName(), conn.database()));
@@ -287,13 +272,10 @@ void TMaindataModule::MainDataModuleCreate()
     // 6. The database credentials (the command line was read before the
     //    module was created). A missing credentials file is written here.
     std::optional<ServerCredentials> credentials;
-    try {
-        credentials = ReadDatabaseCredentials(g.UseAdminCredentials);
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
-    } catch (const std::exception &e) {
-        ShowErrorMessage(QString::fromLocal8Bit(e.what()), QStringLiteral("reading the database credentials"));
-    }
+    (void)RunCommand({.where = QStringLiteral("reading the database credentials"),
+                      .shows = CommandShows::Everything,
+                      .whereForOthers = true},
+                     [&] { credentials = ReadDatabaseCredentials(g.UseAdminCredentials); });  // the run goes on
 
     // 7. The report engine's data source.
     QString &odbcName = g.CommandLine.OdbcDataSourceName;
@@ -366,8 +348,8 @@ bool TMaindataModule::ChooseCourtAllocation(int &count, int compId, const QDateT
         return false;
     }
     TCourtAllocationRequest request;
-    const QVariant name = GetSQLValueParams(QStringLiteral("Select Name from Comp where Comp_ID=:CID"), {compId}, MainDB);
-    request.CompetitionName = name.toString() == QLatin1String("Error") ? QString() : name.toString();
+    request.CompetitionName =
+        db::scalar(MainFIBDatabase, QStringLiteral("Select Name from Comp where Comp_ID=:CID"), {compId}).toString();
     request.CountCaption = QStringLiteral("venues required");
     request.VenuesRequired = count;
     request.DefaultStartTime = startTime;
@@ -458,9 +440,12 @@ void SetDefaultSportReports()
     g.DefaultSportKind = SportKind(g.DefaultSport);
     q.close();
 
-    (void)UpdateTableSQL(QStringLiteral("Sports"), QStringLiteral("Set View_Reports='F'"), true);  // shown by the helper; the report lists then show every sport
-    (void)UpdateTableSQL(QStringLiteral("Sports"),
-                   QStringLiteral("Set View_Reports='T' where ID=") + QString::number(g.DefaultSport), true);  // shown by the helper; the report lists then show every sport
+    FailureShownAs(UpdateErrorText, [&] {
+        db::inAction(m.MainFIBDatabase, [&](db::Transaction &tr) {
+            db::exec(tr, QStringLiteral("Update Sports\nSet View_Reports='F'"));
+            db::exec(tr, QStringLiteral("Update Sports\nSet View_Reports='T' where ID=?"), {g.DefaultSport});
+        });
+    });
 
     QStringList sports;
     q.setSql(QStringLiteral("Select Distinct(Sport_ID) from Comp order by Sport_ID"));
@@ -471,8 +456,7 @@ void SetDefaultSportReports()
 
 QString GetSportName(int sportId)
 {
-    return GetSQLValueParams(QStringLiteral("Select Name from Sports where ID=:ID"), {sportId},
-                             TMaindataModule::MainDB)
+    return db::scalar(MaindataModule().MainFIBDatabase, QStringLiteral("Select Name from Sports where ID=:ID"), {sportId})
         .toString();
 }
 
@@ -485,10 +469,9 @@ void GetSportDisplayName(int sportId, QString &name)
                                         "Squash",       "Hockey",       "Water Polo",      "Lacrosse",
                                         "Beach Volleyball", "Handball"};
     if (sportId == 0) {
-        const QVariant v = GetSQLValue(QStringLiteral("Select Coalesce(Alternate_Name,Name) from Sports where ID=0"));
-        if (v.typeId() == QMetaType::QString && v.toString() == QLatin1String("Error"))
-            return;
-        name = v.toString();
+        name = db::scalar(MaindataModule().MainFIBDatabase,
+                          QStringLiteral("Select Coalesce(Alternate_Name,Name) from Sports where ID=0"))
+                   .toString();
     } else if (sportId >= 1 && sportId <= 22) {
         name = QString::fromLatin1(fixed[sportId - 1]);
     }

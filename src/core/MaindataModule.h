@@ -1,15 +1,14 @@
 #pragma once
 // The main data module: the one object that owns the program's connection to
 // the working database, the connection to the report-translation database and
-// the shared statement objects behind the SQL helpers (SqlHelpers.h) and the
-// key allocation (KeyAllocation.h).
+// the shared statement objects of the general reads and the member action log.
 //
 // One instance exists at a time. The program creates it first and destroys it
 // last; tests create one per test. While it exists MaindataModule() reaches it:
 //
 //     TMaindataModule module;                          // becomes the global one
 //     module.MainFIBDatabase.open(params);
-//     QVariant n = GetSQLValue("Select Count(*) from Clubs");
+//     int n = db::scalarInt(module.MainFIBDatabase, "Select Count(*) from Clubs");
 //
 // The program then runs MainDataModuleCreate(), which settles what the run
 // needs before the main window: the interface language, the names of the
@@ -22,11 +21,6 @@
 // Members:
 //   - MainFIBDatabase, ReportLangFIBDatabase: the two connections (closed at
 //     creation; Connect and ConnectReportLangDatabase open them);
-//   - FIBExSQL: the statement object of the SQL helpers. Its transaction is
-//     FIBExTransaction while it works on the main database, and
-//     FIBExReportLangTransaction while a helper asked for the report-language
-//     database runs; every helper points it back at the main database when it
-//     ends and leaves neither transaction active;
 //   - FIBGeneralQuery with FIBGeneralTransaction: the general statement
 //     (default sport, sports lists);
 //   - FIBGeneralDataSet: the scratch data set of the statement builders (its
@@ -76,27 +70,15 @@ public:
     TMaindataModule(const TMaindataModule &) = delete;
     TMaindataModule &operator=(const TMaindataModule &) = delete;
 
-    // The database selector of the parameterised SQL helpers.
-    static constexpr int MainDB = 0;
-    static constexpr int ReportLangDB = 1;
-
-    // Points FIBExSQL at the database Db names: MainDB gives it
-    // FIBExTransaction, ReportLangDB FIBExReportLangTransaction; any other
-    // value leaves it where it is. An open cursor is closed.
-    void PointFIBExSQLAt(int db);
-
     // Connections (declared first: destroyed last).
     db::Connection MainFIBDatabase;
     db::Connection ReportLangFIBDatabase;
 
     // Transactions.
-    db::Transaction FIBExTransaction;            // on MainFIBDatabase
-    db::Transaction FIBExReportLangTransaction;  // on ReportLangFIBDatabase
     db::Transaction FIBMemberActionTransaction;  // on MainFIBDatabase
     db::Transaction FIBGeneralTransaction;       // on MainFIBDatabase
 
     // Statements and data sets.
-    db::Query FIBExSQL;                  // on FIBExTransaction except while a helper runs on DB 1
     db::Query FIBGeneralQuery;           // on FIBGeneralTransaction
     db::DataSet FIBGeneralDataSet;       // scratch data set with a transaction of its own
     db::DataSet FIBMemberActionQuery;    // "Select * from Memactions where Action_ID=:ID"
@@ -255,13 +237,13 @@ int SportKind(int sportId);
 // caller; FIBGeneralQuery's transaction is ended in every case.
 void SetDefaultSportReports();
 
-// The name of sport SportID ("Select Name from Sports where ID=:ID"); "Error"
-// when it cannot be read (the helpers' convention).
+// The name of sport SportID ("Select Name from Sports where ID=:ID"); empty
+// when there is no such sport. A failed read raises.
 QString GetSportName(int sportId);
 
 // The name shown for sport SportID: for 0 the user's own name of it
 // (Alternate_Name, else Name); for 1 to 22 the fixed name of the sport; any
-// other number, and a failed read, leave Name unchanged.
+// other number leaves Name unchanged. A failed read raises.
 void GetSportDisplayName(int sportId, QString &name);
 
 } // namespace pennant

@@ -1,9 +1,9 @@
 #include "core/PurgeDeletedRecords.h"
 
 #include "core/MaindataModule.h"
-#include "core/SqlHelpers.h"
 
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 
 #include <QLoggingCategory>
@@ -90,13 +90,7 @@ QList<int> deletedIds(TMaindataModule &m, const QString &sql, const QDateTime &c
 {
     QList<int> ids;
     try {
-        db::Transaction tr(m.MainFIBDatabase, db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, sql);
-        q.setParam(QStringLiteral("CD"), cutOff);
-        for (q.open(); !q.eof(); q.next())
-            ids << q.asInt(0);
-        q.close();
-        tr.commit();
+        ids = db::readOnly(m.MainFIBDatabase, [&](db::Transaction &tr) { return db::intColumn(tr, sql, {cutOff}); });
     } catch (const std::exception &e) {
         qCWarning(lcShell).noquote() << "Purge of deleted" << what << "- the deleted rows could not be read:"
                                      << e.what();
@@ -109,14 +103,12 @@ bool purgeMember(TMaindataModule &m, int pid)
 {
     QString current;
     try {
-        db::Transaction tr(m.MainFIBDatabase);
-        for (const QString &sql : purge::MemberStatements()) {
-            current = sql;
-            db::Query q(tr, sql);
-            q.setParam(QStringLiteral("PID"), pid);
-            q.execute();
-        }
-        tr.commit();
+        db::inAction(m.MainFIBDatabase, [&](db::Transaction &tr) {
+            for (const QString &sql : purge::MemberStatements()) {
+                current = sql;
+                db::exec(tr, sql, {pid});
+            }
+        });
         return true;
     } catch (const std::exception &e) {
         qCWarning(lcShell).noquote() << "Purge of member" << pid << "failed at" << current
@@ -164,8 +156,11 @@ void TMaindataModule::PurgeDeletedRecords(int days)
     const QDateTime otherCut = purge::OtherTablesCutOff(days);
     for (const QString &table : purge::OtherTables()) {
         const QString sql = QStringLiteral("Delete from %1 where Recstatus=-1 and LastUpdated<:CD").arg(table);
-        if (ExecSQLParams(sql, {otherCut}, MainDB, false) < 0)
-            qCWarning(lcShell).noquote() << "Purge of deleted rows of" << table << "failed.";
+        try {
+            db::inAction(MainFIBDatabase, [&](db::Transaction &tr) { db::exec(tr, sql, {otherCut}); });
+        } catch (const std::exception &e) {
+            qCWarning(lcShell).noquote() << "Purge of deleted rows of" << table << "failed:" << e.what();
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include <platform/db/DataSet.h>
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/dialogs/Dialogs.h>
 
 #include <QDate>
@@ -17,11 +18,7 @@
 
 namespace pennant {
 
-namespace {
-
-const QString kError = QStringLiteral("Error");
-
-bool isNumericType(db::FieldType t)
+bool IsNumericFieldType(db::FieldType t)
 {
     switch (t) {
     case db::FieldType::SmallInt:
@@ -36,11 +33,7 @@ bool isNumericType(db::FieldType t)
     }
 }
 
-bool isNumericOrTemporalType(db::FieldType t)
-{
-    return isNumericType(t) || t == db::FieldType::Date || t == db::FieldType::Time
-           || t == db::FieldType::Timestamp;
-}
+namespace {
 
 void rollbackQuietly(db::Transaction &tr, bool hard = true)
 {
@@ -54,72 +47,6 @@ void rollbackQuietly(db::Transaction &tr, bool hard = true)
     } catch (const std::exception &e) {
         qWarning("Rolling back failed: %s", e.what());
     }
-}
-
-// Binds Params to the parameters of FIBExSQL's statement by position.
-void bindByPosition(db::Query &q, const QVariantList &params)
-{
-    const int n = q.paramCount();
-    if (params.size() < n)
-        throw db::DbError(QStringLiteral("%1 values given for %2 parameters.\nSQL: %3")
-                              .arg(params.size()).arg(n).arg(q.sql()));
-    for (int i = 0; i < n; ++i)
-        q.setParam(i, params.at(i));
-}
-
-// Sets FIBExSQL up for a new statement on the database Db names, after ending
-// what a previous statement may have left.
-void startStatement(TMaindataModule &m, const QString &sql, int db)
-{
-    sqlhelpers_detail::EndFIBExSQL(m);
-    m.PointFIBExSQLAt(db);
-    m.FIBExSQL.setSql(sql);
-}
-
-// Reads the first column of Sql (with Params) on Db; "Error" on failure.
-QVariant readValue(const QString &sql, const QVariantList *params, int db)
-{
-    TMaindataModule &m = MaindataModule();
-    QVariant result;
-    try {
-        startStatement(m, sql, db);
-        if (params)
-            bindByPosition(m.FIBExSQL, *params);
-        m.FIBExSQL.execute();
-        result = sqlhelpers_detail::FirstColumnValue(m.FIBExSQL);
-    } catch (const std::exception &) {
-        result = kError;
-    }
-    sqlhelpers_detail::EndFIBExSQL(m);
-    return result;
-}
-
-// Runs Sql (with Params) on Db and commits. Returns the rows affected; on
-// failure rolls back, hands the message to OnError and returns -1.
-template <typename OnError>
-qint64 runStatement(const QString &sql, const QVariantList *params, int db, OnError onError)
-{
-    TMaindataModule &m = MaindataModule();
-    qint64 rows = -1;
-    QString error;
-    bool failed = false;
-    try {
-        startStatement(m, sql, db);
-        db::Transaction *tr = m.FIBExSQL.transaction();
-        if (params)
-            bindByPosition(m.FIBExSQL, *params);
-        const qint64 affected = m.FIBExSQL.execute();
-        m.FIBExSQL.close();
-        tr->commit();
-        rows = affected;
-    } catch (const std::exception &e) {
-        failed = true;
-        error = FailureMessage(e);
-    }
-    sqlhelpers_detail::EndFIBExSQL(m);
-    if (failed)
-        onError(error);
-    return rows;
 }
 
 // The column names a select yields, in order, as the engine describes them;
@@ -141,83 +68,6 @@ QString joined(const QStringList &names, const QString &prefix = {})
 
 } // namespace
 
-namespace sqlhelpers_detail {
-
-QVariant FirstColumnValue(const db::Query &query)
-{
-    if (query.fieldCount() < 1)
-        throw db::DbError(QStringLiteral("The statement yields no value.\nSQL: ") + query.sql());
-    if (query.eof() || query.isNull(0))
-        return isNumericOrTemporalType(query.field(0).type) ? QVariant(0) : QVariant(QString());
-    return query.asVariant(0);
-}
-
-void EndFIBExSQL(TMaindataModule &m)
-{
-    m.FIBExSQL.close();
-    rollbackQuietly(m.FIBExTransaction);
-    rollbackQuietly(m.FIBExReportLangTransaction);
-    m.PointFIBExSQLAt(TMaindataModule::MainDB);
-}
-
-} // namespace sqlhelpers_detail
-
-// ---------------------------------------------------------------- statements
-
-QVariant GetSQLValue(const QString &sql)
-{
-    return readValue(sql, nullptr, TMaindataModule::MainDB);
-}
-
-QVariant GetSQLValueParams(const QString &sql, const QVariantList &params, int db)
-{
-    return readValue(sql, &params, db);
-}
-
-qint64 ExecSQLParams(const QString &sql, const QVariantList &params, int db, bool showError)
-{
-    return runStatement(sql, &params, db, [&](const QString &message) {
-        if (showError)
-            ui::dialogs().message(QStringLiteral("An error has occurred running the script(") + sql
-                                      + QStringLiteral("). The message is ") + message,
-                                  ui::Icon::None);
-    });
-}
-
-qint64 ExecSQL(const QString &sql, bool showError)
-{
-    return runStatement(sql, nullptr, TMaindataModule::MainDB, [&](const QString &message) {
-        if (showError)
-            ShowErrorMessage(message, QStringLiteral("running sql statement ") + sql);
-    });
-}
-
-qint64 DeleteFromTableSQL(const QString &table, const QString &where)
-{
-    QString sql = QStringLiteral("Delete from ") + table;
-    if (!where.isEmpty())
-        sql += QLatin1Char('\n') + where;
-    return runStatement(sql, nullptr, TMaindataModule::MainDB, [](const QString &) {});
-}
-
-bool UpdateTableSQL(const QString &table, const QString &rest, bool showError)
-{
-    const QString sql = QStringLiteral("Update ") + table + QLatin1Char('\n') + rest;
-    return runStatement(sql, nullptr, TMaindataModule::MainDB, [&](const QString &message) {
-               if (showError)
-                   ShowUpdateError(message);
-           }) >= 0;
-}
-
-bool InsertIntoTableSQL(const QString &table, const QString &rest, bool showError)
-{
-    const QString sql = QStringLiteral("Insert into ") + table + QLatin1Char('\n') + rest;
-    return runStatement(sql, nullptr, TMaindataModule::MainDB, [&](const QString &message) {
-               if (showError)
-                   ShowUpdateError(message);
-           }) >= 0;
-}
-
 bool IsPlainIdentifier(const QString &name)
 {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]{0,62}$"));
@@ -228,11 +78,11 @@ bool TableExists(const QString &name)
 {
     if (!IsPlainIdentifier(name))
         return false;
-    const QVariant n = GetSQLValueParams(
-        QStringLiteral("SELECT COUNT(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE (RDB$RELATION_NAME = :Name) "
-                       "AND  RDB$VIEW_SOURCE IS NULL"),
-        {name.toUpper()}, TMaindataModule::MainDB);
-    return n.typeId() != QMetaType::QString && n.toLongLong() == 1;
+    return db::scalarInt(MaindataModule().MainFIBDatabase,
+                         QStringLiteral("SELECT COUNT(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE (RDB$RELATION_NAME = "
+                                        ":Name) AND  RDB$VIEW_SOURCE IS NULL"),
+                         {name.toUpper()})
+           == 1;
 }
 
 // ---------------------------------------------------------------- data sets
@@ -297,7 +147,7 @@ void OpenDataSet(db::DataSet &dataSet)
 void ZeroNullNumericFields(db::DataSet &dataSet)
 {
     for (int i = 0; i < dataSet.fieldCount(); ++i)
-        if (isNumericType(dataSet.field(i).type) && dataSet.value(i).isNull())
+        if (IsNumericFieldType(dataSet.field(i).type) && dataSet.value(i).isNull())
             dataSet.setValue(i, 0);
 }
 
@@ -330,16 +180,6 @@ QVariant NullDefault(const QVariant &value, const QString &defaultText)
             return value;
         return QStringLiteral("0");
     }
-}
-
-void ReplaceColumnValue(const QString &newValue, const QString &oldValue, const QString &table,
-                        const QString &column)
-{
-    if (!IsPlainIdentifier(table) || !IsPlainIdentifier(column))
-        return;
-    (void)ExecSQLParams(QStringLiteral("Update ") + table + QStringLiteral(" Set ") + column
-                      + QStringLiteral("=:NewVal where ") + column + QStringLiteral("=:OldVal"),
-                  {newValue, oldValue}, TMaindataModule::MainDB, false);  // silent by contract (see the header)
 }
 
 // ---------------------------------------------------------------- statement builders
@@ -423,12 +263,10 @@ bool LogMemberAction(int action, int playerId, const QString &userId)
         q.setParam(QStringLiteral("ID"), id);
         q.open();
         if (!q.isEmpty()) {
-            const QVariant max = GetSQLValue(QStringLiteral("Select Max(Action_ID) from Memactions"));
-            if (max.typeId() == QMetaType::QString)
-                throw db::DbError(QStringLiteral("The member action log cannot be read."));
-            id = max.toLongLong() + 1;
-            (void)UpdateTableSQL(QStringLiteral("IDCtrl"), QStringLiteral("Set Memactions=") + QString::number(id + 1),
-                           true);  // shown by the helper; the row still goes under Max+1
+            id = db::scalarInt64(q.transaction(), QStringLiteral("Select Max(Action_ID) from Memactions")) + 1;
+            db::inAction(m.MainFIBDatabase, [&](db::Transaction &tr) {
+                db::exec(tr, QStringLiteral("Update IDCtrl\nSet Memactions=") + QString::number(id + 1));
+            });
             q.close();
             q.setParam(QStringLiteral("ID"), id);
             q.open();

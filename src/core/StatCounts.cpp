@@ -2,17 +2,16 @@
 
 #include "core/GlobalState.h"
 #include "core/SharedLookups.h"
-#include "core/SqlHelpers.h"
+#include "core/MaindataModule.h"
+
+#include <platform/db/Statements.h>
 
 namespace pennant {
 namespace {
 
 int countOf(const QString &sql)
 {
-    const QVariant v = GetSQLValue(sql);
-    bool ok = false;
-    const int n = v.toInt(&ok);
-    return ok ? n : 0;
+    return db::scalarInt(MaindataModule().MainFIBDatabase, sql);
 }
 
 } // namespace

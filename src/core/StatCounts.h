@@ -5,11 +5,11 @@
 namespace pennant {
 
 // The sports of the sports table the client configuration enables
-// (Globals().ClientSportFilter). A failure gives 0.
+// (Globals().ClientSportFilter). A failed read raises.
 int CountSports();
 
 // Season statistics rows flagged for a rebuild (NeedsRebuild 'T') of current
-// members, teams and competitions. A failure gives 0.
+// members, teams and competitions. A failed read raises.
 int CountStatsNeedingRebuild();
 
 } // namespace pennant

@@ -91,35 +91,23 @@ std::optional<qint64> AutoFixCounterValue(db::Connection &connection, const QStr
     for (const AutoFixRule &rule : AutoFixRules) {
         if (name != QLatin1String(rule.counter))
             continue;
-        db::Transaction tr(connection);
-        db::TransactionGuard guard(tr);
-        qint64 highest = 0;
-        {
-            db::Query q(tr, QString::fromLatin1(rule.highest));
-            q.open();
-            if (!q.eof() && !q.isNull(0))
-                highest = q.asInt64(0);
-            q.close();
-        }
-        qint64 value = highest + 1;
-        if (rule.clubsRule && value < 2)
-            value = 1;
-        if (*rule.generator) {
-            // The value is a number the program computed; generators cannot take parameters.
-            db::exec(tr, QStringLiteral("Set Generator %1 TO %2").arg(QLatin1String(rule.generator)).arg(value));
-        }
-        guard.commit();
-        return value;
+        return db::inAction(connection, [&](db::Transaction &tr) {
+            qint64 value = db::scalarInt64(tr, QString::fromLatin1(rule.highest)) + 1;
+            if (rule.clubsRule && value < 2)
+                value = 1;
+            if (*rule.generator) {
+                // The value is a number the program computed; generators cannot take parameters.
+                db::exec(tr, QStringLiteral("Set Generator %1 TO %2").arg(QLatin1String(rule.generator)).arg(value));
+            }
+            return std::optional<qint64>(value);
+        });
     }
     return std::nullopt;
 }
 
 void ApplyDefaultSportChoice(db::Connection &connection, int sport)
 {
-    db::Transaction tr(connection);
-    db::TransactionGuard guard(tr);
-    ApplyDefaultSportChoice(tr, sport);
-    guard.commit();
+    db::inAction(connection, [&](db::Transaction &tr) { ApplyDefaultSportChoice(tr, sport); });
 }
 
 void ShowReportsOfSport(db::Transaction &tr, int sport)
@@ -136,10 +124,7 @@ void ApplyDefaultSportChoice(db::Transaction &tr, int sport)
 
 void UpdateCareerGames(db::Connection &connection, int level, int sport, int sportKind)
 {
-    db::Transaction tr(connection);
-    db::TransactionGuard guard(tr);
-    UpdateCareerGames(tr, level, sport, sportKind);
-    guard.commit();
+    db::inAction(connection, [&](db::Transaction &tr) { UpdateCareerGames(tr, level, sport, sportKind); });
 }
 
 void SaveSettingsWithCareerGames(db::DataSet &settingsRow, int level, int sport, int sportKind)

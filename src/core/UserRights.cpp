@@ -2,6 +2,7 @@
 
 #include "core/EPYCException.h"
 
+#include <platform/db/Statements.h>
 #include <platform/db/Connection.h>
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
@@ -40,15 +41,11 @@ bool TUserRights::LoadFromLevel(db::Connection &connection)
 {
     flags_.fill(false);
     try {
-        db::Transaction tr(connection, db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, QStringLiteral("Select LevelStr from Levels where Level_=:Level"));
-        q.setParam(QStringLiteral("Level"), Level);
-        q.open();
-        if (q.eof() || q.isNull(0))
+        const QVariant level =
+            db::scalar(connection, QStringLiteral("Select LevelStr from Levels where Level_=:Level"), {Level});
+        if (!level.isValid())
             return false;
-        const QString s = q.asString(0);
-        q.close();
-        tr.commit();
+        const QString s = level.toString();
         LoadFromLevelStr(s);
         return !s.trimmed().isEmpty();
     } catch (const std::exception &) {

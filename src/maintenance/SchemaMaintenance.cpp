@@ -4,6 +4,7 @@
 #include "core/MaindataModule.h"
 #include "core/SqlHelpers.h"
 #include "core/ErrorBox.h"
+#include "core/FailureShownAs.h"
 
 #include <platform/db/Connection.h>
 #include <platform/db/Services.h>
@@ -20,6 +21,25 @@
 
 namespace pennant::maintenance {
 
+namespace {
+
+// Runs Sql on the main connection in a transaction of its own.
+void inOwnTransaction(const QString &sql)
+{
+    db::inAction(MaindataModule().MainFIBDatabase, [&](db::Transaction &tr) { db::exec(tr, sql); });
+}
+
+// The same; a failure raises in the words the user has always seen for a
+// failed schema statement ("An error has occurred in running sql statement ...").
+void execShown(const QString &sql)
+{
+    FailureShownAs([&](const QString &message) {
+        return ErrorMessageText(message, QStringLiteral("running sql statement ") + sql);
+    }, [&] { inOwnTransaction(sql); });
+}
+
+} // namespace
+
 void SetColumnDefault(const QString &table, const QString &column, const QString &defaultValue)
 {
     if (!IsPlainIdentifier(table) || !IsPlainIdentifier(column))
@@ -28,35 +48,32 @@ void SetColumnDefault(const QString &table, const QString &column, const QString
     const qsizetype at = value.toUpper().indexOf(QLatin1String("DEFAULT"));
     if (at >= 0)
         value = value.mid(at + 7).trimmed();
-    (void)ExecSQL(QStringLiteral("Alter Table ") + table + QStringLiteral(" Alter ") + column + QStringLiteral(" Set Default ") +
-                value,
-            true);  // shown by the helper
+    execShown(QStringLiteral("Alter Table ") + table + QStringLiteral(" Alter ") + column +
+              QStringLiteral(" Set Default ") + value);
 }
 
 void ConvertColumnToBoolean(const QString &field, const QString &table, bool defaultTrue)
 {
     if (!IsPlainIdentifier(table) || !IsPlainIdentifier(field))
         return;
-    const QVariant done = GetSQLValueParams(
+    const int done = db::scalarInt(
+        MaindataModule().MainFIBDatabase,
         QStringLiteral("Select Count(RDB$FIELD_SOURCE) from RDB$RELATION_FIELDS where RDB$FIELD_SOURCE = :BL and "
                        "RDB$FIELD_NAME =:FN and RDB$RELATION_NAME = :TN"),
-        {QStringLiteral("TF_BOOLEAN"), field.toUpper(), table.toUpper()}, TMaindataModule::MainDB);
-    if (done.toString() == QLatin1String("1"))
+        {QStringLiteral("TF_BOOLEAN"), field.toUpper(), table.toUpper()});
+    if (done == 1)
         return;
-    // Without its null values set the column is not converted; the failure
-    // was shown by the helper.
-    if (ExecSQL(QStringLiteral("Update ") + table + QStringLiteral(" Set ") + field +
-                    (defaultTrue ? QStringLiteral("= 'T' where ") : QStringLiteral("= 'F' where ")) + field +
-                    QStringLiteral(" is NULL"),
-                true) < 0)
-        return;
+    // Without its null values set the column is not converted.
+    execShown(QStringLiteral("Update ") + table + QStringLiteral(" Set ") + field +
+              (defaultTrue ? QStringLiteral("= 'T' where ") : QStringLiteral("= 'F' where ")) + field +
+              QStringLiteral(" is NULL"));
     // The column's type changes with DDL; the system tables are the engine's own.
-    // A column that keeps its type keeps the 'T'/'F' values set above; the
-    // failure is shown, and its default is not changed then.
-    if (ExecSQLParams(QStringLiteral("Alter Table ") + table + QStringLiteral(" Alter ") + field +
-                          QStringLiteral(" Type TF_BOOLEAN"),
-                      {}, TMaindataModule::MainDB, true) < 0)
-        return;
+    // A column that keeps its type keeps the 'T'/'F' values set above, and its
+    // default is not changed then.
+    const QString alter =
+        QStringLiteral("Alter Table ") + table + QStringLiteral(" Alter ") + field + QStringLiteral(" Type TF_BOOLEAN");
+    FailureShownAs([&](const QString &message) { return ScriptErrorText(alter, message); },
+                   [&] { inOwnTransaction(alter); });
     if (defaultTrue)
         SetColumnDefault(table, field, QStringLiteral("TF_BOOLEAN DEFAULT 'T'"));
 }
@@ -101,7 +118,10 @@ int RepairIDControl(const QString &which)
     for (const Counter &c : kCounters) {
         if (word != QLatin1String("all") && word != QLatin1String(c.word))
             continue;
-        QVariant value = GetSQLValue(QString::fromLatin1(c.query));
+        // The highest key first: the first row of the select, a null maximum 0.
+        QVariant value = db::scalar(MaindataModule().MainFIBDatabase, QString::fromLatin1(c.query));
+        if (!value.isValid())
+            value = 0;
         if (c.nullDefault)
             value = NullDefault(value, QStringLiteral("0"));
         bool ok = false;
@@ -109,12 +129,11 @@ int RepairIDControl(const QString &which)
         if (!ok)
             throw EPYCException(QStringLiteral("The key counter %1 could not be repaired: \"%2\" is not a number")
                                     .arg(QString::fromLatin1(c.column), value.toString()));
-        // A counter that could not be set is shown by the helper and not counted.
-        if (UpdateTableSQL(QStringLiteral("IDCtrl"),
-                           QStringLiteral("Set ") + QString::fromLatin1(c.column) + QLatin1Char('=') +
-                               QString::number(n + 1),
-                           true))
-            ++set;
+        FailureShownAs(UpdateErrorText, [&] {
+            inOwnTransaction(QStringLiteral("Update IDCtrl\nSet ") + QString::fromLatin1(c.column) + QLatin1Char('=') +
+                             QString::number(n + 1));
+        });
+        ++set;
     }
     return set;
 }

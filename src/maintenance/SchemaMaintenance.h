@@ -17,13 +17,16 @@ namespace pennant::maintenance {
 
 // "Alter Table <Table> Alter <Column> Set Default <Default>"; a Default that
 // contains the word DEFAULT (any case) is cut to the trimmed text after it
-// ("TF_BOOLEAN DEFAULT 'T'" gives 'T'). A failure shows the standard error box.
+// ("TF_BOOLEAN DEFAULT 'T'" gives 'T'). A failure raises as the refusal
+// "An error has occurred in running sql statement <statement>. ..." (ErrorMessageText).
 void SetColumnDefault(const QString &table, const QString &column, const QString &defaultValue);
 
 // Puts a one-character column into the domain TF_BOOLEAN: null values become
 // 'T' (DefaultTrue) or 'F', the column's type becomes the domain, and with
 // DefaultTrue its default becomes 'T'. A column already in the domain is left
-// alone; so is one whose null values could not be set (the failure is shown).
+// alone. A failure raises, the failed statement's as the refusal the user has
+// always seen for it (SetColumnDefault's words; the change of type
+// ScriptErrorText's); the statements before it stay done.
 void ConvertColumnToBoolean(const QString &field, const QString &table, bool defaultTrue);
 
 // Sets IDCTRL key counters to one more than the largest key in use: one
@@ -31,8 +34,10 @@ void ConvertColumnToBoolean(const QString &field, const QString &table, bool def
 // messages, matches, tofroms, tofromclubs, vote_systems, laddertype,
 // resulttype, leagues, clearancelogid, memactions, statprofile; any case) or
 // all of them with "all". Any other word changes nothing. A counter query
-// that cannot be read throws EPYCException. Returns the number of counters set
-// (a counter that could not be written is shown and not counted).
+// that gives no number throws EPYCException; one that cannot be read raises
+// its database error; a counter that cannot be written raises as the refusal
+// UpdateErrorText (the counters before it stay set). Returns the number of
+// counters set.
 int RepairIDControl(const QString &which);
 
 // Rewrites the report names and titles in the interface language's columns

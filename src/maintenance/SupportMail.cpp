@@ -1,6 +1,7 @@
 #include "maintenance/SupportMail.h"
 
 #include "mail/MailTransports.h"
+#include <platform/db/Statements.h>
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -56,13 +57,10 @@ bool HandSupportMailToDesktop(const SupportRequest &message)
 
 QString UploaderProfileSenderAddress(db::Connection &connection)
 {
-    db::Transaction tr(connection, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, QStringLiteral("Select SenderAddress from KBYUploaderProfiles where SenderAddress is not null"));
-    q.open();
-    const QString address = q.eof() ? QString() : q.asString(0).trimmed();
-    q.close();
-    tr.commit();
-    return address;
+    return db::scalar(connection,
+                      QStringLiteral("Select SenderAddress from KBYUploaderProfiles where SenderAddress is not null"))
+        .toString()
+        .trimmed();
 }
 
 QString MachineSenderAddress()

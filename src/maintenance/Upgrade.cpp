@@ -1,6 +1,7 @@
 #include "maintenance/Upgrade.h"
 
 #include "core/ErrorBox.h"
+#include "core/FailureShownAs.h"
 
 #include "maintenance/SchemaMaintenance.h"
 #include "maintenance/SqlScript.h"
@@ -129,11 +130,18 @@ QString FitUpgradeErrorsColumn(const QString &column, const QString &text)
 void LogUpgradeError(int lineNo, const QString &text, const QString &message, const QString &lineCode)
 {
     // A long line or message is cut to its column, so that the row is never lost.
-    (void)ExecSQLParams(QStringLiteral("Insert into UpgradeErrors (LineNo,UpgradeDateTime,SQLText,ErrorMessage,Linecode) "
-                                 "Values(:LN,:DT,:SQ,:EM,:LC)"),
-                  {lineNo, QDateTime::currentDateTime(), FitUpgradeErrorsColumn(QStringLiteral("SQLTEXT"), text),
-                   FitUpgradeErrorsColumn(QStringLiteral("ERRORMESSAGE"), message), lineCode.left(1)},
-                  TMaindataModule::MainDB, false);  // the error row is kept where it can be; the upgrade reports the error itself
+    // The error row is kept where it can be: the upgrade reports the error itself.
+    try {
+        db::inAction(MaindataModule().MainFIBDatabase, [&](db::Transaction &tr) {
+            db::exec(tr,
+                     QStringLiteral("Insert into UpgradeErrors (LineNo,UpgradeDateTime,SQLText,ErrorMessage,Linecode) "
+                                    "Values(:LN,:DT,:SQ,:EM,:LC)"),
+                     {lineNo, QDateTime::currentDateTime(), FitUpgradeErrorsColumn(QStringLiteral("SQLTEXT"), text),
+                      FitUpgradeErrorsColumn(QStringLiteral("ERRORMESSAGE"), message), lineCode.left(1)});
+        });
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "The failure of upgrade line" << lineNo << "could not be recorded:" << e.what();
+    }
 }
 
 UpgradeLineError::UpgradeLineError(int lineNo, const QString &text, const QString &message)
@@ -169,9 +177,50 @@ bool UpgradeForceFlag(const QStringList &arguments)
     return force;
 }
 
+namespace {
+
+// Writes Sql on the main connection in a transaction of its own; a failure
+// raises, when Interactive as the refusal the user has always seen for a
+// failed update (UpdateErrorText).
+void writeShown(bool interactive, const QString &sql)
+{
+    const auto write = [&] {
+        db::inAction(MaindataModule().MainFIBDatabase, [&](db::Transaction &tr) { db::exec(tr, sql); });
+    };
+    if (interactive)
+        FailureShownAs(UpdateErrorText, write);
+    else
+        write();
+}
+
+// Removes the recorded failures of a line that has now run. A row left
+// behind is removed by the next run of the line: a failure here is logged.
+void removeLeftErrors(const QString &sql, const QVariantList &params)
+{
+    try {
+        db::inAction(MaindataModule().MainFIBDatabase, [&](db::Transaction &tr) { db::exec(tr, sql, params); });
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "Recorded upgrade failures could not be removed:" << e.what();
+    }
+}
+
+// Whether the schema has the run's mark (IDCTRL.Upgrading) yet: a new
+// database gets it from the list's first lines.
+bool upgradingMarkExists()
+{
+    return db::scalarInt(MaindataModule().MainFIBDatabase,
+                         QStringLiteral("Select Count(*) from RDB$RELATION_FIELDS where RDB$RELATION_NAME='IDCTRL' and "
+                                        "RDB$FIELD_NAME='UPGRADING'")) > 0;
+}
+
+} // namespace
+
 int ReadBuiltTo()
 {
-    const QVariant v = GetSQLValue(QStringLiteral("Select Built_To from VERSIONIB"));
+    // A new database has no schema level yet: its first run makes the table.
+    if (!TableExists(QStringLiteral("VERSIONIB")))
+        return 0;
+    const QVariant v = db::scalar(MaindataModule().MainFIBDatabase, QStringLiteral("Select Built_To from VERSIONIB"));
     bool ok = false;
     const int n = v.toString().toInt(&ok);
     return ok ? n : 0;
@@ -335,8 +384,10 @@ void UpgradeRunner::log(const QString &entry)
 
 void UpgradeRunner::setUpgrading(bool on)
 {
-    (void)UpdateTableSQL(QStringLiteral("IDCtrl"), on ? QStringLiteral("Set Upgrading='T'") : QStringLiteral("Set Upgrading='F'"),
-                   m_opt.interactive);  // shown when interactive; the flag only warns other workstations
+    if (!upgradingMarkExists())
+        return;
+    writeShown(m_opt.interactive,
+               QStringLiteral("Update IDCtrl\n") + (on ? QStringLiteral("Set Upgrading='T'") : QStringLiteral("Set Upgrading='F'")));
 }
 
 void UpgradeRunner::setSweepInterval(int interval)
@@ -372,11 +423,10 @@ bool UpgradeRunner::previousRunCutOff()
     // A run marks the database while it works and unmarks it when it ends,
     // whatever happened: a mark found before this run sets it is one that a
     // run cut off left.
-    try {
-        return GetSQLValue(QStringLiteral("Select Upgrading from IDCtrl")).toString() == QLatin1String("T");
-    } catch (const std::exception &) {
+    if (!upgradingMarkExists())
         return false;
-    }
+    return db::scalar(MaindataModule().MainFIBDatabase, QStringLiteral("Select Upgrading from IDCtrl")).toString() ==
+           QLatin1String("T");
 }
 
 void UpgradeRunner::clearInterruptedSchemaChanges(bool previousRunCutOff)
@@ -465,6 +515,8 @@ bool UpgradeRunner::UpgradeDatabase()
             UpgradeHooks &h = r->m_opt.hooks;
             try {
                 r->setUpgrading(false);
+            } catch (const EPYCException &e) {
+                ShowRefusal(e.message());  // the mark stays; the next run takes it for a run cut off
             } catch (...) {
             }
             if (h.setBusyCursor)
@@ -591,7 +643,7 @@ bool UpgradeRunner::UpgradeDatabase()
             // A line that changed UpgradeErrors itself cannot also delete from
             // it in its own transaction: the rows go now.
             if (!errorsCleared)
-                (void)DeleteFromTableSQL(QStringLiteral("UpgradeErrors"), QStringLiteral("where LineNo=") + QString::number(number));  // a row left behind is removed by the next run of the line
+                removeLeftErrors(QStringLiteral("Delete from UpgradeErrors\nwhere LineNo=:LNo"), {number});
         } catch (const std::exception &e) {
             const QString message = messageOf(e);
             log(QStringLiteral("Exception occurred bootstrapping: ") + QString::number(number) + QLatin1Char(',') + text +
@@ -626,9 +678,7 @@ bool UpgradeRunner::UpgradeDatabase()
     }
 
     if (m_lastProcessed > ReadBuiltTo())
-        if (!UpdateTableSQL(QStringLiteral("VERSIONIB"), QStringLiteral("Set BUILT_TO=") + QString::number(m_lastProcessed),
-                       m_opt.interactive))
-            return false;  // shown when interactive; the lines run again next time
+        writeShown(m_opt.interactive, QStringLiteral("Update VERSIONIB\nSet BUILT_TO=") + QString::number(m_lastProcessed));
     return true;
 }
 
@@ -647,6 +697,8 @@ bool UpgradeRunner::BootstrapDatabase()
                 r->m_opt.hooks.setBusyCursor(false);
             try {
                 r->setUpgrading(false);
+            } catch (const EPYCException &e) {
+                ShowRefusal(e.message());  // the mark stays; the next run takes it for a run cut off
             } catch (...) {
             }
         }
@@ -734,7 +786,7 @@ bool UpgradeRunner::BootstrapDatabase()
                     [&](db::Transaction &tr) { errorsCleared = TryInTransaction(tr, deleteErrors, which); });
             log(QStringLiteral("Processed line: ") + QString::number(number) + QLatin1Char(',') + text);
             if (!errorsCleared)
-                (void)ExecSQLParams(deleteErrors, which, TMaindataModule::MainDB, false);  // a row left behind is removed by the next run of the line
+                removeLeftErrors(deleteErrors, which);
         } catch (const std::exception &e) {
             const QString message = messageOf(e);
             log(QStringLiteral("Exception occurred bootstrapping: ") + QString::number(number) + QLatin1Char(',') + text +

@@ -118,7 +118,8 @@ private:
 // Runs a routine of NamedRoutines::instance(); the name is cut to 255 characters.
 void RunNamedRoutine(const QString &name);
 
-// One row of UpgradeErrors with the current date and time; a failure is silent.
+// One row of UpgradeErrors with the current date and time; a failure is only
+// logged (the upgrade reports the line's error itself).
 // A text longer than its column is cut to the column, so the row is written.
 void LogUpgradeError(int lineNo, const QString &text, const QString &message, const QString &lineCode);
 
@@ -188,7 +189,9 @@ public:
     // (after the clean-up); not interactive, the first failing line ends it
     // with UpgradeLineError. Interactive, a failing line above BUILT_TO
     // (other than a tolerated N line) is recorded and ends the run, so that
-    // BUILT_TO never passes it and the next start does it again.
+    // BUILT_TO never passes it and the next start does it again. A failure to
+    // read or write the run's marks (IDCTRL.Upgrading, BUILT_TO) raises;
+    // interactive, a failed write as the refusal UpdateErrorText.
     bool UpgradeDatabase();
 
     // Runs "specstrap.cfg" once and renames it to "specstrap.bak". True when
@@ -223,7 +226,8 @@ private:
     int m_lastProcessed = 0;
 };
 
-// Reads VERSIONIB.BUILT_TO (0 when the table is empty or cannot be read).
+// Reads VERSIONIB.BUILT_TO (0 when the table is empty or not made yet); a
+// failed read raises.
 int ReadBuiltTo();
 
 // --- writing failed lines into a bootstrap file (the upgrade error viewer) ---------

@@ -1,6 +1,7 @@
 #include "maintenance/UserLogin.h"
 
 #include "maintenance/PasswordHash.h"
+#include <platform/db/Statements.h>
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -17,20 +18,19 @@ int CheckUserLogin(db::Connection &connection, const QString &userId, const QStr
     QString storedId;
     QString stored;
     int level = 0;
-    {
-        db::Transaction tr(connection, db::TransactionOptions::readOnlyCommitted());
+    const bool found = db::readOnly(connection, [&](db::Transaction &tr) {
         db::Query q(tr, QStringLiteral("Select User_ID, Password_, Level_ from Users where UPPER(User_ID)=:UserID"));
         q.setParam(QStringLiteral("UserID"), key);
         q.open();
-        if (q.eof()) {
-            tr.commit();
-            return LoginNoSuchUser;
-        }
+        if (q.eof())
+            return false;
         storedId = q.asString(QStringLiteral("User_ID"));
         stored = q.asString(QStringLiteral("Password_"));
         level = q.asInt(QStringLiteral("Level_"));
-        tr.commit();
-    }
+        return true;
+    });
+    if (!found)
+        return LoginNoSuchUser;
 
     const PasswordCheck check = VerifyPassword(password, stored);
     if (check == PasswordCheck::Wrong)

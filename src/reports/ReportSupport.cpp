@@ -174,9 +174,9 @@ void ShowReportWithFilter(const QString &fileName, const QString &title, const Q
 
 bool HasTribunalRecords(int playerId)
 {
-    const QVariant n =
-        GetSQLValueParams(QStringLiteral("Select Count(Player_ID) from Tribunal where Player_ID=?"), {playerId}, 0);
-    return n.typeId() != QMetaType::QString && n.toInt() > 0;
+    return db::scalarInt(MaindataModule().MainFIBDatabase,
+                         QStringLiteral("Select Count(Player_ID) from Tribunal where Player_ID=?"), {playerId})
+           > 0;
 }
 
 void PrintTribunalReport(int playerId)
@@ -186,7 +186,8 @@ void PrintTribunalReport(int playerId)
                               ui::Icon::Question);
         return;
     }
-    const QVariant name = GetSQLValue(QStringLiteral("Select Tribunal_Report_Title from IDCTRL"));
+    const QVariant name =
+        db::scalar(MaindataModule().MainFIBDatabase, QStringLiteral("Select Tribunal_Report_Title from IDCTRL"));
     const QString file = ReportFolder(false, QStringLiteral("EN")) + name.toString();
     if (name.toString().trimmed().isEmpty() || !QFileInfo(file).isFile())
         throw EPYCException(ApplyTerminology(QStringLiteral(

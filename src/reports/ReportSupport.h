@@ -49,7 +49,8 @@ void LocateInDataSet(db::DataSet &dataSet, const QString &fieldName, const QStri
 // with the template's own formula through JoinSelection).
 void ShowReportWithFilter(const QString &fileName, const QString &title, const QString &selection, bool combine);
 
-// "Select Count(Player_ID) from Tribunal where Player_ID=" PlayerID > 0.
+// "Select Count(Player_ID) from Tribunal where Player_ID=" PlayerID > 0; a
+// failed read raises.
 bool HasTribunalRecords(int playerId);
 // The tribunal report of one member (a message when there is nothing to show;
 // EPYCException when the template is not configured).

@@ -16,7 +16,7 @@
 // without a failure; what went wrong goes to standard error.
 
 #include "core/MaindataModule.h"
-#include "core/SqlHelpers.h"
+#include <platform/db/Statements.h>
 #include "maintenance/Upgrade.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "maintenance/fixups/Fixups.h"
@@ -139,7 +139,7 @@ int main(int argc, char **argv)
             counting = false;
             std::printf("commits %d\ntook %lld\n", commits, static_cast<long long>(clock.elapsed()));
             std::fflush(stdout);
-            const int errorRows = GetSQLValue(QStringLiteral("Select Count(*) from UpgradeErrors")).toInt();
+            const int errorRows = db::scalarInt(MaindataModule().MainFIBDatabase, QStringLiteral("Select Count(*) from UpgradeErrors"));
             ok = result && runner.errorCount() == 0 && errorRows == 0;
             if (!ok)
                 err << "result " << result << ", " << runner.errorCount() << " failed line(s), " << errorRows

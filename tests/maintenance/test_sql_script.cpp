@@ -8,6 +8,7 @@
 #include "core/EPYCException.h"
 #include "core/MaindataModule.h"
 #include "core/SqlHelpers.h"
+#include <TestSql.h>
 
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
@@ -100,7 +101,7 @@ class ScriptDbTest : public ::testing::Test
 {
 protected:
     void SetUp() override { module.MainFIBDatabase.open(database.params()); }
-    int count(const QString &sql) { return GetSQLValue(sql).toInt(); }
+    int count(const QString &sql) { return test::scalar(MaindataModule().MainFIBDatabase, sql).toInt(); }
     QString write(const QString &name, const QString &text)
     {
         const QString path = dir.filePath(name);
@@ -135,8 +136,8 @@ TEST_F(ScriptDbTest, RunsDdlProceduresAndData)
                                       "ROLLBACK;\n")),
                  true);
     EXPECT_EQ(count(QStringLiteral("select count(*) from T")), 2);
-    EXPECT_EQ(GetSQLValue(QStringLiteral("select NAME from T where ID = 1")).toString(), QStringLiteral("one; with a terminator"));
-    EXPECT_EQ(GetSQLValue(QStringLiteral("select OK from T where ID = 2")).toString(), QStringLiteral("F"));
+    EXPECT_EQ(test::scalar(MaindataModule().MainFIBDatabase, QStringLiteral("select NAME from T where ID = 1")).toString(), QStringLiteral("one; with a terminator"));
+    EXPECT_EQ(test::scalar(MaindataModule().MainFIBDatabase, QStringLiteral("select OK from T where ID = 2")).toString(), QStringLiteral("F"));
 
     // A script given as text.
     RunSQLScript(QStringLiteral("insert into T (ID, NAME) values (4, 'four');"), false);
@@ -299,7 +300,7 @@ class MaintenanceTest : public ::testing::Test
 {
 protected:
     void SetUp() override { module.MainFIBDatabase.open(database.params()); }
-    QString value(const QString &sql) { return GetSQLValue(sql).toString(); }
+    QString value(const QString &sql) { return test::scalar(MaindataModule().MainFIBDatabase, sql).toString(); }
 
     test::TestDatabase database{test::TestDatabase::Kind::Template};
     TMaindataModule module;
@@ -307,7 +308,7 @@ protected:
 
 TEST_F(MaintenanceTest, RepairIDControlSetsCountersAboveTheKeysInUse)
 {
-    (void)ExecSQL(QStringLiteral("Update IDCtrl Set Leagues=1, Fixtures=1, ClearanceLogID=1, StatsProfile=1"), false);
+    test::exec(MaindataModule().MainFIBDatabase, QStringLiteral("Update IDCtrl Set Leagues=1, Fixtures=1, ClearanceLogID=1, StatsProfile=1"));
     const int maxLeague = value(QStringLiteral("select coalesce(max(ID), 0) from League")).toInt();
     const int maxProfile = value(QStringLiteral("select coalesce(max(ProfileID), 0) from StatProfile")).toInt();
 
@@ -327,9 +328,9 @@ TEST_F(MaintenanceTest, RepairIDControlSetsCountersAboveTheKeysInUse)
 
 TEST_F(MaintenanceTest, ColumnDefaultsAndBooleanConversion)
 {
-    (void)ExecSQL(QStringLiteral("create table FLAGS (ID integer, A char(1), B char(1))"), false);
-    (void)ExecSQL(QStringLiteral("insert into FLAGS (ID, A, B) values (1, null, null)"), false);
-    (void)ExecSQL(QStringLiteral("insert into FLAGS (ID, A, B) values (2, 'F', 'T')"), false);
+    test::exec(MaindataModule().MainFIBDatabase, QStringLiteral("create table FLAGS (ID integer, A char(1), B char(1))"));
+    test::exec(MaindataModule().MainFIBDatabase, QStringLiteral("insert into FLAGS (ID, A, B) values (1, null, null)"));
+    test::exec(MaindataModule().MainFIBDatabase, QStringLiteral("insert into FLAGS (ID, A, B) values (2, 'F', 'T')"));
 
     ConvertColumnToBoolean(QStringLiteral("A"), QStringLiteral("FLAGS"), true);
     ConvertColumnToBoolean(QStringLiteral("B"), QStringLiteral("Flags"), false);
@@ -338,24 +339,23 @@ TEST_F(MaintenanceTest, ColumnDefaultsAndBooleanConversion)
     EXPECT_EQ(value(QStringLiteral("select count(*) from RDB$RELATION_FIELDS where RDB$RELATION_NAME = 'FLAGS' "
                                    "and RDB$FIELD_SOURCE = 'TF_BOOLEAN'")),
               QStringLiteral("2"));
-    (void)ExecSQL(QStringLiteral("insert into FLAGS (ID) values (3)"), false);
+    test::exec(MaindataModule().MainFIBDatabase, QStringLiteral("insert into FLAGS (ID) values (3)"));
     EXPECT_EQ(value(QStringLiteral("select A from FLAGS where ID = 3")), QStringLiteral("T"));
 
     // Already converted: left alone (nulls stay).
-    (void)ExecSQL(QStringLiteral("insert into FLAGS (ID, A, B) values (4, 'F', null)"), false);
+    test::exec(MaindataModule().MainFIBDatabase, QStringLiteral("insert into FLAGS (ID, A, B) values (4, 'F', null)"));
     ConvertColumnToBoolean(QStringLiteral("B"), QStringLiteral("FLAGS"), true);
     EXPECT_EQ(value(QStringLiteral("select coalesce(B, 'null') from FLAGS where ID = 4")), QStringLiteral("null"));
 
     SetColumnDefault(QStringLiteral("FLAGS"), QStringLiteral("B"), QStringLiteral("'F'"));
-    (void)ExecSQL(QStringLiteral("insert into FLAGS (ID) values (5)"), false);
+    test::exec(MaindataModule().MainFIBDatabase, QStringLiteral("insert into FLAGS (ID) values (5)"));
     EXPECT_EQ(value(QStringLiteral("select B from FLAGS where ID = 5")), QStringLiteral("F"));
 }
 
 TEST_F(MaintenanceTest, ReportNamesTranslatedBothWays)
 {
     const int id = value(QStringLiteral("select coalesce(max(Report_ID), 0) + 1 from Reports")).toInt();
-    (void)ExecSQLParams(QStringLiteral("insert into Reports (Report_ID, Name_EN, Title_EN, Name_FR) values (?, ?, ?, ?)"),
-                  {id, QStringLiteral("Team List"), QStringLiteral("Teams by Club"), QStringLiteral("Team FR")}, 0, false);
+    test::exec(MaindataModule().MainFIBDatabase, QStringLiteral("insert into Reports (Report_ID, Name_EN, Title_EN, Name_FR) values (?, ?, ?, ?)"), {id, QStringLiteral("Team List"), QStringLiteral("Teams by Club"), QStringLiteral("Team FR")});
     auto apply = [](const QString &t) { return QString(t).replace(QStringLiteral("Team"), QStringLiteral("Squad")); };
     auto revert = [](const QString &t) { return QString(t).replace(QStringLiteral("Squad"), QStringLiteral("Team")); };
     const QString row = QStringLiteral("select Name_EN || '|' || Title_EN || '|' || Name_FR from Reports where Report_ID = %1").arg(id);

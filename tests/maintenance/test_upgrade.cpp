@@ -15,6 +15,7 @@
 #include "core/EPYCException.h"
 #include "core/MaindataModule.h"
 #include "core/SqlHelpers.h"
+#include <TestSql.h>
 
 #include <QDir>
 #include <QFile>
@@ -73,7 +74,7 @@ QString readFile(const QString &path)
 
 int intValue(const QString &sql)
 {
-    return GetSQLValue(sql).toInt();
+    return test::scalar(MaindataModule().MainFIBDatabase, sql).toInt();
 }
 
 class UpgradeTest : public ::testing::Test
@@ -82,9 +83,9 @@ protected:
     void SetUp() override
     {
         module.MainFIBDatabase.open(database.params());
-        (void)ExecSQL(QStringLiteral("Update VERSIONIB Set BUILT_TO=500"), false);
-        (void)ExecSQL(QStringLiteral("Update IDCtrl Set Upgrading='F'"), false);
-        (void)ExecSQL(QStringLiteral("Create table RUNS (N integer)"), false);
+        test::exec(MaindataModule().MainFIBDatabase, QStringLiteral("Update VERSIONIB Set BUILT_TO=500"));
+        test::exec(MaindataModule().MainFIBDatabase, QStringLiteral("Update IDCtrl Set Upgrading='F'"));
+        test::exec(MaindataModule().MainFIBDatabase, QStringLiteral("Create table RUNS (N integer)"));
     }
 
     UpgradeOptions options()
@@ -102,7 +103,7 @@ protected:
     void writeList(const QStringList &lines) { writeFile(program.filePath(QStringLiteral("primerlistIB.cfg")), lines.join('\n') + '\n'); }
     int builtTo() { return ReadBuiltTo(); }
     int errorRows() { return intValue(QStringLiteral("Select Count(*) from UpgradeErrors")); }
-    QString upgrading() { return GetSQLValue(QStringLiteral("Select Upgrading from IDCtrl")).toString(); }
+    QString upgrading() { return test::scalar(MaindataModule().MainFIBDatabase, QStringLiteral("Select Upgrading from IDCtrl")).toString(); }
     QString log() { return readFile(program.filePath(QStringLiteral("bootstrap.log"))); }
     QList<int> runs()
     {
@@ -127,7 +128,7 @@ TEST_F(UpgradeTest, AFailedLineIsRecordedAndTheRunStopsBeforeIt)
 {
     writeList({QStringLiteral("501,Y,Insert into RUNS values (501)"), QStringLiteral("502,Y,Insert into NOSUCHTABLE values (1)"),
                QStringLiteral("503,Y,Insert into RUNS values (503)")});
-    (void)ExecSQL(QStringLiteral("Insert into UpgradeErrors (LineNo, SQLText, Linecode) values (503, 'old', 'Y')"), false);
+    test::exec(MaindataModule().MainFIBDatabase, QStringLiteral("Insert into UpgradeErrors (LineNo, SQLText, Linecode) values (503, 'old', 'Y')"));
     dialogs.answer(Button::Yes, QStringLiteral("There are 3 update(s) to be done"));
     dialogs.answer(Button::No, QStringLiteral("1 line(s) had errors"));
 
@@ -141,10 +142,10 @@ TEST_F(UpgradeTest, AFailedLineIsRecordedAndTheRunStopsBeforeIt)
     EXPECT_EQ(runs(), (QList<int>{501}));
     // A row for 502; the old failure of 503 stays until 503 succeeds.
     EXPECT_EQ(errorRows(), 2);
-    EXPECT_EQ(GetSQLValue(QStringLiteral("Select Linecode from UpgradeErrors where LineNo=502")).toString(), QStringLiteral("Y"));
-    EXPECT_EQ(GetSQLValue(QStringLiteral("Select SQLText from UpgradeErrors where LineNo=502")).toString(),
+    EXPECT_EQ(test::scalar(MaindataModule().MainFIBDatabase, QStringLiteral("Select Linecode from UpgradeErrors where LineNo=502")).toString(), QStringLiteral("Y"));
+    EXPECT_EQ(test::scalar(MaindataModule().MainFIBDatabase, QStringLiteral("Select SQLText from UpgradeErrors where LineNo=502")).toString(),
               QStringLiteral("Insert into NOSUCHTABLE values (1)"));
-    EXPECT_TRUE(GetSQLValue(QStringLiteral("Select ErrorMessage from UpgradeErrors where LineNo=502"))
+    EXPECT_TRUE(test::scalar(MaindataModule().MainFIBDatabase, QStringLiteral("Select ErrorMessage from UpgradeErrors where LineNo=502"))
                     .toString()
                     .contains(QStringLiteral("NOSUCHTABLE")));
     EXPECT_EQ(upgrading(), QStringLiteral("F"));
@@ -195,10 +196,24 @@ TEST_F(UpgradeTest, ToleratedLastLineAndSkippedLastLine)
     EXPECT_EQ(runs(), (QList<int>{501, 503}));
 }
 
+TEST_F(UpgradeTest, AMarkThatCannotBeReadStopsTheRunInsteadOfReadingAsNotUpgrading)
+{
+    // The run's mark cannot be read: the run stops with the failure before
+    // any line, where it used to take that for "no run was cut off" and go on.
+    writeList({QStringLiteral("501,Y,Insert into RUNS values (501)")});
+    test::exec(MaindataModule().MainFIBDatabase, QStringLiteral("Alter table IDCtrl drop Upgrading"));
+    test::exec(MaindataModule().MainFIBDatabase, QStringLiteral("Alter table IDCtrl add Upgrading computed by (1/0)"));
+    UpgradeOptions o = options();
+    o.interactive = false;
+    EXPECT_THROW(UpgradeRunner(o).UpgradeDatabase(), db::DbError);
+    EXPECT_TRUE(runs().isEmpty());
+    EXPECT_EQ(builtTo(), 500);
+}
+
 TEST_F(UpgradeTest, QuestionCountsTheLevelsNotTheLines)
 {
     writeList({QStringLiteral("505,Y,Insert into RUNS values (505)"), QStringLiteral("520,Y,Insert into RUNS values (520)")});
-    (void)ExecSQL(QStringLiteral("Update IDCtrl Set Upgrading='T'"), false);
+    test::exec(MaindataModule().MainFIBDatabase, QStringLiteral("Update IDCtrl Set Upgrading='T'"));
     dialogs.answer(Button::No);
     EXPECT_FALSE(UpgradeRunner(options()).UpgradeDatabase());
     ASSERT_EQ(dialogs.asked().size(), 1);
@@ -211,8 +226,8 @@ TEST_F(UpgradeTest, QuestionCountsTheLevelsNotTheLines)
 
     // Already at the level: nothing asked, true, Upgrading 'F', sweep interval 20000.
     dialogs.clear();
-    (void)ExecSQL(QStringLiteral("Update VERSIONIB Set BUILT_TO=520"), false);
-    (void)ExecSQL(QStringLiteral("Update IDCtrl Set Upgrading='T'"), false);
+    test::exec(MaindataModule().MainFIBDatabase, QStringLiteral("Update VERSIONIB Set BUILT_TO=520"));
+    test::exec(MaindataModule().MainFIBDatabase, QStringLiteral("Update IDCtrl Set Upgrading='T'"));
     (void)SetDatabaseSweepInterval({}, database.path(), 0);
     EXPECT_TRUE(UpgradeRunner(options()).UpgradeDatabase());
     EXPECT_TRUE(dialogs.asked().isEmpty());
@@ -249,9 +264,9 @@ TEST_F(UpgradeTest, RoutinesAndScriptFilesByName)
     EXPECT_EQ(fixed, 1);
     EXPECT_EQ(runs(), (QList<int>{1, 503}));
     EXPECT_EQ(builtTo(), 503);  // the failed last line does not raise the level
-    EXPECT_EQ(GetSQLValue(QStringLiteral("Select ErrorMessage from UpgradeErrors where LineNo=504")).toString(),
+    EXPECT_EQ(test::scalar(MaindataModule().MainFIBDatabase, QStringLiteral("Select ErrorMessage from UpgradeErrors where LineNo=504")).toString(),
               QStringLiteral("Cannot find procedure NoSuchFixUp"));
-    EXPECT_EQ(GetSQLValue(QStringLiteral("Select Linecode from UpgradeErrors where LineNo=504")).toString(), QStringLiteral("R"));
+    EXPECT_EQ(test::scalar(MaindataModule().MainFIBDatabase, QStringLiteral("Select Linecode from UpgradeErrors where LineNo=504")).toString(), QStringLiteral("R"));
 
     // A script file that is not there.
     writeList({QStringLiteral("501,R,fixclubnames"), QStringLiteral("502,S,procs"),
@@ -260,7 +275,7 @@ TEST_F(UpgradeTest, RoutinesAndScriptFilesByName)
     dialogs.answer(Button::No, QStringLiteral("1 line(s) had errors"));
     EXPECT_TRUE(UpgradeRunner(options()).UpgradeDatabase());
     EXPECT_EQ(builtTo(), 503);
-    const QString missing = GetSQLValue(QStringLiteral("Select ErrorMessage from UpgradeErrors where LineNo=505")).toString();
+    const QString missing = test::scalar(MaindataModule().MainFIBDatabase, QStringLiteral("Select ErrorMessage from UpgradeErrors where LineNo=505")).toString();
     EXPECT_TRUE(missing.startsWith(QStringLiteral("Script file "))) << qPrintable(missing);
     EXPECT_TRUE(missing.endsWith(QStringLiteral("missing.sql is not available"))) << qPrintable(missing);
 
@@ -281,7 +296,7 @@ TEST_F(UpgradeTest, ForceFlagRunsEveryLineAgain)
                           Case{{QStringLiteral("/b=")}, false}, Case{{}, false}})
         EXPECT_EQ(UpgradeForceFlag(c.args), c.force) << qPrintable(c.args.join(' '));
 
-    (void)ExecSQL(QStringLiteral("Update VERSIONIB Set BUILT_TO=502"), false);
+    test::exec(MaindataModule().MainFIBDatabase, QStringLiteral("Update VERSIONIB Set BUILT_TO=502"));
     writeList({QStringLiteral("501,Y,Insert into RUNS values (501)"), QStringLiteral("502,Y,Insert into NOSUCHTABLE values (1)"),
                QStringLiteral("503,Y,Insert into RUNS values (503)")});
     UpgradeOptions o = options();
@@ -335,7 +350,7 @@ TEST_F(UpgradeTest, BadInputEndsTheRunCleanly)
     EXPECT_TRUE(UpgradeRunner(options()).UpgradeDatabase());
     EXPECT_EQ(runs(), (QList<int>{501}));
     EXPECT_EQ(builtTo(), 501);
-    const QString message = GetSQLValue(QStringLiteral("Select ErrorMessage from UpgradeErrors where LineNo=502")).toString();
+    const QString message = test::scalar(MaindataModule().MainFIBDatabase, QStringLiteral("Select ErrorMessage from UpgradeErrors where LineNo=502")).toString();
     EXPECT_TRUE(message.contains(QStringLiteral("NOSUCHTABLE"))) << qPrintable(message);
     EXPECT_TRUE(message.contains(QStringLiteral("Line 2 of half.sql"))) << qPrintable(message);
 }
@@ -414,8 +429,8 @@ TEST_F(UpgradeTest, BootstrapFileRunsOnceAndSkipsLAndBlankLines)
     QFile::setPermissions(bak, QFile::ReadOwner);
     writeFile(cfg, QStringLiteral("\n601,Y,Insert into RUNS values (601)\n   \n602,L,Insert into RUNS values (602)\n"
                                   "603,N,Insert into RUNS values (603)\n604,Y,Insert into NOSUCHTABLE values (1)\n\n"));
-    (void)ExecSQL(QStringLiteral("Insert into UpgradeErrors (LineNo, SQLText, Linecode) values (601, 'Insert into RUNS values (601)', 'Y')"), false);
-    (void)ExecSQL(QStringLiteral("Insert into UpgradeErrors (LineNo, SQLText, Linecode) values (601, 'another text', 'Y')"), false);
+    test::exec(MaindataModule().MainFIBDatabase, QStringLiteral("Insert into UpgradeErrors (LineNo, SQLText, Linecode) values (601, 'Insert into RUNS values (601)', 'Y')"));
+    test::exec(MaindataModule().MainFIBDatabase, QStringLiteral("Insert into UpgradeErrors (LineNo, SQLText, Linecode) values (601, 'another text', 'Y')"));
 
     // Declined: the file stays for the next opening.
     dialogs.answer(Button::No, QStringLiteral("specialised update file"));
@@ -464,9 +479,7 @@ TEST(UpgradeErrorLines, WrittenOnceOrTwiceByNeighbourhood)
 TEST_F(UpgradeTest, ErrorViewerListsAndWritesTheBootstrapFile)
 {
     auto add = [](int line, const char *code, const char *text, const char *when) {
-        (void)ExecSQLParams(QStringLiteral("Insert into UpgradeErrors (LineNo,UpgradeDateTime,SQLText,ErrorMessage,Linecode) Values(?,?,?,?,?)"),
-                      {line, QString::fromLatin1(when), QString::fromLatin1(text), QStringLiteral("failed"), QString::fromLatin1(code)},
-                      0, false);
+        test::exec(MaindataModule().MainFIBDatabase, QStringLiteral("Insert into UpgradeErrors (LineNo,UpgradeDateTime,SQLText,ErrorMessage,Linecode) Values(?,?,?,?,?)"), {line, QString::fromLatin1(when), QString::fromLatin1(text), QStringLiteral("failed"), QString::fromLatin1(code)});
     };
     add(502, "Y", "update X", "2026-01-01 10:00:00");
     add(502, "Y", "update X", "2026-02-01 10:00:00");
@@ -507,7 +520,7 @@ TEST_F(UpgradeTest, ErrorViewerListsAndWritesTheBootstrapFile)
     EXPECT_FALSE(QFileInfo::exists(target.filePath(QStringLiteral("specstrap.cfg"))));
 
     // An empty list leaves Repair Errors off.
-    (void)ExecSQL(QStringLiteral("Delete from UpgradeErrors"), false);
+    test::exec(MaindataModule().MainFIBDatabase, QStringLiteral("Delete from UpgradeErrors"));
     form.FormShow();
     EXPECT_FALSE(form.RepairButton->isEnabled());
     EXPECT_EQ(form.LabelErrors->text(), QStringLiteral("Upgrade Errors : 0"));
@@ -570,7 +583,7 @@ TEST(UpgradeTemplate, TemplateIsWhatTheListDescribes)
     EXPECT_EQ(ReadBuiltTo(), lastListNumber());
     EXPECT_EQ(intValue(QStringLiteral("Select Count(*) from UpgradeErrors")), 0);
     EXPECT_EQ(intValue(QStringLiteral("Select Count(*) from VERSIONIB")), 1);
-    EXPECT_EQ(GetSQLValue(QStringLiteral("Select Upgrading from IDCtrl")).toString(), QStringLiteral("F"));
+    EXPECT_EQ(test::scalar(MaindataModule().MainFIBDatabase, QStringLiteral("Select Upgrading from IDCtrl")).toString(), QStringLiteral("F"));
     EXPECT_EQ(DatabaseSweepInterval(module.MainFIBDatabase), 20000);
 
     // Opened by the program with the shipped list: nothing to do, nothing asked.
@@ -630,8 +643,7 @@ QPair<int, QString> shippedScriptLine(const QString &script)
 
 int relationsStartingWith(const QString &prefix)
 {
-    return GetSQLValueParams(QStringLiteral("Select Count(*) from RDB$RELATIONS where RDB$RELATION_NAME starting with :P"),
-                             {prefix}, TMaindataModule::MainDB)
+    return test::scalar(MaindataModule().MainFIBDatabase, QStringLiteral("Select Count(*) from RDB$RELATIONS where RDB$RELATION_NAME starting with :P"), {prefix})
         .toInt();
 }
 
@@ -658,7 +670,7 @@ TEST_F(UpgradeTest, AScriptFailingHalfWayLeavesNothingAndRunsAgain)
     EXPECT_EQ(builtTo(), 501);
     EXPECT_EQ(relationsStartingWith(QStringLiteral("HALF_")), 0);
     EXPECT_EQ(intValue(QStringLiteral("Select Count(*) from UpgradeErrors where LineNo=502 and Linecode='S'")), 1);
-    EXPECT_TRUE(GetSQLValue(QStringLiteral("Select ErrorMessage from UpgradeErrors where LineNo=502"))
+    EXPECT_TRUE(test::scalar(MaindataModule().MainFIBDatabase, QStringLiteral("Select ErrorMessage from UpgradeErrors where LineNo=502"))
                     .toString()
                     .contains(QStringLiteral("NOSUCHTABLE")));
 
@@ -700,11 +712,11 @@ TEST_F(UpgradeTest, AGrantsScriptCutOffHalfWayIsFinishedByItsRerun)
     const QString rights = QStringLiteral("Select Count(*) from RDB$USER_PRIVILEGES where RDB$USER='EVERYDAYUSER'");
     // RUNS was made after the template: the rerun grants it too.
     const int all = intValue(rights) + 5;  // ALL is select, insert, update, delete and references
-    (void)ExecSQL(QStringLiteral("Drop role EVERYDAYUSER"), false);
-    (void)ExecSQL(QStringLiteral("Create role EVERYDAYUSER"), false);
+    test::exec(MaindataModule().MainFIBDatabase, QStringLiteral("Drop role EVERYDAYUSER"));
+    test::exec(MaindataModule().MainFIBDatabase, QStringLiteral("Create role EVERYDAYUSER"));
     ASSERT_EQ(intValue(rights), 0);
 
-    (void)ExecSQL(QStringLiteral("Update VERSIONIB Set BUILT_TO=%1").arg(number - 1), false);
+    test::exec(MaindataModule().MainFIBDatabase, QStringLiteral("Update VERSIONIB Set BUILT_TO=%1").arg(number - 1));
     writeList({line});
     dialogs.answer(Button::Yes, QStringLiteral("1 update(s)"));
     UpgradeRunner runner(options());
@@ -739,7 +751,7 @@ TEST_F(UpgradeTest, AFailingLineOfAnyLengthGetsItsRow)
                             QStringLiteral("503,R,FourByteMessage")};
     for (int i = 0; i < lines.size(); ++i) {
         if (i > 0)
-            (void)ExecSQL(QStringLiteral("Update VERSIONIB Set BUILT_TO=%1").arg(500 + i), false);
+            test::exec(MaindataModule().MainFIBDatabase, QStringLiteral("Update VERSIONIB Set BUILT_TO=%1").arg(500 + i));
         writeList({lines.at(i)});
         dialogs.answer(Button::Yes).answer(Button::No, QStringLiteral("1 line(s) had errors"));
         UpgradeRunner runner(options());
@@ -761,7 +773,7 @@ TEST_F(UpgradeTest, AFailingLineOfAnyLengthGetsItsRow)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(intValue(QStringLiteral("Select Count(*) from UpgradeErrors where LineNo=%1").arg(c.line)), 1);
-        EXPECT_EQ(GetSQLValue(QStringLiteral("Select %1 from UpgradeErrors where LineNo=%2")
+        EXPECT_EQ(test::scalar(MaindataModule().MainFIBDatabase, QStringLiteral("Select %1 from UpgradeErrors where LineNo=%2")
                                   .arg(QLatin1String(c.column))
                                   .arg(c.line))
                       .toString(),
@@ -770,7 +782,7 @@ TEST_F(UpgradeTest, AFailingLineOfAnyLengthGetsItsRow)
     EXPECT_TRUE(log().contains(longLine));  // the log keeps the whole line
 
     // Run again from a bootstrap file and succeeding, the long line's row goes.
-    (void)ExecSQL(QStringLiteral("Create table LATE (N integer)"), false);
+    test::exec(MaindataModule().MainFIBDatabase, QStringLiteral("Create table LATE (N integer)"));
     writeFile(QDir(database.folder()).filePath(QStringLiteral("specstrap.cfg")), QStringLiteral("501,Y,") + longLine + '\n');
     dialogs.answer(Button::Yes, QStringLiteral("specialised update file"));
     EXPECT_TRUE(UpgradeRunner(options()).BootstrapDatabase());
@@ -785,22 +797,21 @@ TEST_F(UpgradeTest, AFailingLineOfAnyLengthGetsItsRow)
 TEST_F(UpgradeTest, WonGetsLostAsItsOtherSide)
 {
     ASSERT_TRUE(installShippedList(program.path()));
-    (void)ExecSQL(QStringLiteral("Update RESULTCTRL Set OTHERTEAM=3 where RESULT_TYPE_ID=1"), false);
-    (void)ExecSQL(QStringLiteral("Update RESULTTYPES Set OTHERTEAM=3 where RESULT_TYPE_ID=1"), false);
-    (void)ExecSQL(QStringLiteral("Insert into RESULTTEMPLATES (RESULT_ID, NAME) values (9, 'Own')"), false);
-    (void)ExecSQL(QStringLiteral("Insert into RESULTCTRL (RESULT_ID, RESULT_TYPE_ID, POINTS, OTHERTEAM) values (9, 1, 5, 3)"),
-            false);
+    test::exec(MaindataModule().MainFIBDatabase, QStringLiteral("Update RESULTCTRL Set OTHERTEAM=3 where RESULT_TYPE_ID=1"));
+    test::exec(MaindataModule().MainFIBDatabase, QStringLiteral("Update RESULTTYPES Set OTHERTEAM=3 where RESULT_TYPE_ID=1"));
+    test::exec(MaindataModule().MainFIBDatabase, QStringLiteral("Insert into RESULTTEMPLATES (RESULT_ID, NAME) values (9, 'Own')"));
+    test::exec(MaindataModule().MainFIBDatabase, QStringLiteral("Insert into RESULTCTRL (RESULT_ID, RESULT_TYPE_ID, POINTS, OTHERTEAM) values (9, 1, 5, 3)"));
     const auto others = [] {
-        return GetSQLValue(QStringLiteral("Select List(RESULT_ID || ':' || RESULT_TYPE_ID || ':' || OTHERTEAM) from "
+        return test::scalar(MaindataModule().MainFIBDatabase, QStringLiteral("Select List(RESULT_ID || ':' || RESULT_TYPE_ID || ':' || OTHERTEAM) from "
                                           "(Select * from RESULTCTRL where RESULT_TYPE_ID<>1 or RESULT_ID not in (1,2,3) "
                                           "order by RESULT_ID, RESULT_TYPE_ID)"))
                    .toString() +
-               GetSQLValue(QStringLiteral("Select List(RESULT_TYPE_ID || ':' || OTHERTEAM) from (Select * from "
+               test::scalar(MaindataModule().MainFIBDatabase, QStringLiteral("Select List(RESULT_TYPE_ID || ':' || OTHERTEAM) from (Select * from "
                                           "RESULTTYPES where RESULT_TYPE_ID<>1 order by RESULT_TYPE_ID)"))
                    .toString();
     };
     const QString before = others();
-    (void)ExecSQL(QStringLiteral("Update VERSIONIB Set BUILT_TO=2528"), false);
+    test::exec(MaindataModule().MainFIBDatabase, QStringLiteral("Update VERSIONIB Set BUILT_TO=2528"));
     dialogs.answer(Button::Yes);
     EXPECT_TRUE(UpgradeRunner(options()).UpgradeDatabase());
     EXPECT_EQ(builtTo(), lastListNumber());
@@ -811,7 +822,7 @@ TEST_F(UpgradeTest, WonGetsLostAsItsOtherSide)
                   2)
             << templ;
     EXPECT_EQ(intValue(QStringLiteral("Select OTHERTEAM from RESULTTYPES where RESULT_TYPE_ID=1")), 2);
-    EXPECT_EQ(GetSQLValue(QStringLiteral("Select NAME from RESULTTYPES where RESULT_TYPE_ID=2")).toString(),
+    EXPECT_EQ(test::scalar(MaindataModule().MainFIBDatabase, QStringLiteral("Select NAME from RESULTTYPES where RESULT_TYPE_ID=2")).toString(),
               QStringLiteral("Lost"));
     EXPECT_EQ(intValue(QStringLiteral("Select OTHERTEAM from RESULTCTRL where RESULT_ID=9 and RESULT_TYPE_ID=1")), 3);
     EXPECT_EQ(others(), before);
@@ -824,7 +835,7 @@ TEST_F(UpgradeTest, ShippedForfeitPointsAreMendedOnlyWhereUnchanged)
 {
     ASSERT_TRUE(installShippedList(program.path()));
     // The template holds the mended pair already.
-    EXPECT_EQ(GetSQLValue(QStringLiteral("Select cast(FORFEIT_PTS as integer) || '/' || cast(FORFEIT_PTS_AG as integer) from SPORTS where ID=5")).toString(),
+    EXPECT_EQ(test::scalar(MaindataModule().MainFIBDatabase, QStringLiteral("Select cast(FORFEIT_PTS as integer) || '/' || cast(FORFEIT_PTS_AG as integer) from SPORTS where ID=5")).toString(),
               QStringLiteral("4/0"));
     struct Case
     {
@@ -842,34 +853,32 @@ TEST_F(UpgradeTest, ShippedForfeitPointsAreMendedOnlyWhereUnchanged)
     };
     for (const Case &c : cases) {
         const QStringList v = QString::fromLatin1(c.before).split(',');
-        (void)ExecSQL(QStringLiteral("Update SPORTS set WIN_PTS=%1, FORFEIT_PTS=%2, FORFEIT_PTS_AG=%3 where ID=%4")
+        test::exec(MaindataModule().MainFIBDatabase, QStringLiteral("Update SPORTS set WIN_PTS=%1, FORFEIT_PTS=%2, FORFEIT_PTS_AG=%3 where ID=%4")
                           .arg(v[0], v[1], v[2])
-                          .arg(c.sport),
-                      false);
+                          .arg(c.sport));
     }
-    (void)ExecSQL(QStringLiteral("Insert into COMP (COMP_ID, NAME, SPORT_ID, WIN_PTS, FORFEIT_PTS, FORFEIT_PTS_AG) "
-                                 "values (90, 'Kept', 5, 4, 0, 4)"),
-                  false);
-    (void)ExecSQL(QStringLiteral("Update VERSIONIB Set BUILT_TO=2543"), false);
+    test::exec(MaindataModule().MainFIBDatabase, QStringLiteral("Insert into COMP (COMP_ID, NAME, SPORT_ID, WIN_PTS, FORFEIT_PTS, FORFEIT_PTS_AG) "
+                                 "values (90, 'Kept', 5, 4, 0, 4)"));
+    test::exec(MaindataModule().MainFIBDatabase, QStringLiteral("Update VERSIONIB Set BUILT_TO=2543"));
     dialogs.answer(Button::Yes);
     EXPECT_TRUE(UpgradeRunner(options()).UpgradeDatabase());
     EXPECT_EQ(builtTo(), lastListNumber());
     EXPECT_EQ(errorRows(), 0);
     const QString logText = log();
     for (const Case &c : cases) {
-        EXPECT_EQ(GetSQLValue(QStringLiteral("Select cast(FORFEIT_PTS as integer) || '/' || cast(FORFEIT_PTS_AG as integer) from SPORTS where ID=%1")
+        EXPECT_EQ(test::scalar(MaindataModule().MainFIBDatabase, QStringLiteral("Select cast(FORFEIT_PTS as integer) || '/' || cast(FORFEIT_PTS_AG as integer) from SPORTS where ID=%1")
                                   .arg(c.sport))
                       .toString(),
                   QString::fromLatin1(c.after))
             << c.sport;
-        const QString name = GetSQLValue(QStringLiteral("Select trim(NAME) from SPORTS where ID=%1").arg(c.sport)).toString();
+        const QString name = test::scalar(MaindataModule().MainFIBDatabase, QStringLiteral("Select trim(NAME) from SPORTS where ID=%1").arg(c.sport)).toString();
         EXPECT_EQ(logText.contains(name + QStringLiteral(" (%1:").arg(c.sport)), c.named) << c.sport;
     }
-    EXPECT_EQ(GetSQLValue(QStringLiteral("Select cast(FORFEIT_PTS as integer) || '/' || cast(FORFEIT_PTS_AG as integer) from COMP where COMP_ID=90")).toString(),
+    EXPECT_EQ(test::scalar(MaindataModule().MainFIBDatabase, QStringLiteral("Select cast(FORFEIT_PTS as integer) || '/' || cast(FORFEIT_PTS_AG as integer) from COMP where COMP_ID=90")).toString(),
               QStringLiteral("0/4"));
 
     // Run again: nothing left to change.
-    (void)ExecSQL(QStringLiteral("Update VERSIONIB Set BUILT_TO=2543"), false);
+    test::exec(MaindataModule().MainFIBDatabase, QStringLiteral("Update VERSIONIB Set BUILT_TO=2543"));
     dialogs.answer(Button::Yes);
     EXPECT_TRUE(UpgradeRunner(options()).UpgradeDatabase());
     EXPECT_TRUE(log().contains(QStringLiteral("no sport held the points first shipped")));

@@ -15,7 +15,7 @@
 #include "maintenance/Upgrade.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "core/MaindataModule.h"
-#include "core/SqlHelpers.h"
+#include <platform/db/Statements.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -87,7 +87,7 @@ int main(int argc, char **argv)
 
             const int builtTo = ReadBuiltTo();
             const int target = lastListNumber(args[1]);
-            const int errorRows = GetSQLValue(QStringLiteral("Select Count(*) from UpgradeErrors")).toInt();
+            const int errorRows = db::scalarInt(MaindataModule().MainFIBDatabase, QStringLiteral("Select Count(*) from UpgradeErrors"));
             ok = result && runner.errorCount() == 0 && errorRows == 0 && builtTo == target;
             if (!ok)
                 err << "result " << result << ", " << runner.errorCount() << " failed line(s), " << errorRows

@@ -203,6 +203,16 @@ TEST_F(Support, MenuReportListAndTribunalReport)
     EXPECT_EQ(previews, 0);
 }
 
+// A count that cannot be read is a failure, not "no tribunal offences".
+TEST_F(Support, ATribunalCountThatCannotBeReadRaises)
+{
+    MaindataModule().MainFIBDatabase.close();
+    dialogs.clear();
+    EXPECT_ANY_THROW(PrintTribunalReport(4));
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+    EXPECT_EQ(previews, 0);
+}
+
 // A new database names the shipped tribunal report, which runs as it is.
 TEST_F(Support, ANewDatabaseNamesTheShippedTribunalReport)
 {

@@ -70,16 +70,6 @@ protected:
     // First column of the first row as committed, read in a transaction of its own.
     QVariant scalar(const QString &sql) { return pennant::test::scalar(module.MainFIBDatabase, sql); }
 
-    // The shared statement is back on the main database with no transaction open.
-    void expectFIBExSQLIdle(const char *where = "")
-    {
-        SCOPED_TRACE(where);
-        EXPECT_EQ(module.FIBExSQL.connection(), &module.MainFIBDatabase);
-        EXPECT_FALSE(module.FIBExTransaction.isActive());
-        EXPECT_FALSE(module.FIBExReportLangTransaction.isActive());
-        EXPECT_FALSE(module.FIBExSQL.isOpen());
-    }
-
     test::TestDatabase mainDb;
     test::TestDatabase langDb;
     TMaindataModule module;  // after the databases: goes before their files

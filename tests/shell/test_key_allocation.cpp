@@ -61,14 +61,13 @@ TEST_F(KeyAllocationTest, GeneratorKeysSkipValuesAlreadyTakenWhateverTheCaseOfTh
         const qint64 start = generatorValue(c.generator);
         // Rows written without the generator hold its next three values.
         for (qint64 k = start + 1; k <= start + 3; ++k)
-            (void)ExecSQLParams(QStringLiteral("insert into %1 (%2) values (?)").arg(c.table, c.column), {k},
-                          TMaindataModule::MainDB, false);
+            test::exec(module.MainFIBDatabase, QStringLiteral("insert into %1 (%2) values (?)").arg(c.table, c.column),
+                       {k});
         const QVariant key = NextTableID(c.code, true);
         EXPECT_EQ(key.toLongLong(), start + 4);
         EXPECT_EQ(generatorValue(c.generator), start + 4);
         // The next key is simply the next value.
         EXPECT_EQ(NextTableID(c.code, false).toLongLong(), start + 5);
-        expectFIBExSQLIdle();
     }
     EXPECT_TRUE(dialogs.asked().isEmpty());
 }
@@ -84,7 +83,6 @@ TEST_F(KeyAllocationTest, AFailingDrawGivesError)
 {
     // No GEN_TOUR_ID in this database.
     EXPECT_EQ(NextTableID("Tours", true), kError);
-    expectFIBExSQLIdle();
     EXPECT_TRUE(dialogs.asked().isEmpty());
 }
 
@@ -113,7 +111,6 @@ TEST_F(KeyAllocationTest, CounterColumnsReturnTheValueBeforeTheIncrement)
         EXPECT_EQ(v, c.result);
         EXPECT_EQ(v.typeId(), c.result.typeId());
         EXPECT_EQ(scalar(QStringLiteral("select %1 from IDCTRL").arg(c.column)), c.stored);
-        expectFIBExSQLIdle();
     }
 }
 
@@ -131,7 +128,6 @@ TEST_F(KeyAllocationTest, CodesThatCannotBeCountersGiveErrorAndChangeNothing)
         SCOPED_TRACE(code);
         EXPECT_EQ(NextTableID(code, true), kError);
         EXPECT_EQ(NextTableID(code, false), kError);
-        expectFIBExSQLIdle();
     }
     // A text that does not count.
     exec({"update IDCTRL set ASSOCIATIONEMAIL = 'office@example.org'"});
@@ -158,7 +154,6 @@ TEST_F(KeyAllocationTest, TwoWorkstationsNeverTakeTheSameCounterValue)
 
     EXPECT_EQ(ours, 11);
     EXPECT_EQ(scalar("select LEAGUES from IDCTRL"), 12);
-    expectFIBExSQLIdle();
 }
 
 // Workstations in processes of their own, all taking member action ids from

@@ -1,6 +1,6 @@
-// The SQL and data-set helpers of the main data module: values read, statements
-// run, their failure values and messages, the shared statement's state after
-// each, the statement builders, the member action log and the boolean texts.
+// The SQL and data-set helpers of the main data module: whether a table
+// exists, the statement builders, the data-set helpers, the member action log
+// and the boolean texts.
 
 #include "MaindataFixture.h"
 
@@ -20,8 +20,6 @@ namespace {
 
 using ui::Icon;
 
-const QVariant kError = QStringLiteral("Error");
-
 // ---------------------------------------------------------------- module
 
 TEST(MaindataModuleLifetime, OneModuleAtATimeReachableWhileItLives)
@@ -34,260 +32,13 @@ TEST(MaindataModuleLifetime, OneModuleAtATimeReachableWhileItLives)
         EXPECT_THROW(TMaindataModule second, std::logic_error);
         EXPECT_EQ(&MaindataModule(), &module);
         EXPECT_FALSE(module.MainFIBDatabase.isConnected());
-        EXPECT_EQ(module.FIBExSQL.connection(), &module.MainFIBDatabase);
     }
     EXPECT_FALSE(MaindataModuleExists());
 }
 
-TEST(MaindataModuleLifetime, HelpersWithoutAnOpenDatabaseFailQuietly)
-{
-    TMaindataModule module;
-    ui::ScriptedDialogs d;
-    ui::ScopedDialogs use(d);
-    EXPECT_EQ(GetSQLValue("select 1 from rdb$database"), kError);
-    EXPECT_EQ(ExecSQL("delete from CLUBS", false), -1);
-    EXPECT_EQ(GetSQLValueParams("select 1 from rdb$database", {}, TMaindataModule::ReportLangDB), kError);
-    EXPECT_TRUE(d.asked().isEmpty());
-}
-
-// ---------------------------------------------------------------- reading values
-
 class SqlHelpersTest : public MaindataTest
 {
 };
-
-TEST_F(SqlHelpersTest, GetSQLValueNullAndErrorRules)
-{
-    exec({"create table EMPTYT (I integer, N numeric(9,2), DP double precision, S varchar(10), D date, T time,"
-          " TS timestamp)",
-          "insert into CLUBS (CLUB_ID, NAME) values (7, null)"});
-    struct Case {
-        const char *sql;
-        QVariant expected;
-        int typeId;  // of the value returned
-    };
-    const Case cases[] = {
-        {"select count(*) from EMPTYT", 0, QMetaType::LongLong},
-        {"select max(I) from EMPTYT", 0, QMetaType::Int},
-        {"select max(N) from EMPTYT", 0, QMetaType::Int},
-        {"select max(DP) from EMPTYT", 0, QMetaType::Int},
-        {"select max(D) from EMPTYT", 0, QMetaType::Int},
-        {"select max(T) from EMPTYT", 0, QMetaType::Int},
-        {"select max(TS) from EMPTYT", 0, QMetaType::Int},
-        {"select max(S) from EMPTYT", QString(), QMetaType::QString},
-        {"select NAME from CLUBS where CLUB_ID = 7", QString(), QMetaType::QString},   // null text
-        {"select NAME from CLUBS where CLUB_ID = 99", QString(), QMetaType::QString},  // no row
-        {"select CLUB_ID from CLUBS where CLUB_ID = 99", 0, QMetaType::Int},           // no row, numeric
-        {"select CLUB_ID, NAME from CLUBS", 7, QMetaType::Int},                        // first column
-        {"select ASSOCIATIONEMAIL from IDCTRL", QStringLiteral("office@example.org"), QMetaType::QString},
-        {"select DEFAULT_SPORT from IDCTRL", 5, QMetaType::Int},
-        {"selec count(*) from CLUBS", kError, QMetaType::QString},                     // syntax error
-        {"select count(*) from NOSUCHTABLE", kError, QMetaType::QString},
-        {"delete from CLUBS", kError, QMetaType::QString},                             // no value to read
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.sql);
-        const QVariant v = GetSQLValue(QString::fromUtf8(c.sql));
-        EXPECT_EQ(v, c.expected);
-        EXPECT_EQ(v.typeId(), c.typeId);
-        expectFIBExSQLIdle();
-    }
-    // The delete was never committed.
-    EXPECT_EQ(scalar("select count(*) from CLUBS").toInt(), 1);
-    EXPECT_TRUE(dialogs.asked().isEmpty());
-}
-
-TEST_F(SqlHelpersTest, GetSQLValueParamsBindsByPositionWhateverTheNames)
-{
-    exec({"insert into LANGTEXTS values (2, 'ES', 'Principal')"});
-    EXPECT_EQ(GetSQLValueParams("select CAPTION from LANGTEXTS where LANG = :B and ID = :A", {"ES", 2},
-                                TMaindataModule::MainDB),
-              "Principal");
-    // One name twice is two parameters.
-    EXPECT_EQ(GetSQLValueParams("select count(*) from LANGTEXTS where ID = :X or ID = :X", {1, 2},
-                                TMaindataModule::MainDB),
-              2);
-    // Fewer values than parameters is a failure, not a silent null.
-    EXPECT_EQ(GetSQLValueParams("select CAPTION from LANGTEXTS where ID = :A and LANG = :B", {1},
-                                TMaindataModule::MainDB),
-              kError);
-    expectFIBExSQLIdle();
-}
-
-TEST_F(SqlHelpersTest, GetSQLValueParamsOnTheReportLanguageDatabaseReturnsToTheMainOne)
-{
-    openReportLang();
-    const QString sql = QStringLiteral("select CAPTION from LANGTEXTS where ID = :ID and LANG = :Lang");
-    EXPECT_EQ(GetSQLValueParams(sql, {1, "FR"}, TMaindataModule::ReportLangDB), "Rapport");
-    expectFIBExSQLIdle("after a read on DB 1");
-    EXPECT_EQ(GetSQLValueParams(sql, {1, "FR"}, TMaindataModule::MainDB), "Main database");
-    // Any other selector stays on the main database.
-    EXPECT_EQ(GetSQLValueParams(sql, {1, "FR"}, 7), "Main database");
-
-    EXPECT_EQ(GetSQLValueParams("select CAPTION from NOSUCHTABLE where ID = :ID", {1}, TMaindataModule::ReportLangDB),
-              kError);
-    expectFIBExSQLIdle("after a failure on DB 1");
-    EXPECT_EQ(GetSQLValue("select CAPTION from LANGTEXTS where ID = 1"), "Main database");
-
-    module.ReportLangFIBDatabase.close();
-    EXPECT_EQ(GetSQLValueParams(sql, {1, "FR"}, TMaindataModule::ReportLangDB), kError);
-    expectFIBExSQLIdle("with DB 1 closed");
-}
-
-// ---------------------------------------------------------------- running statements
-
-TEST_F(SqlHelpersTest, ExecSQLParamsCommitsAndCountsRows)
-{
-    openReportLang();
-    EXPECT_EQ(ExecSQLParams("insert into CLUBS (CLUB_ID, NAME) values (:ID, :Name)", {1, "Hawks"},
-                            TMaindataModule::MainDB, true),
-              1);
-    EXPECT_EQ(ExecSQLParams("insert into CLUBS (CLUB_ID, NAME) values (?, ?)", {2, "Owls"}, TMaindataModule::MainDB,
-                            true),
-              1);
-    EXPECT_EQ(ExecSQLParams("update CLUBS set RECSTATUS = :S where CLUB_ID > :Min", {-1, 0}, TMaindataModule::MainDB,
-                            true),
-              2);
-    EXPECT_EQ(scalar("select count(*) from CLUBS where RECSTATUS = -1").toInt(), 2);  // committed
-    EXPECT_EQ(ExecSQLParams("delete from LANGTEXTS where LANG = :L", {"ES"}, TMaindataModule::ReportLangDB, true), 1);
-    expectFIBExSQLIdle();
-    EXPECT_EQ(GetSQLValueParams("select count(*) from LANGTEXTS", {}, TMaindataModule::ReportLangDB), 1);
-    EXPECT_EQ(GetSQLValue("select count(*) from LANGTEXTS"), 1);  // the main one untouched
-    EXPECT_TRUE(dialogs.asked().isEmpty());
-}
-
-TEST_F(SqlHelpersTest, ExecSQLParamsFailureRollsBackAndShowsThePlainMessageOnlyWhenAsked)
-{
-    const QString sql = QStringLiteral("insert into CLUBS (CLUB_ID, NAME) values (:ID, :Name)");
-    ASSERT_EQ(ExecSQLParams(sql, {1, "Hawks"}, TMaindataModule::MainDB, false), 1);
-
-    EXPECT_EQ(ExecSQLParams(sql, {1, "Again"}, TMaindataModule::MainDB, false), -1);  // duplicate key
-    EXPECT_TRUE(dialogs.asked().isEmpty());
-    expectFIBExSQLIdle("silent");
-
-    EXPECT_EQ(ExecSQLParams(sql, {1, "Again"}, TMaindataModule::MainDB, true), -1);
-    ASSERT_EQ(dialogs.asked().size(), 1);
-    const ui::Question &q = dialogs.asked().first();
-    EXPECT_TRUE(q.text.startsWith("An error has occurred running the script(" + sql + "). The message is "))
-        << q.text.toStdString();
-    EXPECT_TRUE(q.text.contains("PRIMARY or UNIQUE KEY")) << q.text.toStdString();
-    EXPECT_EQ(q.icon, Icon::None);
-    expectFIBExSQLIdle("with message");
-    EXPECT_EQ(scalar("select NAME from CLUBS where CLUB_ID = 1"), "Hawks");
-}
-
-TEST_F(SqlHelpersTest, ExecSQLFailsSilentlyOrWithTheStandardErrorBox)
-{
-    EXPECT_EQ(ExecSQL("insert into CLUBS (CLUB_ID, NAME) values (1, 'Hawks')", false), 1);
-    EXPECT_EQ(scalar("select count(*) from CLUBS").toInt(), 1);
-
-    const QString bad = QStringLiteral("insert into CLUBS (CLUB_ID, NAME) values (1, 'Hawks')");
-    EXPECT_EQ(ExecSQL(bad, false), -1);
-    EXPECT_TRUE(dialogs.asked().isEmpty());
-    expectFIBExSQLIdle("silent");
-
-    EXPECT_EQ(ExecSQL(bad, true), -1);
-    ASSERT_EQ(dialogs.asked().size(), 1);
-    EXPECT_TRUE(dialogs.asked().first().text.startsWith("An error has occurred in running sql statement " + bad
-                                                        + ". The error message was\n"))
-        << dialogs.asked().first().text.toStdString();
-    EXPECT_EQ(dialogs.asked().first().icon, Icon::Error);
-    expectFIBExSQLIdle("with message");
-}
-
-TEST_F(SqlHelpersTest, DeleteFromTableSQLWithAndWithoutWhere)
-{
-    struct Case {
-        const char *where;
-        qint64 deleted;
-        int left;
-    };
-    const Case cases[] = {
-        {"where RECSTATUS = -1", 2, 3},
-        {"where CLUB_ID = 99", 0, 5},
-        {"", 5, 0},                       // no where: every row
-        {"where NOSUCHCOLUMN = 1", -1, 5},  // failure: nothing deleted, no message
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.where);
-        (void)ExecSQL("delete from CLUBS", false);
-        for (int i = 1; i <= 5; ++i)
-            (void)ExecSQLParams("insert into CLUBS (CLUB_ID, RECSTATUS) values (?, ?)", {i, i <= 2 ? -1 : 1},
-                          TMaindataModule::MainDB, false);
-        EXPECT_EQ(DeleteFromTableSQL("Clubs", c.where), c.deleted);
-        EXPECT_EQ(scalar("select count(*) from CLUBS").toInt(), c.left);
-        expectFIBExSQLIdle();
-    }
-    EXPECT_TRUE(dialogs.asked().isEmpty());
-}
-
-TEST_F(SqlHelpersTest, UpdateAndInsertBuildersRunTheirStatements)
-{
-    EXPECT_TRUE(InsertIntoTableSQL("Clubs", "(CLUB_ID, NAME) Values (1, 'Hawks')", true));
-    EXPECT_TRUE(InsertIntoTableSQL("Clubs", "(CLUB_ID, NAME) Select 2, 'Owls' from RDB$DATABASE", true));
-    EXPECT_TRUE(UpdateTableSQL("Clubs", "Set RECSTATUS = 1 where CLUB_ID = 2", true));
-    EXPECT_TRUE(UpdateTableSQL("Clubs", "Set RECSTATUS = 5 where CLUB_ID = 99", true));  // no row is no failure
-    EXPECT_EQ(scalar("select count(*) from CLUBS where RECSTATUS = 1").toInt(), 1);
-    EXPECT_TRUE(dialogs.asked().isEmpty());
-
-    struct Case {
-        const char *name;
-        std::function<bool(bool)> run;
-    };
-    const Case failures[] = {
-        {"insert duplicate", [](bool show) { return InsertIntoTableSQL("Clubs", "(CLUB_ID) Values (1)", show); }},
-        {"update unknown column", [](bool show) { return UpdateTableSQL("Clubs", "Set NOPE = 1", show); }},
-    };
-    for (const Case &c : failures) {
-        SCOPED_TRACE(c.name);
-        dialogs.clear();
-        EXPECT_FALSE(c.run(false));
-        EXPECT_TRUE(dialogs.asked().isEmpty());
-        EXPECT_FALSE(c.run(true));
-        ASSERT_EQ(dialogs.asked().size(), 1);
-        EXPECT_TRUE(dialogs.asked().first().text.startsWith(
-            "An error has occurred during the update of your data, the error message is "))
-            << dialogs.asked().first().text.toStdString();
-        EXPECT_EQ(dialogs.asked().first().icon, Icon::Error);
-        expectFIBExSQLIdle();
-    }
-    EXPECT_EQ(scalar("select count(*) from CLUBS").toInt(), 2);
-}
-
-TEST_F(SqlHelpersTest, EveryStatementHelperWithASyntaxErrorFailsAndLeavesNothingOpen)
-{
-    openReportLang();
-    struct Case {
-        const char *name;
-        std::function<QVariant()> run;
-        QVariant failure;
-    };
-    const Case cases[] = {
-        {"GetSQLValue", [] { return GetSQLValue("selectt 1 from rdb$database"); }, kError},
-        {"GetSQLValueParams DB 0",
-         [] { return GetSQLValueParams("select :A from from rdb$database", {1}, TMaindataModule::MainDB); }, kError},
-        {"GetSQLValueParams DB 1",
-         [] { return GetSQLValueParams("select :A from from rdb$database", {1}, TMaindataModule::ReportLangDB); },
-         kError},
-        {"ExecSQLParams DB 1",
-         [] { return QVariant(ExecSQLParams("delete LANGTEXTS where", {}, TMaindataModule::ReportLangDB, false)); },
-         QVariant(qint64(-1))},
-        {"ExecSQL", [] { return QVariant(ExecSQL("update CLUBS set", false)); }, QVariant(qint64(-1))},
-        {"DeleteFromTableSQL", [] { return QVariant(DeleteFromTableSQL("CLUBS", "where where")); },
-         QVariant(qint64(-1))},
-        {"UpdateTableSQL", [] { return QVariant(UpdateTableSQL("CLUBS", "Set", false)); }, false},
-        {"InsertIntoTableSQL", [] { return QVariant(InsertIntoTableSQL("CLUBS", "Values (", false)); }, false},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.run(), c.failure);
-        expectFIBExSQLIdle();
-    }
-    EXPECT_TRUE(dialogs.asked().isEmpty());
-    // The helpers still work afterwards.
-    EXPECT_EQ(GetSQLValue("select count(*) from LANGTEXTS"), 1);
-    EXPECT_EQ(GetSQLValueParams("select count(*) from LANGTEXTS", {}, TMaindataModule::ReportLangDB), 2);
-}
 
 // ---------------------------------------------------------------- names from callers
 
@@ -313,39 +64,7 @@ TEST_F(SqlHelpersTest, TableExistsForTablesOnlyWhateverTheCase)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(TableExists(QString::fromUtf8(c.name)), c.exists);
-        expectFIBExSQLIdle();
     }
-}
-
-TEST_F(SqlHelpersTest, ReplaceColumnValueChangesTheOldValueOnlyAndRefusesOddNames)
-{
-    exec({"insert into CLUBS (CLUB_ID, NAME) values (1, 'North')", "insert into CLUBS (CLUB_ID, NAME) values (2, 'South')",
-          "insert into CLUBS (CLUB_ID, NAME) values (3, 'North')"});
-    ReplaceColumnValue("Northern", "North", "Clubs", "Name");
-    EXPECT_EQ(scalar("select count(*) from CLUBS where NAME = 'Northern'").toInt(), 2);
-    EXPECT_EQ(scalar("select NAME from CLUBS where CLUB_ID = 2"), "South");
-
-    struct Case {
-        const char *table;
-        const char *column;
-    };
-    const Case refused[] = {
-        {"Clubs", "Name = 'x', RECSTATUS"},
-        {"Clubs", "Name=Name or 1=1 --"},
-        {"Clubs; delete from Clubs", "Name"},
-        {"", "Name"},
-        {"Clubs", ""},
-    };
-    for (const Case &c : refused) {
-        SCOPED_TRACE(c.column);
-        ReplaceColumnValue("X", "South", QString::fromUtf8(c.table), QString::fromUtf8(c.column));
-        EXPECT_EQ(scalar("select count(*) from CLUBS where NAME = 'X' or RECSTATUS is not null").toInt(), 0);
-        EXPECT_EQ(scalar("select count(*) from CLUBS").toInt(), 3);
-    }
-    // A failing replacement is silent.
-    ReplaceColumnValue("X", "South", "NoSuchTable", "Name");
-    EXPECT_TRUE(dialogs.asked().isEmpty());
-    expectFIBExSQLIdle();
 }
 
 // ---------------------------------------------------------------- statement builders
@@ -359,10 +78,9 @@ TEST_F(SqlHelpersTest, BuildUpdateAndInsertStatementsFromTheColumnsTheSelectYiel
     EXPECT_FALSE(module.FIBGeneralDataSet.transaction().isActive());
 
     // The statements run as built.
-    (void)ExecSQLParams(BuildInsertStatement("Clubs", "*"), {4, "Hawks", 1, QDateTime(QDate(2024, 3, 1), QTime(9, 0))},
-                  TMaindataModule::MainDB, true);
-    (void)ExecSQLParams(BuildUpdateStatement("Clubs", "Name", "where Club_ID = :ID"), {"Falcons", 4}, TMaindataModule::MainDB,
-                  true);
+    test::exec(module.MainFIBDatabase, BuildInsertStatement("Clubs", "*"),
+               {4, "Hawks", 1, QDateTime(QDate(2024, 3, 1), QTime(9, 0))});
+    test::exec(module.MainFIBDatabase, BuildUpdateStatement("Clubs", "Name", "where Club_ID = :ID"), {"Falcons", 4});
     EXPECT_EQ(scalar("select NAME from CLUBS where CLUB_ID = 4"), "Falcons");
     EXPECT_TRUE(dialogs.asked().isEmpty());
 
@@ -398,8 +116,8 @@ TEST_F(SqlHelpersTest, BuildCopyColumnsSQLKeepsSharedColumnsInTargetOrderWithout
         EXPECT_FALSE(module.FIBGeneralDataSet.transaction().isActive());
     }
     // The archive merge: copy the rows back with the result.
-    ASSERT_TRUE(InsertIntoTableSQL("Clubs", BuildCopyColumnsSQL("Clubs", "ARCH_CLUBS"), true));
-    ASSERT_TRUE(InsertIntoTableSQL("Clubs", BuildCopyColumnsSQL("Clubs", "ARCH_SHORT"), true));
+    test::exec(module.MainFIBDatabase, "Insert into Clubs" + BuildCopyColumnsSQL("Clubs", "ARCH_CLUBS"));
+    test::exec(module.MainFIBDatabase, "Insert into Clubs" + BuildCopyColumnsSQL("Clubs", "ARCH_SHORT"));
     EXPECT_EQ(scalar("select NAME from CLUBS where CLUB_ID = 1"), "Hawks");
     EXPECT_EQ(scalar("select RECSTATUS from CLUBS where CLUB_ID = 2"), -1);
 }
@@ -488,7 +206,7 @@ TEST_F(DataSetHelpersTest, RefreshDataSetRestartsTheTransactionWithoutCommitting
     clubs.post();  // written in the data set's transaction, not committed
 
     // Another workstation adds a club.
-    (void)ExecSQL("insert into CLUBS (CLUB_ID, NAME) values (3, 'Crows')", false);
+    test::exec(module.MainFIBDatabase, "insert into CLUBS (CLUB_ID, NAME) values (3, 'Crows')");
 
     RefreshDataSet(clubs, false);  // same transaction: its own row still there
     EXPECT_EQ(clubs.recordCount(), 3);
@@ -544,23 +262,20 @@ TEST_F(SqlHelpersTest, LogMemberActionWritesOneRowUnderTheCounter)
     EXPECT_EQ(scalar("select PLAYER_ID from MEMACTIONS where ACTION_ID = 2"), 43);
     EXPECT_EQ(scalar("select MEMACTIONS from IDCTRL"), 3);
     EXPECT_FALSE(module.FIBMemberActionTransaction.isActive());
-    expectFIBExSQLIdle();
     EXPECT_TRUE(dialogs.asked().isEmpty());
 }
 
 TEST_F(SqlHelpersTest, LogMemberActionCatchesUpWithALaggingCounter)
 {
     for (int id = 1; id <= 5; ++id)
-        (void)ExecSQLParams("insert into MEMACTIONS (ACTION_ID, PLAYER_ID, ACTION_) values (?, 1, 0)", {id},
-                      TMaindataModule::MainDB, false);
-    (void)ExecSQL("update IDCTRL set MEMACTIONS = 3", false);
+        test::exec(module.MainFIBDatabase, "insert into MEMACTIONS (ACTION_ID, PLAYER_ID, ACTION_) values (?, 1, 0)", {id});
+    test::exec(module.MainFIBDatabase, "update IDCTRL set MEMACTIONS = 3");
 
     EXPECT_TRUE(LogMemberAction(6, 77, "admin"));
     EXPECT_EQ(scalar("select count(*) from MEMACTIONS").toInt(), 6);
     EXPECT_EQ(scalar("select PLAYER_ID from MEMACTIONS where ACTION_ID = 6"), 77);
     EXPECT_EQ(scalar("select MEMACTIONS from IDCTRL"), 7);  // one above the row written
     EXPECT_FALSE(module.FIBMemberActionTransaction.isActive());
-    expectFIBExSQLIdle();
 
     EXPECT_TRUE(dialogs.asked().isEmpty());
 }
@@ -577,7 +292,6 @@ TEST_F(SqlHelpersTest, AMemberActionThatCannotBeRecordedIsReported)
         << dialogs.asked().first().text.toStdString();
     EXPECT_TRUE(dialogs.asked().first().text.contains("MEMACTIONS counter")) << dialogs.asked().first().text.toStdString();
     EXPECT_FALSE(module.FIBMemberActionTransaction.isActive());
-    expectFIBExSQLIdle();
 }
 
 // ---------------------------------------------------------------- values

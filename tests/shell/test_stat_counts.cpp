@@ -7,6 +7,7 @@
 #include <core/ListValues.h>
 #include <core/MaindataModule.h>
 #include <core/StatCounts.h>
+#include <platform/db/DbError.h>
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
 
@@ -58,6 +59,18 @@ TEST_F(StatCountsTest, RowsNeedingRebuildCountOnlyCurrentMembersTeamsAndCompetit
     EXPECT_EQ(CountStatsNeedingRebuild(), 1);
     EXPECT_EQ(CountQueryRows("select distinct TEAMID from SEASONSTATS"), 2);
     EXPECT_EQ(CountQueryRows("select PLAYERID from SEASONSTATS union select PLAYERID from SEASONSTATS"), 2);
+}
+
+TEST_F(StatCountsTest, ACountThatCannotBeReadRaisesInsteadOfGivingNothing)
+{
+    // A sport filter the engine refuses, then no database at all: the caller
+    // hears of it, where it used to be told that there is nothing to count.
+    Globals().ClientSportFilter = QStringLiteral("where NOSUCHCOLUMN=1");
+    EXPECT_THROW(CountSports(), db::DbError);
+    Globals().ClientSportFilter.clear();
+    module.MainFIBDatabase.close();
+    EXPECT_ANY_THROW(CountSports());
+    EXPECT_ANY_THROW(CountStatsNeedingRebuild());
 }
 
 TEST(ReadListValue, ReadsEachKindTheSameUnderAGermanLocale)

@@ -125,13 +125,12 @@ void TLoginForm::ChangeSystemPasswordClick()
         return;
     ui::dialogs().message(QStringLiteral("Your firebird login details appear to be correct and will be updated now"),
                           ui::Icon::Question);
-    try {
-        if (!WriteCredentialsFile(user, password, folder_, fileName_)) {
-            ShowErrorMessage(QStringLiteral("The login details could not be written."));
-            return;
-        }
-    } catch (const EPYCException &e) {
-        ShowErrorMessage(e.message());
+    bool written = false;
+    if (!RunCommand(CommandFailures{.shows = CommandShows::Refusals},
+                    [&] { written = WriteCredentialsFile(user, password, folder_, fileName_); }))
+        return;
+    if (!written) {
+        ShowErrorMessage(QStringLiteral("The login details could not be written."));
         return;
     }
     accept();

@@ -2,6 +2,7 @@
 
 #include "platform/dialogs/Dialogs.h"
 #include "core/EPYCException.h"
+#include "core/ErrorBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -267,12 +268,9 @@ WorkstationSettingsValues WorkstationSetupForm2::values() const
 
 void WorkstationSetupForm2::SaveBtnClick()
 {
-    try {
-        m_result = SaveWorkstationSettings(values(), m_cdDrives ? m_cdDrives() : QStringList());
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
+    if (!RunCommand(CommandFailures{.shows = CommandShows::Refusals},
+                    [&] { m_result = SaveWorkstationSettings(values(), m_cdDrives ? m_cdDrives() : QStringList()); }))
         return; // the dialog stays open
-    }
     if (m_result.accepted)
         done(QDialog::Accepted);
 }

@@ -10,10 +10,10 @@
 
 #include "maintenance/Upgrade.h"
 #include "core/MaindataModule.h"
-#include "core/SqlHelpers.h"
 
 #include <platform/db/Connection.h>
 #include <platform/db/DbError.h>
+#include <platform/db/Statements.h>
 #include <platform/dialogs/Dialogs.h>
 
 #include <QCoreApplication>
@@ -92,7 +92,8 @@ int main(int argc, char **argv)
             level = runner.lastProcessed();
 
             const int builtTo = maintenance::ReadBuiltTo();
-            const QString errors = GetSQLValue(QStringLiteral("Select Count(*) from UpgradeErrors")).toString();
+            const QString errors = QString::number(
+                db::scalarInt(module.MainFIBDatabase, QStringLiteral("Select Count(*) from UpgradeErrors")));
             if (builtTo != level || level == 0)
                 error = QStringLiteral("the schema level is %1 after the run, not %2").arg(builtTo).arg(level);
             else if (errors != QLatin1String("0"))

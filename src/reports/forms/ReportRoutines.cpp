@@ -31,8 +31,7 @@ namespace pennant {
 
 void PrintGameReport(int matchId, const QString &matchIdList)
 {
-    const QVariant count = GetSQLValue(GameReportCountSql());
-    if (count.typeId() == QMetaType::QString || count.toInt() == 0) {
+    if (db::scalarInt(MaindataModule().MainFIBDatabase, GameReportCountSql()) == 0) {
         ui::dialogs().message(QStringLiteral("There are no reports which have been defined as game reports. Edit the "
                                              "report from Report Configuration to assign as a game report."),
                               ui::Icon::Warning);
@@ -47,12 +46,12 @@ void PrintGameReport(int matchId, const QString &matchIdList)
     if (key.toInt() <= 0)
         return;
     const bool custom =
-        GetSQLValueParams(ReportIsCustomSql(), {key.toInt()}, 0)
+        db::scalar(MaindataModule().MainFIBDatabase, ReportIsCustomSql(), {key.toInt()})
             .toString()
             .trimmed()
         == QStringLiteral("T");
     const QString file =
-        GetSQLValueParams(ReportFileNameSql(), {key.toInt()}, 0)
+        db::scalar(MaindataModule().MainFIBDatabase, ReportFileNameSql(), {key.toInt()})
             .toString()
             .trimmed();
     TKBYCrpe &crpe = ReportEngine();
@@ -83,7 +82,7 @@ void ZipAndEmailReport(QWidget *owner, const TReportCentreRow &row)
         const QVariant id = NextTableID(QStringLiteral("Messages"), true);
         if (id.typeId() == QMetaType::QString)
             throw EPYCException(QStringLiteral("No message number could be taken from the Messages counter."));
-        const QString association = GetSQLValue(AssociationNameSql()).toString();
+        const QString association = db::scalar(MaindataModule().MainFIBDatabase, AssociationNameSql()).toString();
         ReportOuter().editNewMessage(owner, id.toInt(), ReportSupportAddress(), ZipReportSubject(row, association),
                                      QString(), zip);
     } catch (const EPYCException &e) {

@@ -3,6 +3,7 @@
 
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
+#include "core/FailureShownAs.h"
 #include "core/GlobalState.h"
 #include "core/KeyAllocation.h"
 #include "core/MaindataModule.h"
@@ -70,6 +71,19 @@ protected:
         return sourceModel()->index(row, presentColumn, parent).data(Qt::EditRole).toString() == QStringLiteral("T");
     }
 };
+
+// Marks the report as one of My Reports (On) or not; a failure is shown in
+// the words of a failed script statement. False when it failed.
+bool setMyReport(bool on, int reportId)
+{
+    const QString sql = MyReportUpdateSql(on);
+    return RunCommand(CommandFailures{.refusalIcon = ui::Icon::None}, [&] {
+        FailureShownAs([&](const QString &message) { return ScriptErrorText(sql, message); }, [&] {
+            db::inAction(MaindataModule().MainFIBDatabase,
+                         [&](db::Transaction &tr) { db::exec(tr, sql, {reportId}); });
+        });
+    });
+}
 
 } // namespace
 
@@ -392,7 +406,7 @@ void TReportsForm::btnAddtoMyReportsClick()
     if (!hasRows())
         return;
     const TReportCentreRow row = ReportCentreRow(*FIBReportQuery);
-    if (ExecSQLParams(MyReportUpdateSql(true), {row.ReportID}, 0, true) < 0)
+    if (!setMyReport(true, row.ReportID))
         return;
     ui::dialogs().message(QStringLiteral("%1 has been added to My Reports").arg(row.DisplayName),
                           ui::Icon::Information);
@@ -410,7 +424,7 @@ void TReportsForm::btnRemovefromMyReportsClick()
         return;
     if (!hasRows())
         return;
-    if (ExecSQLParams(MyReportUpdateSql(false), {row.ReportID}, 0, true) < 0)
+    if (!setMyReport(false, row.ReportID))
         return;
     LoadReports(category_);
     ui::dialogs().message(QStringLiteral("The report has been removed from My Reports"), ui::Icon::Information);
