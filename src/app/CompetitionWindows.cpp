@@ -18,6 +18,7 @@
 #include "competitions/forms/WizardComp.h"
 #include "competitions/forms/EditSeedForm.h"
 
+#include "core/Rights.h"
 #include "core/ErrorBox.h"
 #include "core/MaindataModule.h"
 #include "core/PurgeDeletedRecords.h"
@@ -52,7 +53,7 @@ void InstallCompetitionWindows()
     });
     // A singles knockout's add command: a new member in the Member Details window.
     competitions::SetNewMemberWindow([]() -> int {
-        CheckEditRight();
+        CheckWrite(NoArea, wkEdit);
         TMemberForm form;
         form.OpenMember(-9999);
         // Its extra "OK and add" button stays hidden (the showing would show it again).

@@ -63,11 +63,6 @@ void CheckWrite(const TUserRights &rights, TRightArea area, unsigned kinds, cons
 
 void CheckWrite(TRightArea area, unsigned kinds, const QString &refusal) { CheckWrite(UserRights(), area, kinds, refusal); }
 
-void CheckRight(const TUserRights &rights, TRightArea area) { CheckWrite(rights, area, wkNone); }
-void CheckAddRight() { CheckWrite(NoArea, wkAdd); }
-void CheckEditRight() { CheckWrite(NoArea, wkEdit); }
-void CheckDeleteRight() { CheckWrite(NoArea, wkDelete); }
-void CheckRight(TRightArea area) { CheckRight(UserRights(), area); }
 
 
 bool AllowedWrite(TRightArea area, unsigned kinds, const QString &refusal)

@@ -55,12 +55,4 @@ QString DeleteRefusalText();
 // "You must have add, edit and delete rights to import data"
 QString ImportRefusalText();
 
-// Older spellings of the same question, going: CheckWrite(NoArea, wkAdd) and
-// CheckWrite(Area) say the same.
-void CheckAddRight();
-void CheckEditRight();
-void CheckDeleteRight();
-void CheckRight(TRightArea area);
-void CheckRight(const TUserRights &rights, TRightArea area);
-
 } // namespace pennant
