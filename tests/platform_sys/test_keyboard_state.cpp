@@ -54,8 +54,10 @@ TEST(KeyboardState, TheXServersRepeatAndLampsUnderXvfb)
     EXPECT_GT(repeat->delayMs, 0);
     EXPECT_GT(repeat->intervalMs, 0);
 
-    const std::optional<LockLamps> before = lockLamps();
-    ASSERT_TRUE(before.has_value());
+    // The lamps are read through the keyboard extension, which a loaded
+    // server may answer a moment after the core protocol.
+    std::optional<LockLamps> before;
+    ASSERT_TRUE(x.waitUntil([&] { return (before = lockLamps()).has_value(); })) << "the lamps were never read";
     EXPECT_FALSE(before->capsLock);
 }
 
