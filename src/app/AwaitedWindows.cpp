@@ -14,6 +14,7 @@
 #include "fixtures/forms/FixtureWizardForm.h"
 #include "fixtures/forms/VenueDialogs.h"
 #include "import/ImportedPlayer.h"
+#include "ladders/LadderOuterWindows.h"
 #include "mail/forms/CategoryForm.h"
 #include "mail/forms/GroupEmailForm.h"
 #include "members/MemberDetails.h"
@@ -21,6 +22,7 @@
 #include "members/MemberWaitWindow.h"
 #include "members/forms/ClearanceForm.h"
 #include "members/forms/MemberForm.h"
+#include "organisation/forms/OrganisationOuterWindows.h"
 #include "organisation/forms/TeamsForm.h"
 #include "organisation/forms/UmpirePay.h"
 #include "results/forms/CricketResultsForm.h"
@@ -28,6 +30,7 @@
 #include "results/forms/MatchEntryPages.h"
 #include "results/forms/PickMatchForm.h"
 #include "results/MatchSave.h"
+#include "reports/forms/ReportOuterWindows.h"
 #include "sync/forms/KestrelbyForm.h"
 #include "sync/forms/KestrelbySetupForm.h"
 
@@ -87,6 +90,14 @@ const QList<THookProbe> &InstallableHooks()
     using results::TTeamOfficialsPage;
     static const QList<THookProbe> probes = [] {
         QList<THookProbe> p;
+        // Each part's outer windows: one interface, installed once.
+        p << swapProbe(QStringLiteral("InstallOrganisationOuterWindows"), [](organisation::OrganisationOuterWindows *w) {
+            return organisation::InstallOrganisationOuterWindows(w);
+        });
+        p << swapProbe(QStringLiteral("InstallLadderOuterWindows"),
+                       [](LadderOuterWindows *w) { return InstallLadderOuterWindows(w); });
+        p << swapProbe(QStringLiteral("InstallReportOuterWindows"),
+                       [](ReportOuterWindows *w) { return InstallReportOuterWindows(w); });
         p << swapProbe(QStringLiteral("SetMatchPickerWindow"),
                        [](MatchPickerWindow w) { return SetMatchPickerWindow(std::move(w)); });
         p << swapProbe(QStringLiteral("SetEditRoundWindow"),
