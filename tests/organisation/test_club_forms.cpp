@@ -225,13 +225,72 @@ TEST_F(ClubForms, ClubOfficialsAreAddedThroughTheOfficialsFormAndSoftDeleted)
     TClubsForm form(conn());
     form.OpenFormWith(61, QStringLiteral("Clubs"), 0);
     ASSERT_EQ(form.officials().recordCount(), 1);
-    EXPECT_TRUE(form.btnDeleteOfficial->isEnabled());
+    EXPECT_TRUE(form.officialsPage().btnDelete->isEnabled());
     dialogs.answer(ui::Button::Yes, "Sam Smith from the position Secretary");
-    form.DeleteOfficialClick();
+    form.officialsPage().deleteClick();
     EXPECT_EQ(count("select RecStatus from Officials where OfficialID=950"), -1);
     EXPECT_EQ(form.officials().recordCount(), 0);
-    EXPECT_FALSE(form.btnEditOfficial->isEnabled());
+    EXPECT_FALSE(form.officialsPage().btnEdit->isEnabled());
     form.reject();
+}
+
+TEST_F(ClubForms, TheOfficialsPageOpensTheOfficialsWindowOnItsEntityInTheClubAndTheLeagueWindow)
+{
+    exec("insert into Clubs (Club_ID, Name, RecStatus) values (62, 'Page Club', 1)");
+    exec("insert into League (ID, Name, Sport) values (62, 'Page League', 1)");
+    exec("insert into Playraw (Player_ID, Surname, First_Name, RecStatus) values (9102, 'Jones', 'Jo', 1)");
+    exec("insert into Codes (UniqueID, CodeType, SportID, Name, RecStatus) values (91002, -14, -1, 'President', 1)");
+    exec("insert into Officials (OfficialID, PlayerID, EntityID, EntityType, TypeID, CodeType, IsActive, RecStatus) "
+         "values (951, 9102, 62, 2, 91002, -14, 'T', 1)");
+    exec("insert into Officials (OfficialID, PlayerID, EntityID, EntityType, TypeID, CodeType, IsActive, RecStatus) "
+         "values (952, 9102, 62, 1, 91002, -14, 'T', 1)");
+    // What the official's window was opened on: a new row (member chosen
+    // first, "show all" offered only inside a club) or the listed row.
+    struct Opened {
+        bool selection = false, showAllOffered = false;
+        int officialId = 0;
+    };
+    const auto watch = [](TTabbedRecordForm &form, Opened &opened) {
+        form.showOfficialForm = [&opened](TEditOfficialForm &f) {
+            opened.selection = f.selectionShown();
+            opened.showAllOffered = !f.chkShowAll->isHidden();
+            opened.officialId = f.official().isEmpty() ? 0 : f.official().value("OFFICIALID").toInt();
+            return int(QDialog::Rejected);
+        };
+    };
+    struct Case {
+        const char *window;
+        bool showAllOffered;
+        int listed;
+    };
+    for (const Case c : {Case{"club", true, 951}, Case{"league", false, 952}}) {
+        SCOPED_TRACE(c.window);
+        Opened added, edited;
+        const auto work = [&](TTabbedRecordForm &form, TOfficialsPage &page) {
+            watch(form, added);
+            page.addClick();
+            watch(form, edited);
+            page.editClick();
+        };
+        if (QLatin1String(c.window) == QLatin1String("club")) {
+            TClubsForm form(conn());
+            form.OpenFormWith(62, QStringLiteral("Clubs"), 0);
+            work(form, form.officialsPage());
+            EXPECT_EQ(form.officials().recordCount(), 1);
+            form.reject();
+        } else {
+            TLeaguesForm form(conn());
+            form.OpenFormWith(62, QStringLiteral("League"));
+            work(form, form.officialsPage());
+            EXPECT_EQ(form.officials().recordCount(), 1);
+            form.reject();
+        }
+        EXPECT_TRUE(added.selection);
+        EXPECT_EQ(added.showAllOffered, c.showAllOffered);
+        EXPECT_EQ(added.officialId, 0);
+        EXPECT_FALSE(edited.selection);
+        EXPECT_EQ(edited.officialId, c.listed);
+    }
 }
 
 // ---------------------------------------------------------------- leagues

@@ -728,10 +728,10 @@ TEST_F(TeamForms, ARemovedOfficialStaysWithStatusMinusOne)
     f->showPage(QStringLiteral("Officials"));
     ASSERT_EQ(f->officials().recordCount(), 1);
     dialogs.answer(ui::Button::Yes, QStringLiteral("remove Wendy Whistle from the position"));
-    f->RemoveOfficialClick();
+    f->officialsPage().deleteClick();
     EXPECT_EQ(scalar("select RecStatus from Officials where OfficialID=81").toInt(), -1);
     EXPECT_EQ(f->officials().recordCount(), 0);
-    EXPECT_FALSE(f->btnRemoveOfficial->isEnabled());
+    EXPECT_FALSE(f->officialsPage().btnDelete->isEnabled());
 }
 
 // Connections ---------------------------------------------------------------------------------------------

@@ -9,7 +9,7 @@
 #include "platform/ui/ListEditForm.h"
 #include "organisation/forms/CustomFieldsForm.h"
 #include "organisation/forms/LeaguesForms.h"
-#include "organisation/forms/OfficialForm.h"
+#include "organisation/forms/OfficialsPage.h"
 
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
@@ -84,7 +84,10 @@ TClubsForm::TClubsForm(db::Connection &connection, QWidget *parent)
       officials_(connection, db::TransactionOptions::readOnlyCommitted()),
       teams_(connection, db::TransactionOptions::readOnlyCommitted()),
       comps_(connection, db::TransactionOptions::readOnlyCommitted()),
-      logo_(connection, [this] { return ClubPhotoSlot(clubId_); }, previewLogo, QStringLiteral("updating club logo"))
+      logo_(connection, [this] { return ClubPhotoSlot(clubId_); }, previewLogo, QStringLiteral("updating club logo")),
+      officialsPage_(*this, connection, officials_,
+                     {EntityClub, [this] { return clubId_; }, [this] { return clubId_; },
+                      [](int member) { ShowMemberForm(member); }})
 {
     showLeagueForm = [this](int leagueId, const QString &mode) {
         TLeaguesForm form(connection_, this);
@@ -325,25 +328,9 @@ void TClubsForm::build()
             connect(b, &QPushButton::clicked, this, [this, list] { EditMemberClick(*list, QStringLiteral("PLAYER_ID")); });
         }
 
-        officialsGrid_ = static_cast<ui::DataGrid *>(
-            addListPage(QStringLiteral("Officials"), officials_,
-                        {{"OFFICIAL_NAME", "Officials Name"}, {"OFFICIAL_POSITION", "Official Position"},
-                         {"STARTDATE", "Start Date", ui::FieldKind::Date}, {"ENDDATE", "End Date", ui::FieldKind::Date},
-                         {"ISACTIVE", "Active", ui::FieldKind::Check}, {"REGNO", "Registration No"}},
-                        nullptr, QStringLiteral("Officials for %1")));
-        auto *offButtons = new QHBoxLayout;
-        QWidget *offPage = officialsGrid_->parentWidget();
-        btnAddOfficial = ui::AddButton(offPage, offButtons, "btnAddOfficial", QStringLiteral("Add"));
-        btnEditOfficial = ui::AddButton(offPage, offButtons, "btnEditOfficial", QStringLiteral("Edit"));
-        btnDeleteOfficial = ui::AddButton(offPage, offButtons, "btnDeleteOfficial", QStringLiteral("Delete"));
-        auto *offMember = ui::AddButton(offPage, offButtons, "btnOfficialMember", QStringLiteral("Edit Member Details"));
-        offButtons->addStretch(1);
-        static_cast<QVBoxLayout *>(offPage->layout())->addLayout(offButtons);
-        connect(btnAddOfficial, &QPushButton::clicked, this, &TClubsForm::AddOfficialClick);
-        connect(btnEditOfficial, &QPushButton::clicked, this, &TClubsForm::EditOfficialClick);
-        connect(officialsGrid_, &ui::DataGrid::rowActivated, this, &TClubsForm::EditOfficialClick);
-        connect(btnDeleteOfficial, &QPushButton::clicked, this, &TClubsForm::DeleteOfficialClick);
-        connect(offMember, &QPushButton::clicked, this, [this] { EditMemberClick(officials_, QStringLiteral("PLAYERID")); });
+        auto *officialsGrid = static_cast<ui::DataGrid *>(addListPage(
+            QStringLiteral("Officials"), officials_, TOfficialsPage::Columns(), nullptr, QStringLiteral("Officials for %1")));
+        officialsPage_.addButtons(officialsGrid, static_cast<QVBoxLayout *>(officialsGrid->parentWidget()->layout()));
         LoadOfficials();
 
         teamsGrid_ = static_cast<ui::DataGrid *>(
@@ -446,14 +433,7 @@ void TClubsForm::LoadInactiveMembers()
 
 void TClubsForm::LoadOfficials()
 {
-    const QVariant key = officials_.isOpen() && !officials_.isEmpty() ? officials_.value(QStringLiteral("OFFICIALID"))
-                                                                      : QVariant();
-    ui::ReloadAndSelect(officials_, QStringLiteral("OFFICIALID"), key);
-    const bool rows = !officials_.isEmpty();
-    if (btnEditOfficial)
-        btnEditOfficial->setEnabled(rows);
-    if (btnDeleteOfficial)
-        btnDeleteOfficial->setEnabled(rows);
+    officialsPage_.load();
 }
 
 void TClubsForm::LoadTeams()
@@ -466,47 +446,6 @@ void TClubsForm::LoadTeams()
         btnEditTeam->setEnabled(!teams_.isEmpty());
 }
 
-void TClubsForm::openOfficialForm(int entityId, int officialId)
-{
-    TEditOfficialForm form(connection_, this);
-    form.OpenFormWith(0, entityId, EntityClub, 0, officialId, clubId_, OfficialPositionCodeType);
-    showOfficialForm(form);
-}
-
-void TClubsForm::AddOfficialClick()
-{
-    RunCommand(QStringLiteral("updating official data"), [this] {
-        CheckWrite(NoArea, wkAdd);
-        openOfficialForm(clubId_, -1);
-        LoadOfficials();
-    });
-}
-
-void TClubsForm::EditOfficialClick()
-{
-    RunCommand(QStringLiteral("updating official data"), [this] {
-        CheckWrite(NoArea, wkEdit);
-        if (officials_.isEmpty())
-            return;
-        openOfficialForm(officials_.value(QStringLiteral("ENTITYID")).toInt(),
-                         officials_.value(QStringLiteral("OFFICIALID")).toInt());
-        LoadOfficials();
-    });
-}
-
-void TClubsForm::DeleteOfficialClick()
-{
-    RunCommand(QStringLiteral("updating official data"), [this] {
-        CheckWrite(NoArea, wkDelete);
-        if (officials_.isEmpty())
-            return;
-        if (AskAndEndOfficial(connection_, officials_.value(QStringLiteral("OFFICIALID")).toInt(),
-                              officials_.value(QStringLiteral("OFFICIAL_NAME")).toString(),
-                              officials_.value(QStringLiteral("OFFICIAL_POSITION")).toString()))
-            LoadOfficials();
-    });
-}
-
 void TClubsForm::EditMemberClick(db::DataSet &list, const QString &keyField)
 {
     RunCommand(QStringLiteral("updating member data"), [&] {
@@ -514,13 +453,9 @@ void TClubsForm::EditMemberClick(db::DataSet &list, const QString &keyField)
             return;
         const QVariant member = list.value(keyField);
         ShowMemberForm(member.toInt());
-        if (&list == &officials_) {
-            LoadOfficials();
-        } else {
-            LoadActiveMembers();
-            LoadInactiveMembers();
-            list.locate(keyField, member);
-        }
+        LoadActiveMembers();
+        LoadInactiveMembers();
+        list.locate(keyField, member);
     });
 }
 

@@ -8,6 +8,7 @@
 // open. Cancel writes neither. The logo and the officials are saved at once
 // by their own commands.
 
+#include "organisation/forms/OfficialsPage.h"
 #include "organisation/forms/StoredLogo.h"
 #include "organisation/forms/TabbedRecordForm.h"
 
@@ -40,6 +41,7 @@ public:
     db::DataSet &activeMembers() { return active_; }
     db::DataSet &inactiveMembers() { return inactive_; }
     db::DataSet &officials() { return officials_; }
+    TOfficialsPage &officialsPage() { return officialsPage_; }
     db::DataSet &teams() { return teams_; }
     db::DataSet &teamCompetitions() { return comps_; }
     db::DataSet &leagues() { return leagues_; }
@@ -48,7 +50,6 @@ public:
 
     QPushButton *btnQuickAddLeague = nullptr, *btnPostcode = nullptr, *btnEmail = nullptr, *btnEmail2 = nullptr;
     QPushButton *btnLoadLogo = nullptr, *btnCameraLogo = nullptr, *btnClearLogo = nullptr;
-    QPushButton *btnAddOfficial = nullptr, *btnEditOfficial = nullptr, *btnDeleteOfficial = nullptr;
     QPushButton *btnEditTeam = nullptr;
     QLabel *lblActiveCount = nullptr, *lblInactiveCount = nullptr, *lblChampPts = nullptr, *lblLogo = nullptr;
 
@@ -66,9 +67,6 @@ public slots:
     void LoadInactiveMembers();
     void LoadOfficials();
     void LoadTeams();
-    void AddOfficialClick();
-    void EditOfficialClick();
-    void DeleteOfficialClick();
     void EditMemberClick(db::DataSet &list, const QString &keyField);
     void EditTeamClick();
     void LoadLogoClick();
@@ -90,7 +88,6 @@ private:
     void build();
     QTableView *addListPage(const QString &caption, db::DataSet &ds, QList<ui::FieldDef> columns, QLabel **count,
                             const QString &exportName);
-    void openOfficialForm(int entityId, int officialId);
     void suburbChanged();
     void pageEntered(int index);
 
@@ -98,7 +95,7 @@ private:
     db::DataSet method_;
     db::DataSet leagues_, countries_, active_, inactive_, officials_, teams_, comps_;
     db::DataSetSubscription suburbWatch_;
-    ui::DataGrid *officialsGrid_ = nullptr, *teamsGrid_ = nullptr, *compsGrid_ = nullptr;
+    ui::DataGrid *teamsGrid_ = nullptr, *compsGrid_ = nullptr;
     int clubId_ = 0;
     int leagueId_ = 0;
     QString mode_;
@@ -106,6 +103,7 @@ private:
     bool isNew_ = false;
     bool leagueFixed_ = false;
     TLogoPage logo_;
+    TOfficialsPage officialsPage_;
     bool activeLoaded_ = false, teamsLoaded_ = false;
 };
 

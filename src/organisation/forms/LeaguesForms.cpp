@@ -7,7 +7,6 @@
 #include "organisation/forms/CachedRows.h"
 #include "platform/ui/DataGrid.h"
 #include "organisation/forms/ClubsForm.h"
-#include "organisation/forms/OfficialForm.h"
 #include "organisation/forms/SeasonForms.h"
 
 #include "core/EPYCException.h"
@@ -69,7 +68,9 @@ TLeaguesForm::TLeaguesForm(db::Connection &connection, QWidget *parent)
       zones_(connection, db::TransactionOptions::readOnlyCommitted()),
       tours_(connection, db::TransactionOptions::readOnlyCommitted()),
       sports_(connection, db::TransactionOptions::readOnlyCommitted()),
-      countries_(connection, db::TransactionOptions::readOnlyCommitted())
+      countries_(connection, db::TransactionOptions::readOnlyCommitted()),
+      officialsPage_(*this, connection, officials_,
+                     {EntityLeague, [this] { return id_; }, [] { return 0; }, [](int member) { ShowMemberForm(member); }})
 {
     showClubForm = [](TClubsForm &f) { return f.exec(); };
     showSeasonWindow = [this] {
@@ -209,33 +210,10 @@ void TLeaguesForm::OpenFormWith(int id, const QString &mode)
     // Officials.
     auto *offPage = new QWidget(pages_);
     auto *offLayout = new QVBoxLayout(offPage);
-    officialsGrid_ = new ui::DataGrid(officials_,
-                                    {{"OFFICIAL_NAME", "Officials Name"}, {"OFFICIAL_POSITION", "Official Position"},
-                                     {"STARTDATE", "Start Date", ui::FieldKind::Date},
-                                     {"ENDDATE", "End Date", ui::FieldKind::Date},
-                                     {"ISACTIVE", "Active", ui::FieldKind::Check}, {"REGNO", "Registration No"}},
-                                    offPage);
-    offLayout->addWidget(officialsGrid_, 1);
-    auto *offButtons = new QHBoxLayout;
-    btnAddOfficial = ui::AddButton(offPage, offButtons, "btnAddOfficial", QStringLiteral("Add"));
-    btnEditOfficial = ui::AddButton(offPage, offButtons, "btnEditOfficial", QStringLiteral("Edit"));
-    btnDeleteOfficial = ui::AddButton(offPage, offButtons, "btnDeleteOfficial", QStringLiteral("Delete"));
-    auto *offMember = ui::AddButton(offPage, offButtons, "btnOfficialMember", QStringLiteral("Edit Member Details"));
-    offButtons->addStretch(1);
-    offLayout->addLayout(offButtons);
+    auto *officialsGrid = new ui::DataGrid(officials_, TOfficialsPage::Columns(), offPage);
+    offLayout->addWidget(officialsGrid, 1);
+    officialsPage_.addButtons(officialsGrid, offLayout);
     pages_->addTab(offPage, QStringLiteral("Officials"));
-    connect(btnAddOfficial, &QPushButton::clicked, this, &TLeaguesForm::AddOfficialClick);
-    connect(btnEditOfficial, &QPushButton::clicked, this, &TLeaguesForm::EditOfficialClick);
-    connect(officialsGrid_, &ui::DataGrid::rowActivated, this, &TLeaguesForm::EditOfficialClick);
-    connect(btnDeleteOfficial, &QPushButton::clicked, this, &TLeaguesForm::DeleteOfficialClick);
-    connect(offMember, &QPushButton::clicked, this, [this] {
-        RunCommand(QStringLiteral("updating member data"), [this] {
-            if (officials_.isEmpty())
-                return;
-            ShowMemberForm(officials_.value(QStringLiteral("PLAYERID")).toInt());
-            LoadOfficials();
-        });
-    });
 
     // Clubs.
     auto *clubPage = new QWidget(pages_);
@@ -281,11 +259,7 @@ void TLeaguesForm::OpenFormWith(int id, const QString &mode)
 
 void TLeaguesForm::LoadOfficials()
 {
-    const QVariant key = officials_.isOpen() && !officials_.isEmpty() ? officials_.value(QStringLiteral("OFFICIALID"))
-                                                                      : QVariant();
-    ui::ReloadAndSelect(officials_, QStringLiteral("OFFICIALID"), key);
-    btnEditOfficial->setEnabled(!officials_.isEmpty());
-    btnDeleteOfficial->setEnabled(!officials_.isEmpty());
+    officialsPage_.load();
 }
 
 void TLeaguesForm::LoadClubs()
@@ -293,46 +267,6 @@ void TLeaguesForm::LoadClubs()
     const QVariant key = clubs_.isOpen() && !clubs_.isEmpty() ? clubs_.value(QStringLiteral("CLUB_ID")) : QVariant();
     ui::ReloadAndSelect(clubs_, QStringLiteral("CLUB_ID"), key);
     btnEditClub->setEnabled(!clubs_.isEmpty());
-}
-
-void TLeaguesForm::openOfficial(int officialId)
-{
-    TEditOfficialForm form(connection_, this);
-    form.OpenFormWith(0, id_, EntityLeague, 0, officialId, 0, OfficialPositionCodeType);
-    showOfficialForm(form);
-}
-
-void TLeaguesForm::AddOfficialClick()
-{
-    RunCommand(QStringLiteral("updating official data"), [this] {
-        CheckWrite(NoArea, wkAdd);
-        openOfficial(-1);
-        LoadOfficials();
-    });
-}
-
-void TLeaguesForm::EditOfficialClick()
-{
-    RunCommand(QStringLiteral("updating official data"), [this] {
-        CheckWrite(NoArea, wkEdit);
-        if (officials_.isEmpty())
-            return;
-        openOfficial(officials_.value(QStringLiteral("OFFICIALID")).toInt());
-        LoadOfficials();
-    });
-}
-
-void TLeaguesForm::DeleteOfficialClick()
-{
-    RunCommand(QStringLiteral("updating official data"), [this] {
-        CheckWrite(NoArea, wkDelete);
-        if (officials_.isEmpty())
-            return;
-        if (AskAndEndOfficial(connection_, officials_.value(QStringLiteral("OFFICIALID")).toInt(),
-                              officials_.value(QStringLiteral("OFFICIAL_NAME")).toString(),
-                              officials_.value(QStringLiteral("OFFICIAL_POSITION")).toString()))
-            LoadOfficials();
-    });
 }
 
 void TLeaguesForm::openClub(int clubId)

@@ -8,6 +8,7 @@
 // removes its officials (the association's leagues only) and leaves its clubs
 // without a league, in one transaction.
 
+#include "organisation/forms/OfficialsPage.h"
 #include "organisation/forms/TabbedRecordForm.h"
 
 #include <platform/db/DataSet.h>
@@ -44,11 +45,11 @@ public:
     db::DataSet &league() { return league_; }
     db::DataSet &method() { return method_; }
     db::DataSet &officials() { return officials_; }
+    TOfficialsPage &officialsPage() { return officialsPage_; }
     db::DataSet &clubs() { return clubs_; }
     db::DataSet &seasons() { return seasons_; }
     db::DataSet &tours() { return tours_; }
 
-    QPushButton *btnAddOfficial = nullptr, *btnEditOfficial = nullptr, *btnDeleteOfficial = nullptr;
     QPushButton *btnAddClub = nullptr, *btnEditClub = nullptr;
     QPushButton *btnQuickAddSeason = nullptr, *btnQuickAddZone = nullptr, *btnQuickAddTour = nullptr,
                 *btnQuickAddContact = nullptr;
@@ -70,9 +71,6 @@ public slots:
     void reject() override;
     void LoadOfficials();
     void LoadClubs();
-    void AddOfficialClick();
-    void EditOfficialClick();
-    void DeleteOfficialClick();
     void AddClubClick();
     void EditClubClick();
     void QuickAddSeasonClick();
@@ -83,11 +81,11 @@ public slots:
 
 private:
     void openClub(int clubId);
-    void openOfficial(int officialId);
 
     db::DataSet league_, method_;
     db::DataSet officials_, clubs_, members_, seasons_, zones_, tours_, sports_, countries_;
-    ui::DataGrid *officialsGrid_ = nullptr, *clubsGrid_ = nullptr;
+    TOfficialsPage officialsPage_;
+    ui::DataGrid *clubsGrid_ = nullptr;
     int id_ = 0;
     QString mode_;
     bool transfer_ = false;

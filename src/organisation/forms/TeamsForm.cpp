@@ -10,7 +10,6 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/ListEditForm.h"
 #include "organisation/forms/CustomFieldsForm.h"
-#include "organisation/forms/OfficialForm.h"
 
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
@@ -102,7 +101,14 @@ TTeamsForm::TTeamsForm(db::Connection &connection, QWidget *parent)
       matches_(connection, db::TransactionOptions::readOnlyCommitted()),
       played_(connection, db::TransactionOptions::readOnlyCommitted()),
       playedChoice_(connection, db::TransactionOptions::readOnlyCommitted()),
-      logo_(connection, [this] { return TeamPhotoSlot(TeamID); }, previewLogo, QStringLiteral("updating team logo"))
+      logo_(connection, [this] { return TeamPhotoSlot(TeamID); }, previewLogo, QStringLiteral("updating team logo")),
+      officialsPage_(*this, connection, officials_,
+                     {EntityTeam, [this] { return TeamID; },
+                      [this] {
+                          const QVariant club = team_.value(QStringLiteral("CLUB_ID"));
+                          return club.isNull() ? -1 : club.toInt();
+                      },
+                      [this](int member) { showMemberForm(member); }, true})
 {
     showMemberForm = [](int member) { ShowMemberForm(member); };
     previewLogo = [this](const QString &file, QString *accepted) { return PreviewImageFile(file, this, accepted); };
@@ -450,23 +456,8 @@ void TTeamsForm::build()
 
     // Officials.
     {
-        auto *page = new QWidget(pages_);
-        auto *layout = new QVBoxLayout(page);
-        officialsGrid_ = new ui::DataGrid(officials_,
-                                        {{"OFFICIAL_NAME", "Officials Name"}, {"OFFICIAL_POSITION", "Official Position"},
-                                         {"STARTDATE", "Start Date", FieldKind::Date},
-                                         {"ENDDATE", "End Date", FieldKind::Date},
-                                         {"ISACTIVE", "Active", FieldKind::Check}, {"REGNO", "Registration No"}},
-                                        page);
-        officialsGrid_->setObjectName(QStringLiteral("grdOfficials"));
-        layout->addWidget(officialsGrid_, 1);
-        auto *row = new QHBoxLayout;
-        row->addStretch(1);
-        btnAddOfficial = ui::AddButton(page, row, "btnAddOfficial", QStringLiteral("Add"));
-        btnEditOfficial = ui::AddButton(page, row, "btnEditOfficial", QStringLiteral("Edit"));
-        btnRemoveOfficial = ui::AddButton(page, row, "btnRemoveOfficial", QStringLiteral("Remove"));
-        layout->addLayout(row);
-        pages_->addTab(page, QStringLiteral("Officials"));
+        officialsPage_.buildPage(pages_);
+        officialsGrid_ = officialsPage_.grid;
         officialsGrid_->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(officialsGrid_, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
             QMenu menu(officialsGrid_);
@@ -474,13 +465,9 @@ void TTeamsForm::build()
             menu.addAction(QStringLiteral("CSV File"), this, [this] { ExportPlayersClick(3); });
             menu.addAction(QStringLiteral("HMTL Web Page"), this, [this] { ExportPlayersClick(2); });
             menu.addAction(QStringLiteral("Clipboard"), this, [this] { copyGrid(playersGrid_); });
-            menu.addAction(QStringLiteral("Edit Official Details"), this, &TTeamsForm::EditOfficialMemberClick);
+            menu.addAction(QStringLiteral("Edit Official Details"), this, [this] { officialsPage_.memberClick(true); });
             menu.exec(officialsGrid_->viewport()->mapToGlobal(pos));
         });
-        connect(btnAddOfficial, &QPushButton::clicked, this, &TTeamsForm::AddOfficialClick);
-        connect(btnEditOfficial, &QPushButton::clicked, this, &TTeamsForm::EditOfficialClick);
-        connect(officialsGrid_, &ui::DataGrid::rowActivated, this, &TTeamsForm::EditOfficialClick);
-        connect(btnRemoveOfficial, &QPushButton::clicked, this, &TTeamsForm::RemoveOfficialClick);
     }
 
     // Groups.
@@ -881,67 +868,7 @@ void TTeamsForm::LoadOfficials()
     officialsLoaded_ = true;
     officials_.setSelectSql(EntityOfficialsSql(Globals().InterfaceLanguage, EntityTeam));
     officials_.setParam(QStringLiteral("EntityID"), TeamID);
-    const QVariant key = officials_.isOpen() && !officials_.isEmpty() ? officials_.value(QStringLiteral("OFFICIALID"))
-                                                                      : QVariant();
-    ui::ReloadAndSelect(officials_, QStringLiteral("OFFICIALID"), key);
-    const bool rows = !officials_.isEmpty();
-    btnEditOfficial->setEnabled(rows);
-    btnRemoveOfficial->setEnabled(rows);
-}
-
-void TTeamsForm::openOfficialForm(int memberId, int entityId, int position, int officialId)
-{
-    TEditOfficialForm form(connection_, this);
-    const QVariant club = team_.value(QStringLiteral("CLUB_ID"));
-    form.OpenFormWith(memberId, entityId, EntityTeam, position, officialId, club.isNull() ? -1 : club.toInt(),
-                      OfficialPositionCodeType);
-    if (showOfficialForm(form) == QDialog::Accepted)
-        LoadOfficials();
-}
-
-void TTeamsForm::AddOfficialClick()
-{
-    RunCommand(QStringLiteral("updating official data"), [this] {
-        CheckWrite(NoArea, wkAdd);
-        openOfficialForm(0, TeamID, 0, -1);
-    });
-}
-
-void TTeamsForm::EditOfficialClick()
-{
-    RunCommand(QStringLiteral("updating official data"), [this] {
-        CheckWrite(NoArea, wkEdit);
-        if (!officials_.isOpen() || officials_.isEmpty())
-            return;
-        openOfficialForm(officials_.value(QStringLiteral("PLAYERID")).toInt(),
-                         officials_.value(QStringLiteral("ENTITYID")).toInt(),
-                         officials_.value(QStringLiteral("TYPEID")).toInt(),
-                         officials_.value(QStringLiteral("OFFICIALID")).toInt());
-    });
-}
-
-void TTeamsForm::RemoveOfficialClick()
-{
-    RunCommand(QStringLiteral("updating official data"), [this] {
-        CheckWrite(NoArea, wkDelete);
-        if (!officials_.isOpen() || officials_.isEmpty())
-            return;
-        AskAndEndOfficial(connection_, officials_.value(QStringLiteral("OFFICIALID")).toInt(),
-                          officials_.value(QStringLiteral("OFFICIAL_NAME")).toString(),
-                          officials_.value(QStringLiteral("OFFICIAL_POSITION")).toString(), QStringLiteral("remove"));
-        LoadOfficials();
-    });
-}
-
-void TTeamsForm::EditOfficialMemberClick()
-{
-    RunCommand(QStringLiteral("updating member data"), [this] {
-        CheckWrite(NoArea, wkEdit);
-        if (!officials_.isOpen() || officials_.isEmpty())
-            return;
-        showMemberForm(officials_.value(QStringLiteral("PLAYERID")).toInt());
-        LoadOfficials();
-    });
+    officialsPage_.load();
 }
 
 // Groups ----------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 // the officials, the groups, adding and de-registering players are saved at
 // once by their own commands.
 
+#include "organisation/forms/OfficialsPage.h"
 #include "organisation/forms/StoredLogo.h"
 #include "organisation/forms/TabbedRecordForm.h"
 
@@ -65,6 +66,7 @@ public:
     db::DataSet &competitor() { return competitor_; }
     db::DataSet &players() { return players_; }
     db::DataSet &officials() { return officials_; }
+    TOfficialsPage &officialsPage() { return officialsPage_; }
     db::DataSet &memberships() { return memberships_; }
     db::DataSet &groups() { return groups_; }
     db::DataSet &matches() { return matches_; }
@@ -78,7 +80,6 @@ public:
     QPushButton *btnGenerateName = nullptr, *btnAddClub = nullptr, *btnAddVenue = nullptr, *btnAddTeamLevel = nullptr;
     QPushButton *btnEmail = nullptr, *btnWebsite = nullptr, *btnPostcode = nullptr;
     QPushButton *btnAddPlayer = nullptr, *btnEditPlayer = nullptr, *btnDeregister = nullptr;
-    QPushButton *btnAddOfficial = nullptr, *btnEditOfficial = nullptr, *btnRemoveOfficial = nullptr;
     QPushButton *btnAddGroup = nullptr, *btnRemoveGroup = nullptr, *btnEditGroups = nullptr;
     QPushButton *btnLoadLogo = nullptr, *btnCameraLogo = nullptr, *btnClearLogo = nullptr;
     QComboBox *cbCompetitions = nullptr, *cbGroups = nullptr;
@@ -106,10 +107,6 @@ public slots:
     void LoadOfficials();
     // The matches of the competition current in the played list.
     void ShowCompetitionMatches();
-    void AddOfficialClick();
-    void EditOfficialClick();
-    void RemoveOfficialClick();
-    void EditOfficialMemberClick();
     void LoadGroups();
     void AddGroupClick();
     void RemoveGroupClick();
@@ -147,7 +144,6 @@ private:
     // what is typed there replaces it.
     void offerClubName();
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void openOfficialForm(int memberId, int entityId, int position, int officialId);
     void pageEntered(int index);
     bool commitRegistrationEdits(const QString &where);
     // The save's writes in the form's transaction, committed once.
@@ -175,6 +171,7 @@ private:
     bool addAnother_ = false;
     bool another_ = false;  // the save under way is OK+'s
     TLogoPage logo_;
+    TOfficialsPage officialsPage_;
     bool built_ = false;
     bool officialsLoaded_ = false, competitionsLoaded_ = false;
     bool autoSaved_ = false;
