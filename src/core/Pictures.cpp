@@ -6,6 +6,7 @@
 #include <platform/capture/WebCamera.h>
 #include <platform/db/Connection.h>
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 #include <platform/settings/SettingsStore.h>
 
@@ -168,12 +169,7 @@ bool SavePictureToBlob(db::Transaction &tr, const TPictureSlot &slot, const QIma
 bool SavePictureToBlob(db::Connection &connection, const TPictureSlot &slot, const QImage &picture)
 {
     try {
-        db::Transaction tr(connection);
-        db::TransactionGuard action(tr);
-        if (!SavePictureToBlob(tr, slot, picture))
-            return false;
-        action.commit();
-        return true;
+        return db::inAction(connection, [&](db::Transaction &tr) { return SavePictureToBlob(tr, slot, picture); });
     } catch (const std::exception &e) {
         qCWarning(lcPictures).noquote() << "A picture could not be stored:" << e.what();
         return false;  // every caller says so, or keeps the picture stored before

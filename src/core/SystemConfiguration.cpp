@@ -129,6 +129,7 @@ void UpdateCareerGames(db::Connection &connection, int level, int sport, int spo
 
 void SaveSettingsWithCareerGames(db::DataSet &settingsRow, int level, int sport, int sportKind)
 {
+    // The settings row's own transaction: the row is posted and committed there.
     db::Transaction &tr = settingsRow.transaction();
     db::TransactionGuard guard(tr);
     settingsRow.post();
@@ -169,28 +170,27 @@ QList<int> EnsureUploaderProfiles(db::Connection &connection, const QString &upl
         {2, "Membership Synchronisation", "Membership Data for Kestrelby", "memberSync.txt", 1},
     };
     for (const Profile &p : profiles) {
-        db::Transaction tr(connection);
-        db::TransactionGuard guard(tr);
-        db::Query exists(tr, QStringLiteral("Select Count(*) from KBYUploaderProfiles where ProfileID=:ID"));
-        exists.setParam(QStringLiteral("ID"), p.id);
-        exists.open();
-        const bool there = exists.asInt(0) > 0;
-        exists.close();
-        if (!there) {
-            db::Query ins(tr, QStringLiteral(
-                                  "Insert into KBYUploaderProfiles (ProfileID, Description, MessageSubject, "
-                                  "AttachFileName, IsActive, UploaderType, ServerType, Default_Sport, UploaderAddress) "
-                                  "Select :ID, :D, :S, :F, 'F', :T, 'S', Default_Sport, :A from IDCtrl"));
-            ins.setParam(QStringLiteral("ID"), p.id);
-            ins.setParam(QStringLiteral("D"), QString::fromLatin1(p.description));
-            ins.setParam(QStringLiteral("S"), QString::fromLatin1(p.subject));
-            ins.setParam(QStringLiteral("F"), QString::fromLatin1(p.file));
-            ins.setParam(QStringLiteral("T"), p.uploaderType);
-            ins.setParam(QStringLiteral("A"), uploadAddress);
-            ins.execute();
-            made << p.id;
-        }
-        guard.commit();
+        db::inAction(connection, [&](db::Transaction &tr) {
+            db::Query exists(tr, QStringLiteral("Select Count(*) from KBYUploaderProfiles where ProfileID=:ID"));
+            exists.setParam(QStringLiteral("ID"), p.id);
+            exists.open();
+            const bool there = exists.asInt(0) > 0;
+            exists.close();
+            if (!there) {
+                db::Query ins(tr, QStringLiteral(
+                                      "Insert into KBYUploaderProfiles (ProfileID, Description, MessageSubject, "
+                                      "AttachFileName, IsActive, UploaderType, ServerType, Default_Sport, UploaderAddress) "
+                                      "Select :ID, :D, :S, :F, 'F', :T, 'S', Default_Sport, :A from IDCtrl"));
+                ins.setParam(QStringLiteral("ID"), p.id);
+                ins.setParam(QStringLiteral("D"), QString::fromLatin1(p.description));
+                ins.setParam(QStringLiteral("S"), QString::fromLatin1(p.subject));
+                ins.setParam(QStringLiteral("F"), QString::fromLatin1(p.file));
+                ins.setParam(QStringLiteral("T"), p.uploaderType);
+                ins.setParam(QStringLiteral("A"), uploadAddress);
+                ins.execute();
+                made << p.id;
+            }
+        });
     }
     return made;
 }
@@ -294,27 +294,26 @@ void RefreshStatsProductPaths(db::Connection &connection, const QString &program
                               const QString &programFilesFolder)
 {
     const QString exeSetting = QStringLiteral("Courtwise Exe");
-    db::Transaction tr(connection);
-    db::TransactionGuard guard(tr);
-    db::Query read(tr, QStringLiteral("Select HoopExe, HoopExp1, HoopExp2, PennantHoopFolder from IDCtrl"));
-    read.open();
-    if (read.eof())
-        return;
-    const auto text = [&read](int i) { return read.isNull(i) ? QString() : read.asString(i); };
-    TStatsProductPaths paths{text(0), ReadSetting(exeSetting, QString(), QStringLiteral("S"), true, ProductKey).toString(),
-                             text(1), text(2), text(3)};
-    read.close();
-    const QString settingBefore = paths.Setting;
-    const bool changed = CheckStatsProductPaths(paths, programFolder, programFilesFolder);
-    if (paths.Setting != settingBefore)
-        WriteSetting(exeSetting, paths.Setting, QStringLiteral("S"), true, ProductKey);
-    if (changed) {
-        db::exec(tr,
-                 QStringLiteral("Update IDCtrl set HoopExp1=:E1, HoopExp2=:E2, PennantHoopFolder=:F"),
-                 {paths.TeamExporter.isEmpty() ? QVariant() : QVariant(paths.TeamExporter),
-                  paths.MatchExporter.isEmpty() ? QVariant() : QVariant(paths.MatchExporter), paths.ExportFolder});
-    }
-    guard.commit();
+    db::inAction(connection, [&](db::Transaction &tr) {
+        db::Query read(tr, QStringLiteral("Select HoopExe, HoopExp1, HoopExp2, PennantHoopFolder from IDCtrl"));
+        read.open();
+        if (read.eof())
+            return;
+        const auto text = [&read](int i) { return read.isNull(i) ? QString() : read.asString(i); };
+        TStatsProductPaths paths{text(0), ReadSetting(exeSetting, QString(), QStringLiteral("S"), true, ProductKey).toString(),
+                                 text(1), text(2), text(3)};
+        read.close();
+        const QString settingBefore = paths.Setting;
+        const bool changed = CheckStatsProductPaths(paths, programFolder, programFilesFolder);
+        if (paths.Setting != settingBefore)
+            WriteSetting(exeSetting, paths.Setting, QStringLiteral("S"), true, ProductKey);
+        if (changed) {
+            db::exec(tr,
+                     QStringLiteral("Update IDCtrl set HoopExp1=:E1, HoopExp2=:E2, PennantHoopFolder=:F"),
+                     {paths.TeamExporter.isEmpty() ? QVariant() : QVariant(paths.TeamExporter),
+                      paths.MatchExporter.isEmpty() ? QVariant() : QVariant(paths.MatchExporter), paths.ExportFolder});
+        }
+    });
 }
 
 bool SetupWizardDue(db::Transaction &tr)

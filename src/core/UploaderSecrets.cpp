@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/db/Statements.h"
 #include "platform/db/Transaction.h"
 #include "platform/settings/SecretStore.h"
 
@@ -101,17 +102,16 @@ TUploaderCredentials ReadUploaderCredentials(db::Connection &connection, int pro
     const bool movePassword = !clearPassword.isEmpty() && passwordStored;
     const bool moveApiKey = !clearApiKey.isEmpty() && apiKeyStored;
     if (movePassword || moveApiKey) {
-        db::Transaction tr(connection);
-        db::TransactionGuard guard(tr);
         QString sql = QStringLiteral("Update KBYUploaderProfiles set ");
         if (movePassword)
             sql += QStringLiteral("KBYPassword=null");
         if (moveApiKey)
             sql += QString(movePassword ? QStringLiteral(", ") : QString()) + QStringLiteral("KBYUserName=null");
-        db::Query q(tr, sql + QStringLiteral(" where ProfileID=:PID"));
-        q.setParam(QStringLiteral("PID"), profileId);
-        q.execute();
-        guard.commit();
+        db::inAction(connection, [&](db::Transaction &tr) {
+            db::Query q(tr, sql + QStringLiteral(" where ProfileID=:PID"));
+            q.setParam(QStringLiteral("PID"), profileId);
+            q.execute();
+        });
         out.Moved = true;
     }
 

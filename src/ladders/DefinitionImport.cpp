@@ -649,9 +649,7 @@ DefinitionImportResult ImportDefinitions(db::Connection &conn, const QString &pa
     // fixture counter is behind the templates already stored.
     QHash<QString, QDateTime> latest;
     bool counterBehind = false;
-    {
-        db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-        tr.start();
+    db::readOnly(conn, [&](db::Transaction &tr) {
         counterBehind = db::scalar(tr, QStringLiteral("Select 1 from IDCtrl where Fixtures is null or Fixtures<(Select "
                                                       "Max(FixtureID)+1 from Fixtures)"))
                             .isValid();
@@ -661,8 +659,7 @@ DefinitionImportResult ImportDefinitions(db::Connection &conn, const QString &pa
                 if (!q.isNull(0) && !q.isNull(1))
                     latest.insert(q.asString(0).trimmed(), q.asDateTime(1));
         }
-        tr.commit();
-    }
+    });
     // The fixture counter follows the templates already stored, only upwards.
     if (counterBehind) {
         try {

@@ -148,9 +148,7 @@ int TStatsModule::CareerGoalsOf(db::Transaction &tr, int playerId)
 
 bool TStatsModule::UpdateMemberCareerDetails(int playerId)
 {
-    db::Transaction tr(conn_);
-    try {
-        db::TransactionGuard guard(tr);
+    return RunAction(QStringLiteral("updating player information"), conn_, [&](db::Transaction &tr) {
         const int goals = CareerGoalsOf(tr, playerId);
         QVariant last;
         {
@@ -178,12 +176,7 @@ bool TStatsModule::UpdateMemberCareerDetails(int playerId)
             upd.setParams({goals, last, last, last, playerId});
             upd.execute();
         }
-        guard.commit();
-        return true;
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("updating player information"));
-        return false;
-    }
+    });
 }
 
 } // namespace pennant

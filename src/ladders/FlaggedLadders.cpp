@@ -5,6 +5,7 @@
 
 #include "fixtures/FixtureQueries.h"
 
+#include <platform/db/Statements.h>
 #include <platform/db/Query.h>
 #include <platform/db/Run.h>
 
@@ -130,10 +131,7 @@ void TStatsModule::RebuildFlaggedLadders(bool withRoundStats, TFlaggedRebuildPro
 {
     std::exception_ptr failure;
     try {
-        db::Transaction tr(conn_);
-        db::TransactionGuard guard(tr);
-        RebuildFlaggedLadders(tr, withRoundStats, progress);
-        guard.commit();
+        db::inAction(conn_, [&](db::Transaction &tr) { RebuildFlaggedLadders(tr, withRoundStats, progress); });
         return;
     } catch (...) {
         failure = std::current_exception();
@@ -141,10 +139,7 @@ void TStatsModule::RebuildFlaggedLadders(bool withRoundStats, TFlaggedRebuildPro
     // The last played rounds follow the matches, whatever became of the
     // rebuilds; the rebuild's own failure is the one reported.
     try {
-        db::Transaction tr(conn_);
-        db::TransactionGuard guard(tr);
-        RefreshLastPlayedRounds(tr);
-        guard.commit();
+        db::inAction(conn_, [this](db::Transaction &tr) { RefreshLastPlayedRounds(tr); });
     } catch (...) {
     }
     std::rethrow_exception(failure);

@@ -85,11 +85,7 @@ TLadderStage WholeLadderStage(db::Connection &conn, const TLadderComp &comp)
     s.startGroup = s.endGroup = -1;
     s.groupKey = 0;
     s.minRound = 1;
-    {
-        db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-        s.maxRound = MaxPlayedRound(tr, comp.compId, -1);
-        tr.commit();
-    }
+    s.maxRound = db::readOnly(conn, [&](db::Transaction &tr) { return MaxPlayedRound(tr, comp.compId, -1); });
     if (comp.numRounds < s.maxRound)
         s.maxRound = comp.numRounds;
     s.chooserVisible = false;

@@ -1,5 +1,6 @@
 #include "ladders/MatchLadderPoints.h"
 
+#include <platform/db/Statements.h>
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
 #include <platform/db/StatementCache.h>
@@ -138,11 +139,8 @@ int RecalcLadderPointsWhere(db::Transaction &tr, const QString &where, const std
 
 bool RecalcMatchLadderPoints(int matchId)
 {
-    db::Transaction tr(MaindataModule().MainFIBDatabase);
-    db::TransactionGuard action(tr);
-    const bool written = RecalcMatchLadderPoints(tr, matchId);
-    action.commit();
-    return written;
+    return db::inAction(MaindataModule().MainFIBDatabase,
+                        [&](db::Transaction &tr) { return RecalcMatchLadderPoints(tr, matchId); });
 }
 
 } // namespace pennant

@@ -86,11 +86,8 @@ TPlayerTeamNames PlayerTeamNames(db::Connection &conn, int player1Id, int player
 
 void CreatePlayerTeam(db::Connection &conn, int compId, int player1Id, int player2Id, int &teamId)
 {
-    db::Transaction tr(conn);
-    db::TransactionGuard guard(tr);
     int id = teamId;
-    CreatePlayerTeam(tr, compId, player1Id, player2Id, id);
-    guard.commit();
+    db::inAction(conn, [&](db::Transaction &tr) { CreatePlayerTeam(tr, compId, player1Id, player2Id, id); });
     teamId = id;
 }
 
@@ -237,9 +234,10 @@ QString LastTenRecord(db::Transaction &tr, int teamId)
 
 QString GetCustomFieldName(db::Connection &conn, const QString &fieldName)
 {
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    return db::scalarString(tr, QStringLiteral("Select CustomName from CustomFields where Upper(FieldName)=:FN"),
-                            {fieldName});
+    return db::readOnly(conn, [&](db::Transaction &tr) {
+        return db::scalarString(tr, QStringLiteral("Select CustomName from CustomFields where Upper(FieldName)=:FN"),
+                                {fieldName});
+    });
 }
 
 } // namespace pennant

@@ -4,6 +4,7 @@
 
 #include "core/ErrorBox.h"
 
+#include <platform/db/Statements.h>
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
 #include <platform/db/StatementCache.h>
@@ -169,14 +170,10 @@ void TStatsModule::UpdateTeamSeasonStats(db::Transaction &tr, int team1, int tea
 
 void TStatsModule::UpdateCompTeamSeasonStats(int compId)
 {
-    QList<int> teams;
-    {
-        db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, "Select CompetitorID from Competitors\nwhere Recstatus=1 and CompID=:CompID\nand GroupNo<100");
-        q.setParam("CompID", compId);
-        for (q.open(); !q.eof(); q.next())
-            teams << q.asInt(0);
-    }
+    const QList<int> teams = db::readOnly(conn_, [&](db::Transaction &tr) {
+        return db::intColumn(tr, "Select CompetitorID from Competitors\nwhere Recstatus=1 and CompID=:CompID\nand GroupNo<100",
+                             {compId});
+    });
     try {
         OwnTransactions own(conn_);
         TeamSeasonStatements st(*this, own.read, own.write, compId);

@@ -13,6 +13,7 @@
 #include "platform/ui/DataSetModel.h"
 #include "shell/forms/ExportGrid.h"
 
+#include <platform/db/Statements.h>
 #include <platform/db/Connection.h>
 
 #include <QActionGroup>
@@ -293,8 +294,10 @@ void TViewCareerStats::showEvent(QShowEvent *event)
 
 void TViewCareerStats::SetUpSQL()
 {
-    db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-    BaseSelect = stats_.BuildCareerStatsQuery(tr, SportID, -1, FIBCareer, Formats, Captions, Kind, MemberFilter, InterfaceLanguageCode());
+    BaseSelect = db::readOnly(conn_, [&](db::Transaction &tr) {
+        return stats_.BuildCareerStatsQuery(tr, SportID, -1, FIBCareer, Formats, Captions, Kind, MemberFilter,
+                                            InterfaceLanguageCode());
+    });
     UpdateGrid();
 }
 

@@ -7,6 +7,7 @@
 #include "platform/ui/DataSetModel.h"
 #include "shell/forms/ExportGrid.h"
 
+#include <platform/db/Statements.h>
 #include <platform/db/Connection.h>
 
 #include <QCheckBox>
@@ -103,10 +104,9 @@ TViewRoundStatsForm::~TViewRoundStatsForm() = default;
 void TViewRoundStatsForm::OpenForCompetition(int compId)
 {
     CompID = compId;
-    {
-        db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-        CompName = fixtures::GetCompFieldValue(tr, compId, QStringLiteral("Name")).toString();
-    }
+    CompName = db::readOnly(conn_, [&](db::Transaction &tr) {
+        return fixtures::GetCompFieldValue(tr, compId, QStringLiteral("Name")).toString();
+    });
     CompLabel->setText(CompName);
     loading_ = true;
     FIBGroups.close();
@@ -254,10 +254,9 @@ void TViewVotingForm::OpenTallies()
     FIBMatches.setSelectSql(VoteMatchesSQL(sponsor));
     FIBMatches.setParam(QStringLiteral("Comp_ID"), CompID);
     FIBMatches.open();
-    {
-        db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-        CompLabel->setText(fixtures::GetCompFieldValue(tr, CompID, QStringLiteral("Name")).toString());
-    }
+    CompLabel->setText(db::readOnly(conn_, [&](db::Transaction &tr) {
+        return fixtures::GetCompFieldValue(tr, CompID, QStringLiteral("Name")).toString();
+    }));
     Grid->resizeColumnsToContents();
     if (!FIBTally.isEmpty())
         Grid->selectRow(0);

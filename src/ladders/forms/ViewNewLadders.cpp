@@ -23,6 +23,7 @@
 #include "shell/forms/WaitForm.h"
 #include "platform/ui/WaitCursor.h"
 
+#include <platform/db/Statements.h>
 #include <platform/db/Connection.h>
 #include <platform/db/DbError.h>
 #include <platform/db/Transaction.h>
@@ -212,21 +213,14 @@ bool TViewNewLadders::OpenLadder()
     opened_ = true;
     Comp = ReadLadderComp(conn_, CompID);
     LadderID = Comp.ladderId;
-    int played = 0;
-    {
-        db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-        played = MaxPlayedRound(tr, CompID, -1);
-        tr.commit();
-    }
+    const int played = db::readOnly(conn_, [&](db::Transaction &tr) { return MaxPlayedRound(tr, CompID, -1); });
     if (played == 0) {
         ui::dialogs().message(words(NoLadderYet));
         return false;
     }
-    {
-        db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
+    db::readOnly(conn_, [&](db::Transaction &tr) {
         BuildLadderReportSQL(tr, LadderID, Lines, Formulas, Captions, Formats, Globals().InterfaceLanguage);
-        tr.commit();
-    }
+    });
     setWindowTitle(words(QStringLiteral("View Ladders")));
     SpeedbuttonView->setVisible(Comp.compStyle == 3);
     if (Comp.compStyle == 3) {

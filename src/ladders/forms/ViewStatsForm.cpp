@@ -125,8 +125,8 @@ void TViewStatsForm::SetStatsKind(int compId, const QString &kind)
     GamesGrid->setVisible(player);
     setWindowTitle((player ? QStringLiteral("Player Statistics") : QStringLiteral("Team Statistics")) +
                    QStringLiteral(" - ") + compName());
-    db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-    const QVariant sport = fixtures::GetCompFieldValue(tr, compId, QStringLiteral("Sport_ID"));
+    const QVariant sport = db::readOnly(
+        conn_, [&](db::Transaction &tr) { return fixtures::GetCompFieldValue(tr, compId, QStringLiteral("Sport_ID")); });
     SportID = sport.isNull() ? 0 : sport.toInt();
 }
 
@@ -151,10 +151,11 @@ void TViewStatsForm::showEvent(QShowEvent *event)
 
 void TViewStatsForm::BuildStatsSQL()
 {
-    db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
     const bool player = StatsKind == PlayerSeasonStatsKind;
-    FullView = pennant::BuildStatsSQL(tr, CompID, SportID, StatsKind, player ? PlayerStatsExtraSelect : QString(),
+    FullView = db::readOnly(conn_, [&](db::Transaction &tr) {
+        return pennant::BuildStatsSQL(tr, CompID, SportID, StatsKind, player ? PlayerStatsExtraSelect : QString(),
                                       player ? PlayerStatsExtraCaptions : QStringList{});
+    });
     View = FullView;
 }
 

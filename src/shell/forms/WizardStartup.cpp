@@ -7,6 +7,7 @@
 #include "core/DataSetActions.h"
 #include "core/SystemConfiguration.h"
 #include "core/UploaderSecrets.h"
+#include <platform/db/Statements.h>
 #include "platform/db/Connection.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/dialogs/Hooks.h"
@@ -441,10 +442,7 @@ void TWizardStartup::DefaultSportChosen(int sport)
         profile1_.setValue(QStringLiteral("DEFAULT_SPORT"), sport);
     Globals().DefaultSport = sport;
     try {
-        db::Transaction tr(conn_);
-        db::TransactionGuard guard(tr);
-        ShowReportsOfSport(tr, sport);
-        guard.commit();
+        db::inAction(conn_, [&](db::Transaction &tr) { ShowReportsOfSport(tr, sport); });
     } catch (const std::exception &e) {
         ShowErrorMessage(QString::fromUtf8(e.what()), QStringLiteral("updating the default sport"));
     }
