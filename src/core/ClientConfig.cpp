@@ -1,4 +1,5 @@
 #include "core/ClientConfig.h"
+#include "core/ErrorBox.h"
 
 #include "core/EPYCException.h"
 #include "core/MaindataModule.h"
@@ -767,12 +768,9 @@ bool ApplyClientConfigAtOpening(db::Connection &connection, const QString &clien
         return false;
     }
     std::optional<QString> text;
-    try {
-        text = ClientTextFromContainer(ReadWholeFile(path), clientId);
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
+    if (!RunCommand({.shows = CommandShows::Refusals},
+                    [&] { text = ClientTextFromContainer(ReadWholeFile(path), clientId); }))
         return false;
-    }
     if (!text) {
         ui::dialogs().message(QStringLiteral("The client configuration file doesn't seem to contain the required "
                                              "information. The suggested method to fix this is to upgrade %1.")
