@@ -9,6 +9,7 @@
 #include "ladders/MatchLadderPoints.h"
 #include "ladders/StatsModule.h"
 #include "results/ResultBookkeeping.h"
+#include "results/ResultOuterWindows.h"
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
@@ -21,18 +22,6 @@
 namespace pennant::results {
 
 namespace {
-
-GamePaymentsUpdater &paymentsSlot()
-{
-    static GamePaymentsUpdater updater;
-    return updater;
-}
-
-FederationGameCheck &federationSlot()
-{
-    static FederationGameCheck check;
-    return check;
-}
 
 bool IsTrueText(const QVariant &v)
 {
@@ -83,32 +72,18 @@ bool IsColumnName(const QString &name)
 
 } // namespace
 
-GamePaymentsUpdater SetGamePaymentsUpdater(GamePaymentsUpdater updater)
-{
-    GamePaymentsUpdater before = std::move(paymentsSlot());
-    paymentsSlot() = std::move(updater);
-    return before;
-}
-
 void RunGamePaymentsUpdater(db::Transaction &tr, int matchId)
 {
-    if (paymentsSlot())
-        paymentsSlot()(tr, matchId);
-}
-
-FederationGameCheck SetFederationGameCheck(FederationGameCheck check)
-{
-    FederationGameCheck before = std::move(federationSlot());
-    federationSlot() = std::move(check);
-    return before;
+    if (ResultOuterWindows *outer = InstalledOuterWindows())
+        outer->updateGamePayments(tr, matchId);
 }
 
 void RunFederationGameCheck(int matchId, QString &problems1, QString &problems2)
 {
     problems1.clear();
     problems2.clear();
-    if (federationSlot())
-        federationSlot()(matchId, problems1, problems2);
+    if (ResultOuterWindows *outer = InstalledOuterWindows())
+        outer->checkFederationGame(matchId, problems1, problems2);
 }
 
 bool IsMatchTimeSet(const QVariant &matchTime)

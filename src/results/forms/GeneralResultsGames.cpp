@@ -11,10 +11,8 @@
 
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
-#include "core/MaindataModule.h"
 #include "core/Terminology.h"
 #include "core/Rights.h"
-#include "fixtures/forms/EditFixturesForm.h"
 #include "fixtures/GameScoreStats.h"
 #include "fixtures/GameTexts.h"
 #include "fixtures/KnockoutProgression.h"
@@ -136,27 +134,6 @@ private:
 
 // ------------------------------------------------------------------ match page commands
 
-std::function<void()> &TGeneralResultsForm::VenueAdministration()
-{
-    static std::function<void()> command;
-    return command;
-}
-
-std::function<void()> &TGeneralResultsForm::MatchDescriptorEditor()
-{
-    static std::function<void()> command;
-    return command;
-}
-
-std::function<void(QWidget *)> &TGeneralResultsForm::FixtureTemplatesWindow()
-{
-    static std::function<void(QWidget *)> window = [](QWidget *parent) {
-        TEditFixturesForm form(MaindataModule().MainFIBDatabase, parent);
-        form.exec();
-    };
-    return window;
-}
-
 void TGeneralResultsForm::buildQuickButtons()
 {
     // Beside the venue and match-type boxes of the match page and the venue
@@ -209,12 +186,8 @@ void TGeneralResultsForm::QuickAddVenues()
             }
         }
     } reload{this};  // also after a failure inside the venue administration
-    if (!VenueAdministration()) {
-        ui::dialogs().message(QStringLiteral("The venue administration is not available yet."));
-        return;
-    }
     try {
-        VenueAdministration()();
+        OuterWindows().editVenues();
     } catch (const EPYCException &e) {
         ui::dialogs().message(e.message(), ui::Icon::Error);
     } catch (const db::DbError &e) {
@@ -241,12 +214,8 @@ void TGeneralResultsForm::QuickAddMatchTypes()
             }
         }
     } reload{this};
-    if (!MatchDescriptorEditor()) {
-        ui::dialogs().message(QStringLiteral("The match descriptors are not available yet."));
-        return;
-    }
     try {
-        MatchDescriptorEditor()();
+        OuterWindows().editCodes(MatchDescriptorCodes);
     } catch (const EPYCException &e) {
         ui::dialogs().message(e.message(), ui::Icon::Error);
     } catch (const db::DbError &e) {
@@ -259,8 +228,7 @@ void TGeneralResultsForm::QuickEditTemplates()
 {
     if (!AllowedWrite(NoArea, wkAdd))
         return;
-    if (FixtureTemplatesWindow())
-        FixtureTemplatesWindow()(this);
+    OuterWindows().editFixtureTemplates();
     try {
         FIBMatchFixtureQuery.close();
         FIBMatchFixtureQuery.open();

@@ -9,6 +9,7 @@
 #include "results/MatchCommands.h"
 #include "results/forms/MatchEntryPages.h"
 #include "results/forms/PlayerMatchForms.h"
+#include "results/forms/RegisterPlayerForm2.h"
 
 #include "core/ErrorBox.h"
 #include "core/DateHelpers.h"
@@ -61,38 +62,18 @@ bool IsRacquetSport(int sport)
 
 } // namespace
 
-std::function<void(int)> &TGeneralResultsForm::MemberFormOpener()
-{
-    static std::function<void(int)> opener;
-    return opener;
-}
-
 std::function<void(TGeneralResultsForm &, int)> &TGeneralResultsForm::RegisterPlayerOpener()
 {
-    static std::function<void(TGeneralResultsForm &, int)> opener;
+    static std::function<void(TGeneralResultsForm &, int)> opener = ShowRegisterPlayerForEntry;
     return opener;
 }
 
 void TGeneralResultsForm::RegisterAddClick(int side)
 {
-    if (!RegisterPlayerOpener()) {
-        ui::dialogs().message(QStringLiteral("The player registration window is not available yet."));
-        return;
-    }
     RegisterPlayerOpener()(*this, side);
     if (lineup(side).isOpen())
         OpenRegisteredPlayers(side);
 }
-
-TGeneralResultsForm::TTribunalWindows &TGeneralResultsForm::TribunalWindows()
-{
-    static TTribunalWindows windows;
-    return windows;
-}
-
-namespace {
-
-} // namespace
 
 void TGeneralResultsForm::SendOff(int side)
 {
@@ -101,11 +82,9 @@ void TGeneralResultsForm::SendOff(int side)
     db::DataSet &d = lineup(side);
     if (!d.isOpen() || d.isEmpty() || d.value("PLAYERID").toInt() == -999)
         return;
-    const TTribunalWindows &w = TribunalWindows();
-    if (!w.openNew)
-        return;
+    ResultOuterWindows &w = OuterWindows();
     const int player = d.value("PLAYERID").toInt();
-    const int existing = w.sendOffCase ? w.sendOffCase(MatchID, player) : 0;
+    const int existing = w.sendOffCase(MatchID, player);
     if (existing >= 1) {
         const ui::Button b = ui::dialogs().askYesNoCancel(
             ApplyTerminology(QStringLiteral("This player already has a recorded send off for this game, would you "
@@ -114,8 +93,7 @@ void TGeneralResultsForm::SendOff(int side)
         if (b == ui::Button::Cancel)
             return;
         if (b == ui::Button::Yes) {
-            if (w.openExisting)
-                w.openExisting(existing);
+            w.editTribunalCase(existing);
             return;
         }
     }
@@ -128,7 +106,7 @@ void TGeneralResultsForm::SendOff(int side)
     c.result = QStringLiteral("Send Off");
     c.chargeDate = FIBMatchesQuery.value("MATCH_DATE").toDate();
     c.hearingDate = c.chargeDate.addDays(NextTableID(QStringLiteral("TribunalAfter"), false).toInt());
-    w.openNew(c);
+    w.openTribunalCase(c);
 }
 
 void TGeneralResultsForm::ReportOffence(int side)
@@ -140,9 +118,6 @@ void TGeneralResultsForm::ReportOffence(int side)
     db::DataSet &d = lineup(side);
     if (!d.isOpen() || d.isEmpty() || d.value("PLAYERID").toInt() == -999)
         return;
-    const TTribunalWindows &w = TribunalWindows();
-    if (!w.openNew)
-        return;
     TTribunalCase c;
     c.tribunalId = NextTableID(QStringLiteral("Tribunal"), true).toInt();
     c.playerId = d.value("PLAYERID").toInt();
@@ -152,7 +127,7 @@ void TGeneralResultsForm::ReportOffence(int side)
     c.chargeDate = FIBMatchesQuery.value("MATCH_DATE").toDate();
     c.hearingDate = c.chargeDate.addDays(NextTableID(QStringLiteral("TribunalAfter"), false).toInt());
     c.reportedOffence = true;
-    w.openNew(c);
+    OuterWindows().openTribunalCase(c);
 }
 
 void TGeneralResultsForm::buildPlayerPages()
@@ -459,12 +434,12 @@ void TGeneralResultsForm::EditPlayerDetails(int side)
     db::DataSet &reg = registeredPlayers(side);
     if (!AllowedWrite(NoArea, wkEdit))
         return;
-    if (!reg.isOpen() || reg.isEmpty() || !MemberFormOpener())
+    if (!reg.isOpen() || reg.isEmpty())
         return;
     const int row = regGrid_[side - 1]->currentIndex().isValid() ? regGrid_[side - 1]->currentIndex().row()
                                                                  : reg.recNo() - 1;
     const int player = reg.value(row, reg.fieldIndex(QStringLiteral("PLAYER_ID"))).toInt();
-    MemberFormOpener()(player);
+    OuterWindows().showMember(player);
     OpenRegisteredPlayers(side);
     reg.locate(QStringLiteral("PLAYER_ID"), player);
 }
@@ -601,8 +576,8 @@ std::unique_ptr<QMenu> TGeneralResultsForm::LineupMenu(int side)
     menu->addAction(QStringLiteral("Reported &Offence"), this, [this, side] { ReportOffence(side); });
     menu->addAction(QStringLiteral("Edit Member Details"), this, [this, side] {
         db::DataSet &d = lineup(side);
-        if (d.isOpen() && !d.isEmpty() && d.value("PLAYERID").toInt() != -999 && MemberFormOpener())
-            MemberFormOpener()(d.value("PLAYERID").toInt());
+        if (d.isOpen() && !d.isEmpty() && d.value("PLAYERID").toInt() != -999)
+            OuterWindows().showMember(d.value("PLAYERID").toInt());
     });
     menu->addAction(QStringLiteral("Add/Edit Player Roles"), this, [this, side] { EditLineupPlayerRoles(side); });
     QAction *calc = menu->addAction(QStringLiteral("Show Calculated Fields"), this,
@@ -635,12 +610,6 @@ std::function<bool(QWidget *, int, int, int, int)> &TGeneralResultsForm::PlayerR
 {
     static std::function<bool(QWidget *, int, int, int, int)> dialog;
     return dialog;
-}
-
-std::function<void(int, int)> &TGeneralResultsForm::TeamFormOpener()
-{
-    static std::function<void(int, int)> opener;
-    return opener;
 }
 
 void TGeneralResultsForm::RegisterInGame(int side)
@@ -713,11 +682,7 @@ void TGeneralResultsForm::EditTeamDetails(int side)
 {
     if (!AllowedWrite(raTeams, wkNone))
         return;
-    if (!TeamFormOpener()) {
-        ui::dialogs().message(QStringLiteral("The team window is not available yet."));
-        return;
-    }
-    TeamFormOpener()(CompID, side == 1 ? FIBMatchesQuery.value("TEAM_1").toInt() : FIBMatchesQuery.value("TEAM_2").toInt());
+    OuterWindows().showTeam(CompID, side == 1 ? FIBMatchesQuery.value("TEAM_1").toInt() : FIBMatchesQuery.value("TEAM_2").toInt());
     OpenRegisteredPlayers(side);
 }
 
