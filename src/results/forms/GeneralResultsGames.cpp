@@ -23,6 +23,7 @@
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/db/TransactionHold.h>
 #include <platform/dialogs/Dialogs.h>
 
@@ -297,12 +298,11 @@ void TGeneralResultsForm::RecreateMatch()
     }
     // The games and the players of both sides are made again as one action.
     try {
-        db::Transaction tr(conn_);
-        db::TransactionGuard guard(tr);
-        TStatsModule stats(conn_);
-        stats.RecreateTournamentMatchScores(tr, CompID, 0, MatchID, CompetitorKind);
-        stats.RecreateTournamentGamePlayers(tr, CompID, 0, MatchID, CompetitorKind);
-        guard.commit();
+        db::inAction(conn_, [&](db::Transaction &tr) {
+            TStatsModule stats(conn_);
+            stats.RecreateTournamentMatchScores(tr, CompID, 0, MatchID, CompetitorKind);
+            stats.RecreateTournamentGamePlayers(tr, CompID, 0, MatchID, CompetitorKind);
+        });
     } catch (const db::DbError &e) {
         ui::dialogs().message(QStringLiteral("An error has occurred in re-creating the match\n") + e.message(),
                               ui::Icon::Error);
@@ -568,6 +568,7 @@ bool TGeneralResultsForm::SaveGameGrid()
     {
         // Kept when the action that stores the grid commits (a guard holds tr_;
         // it rolls the action back when the commit fails).
+        // Hand-built: the window's own transaction, which its data sets share.
         db::TransactionGuard action(tr_);
         error = WriteGames(tr_, d);
         if (!error) {
@@ -658,6 +659,7 @@ bool TGeneralResultsForm::CreateGames()
     }
     try {
         // The line-ups and the games made from them are one action.
+        // Hand-built: the window's own transaction, which its data sets share.
         db::TransactionGuard action(tr_);
         applyLineups(tr_);
         CreateGamesFromTemplate(tr_, MatchID, *lines, lineups);
@@ -680,6 +682,7 @@ bool TGeneralResultsForm::UpdateMatchFromGames(bool showMessage, bool decideResu
         return true;
     // The games, the line-ups and the statistics rolled up from them are one
     // action; within a save they are part of the save's.
+    // Hand-built: the window's own transaction, which its data sets share.
     db::TransactionGuard action(tr_);
     if (!SaveGameGrid()) {
         if (IndividualMatchesProblems.isEmpty())
@@ -777,6 +780,7 @@ void TGeneralResultsForm::RemoveGames()
                                ui::Icon::Warning))
         return;
     try {
+        // Hand-built: the window's own transaction, which its data sets share.
         db::TransactionGuard action(tr_);
         DeleteMatchGames(tr_, MatchID);
         action.commit();
@@ -803,6 +807,7 @@ void TGeneralResultsForm::EditMatchPlayers(int gameNo)
         IndividualMatchesModified = false;
     try {
         // The editor of the game's players reads the line-ups: they are kept first.
+        // Hand-built: the window's own transaction, which its data sets share.
         db::TransactionGuard action(tr_);
         applyLineups(tr_);
         action.commit();
@@ -861,6 +866,7 @@ bool TGeneralResultsForm::SaveSingleGame()
 {
     // The game, the line-ups, the players' statistics and the match are one
     // action, committed once at the end.
+    // Hand-built: the window's own transaction, which its data sets share.
     db::TransactionGuard action(tr_);
     if (!SaveGameGrid()) {
         if (!IndividualMatchesProblems.isEmpty()) {

@@ -21,6 +21,7 @@
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/dialogs/Dialogs.h>
 
 #include <QAbstractItemView>
@@ -319,10 +320,8 @@ void TGeneralResultsForm::appendLineupRow(int side, int playerId, const QString 
         for (int code : {playPos, status}) {
             if (code == 0)
                 continue;
-            db::Transaction tr(conn_);
             try {
-                AddPlayerRole(tr, MatchID, team, playerId, code);
-                tr.commit();
+                db::inAction(conn_, [&](db::Transaction &tr) { AddPlayerRole(tr, MatchID, team, playerId, code); });
             } catch (const db::DbError &e) {
                 ui::dialogs().message(QStringLiteral("An error has occurred in updating player roles\n") + e.message(),
                                       ui::Icon::Error);
@@ -417,10 +416,8 @@ void TGeneralResultsForm::DeregisterFromCompetition(int side)
     if (ui::dialogs().askYesNoCancel(QStringLiteral("Are you sure you wish to flag this player as inactive in the "
                                                     "team's registered player list?")) != ui::Button::Yes)
         return;
-    db::Transaction tr(conn_);
     try {
-        DeactivateRegistration(tr, regId);
-        tr.commit();
+        db::inAction(conn_, [&](db::Transaction &tr) { DeactivateRegistration(tr, regId); });
     } catch (const db::DbError &e) {
         ui::dialogs().message(QStringLiteral("An error has occurred in updating player data\n") + e.message(),
                               ui::Icon::Error);
@@ -476,10 +473,8 @@ void TGeneralResultsForm::RemoveFromGame(int side)
     seasonFlags_.remove(qMakePair(side == 1 ? Team1ID : Team2ID, player));
     if (racquet) {
         // The games are kept at once.
-        db::Transaction tr(conn_);
         try {
-            RemovePlayerFromGames(tr, MatchID, player, side);
-            tr.commit();
+            db::inAction(conn_, [&](db::Transaction &tr) { RemovePlayerFromGames(tr, MatchID, player, side); });
         } catch (const db::DbError &e) {
             ui::dialogs().message(QStringLiteral("An error has occurred in updating game data\n") + e.message(),
                                   ui::Icon::Error);

@@ -20,6 +20,7 @@
 #include "shell/forms/ExportGrid.h"
 #include "shell/forms/WaitForm.h"
 
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/ui/DataSetModel.h>
@@ -313,8 +314,7 @@ void TPickMatchForm::FormShow()
 
 void TPickMatchForm::reopenComp()
 {
-    db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-    comp_ = ReadPickerComp(tr, CompID);
+    comp_ = db::readOnly(conn_, [&](db::Transaction &tr) { return ReadPickerComp(tr, CompID); });
 }
 
 void TPickMatchForm::setupColumns()
@@ -348,10 +348,7 @@ void TPickMatchForm::SetUp()
     poolCaption_->setVisible(poolsShown);
     groupLabel_->setVisible(poolsShown);
     PickerView first = PickerView::Initial;
-    {
-        db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-        first = FirstPickerView(tr, comp_, Tag);
-    }
+    first = db::readOnly(conn_, [&](db::Transaction &tr) { return FirstPickerView(tr, comp_, Tag); });
     SetView(first);
 }
 
@@ -370,10 +367,8 @@ int TPickMatchForm::radioValue() const
 
 void TPickMatchForm::SetView(PickerView view)
 {
-    {
-        db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-        view_ = ComputePickerView(tr, comp_, view, Tag, PresetRound);
-    }
+    view_ = db::readOnly(conn_,
+                         [&](db::Transaction &tr) { return ComputePickerView(tr, comp_, view, Tag, PresetRound); });
     applyView();
     LoadMatches();
 }
@@ -466,8 +461,7 @@ void TPickMatchForm::LoadMatches()
 
 QString TPickMatchForm::roundDescription(int round, int pool)
 {
-    db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-    return RoundDescriptionText(tr, CompID, round, pool);
+    return db::readOnly(conn_, [&](db::Transaction &tr) { return RoundDescriptionText(tr, CompID, round, pool); });
 }
 
 void TPickMatchForm::locateRound(int round)
@@ -803,10 +797,7 @@ bool TPickMatchForm::nextRollingMatch(int &matchNumber, int startRound, bool fou
     while (++CompListRow < CompList.size()) {
         const int id = CompList.at(CompListRow);
         std::optional<TPickerComp> comp;
-        {
-            db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-            comp = FindPickerComp(tr, id);
-        }
+        comp = db::readOnly(conn_, [&](db::Transaction &tr) { return FindPickerComp(tr, id); });
         if (!comp)
             continue;
         compName_->setText(comp->name);
