@@ -25,11 +25,7 @@
 #include "organisation/forms/OrganisationOuterWindows.h"
 #include "organisation/forms/TeamsForm.h"
 #include "organisation/forms/UmpirePay.h"
-#include "results/forms/CricketResultsForm.h"
-#include "results/forms/GeneralResultsForm.h"
-#include "results/forms/MatchEntryPages.h"
-#include "results/forms/PickMatchForm.h"
-#include "results/MatchSave.h"
+#include "results/ResultOuterWindows.h"
 #include "reports/forms/ReportOuterWindows.h"
 #include "sync/forms/KestrelbyForm.h"
 #include "sync/forms/KestrelbySetupForm.h"
@@ -86,8 +82,6 @@ THookProbe competitionWindowProbe(const char *window)
 const QList<THookProbe> &InstallableHooks()
 {
     using namespace fixtures;
-    using results::TMatchOfficialsPage;
-    using results::TTeamOfficialsPage;
     static const QList<THookProbe> probes = [] {
         QList<THookProbe> p;
         // Each part's outer windows: one interface, installed once.
@@ -98,6 +92,9 @@ const QList<THookProbe> &InstallableHooks()
                        [](LadderOuterWindows *w) { return InstallLadderOuterWindows(w); });
         p << swapProbe(QStringLiteral("InstallReportOuterWindows"),
                        [](ReportOuterWindows *w) { return InstallReportOuterWindows(w); });
+        p << swapProbe(QStringLiteral("InstallResultOuterWindows"), [](results::ResultOuterWindows *w) {
+            return results::InstallResultOuterWindows(w);
+        });
         p << swapProbe(QStringLiteral("SetMatchPickerWindow"),
                        [](MatchPickerWindow w) { return SetMatchPickerWindow(std::move(w)); });
         p << swapProbe(QStringLiteral("SetEditRoundWindow"),
@@ -118,31 +115,6 @@ const QList<THookProbe> &InstallableHooks()
                       []() -> auto & { return VenueWindowHooks().pickFromList; });
         p << swapProbe(QStringLiteral("SetNewMemberWindow"),
                        [](competitions::NewMemberWindow w) { return competitions::SetNewMemberWindow(std::move(w)); });
-        p << swapProbe(QStringLiteral("TMatchOfficialsPage::SetAddOfficialWindow"),
-                       [](std::function<void(int)> w) { return TMatchOfficialsPage::SetAddOfficialWindow(std::move(w)); });
-        p << swapProbe(QStringLiteral("TTeamOfficialsPage::SetRegisterWindow"), [](std::function<void(int, int)> w) {
-            return TTeamOfficialsPage::SetRegisterWindow(std::move(w));
-        });
-        // Without one of its own the round editor asks with the program's date dialog.
-        p << THookProbe{QStringLiteral("TEditRoundForm::SetDatePicker"), [] { return true; }, [] {}};
-        p << swapProbe(QStringLiteral("SetRoundEditorWindow"),
-                       [](results::RoundEditorWindow w) { return results::SetRoundEditorWindow(std::move(w)); });
-        p << swapProbe(QStringLiteral("SetGamePaymentsUpdater"), [](results::GamePaymentsUpdater u) {
-            return results::SetGamePaymentsUpdater(std::move(u));
-        });
-        p << swapProbe(QStringLiteral("SetTavrixGameFileCommand"), [](results::PickerMatchCommand c) {
-            return results::SetTavrixGameFileCommand(std::move(c));
-        });
-        p << swapProbe(QStringLiteral("SetTavrixGameImportCommand"), [](results::PickerMatchCommand c) {
-            return results::SetTavrixGameImportCommand(std::move(c));
-        });
-        p << swapProbe(QStringLiteral("SetFederationGameCheck"), [](results::FederationGameCheck c) {
-            return results::SetFederationGameCheck(std::move(c));
-        });
-        p << swapProbe(QStringLiteral("SetMatchStatusWindow"),
-                       [](results::MatchStatusWindow w) { return results::SetMatchStatusWindow(std::move(w)); });
-        p << swapProbe(QStringLiteral("SetPlaytraceMatchExport"),
-                       [](results::PickerMatchWriter w) { return results::SetPlaytraceMatchExport(std::move(w)); });
         p << swapProbe(QStringLiteral("SetPostcodePicker"), [](PostcodePicker w) { return SetPostcodePicker(std::move(w)); });
         p << swapProbe(QStringLiteral("SetEditCodesWindow"), [](EditCodesWindow w) { return SetEditCodesWindow(std::move(w)); });
         p << swapProbe(QStringLiteral("SetTeamAdministrationWindow"),
@@ -159,25 +131,11 @@ const QList<THookProbe> &InstallableHooks()
                        [](MemberWindowCommand c) { return SetMemberWindowCommand(std::move(c)); });
         p << swapProbe(QStringLiteral("SetMemberWaitWindowFactory"),
                        [](MemberWaitWindowFactory f) { return SetMemberWaitWindowFactory(std::move(f)); });
-        p << swapProbe(QStringLiteral("SetMatchImportFileCommand"), [](results::PickerMatchCommand c) {
-            return results::SetMatchImportFileCommand(std::move(c));
-        });
-        p << swapProbe(QStringLiteral("SetMatchExportFileCommand"), [](results::PickerMatchCommand c) {
-            return results::SetMatchExportFileCommand(std::move(c));
-        });
         p << swapProbe(QStringLiteral("SetClearanceMessageWindow"), [](members::ClearanceMessageWindow w) {
             return members::SetClearanceMessageWindow(std::move(w));
         });
-        p << refProbe(QStringLiteral("TGeneralResultsForm::FixtureTemplatesWindow"),
-                      []() -> auto & { return results::TGeneralResultsForm::FixtureTemplatesWindow(); });
         p << swapProbe(QStringLiteral("SetTribunalAppearanceWindow"),
                        [](TribunalAppearanceWindow w) { return SetTribunalAppearanceWindow(std::move(w)); });
-        p << refProbe(QStringLiteral("TGeneralResultsForm::TribunalWindows().openNew"),
-                      []() -> auto & { return results::TGeneralResultsForm::TribunalWindows().openNew; });
-        p << refProbe(QStringLiteral("TGeneralResultsForm::TribunalWindows().openExisting"),
-                      []() -> auto & { return results::TGeneralResultsForm::TribunalWindows().openExisting; });
-        p << refProbe(QStringLiteral("TCricketResultsForm::TribunalForm"),
-                      []() -> auto & { return results::TCricketResultsForm::TribunalForm(); });
         // The uploads and imports of the main menu.
         const auto named = [](THookProbe probe, QStringList windowNames) {
             probe.windowNames = std::move(windowNames);

@@ -25,8 +25,6 @@
 #include "app/MemberWindows.h"
 #include "app/ClearanceWindows.h"
 #include "app/OrganisationWindows.h"
-#include "app/PlayerRegistrationWindows.h"
-#include "app/PlaytraceExport.h"
 #include "app/QuickEntryWindows.h"
 #include "app/ReportRunWindows.h"
 #include "app/ReportWindows.h"
@@ -74,7 +72,6 @@ const QList<InstallStep> &steps()
         {"InstallStatisticsWindows", InstallStatisticsWindows},
         {"InstallLadderDesignWindows", InstallLadderDesignWindows},
         {"InstallResultWindows", InstallResultWindows},
-        {"InstallPlayerRegistrationWindows", InstallPlayerRegistrationWindows},
         {"InstallMatchPickerWindows", InstallMatchPickerWindows},
         {"InstallMatchStatusWindows", InstallMatchStatusWindows},
         {"InstallQuickEntryWindows", InstallQuickEntryWindows},
@@ -87,7 +84,6 @@ const QList<InstallStep> &steps()
         {"InstallUploadImportCommands", InstallUploadImportCommands},
         {"InstallImportWindows", InstallImportWindows},
         {"InstallCourtwiseCommands", InstallCourtwiseCommands},
-        {"InstallPlaytraceExport", InstallPlaytraceExport},
         {"InstallTavrixCommands", InstallTavrixCommands},
         {"InstallSyncWindows", InstallSyncWindows},
         {"InstallMembershipSynchronisation", InstallMembershipSynchronisation},

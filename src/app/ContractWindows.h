@@ -2,9 +2,8 @@
 
 namespace pennant {
 
-// Installs player contracts in the program: the game payments a saved match
-// result writes (UpdateGamePayments inside the save's transaction) and the
-// contract templates window of the main menu.
+// Installs the contract templates window of the main menu (the game payments
+// a saved match result writes come with the results' outer windows).
 void InstallContractWindows();
 
 } // namespace pennant

@@ -87,6 +87,28 @@ void importMatches()
 
 } // namespace
 
+bool ImportCourtwiseMatch(int matchId, int compId)
+{
+    const gameimport::TCourtwiseSettings settings = gameimport::ReadCourtwiseSettings(conn());
+    const QString file = ui::dialogs().openFileName(QStringLiteral("Import Match From Courtwise"),
+                                                    gameimport::GameFileFolder(settings),
+                                                    gameimport::CourtwiseFileFilter);
+    if (file.isEmpty())
+        return false;
+    gameimport::RememberGameFileFolder(file);
+    try {
+        auto wait = waitWindow();
+        gameimport::ImportCourtwiseGame(conn(), StatsModule(), file, settings, gameimport::ImportCaller::MatchPicker,
+                                        matchId, compId, gameimport::ProgramImportChoices(), wait.get());
+    } catch (const EPYCException &) {
+        throw;  // the refusal of a game file's name, shown by the picker
+    } catch (const std::exception &e) {
+        ShowErrorMessage(FailureMessage(e), QStringLiteral("courtwise import"));
+        return false;
+    }
+    return true;
+}
+
 void InstallCourtwiseCommands()
 {
     // The keys the statistics exporter is driven with; without an X display

@@ -6,5 +6,9 @@
 namespace pennant {
 
 void InstallCourtwiseCommands();
+// The match picker's "Import Match From Courtwise" on its focused match (0:
+// none) of the competition: true when a game was imported. The refusal of a
+// game file's name is thrown; any other failure is shown.
+bool ImportCourtwiseMatch(int matchId, int compId);
 
 } // namespace pennant

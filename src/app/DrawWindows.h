@@ -6,5 +6,8 @@
 namespace pennant {
 
 void InstallDrawWindows();
+// The fixture templates administration on one of its views (3 the games of
+// full match entry, 4 the finals systems) at a template (0: none).
+void ShowFixturesAdministration(int viewIndex, int fixtureId);
 
 } // namespace pennant

@@ -12,7 +12,6 @@
 #include "import/forms/ImportForm.h"
 #include "organisation/forms/PostcodeForms.h"
 #include "ladders/StatsModule.h"
-#include "results/forms/PickMatchForm.h"
 
 #include <platform/dialogs/Dialogs.h>
 
@@ -37,6 +36,44 @@ ImportOuterWindows &AppImportWindows()
     return windows;
 }
 
+namespace {
+
+// A file of the match picker's focused match: once written, the user may
+// open it with its associated program.
+bool madeMatchFile(bool ok, const QString &fileNameOrError, const QString &createdAt, const char *context)
+{
+    if (!ok) {
+        ShowErrorMessage(fileNameOrError, QString::fromUtf8(context));
+        return false;
+    }
+    // The words are the customer's; the path stays as it is.
+    if (ui::dialogs().confirm(ApplyTerminology(createdAt).arg(fileNameOrError)))
+        ShellOpenDocument(fileNameOrError);
+    return false;
+}
+
+} // namespace
+
+bool MakeMatchImportFile(int matchId)
+{
+    QString file;
+    const bool ok = gameimport::ExportMatchImportFile(MaindataModule().MainFIBDatabase, matchId, file,
+                                                      Globals().ImportFolder, Globals().ExportFolder);
+    return madeMatchFile(ok, file,
+                         QStringLiteral("Match import file has been created at %1. Would you like to open the file now?"),
+                         "making import file");
+}
+
+bool MakeMatchExportFile(int matchId)
+{
+    QString file;
+    const bool ok = gameimport::ExportMatchDetailsFile(MaindataModule().MainFIBDatabase, matchId, file, false, QString(),
+                                                       Globals().ExportFolder, Globals().ExportFolder);
+    return madeMatchFile(ok, file,
+                         QStringLiteral("Match export file has been created at %1. Would you like to open the file now?"),
+                         "making export file");
+}
+
 void InstallImportWindows()
 {
     SetMemberImportWindow([] {
@@ -53,34 +90,6 @@ void InstallImportWindows()
         gameimport::TGameImporterForm form(MaindataModule().MainFIBDatabase, StatsModule(),
                                            QApplication::activeWindow());
         form.exec();
-    });
-    // The match picker's two files of the focused match: once written, the
-    // user may open the file with its associated program.
-    const auto made = [](bool ok, const QString &fileNameOrError, const QString &createdAt, const char *context) {
-        if (!ok) {
-            ShowErrorMessage(fileNameOrError, QString::fromUtf8(context));
-            return false;
-        }
-        // The words are the customer's; the path stays as it is.
-        if (ui::dialogs().confirm(ApplyTerminology(createdAt).arg(fileNameOrError)))
-            ShellOpenDocument(fileNameOrError);
-        return false;
-    };
-    results::SetMatchImportFileCommand([made](int matchId, QWidget *) {
-        QString file;
-        const bool ok = gameimport::ExportMatchImportFile(MaindataModule().MainFIBDatabase, matchId, file,
-                                                          Globals().ImportFolder, Globals().ExportFolder);
-        return made(ok, file,
-                    QStringLiteral("Match import file has been created at %1. Would you like to open the file now?"),
-                    "making import file");
-    });
-    results::SetMatchExportFileCommand([made](int matchId, QWidget *) {
-        QString file;
-        const bool ok = gameimport::ExportMatchDetailsFile(MaindataModule().MainFIBDatabase, matchId, file, false,
-                                                           QString(), Globals().ExportFolder, Globals().ExportFolder);
-        return made(ok, file,
-                    QStringLiteral("Match export file has been created at %1. Would you like to open the file now?"),
-                    "making export file");
     });
 }
 

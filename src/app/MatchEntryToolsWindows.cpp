@@ -9,10 +9,7 @@
 #include "fixtures/RoundEditorWindows.h"
 #include "fixtures/forms/FixtureRepairForms.h"
 #include "fixtures/CompetitionDialogs.h"
-#include "members/MemberServices.h"
 #include "results/forms/EditRoundForm.h"
-#include "results/forms/GeneralResultsForm.h"
-#include "results/forms/PickMatchForm.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -34,20 +31,6 @@ void InstallMatchEntryToolsWindows()
     competitions::SetCompetitionWindow(QString::fromLatin1(competitions::windows::RoundEditor), [](const QVariantList &args) {
         return fixtures::ShowAddRound({args.value(0).toInt(), args.value(1).toInt(), args.value(2, -1).toInt()});
     });
-    results::SetRoundEditorWindow([](const results::TRoundEditorCall &c) {
-        fixtures::ShowEditRound({c.compId, c.firstRound, c.firstPool, c.competitorKind, c.lastRound, c.lastPool});
-    });
-    TEditRoundForm::SetVenueAdministration([] { MainCommands().Run(QStringLiteral("VenueAdministrationClick")); });
-    TEditRoundForm::SetMatchDescriptionEditor(
-        [] { EditCodesDialog(MaindataModule().MainFIBDatabase, -20, false, false); });
-
-    // The full match entry's quick buttons and the team of a side.
-    using results::TGeneralResultsForm;
-    TGeneralResultsForm::VenueAdministration() = [] { MainCommands().Run(QStringLiteral("VenueAdministrationClick")); };
-    TGeneralResultsForm::MatchDescriptorEditor() = [] {
-        EditCodesDialog(MaindataModule().MainFIBDatabase, -20, false, false);
-    };
-    TGeneralResultsForm::TeamFormOpener() = [](int compId, int teamId) { ShowTeamAdministration(compId, teamId); };
 
     SetFixtureRepairDialog([](int compId) {
         TFixtureRepairForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());

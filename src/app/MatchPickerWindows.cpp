@@ -4,7 +4,6 @@
 #include "competitions/forms/VenueListForms.h"
 #include "core/MaindataModule.h"
 #include "fixtures/GameTexts.h"
-#include "reports/forms/ReportRoutines.h"
 #include "results/forms/PickMatchForm.h"
 #include "results/forms/RoundDescForm.h"
 
@@ -21,7 +20,6 @@ void InstallMatchPickerWindows()
         form.OpenFormWith(key.compId, key.roundNo, key.groupNo);
         form.exec();
     });
-    results::SetMatchReportPrinter([](const QString &matchIds) { PrintGameReport(-1, matchIds); });
 }
 
 } // namespace pennant

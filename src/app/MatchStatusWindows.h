@@ -1,6 +1,6 @@
 #pragma once
-// Installs the match status editor (the match picker's "Edit Match Status")
-// and clash resolution ("&Clash Resolution") into the program.
+// Installs clash resolution ("&Clash Resolution") into the program (the match
+// picker's "Edit Match Status" comes with the results' outer windows).
 
 namespace pennant {
 

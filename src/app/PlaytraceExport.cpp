@@ -2,27 +2,51 @@
 
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
+#include "core/GlobalState.h"
 #include "core/MaindataModule.h"
-#include "results/forms/PickMatchForm.h"
+#include "import/GameExportImport.h"
+#include "ladders/StatsModule.h"
+#include "shell/forms/WaitForm.h"
 #include "sync/PlaytraceGame.h"
+
+#include <platform/dialogs/Dialogs.h>
+
+#include <QApplication>
 
 namespace pennant {
 
-void InstallPlaytraceExport()
+void ExportPlaytraceMatch(int matchId)
 {
-    results::SetPlaytraceMatchExport([](int matchId) {
-        try {
-            sync::ExportPlaytraceGame(MaindataModule().MainFIBDatabase, matchId, true);
-        } catch (const EPYCException &) {
-            throw;
-        } catch (const std::exception &e) {
-            // Ends the picker's loop with the reason, as a message to read.
-            throw EPYCException(QStringLiteral("An error has occurred in making the Playtrace export file of match "
-                                               "%1. The error message was %2")
-                                    .arg(matchId)
-                                    .arg(FailureMessage(e)));
-        }
-    });
+    try {
+        sync::ExportPlaytraceGame(MaindataModule().MainFIBDatabase, matchId, true);
+    } catch (const EPYCException &) {
+        throw;
+    } catch (const std::exception &e) {
+        // Ends the picker's loop with the reason, as a message to read.
+        throw EPYCException(QStringLiteral("An error has occurred in making the Playtrace export file of match "
+                                           "%1. The error message was %2")
+                                .arg(matchId)
+                                .arg(FailureMessage(e)));
+    }
+}
+
+bool ImportPlaytraceMatch()
+{
+    const QString file = ui::dialogs().openFileName(QStringLiteral("Import Match from Playtrace"),
+                                                    Globals().ImportFolder,
+                                                    QStringLiteral("Playtrace Export Files|*.exp"));
+    if (file.isEmpty())
+        return false;
+    try {
+        TWaitForm wait(QApplication::activeWindow());
+        wait.showNow();
+        gameimport::ImportPlaytraceExportFile(MaindataModule().MainFIBDatabase, StatsModule(), file,
+                                              gameimport::ProgramImportChoices(), &wait);
+    } catch (const std::exception &e) {
+        ShowErrorMessage(FailureMessage(e), QStringLiteral("playtrace import"));
+        return false;
+    }
+    return true;
 }
 
 } // namespace pennant

@@ -1,9 +1,15 @@
 #pragma once
-// Installs the match picker's "Make a Playtrace export file": the game set-up
-// document of each selected match, with pictures, into the export folder.
+// The match picker's Playtrace commands (through the results' outer windows):
+// "Make a Playtrace export file" writes the game set-up document of a match,
+// with pictures, into the export folder; "Import Match from Playtrace" reads
+// a live-statistics export file.
 
 namespace pennant {
 
-void InstallPlaytraceExport();
+// The export of one match; a failure ends the picker's loop with its reason.
+void ExportPlaytraceMatch(int matchId);
+// The import of a file the user chooses: true when a game was imported (a
+// failure is shown).
+bool ImportPlaytraceMatch();
 
 } // namespace pennant

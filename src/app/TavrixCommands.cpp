@@ -9,8 +9,6 @@
 #include "import/TavrixRoster.h"
 #include "ladders/StatsModule.h"
 #include "reports/forms/ParamExpertForm.h"
-#include "results/MatchSave.h"
-#include "results/forms/PickMatchForm.h"
 #include "shell/forms/WaitForm.h"
 #include "sync/Tavrix3x3Files.h"
 #include "core/EPYCException.h"
@@ -30,7 +28,9 @@ db::Connection &conn()
     return MaindataModule().MainFIBDatabase;
 }
 
-bool createGameFile(int matchId, QWidget *)
+} // namespace
+
+bool MakeTavrixGameFile(int matchId)
 {
     if (matchId <= 0)
         return false;
@@ -43,7 +43,7 @@ bool createGameFile(int matchId, QWidget *)
     return false;
 }
 
-bool importGameFile(int, QWidget *)
+bool ImportTavrixGameFileOfPicker()
 {
     const QString file = ui::dialogs().openFileName(QStringLiteral("Import a Tavrix Game File"), Globals().ImportFolder,
                                                     QLatin1String(import::TavrixGameFileFilter));
@@ -57,6 +57,32 @@ bool importGameFile(int, QWidget *)
     (void)import::ImportTavrixGameFile(conn(), StatsModule(), file, confirm, Globals().ImportFolder);
     return true;
 }
+
+void ExportTavrix3x3Match(int matchId)
+{
+    try {
+        sync::ExportTavrix3x3MatchFiles(conn(), matchId);
+    } catch (const EPYCException &) {
+        throw;
+    } catch (const std::exception &e) {
+        // Ends the picker's loop with the reason, as a message to read.
+        throw EPYCException(QStringLiteral("An error has occurred in making the Tavrix 3x3 files of match %1. "
+                                           "The error message was %2")
+                                .arg(matchId)
+                                .arg(FailureMessage(e)));
+    }
+}
+
+void CheckFederationGame(int matchId, QString &errors, QString &warnings)
+{
+    try {
+        (void)import::ValidateTavrixGame(conn(), matchId, errors, warnings, import::TavrixPoints);
+    } catch (const std::exception &e) {
+        errors = QStringLiteral("The federation's checks could not be run: %1").arg(QString::fromUtf8(e.what()));
+    }
+}
+
+namespace {
 
 void importRoster()
 {
@@ -74,29 +100,7 @@ void importRoster()
 
 void InstallTavrixCommands()
 {
-    results::SetTavrixGameFileCommand(createGameFile);
-    results::SetTavrixGameImportCommand(importGameFile);
-    results::SetTavrix3x3MatchExport([](int matchId) {
-        try {
-            sync::ExportTavrix3x3MatchFiles(conn(), matchId);
-        } catch (const EPYCException &) {
-            throw;
-        } catch (const std::exception &e) {
-            // Ends the picker's loop with the reason, as a message to read.
-            throw EPYCException(QStringLiteral("An error has occurred in making the Tavrix 3x3 files of match %1. "
-                                               "The error message was %2")
-                                    .arg(matchId)
-                                    .arg(FailureMessage(e)));
-        }
-    });
     MainCommands().SetHandler(QStringLiteral("TavrixRoster1Click"), importRoster);
-    results::SetFederationGameCheck([](int matchId, QString &errors, QString &warnings) {
-        try {
-            (void)import::ValidateTavrixGame(conn(), matchId, errors, warnings, import::TavrixPoints);
-        } catch (const std::exception &e) {
-            errors = QStringLiteral("The federation's checks could not be run: %1").arg(QString::fromUtf8(e.what()));
-        }
-    });
 }
 
 } // namespace pennant

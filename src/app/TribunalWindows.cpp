@@ -5,8 +5,6 @@
 #include "members/MemberServices.h"
 #include "organisation/forms/EditTribunalForm.h"
 #include "organisation/forms/TribunalForm.h"
-#include "results/forms/CricketResultsForm.h"
-#include "results/forms/GeneralResultsForm.h"
 
 namespace pennant {
 
@@ -17,13 +15,6 @@ void InstallTribunalWindows(TPennantryMainForm &mainForm)
         return new TEditTribunalForm(MaindataModule().MainFIBDatabase, owner);
     });
     SetTribunalAppearanceWindow([](int playerId) { AddTribunalAppearance(MaindataModule().MainFIBDatabase, playerId); });
-    auto &windows = results::TGeneralResultsForm::TribunalWindows();
-    windows.openNew = [](const results::TGeneralResultsForm::TTribunalCase &c) {
-        OpenMatchTribunalCase(MaindataModule().MainFIBDatabase, c.tribunalId, c.playerId, c.teamId, c.compId,
-                              c.chargeDate, c.hearingDate, c.result, c.matchId, c.reportedOffence);
-    };
-    windows.openExisting = [](int tribunalId) { EditSendOffCase(MaindataModule().MainFIBDatabase, tribunalId); };
-    results::TCricketResultsForm::TribunalForm() = EditReportedOffence;
 }
 
 } // namespace pennant

@@ -1,7 +1,7 @@
 #pragma once
 // The tribunal windows: the tribunal list as a single window of the main
-// window, and the case window where the member list, full match entry and
-// the scorecard open a case.
+// window, and the case window where the member list opens a case (full match
+// entry and the scorecard open it through the results' outer windows).
 
 namespace pennant {
 

@@ -11,6 +11,7 @@
 
 #include <platform/db/Query.h>
 #include <platform/db/RecordChangedError.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
 
@@ -65,9 +66,9 @@ void TActiveStatsEditor::Open(int compId, int statKind)
                 const QString formula = r.value(QStringLiteral("SEASONSTATSQL")).toString();
                 if (formula.isEmpty())
                     return;
-                db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-                r.setValue(QStringLiteral("FORMULA"),
-                           StatFormulaToAbbrevs(tr, formula, SportID, StatKind, QStringLiteral("{}"), lang_));
+                r.setValue(QStringLiteral("FORMULA"), db::readOnly(conn_, [&](db::Transaction &tr) {
+                               return StatFormulaToAbbrevs(tr, formula, SportID, StatKind, QStringLiteral("{}"), lang_);
+                           }));
             },
             db::FieldType::VarChar, 1000);
     else
@@ -385,8 +386,9 @@ QString TActiveStatsEditor::FormulaText(int row) const
     const QString formula = Active.value(row, Active.fieldIndex(QStringLiteral("SEASONSTATSQL"))).toString();
     if (formula.isEmpty())
         return {};
-    db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-    return StatFormulaToAbbrevs(tr, formula, SportID, StatKind, QStringLiteral("{}"), lang_);
+    return db::readOnly(conn_, [&](db::Transaction &tr) {
+        return StatFormulaToAbbrevs(tr, formula, SportID, StatKind, QStringLiteral("{}"), lang_);
+    });
 }
 
 } // namespace pennant::results

@@ -6,6 +6,7 @@
 #include "fixtures/VenueClashes.h"
 
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 
 namespace pennant::results {
@@ -53,23 +54,23 @@ QString TClashPair::idText() const
 QList<TClashPair> ReadClashes(db::Connection &conn)
 {
     QList<TClashPair> out;
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, QStringLiteral("Select c.MatchID1,c.MatchID2,m.Match_Date,m.Match_Time,g.Abbreviation\n"
-                                   "from clashes c\n"
-                                   "left outer join matches m on c.MatchID1=m.Match_ID\n"
-                                   "left outer join grounds g on m.Ground_ID=g.Ground_ID\n"
-                                   "order by 3,2"));
-    for (q.open(); !q.eof(); q.next()) {
-        TClashPair p;
-        p.matchId1 = q.asInt(0);
-        p.matchId2 = q.asInt(1);
-        p.date = q.asDate(2);
-        p.time = q.asTime(3);
-        p.abbreviation = q.asString(4);
-        out << p;
-    }
-    tr.commit();
-    return out;
+    return db::readOnly(conn, [&](db::Transaction &tr) {
+        db::Query q(tr, QStringLiteral("Select c.MatchID1,c.MatchID2,m.Match_Date,m.Match_Time,g.Abbreviation\n"
+                                       "from clashes c\n"
+                                       "left outer join matches m on c.MatchID1=m.Match_ID\n"
+                                       "left outer join grounds g on m.Ground_ID=g.Ground_ID\n"
+                                       "order by 3,2"));
+        for (q.open(); !q.eof(); q.next()) {
+            TClashPair p;
+            p.matchId1 = q.asInt(0);
+            p.matchId2 = q.asInt(1);
+            p.date = q.asDate(2);
+            p.time = q.asTime(3);
+            p.abbreviation = q.asString(4);
+            out << p;
+        }
+        return out;
+    });
 }
 
 int CountSlotClashes(db::Connection &conn, bool special, int matchId, int groundId, const QDate &date,
@@ -79,13 +80,10 @@ int CountSlotClashes(db::Connection &conn, bool special, int matchId, int ground
     if (special) {
         // A competition without a venue level (none given, or 0) has no place
         // in the split venues: its matches are never free.
-        db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, QStringLiteral("Select Coalesce(c.VenueLevel,0) from Matches m join Comp c on "
-                                       "c.Comp_ID=m.Comp_ID where m.Match_ID=:MID"));
-        q.setParam(QStringLiteral("MID"), matchId);
-        q.open();
-        const int level = q.eof() ? 0 : q.asInt(0);
-        tr.commit();
+        const int level = db::scalarInt(conn,
+                                        QStringLiteral("Select Coalesce(c.VenueLevel,0) from Matches m join Comp c on "
+                                                       "c.Comp_ID=m.Comp_ID where m.Match_ID=?"),
+                                        {matchId});
         if (level == 0)
             return -1;
     }

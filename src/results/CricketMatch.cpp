@@ -42,10 +42,11 @@ QVariant OptionalValue(const std::optional<double> &v)
 
 bool DoCareer(db::Connection &conn)
 {
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, "Select DoCareer from IDCtrl");
-    q.open();
-    return !q.eof() && IsTrueText(q.asVariant(0));
+    return db::readOnly(conn, [&](db::Transaction &tr) {
+        db::Query q(tr, "Select DoCareer from IDCtrl");
+        q.open();
+        return !q.eof() && IsTrueText(q.asVariant(0));
+    });
 }
 
 } // namespace
@@ -94,11 +95,7 @@ QStringList StoredState(db::Transaction &tr, int matchId)
 
 bool PrepareCricketMatch(db::Connection &conn, int matchId)
 {
-    db::Transaction tr(conn);
-    db::TransactionGuard action(tr);
-    auto result = PrepareCricketMatch(tr, matchId);
-    action.commit();
-    return result;
+    return db::inAction(conn, [&](db::Transaction &tr) { return PrepareCricketMatch(tr, matchId); });
 }
 
 bool PrepareCricketMatch(db::Transaction &tr, int matchId)
@@ -156,97 +153,99 @@ TBonusSettings ReadBonusSettings(db::Transaction &tr, int compId)
 
 QList<TResultType> ReadResultTypes(db::Connection &conn, int resultTemplate)
 {
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr,
-                "Select d.result_type_id, d.name, d1.points, d1.otherteam from resulttypes d"
-                " join resultctrl d1 on d1.result_type_id=d.result_type_id"
-                " join resulttemplates d2 on d2.result_id=d1.result_id where d1.result_id=?"
-                " order by d.result_type_id");
-    q.setParams({resultTemplate});
-    QList<TResultType> types;
-    for (q.open(); !q.eof(); q.next())
-        types.append({q.asInt(0), q.asString(1), q.asVariant(2).toDouble(), q.asInt(3)});
-    return types;
+    return db::readOnly(conn, [&](db::Transaction &tr) {
+        db::Query q(tr,
+                    "Select d.result_type_id, d.name, d1.points, d1.otherteam from resulttypes d"
+                    " join resultctrl d1 on d1.result_type_id=d.result_type_id"
+                    " join resulttemplates d2 on d2.result_id=d1.result_id where d1.result_id=?"
+                    " order by d.result_type_id");
+        q.setParams({resultTemplate});
+        QList<TResultType> types;
+        for (q.open(); !q.eof(); q.next())
+            types.append({q.asInt(0), q.asString(1), q.asVariant(2).toDouble(), q.asInt(3)});
+        return types;
+    });
 }
 
 TCricketMatch ReadCricketMatch(db::Connection &conn, int matchId)
 {
     TCricketMatch m;
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr,
-                "SELECT m.*, c.Name as CompName, t1.Ladder_Name as Team1Name, t2.Ladder_Name as Team2Name,"
-                " c.AutoRebuild, s.Name as Season, t1.Club_ID as Club1, t2.Club_ID as Club2, c.ScoreStyle,"
-                " c.Result_Type_Number, c.Sport_ID, c.CompetitorType"
-                " FROM matches m join comp c on (c.Comp_ID=m.comp_ID) join teams t1 on (t1.Team_ID=m.Team_1)"
-                " join teams t2 on (t2.Team_ID=m.Team_2) left outer join codes s on (c.Season_ID=s.UniqueID)"
-                " WHERE m.Match_ID = ?");
-    q.setParams({matchId});
-    q.open();
-    if (q.eof())
-        throw EPYCException(QStringLiteral("Match %1 does not exist.").arg(matchId));
-    m.matchId = matchId;
-    m.compId = Value(q, "COMP_ID").toInt();
-    m.team1 = Value(q, "TEAM_1").toInt();
-    m.team2 = Value(q, "TEAM_2").toInt();
-    m.club1 = Value(q, "CLUB1").toInt();
-    m.club2 = Value(q, "CLUB2").toInt();
-    m.sportId = Value(q, "SPORT_ID").toInt();
-    m.compName = Value(q, "COMPNAME").toString();
-    m.team1Name = Value(q, "TEAM1NAME").toString();
-    m.team2Name = Value(q, "TEAM2NAME").toString();
-    m.season = Value(q, "SEASON").toString();
-    m.scoreStyle = Value(q, "SCORESTYLE").toString().trimmed().toUpper();
-    m.played = Value(q, "PLAYED").toString().trimmed().toUpper() == QLatin1String("T");
-    m.autoRebuild = IsTrueText(Value(q, "AUTOREBUILD"));
-    m.resultTemplate = Value(q, "RESULT_TYPE_NUMBER").toInt();
-    m.competitorKind = Value(q, "COMPETITORTYPE").toInt();
-    const QVariant winner = Value(q, "WINNER");
-    if (!winner.isNull())
-        m.winner = winner.toInt();
-    m.washout = IsTrueText(Value(q, "WASHOUT"));
-    m.card.forfeit = IsTrueText(Value(q, "FORFEIT"));
-    for (int t = 0; t < 2; ++t) {
-        const QByteArray p = "TEAM" + QByteArray::number(t + 1) + "_";
-        TSidePoints &side = m.card.side[t];
-        side.points = OptionalReal(Value(q, p + "POINTS"));
-        side.batting = Value(q, p + "BATTING_PTS").toDouble();
-        side.bowling = Value(q, p + "BOWLING_PTS").toDouble();
-        side.oversPenalties = Value(q, p + "OVERSPENALTIES").toDouble();
-        side.total = Value(q, p + "TOTAL_PTS").toDouble();
-        side.resultType = Value(q, p + "RESULT_TYPE").toInt();
-    }
-    m.openedTotal1 = m.card.side[0].total;
-    m.openedTotal2 = m.card.side[1].total;
-    for (const QString &c : CricketDetailColumns())
-        m.details.insert(c, q.asVariant(q.fieldIndexOrThrow(c)));
-    q.close();
-    m.bonus = ReadBonusSettings(tr, m.compId);
-    m.asRead = StoredState(tr, matchId);
+    return db::readOnly(conn, [&](db::Transaction &tr) {
+        db::Query q(tr,
+                    "SELECT m.*, c.Name as CompName, t1.Ladder_Name as Team1Name, t2.Ladder_Name as Team2Name,"
+                    " c.AutoRebuild, s.Name as Season, t1.Club_ID as Club1, t2.Club_ID as Club2, c.ScoreStyle,"
+                    " c.Result_Type_Number, c.Sport_ID, c.CompetitorType"
+                    " FROM matches m join comp c on (c.Comp_ID=m.comp_ID) join teams t1 on (t1.Team_ID=m.Team_1)"
+                    " join teams t2 on (t2.Team_ID=m.Team_2) left outer join codes s on (c.Season_ID=s.UniqueID)"
+                    " WHERE m.Match_ID = ?");
+        q.setParams({matchId});
+        q.open();
+        if (q.eof())
+            throw EPYCException(QStringLiteral("Match %1 does not exist.").arg(matchId));
+        m.matchId = matchId;
+        m.compId = Value(q, "COMP_ID").toInt();
+        m.team1 = Value(q, "TEAM_1").toInt();
+        m.team2 = Value(q, "TEAM_2").toInt();
+        m.club1 = Value(q, "CLUB1").toInt();
+        m.club2 = Value(q, "CLUB2").toInt();
+        m.sportId = Value(q, "SPORT_ID").toInt();
+        m.compName = Value(q, "COMPNAME").toString();
+        m.team1Name = Value(q, "TEAM1NAME").toString();
+        m.team2Name = Value(q, "TEAM2NAME").toString();
+        m.season = Value(q, "SEASON").toString();
+        m.scoreStyle = Value(q, "SCORESTYLE").toString().trimmed().toUpper();
+        m.played = Value(q, "PLAYED").toString().trimmed().toUpper() == QLatin1String("T");
+        m.autoRebuild = IsTrueText(Value(q, "AUTOREBUILD"));
+        m.resultTemplate = Value(q, "RESULT_TYPE_NUMBER").toInt();
+        m.competitorKind = Value(q, "COMPETITORTYPE").toInt();
+        const QVariant winner = Value(q, "WINNER");
+        if (!winner.isNull())
+            m.winner = winner.toInt();
+        m.washout = IsTrueText(Value(q, "WASHOUT"));
+        m.card.forfeit = IsTrueText(Value(q, "FORFEIT"));
+        for (int t = 0; t < 2; ++t) {
+            const QByteArray p = "TEAM" + QByteArray::number(t + 1) + "_";
+            TSidePoints &side = m.card.side[t];
+            side.points = OptionalReal(Value(q, p + "POINTS"));
+            side.batting = Value(q, p + "BATTING_PTS").toDouble();
+            side.bowling = Value(q, p + "BOWLING_PTS").toDouble();
+            side.oversPenalties = Value(q, p + "OVERSPENALTIES").toDouble();
+            side.total = Value(q, p + "TOTAL_PTS").toDouble();
+            side.resultType = Value(q, p + "RESULT_TYPE").toInt();
+        }
+        m.openedTotal1 = m.card.side[0].total;
+        m.openedTotal2 = m.card.side[1].total;
+        for (const QString &c : CricketDetailColumns())
+            m.details.insert(c, q.asVariant(q.fieldIndexOrThrow(c)));
+        q.close();
+        m.bonus = ReadBonusSettings(tr, m.compId);
+        m.asRead = StoredState(tr, matchId);
 
-    db::Query inn(tr,
-                  "Select Team_ID, Innings_Num, Score, Wkts, Finalisation_Code, Extras, Byes, Leg_Byes, Wides,"
-                  " No_Balls, Penalties, Overs, Minutes, Highlights from TeamInnings where Match_ID=?");
-    inn.setParams({matchId});
-    for (inn.open(); !inn.eof(); inn.next()) {
-        const int team = inn.asInt(0) == m.team1 ? 0 : inn.asInt(0) == m.team2 ? 1 : -1;
-        const int innings = inn.asInt(1);
-        if (team < 0 || innings < 1 || innings > 2)
-            continue;
-        TInningsEntry &e = m.card.innings[team][innings - 1];
-        e.score = inn.asInt(2);
-        e.wickets = inn.asInt(3);
-        e.completion = inn.asString(4).trimmed();
-        e.extras = inn.asInt(5);
-        e.byes = inn.asInt(6);
-        e.legByes = inn.asInt(7);
-        e.wides = inn.asInt(8);
-        e.noBalls = inn.asInt(9);
-        e.penalties = inn.asInt(10);
-        e.overs = inn.asDouble(11);
-        e.minutes = inn.asInt(12);
-        e.highlights = inn.asString(13);
-    }
-    return m;
+        db::Query inn(tr,
+                      "Select Team_ID, Innings_Num, Score, Wkts, Finalisation_Code, Extras, Byes, Leg_Byes, Wides,"
+                      " No_Balls, Penalties, Overs, Minutes, Highlights from TeamInnings where Match_ID=?");
+        inn.setParams({matchId});
+        for (inn.open(); !inn.eof(); inn.next()) {
+            const int team = inn.asInt(0) == m.team1 ? 0 : inn.asInt(0) == m.team2 ? 1 : -1;
+            const int innings = inn.asInt(1);
+            if (team < 0 || innings < 1 || innings > 2)
+                continue;
+            TInningsEntry &e = m.card.innings[team][innings - 1];
+            e.score = inn.asInt(2);
+            e.wickets = inn.asInt(3);
+            e.completion = inn.asString(4).trimmed();
+            e.extras = inn.asInt(5);
+            e.byes = inn.asInt(6);
+            e.legByes = inn.asInt(7);
+            e.wides = inn.asInt(8);
+            e.noBalls = inn.asInt(9);
+            e.penalties = inn.asInt(10);
+            e.overs = inn.asDouble(11);
+            e.minutes = inn.asInt(12);
+            e.highlights = inn.asString(13);
+        }
+        return m;
+    });
 }
 
 TCricketSaveResult SaveCricketMatch(db::Connection &conn, TCricketMatch &match, const TCricketSaveOptions &options,
@@ -277,6 +276,7 @@ TCricketSaveResult SaveCricketMatch(db::Transaction &tr, TCricketMatch &match, c
     QString step = QStringLiteral("updating player innings data");
     QStringList asSaved;
     try {
+        // Hand-built: the guard commits only when no caller's action holds the transaction.
         db::TransactionGuard guard(tr);
         // The match, locked for the save, must still hold what was read.
         if (db::lockRows(tr, QStringLiteral("MATCHES"), QStringLiteral("Select Match_ID from Matches where Match_ID=?"),
@@ -371,10 +371,9 @@ TCricketSaveResult SaveCricketMatch(db::Transaction &tr, TCricketMatch &match, c
             if (!conn)
                 return;
             int players = 0;
-            {
-                db::Transaction read(*conn, db::TransactionOptions::readOnlyCommitted());
+            db::readOnly(*conn, [&](db::Transaction &read) {
                 players = db::scalarInt(read, "Select count(Player_ID) from PlayerInnings where Match_ID=?", {matchId});
-            }
+            });
             // False only when cancelled; a failing member row is reported by the rebuild.
             if (players > 0)
                 (void)StatsModule().RebuildPlayerStats(sportId, compId, -1, matchId, true, false, DoCareer(*conn),
@@ -423,11 +422,7 @@ QString UndoCricketMatch(db::Transaction &tr, const TCricketMatch &match)
 
 int AddPlayersToMatch(db::Connection &conn, int matchId, int teamId, const QList<int> &playerIds)
 {
-    db::Transaction tr(conn);
-    db::TransactionGuard action(tr);
-    auto result = AddPlayersToMatch(tr, matchId, teamId, playerIds);
-    action.commit();
-    return result;
+    return db::inAction(conn, [&](db::Transaction &tr) { return AddPlayersToMatch(tr, matchId, teamId, playerIds); });
 }
 
 int AddPlayersToMatch(db::Transaction &tr, int matchId, int teamId, const QList<int> &playerIds)
@@ -463,10 +458,7 @@ int AddPlayersToMatch(db::Transaction &tr, int matchId, int teamId, const QList<
 
 void RemovePlayerFromMatch(db::Connection &conn, int matchId, int teamId, int compId, int playerId)
 {
-    db::Transaction tr(conn);
-    db::TransactionGuard action(tr);
-    RemovePlayerFromMatch(tr, matchId, teamId, compId, playerId);
-    action.commit();
+    db::inAction(conn, [&](db::Transaction &tr) { RemovePlayerFromMatch(tr, matchId, teamId, compId, playerId); });
 }
 
 void RemovePlayerFromMatch(db::Transaction &tr, int matchId, int teamId, int compId, int playerId)
@@ -484,11 +476,7 @@ void RemovePlayerFromMatch(db::Transaction &tr, int matchId, int teamId, int com
 
 int AddFirstInningsPlayers(db::Connection &conn, int matchId, int teamId)
 {
-    db::Transaction tr(conn);
-    db::TransactionGuard action(tr);
-    auto result = AddFirstInningsPlayers(tr, matchId, teamId);
-    action.commit();
-    return result;
+    return db::inAction(conn, [&](db::Transaction &tr) { return AddFirstInningsPlayers(tr, matchId, teamId); });
 }
 
 int AddFirstInningsPlayers(db::Transaction &tr, int matchId, int teamId)

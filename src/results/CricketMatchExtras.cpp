@@ -55,6 +55,7 @@ int ReportOffence(db::Connection &conn, const TReportedOffence &o,
                   const std::function<bool(db::Transaction &, int)> &tribunalForm, QString *error)
 {
     try {
+        // Hand-built: the case commits only when the tribunal window kept it.
         db::Transaction tr(conn);
         db::TransactionGuard action(tr);
         const int id = ReportOffence(tr, o, tribunalForm);

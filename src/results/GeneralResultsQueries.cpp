@@ -6,6 +6,7 @@
 #include <core/Language.h>
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 
 namespace pennant::results {
 
@@ -134,27 +135,24 @@ QString GameLogStatement()
 
 int GameActionCount(db::Connection &conn, int matchId)
 {
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, QStringLiteral("Select count(*) from GameActions where MatchID=:M"));
-    q.setParams({matchId});
-    q.open();
-    return q.asInt(0);
+    return db::scalarInt(conn, QStringLiteral("Select count(*) from GameActions where MatchID=?"), {matchId});
 }
 
 TMatchKind ReadMatchKind(db::Connection &conn, int matchId)
 {
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, QStringLiteral("Select c.Sport_ID, c.CompetitorType from Matches m join Comp c on "
-                                   "c.Comp_ID=m.Comp_ID where m.Match_ID=?"));
-    q.setParams({matchId});
-    q.open();
-    TMatchKind kind;
-    if (q.eof())
+    return db::readOnly(conn, [&](db::Transaction &tr) {
+        db::Query q(tr, QStringLiteral("Select c.Sport_ID, c.CompetitorType from Matches m join Comp c on "
+                                       "c.Comp_ID=m.Comp_ID where m.Match_ID=?"));
+        q.setParams({matchId});
+        q.open();
+        TMatchKind kind;
+        if (q.eof())
+            return kind;
+        kind.found = true;
+        kind.sport = q.asInt(0);
+        kind.competitorType = q.asInt(1);
         return kind;
-    kind.found = true;
-    kind.sport = q.asInt(0);
-    kind.competitorType = q.asInt(1);
-    return kind;
+    });
 }
 
 std::optional<QString> WriteGames(db::Transaction &tr, db::DataSet &games)

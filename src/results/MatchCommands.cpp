@@ -5,6 +5,7 @@
 #include "fixtures/FixtureQueries.h"
 
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/dialogs/Dialogs.h>
 
 namespace pennant::results {
@@ -64,14 +65,15 @@ bool ChangeMatchDuration(db::Connection &conn, int compId, db::DataSet &match)
 
 int PreviousMatchID(db::Connection &conn, int compId, int teamId, const QDate &date)
 {
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, QStringLiteral("Select Match_ID from Matches where Match_Date<:D and (Team_1=:T or Team_2=:T) and "
-                                   "Comp_ID=:C and Played='T' and Recstatus=1 order by Match_Date Desc,Match_ID Desc"));
-    q.setParam(QStringLiteral("D"), date);
-    q.setParam(QStringLiteral("T"), teamId);
-    q.setParam(QStringLiteral("C"), compId);
-    q.open();
-    return q.eof() ? 0 : q.asInt(0);
+    return db::readOnly(conn, [&](db::Transaction &tr) {
+        db::Query q(tr, QStringLiteral("Select Match_ID from Matches where Match_Date<:D and (Team_1=:T or Team_2=:T) and "
+                                       "Comp_ID=:C and Played='T' and Recstatus=1 order by Match_Date Desc,Match_ID Desc"));
+        q.setParam(QStringLiteral("D"), date);
+        q.setParam(QStringLiteral("T"), teamId);
+        q.setParam(QStringLiteral("C"), compId);
+        q.open();
+        return q.eof() ? 0 : q.asInt(0);
+    });
 }
 
 int SetsToWin(int sets)

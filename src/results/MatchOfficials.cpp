@@ -6,6 +6,7 @@
 #include "core/Rights.h"
 
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/dialogs/Hooks.h>
@@ -80,20 +81,19 @@ bool TMatchOfficials::DeleteMatchOfficial()
         return false;
     bool ok = true;
     try {
-        db::Transaction tr(conn_);
-        db::TransactionGuard guard(tr);
-        if (Officials.value(QStringLiteral("SOURCE")).toInt() == 2) {
-            db::Query q(tr, QStringLiteral("Delete from Officials where OfficialID=:ID"));
-            q.setParam(0, Officials.value(QStringLiteral("OFFICIALID")));
-            q.execute();
-        } else {
-            db::Query q(tr, QStringLiteral("Delete from MatchUmpires where MatchID=:M and UmpireStyle=:S and "
-                                           "UmpireNo=:N"));
-            q.setParams({matchId_, Officials.value(QStringLiteral("UMPIRESTYLE")),
-                         Officials.value(QStringLiteral("UMPIRENO"))});
-            q.execute();
-        }
-        guard.commit();
+        db::inAction(conn_, [&](db::Transaction &tr) {
+            if (Officials.value(QStringLiteral("SOURCE")).toInt() == 2) {
+                db::Query q(tr, QStringLiteral("Delete from Officials where OfficialID=:ID"));
+                q.setParam(0, Officials.value(QStringLiteral("OFFICIALID")));
+                q.execute();
+            } else {
+                db::Query q(tr, QStringLiteral("Delete from MatchUmpires where MatchID=:M and UmpireStyle=:S and "
+                                               "UmpireNo=:N"));
+                q.setParams({matchId_, Officials.value(QStringLiteral("UMPIRESTYLE")),
+                             Officials.value(QStringLiteral("UMPIRENO"))});
+                q.execute();
+            }
+        });
     } catch (const std::exception &e) {
         ShowErrorMessage(FailureMessage(e), QStringLiteral("deleting official"));
         ok = false;
@@ -140,28 +140,27 @@ int TMatchOfficials::AddSelectedOfficials(int side, const QList<int> &rows)
     const int team = teams_[size_t(side - 1)];
     int added = 0;
     try {
-        db::Transaction tr(conn_);
-        db::TransactionGuard guard(tr);
-        db::Query there(tr, QStringLiteral("Select count(*) from GameOfficials where MatchID=:M and PlayerID=:P and "
-                                           "TeamID=:T and OfficialPosn=:O"));
-        db::Query ins(tr, QStringLiteral("Insert into GameOfficials (MatchID,PlayerID,TeamID,OfficialPosn) values "
-                                         "(:M,:P,:T,:O)"));
-        const int p = list.fieldIndex(QStringLiteral("PLAYERID")), t = list.fieldIndex(QStringLiteral("TYPEID"));
-        for (int r : rows) {
-            if (r < 0 || r >= list.recordCount())
-                continue;
-            const QVariantList key{matchId_, list.value(r, p), team, list.value(r, t)};
-            there.setParams(key);
-            there.open();
-            const bool exists = there.asInt(0) > 0;
-            there.close();
-            if (exists)
-                continue;
-            ins.setParams(key);
-            ins.execute();
-            ++added;
-        }
-        guard.commit();
+        db::inAction(conn_, [&](db::Transaction &tr) {
+            db::Query there(tr, QStringLiteral("Select count(*) from GameOfficials where MatchID=:M and PlayerID=:P and "
+                                               "TeamID=:T and OfficialPosn=:O"));
+            db::Query ins(tr, QStringLiteral("Insert into GameOfficials (MatchID,PlayerID,TeamID,OfficialPosn) values "
+                                             "(:M,:P,:T,:O)"));
+            const int p = list.fieldIndex(QStringLiteral("PLAYERID")), t = list.fieldIndex(QStringLiteral("TYPEID"));
+            for (int r : rows) {
+                if (r < 0 || r >= list.recordCount())
+                    continue;
+                const QVariantList key{matchId_, list.value(r, p), team, list.value(r, t)};
+                there.setParams(key);
+                there.open();
+                const bool exists = there.asInt(0) > 0;
+                there.close();
+                if (exists)
+                    continue;
+                ins.setParams(key);
+                ins.execute();
+                ++added;
+            }
+        });
     } catch (const std::exception &e) {
         ShowErrorMessage(FailureMessage(e), QStringLiteral("updating team %1 official data").arg(side));
         added = -1;

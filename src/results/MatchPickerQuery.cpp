@@ -266,30 +266,23 @@ QString RoundDescriptionText(db::Transaction &tr, int compId, int roundNo, int g
 
 void EnsureUndecidedMember(db::Connection &conn)
 {
-    {
-        db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-        if (db::scalarInt(tr, QStringLiteral("Select Count(*) from Playraw where Player_ID=0"), {}) != 0)
-            return;
-    }
-    db::Transaction tr(conn);
-    db::Query q(tr, QStringLiteral("Insert into Playraw (Player_ID,First_Name,Surname) values (0,'',"
-                                   "'Undecided')"));
-    q.execute();
-    tr.commit();
+    if (db::scalarInt(conn, QStringLiteral("Select Count(*) from Playraw where Player_ID=0")) != 0)
+        return;
+    db::inAction(conn, [](db::Transaction &tr) {
+        db::exec(tr, QStringLiteral("Insert into Playraw (Player_ID,First_Name,Surname) values (0,'','Undecided')"));
+    });
 }
 
 bool SponsorVotesAfterGame(db::Connection &conn, int compId)
 {
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    return db::scalar(tr, QStringLiteral("Select SponsorVoteAfterGame from Comp c where c.Comp_ID=?"), {compId})
+    return db::scalar(conn, QStringLiteral("Select SponsorVoteAfterGame from Comp c where c.Comp_ID=?"), {compId})
                .toString()
                .trimmed() == QLatin1String("T");
 }
 
 int MatchGameCount(db::Connection &conn, int matchId)
 {
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    return db::scalarInt(tr, QStringLiteral("Select Count(MatchID) from MatchScores where MatchID=?"), {matchId});
+    return db::scalarInt(conn, QStringLiteral("Select Count(MatchID) from MatchScores where MatchID=?"), {matchId});
 }
 
 QString RoundDescSelect()

@@ -9,6 +9,7 @@
 #include "ladders/MatchLadderPoints.h"
 #include "ladders/StatsModule.h"
 #include "results/ResultBookkeeping.h"
+#include "results/ResultOuterWindows.h"
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
@@ -21,18 +22,6 @@
 namespace pennant::results {
 
 namespace {
-
-GamePaymentsUpdater &paymentsSlot()
-{
-    static GamePaymentsUpdater updater;
-    return updater;
-}
-
-FederationGameCheck &federationSlot()
-{
-    static FederationGameCheck check;
-    return check;
-}
 
 bool IsTrueText(const QVariant &v)
 {
@@ -83,32 +72,18 @@ bool IsColumnName(const QString &name)
 
 } // namespace
 
-GamePaymentsUpdater SetGamePaymentsUpdater(GamePaymentsUpdater updater)
-{
-    GamePaymentsUpdater before = std::move(paymentsSlot());
-    paymentsSlot() = std::move(updater);
-    return before;
-}
-
 void RunGamePaymentsUpdater(db::Transaction &tr, int matchId)
 {
-    if (paymentsSlot())
-        paymentsSlot()(tr, matchId);
-}
-
-FederationGameCheck SetFederationGameCheck(FederationGameCheck check)
-{
-    FederationGameCheck before = std::move(federationSlot());
-    federationSlot() = std::move(check);
-    return before;
+    if (ResultOuterWindows *outer = InstalledOuterWindows())
+        outer->updateGamePayments(tr, matchId);
 }
 
 void RunFederationGameCheck(int matchId, QString &problems1, QString &problems2)
 {
     problems1.clear();
     problems2.clear();
-    if (federationSlot())
-        federationSlot()(matchId, problems1, problems2);
+    if (ResultOuterWindows *outer = InstalledOuterWindows())
+        outer->checkFederationGame(matchId, problems1, problems2);
 }
 
 bool IsMatchTimeSet(const QVariant &matchTime)
@@ -179,7 +154,7 @@ bool &MatchResultChanged()
 TMatchSaveResult SaveMatchResult(db::Connection &conn, int matchId, const QVariantMap &columns,
                                  const std::function<void(db::Transaction &)> &writeRows)
 {
-    // A guard of its own: a save that failed is told, not thrown, and is not committed.
+    // Hand-built: a save that failed is told, not thrown, and is not committed.
     db::Transaction tr(conn);
     db::TransactionGuard guard(tr);
     TMatchSaveResult result = SaveMatchResult(tr, matchId, columns, writeRows);
@@ -243,11 +218,10 @@ TMatchSaveResult SaveMatchResult(db::Transaction &tr, int matchId, const QVarian
         db::AfterCommit(tr, [&conn, matchId] {
             int players = 0;
             bool career = false;
-            {
-                db::Transaction rt(conn, db::TransactionOptions::readOnlyCommitted());
+            db::readOnly(conn, [&](db::Transaction &rt) {
                 players = db::scalar(rt, "Select count(PlayerID) from GamePlayers where MatchID=?", {matchId}).toInt();
                 career = IsTrueText(db::scalar(rt, "Select DoCareer from IDCtrl", {}));
-            }
+            });
             // False only when cancelled; a failing member row is reported by the rebuild.
             if (players > 0)
                 (void)StatsModule().RebuildPlayerStats(-1, -1, -1, matchId, false, false, career, false, false, false);
@@ -319,10 +293,7 @@ QString UndoMatchResult(db::Connection &conn, int matchId, int competitorKind)
     // Undoing a result changes an existing match back to unplayed: the edit right.
     CheckWrite(NoArea, wkEdit);
     try {
-        db::Transaction tr(conn);
-        db::TransactionGuard guard(tr);
-        UndoMatchResult(tr, matchId, competitorKind);
-        guard.commit();
+        db::inAction(conn, [&](db::Transaction &tr) { UndoMatchResult(tr, matchId, competitorKind); });
     } catch (const db::DbError &e) {
         return ErrorMessageText(e.message(), QStringLiteral("updating game data"));
     }
@@ -332,15 +303,16 @@ QString UndoMatchResult(db::Connection &conn, int matchId, int competitorKind)
 TWashoutSettings ReadWashoutSettings(db::Connection &conn)
 {
     TWashoutSettings s;
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, "Select Washout_Result, Home_Team_Score, Away_Team_Score from IDCtrl");
-    q.open();
-    if (q.eof())
+    return db::readOnly(conn, [&](db::Transaction &tr) {
+        db::Query q(tr, "Select Washout_Result, Home_Team_Score, Away_Team_Score from IDCtrl");
+        q.open();
+        if (q.eof())
+            return s;
+        s.result = q.isNull(0) ? 2 : q.asInt(0);
+        s.homeScore = q.asVariant(1);
+        s.awayScore = q.asVariant(2);
         return s;
-    s.result = q.isNull(0) ? 2 : q.asInt(0);
-    s.homeScore = q.asVariant(1);
-    s.awayScore = q.asVariant(2);
-    return s;
+    });
 }
 
 } // namespace pennant::results

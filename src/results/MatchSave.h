@@ -24,19 +24,14 @@
 
 namespace pennant::results {
 
-// Game payments of the match's teams and players (written by the payments
-// routines of the members' accounts when they are built into the program):
-// called inside the save's transaction. None installed: nothing is written.
-using GamePaymentsUpdater = std::function<void(db::Transaction &tr, int matchId)>;
-GamePaymentsUpdater SetGamePaymentsUpdater(GamePaymentsUpdater updater);
-// Runs the installed updater in the caller's transaction (nothing when none).
+// Game payments of the match's teams and players (the program's outer
+// windows, ResultOuterWindows.h), in the caller's transaction. Without
+// installed outer windows (the save's own tests) nothing is written.
 void RunGamePaymentsUpdater(db::Transaction &tr, int matchId);
 
 // The federation game check of the federation edition (client id "0003"):
-// fills the two problem texts of the saved match. None installed: no problems.
-using FederationGameCheck = std::function<void(int matchId, QString &problems1, QString &problems2)>;
-FederationGameCheck SetFederationGameCheck(FederationGameCheck check);
-// Runs the installed check (no problems when none).
+// fills the two problem texts of the saved match; without installed outer
+// windows there are none.
 void RunFederationGameCheck(int matchId, QString &problems1, QString &problems2);
 
 // The questions asked before anything is saved, in this order.

@@ -5,6 +5,7 @@
 
 #include <platform/db/Query.h>
 #include <platform/db/RecordChangedError.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 
 #include <QLocale>
@@ -36,23 +37,23 @@ bool TMatchStatusChange::any() const
 
 TMatchStatus ReadMatchStatus(db::Connection &conn, int matchId)
 {
-    TMatchStatus status;
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    QString columns;
-    for (int i = 0; i < MatchStatusFlagCount; ++i)
-        columns += MatchStatusColumn(MatchStatusFlag(i)) + QLatin1Char(',');
-    db::Query q(tr, QStringLiteral("Select ") + columns +
-                        QStringLiteral("Team_1_Ladder_Pts,Team_2_Ladder_Pts from Matches where Match_ID=:MID"));
-    q.setParam(QStringLiteral("MID"), matchId);
-    q.open();
-    if (!q.eof()) {
+    return db::readOnly(conn, [&](db::Transaction &tr) {
+        TMatchStatus status;
+        QString columns;
         for (int i = 0; i < MatchStatusFlagCount; ++i)
-            status.flags[size_t(i)] = VarIsTrue(q.asVariant(i));
-        status.team1Points = q.asDouble(MatchStatusFlagCount);
-        status.team2Points = q.asDouble(MatchStatusFlagCount + 1);
-    }
-    tr.commit();
-    return status;
+            columns += MatchStatusColumn(MatchStatusFlag(i)) + QLatin1Char(',');
+        db::Query q(tr, QStringLiteral("Select ") + columns +
+                            QStringLiteral("Team_1_Ladder_Pts,Team_2_Ladder_Pts from Matches where Match_ID=:MID"));
+        q.setParam(QStringLiteral("MID"), matchId);
+        q.open();
+        if (!q.eof()) {
+            for (int i = 0; i < MatchStatusFlagCount; ++i)
+                status.flags[size_t(i)] = VarIsTrue(q.asVariant(i));
+            status.team1Points = q.asDouble(MatchStatusFlagCount);
+            status.team2Points = q.asDouble(MatchStatusFlagCount + 1);
+        }
+        return status;
+    });
 }
 
 double ReadLadderPoints(const QString &text)
@@ -73,10 +74,7 @@ QString LadderPointsText(double points)
 
 void UpdateMatchStatus(db::Connection &conn, const QList<int> &matchIds, const TMatchStatusChange &change)
 {
-    db::Transaction tr(conn);
-    db::TransactionGuard action(tr);
-    UpdateMatchStatus(tr, matchIds, change);
-    action.commit();
+    db::inAction(conn, [&](db::Transaction &tr) { UpdateMatchStatus(tr, matchIds, change); });
 }
 
 void UpdateMatchStatus(db::Transaction &tr, const QList<int> &matchIds, const TMatchStatusChange &change)

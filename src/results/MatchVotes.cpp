@@ -6,6 +6,7 @@
 
 #include <platform/db/Query.h>
 #include <platform/db/RecordChangedError.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
 
@@ -55,13 +56,9 @@ void TMatchVotes::Open(int matchId, int compId)
     matchId_ = matchId;
     compId_ = compId;
     VoteSystem.close();
-    {
-        db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, QStringLiteral("Select Voting_System_ID from Comp where Comp_ID=:C"));
-        q.setParam(0, compId);
-        q.open();
-        VoteSystem.setParam(QStringLiteral("VoteID"), q.eof() || q.isNull(0) ? 0 : q.asInt(0));
-    }
+    VoteSystem.setParam(QStringLiteral("VoteID"),
+                        db::scalar(conn_, QStringLiteral("Select Voting_System_ID from Comp where Comp_ID=?"), {compId})
+                            .toInt());
     VoteSystem.open();
     Refresh();
 }

@@ -6,6 +6,7 @@
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 
 #include <QStringList>
@@ -94,44 +95,46 @@ TCompetitionRules ReadCompetitionRules(db::Connection &conn, int compId)
     TCompetitionRules rules;
     if (compId < 1)
         return rules;
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, QStringLiteral("Select Min_Age, Min_Age_Date, Min_Age_Compulsory, Max_Age, Max_Age_Date,"
-                                   " Max_Age_Compulsory, Junior_Age, Junior_Date, Sex from Comp where Comp_ID=:CompID"));
-    q.setParam(QStringLiteral("CompID"), compId);
-    q.open();
-    if (q.eof())
+    return db::readOnly(conn, [&](db::Transaction &tr) {
+        db::Query q(tr, QStringLiteral("Select Min_Age, Min_Age_Date, Min_Age_Compulsory, Max_Age, Max_Age_Date,"
+                                       " Max_Age_Compulsory, Junior_Age, Junior_Date, Sex from Comp where Comp_ID=:CompID"));
+        q.setParam(QStringLiteral("CompID"), compId);
+        q.open();
+        if (q.eof())
+            return rules;
+        rules.hasCompetition = true;
+        rules.minAge = q.asInt("MIN_AGE");
+        rules.minAgeDate = dateOf(q, "MIN_AGE_DATE");
+        rules.minAgeCompulsory = q.asString("MIN_AGE_COMPULSORY");
+        rules.maxAge = q.asInt("MAX_AGE");
+        rules.maxAgeDate = dateOf(q, "MAX_AGE_DATE");
+        rules.maxAgeCompulsory = q.asString("MAX_AGE_COMPULSORY");
+        rules.juniorAge = q.asInt("JUNIOR_AGE");
+        rules.juniorDate = dateOf(q, "JUNIOR_DATE");
+        rules.sex = q.asString("SEX");
         return rules;
-    rules.hasCompetition = true;
-    rules.minAge = q.asInt("MIN_AGE");
-    rules.minAgeDate = dateOf(q, "MIN_AGE_DATE");
-    rules.minAgeCompulsory = q.asString("MIN_AGE_COMPULSORY");
-    rules.maxAge = q.asInt("MAX_AGE");
-    rules.maxAgeDate = dateOf(q, "MAX_AGE_DATE");
-    rules.maxAgeCompulsory = q.asString("MAX_AGE_COMPULSORY");
-    rules.juniorAge = q.asInt("JUNIOR_AGE");
-    rules.juniorDate = dateOf(q, "JUNIOR_DATE");
-    rules.sex = q.asString("SEX");
-    return rules;
+    });
 }
 
 TMemberFacts ReadMemberFacts(db::Connection &conn, int playerId)
 {
     TMemberFacts m;
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, QStringLiteral("Select p.First_Name, p.Surname, p.Date_of_Birth, p.Sex, d.Suspended_From,"
-                                   " d.Suspended_Until from Playraw p left outer join Playerdetails d"
-                                   " on d.Player_ID=p.Player_ID where p.Player_ID=:PlayerID"));
-    q.setParam(QStringLiteral("PlayerID"), playerId);
-    q.open();
-    if (q.eof())
+    return db::readOnly(conn, [&](db::Transaction &tr) {
+        db::Query q(tr, QStringLiteral("Select p.First_Name, p.Surname, p.Date_of_Birth, p.Sex, d.Suspended_From,"
+                                       " d.Suspended_Until from Playraw p left outer join Playerdetails d"
+                                       " on d.Player_ID=p.Player_ID where p.Player_ID=:PlayerID"));
+        q.setParam(QStringLiteral("PlayerID"), playerId);
+        q.open();
+        if (q.eof())
+            return m;
+        m.firstName = q.asString("FIRST_NAME");
+        m.surname = q.asString("SURNAME");
+        m.dateOfBirth = dateOf(q, "DATE_OF_BIRTH");
+        m.sex = q.asString("SEX");
+        m.suspendedFrom = dateOf(q, "SUSPENDED_FROM");
+        m.suspendedUntil = dateOf(q, "SUSPENDED_UNTIL");
         return m;
-    m.firstName = q.asString("FIRST_NAME");
-    m.surname = q.asString("SURNAME");
-    m.dateOfBirth = dateOf(q, "DATE_OF_BIRTH");
-    m.sex = q.asString("SEX");
-    m.suspendedFrom = dateOf(q, "SUSPENDED_FROM");
-    m.suspendedUntil = dateOf(q, "SUSPENDED_UNTIL");
-    return m;
+    });
 }
 
 QDate AgeFilterBirthDate(int age, const QDate &ageDate)
@@ -263,10 +266,7 @@ TRegistrationResult RegisterPlayer(db::Connection &conn, const TRegistrationRequ
 {
     TRegistrationResult result;
     try {
-        db::Transaction tr(conn);
-        db::TransactionGuard action(tr);
-        result = RegisterPlayer(tr, r);
-        action.commit();
+        result = db::inAction(conn, [&](db::Transaction &tr) { return RegisterPlayer(tr, r); });
     } catch (const db::DbError &e) {
         result.outcome = RegistrationOutcome::Failed;
         result.regPlayId = 0;
@@ -372,26 +372,27 @@ QString TeamRegistrationsSelect(bool oneComp)
 
 TRegistrationStart ReadRegistrationStart(db::Connection &conn, int compId, int matchId)
 {
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    const bool withMatch = matchId > 0;
-    db::Query q(tr, QStringLiteral("Select c.*") + (withMatch ? QStringLiteral(",m.Match_Date") : QString()) +
-                        QStringLiteral(" from comp c") +
-                        (withMatch ? QStringLiteral(" left outer join Matches m on m.Comp_ID=c.Comp_ID"
-                                                    " and m.Match_ID=:MatchID")
-                                   : QString()) +
-                        QStringLiteral(" where c.Comp_ID=:CompID"));
-    if (withMatch)
-        q.setParam(QStringLiteral("MatchID"), matchId);
-    q.setParam(QStringLiteral("CompID"), compId);
-    q.open();
-    TRegistrationStart start;
-    start.seasonId = q.isNull("SEASON_ID_NEW") ? -1 : q.asInt("SEASON_ID_NEW");
-    start.ageGroupId = q.asInt("AGE_GROUP") == 0 ? -1 : q.asInt("AGE_GROUP");
-    if (withMatch && !q.isNull("MATCH_DATE"))
-        start.matchDate = q.asDate("MATCH_DATE");
-    start.current = q.asInt("RECSTATUS") != 0;
-    start.sportId = q.asInt("SPORT_ID");
-    return start;
+    return db::readOnly(conn, [&](db::Transaction &tr) {
+        const bool withMatch = matchId > 0;
+        db::Query q(tr, QStringLiteral("Select c.*") + (withMatch ? QStringLiteral(",m.Match_Date") : QString()) +
+                            QStringLiteral(" from comp c") +
+                            (withMatch ? QStringLiteral(" left outer join Matches m on m.Comp_ID=c.Comp_ID"
+                                                        " and m.Match_ID=:MatchID")
+                                       : QString()) +
+                            QStringLiteral(" where c.Comp_ID=:CompID"));
+        if (withMatch)
+            q.setParam(QStringLiteral("MatchID"), matchId);
+        q.setParam(QStringLiteral("CompID"), compId);
+        q.open();
+        TRegistrationStart start;
+        start.seasonId = q.isNull("SEASON_ID_NEW") ? -1 : q.asInt("SEASON_ID_NEW");
+        start.ageGroupId = q.asInt("AGE_GROUP") == 0 ? -1 : q.asInt("AGE_GROUP");
+        if (withMatch && !q.isNull("MATCH_DATE"))
+            start.matchDate = q.asDate("MATCH_DATE");
+        start.current = q.asInt("RECSTATUS") != 0;
+        start.sportId = q.asInt("SPORT_ID");
+        return start;
+    });
 }
 
 } // namespace pennant::results

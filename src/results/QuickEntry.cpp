@@ -448,6 +448,7 @@ TQuickSaveResult RunAction(db::Transaction &tr, const QString &where, Work &&wor
     try {
         // Every quick entry action changes an existing match: the edit right.
         CheckWrite(NoArea, wkEdit);
+        // Hand-built: the failure is told in the result, and a caller's action holding Tr commits.
         db::TransactionGuard guard(tr);
         work(tr, result);
         guard.commit();
@@ -616,24 +617,26 @@ QString SidesText(const TQuickRow &row)
 QList<QDate> LoadQuickEntryDates(db::Connection &conn)
 {
     QList<QDate> dates;
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, "Select distinct m.Match_Date from Matches m Join Comp c on m.Comp_ID=c.Comp_ID and"
-                    " c.HasResults='T' and (c.CompetitorType=1 or (c.CompetitorType=2 and c.CompStyle=3))"
-                    " where m.Recstatus=1 and m.Team_1<>0 and m.Team_2<>0 order by m.Match_Date");
-    for (q.open(); !q.eof(); q.next())
-        if (!q.isNull(0) && q.asDate(0).isValid())
-            dates << q.asDate(0);
-    return dates;
+    return db::readOnly(conn, [&](db::Transaction &tr) {
+        db::Query q(tr, "Select distinct m.Match_Date from Matches m Join Comp c on m.Comp_ID=c.Comp_ID and"
+                        " c.HasResults='T' and (c.CompetitorType=1 or (c.CompetitorType=2 and c.CompStyle=3))"
+                        " where m.Recstatus=1 and m.Team_1<>0 and m.Team_2<>0 order by m.Match_Date");
+        for (q.open(); !q.eof(); q.next())
+            if (!q.isNull(0) && q.asDate(0).isValid())
+                dates << q.asDate(0);
+        return dates;
+    });
 }
 
 QList<TMatchDayCount> LoadMatchDayCounts(db::Connection &conn)
 {
     QList<TMatchDayCount> days;
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, QStringLiteral("Select * from GamesbyDay order by 1 desc"));
-    for (q.open(); !q.eof(); q.next())
-        days.append({q.asDate(0), q.asInt(1), q.asInt(2)});
-    return days;
+    return db::readOnly(conn, [&](db::Transaction &tr) {
+        db::Query q(tr, QStringLiteral("Select * from GamesbyDay order by 1 desc"));
+        for (q.open(); !q.eof(); q.next())
+            days.append({q.asDate(0), q.asInt(1), q.asInt(2)});
+        return days;
+    });
 }
 
 int QuickEntryDayToChoose(const QList<TMatchDayCount> &days, const QDate &today)
@@ -656,50 +659,54 @@ int QuickEntryDayToChoose(const QList<TMatchDayCount> &days, const QDate &today)
 QList<QPair<int, QString>> LoadQuickEntrySports(db::Connection &conn, const QDate &day)
 {
     QList<QPair<int, QString>> sports;
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, "Select distinct c.Sport_ID, s.Name from Comp c join Sports s on c.Sport_ID=s.ID where"
-                    " c.Comp_ID in (Select Comp_ID from Matches where Recstatus=1 and Match_Date=?)");
-    q.setParams({day});
-    for (q.open(); !q.eof(); q.next())
-        sports << qMakePair(q.asInt(0), q.asString(1));
-    return sports;
+    return db::readOnly(conn, [&](db::Transaction &tr) {
+        db::Query q(tr, "Select distinct c.Sport_ID, s.Name from Comp c join Sports s on c.Sport_ID=s.ID where"
+                        " c.Comp_ID in (Select Comp_ID from Matches where Recstatus=1 and Match_Date=?)");
+        q.setParams({day});
+        for (q.open(); !q.eof(); q.next())
+            sports << qMakePair(q.asInt(0), q.asString(1));
+        return sports;
+    });
 }
 
 TBowlsStyleCounts CountBowlsStyles(db::Connection &conn, const QDate &day)
 {
     TBowlsStyleCounts counts;
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    const QString sql = QStringLiteral(
-        "Select count(m.Match_ID) from Matches m join Comp c on m.Comp_ID=c.Comp_ID and c.Recstatus in (0,1)"
-        " where m.Match_Date=? and m.Recstatus=1 and c.ScoreStyle=? and c.Sport_ID=3 and c.HasResults='T'"
-        " and (c.CompetitorType=1 or (c.CompetitorType=2 and c.CompStyle=3))");
-    counts.sets = db::scalar(tr, sql, {day, QStringLiteral("S")}).toInt();
-    counts.rinks = db::scalar(tr, sql, {day, QStringLiteral("R")}).toInt();
-    return counts;
+    return db::readOnly(conn, [&](db::Transaction &tr) {
+        const QString sql = QStringLiteral(
+            "Select count(m.Match_ID) from Matches m join Comp c on m.Comp_ID=c.Comp_ID and c.Recstatus in (0,1)"
+            " where m.Match_Date=? and m.Recstatus=1 and c.ScoreStyle=? and c.Sport_ID=3 and c.HasResults='T'"
+            " and (c.CompetitorType=1 or (c.CompetitorType=2 and c.CompStyle=3))");
+        counts.sets = db::scalar(tr, sql, {day, QStringLiteral("S")}).toInt();
+        counts.rinks = db::scalar(tr, sql, {day, QStringLiteral("R")}).toInt();
+        return counts;
+    });
 }
 
 TQuickDay LoadQuickEntryDay(db::Connection &conn, const QDate &day, const TQuickContext &ctx, bool unplayedOnly)
 {
     TQuickDay d;
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    d.rows = ReadRows(tr, day, ctx, unplayedOnly, 0);
-    for (const TQuickRow &r : d.rows) {
-        if (ctx.sport == QuickSport::Football && r.facts.useSuperGoals)
-            d.superGoalsInUse = true;
-        if (ctx.sport == QuickSport::LawnBowls && ctx.bowlsType == QLatin1Char('R'))
-            d.maxRinks = std::max(d.maxRinks, r.facts.numRinks);
-    }
-    return d;
+    return db::readOnly(conn, [&](db::Transaction &tr) {
+        d.rows = ReadRows(tr, day, ctx, unplayedOnly, 0);
+        for (const TQuickRow &r : d.rows) {
+            if (ctx.sport == QuickSport::Football && r.facts.useSuperGoals)
+                d.superGoalsInUse = true;
+            if (ctx.sport == QuickSport::LawnBowls && ctx.bowlsType == QLatin1Char('R'))
+                d.maxRinks = std::max(d.maxRinks, r.facts.numRinks);
+        }
+        return d;
+    });
 }
 
 bool ReloadQuickRow(db::Connection &conn, const QDate &day, const TQuickContext &ctx, TQuickRow &row)
 {
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    const QList<TQuickRow> rows = ReadRows(tr, day, ctx, false, row.matchId);
-    if (rows.isEmpty())
-        return false;
-    row = rows.first();
-    return true;
+    return db::readOnly(conn, [&](db::Transaction &tr) {
+        const QList<TQuickRow> rows = ReadRows(tr, day, ctx, false, row.matchId);
+        if (rows.isEmpty())
+            return false;
+        row = rows.first();
+        return true;
+    });
 }
 
 TQuickSaveResult SaveMatchResult(db::Transaction &tr, const TQuickContext &ctx, const TQuickRow &row,

@@ -86,11 +86,7 @@ TBookkeepingResult CountMatchOnLadder(db::Transaction &tr, TStatsModule &stats, 
 TBookkeepingResult RunResultBookkeeping(db::Connection &conn, TStatsModule &stats, const TEntryOutcome &o,
                                         WaitProgress *progress)
 {
-    db::Transaction tr(conn);
-    db::TransactionGuard action(tr);
-    auto result = RunResultBookkeeping(tr, stats, o, progress);
-    action.commit();
-    return result;
+    return db::inAction(conn, [&](db::Transaction &tr) { return RunResultBookkeeping(tr, stats, o, progress); });
 }
 
 TBookkeepingResult RunResultBookkeeping(db::Transaction &tr, TStatsModule &stats, const TEntryOutcome &o,

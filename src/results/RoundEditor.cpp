@@ -107,24 +107,25 @@ QString TRoundEditor::CompetitorTableName(const QString &computerName)
 void TRoundEditor::prepare(int compId)
 {
     compId_ = compId;
-    db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, QStringLiteral("Select Coalesce(CompStyle,1),Coalesce(Sport_ID,0),Name,Coalesce(CompetitorType,1),"
-                                   "SinglesorDoubles,Def_Start_Time from Comp where Comp_ID=:C"));
-    q.setParam(0, compId);
-    q.open();
-    if (q.eof())
-        throw EPYCException(QStringLiteral("The competition could not be found."));
-    compStyle_ = q.asInt(0);
-    sportId_ = q.asInt(1);
-    compName_ = q.asString(2);
-    const int type = q.asInt(3);
-    const bool doubles = q.asString(4).trimmed().toUpper() == QLatin1String("D");
-    kind_ = type == 2 && !doubles ? 2 : 1;
-    playerCaptions_ = type == 2;
-    defaultStart_ = q.isNull(5) ? QTime() : q.asTime(5);
-    db::Query flag(tr, QStringLiteral("Select Home_Ground_Flag from IDCtrl"));
-    flag.open();
-    homeVenues_ = !flag.eof() && flag.asString(0).trimmed().toUpper() == QLatin1String("T");
+    db::readOnly(conn_, [&](db::Transaction &tr) {
+        db::Query q(tr, QStringLiteral("Select Coalesce(CompStyle,1),Coalesce(Sport_ID,0),Name,Coalesce(CompetitorType,1),"
+                                       "SinglesorDoubles,Def_Start_Time from Comp where Comp_ID=:C"));
+        q.setParam(0, compId);
+        q.open();
+        if (q.eof())
+            throw EPYCException(QStringLiteral("The competition could not be found."));
+        compStyle_ = q.asInt(0);
+        sportId_ = q.asInt(1);
+        compName_ = q.asString(2);
+        const int type = q.asInt(3);
+        const bool doubles = q.asString(4).trimmed().toUpper() == QLatin1String("D");
+        kind_ = type == 2 && !doubles ? 2 : 1;
+        playerCaptions_ = type == 2;
+        defaultStart_ = q.isNull(5) ? QTime() : q.asTime(5);
+        db::Query flag(tr, QStringLiteral("Select Home_Ground_Flag from IDCtrl"));
+        flag.open();
+        homeVenues_ = !flag.eof() && flag.asString(0).trimmed().toUpper() == QLatin1String("T");
+    });
     added_.clear();
     addedSeason_.clear();
     gamesAdded_ = false;
@@ -377,15 +378,16 @@ void TRoundEditor::teamChanged(int side)
                   competitorNumber(intOf(team)));
     const int id = intOf(team);
     if (side == 1 && homeVenues_ && id > 0 && kind_ == 1) {
-        db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, QStringLiteral("Select Ground_ID,Start_Pref from Teams where Team_ID=:T"));
-        q.setParam(0, id);
-        q.open();
-        if (!q.eof() && !q.isNull(0) && q.asInt(0) > 0) {
-            Rows.setValue(QStringLiteral("GROUND_ID"), q.asInt(0));
-            if (!q.isNull(1) && q.asTime(1).isValid() && q.asTime(1) != QTime(0, 0))
-                Rows.setValue(QStringLiteral("MATCH_TIME"), q.asTime(1));
-        }
+        db::readOnly(conn_, [&](db::Transaction &tr) {
+            db::Query q(tr, QStringLiteral("Select Ground_ID,Start_Pref from Teams where Team_ID=:T"));
+            q.setParam(0, id);
+            q.open();
+            if (!q.eof() && !q.isNull(0) && q.asInt(0) > 0) {
+                Rows.setValue(QStringLiteral("GROUND_ID"), q.asInt(0));
+                if (!q.isNull(1) && q.asTime(1).isValid() && q.asTime(1) != QTime(0, 0))
+                    Rows.setValue(QStringLiteral("MATCH_TIME"), q.asTime(1));
+            }
+        });
     }
     if (id < 0) {
         Rows.setValue(QStringLiteral("GROUND_ID"), QVariant());
@@ -583,13 +585,12 @@ bool TRoundEditor::Save()
     const QString what = mode_ == Mode::Adding ? QStringLiteral("updating match data")
                                                : QStringLiteral("updating fixture changes");
     try {
-        db::Transaction tr(conn_);
-        db::TransactionGuard guard(tr);
-        if (mode_ == Mode::Adding)
-            writeNewRound(tr);
-        else
-            writeEdits(tr);
-        guard.commit();
+        db::inAction(conn_, [&](db::Transaction &tr) {
+            if (mode_ == Mode::Adding)
+                writeNewRound(tr);
+            else
+                writeEdits(tr);
+        });
     } catch (const std::exception &e) {
         // Another user changed a game since it was read: nothing was saved.
         // Reload shows the games as they are now; otherwise the edits stay.
@@ -733,19 +734,23 @@ void TRoundEditor::loadStored(int matchId)
     if (added_.contains(matchId)) {
         values = added_.value(matchId);
     } else {
-        db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, RowSelect + QStringLiteral("where m.Match_ID=:ID"));
-        q.setParam(0, matchId);
-        q.open();
-        if (q.eof())
+        const bool found = db::readOnly(conn_, [&](db::Transaction &tr) {
+            db::Query q(tr, RowSelect + QStringLiteral("where m.Match_ID=:ID"));
+            q.setParam(0, matchId);
+            q.open();
+            if (q.eof())
+                return false;
+            for (int i = 0; i < q.fieldCount(); ++i)
+                values << q.asVariant(i);
+            // The game as stored now is what a save writes over from here on.
+            QVariantList read;
+            for (const QString &f : WrittenFields)
+                read << q.asVariant(f);
+            read_.insert(matchId, read);
+            return true;
+        });
+        if (!found)
             return;
-        for (int i = 0; i < q.fieldCount(); ++i)
-            values << q.asVariant(i);
-        // The game as stored now is what a save writes over from here on.
-        QVariantList read;
-        for (const QString &f : WrittenFields)
-            read << q.asVariant(f);
-        read_.insert(matchId, read);
     }
     loading_ = true;
     Rows.edit();

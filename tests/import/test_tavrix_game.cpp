@@ -5,6 +5,7 @@
 
 #include <import/TavrixGame.h>
 #include <results/MatchSave.h>
+#include "TestResultWindows.h"
 
 #include <QDir>
 #include "BuildPaths.h"
@@ -366,12 +367,10 @@ TEST_F(TavrixGameTest, AFailureMidImportChangesNothing)
     seedGame();
     const QString path = exported();
     const QStringList before = snapshot();
-    const auto previous = results::SetGamePaymentsUpdater([](db::Transaction &, int) {
-        throw std::runtime_error("payments failed");
-    });
+    results::TestResultWindows windows;
+    windows.gamePayments = [](db::Transaction &, int) { throw std::runtime_error("payments failed"); };
     script.answer(ui::Button::Yes, "already been flagged as played");
     EXPECT_EQ(import(path), 0);
-    results::SetGamePaymentsUpdater(previous);
     EXPECT_EQ(snapshot(), before);
     ASSERT_FALSE(script.asked().isEmpty());
     EXPECT_TRUE(script.asked().last().text.contains("payments failed"));

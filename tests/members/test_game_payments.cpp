@@ -1,13 +1,14 @@
 // A contracted player's game pay and its writing into the game lines.
 #include "ContractFixture.h"
 
-#include "app/ContractWindows.h"
+#include "app/ResultWindows.h"
 #include "core/EPYCException.h"
 #include "core/MaindataModule.h"
 #include "core/UserRights.h"
 #include "ladders/StatsModule.h"
 #include "members/GamePayments.h"
 #include "results/MatchSave.h"
+#include "results/ResultOuterWindows.h"
 
 using namespace pennant;
 using pennant::testing::ContractTest;
@@ -166,8 +167,7 @@ TEST_F(ContractTest, ASavedMatchResultWritesThePayInItsOwnTransaction)
     TStatsModule stats(module.MainFIBDatabase);
     UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
     exec("update MATCHES set PLAYED='F', WINNER=null where MATCH_ID=503");
-    const results::GamePaymentsUpdater before = results::SetGamePaymentsUpdater({});
-    InstallContractWindows();
+    results::ResultOuterWindows *before = results::InstallResultOuterWindows(&AppResultWindows());
     const QVariantMap won{{"TEAM_1_SCORE", 3}, {"TEAM_2_SCORE", 1}, {"WINNER", 41}, {"PLAYED", "T"}};
 
     // A save that fails after the payments keeps none of them.
@@ -183,6 +183,6 @@ TEST_F(ContractTest, ASavedMatchResultWritesThePayInItsOwnTransaction)
     EXPECT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_DOUBLE_EQ(scalar("select PAYMENT from GAMEPLAYERS where MATCHID=503 and PLAYERID=90").toDouble(), 100);
     EXPECT_TRUE(scalar("select PAYMENT from GAMEPLAYERS where MATCHID=503 and PLAYERID=91").isNull());
-    results::SetGamePaymentsUpdater(before);
+    results::InstallResultOuterWindows(before);
     UserRights().Clear();
 }

@@ -198,14 +198,15 @@ TEST_F(RoundTest, RemovingALinkedGameAsksTwiceAndHidesIt)
 TEST_F(RoundTest, AddingARoundAsksItsDateAndHidesTheGameButtons)
 {
     QString proposed, caption;
-    TEditRoundForm::SetDatePicker([&](const QString &text, const QString &title) {
+    const auto programs = TEditRoundForm::DatePicker();
+    TEditRoundForm::DatePicker() = [&](const QString &text, const QString &title) {
         proposed = text;
         caption = title;
         return QDate(2026, 4, 2);
-    });
+    };
     TEditRoundForm form(conn());
     form.OpenForCompetition(League, 3, -1);
-    TEditRoundForm::SetDatePicker({});
+    TEditRoundForm::DatePicker() = programs;
     EXPECT_EQ(proposed, roundDate(3).addDays(7).toString("dd/MM/yyyy"));
     EXPECT_EQ(caption, "Please select the Date for this round");
     EXPECT_EQ(form.windowTitle(), "Adding Round 4 to Comp 90");

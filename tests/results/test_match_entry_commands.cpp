@@ -1,6 +1,7 @@
 // The full match entry window's line-up commands and the commands of its
 // match pages, offscreen.
 #include "MatchFixture.h"
+#include "TestResultWindows.h"
 
 #include <core/EPYCException.h>
 #include <core/GlobalState.h>
@@ -36,11 +37,8 @@ protected:
     ~EntryCommandsTest() override
     {
         TGeneralResultsForm::PlayerRolesDialog() = nullptr;
-        TGeneralResultsForm::TeamFormOpener() = nullptr;
-        TGeneralResultsForm::VenueAdministration() = nullptr;
-        TGeneralResultsForm::MatchDescriptorEditor() = nullptr;
-        TGeneralResultsForm::FixtureTemplatesWindow() = nullptr;
     }
+    TestResultWindows windows;
     std::unique_ptr<TGeneralResultsForm> open(int kind = 1)
     {
         auto form = std::make_unique<TGeneralResultsForm>(conn());
@@ -171,7 +169,7 @@ TEST_F(EntryCommandsTest, RegisterInGameAddsEverySelectedPlayer)
 TEST_F(EntryCommandsTest, EditTeamDetailsNeedsTheTeamsRightAndReloadsTheRegisteredPlayers)
 {
     QList<QPair<int, int>> opened;
-    TGeneralResultsForm::TeamFormOpener() = [&](int comp, int team) {
+    windows.team = [&](int comp, int team) {
         opened << qMakePair(comp, team);
         exec("insert into PLAYRAW (PLAYER_ID, FIRST_NAME, SURNAME, RECSTATUS) values (80204, 'New', 'Player', 1)");
         exec("insert into REGPLAY (REGPLAY_ID, PLAYER_ID, TEAM_ID, COMP_ID, IS_ACTIVE, RECSTATUS) values (80204, 80204,"
@@ -395,7 +393,7 @@ TEST_F(EntryCommandsTest, LineupExportOffersItsItemsAndNamesTheSidesTeam)
 TEST_F(EntryCommandsTest, VenueButtonNeedsTheVenuesRightAndReloadsTheListEvenAfterAFailure)
 {
     int opened = 0;
-    TGeneralResultsForm::VenueAdministration() = [&] {
+    windows.venues = [&] {
         ++opened;
         exec("insert into GROUNDS (GROUND_ID, NAME, RECSTATUS) values (?, ?, 1)",
              {Venue + opened, QString("Ground %1").arg(opened)});
@@ -436,11 +434,12 @@ TEST_F(EntryCommandsTest, VenueButtonNeedsTheVenuesRightAndReloadsTheListEvenAft
 
 TEST_F(EntryCommandsTest, MatchDescriptorAndTemplateButtonsReloadTheirLists)
 {
-    TGeneralResultsForm::MatchDescriptorEditor() = [&] {
+    windows.codes = [&](int codeType) {
+        EXPECT_EQ(codeType, -20);
         exec("insert into CODES (UNIQUEID, CODETYPE, NAME, RECSTATUS) values (9901, -20, 'Grand Final', 1)");
     };
     int templatesShown = 0;
-    TGeneralResultsForm::FixtureTemplatesWindow() = [&](QWidget *) {
+    windows.fixtureTemplates = [&] {
         ++templatesShown;
         exec("insert into FIXTURES (FIXTUREID, NAME, COMPETITORNUMBER, COMPSTYLE, METHOD) values (9701, 'Fours', 4,"
              " 3, '1 1V1')");
@@ -578,7 +577,7 @@ TEST_F(RecreateTest, RecreateRebuildsTheGamesAndPlayersAsOneAction)
     ASSERT_TRUE(form->matchInfoGroup());
     EXPECT_FALSE(form->matchInfoGroup()->isHidden());
     int venueWindows = 0;
-    TGeneralResultsForm::VenueAdministration() = [&] {
+    windows.venues = [&] {
         ++venueWindows;
         exec("insert into GROUNDS (GROUND_ID, NAME, RECSTATUS) values (98, 'Court 9', 1)");
     };

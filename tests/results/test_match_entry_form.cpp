@@ -1,6 +1,7 @@
 // The full match entry window offscreen: what the opening shows by sport,
 // the save through the window, its failure, the undo, and the grids.
 #include "MatchFixture.h"
+#include "TestResultWindows.h"
 
 #include <core/GlobalState.h>
 #include <import/TavrixGame.h>
@@ -232,9 +233,10 @@ TEST_F(MatchFormTest, ASavedResultCountsOnTheLadderAtOnce)
 // points check; its problems are shown and the entry offered again.
 TEST_F(MatchFormTest, TheFederationEditionShowsThePointsCheckAfterTheSave)
 {
-    const FederationGameCheck previous = SetFederationGameCheck([this](int matchId, QString &errors, QString &warnings) {
+    TestResultWindows windows;
+    windows.federationCheck = [this](int matchId, QString &errors, QString &warnings) {
         (void)import::ValidateTavrixGame(conn(), matchId, errors, warnings, import::TavrixPoints);
-    });
+    };
     Globals().ClientID = "0003";
     {
         auto form = open();
@@ -244,7 +246,6 @@ TEST_F(MatchFormTest, TheFederationEditionShowsThePointsCheckAfterTheSave)
         EXPECT_TRUE(form->Save());
     }
     Globals().ClientID.clear();
-    SetFederationGameCheck(previous);
     EXPECT_EQ(script.pending(), 0);
     bool told = false;
     for (const auto &q : script.asked())

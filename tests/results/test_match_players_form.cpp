@@ -1,6 +1,7 @@
 // The full match entry window's players pages, lawn bowls rinks and forfeit
 // options, periods and volleyball sets, offscreen.
 #include "MatchFixture.h"
+#include "TestResultWindows.h"
 
 #include <core/GlobalState.h>
 #include <ladders/StatValues.h>
@@ -28,6 +29,7 @@ namespace {
 class PlayersFormTest : public MatchTest
 {
 protected:
+    TestResultWindows windows;
     std::unique_ptr<TGeneralResultsForm> open(int kind = 1)
     {
         auto form = std::make_unique<TGeneralResultsForm>(conn());
@@ -702,14 +704,12 @@ TEST_F(PlayersFormTest, SendOffsAndReportedOffencesBecomeTribunalCases)
     exec("insert into GAMEPLAYERS (MATCHID, PLAYERID, TEAMID) values (?, 80201, ?)", {Match, Team2});
     exec("insert into GAMEPLAYERS (MATCHID, PLAYERID, TEAMID) values (?, -999, ?)", {Match, Team2});
     exec("update IDCTRL set TRIBUNALAFTER=10");
-    QList<TGeneralResultsForm::TTribunalCase> opened;
+    QList<TTribunalCase> opened;
     QList<int> edited;
     int existing = 0;
-    auto &w = TGeneralResultsForm::TribunalWindows();
-    const TGeneralResultsForm::TTribunalWindows previous = w;
-    w.sendOffCase = [&](int, int) { return existing; };
-    w.openNew = [&](const TGeneralResultsForm::TTribunalCase &c) { opened << c; };
-    w.openExisting = [&](int id) { edited << id; };
+    windows.sendOff = [&](int, int) { return existing; };
+    windows.newCase = [&](const TTribunalCase &c) { opened << c; };
+    windows.existingCase = [&](int id) { edited << id; };
     auto form = open();
     db::DataSet &d = form->lineup(2);
     ASSERT_TRUE(d.locate("PLAYERID", -999));
@@ -742,7 +742,6 @@ TEST_F(PlayersFormTest, SendOffsAndReportedOffencesBecomeTribunalCases)
     script.answer(ui::Button::Ok);
     form->ReportOffence(2);
     EXPECT_EQ(opened.size(), 3);
-    w = previous;
 }
 
 TEST_F(PlayersFormTest, ARacquetPlayerWithoutANumberGetsTheNextOne)
@@ -806,7 +805,7 @@ TEST_F(GamesFormTest, ProblemsAreOfferedForCorrection)
 TEST_F(PlayersFormTest, TheRolesDialogsCodeListsFollowTheCodesEditor)
 {
     QList<int> edited;
-    TPlayerRolesForm::CodesEditor() = [&](int codeType) {
+    windows.codes = [&](int codeType) {
         edited << codeType;
         exec("insert into CODES (UNIQUEID, CODETYPE, NAME, SPORTID, RECSTATUS) values (?, ?, 'New', 1, 1)",
              {9700 - codeType, codeType});
@@ -816,7 +815,6 @@ TEST_F(PlayersFormTest, TheRolesDialogsCodeListsFollowTheCodesEditor)
     const int roles = form.roleList().recordCount(), positions = form.positionList().recordCount();
     form.EditCodes(-30);
     form.EditCodes(-1);
-    TPlayerRolesForm::CodesEditor() = nullptr;
     EXPECT_EQ(edited, QList<int>({-30, -1}));
     EXPECT_EQ(form.roleList().recordCount(), roles + 1);
     EXPECT_EQ(form.positionList().recordCount(), positions + 1);

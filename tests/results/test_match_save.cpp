@@ -1,5 +1,6 @@
 // Saving and undoing a result on a real database: one action each.
 #include "MatchFixture.h"
+#include "TestResultWindows.h"
 
 #include <core/EPYCException.h>
 #include <results/MatchSave.h>
@@ -167,17 +168,17 @@ TEST_F(MatchTest, WashoutSettingsComeFromTheSettingsRow)
 TEST_F(MatchTest, PaymentsRunInsideTheSave)
 {
     int calls = 0;
-    const GamePaymentsUpdater before = SetGamePaymentsUpdater([&](db::Transaction &tr, int matchId) {
+    TestResultWindows windows;
+    windows.gamePayments = [&](db::Transaction &tr, int matchId) {
         ++calls;
         db::Query q(tr, "update MATCHES set ATTENDANCE=99 where MATCH_ID=?");
         q.setParams({matchId});
         q.execute();
-    });
+    };
     breakLadderStep();
     EXPECT_FALSE(SaveMatchResult(conn(), Match, Win(Team1, 72, 50)).ok);
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(scalar("select ATTENDANCE from MATCHES where MATCH_ID=?", {Match}).isNull());
-    SetGamePaymentsUpdater(before);
 }
 
 // Undoing a saved result leaves the ladder side of the database as if the

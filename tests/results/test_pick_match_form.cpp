@@ -1,5 +1,6 @@
 // The match picker, the round description and the vote entry windows offscreen.
 #include "PickerFixture.h"
+#include "TestResultWindows.h"
 
 #include <core/EPYCException.h>
 #include <results/forms/CricketResultsForm.h>
@@ -26,6 +27,7 @@ using ui::Button;
 class PickerFormTest : public PickerTest
 {
 protected:
+    TestResultWindows windows;
     static constexpr int Cricket = 97;
 
     // A four-team cricket competition, rounds 1 and 2 of two matches each, on
@@ -394,15 +396,11 @@ TEST_F(PickerFormTest, RoundEditorGetsTheRoundsAndPoolsShown)
     } cases[] = {{false, 1, -1}, {true, 1, 2}};
     for (const Case &c : cases) {
         auto form = picker(League, 1, c.showAll);
-        // Until the editor is installed the picker says so, and stays usable.
         script.clear();
         focus(*form, {9002});
+        windows.rounds = [&](const TRoundEditorCall &call) { calls << call; };
         form->Select();
-        EXPECT_EQ(askedTexts(), QStringList{"The round editor is not available yet."});
-
-        const RoundEditorWindow before = SetRoundEditorWindow([&](const TRoundEditorCall &call) { calls << call; });
-        form->Select();
-        SetRoundEditorWindow(before);
+        EXPECT_TRUE(askedTexts().isEmpty());
         ASSERT_EQ(calls.size(), 1);
         const TRoundEditorCall call = calls.takeFirst();
         EXPECT_EQ(call.compId, League);
@@ -420,17 +418,14 @@ TEST_F(PickerFormTest, MatchStatusGetsTheFocusedMatchOrTheSelection)
     auto form = picker(League, 0, true);
     script.clear();
     focus(*form, {9002});
-    form->EditMatchStatus();
-    EXPECT_EQ(askedTexts(), QStringList{"The match status editor is not available yet."});
-
     QList<TMatchStatusCall> calls;
     bool answer = false;
-    const MatchStatusWindow before = SetMatchStatusWindow([&](const TMatchStatusCall &call) {
+    windows.matchStatus = [&](const TMatchStatusCall &call) {
         calls << call;
         if (answer)
             exec("update MATCHES set LOCKED='T' where MATCH_ID=9002");
         return answer;
-    });
+    };
     focus(*form, {9002});
     form->EditMatchStatus();
     focus(*form, {9003, 9001});
@@ -438,7 +433,7 @@ TEST_F(PickerFormTest, MatchStatusGetsTheFocusedMatchOrTheSelection)
     answer = true;
     focus(*form, {9002});
     form->EditMatchStatus();
-    SetMatchStatusWindow(before);
+    EXPECT_TRUE(askedTexts().isEmpty());
     ASSERT_EQ(calls.size(), 3);
     EXPECT_EQ(calls[0].matchId, 9002);
     EXPECT_EQ(calls[0].team1Name, "Side 903");
@@ -560,7 +555,7 @@ TEST_F(PickerFormTest, ExchangeItemsShowAsSportClientAndRowSay)
 TEST_F(PickerFormTest, PlaytraceExportWalksTheSelectionAndStopsAtAMatchWithoutVenue)
 {
     QList<int> written;
-    const PickerMatchWriter before = SetPlaytraceMatchExport([&](int id) { written << id; });
+    windows.playtraceExport = [&](int id) { written << id; };
     exec("insert into GROUNDS (GROUND_ID, VENUENAME, RECSTATUS) values (91, 'Hall', 1)");
     exec("update MATCHES set GROUND_ID=91 where COMP_ID=?", {League});
     addMatch(9005, League, 1, -1, 901, -1);   // a bye
@@ -585,15 +580,19 @@ TEST_F(PickerFormTest, PlaytraceExportWalksTheSelectionAndStopsAtAMatchWithoutVe
               "The game between Side 903 and Side 904 has no valid venue, no export file can be created until a venue "
               "is assigned");
 
-    // No: nothing written. Without the 3x3 writer: not available yet.
+    // No: nothing written. The 3x3 export walks the selection the same way.
     written.clear();
     script.clear();
     script.answer(Button::No);
     form->MakeaPlaytraceexportfile1Click();
     EXPECT_TRUE(written.isEmpty());
+    QList<int> written3x3;
+    windows.tavrix3x3Export = [&](int id) { written3x3 << id; };
+    focus(*form, {9001});
+    script.answer(Button::Yes, "Make Tavrix 3on3 export files from the 1 selected file(s)");
     form->MakeaTavrix3x3MatchExport1Click();
-    EXPECT_EQ(script.asked().last().text, "The Tavrix 3on3 export is not available yet.");
-    SetPlaytraceMatchExport(before);
+    EXPECT_EQ(written3x3, QList<int>{9001});
+    EXPECT_EQ(script.asked().last().text, "Tavrix 3on3 export completed");
 }
 
 TEST_F(PickerFormTest, ImportsNeedTheAddEditAndDeleteRights)

@@ -3,6 +3,7 @@
 #include "CricketFixture.h"
 #include "MatchFixture.h"
 #include "RegistrationFixture.h"
+#include "TestResultWindows.h"
 
 #include <fixtures/OfficialWindows.h>
 #include <results/forms/CricketResultsForm.h>
@@ -224,15 +225,14 @@ TEST_F(RegisterFormTest, FromTheScorecardASuspendedPermitHolderIsAskedForAndJoin
 TEST_F(RegisterFormTest, TheScorecardButtonOpensTheInstalledWindow)
 {
     TCricketResultsForm card(conn(), Match);
-    card.RegisterNewPlayer(2);
-    EXPECT_EQ(texts(script).last(), "This window is not available yet.");
     int asked = 0;
+    const auto before = TCricketResultsForm::RegisterPlayerOpener();
     TCricketResultsForm::RegisterPlayerOpener() = [&](TCricketResultsForm &form, int team) {
         asked = team;
         EXPECT_EQ(&form, &card);
     };
     card.RegisterNewPlayer(2);
-    TCricketResultsForm::RegisterPlayerOpener() = nullptr;
+    TCricketResultsForm::RegisterPlayerOpener() = before;
     EXPECT_EQ(asked, 2);
 }
 
@@ -252,14 +252,11 @@ TEST_F(RegisterFromEntryTest, ARegisteredPlayerJoinsTheSidesLineupWithHisSeasonR
     entry.MatchID = Match;
     entry.CompetitorKind = 1;
     entry.FormShow();
-    // Register/Add says so until the program installs the window.
-    entry.RegisterAddClick(1);
-    EXPECT_EQ(texts(script).last(), "The player registration window is not available yet.");
-
     int side = 0;
+    const auto before = TGeneralResultsForm::RegisterPlayerOpener();
     TGeneralResultsForm::RegisterPlayerOpener() = [&](TGeneralResultsForm &, int s) { side = s; };
     entry.RegisterAddClick(2);
-    TGeneralResultsForm::RegisterPlayerOpener() = nullptr;
+    TGeneralResultsForm::RegisterPlayerOpener() = before;
     EXPECT_EQ(side, 2);
 
     TRegisterPlayerForm2 f(conn());
@@ -408,12 +405,13 @@ TEST_F(ScorecardExtrasTest, ACancelledTribunalWindowLeavesNoCase)
 {
     intoMatch(Team1, {70101});
     TCricketResultsForm f(conn(), Match);
-    // Without a tribunal window nothing is kept.
+    // A tribunal window that does not keep the case leaves nothing.
+    TestResultWindows windows;
     f.ReportOffence(1, 1);
     EXPECT_EQ(count("select count(*) from TRIBUNAL"), 0);
 
     int opened = 0, rowsWhileOpen = 0;
-    TCricketResultsForm::TribunalForm() = [&](db::Transaction &tr, int id) {
+    windows.reportedOffence = [&](db::Transaction &tr, int id) {
         opened = id;
         db::Query q(tr, "select count(*) from TRIBUNAL where TRIBUNAL_ID=? and PLAYER_ID=70101 and MATCH_ID=?"
                         " and CHARGE_DATE='2024-01-06' and HEARING_DATE=current_date");
@@ -426,9 +424,8 @@ TEST_F(ScorecardExtrasTest, ACancelledTribunalWindowLeavesNoCase)
     EXPECT_GT(opened, 0);
     EXPECT_EQ(rowsWhileOpen, 1);
     EXPECT_EQ(count("select count(*) from TRIBUNAL"), 0);
-    TCricketResultsForm::TribunalForm() = [](db::Transaction &, int) { return true; };
+    windows.reportedOffence = [](db::Transaction &, int) { return true; };
     f.ReportOffence(1, 1);
-    TCricketResultsForm::TribunalForm() = nullptr;
     EXPECT_EQ(count("select count(*) from TRIBUNAL where PLAYER_ID=70101 and TEAM_ID=? and COMP_ID=?",
                     {Team1, Comp}),
               1);

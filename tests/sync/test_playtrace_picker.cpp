@@ -5,7 +5,8 @@
 #include "PickerSelection.h"
 #include "PlaytraceFixture.h"
 
-#include "app/PlaytraceExport.h"
+#include "app/ResultWindows.h"
+#include "results/ResultOuterWindows.h"
 #include "core/EPYCException.h"
 #include "core/MaindataModule.h"
 #include "core/UserRights.h"
@@ -32,12 +33,11 @@ protected:
         module.MainFIBDatabase.open(database.params());
         previousDialogs = ui::setDialogs(&script);
         UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
-        before = results::SetPlaytraceMatchExport({});
-        InstallPlaytraceExport();
+        before = results::InstallResultOuterWindows(&AppResultWindows());
     }
     ~PlaytracePickerTest() override
     {
-        results::SetPlaytraceMatchExport(before);
+        results::InstallResultOuterWindows(before);
         ui::setDialogs(previousDialogs);
         UserRights().Clear();
     }
@@ -60,7 +60,7 @@ protected:
     TStatsModule stats{module.MainFIBDatabase};
     ui::ScriptedDialogs script;
     ui::Dialogs *previousDialogs = nullptr;
-    results::PickerMatchWriter before;
+    results::ResultOuterWindows *before = nullptr;
 };
 
 TEST_F(PlaytracePickerTest, TwoSelectedMatchesGiveTwoFilesAndAMatchWithoutVenueStopsTheLoop)

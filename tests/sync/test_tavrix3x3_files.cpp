@@ -4,7 +4,8 @@
 #include "PickerSelection.h"
 #include "PlaytraceFixture.h"
 
-#include "app/TavrixCommands.h"
+#include "app/ResultWindows.h"
+#include "results/ResultOuterWindows.h"
 #include "core/EPYCException.h"
 #include "core/MaindataModule.h"
 #include "core/UserRights.h"
@@ -294,13 +295,12 @@ protected:
         module.MainFIBDatabase.open(database.params());
         previousDialogs = ui::setDialogs(&script);
         UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
-        before = results::SetTavrix3x3MatchExport({});
-        InstallTavrixCommands();
+        before = results::InstallResultOuterWindows(&AppResultWindows());
         exec("update Matches set GroupNo=-1 where Comp_ID=600");
     }
     ~Tavrix3x3PickerTest() override
     {
-        results::SetTavrix3x3MatchExport(before);
+        results::InstallResultOuterWindows(before);
         ui::setDialogs(previousDialogs);
         UserRights().Clear();
     }
@@ -310,7 +310,7 @@ protected:
     TStatsModule stats{module.MainFIBDatabase};
     ui::ScriptedDialogs script;
     ui::Dialogs *previousDialogs = nullptr;
-    results::PickerMatchWriter before;
+    results::ResultOuterWindows *before = nullptr;
 };
 
 TEST_F(Tavrix3x3PickerTest, EachSelectedMatchGivesItsFourFilesAndACourtWithoutVenueEndsTheLoop)

@@ -2,6 +2,8 @@
 #include "results/forms/PlayerCricketStatsForm.h"
 #include "results/CricketMatchExtras.h"
 #include "results/forms/MatchEntryPages.h"
+#include "results/forms/RegisterPlayerForm2.h"
+#include "results/ResultOuterWindows.h"
 #include "fixtures/OfficialWindows.h"
 #include "core/SqlHelpers.h"
 
@@ -38,8 +40,6 @@
 namespace pennant::results {
 
 namespace {
-
-const char *const kNotAvailable = "This window is not available yet.";
 
 std::optional<double> OptionalReal(const QVariant &v)
 {
@@ -770,24 +770,14 @@ void TCricketResultsForm::Undo()
 
 std::function<void(TCricketResultsForm &, int)> &TCricketResultsForm::RegisterPlayerOpener()
 {
-    static std::function<void(TCricketResultsForm &, int)> opener;
+    static std::function<void(TCricketResultsForm &, int)> opener = ShowRegisterPlayerForScorecard;
     return opener;
-}
-
-std::function<bool(db::Transaction &, int)> &TCricketResultsForm::TribunalForm()
-{
-    static std::function<bool(db::Transaction &, int)> window;
-    return window;
 }
 
 void TCricketResultsForm::RegisterNewPlayer(int team)
 {
     if (!PostPlayerInnings())
         return;
-    if (!RegisterPlayerOpener()) {
-        ui::dialogs().message(QString::fromLatin1(kNotAvailable));
-        return;
-    }
     RegisterPlayerOpener()(*this, team);
     UpdatePlayers();
 }
@@ -950,7 +940,9 @@ void TCricketResultsForm::ReportOffence(int team, int innings)
         o.chargeDate = match_.value(QStringLiteral("MATCH_DATE")).toDate();
         o.hearingDate = QDate::currentDate();
         QString error;
-        results::ReportOffence(conn_, o, TribunalForm(), &error);
+        results::ReportOffence(
+            conn_, o, [](db::Transaction &tr, int tribunalId) { return OuterWindows().editReportedOffence(tr, tribunalId); },
+            &error);
         if (!error.isEmpty())
             ui::dialogs().message(QStringLiteral("An error has occurred in recording the reported offence\n") + error,
                                   ui::Icon::Error);

@@ -73,8 +73,8 @@ public:
     bool PostPlayerInnings();
     const TCricketMatch &matchInfo() const { return info_; }
 
-    // "Register or Add New Player to team": the program's registration
-    // window for the side (installed by it); none: not available yet.
+    // "Register or Add New Player to team": the registration window for the
+    // side; the program's own unless replaced (tests).
     static std::function<void(TCricketResultsForm &form, int team)> &RegisterPlayerOpener();
     void RegisterNewPlayer(int team);
 
@@ -100,10 +100,9 @@ public:
 
     // "&Reported Offence" on a player-innings grid: a tribunal case for the
     // player of the current row, kept only when the tribunal window ends
-    // with OK. The window (installed by the program) gets the case's id and
-    // the action's transaction, in which the case is written; the action
+    // with OK. The window (the program's outer windows) gets the case's id
+    // and the action's transaction, in which the case is written; the action
     // commits once after the window kept it.
-    static std::function<bool(db::Transaction &tr, int tribunalId)> &TribunalForm();
     void ReportOffence(int team, int innings);
 
 private:

@@ -1,6 +1,7 @@
 #include "results/forms/EditRoundForm.h"
 
 #include "results/forms/CricketDatesForm.h"
+#include "results/ResultOuterWindows.h"
 
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
@@ -29,34 +30,6 @@
 namespace pennant::results {
 
 namespace {
-
-QDate pickDate(const QString &text, const QString &caption)
-{
-    return PickDate(text, caption);
-}
-
-std::function<QDate(const QString &, const QString &)> &datePicker()
-{
-    static std::function<QDate(const QString &, const QString &)> picker = pickDate;
-    return picker;
-}
-
-std::function<void()> &venueAdministration()
-{
-    static std::function<void()> command;
-    return command;
-}
-
-std::function<void()> &matchDescriptionEditor()
-{
-    static std::function<void()> command;
-    return command;
-}
-
-void notAvailable(const QString &what)
-{
-    ui::dialogs().message(QStringLiteral("%1 is not available yet.").arg(what), ui::Icon::Information);
-}
 
 // The grid's model: the team cells of a played game cannot be changed and
 // are painted in the highlight colour.
@@ -217,7 +190,7 @@ void TEditRoundForm::OpenForCompetition(int compId, int afterRound, int groupNo)
     AddGameButton->hide();
     RemoveGameButton->hide();
     const QDate proposed = editor_.ProposedRoundDate(compId, afterRound);
-    QDate date = datePicker()(proposed.toString(QStringLiteral("dd/MM/yyyy")),
+    QDate date = DatePicker()(proposed.toString(QStringLiteral("dd/MM/yyyy")),
                               QStringLiteral("Please select the Date for this round"));
     if (!date.isValid())
         date = proposed;
@@ -241,19 +214,10 @@ int TEditRoundForm::ShowForCompetition(db::Connection &conn, int compId, int aft
     return form.exec();
 }
 
-void TEditRoundForm::SetDatePicker(std::function<QDate(const QString &, const QString &)> picker)
+std::function<QDate(const QString &, const QString &)> &TEditRoundForm::DatePicker()
 {
-    datePicker() = picker ? std::move(picker) : pickDate;
-}
-
-void TEditRoundForm::SetVenueAdministration(std::function<void()> command)
-{
-    venueAdministration() = std::move(command);
-}
-
-void TEditRoundForm::SetMatchDescriptionEditor(std::function<void()> command)
-{
-    matchDescriptionEditor() = std::move(command);
+    static std::function<QDate(const QString &, const QString &)> picker = PickDate;
+    return picker;
 }
 
 void TEditRoundForm::setupColumns()
@@ -405,7 +369,7 @@ void TEditRoundForm::EditDateClick()
             return;
         }
         const QDate current = editor_.Rows.value(QStringLiteral("MATCH_DATE")).toDate();
-        const QDate chosen = datePicker()(current.isValid() ? current.toString(QStringLiteral("dd/MM/yyyy")) : QString(),
+        const QDate chosen = DatePicker()(current.isValid() ? current.toString(QStringLiteral("dd/MM/yyyy")) : QString(),
                                           QString());
         editor_.SetDate(chosen);
     });
@@ -418,17 +382,13 @@ void TEditRoundForm::ClearVenueClick()
 
 void TEditRoundForm::EditMatchDescriptionsClick()
 {
-    if (!matchDescriptionEditor())
-        return notAvailable(QStringLiteral("Editing match descriptions"));
-    matchDescriptionEditor()();
+    OuterWindows().editCodes(MatchDescriptorCodes);
     guarded([&] { editor_.RefreshMatchDescriptions(); });
 }
 
 void TEditRoundForm::EditVenuesClick()
 {
-    if (!venueAdministration())
-        return notAvailable(QStringLiteral("The venue administration"));
-    venueAdministration()();
+    OuterWindows().editVenues();
     guarded([&] { editor_.RefreshVenues(); });
 }
 

@@ -45,12 +45,9 @@ public:
     static int ShowForCompetition(db::Connection &conn, int compId, int afterRound, int groupNo);
 
     // The date picker ("Please select the Date for this round"): the chosen
-    // date for the proposed date text (dd/mm/yyyy) and caption. Empty: the
-    // program's date dialog.
-    static void SetDatePicker(std::function<QDate(const QString &dateText, const QString &caption)> picker);
-    // The main window's venue administration, and the match-description codes editor.
-    static void SetVenueAdministration(std::function<void()> command);
-    static void SetMatchDescriptionEditor(std::function<void()> command);
+    // date for the proposed date text (dd/mm/yyyy) and caption; the
+    // program's date dialog unless replaced (tests).
+    static std::function<QDate(const QString &dateText, const QString &caption)> &DatePicker();
 
     // Buttons and menu items.
     bool OKButtonClick();

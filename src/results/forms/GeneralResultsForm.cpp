@@ -19,6 +19,7 @@
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/ui/EntryTableView.h>
 
@@ -712,15 +713,14 @@ void TGeneralResultsForm::FormShow()
         const bool hasResults = IsTrue(m.value("HASRESULTS"));
         pages_->setTabVisible(TeamsPage, hasResults && (SportID != 3 || BowlsSetStyle));
         NoTotalList = NoTotalFields(SportID);
-        {
-            db::Transaction rtr(conn_, db::TransactionOptions::readOnlyCommitted());
+        db::readOnly(conn_, [&](db::Transaction &rtr) {
             QStringList fields;
             for (int i = 1; i <= 36; ++i)
                 fields << QStringLiteral("STAT%1").arg(i);
             fields << QStringLiteral("PLAYNO");
             lineupColumns_ = ReadLineupColumns(rtr, CompID, fields, NoTotalList);
             teamColumns_ = ReadTeamStatColumns(rtr, CompID, SportID, NoTotalList);
-        }
+        });
         if (CompetitorKind == 1)
             for (int side = 1; side <= 2; ++side) {
                 teamLabel_[side - 1]->setText(m.value(side == 1 ? "TEAM1NAME" : "TEAM2NAME").toString());
@@ -1016,6 +1016,7 @@ void TGeneralResultsForm::applyLineups()
 bool TGeneralResultsForm::CommitLineups()
 {
     try {
+        // Hand-built: the window's own transaction, which its data sets share.
         db::TransactionGuard action(tr_);
         applyLineups();
         action.commit();
@@ -1064,6 +1065,7 @@ bool TGeneralResultsForm::Save()
         return SaveSingleGame();
     // The games, the line-ups, their statistics and the match are one action:
     // written in the window's transaction and committed once at the end.
+    // Hand-built: the window's own transaction, which its data sets share.
     db::TransactionGuard action(tr_);
     const bool gamesModified = IndividualMatchesModified;
     if (pageVisible(IndividualPage) && IndividualMatchesModified && !UpdateMatchFromGames(false, true))

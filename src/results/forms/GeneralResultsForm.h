@@ -12,6 +12,7 @@
 #include "results/BowlsScoring.h"
 #include "results/ScoreStyles.h"
 #include "results/StatEntry.h"
+#include "results/ResultOuterWindows.h"
 
 #include <platform/db/DataSet.h>
 #include <platform/db/Transaction.h>
@@ -140,29 +141,13 @@ public:
     void setShowCalculatedFields(bool on);
     void setShowTotals(bool on);
     void UpdateLineupFooter(int side);
-    // The member window of the program (installed by it); none: nothing opens.
-    static std::function<void(int memberId)> &MemberFormOpener();
-    // "Register/Add": the program's registration window for the side
-    // (installed by it); none: not available yet.
+    // "Register/Add": the registration window for the side; the program's
+    // own unless replaced (tests).
     static std::function<void(TGeneralResultsForm &form, int side)> &RegisterPlayerOpener();
     void RegisterAddClick(int side);
 
     // Send-offs and reported offences become tribunal cases through the
-    // program's tribunal windows (installed by it).
-    struct TTribunalCase
-    {
-        int tribunalId = 0, playerId = 0, matchId = 0, compId = 0, teamId = 0;
-        QString result;              // "Send Off", empty for a reported offence
-        QDate hearingDate, chargeDate;
-        bool reportedOffence = false;
-    };
-    struct TTribunalWindows
-    {
-        std::function<int(int matchId, int playerId)> sendOffCase;   // the case id, below 1 when none
-        std::function<void(const TTribunalCase &)> openNew;
-        std::function<void(int tribunalId)> openExisting;
-    };
-    static TTribunalWindows &TribunalWindows();
+    // program's tribunal windows (results/ResultOuterWindows.h).
     void SendOff(int side);
     void ReportOffence(int side);
 
@@ -183,8 +168,7 @@ public:
     // competition before this match's date.
     void AddPreviousGamePlayers(int side);
     QPushButton *prevGameButton(int side) const { return prevGame_[side - 1]; }
-    // "Edit Team Details": the team window of the program (installed by it).
-    static std::function<void(int compId, int teamId)> &TeamFormOpener();
+    // "Edit Team Details": the team window of the program.
     void EditTeamDetails(int side);
     // "Maximise" / "Restore": the line-up alone on its page, and back.
     void MaximiseLineup(int side);
@@ -213,9 +197,6 @@ public:
     void QuickAddVenues();
     void QuickAddMatchTypes();
     void QuickEditTemplates();
-    static std::function<void()> &VenueAdministration();
-    static std::function<void()> &MatchDescriptorEditor();
-    static std::function<void(QWidget *parent)> &FixtureTemplatesWindow();
     db::DataSet &venues() { return FIBGroundQuery; }
     db::DataSet &matchTypes() { return FIBFinalsTypeQuery; }
     db::DataSet &gameTemplates() { return FIBMatchFixtureQuery; }

@@ -11,10 +11,8 @@
 
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
-#include "core/MaindataModule.h"
 #include "core/Terminology.h"
 #include "core/Rights.h"
-#include "fixtures/forms/EditFixturesForm.h"
 #include "fixtures/GameScoreStats.h"
 #include "fixtures/GameTexts.h"
 #include "fixtures/KnockoutProgression.h"
@@ -25,6 +23,7 @@
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/db/TransactionHold.h>
 #include <platform/dialogs/Dialogs.h>
 
@@ -136,27 +135,6 @@ private:
 
 // ------------------------------------------------------------------ match page commands
 
-std::function<void()> &TGeneralResultsForm::VenueAdministration()
-{
-    static std::function<void()> command;
-    return command;
-}
-
-std::function<void()> &TGeneralResultsForm::MatchDescriptorEditor()
-{
-    static std::function<void()> command;
-    return command;
-}
-
-std::function<void(QWidget *)> &TGeneralResultsForm::FixtureTemplatesWindow()
-{
-    static std::function<void(QWidget *)> window = [](QWidget *parent) {
-        TEditFixturesForm form(MaindataModule().MainFIBDatabase, parent);
-        form.exec();
-    };
-    return window;
-}
-
 void TGeneralResultsForm::buildQuickButtons()
 {
     // Beside the venue and match-type boxes of the match page and the venue
@@ -209,12 +187,8 @@ void TGeneralResultsForm::QuickAddVenues()
             }
         }
     } reload{this};  // also after a failure inside the venue administration
-    if (!VenueAdministration()) {
-        ui::dialogs().message(QStringLiteral("The venue administration is not available yet."));
-        return;
-    }
     try {
-        VenueAdministration()();
+        OuterWindows().editVenues();
     } catch (const EPYCException &e) {
         ui::dialogs().message(e.message(), ui::Icon::Error);
     } catch (const db::DbError &e) {
@@ -241,12 +215,8 @@ void TGeneralResultsForm::QuickAddMatchTypes()
             }
         }
     } reload{this};
-    if (!MatchDescriptorEditor()) {
-        ui::dialogs().message(QStringLiteral("The match descriptors are not available yet."));
-        return;
-    }
     try {
-        MatchDescriptorEditor()();
+        OuterWindows().editCodes(MatchDescriptorCodes);
     } catch (const EPYCException &e) {
         ui::dialogs().message(e.message(), ui::Icon::Error);
     } catch (const db::DbError &e) {
@@ -259,8 +229,7 @@ void TGeneralResultsForm::QuickEditTemplates()
 {
     if (!AllowedWrite(NoArea, wkAdd))
         return;
-    if (FixtureTemplatesWindow())
-        FixtureTemplatesWindow()(this);
+    OuterWindows().editFixtureTemplates();
     try {
         FIBMatchFixtureQuery.close();
         FIBMatchFixtureQuery.open();
@@ -329,12 +298,11 @@ void TGeneralResultsForm::RecreateMatch()
     }
     // The games and the players of both sides are made again as one action.
     try {
-        db::Transaction tr(conn_);
-        db::TransactionGuard guard(tr);
-        TStatsModule stats(conn_);
-        stats.RecreateTournamentMatchScores(tr, CompID, 0, MatchID, CompetitorKind);
-        stats.RecreateTournamentGamePlayers(tr, CompID, 0, MatchID, CompetitorKind);
-        guard.commit();
+        db::inAction(conn_, [&](db::Transaction &tr) {
+            TStatsModule stats(conn_);
+            stats.RecreateTournamentMatchScores(tr, CompID, 0, MatchID, CompetitorKind);
+            stats.RecreateTournamentGamePlayers(tr, CompID, 0, MatchID, CompetitorKind);
+        });
     } catch (const db::DbError &e) {
         ui::dialogs().message(QStringLiteral("An error has occurred in re-creating the match\n") + e.message(),
                               ui::Icon::Error);
@@ -600,6 +568,7 @@ bool TGeneralResultsForm::SaveGameGrid()
     {
         // Kept when the action that stores the grid commits (a guard holds tr_;
         // it rolls the action back when the commit fails).
+        // Hand-built: the window's own transaction, which its data sets share.
         db::TransactionGuard action(tr_);
         error = WriteGames(tr_, d);
         if (!error) {
@@ -690,6 +659,7 @@ bool TGeneralResultsForm::CreateGames()
     }
     try {
         // The line-ups and the games made from them are one action.
+        // Hand-built: the window's own transaction, which its data sets share.
         db::TransactionGuard action(tr_);
         applyLineups(tr_);
         CreateGamesFromTemplate(tr_, MatchID, *lines, lineups);
@@ -712,6 +682,7 @@ bool TGeneralResultsForm::UpdateMatchFromGames(bool showMessage, bool decideResu
         return true;
     // The games, the line-ups and the statistics rolled up from them are one
     // action; within a save they are part of the save's.
+    // Hand-built: the window's own transaction, which its data sets share.
     db::TransactionGuard action(tr_);
     if (!SaveGameGrid()) {
         if (IndividualMatchesProblems.isEmpty())
@@ -809,6 +780,7 @@ void TGeneralResultsForm::RemoveGames()
                                ui::Icon::Warning))
         return;
     try {
+        // Hand-built: the window's own transaction, which its data sets share.
         db::TransactionGuard action(tr_);
         DeleteMatchGames(tr_, MatchID);
         action.commit();
@@ -835,6 +807,7 @@ void TGeneralResultsForm::EditMatchPlayers(int gameNo)
         IndividualMatchesModified = false;
     try {
         // The editor of the game's players reads the line-ups: they are kept first.
+        // Hand-built: the window's own transaction, which its data sets share.
         db::TransactionGuard action(tr_);
         applyLineups(tr_);
         action.commit();
@@ -893,6 +866,7 @@ bool TGeneralResultsForm::SaveSingleGame()
 {
     // The game, the line-ups, the players' statistics and the match are one
     // action, committed once at the end.
+    // Hand-built: the window's own transaction, which its data sets share.
     db::TransactionGuard action(tr_);
     if (!SaveGameGrid()) {
         if (!IndividualMatchesProblems.isEmpty()) {

@@ -9,6 +9,7 @@
 #include "results/MatchCommands.h"
 #include "results/forms/MatchEntryPages.h"
 #include "results/forms/PlayerMatchForms.h"
+#include "results/forms/RegisterPlayerForm2.h"
 
 #include "core/ErrorBox.h"
 #include "core/DateHelpers.h"
@@ -20,6 +21,7 @@
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/dialogs/Dialogs.h>
 
 #include <QAbstractItemView>
@@ -61,38 +63,18 @@ bool IsRacquetSport(int sport)
 
 } // namespace
 
-std::function<void(int)> &TGeneralResultsForm::MemberFormOpener()
-{
-    static std::function<void(int)> opener;
-    return opener;
-}
-
 std::function<void(TGeneralResultsForm &, int)> &TGeneralResultsForm::RegisterPlayerOpener()
 {
-    static std::function<void(TGeneralResultsForm &, int)> opener;
+    static std::function<void(TGeneralResultsForm &, int)> opener = ShowRegisterPlayerForEntry;
     return opener;
 }
 
 void TGeneralResultsForm::RegisterAddClick(int side)
 {
-    if (!RegisterPlayerOpener()) {
-        ui::dialogs().message(QStringLiteral("The player registration window is not available yet."));
-        return;
-    }
     RegisterPlayerOpener()(*this, side);
     if (lineup(side).isOpen())
         OpenRegisteredPlayers(side);
 }
-
-TGeneralResultsForm::TTribunalWindows &TGeneralResultsForm::TribunalWindows()
-{
-    static TTribunalWindows windows;
-    return windows;
-}
-
-namespace {
-
-} // namespace
 
 void TGeneralResultsForm::SendOff(int side)
 {
@@ -101,11 +83,9 @@ void TGeneralResultsForm::SendOff(int side)
     db::DataSet &d = lineup(side);
     if (!d.isOpen() || d.isEmpty() || d.value("PLAYERID").toInt() == -999)
         return;
-    const TTribunalWindows &w = TribunalWindows();
-    if (!w.openNew)
-        return;
+    ResultOuterWindows &w = OuterWindows();
     const int player = d.value("PLAYERID").toInt();
-    const int existing = w.sendOffCase ? w.sendOffCase(MatchID, player) : 0;
+    const int existing = w.sendOffCase(MatchID, player);
     if (existing >= 1) {
         const ui::Button b = ui::dialogs().askYesNoCancel(
             ApplyTerminology(QStringLiteral("This player already has a recorded send off for this game, would you "
@@ -114,8 +94,7 @@ void TGeneralResultsForm::SendOff(int side)
         if (b == ui::Button::Cancel)
             return;
         if (b == ui::Button::Yes) {
-            if (w.openExisting)
-                w.openExisting(existing);
+            w.editTribunalCase(existing);
             return;
         }
     }
@@ -128,7 +107,7 @@ void TGeneralResultsForm::SendOff(int side)
     c.result = QStringLiteral("Send Off");
     c.chargeDate = FIBMatchesQuery.value("MATCH_DATE").toDate();
     c.hearingDate = c.chargeDate.addDays(NextTableID(QStringLiteral("TribunalAfter"), false).toInt());
-    w.openNew(c);
+    w.openTribunalCase(c);
 }
 
 void TGeneralResultsForm::ReportOffence(int side)
@@ -140,9 +119,6 @@ void TGeneralResultsForm::ReportOffence(int side)
     db::DataSet &d = lineup(side);
     if (!d.isOpen() || d.isEmpty() || d.value("PLAYERID").toInt() == -999)
         return;
-    const TTribunalWindows &w = TribunalWindows();
-    if (!w.openNew)
-        return;
     TTribunalCase c;
     c.tribunalId = NextTableID(QStringLiteral("Tribunal"), true).toInt();
     c.playerId = d.value("PLAYERID").toInt();
@@ -152,7 +128,7 @@ void TGeneralResultsForm::ReportOffence(int side)
     c.chargeDate = FIBMatchesQuery.value("MATCH_DATE").toDate();
     c.hearingDate = c.chargeDate.addDays(NextTableID(QStringLiteral("TribunalAfter"), false).toInt());
     c.reportedOffence = true;
-    w.openNew(c);
+    OuterWindows().openTribunalCase(c);
 }
 
 void TGeneralResultsForm::buildPlayerPages()
@@ -344,10 +320,8 @@ void TGeneralResultsForm::appendLineupRow(int side, int playerId, const QString 
         for (int code : {playPos, status}) {
             if (code == 0)
                 continue;
-            db::Transaction tr(conn_);
             try {
-                AddPlayerRole(tr, MatchID, team, playerId, code);
-                tr.commit();
+                db::inAction(conn_, [&](db::Transaction &tr) { AddPlayerRole(tr, MatchID, team, playerId, code); });
             } catch (const db::DbError &e) {
                 ui::dialogs().message(QStringLiteral("An error has occurred in updating player roles\n") + e.message(),
                                       ui::Icon::Error);
@@ -442,10 +416,8 @@ void TGeneralResultsForm::DeregisterFromCompetition(int side)
     if (ui::dialogs().askYesNoCancel(QStringLiteral("Are you sure you wish to flag this player as inactive in the "
                                                     "team's registered player list?")) != ui::Button::Yes)
         return;
-    db::Transaction tr(conn_);
     try {
-        DeactivateRegistration(tr, regId);
-        tr.commit();
+        db::inAction(conn_, [&](db::Transaction &tr) { DeactivateRegistration(tr, regId); });
     } catch (const db::DbError &e) {
         ui::dialogs().message(QStringLiteral("An error has occurred in updating player data\n") + e.message(),
                               ui::Icon::Error);
@@ -459,12 +431,12 @@ void TGeneralResultsForm::EditPlayerDetails(int side)
     db::DataSet &reg = registeredPlayers(side);
     if (!AllowedWrite(NoArea, wkEdit))
         return;
-    if (!reg.isOpen() || reg.isEmpty() || !MemberFormOpener())
+    if (!reg.isOpen() || reg.isEmpty())
         return;
     const int row = regGrid_[side - 1]->currentIndex().isValid() ? regGrid_[side - 1]->currentIndex().row()
                                                                  : reg.recNo() - 1;
     const int player = reg.value(row, reg.fieldIndex(QStringLiteral("PLAYER_ID"))).toInt();
-    MemberFormOpener()(player);
+    OuterWindows().showMember(player);
     OpenRegisteredPlayers(side);
     reg.locate(QStringLiteral("PLAYER_ID"), player);
 }
@@ -501,10 +473,8 @@ void TGeneralResultsForm::RemoveFromGame(int side)
     seasonFlags_.remove(qMakePair(side == 1 ? Team1ID : Team2ID, player));
     if (racquet) {
         // The games are kept at once.
-        db::Transaction tr(conn_);
         try {
-            RemovePlayerFromGames(tr, MatchID, player, side);
-            tr.commit();
+            db::inAction(conn_, [&](db::Transaction &tr) { RemovePlayerFromGames(tr, MatchID, player, side); });
         } catch (const db::DbError &e) {
             ui::dialogs().message(QStringLiteral("An error has occurred in updating game data\n") + e.message(),
                                   ui::Icon::Error);
@@ -601,8 +571,8 @@ std::unique_ptr<QMenu> TGeneralResultsForm::LineupMenu(int side)
     menu->addAction(QStringLiteral("Reported &Offence"), this, [this, side] { ReportOffence(side); });
     menu->addAction(QStringLiteral("Edit Member Details"), this, [this, side] {
         db::DataSet &d = lineup(side);
-        if (d.isOpen() && !d.isEmpty() && d.value("PLAYERID").toInt() != -999 && MemberFormOpener())
-            MemberFormOpener()(d.value("PLAYERID").toInt());
+        if (d.isOpen() && !d.isEmpty() && d.value("PLAYERID").toInt() != -999)
+            OuterWindows().showMember(d.value("PLAYERID").toInt());
     });
     menu->addAction(QStringLiteral("Add/Edit Player Roles"), this, [this, side] { EditLineupPlayerRoles(side); });
     QAction *calc = menu->addAction(QStringLiteral("Show Calculated Fields"), this,
@@ -635,12 +605,6 @@ std::function<bool(QWidget *, int, int, int, int)> &TGeneralResultsForm::PlayerR
 {
     static std::function<bool(QWidget *, int, int, int, int)> dialog;
     return dialog;
-}
-
-std::function<void(int, int)> &TGeneralResultsForm::TeamFormOpener()
-{
-    static std::function<void(int, int)> opener;
-    return opener;
 }
 
 void TGeneralResultsForm::RegisterInGame(int side)
@@ -713,11 +677,7 @@ void TGeneralResultsForm::EditTeamDetails(int side)
 {
     if (!AllowedWrite(raTeams, wkNone))
         return;
-    if (!TeamFormOpener()) {
-        ui::dialogs().message(QStringLiteral("The team window is not available yet."));
-        return;
-    }
-    TeamFormOpener()(CompID, side == 1 ? FIBMatchesQuery.value("TEAM_1").toInt() : FIBMatchesQuery.value("TEAM_2").toInt());
+    OuterWindows().showTeam(CompID, side == 1 ? FIBMatchesQuery.value("TEAM_1").toInt() : FIBMatchesQuery.value("TEAM_2").toInt());
     OpenRegisteredPlayers(side);
 }
 

@@ -2,6 +2,7 @@
 
 #include "results/GeneralResultsQueries.h"
 #include "results/MatchCommands.h"
+#include "results/ResultOuterWindows.h"
 #include "results/forms/GeneralResultsForm.h"
 
 #include "core/EPYCException.h"
@@ -34,23 +35,6 @@ namespace {
 
 // A command shows its refusal as a warning, any other failure in an error box.
 const CommandFailures Failures{.shows = CommandShows::Everything, .refusalIcon = ui::Icon::Warning};
-
-std::function<void(int)> &addOfficialWindow()
-{
-    static std::function<void(int)> w;
-    return w;
-}
-
-std::function<void(int, int)> &registerWindow()
-{
-    static std::function<void(int, int)> w;
-    return w;
-}
-
-void notAvailable(const QString &what)
-{
-    ui::dialogs().message(QStringLiteral("%1 is not available yet.").arg(what), ui::Icon::Information);
-}
 
 } // namespace
 
@@ -240,12 +224,6 @@ TMatchOfficialsPage::~TMatchOfficialsPage()
     Grid->setModel(nullptr);
 }
 
-std::function<void(int)> TMatchOfficialsPage::SetAddOfficialWindow(std::function<void(int)> window)
-{
-    std::swap(addOfficialWindow(), window);
-    return window;
-}
-
 void TMatchOfficialsPage::Enter(int matchId, int compId)
 {
     matchId_ = matchId;
@@ -258,9 +236,7 @@ void TMatchOfficialsPage::AddClick()
 {
     RunCommand(Failures, [this] {
         CheckWrite(NoArea, wkAdd);
-        if (!addOfficialWindow())
-            return notAvailable(QStringLiteral("Adding an official to the match"));
-        addOfficialWindow()(matchId_);
+        OuterWindows().addMatchOfficial(matchId_);
         officials_.RefreshMatchOfficials();
     });
 }
@@ -328,12 +304,6 @@ TTeamOfficialsPage::~TTeamOfficialsPage()
     }
 }
 
-std::function<void(int, int)> TTeamOfficialsPage::SetRegisterWindow(std::function<void(int, int)> window)
-{
-    std::swap(registerWindow(), window);
-    return window;
-}
-
 void TTeamOfficialsPage::OpenTeamOfficials(int matchId, int compId, int team1, int team2)
 {
     matchId_ = matchId;
@@ -355,9 +325,7 @@ void TTeamOfficialsPage::RegisterClick(int side)
 {
     RunCommand(Failures, [&] {
         CheckWrite(raTeams);
-        if (!registerWindow())
-            return notAvailable(QStringLiteral("The team window"));
-        registerWindow()(compId_, teams_[side - 1]);
+        OuterWindows().showTeamOfficials(compId_, teams_[side - 1]);
         db::DataSet &list = officials_.teamOfficialList(side);
         list.close();
         list.open();

@@ -91,10 +91,9 @@ public:
     void EditClick();
     void DeleteClick();
 
-    // The official-of-an-entity window on the match (entity 6); installing
-    // returns the window installed before. Edit opens the match-official
-    // allocation of the match (fixtures/OfficialWindows.h).
-    static std::function<void(int matchId)> SetAddOfficialWindow(std::function<void(int matchId)> window);
+    // Add opens the official-of-an-entity window on the match (the program's
+    // outer windows); Edit opens the match-official allocation of the match
+    // (fixtures/OfficialWindows.h).
 
     TMatchOfficials &officials() { return officials_; }
     ui::DataSetModel *model() const { return model_; }
@@ -117,9 +116,8 @@ public:
     void OpenTeamOfficials(int matchId, int compId, int team1, int team2);
     void AddSelectedClick(int side);
     void RegisterClick(int side);
-    // The team window of the competition and team, on its officials page;
-    // installing returns the window installed before.
-    static std::function<void(int compId, int teamId)> SetRegisterWindow(std::function<void(int compId, int teamId)> window);
+    // Register opens the team window of the competition and team on its
+    // officials page (the program's outer windows).
 
     TMatchOfficials &officials() { return officials_; }
     QTableView *InMatchGrid[2] = {nullptr, nullptr};

@@ -9,7 +9,6 @@
 
 #include "competitions/CourtwiseExport.h"
 #include "core/EPYCException.h"
-#include "import/CourtwiseImport.h"
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
@@ -21,6 +20,7 @@
 #include "shell/forms/ExportGrid.h"
 #include "shell/forms/WaitForm.h"
 
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/ui/DataSetModel.h>
@@ -52,52 +52,10 @@ namespace {
 const QString kLayoutKey = QStringLiteral("Software\\Kestrelby\\Pennantry\\v7\\PickMatchFormGrid");
 const QString kLayoutName = QStringLiteral("Pick Match Grid Layout");
 
-RoundEditorWindow &roundEditorSlot()
-{
-    static RoundEditorWindow slot;
-    return slot;
-}
-
-MatchReportPrinter &reportSlot()
-{
-    static MatchReportPrinter slot;
-    return slot;
-}
-
-MatchStatusWindow &statusSlot()
-{
-    static MatchStatusWindow slot;
-    return slot;
-}
-
-PickerMatchWriter &playtraceSlot()
-{
-    static PickerMatchWriter slot;
-    return slot;
-}
-
-PickerMatchWriter &tavrix3x3Slot()
-{
-    static PickerMatchWriter slot;
-    return slot;
-}
-
-PickerMatchCommand &commandSlot(int which)
-{
-    static PickerMatchCommand commands[4];
-    return commands[which];
-}
-enum { TavrixGameFile, TavrixGameImport, MatchImportFile, MatchExportFile };
-
 // An import of a match adds, changes and deletes rows.
 void checkImportRights()
 {
     CheckWrite(NoArea, wkAll, ImportRefusalText());
-}
-
-void notAvailable(const QString &what)
-{
-    ui::dialogs().message(QStringLiteral("The %1 is not available yet.").arg(what));
 }
 
 // The match list: the side whose id is the row's winner is drawn bold.
@@ -170,51 +128,6 @@ private:
 const CommandFailures Failures{.shows = CommandShows::Everything};
 
 } // namespace
-
-RoundEditorWindow SetRoundEditorWindow(RoundEditorWindow window)
-{
-    return std::exchange(roundEditorSlot(), std::move(window));
-}
-
-MatchReportPrinter SetMatchReportPrinter(MatchReportPrinter printer)
-{
-    return std::exchange(reportSlot(), std::move(printer));
-}
-
-MatchStatusWindow SetMatchStatusWindow(MatchStatusWindow window)
-{
-    return std::exchange(statusSlot(), std::move(window));
-}
-
-PickerMatchWriter SetPlaytraceMatchExport(PickerMatchWriter writer)
-{
-    return std::exchange(playtraceSlot(), std::move(writer));
-}
-
-PickerMatchWriter SetTavrix3x3MatchExport(PickerMatchWriter writer)
-{
-    return std::exchange(tavrix3x3Slot(), std::move(writer));
-}
-
-PickerMatchCommand SetTavrixGameFileCommand(PickerMatchCommand command)
-{
-    return std::exchange(commandSlot(TavrixGameFile), std::move(command));
-}
-
-PickerMatchCommand SetTavrixGameImportCommand(PickerMatchCommand command)
-{
-    return std::exchange(commandSlot(TavrixGameImport), std::move(command));
-}
-
-PickerMatchCommand SetMatchImportFileCommand(PickerMatchCommand command)
-{
-    return std::exchange(commandSlot(MatchImportFile), std::move(command));
-}
-
-PickerMatchCommand SetMatchExportFileCommand(PickerMatchCommand command)
-{
-    return std::exchange(commandSlot(MatchExportFile), std::move(command));
-}
 
 TPickMatchForm::TPickMatchForm(db::Connection &connection, QWidget *parent)
     : ui::Form(parent), FIBMatchQuery(connection, db::TransactionOptions::readOnlyCommitted()), conn_(connection)
@@ -401,8 +314,7 @@ void TPickMatchForm::FormShow()
 
 void TPickMatchForm::reopenComp()
 {
-    db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-    comp_ = ReadPickerComp(tr, CompID);
+    comp_ = db::readOnly(conn_, [&](db::Transaction &tr) { return ReadPickerComp(tr, CompID); });
 }
 
 void TPickMatchForm::setupColumns()
@@ -436,10 +348,7 @@ void TPickMatchForm::SetUp()
     poolCaption_->setVisible(poolsShown);
     groupLabel_->setVisible(poolsShown);
     PickerView first = PickerView::Initial;
-    {
-        db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-        first = FirstPickerView(tr, comp_, Tag);
-    }
+    first = db::readOnly(conn_, [&](db::Transaction &tr) { return FirstPickerView(tr, comp_, Tag); });
     SetView(first);
 }
 
@@ -458,10 +367,8 @@ int TPickMatchForm::radioValue() const
 
 void TPickMatchForm::SetView(PickerView view)
 {
-    {
-        db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-        view_ = ComputePickerView(tr, comp_, view, Tag, PresetRound);
-    }
+    view_ = db::readOnly(conn_,
+                         [&](db::Transaction &tr) { return ComputePickerView(tr, comp_, view, Tag, PresetRound); });
     applyView();
     LoadMatches();
 }
@@ -554,8 +461,7 @@ void TPickMatchForm::LoadMatches()
 
 QString TPickMatchForm::roundDescription(int round, int pool)
 {
-    db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-    return RoundDescriptionText(tr, CompID, round, pool);
+    return db::readOnly(conn_, [&](db::Transaction &tr) { return RoundDescriptionText(tr, CompID, round, pool); });
 }
 
 void TPickMatchForm::locateRound(int round)
@@ -718,16 +624,12 @@ void TPickMatchForm::openRoundEditor()
     }
     call.competitorKind = comp_.compStyle == 3 && comp_.competitorType == 2 ? 1 : comp_.competitorType;
     const int match = currentMatch_;
-    if (!roundEditorSlot()) {
-        notAvailable(QStringLiteral("round editor"));
-    } else {
-        try {
-            roundEditorSlot()(call);
-        } catch (...) {
-            LoadMatches();
-            relocate(match);
-            throw;
-        }
+    try {
+        OuterWindows().editRounds(call);
+    } catch (...) {
+        LoadMatches();
+        relocate(match);
+        throw;
     }
     LoadMatches();
     relocate(match);
@@ -895,10 +797,7 @@ bool TPickMatchForm::nextRollingMatch(int &matchNumber, int startRound, bool fou
     while (++CompListRow < CompList.size()) {
         const int id = CompList.at(CompListRow);
         std::optional<TPickerComp> comp;
-        {
-            db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-            comp = FindPickerComp(tr, id);
-        }
+        comp = db::readOnly(conn_, [&](db::Transaction &tr) { return FindPickerComp(tr, id); });
         if (!comp)
             continue;
         compName_->setText(comp->name);
@@ -974,23 +873,18 @@ void TPickMatchForm::EditRoundDescription()
 
 void TPickMatchForm::EditMatchStatus()
 {
-    if (!statusSlot()) {
-        notAvailable(QStringLiteral("match status editor"));
-        return;
-    }
     const int selected = selectedCount();
     if (FIBMatchQuery.isEmpty() || selected == 0)
         return;
     TMatchStatusCall call;
     call.connection = &conn_;
-    call.parent = this;
     call.matchId = selected == 1 ? FIBMatchQuery.value(QStringLiteral("MATCH_ID")).toInt() : 0;
     call.team1Name = FIBMatchQuery.value(QStringLiteral("TEAM1NAME")).toString();
     call.team2Name = FIBMatchQuery.value(QStringLiteral("TEAM2NAME")).toString();
     if (call.matchId == 0)
         for (const QString &id : GetSelectedMatchIDs().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             call.selectedIds << id.toInt();
-    if (statusSlot()(call))
+    if (OuterWindows().editMatchStatus(call))
         reloadAndRelocate();
 }
 
@@ -999,11 +893,7 @@ void TPickMatchForm::PrintMatchReport()
     if (selectedCount() == 0)
         return;
     const QString ids = GetSelectedMatchIDs().split(QLatin1Char('\n')).join(QLatin1Char(','));
-    if (!reportSlot()) {
-        notAvailable(QStringLiteral("match report"));
-        return;
-    }
-    reportSlot()(ids);
+    OuterWindows().printMatchReport(ids);
 }
 
 void TPickMatchForm::ExportMatches(int format)
@@ -1046,58 +936,24 @@ void TPickMatchForm::HoopExportExecute()
 void TPickMatchForm::HoopImportExecute()
 {
     checkImportRights();
-    const gameimport::TCourtwiseSettings settings = gameimport::ReadCourtwiseSettings(conn_);
     const int matchId = FIBMatchQuery.isEmpty() ? 0 : FIBMatchQuery.value(QStringLiteral("MATCH_ID")).toInt();
     const int compId = FIBMatchQuery.isEmpty() ? 0 : FIBMatchQuery.value(QStringLiteral("COMP_ID")).toInt();
-    const QString file = ui::dialogs().openFileName(QStringLiteral("Import Match From Courtwise"),
-                                                    gameimport::GameFileFolder(settings),
-                                                    gameimport::CourtwiseFileFilter);
-    if (file.isEmpty())
-        return;
-    gameimport::RememberGameFileFolder(file);
-    try {
-        TWaitForm wait(this);
-        wait.showNow();
-        gameimport::ImportCourtwiseGame(conn_, StatsModule(), file, settings, gameimport::ImportCaller::MatchPicker,
-                                        matchId, compId, gameimport::ProgramImportChoices(), &wait);
-    } catch (const EPYCException &) {
-        throw;  // the refusal of a game file's name, shown by the picker
-    } catch (const std::exception &e) {
-        ShowErrorMessage(FailureMessage(e), QStringLiteral("courtwise import"));
-        return;
-    }
-    reloadAndRelocate();
+    if (OuterWindows().importCourtwiseMatch(matchId, compId))
+        reloadAndRelocate();
 }
 
 void TPickMatchForm::ImportMatchfromPlaytrace1Click()
 {
     checkImportRights();
-    const QString file = ui::dialogs().openFileName(QStringLiteral("Import Match from Playtrace"),
-                                                    Globals().ImportFolder,
-                                                    QStringLiteral("Playtrace Export Files|*.exp"));
-    if (file.isEmpty())
-        return;
-    try {
-        TWaitForm wait(this);
-        wait.showNow();
-        gameimport::ImportPlaytraceExportFile(conn_, StatsModule(), file, gameimport::ProgramImportChoices(), &wait);
-    } catch (const std::exception &e) {
-        ShowErrorMessage(FailureMessage(e), QStringLiteral("playtrace import"));
-        return;
-    }
-    reloadAndRelocate();
+    if (OuterWindows().importPlaytraceMatch())
+        reloadAndRelocate();
 }
 
 void TPickMatchForm::exportSelected(bool playtrace)
 {
-    const PickerMatchWriter &writer = playtrace ? playtraceSlot() : tavrix3x3Slot();
     QModelIndexList rows = grid_->selectionModel()->selectedRows();
     if (rows.isEmpty())
         return;
-    if (!writer) {
-        notAvailable(playtrace ? QStringLiteral("Playtrace export") : QStringLiteral("Tavrix 3on3 export"));
-        return;
-    }
     const QString question = playtrace ? QStringLiteral("Make Playtrace export files from the %1 selected file(s)")
                                        : QStringLiteral("Make Tavrix 3on3 export files from the %1 selected file(s)");
     if (!ui::dialogs().confirm(question.arg(rows.size())))
@@ -1115,7 +971,10 @@ void TPickMatchForm::exportSelected(bool playtrace)
                                   ui::Icon::Warning);
             return;
         }
-        writer(value("MATCH_ID").toInt());
+        if (playtrace)
+            OuterWindows().exportPlaytraceMatch(value("MATCH_ID").toInt());
+        else
+            OuterWindows().exportTavrix3x3Match(value("MATCH_ID").toInt());
     }
     ui::dialogs().message(playtrace ? QStringLiteral("Playtrace export completed")
                                     : QStringLiteral("Tavrix 3on3 export completed"));
@@ -1131,36 +990,32 @@ void TPickMatchForm::MakeaTavrix3x3MatchExport1Click()
     exportSelected(false);
 }
 
-void TPickMatchForm::runMatchCommand(const PickerMatchCommand &command, const QString &what)
+void TPickMatchForm::runMatchCommand(bool (ResultOuterWindows::*command)(int matchId))
 {
-    if (!command) {
-        notAvailable(what);
-        return;
-    }
     const int matchId = FIBMatchQuery.isEmpty() ? 0 : FIBMatchQuery.value(QStringLiteral("MATCH_ID")).toInt();
-    if (command(matchId, this))
+    if ((OuterWindows().*command)(matchId))
         SetUp();
 }
 
 void TPickMatchForm::CreateaTavrixGameFile1Click()
 {
-    runMatchCommand(commandSlot(TavrixGameFile), QStringLiteral("Tavrix game file export"));
+    runMatchCommand(&ResultOuterWindows::createTavrixGameFile);
 }
 
 void TPickMatchForm::ImportaTavrixGameFile1Click()
 {
     checkImportRights();
-    runMatchCommand(commandSlot(TavrixGameImport), QStringLiteral("Tavrix game file import"));
+    runMatchCommand(&ResultOuterWindows::importTavrixGameFile);
 }
 
 void TPickMatchForm::MakeaMatchImportFile1Click()
 {
-    runMatchCommand(commandSlot(MatchImportFile), QStringLiteral("match import file"));
+    runMatchCommand(&ResultOuterWindows::makeMatchImportFile);
 }
 
 void TPickMatchForm::MakeaMatchExportFile1Click()
 {
-    runMatchCommand(commandSlot(MatchExportFile), QStringLiteral("match export file"));
+    runMatchCommand(&ResultOuterWindows::makeMatchExportFile);
 }
 
 void ShowMatchPickerWindow(db::Connection &connection, int mode, int compId, int compStyle, const QString &caption,

@@ -14,6 +14,7 @@
 //   3 votes, 4 sponsor votes, 5 round editor from the finals, 6 results from
 //   the ladder view at PresetRound.
 #include "results/MatchPickerQuery.h"
+#include "results/ResultOuterWindows.h"
 
 #include <platform/db/DataSet.h>
 #include <platform/ui/Form.h>
@@ -37,50 +38,6 @@ class DataSetModel;
 }
 
 namespace pennant::results {
-
-// What the round editor receives from the picker.
-struct TRoundEditorCall
-{
-    int compId = 0;
-    int firstRound = 1, lastRound = -1;   // -1: one round
-    int firstPool = -1, lastPool = -1;
-    int competitorKind = 1;
-};
-using RoundEditorWindow = std::function<void(const TRoundEditorCall &call)>;
-// The round editor; until one is installed the picker says it is not available yet.
-RoundEditorWindow SetRoundEditorWindow(RoundEditorWindow window);
-// The printed game report of the selected matches (ids joined by ",").
-using MatchReportPrinter = std::function<void(const QString &matchIds)>;
-MatchReportPrinter SetMatchReportPrinter(MatchReportPrinter printer);
-// What the match status editor receives from the picker: the focused row's
-// match when exactly one row is selected (else 0 and the selected matches),
-// with the focused row's side names. The window returns true on OK.
-struct TMatchStatusCall
-{
-    db::Connection *connection = nullptr;
-    QWidget *parent = nullptr;
-    int matchId = 0;
-    QString team1Name, team2Name;
-    QList<int> selectedIds;
-};
-using MatchStatusWindow = std::function<bool(const TMatchStatusCall &call)>;
-MatchStatusWindow SetMatchStatusWindow(MatchStatusWindow window);
-
-// The picker's exchange commands that other parts of the program build;
-// until one is installed its menu item says it is not available yet.
-// One match written to a file (the Playtrace export with option 1, the Tavrix
-// 3x3 export): the multi-row export loop calls it per selected match.
-using PickerMatchWriter = std::function<void(int matchId)>;
-PickerMatchWriter SetPlaytraceMatchExport(PickerMatchWriter writer);
-PickerMatchWriter SetTavrix3x3MatchExport(PickerMatchWriter writer);
-// A command on the focused match ("Create a Tavrix Game File ", "Import a
-// Tavrix Game File", "Make a Match Import File", "Make a Match Export File");
-// true when the picker should set itself up again.
-using PickerMatchCommand = std::function<bool(int matchId, QWidget *parent)>;
-PickerMatchCommand SetTavrixGameFileCommand(PickerMatchCommand command);
-PickerMatchCommand SetTavrixGameImportCommand(PickerMatchCommand command);
-PickerMatchCommand SetMatchImportFileCommand(PickerMatchCommand command);
-PickerMatchCommand SetMatchExportFileCommand(PickerMatchCommand command);
 
 class TPickMatchForm : public ui::Form
 {
@@ -215,7 +172,7 @@ private:
     ui::DataSetModel *model_ = nullptr;
     QMenu *popup_ = nullptr;
     void exportSelected(bool playtrace);
-    void runMatchCommand(const PickerMatchCommand &command, const QString &what);
+    void runMatchCommand(bool (ResultOuterWindows::*command)(int matchId));
     QAction *nonCompetitive_ = nullptr, *courtwiseExport_ = nullptr, *courtwiseImport_ = nullptr;
     QAction *tavrixCreate_ = nullptr, *tavrixImport_ = nullptr, *playtraceExport_ = nullptr,
             *playtraceImport_ = nullptr, *tavrix3x3_ = nullptr, *matchImportFile_ = nullptr,

@@ -1,5 +1,6 @@
 #include "results/forms/PlayerMatchForms.h"
 #include "results/GeneralResultsQueries.h"
+#include "results/ResultOuterWindows.h"
 
 #include "results/forms/MatchEntryPages.h"
 
@@ -109,17 +110,9 @@ void TPlayerRolesForm::fillList(db::DataSet &list, QComboBox *box)
         box->addItem(list.value(r, 1).toString(), list.value(r, 0));
 }
 
-std::function<void(int)> &TPlayerRolesForm::CodesEditor()
-{
-    static std::function<void(int)> editor;
-    return editor;
-}
-
 void TPlayerRolesForm::EditCodes(int codeType)
 {
-    if (!CodesEditor())
-        return;
-    CodesEditor()(codeType);
+    OuterWindows().editCodes(codeType);
     if (codeType == -30)
         fillList(roleCodes_, roleBox_);
     else

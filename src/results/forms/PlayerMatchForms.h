@@ -38,10 +38,9 @@ public:
     void AddPosition(int uniqueId);
     // Removes the current row after asking (delete right).
     void RemoveCurrent();
-    // The quick edit of the role (-30) or position (-1) codes, then the list again.
+    // The quick edit of the role (-30) or position (-1) codes in the
+    // program's code editor, then the list again.
     void EditCodes(int codeType);
-    // The codes editor of the program (installed by it); none: nothing opens.
-    static std::function<void(int codeType)> &CodesEditor();
     // OK: stores the roles; false (dialog stays open) when that failed.
     bool SaveAndClose() { return save(); }
     void CancelAndClose() { reject(); }

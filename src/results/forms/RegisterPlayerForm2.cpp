@@ -15,6 +15,7 @@
 #include "platform/ui/WaitCursor.h"
 
 #include <platform/db/DbError.h>
+#include <platform/db/Statements.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/ui/DataSetModel.h>
 #include <platform/ui/GridLayout.h>
@@ -315,14 +316,13 @@ void TRegisterPlayerForm2::FormShow()
     shown_ = true;
     RestoreGridLayout(Grid, GridKey, GridLayoutName);
     const ui::WaitCursor hourglass;
-    {
-        db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
+    db::readOnly(conn_, [&](db::Transaction &tr) {
         TeamLabel->setText(TeamName(tr, TeamID).value_or(QString()));
         QString comp = QStringLiteral("No Competition");
         if (CompID >= 1)
             comp = CompetitionName(tr, CompID).value_or(comp);
         CompLabel->setText(comp);
-    }
+    });
     regPlay_.close();
     regPlay_.setSelectSql(TeamRegistrationsSelect(CompID >= 1));
     if (CompID >= 1)

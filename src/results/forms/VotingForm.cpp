@@ -6,6 +6,7 @@
 #include "core/RecordChanged.h"
 
 #include <platform/db/DbError.h>
+#include <platform/db/Statements.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/ui/DataSetModel.h>
 
@@ -101,13 +102,12 @@ void TVotingForm::FormShow()
 {
     shown_ = true;
     int compId = 0;
-    {
-        db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
+    db::readOnly(conn_, [&](db::Transaction &tr) {
         const TVotedMatch match = ReadVotedMatch(tr, MatchID);
         compId = match.compId;
         cricket_ = match.cricket;
         system_ = LoadVoteSystem(tr, compId, Kind);
-    }
+    });
     order_.clear();
     loadVotes();
     order_ = VoteOrderClause;
