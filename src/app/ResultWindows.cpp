@@ -1,11 +1,8 @@
 #include "app/ResultWindows.h"
 
 #include "core/MaindataModule.h"
-#include "fixtures/RegistrationMoves.h"
-#include "fixtures/RoundDates.h"
 #include "members/MemberServices.h"
 #include "members/forms/MemberForm.h"
-#include "results/forms/CricketDatesForm.h"
 #include "results/forms/CricketResultsForm.h"
 #include "results/forms/GeneralResultsForm.h"
 #include "results/forms/MatchEntryPages.h"
@@ -18,13 +15,6 @@ namespace pennant {
 
 void InstallResultWindows()
 {
-    fixtures::SetRoundDatesDialogFactory([] { return results::MakeRoundDatesDialog(); });
-    fixtures::SetMatchEntryOpeners(
-        {[](int matchId) {
-             return results::ShowCricketResults(matchId, nullptr) ? results::TGeneralResultsForm::mrOk
-                                                                  : results::TGeneralResultsForm::mrCancel;
-         },
-         [](int matchId, int kind) { return results::OpenGeneralResultsForm(matchId, kind, nullptr); }});
     results::TGeneralResultsForm::MemberFormOpener() = [](int memberId) { ShowMemberForm(memberId); };
     results::TPlayerRolesForm::CodesEditor() = [](int codeType) {
         EditCodesDialog(MaindataModule().MainFIBDatabase, codeType, false, false);
