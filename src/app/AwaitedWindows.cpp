@@ -8,11 +8,7 @@
 #include "app/UploadImportCommands.h"
 #include "competitions/CompetitionWindowHooks.h"
 #include "competitions/PickerActions.h"
-#include "fixtures/GameTexts.h"
-#include "fixtures/OfficialWindows.h"
-#include "fixtures/RoundEditorWindows.h"
-#include "fixtures/forms/FixtureWizardForm.h"
-#include "fixtures/forms/VenueDialogs.h"
+#include "fixtures/FixtureOuterWindows.h"
 #include "import/ImportedPlayer.h"
 #include "ladders/LadderOuterWindows.h"
 #include "mail/forms/CategoryForm.h"
@@ -95,24 +91,8 @@ const QList<THookProbe> &InstallableHooks()
         p << swapProbe(QStringLiteral("InstallResultOuterWindows"), [](results::ResultOuterWindows *w) {
             return results::InstallResultOuterWindows(w);
         });
-        p << swapProbe(QStringLiteral("SetMatchPickerWindow"),
-                       [](MatchPickerWindow w) { return SetMatchPickerWindow(std::move(w)); });
-        p << swapProbe(QStringLiteral("SetEditRoundWindow"),
-                       [](EditRoundWindow w) { return SetEditRoundWindow(std::move(w)); });
-        p << swapProbe(QStringLiteral("SetAddRoundWindow"), [](AddRoundWindow w) { return SetAddRoundWindow(std::move(w)); });
-        p << swapProbe(QStringLiteral("SetMatchOfficialDetailsWindow"),
-                       [](MatchOfficialDetailsWindow w) { return SetMatchOfficialDetailsWindow(std::move(w)); });
-        p << swapProbe(QStringLiteral("SetMatchOfficialAllocationWindow"),
-                       [](MatchOfficialWindow w) { return SetMatchOfficialAllocationWindow(std::move(w)); });
-        p << swapProbe(QStringLiteral("TFixtureWizardForm::SetTeamHomeVenuesWindow"), [](std::function<void(int)> w) {
-            return TFixtureWizardForm::SetTeamHomeVenuesWindow(std::move(w));
-        });
-        p << refProbe(QStringLiteral("VenueWindowHooks().editCodes"), []() -> auto & { return VenueWindowHooks().editCodes; });
-        p << refProbe(QStringLiteral("VenueWindowHooks().editOfficial"),
-                      []() -> auto & { return VenueWindowHooks().editOfficial; });
-        p << refProbe(QStringLiteral("VenueWindowHooks().showMember"), []() -> auto & { return VenueWindowHooks().showMember; });
-        p << refProbe(QStringLiteral("VenueWindowHooks().pickFromList"),
-                      []() -> auto & { return VenueWindowHooks().pickFromList; });
+        p << swapProbe(QStringLiteral("InstallFixtureOuterWindows"),
+                       [](FixtureOuterWindows *w) { return InstallFixtureOuterWindows(w); });
         p << swapProbe(QStringLiteral("SetNewMemberWindow"),
                        [](competitions::NewMemberWindow w) { return competitions::SetNewMemberWindow(std::move(w)); });
         p << swapProbe(QStringLiteral("SetPostcodePicker"), [](PostcodePicker w) { return SetPostcodePicker(std::move(w)); });

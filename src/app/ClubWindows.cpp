@@ -3,7 +3,6 @@
 #include "app/MainCommands.h"
 #include "competitions/CompetitionWindowHooks.h"
 #include "core/MaindataModule.h"
-#include "fixtures/forms/VenueDialogs.h"
 #include "organisation/Officials.h"
 #include "organisation/forms/EditClubForm.h"
 #include "organisation/forms/LeaguesForms.h"
@@ -79,44 +78,12 @@ void InstallClubWindows()
     commands.SetHandler(QStringLiteral("ClubsforClearances1Click"), clubList(QStringLiteral("TransferClubs")));
     commands.SetHandler(QStringLiteral("Leagues1Click"), leagueList(QStringLiteral("League")));
     commands.SetHandler(QStringLiteral("Associations1Click"), leagueList(QStringLiteral("TransferLeagues")));
-    // The venue window's officials.
-    VenueWindowHooks().editOfficial = [](int entityId, int officialId, int playerId, int typeId) {
-        TEditOfficialForm form(MaindataModule().MainFIBDatabase);
-        form.OpenFormWith(playerId, entityId, EntityVenue, typeId, officialId > 0 ? officialId : -1, 0,
-                          OfficialPositionCodeType);
-        return form.exec() == QDialog::Accepted;
-    };
     // A new league for the competition wizard: true after OK.
     competitions::SetCompetitionWindow(QString::fromUtf8(competitions::windows::League), [](const QVariantList &args) {
         TLeaguesForm form(MaindataModule().MainFIBDatabase);
         form.OpenFormWith(args.value(0).toInt(), QStringLiteral("League"));
         return form.exec() == QDialog::Accepted;
     });
-    // The member of a venue official, in Member Details.
-    VenueWindowHooks().showMember = [](int playerId) { ShowMemberForm(playerId); };
-    // The venue and level codes offered on the venue window.
-    VenueWindowHooks().editCodes = [](int codeType) {
-        EditCodesDialog(MaindataModule().MainFIBDatabase, codeType, false, false);
-    };
-    // The list picker of "Copy venue times from another venue" (one venue,
-    // sorted on the id) and of the split's "Copy to other venues" (several,
-    // sorted on the name): the chosen ids, empty when cancelled.
-    VenueWindowHooks().pickFromList = [](const QString &sql, const QStringList &captions, const QString &title,
-                                         bool multi) -> QList<int> {
-        QString description = title;
-        bool ok = false;
-        const QVariant picked =
-            PickFromSQLList(sql, multi ? QStringLiteral("2") : QStringLiteral("1"), captions.join(u'\n'), description,
-                            {}, true, multi, false, PickNoDefault, 0, {}, false, &ok);
-        if (!ok)
-            return {};
-        QList<int> ids;
-        if (!multi)
-            return {picked.toInt()};
-        for (const QString &line : picked.toString().split(u'\n', Qt::SkipEmptyParts))
-            ids << line.trimmed().toInt();
-        return ids;
-    };
 }
 
 } // namespace pennant

@@ -2,14 +2,11 @@
 
 #include "competitions/CompetitionWindowHooks.h"
 #include "competitions/InsertTeams.h"
-#include "competitions/forms/AutofillForm.h"
 #include "competitions/forms/InsertTeamForm.h"
 #include "competitions/forms/ResultTemplateForms.h"
 
 #include "core/MaindataModule.h"
 #include "core/Terminology.h"
-
-#include "fixtures/CompetitionDialogs.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -19,20 +16,6 @@ namespace pennant {
 void InstallCompetitionDrawWindows()
 {
     using namespace competitions;
-    SetRoundDateAutofillDialog([](TRoundDateAutofill &settings) {
-        TAutofillForm form(QApplication::activeWindow());
-        form.OpenFormWith({settings.FromRound, settings.ToRound, settings.StartDate, settings.Frequency,
-                           settings.Every, settings.SkipExceptionDates});
-        if (form.exec() != QDialog::Accepted)
-            return false;
-        settings.FromRound = form.Params.FromRound;
-        settings.ToRound = form.Params.ToRound;
-        settings.StartDate = form.Params.StartDate;
-        settings.Frequency = form.Params.Frequency;
-        settings.Every = form.Params.Every;
-        settings.SkipExceptionDates = form.Params.NoExceptionDates;
-        return true;
-    });
     // The competition form (saved just before) shows how many teams are
     // still required in the first panel.
     SetCompetitionWindow(QString::fromUtf8(windows::InsertTeams), [](const QVariantList &args) {

@@ -1,7 +1,6 @@
 #pragma once
-// Installs draw generation into the program: the fixture wizard behind
-// TStatsModule::CreateFixture (with the main data module's court allocation),
-// and the template administration windows of the main menu.
+// Installs the template administration windows of the main menu and of the
+// competition and result windows.
 
 namespace pennant {
 

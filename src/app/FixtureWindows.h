@@ -1,7 +1,8 @@
 #pragma once
-// Installs the fixtures' windows into the program: the court allocation
-// dialog of the draws (the main data module's factory) and the ways the venue
-// windows reach the rest of the program.
+// Installs the fixtures' windows into the program: the windows of the rest of
+// the program that the fixtures' routines and windows open (one
+// FixtureOuterWindows), with the draw behind TStatsModule::CreateFixture (the
+// fixture wizard and the court allocation dialog).
 
 namespace pennant {
 

@@ -4,10 +4,8 @@
 #include "competitions/CompetitionWindowHooks.h"
 #include "competitions/PickerActions.h"
 #include "core/MaindataModule.h"
-#include "fixtures/RegistrationMoves.h"
 #include "ladders/StatsModule.h"
 #include "ladders/forms/EditLaddAdjForm2.h"
-#include "ladders/forms/LaddAdjForm.h"
 #include "ladders/forms/ViewNewLadders.h"
 
 #include <QApplication>
@@ -33,10 +31,6 @@ void InstallLadderViewWindows()
         form.OpenForCompetition(args.value(0).toInt(), args.value(1).toInt());
         form.exec();
         return true;
-    });
-    fixtures::SetLadderAdjustmentOpener([](int compId, int teamId, int roundNo, int groupNo, bool allowChange) {
-        ShowLaddAdjForm(MaindataModule().MainFIBDatabase, compId, teamId, roundNo, groupNo, allowChange,
-                        QApplication::activeWindow());
     });
 }
 

@@ -9,6 +9,7 @@
 #include "fixtures/RoundEditorWindows.h"
 #include "fixtures/forms/FixtureRepairForms.h"
 #include "fixtures/CompetitionDialogs.h"
+#include "members/MemberServices.h"
 #include "results/forms/EditRoundForm.h"
 
 #include <QApplication>
@@ -19,24 +20,11 @@ namespace pennant {
 void InstallMatchEntryToolsWindows()
 {
     using results::TEditRoundForm;
-    fixtures::SetEditRoundWindow([](const fixtures::EditRoundCall &c) {
-        return TEditRoundForm::ShowForRound(MaindataModule().MainFIBDatabase, c.compId, c.roundNo, c.groupNo,
-                                            c.competitorType, c.endRound, c.endGroup) == QDialog::Accepted;
-    });
-    fixtures::SetAddRoundWindow([](const fixtures::AddRoundCall &c) {
-        return TEditRoundForm::ShowForCompetition(MaindataModule().MainFIBDatabase, c.compId, c.afterRound,
-                                                  c.groupNo) == QDialog::Accepted;
-    });
     // The competition picker adds rounds, the match picker edits them.
     competitions::SetCompetitionWindow(QString::fromLatin1(competitions::windows::RoundEditor), [](const QVariantList &args) {
         return fixtures::ShowAddRound({args.value(0).toInt(), args.value(1).toInt(), args.value(2, -1).toInt()});
     });
 
-    SetFixtureRepairDialog([](int compId) {
-        TFixtureRepairForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
-        form.OpenFormWith(compId);
-        form.exec();
-    });
     competitions::SetDuplicateOptionsDialog([]() -> std::optional<competitions::TDuplicateOptions> {
         TDupTeamsForm form(QApplication::activeWindow());
         if (form.exec() != QDialog::Accepted)

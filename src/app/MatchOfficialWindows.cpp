@@ -4,7 +4,6 @@
 
 #include "core/MaindataModule.h"
 #include "core/WorkstationSettings.h"
-#include "fixtures/OfficialWindows.h"
 #include "members/forms/MemberForm.h"
 #include "organisation/forms/UmpireInputPayments.h"
 #include "organisation/forms/UmpirePay.h"
@@ -35,10 +34,6 @@ void InstallMatchOfficialWindows()
     MainCommands().SetHandler(QStringLiteral("UmpirePaymentsClick"), [] {
         TUmpirePay form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
         form.exec();
-    });
-    fixtures::SetMatchOfficialAllocationWindow(OpenAllocation);
-    fixtures::SetMatchOfficialDetailsWindow([](int, int matchId, int memberId, bool addMode) {
-        ShowAllocationDetails(MaindataModule().MainFIBDatabase, matchId, memberId, addMode);
     });
     SetUmpirePaymentWindow(&TUmpireInputPayments::EditPayment);
 }

@@ -3,8 +3,6 @@
 #include "app/MailWindows.h"
 #include "app/MainCommands.h"
 #include "core/KeyAllocation.h"
-#include "fixtures/GameTexts.h"
-#include "fixtures/CompetitionDialogs.h"
 #include "mail/MailTransports.h"
 #include "mail/forms/MessageEditorForm.h"
 #include "members/forms/AddMemberWizardForm.h"
@@ -54,30 +52,6 @@ void InstallReportRunWindows()
         form.exec();
     });
     SetInfoTextViewer(ShowInfoWindow);
-    // The game records and schedules of the fixtures show in the same viewer.
-    fixtures::SetInfoTextViewer([](const fixtures::InfoText &text) {
-        ShowInfoText(text.caption, text.lines, text.entityId, text.subject, text.entityType);
-    });
-    SetPickListDialog([](const TPickListRequest &request) {
-        TPickListResult result;
-        result.Description = request.Caption;
-        if (request.WholeRow) {
-            TParamExpertForm dialog;
-            dialog.SetUpQuery(request.Sql, request.SortColumn, request.ColumnCaptions.join(u'\n'), request.Params,
-                              request.ShowCancel, false, request.Descending, -1, 0, request.Instructions, false);
-            dialog.setWindowTitle(request.Caption);
-            const bool accepted = dialog.exec() == QDialog::Accepted;
-            result.Row = PickManyFromSQLListResult(accepted, dialog.PickRows(), result.Description);
-            result.Ok = !result.Row.isEmpty();
-            result.Result = result.Ok ? result.Row.first() : QVariant(0);
-            return result;
-        }
-        result.Result = PickFromSQLList(request.Sql, request.SortColumn, request.ColumnCaptions.join(u'\n'),
-                                        result.Description, request.Params, request.ShowCancel, request.MultiSelect,
-                                        request.Descending, request.DefaultValue, request.RequiredCount,
-                                        request.Instructions, request.ShowAdd, &result.Ok);
-        return result;
-    });
     SetReportMailer([](const QString &to, const QString &subject, const QString &attachment) {
         ComposeMessage(to, subject, {attachment});
     });

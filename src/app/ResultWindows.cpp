@@ -113,13 +113,6 @@ results::ResultOuterWindows &AppResultWindows()
 
 void InstallResultWindows()
 {
-    fixtures::SetRoundDatesDialogFactory([] { return results::MakeRoundDatesDialog(); });
-    fixtures::SetMatchEntryOpeners(
-        {[](int matchId) {
-             return results::ShowCricketResults(matchId, nullptr) ? results::TGeneralResultsForm::mrOk
-                                                                  : results::TGeneralResultsForm::mrCancel;
-         },
-         [](int matchId, int kind) { return results::OpenGeneralResultsForm(matchId, kind, nullptr); }});
     results::InstallResultOuterWindows(&AppResultWindows());
 }
 

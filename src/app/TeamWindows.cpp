@@ -5,10 +5,8 @@
 #include "competitions/forms/InsertTeamForm.h"
 #include "competitions/forms/TeamListForms.h"
 #include "core/MaindataModule.h"
-#include "fixtures/forms/FixtureWizardForm.h"
 #include "members/MemberServices.h"
 #include "organisation/TeamEntry.h"
-#include "organisation/forms/TeamHomeVenuesForm.h"
 #include "organisation/forms/TeamMovementForm.h"
 #include "organisation/forms/TeamsForm.h"
 
@@ -85,12 +83,6 @@ void InstallTeamWindows()
         while (another)
             any = openTeam(TTeamsForm::ModeInsert, compId, -999, status, &another) || any;
         return any;
-    });
-
-    TFixtureWizardForm::SetTeamHomeVenuesWindow([](int compId) {
-        organisation::TEditTeamHomeVenues form(MaindataModule().MainFIBDatabase);
-        form.OpenFormWith(compId);
-        form.exec();
     });
 }
 

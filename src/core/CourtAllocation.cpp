@@ -6,32 +6,6 @@
 
 namespace pennant {
 
-namespace {
-CourtAllocationDialogFactory &factorySlot()
-{
-    static CourtAllocationDialogFactory factory;
-    return factory;
-}
-} // namespace
-
-CourtAllocationDialogFactory SetCourtAllocationDialogFactory(CourtAllocationDialogFactory factory)
-{
-    CourtAllocationDialogFactory previous = std::move(factorySlot());
-    factorySlot() = std::move(factory);
-    return previous;
-}
-
-const CourtAllocationDialogFactory &CourtAllocationDialogFactoryInUse()
-{
-    return factorySlot();
-}
-
-QString CourtAllocationUnavailableText()
-{
-    return QStringLiteral("The court allocation window is not available yet, so venues and start times cannot be "
-                          "allocated by court. Please choose another venue allocation.");
-}
-
 QTime ParseCourtTime(const QString &text)
 {
     const QString t = text.trimmed();

@@ -11,9 +11,7 @@
 //   - time lines: a time of day in the workstation's time format, line i
 //     paired with venue line i.
 //
-// The dialog registers a factory (SetCourtAllocationDialogFactory) when it is
-// built into the program; until then TMaindataModule::ChooseCourtAllocation
-// tells the user that the window is not available.
+// The program hands the dialog to TMaindataModule::ChooseCourtAllocation.
 
 #include <QDateTime>
 #include <QList>
@@ -45,16 +43,6 @@ public:
     virtual QStringList VenueLines() const = 0;
     virtual QStringList TimeLines() const = 0;
 };
-
-using CourtAllocationDialogFactory = std::function<std::unique_ptr<TCourtAllocationDialog>()>;
-
-// Installs the factory of the dialog (empty: none) and returns the one before.
-CourtAllocationDialogFactory SetCourtAllocationDialogFactory(CourtAllocationDialogFactory factory);
-// The factory in use (empty when none is registered).
-const CourtAllocationDialogFactory &CourtAllocationDialogFactoryInUse();
-
-// The text shown while no dialog is registered.
-QString CourtAllocationUnavailableText();
 
 // The venue ids and start times read from the dialog's lines.
 struct TCourtAllocation {

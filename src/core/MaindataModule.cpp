@@ -339,14 +339,9 @@ void TMaindataModule::LoadImageList()
 
 // Court allocation ------------------------------------------------------------------
 
-bool TMaindataModule::ChooseCourtAllocation(int &count, int compId, const QDateTime &startTime, int groupNo)
+bool TMaindataModule::ChooseCourtAllocation(TCourtAllocationDialog &dialog, int &count, int compId,
+                                            const QDateTime &startTime, int groupNo)
 {
-    const CourtAllocationDialogFactory &factory = CourtAllocationDialogFactoryInUse();
-    std::unique_ptr<TCourtAllocationDialog> dialog = factory ? factory() : nullptr;
-    if (!dialog) {
-        ui::dialogs().message(CourtAllocationUnavailableText(), ui::Icon::Information);
-        return false;
-    }
     TCourtAllocationRequest request;
     request.CompetitionName =
         db::scalar(MainFIBDatabase, QStringLiteral("Select Name from Comp where Comp_ID=:CID"), {compId}).toString();
@@ -355,12 +350,12 @@ bool TMaindataModule::ChooseCourtAllocation(int &count, int compId, const QDateT
     request.DefaultStartTime = startTime;
     request.CompID = compId;
     request.GroupNo = groupNo;
-    if (!dialog->Execute(request))
+    if (!dialog.Execute(request))
         return false;
-    const int chosen = dialog->VenuesRequired();
+    const int chosen = dialog.VenuesRequired();
     // Read everything before anything changes: a bad line leaves the last
     // allocation as it was.
-    TCourtAllocation allocation = ParseCourtAllocation(chosen, dialog->VenueLines(), dialog->TimeLines());
+    TCourtAllocation allocation = ParseCourtAllocation(chosen, dialog.VenueLines(), dialog.TimeLines());
     count = chosen;
     CourtVenueIDs = std::move(allocation.VenueIDs);
     CourtStartTimes = std::move(allocation.StartTimes);

@@ -59,6 +59,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcShell)
 
 namespace pennant {
 
+class TCourtAllocationDialog;
+
 class TMaindataModule
 {
 public:
@@ -151,13 +153,13 @@ public:
     TImageList ImageList;
 
     // Court allocation -----------------------------------------------------------
-    // Asks the user for the venues and start times of one round of a draw
-    // (CourtAllocation.h). On OK, Count becomes the dialog's count and
+    // Asks the user, in Dialog, for the venues and start times of one round of
+    // a draw (CourtAllocation.h). On OK, Count becomes the dialog's count and
     // CourtVenueIDs / CourtStartTimes get Count entries read from its lines;
     // true. Cancel: false, the arrays unchanged. An unreadable line throws
-    // EPYCException naming it (the arrays unchanged). Without a registered
-    // dialog the user is told that the window is not available; false.
-    bool ChooseCourtAllocation(int &count, int compId, const QDateTime &startTime, int groupNo);
+    // EPYCException naming it (the arrays unchanged).
+    bool ChooseCourtAllocation(TCourtAllocationDialog &dialog, int &count, int compId, const QDateTime &startTime,
+                               int groupNo);
     QList<int> CourtVenueIDs;
     QList<QTime> CourtStartTimes;
 

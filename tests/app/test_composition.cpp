@@ -294,9 +294,7 @@ TEST_F(Composition, AnInstallRoutineLeftOutIsFoundAndTheTableIsHeldToIt)
     } cases[] = {
         {"", {}},
         {"InstallClubWindows",
-         {"MainCommands: Clubs1Click: empty and not awaited", "MainCommands: Leagues1Click: empty and not awaited",
-          "VenueWindowHooks().editOfficial: empty and not awaited",
-          "VenueWindowHooks().showMember: empty and not awaited"}},
+         {"MainCommands: Clubs1Click: empty and not awaited", "MainCommands: Leagues1Click: empty and not awaited"}},
         {"InstallSeasonEndWindows",
          {"MainCommands: UseTeamWins1Click: empty and not awaited", "MainCommands: View1Click: empty and not awaited"}},
         {"InstallOrganisationWindows", {"SetPostcodePicker: empty and not awaited"}},

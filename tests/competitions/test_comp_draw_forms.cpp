@@ -1,6 +1,7 @@
 // The competition form's drawing and dating commands offscreen, with the real
 // fixture wizard answered by script; the autofill and insert-team dialogs.
 #include "CompFixture.h"
+#include "TestFixtureWindows.h"
 
 #include <competitions/forms/AutofillForm.h>
 #include <competitions/forms/CompsForm.h>
@@ -35,7 +36,7 @@ protected:
         UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
         TCompsForm::ViewStage = QLatin1Char('N');
         TCompsForm::ViewLevel = 0;
-        previousHandler = fixtures::SetCreateFixtureHandler([this](int comp, int group, int mode, int type) {
+        fixtureWindows.onCreateFixture = [this](int comp, int group, int mode, int type) {
             TFixtureWizard wizard(conn());
             wizard.beforeShow = [this](TFixtureWizardForm &form) {
                 if (cancelWizard) {
@@ -46,11 +47,10 @@ protected:
                 form.OKBtnClick();
             };
             return fixtures::CreateFixture(conn(), comp, group, fixtures::DrawMode(mode), type, wizard);
-        });
+        };
     }
     void TearDown() override
     {
-        fixtures::SetCreateFixtureHandler(previousHandler);
         UserRights().Clear();
     }
     // A twelve-team round robin of 18 rounds on the 12-team template.
@@ -73,7 +73,7 @@ protected:
     }
     static TCompDrawTabs &draw(TCompsForm &form) { return *form.findChild<TCompDrawTabs *>(); }
 
-    fixtures::CreateFixtureHandler previousHandler;
+    pennant::testing::TestFixtureWindows fixtureWindows;
     bool cancelWizard = false;
 };
 
@@ -96,7 +96,7 @@ TEST_F(CompDrawFormsTest, TwelveOfTwelveTeamsGenerateAndUndoFollowsThePlayedRoun
     EXPECT_TRUE(form->FixtureGenerated);
     EXPECT_EQ(count("select count(*) from Matches where Comp_ID=1 and Recstatus=1"), 6 * 18);
     // The drawn matches are shown (the picker is another part's window).
-    EXPECT_EQ(dialogs.asked().last().text, "The match picker window is not available yet.");
+    EXPECT_EQ(fixtureWindows.opened.last(), "match picker");
     EXPECT_EQ(scalar("select Started from Comp where Comp_ID=1").toString(), "T");
     EXPECT_TRUE(d.UndoButton->isEnabled());
     EXPECT_TRUE(d.KnockoutUndoButton->isEnabled());

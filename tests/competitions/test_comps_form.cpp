@@ -1,4 +1,5 @@
 #include "CompFixture.h"
+#include "TestFixtureWindows.h"
 
 #include <competitions/CompetitionWindowHooks.h>
 #include <competitions/forms/CompsForm.h>
@@ -514,13 +515,13 @@ TEST_F(CompsFormTest, RandomDrawAndSeedsFromTheKnockoutTab)
     auto form = open(1);
     ASSERT_TRUE(form->isTabShown(TCompsForm::KnockoutTab));
     QList<int> offered;
-    const PickNumberDialog before = SetPickNumberDialog([&](const TPickNumberRequest &r) {
+    pennant::testing::TestFixtureWindows windows;
+    windows.onPickNumber = [&](const TPickNumberRequest &r) {
         offered = r.Numbers;
         return TPickNumberResult{true, r.Numbers.last()};
-    });
+    };
     form->AssignSeedClick(201);   // offered 1 and 2, takes 2
     form->AssignSeedClick(202);   // only 1 left
-    SetPickNumberDialog(before);
     EXPECT_EQ(offered, QList<int>{1});
     form->AssignSeedClick(203);
     EXPECT_EQ(dialogs.asked().last().text, "All seeds are currently assigned.");

@@ -2,6 +2,7 @@
 // insert of several competitors, the draw grid's output, the competitor
 // captions, and the settings of the client configuration.
 #include "CompFixture.h"
+#include "TestFixtureWindows.h"
 
 #include <competitions/CompetitionWindowHooks.h>
 #include <competitions/forms/CompsForm.h>
@@ -53,7 +54,7 @@ protected:
     {
         UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
         Globals().ExportFolder = exportDir.path();
-        previousPick = SetPickListDialog([this](const TPickListRequest &r) {
+        fixtureWindows.onPickList = [this](const TPickListRequest &r) {
             requests << r;
             TPickListResult result;
             if (picks.isEmpty())
@@ -61,11 +62,10 @@ protected:
             result.Result = picks.takeFirst();
             result.Ok = !result.Result.toString().isEmpty();
             return result;
-        });
+        };
     }
     void TearDown() override
     {
-        SetPickListDialog(previousPick);
         UserRights().Clear();
         Globals() = TGlobalState{};
     }
@@ -97,7 +97,7 @@ protected:
     QList<TPickListRequest> requests;
     QStringList picks;   // the keys each pick hands back, one per line; empty: Cancel
     QStringList waitLines;
-    PickListDialog previousPick;
+    pennant::testing::TestFixtureWindows fixtureWindows;
 };
 
 TEST_F(CompsFormEntriesTest, SinglesPlayersArePickedUpToTheRoomLeft)

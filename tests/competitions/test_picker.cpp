@@ -1,4 +1,5 @@
 #include "CompFixture.h"
+#include "TestFixtureWindows.h"
 #include <core/Rights.h>
 
 #include <algorithm>
@@ -189,29 +190,26 @@ class PickerActionTest : public PickerTest
 protected:
     PickerActionTest()
     {
-        previousDraw = fixtures::SetCreateFixtureHandler([this](int compId, int group, int mode, int type) {
+        fixtureWindows.onCreateFixture = [this](int compId, int group, int mode, int type) {
             draws << QStringLiteral("%1/%2/%3/%4").arg(compId).arg(group).arg(mode).arg(type);
             return drawResult;
-        });
+        };
         previousForm = SetCompetitionFormOpener([this](const TCompFormCall &call) {
             forms << QStringLiteral("%1/%2/%3").arg(call.compId).arg(call.compStyle).arg(call.expectFixture);
             return true;
         });
-        previousNumber = SetPickNumberDialog([this](const TPickNumberRequest &r) {
+        fixtureWindows.onPickNumber = [this](const TPickNumberRequest &r) {
             offered = r.Numbers;
             TPickNumberResult res;
             res.Ok = pickNumber > 0;
             res.Tag = pickNumber;
             return res;
-        });
-        previousPicker = fixtures::SetMatchPickerWindow([this](const fixtures::MatchPickerCall &c) { matchPickers << c.compId; });
+        };
+        fixtureWindows.onMatchPicker = [this](const fixtures::MatchPickerCall &c) { matchPickers << c.compId; };
     }
     ~PickerActionTest() override
     {
-        fixtures::SetCreateFixtureHandler(previousDraw);
         SetCompetitionFormOpener(previousForm);
-        SetPickNumberDialog(previousNumber);
-        fixtures::SetMatchPickerWindow(previousPicker);
     }
     PickerReopen reopen()
     {
@@ -225,10 +223,8 @@ protected:
     QList<int> reopened, offered, matchPickers;
     int drawResult = 1;
     int pickNumber = 0;
-    fixtures::CreateFixtureHandler previousDraw;
+    pennant::testing::TestFixtureWindows fixtureWindows;
     CompetitionFormOpener previousForm;
-    PickNumberDialog previousNumber;
-    fixtures::MatchPickerWindow previousPicker;
 };
 
 TEST_F(PickerActionTest, GenerateShortOfTeamsAnsweredNoDoesNothing)
@@ -369,19 +365,19 @@ TEST_F(PickerActionTest, APoolRoundIsChosenFromTheListAndDeletedFromItsPool)
     for (int round = 1; round <= 3; ++round)
         addMatch(4, 1, round, round == 1);
     TPickListRequest asked;
-    const PickListDialog before = SetPickListDialog([&](const TPickListRequest &r) {
+    pennant::testing::TestFixtureWindows windows;
+    windows.onPickList = [&](const TPickListRequest &r) {
         asked = r;
         TPickListResult result;
         result.Ok = true;
         result.Row = {1, QStringLiteral("Pool A"), 2};
         result.Result = 1;
         return result;
-    });
+    };
     dialogs.answer(Button::Yes, "delete round 2 from Pool A of Comp 4")
         .answerChoice(0, "Your options for deleting this round are")
         .answerChoice(0, "Fixture Date Handling");
     PickerDeleteRound(conn(), ReadPickerRow(conn(), 4), reopen());
-    SetPickListDialog(before);
     EXPECT_TRUE(asked.WholeRow);
     EXPECT_EQ(asked.Params, QVariantList{4});
     EXPECT_EQ(asked.Caption, "Select the pool and round to be deleted.");
@@ -794,10 +790,9 @@ TEST_F(PickerTest, AFailedFinalsDrawLeavesNoFinalists)
     StoreSelectedCandidates(conn(), 2, {1, 2, 3, 4});
     WriteFinalists(conn(), 2, false);
     EXPECT_EQ(count("select count(*) from COMPETITORS where COMPID=2 and GROUPNO=1001"), 4);
-    const fixtures::CreateFixtureHandler before =
-        fixtures::SetCreateFixtureHandler([](int, int, int, int) { return 2; });
+    pennant::testing::TestFixtureWindows windows;
+    windows.onCreateFixture = [](int, int, int, int) { return 2; };
     EXPECT_EQ(DrawFinals(conn(), 2, 1), 2);
-    fixtures::SetCreateFixtureHandler(before);
     EXPECT_EQ(count("select count(*) from COMPETITORS where COMPID=2 and GROUPNO=1001"), 0);
 }
 

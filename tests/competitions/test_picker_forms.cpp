@@ -1,4 +1,5 @@
 #include "CompFixture.h"
+#include "TestFixtureWindows.h"
 
 #include <competitions/CompetitionWindowHooks.h>
 #include <competitions/PickerActions.h>
@@ -117,8 +118,8 @@ TEST_F(PickerFormTest, SelectHandsTheCompetitionToItsAction)
         return true;
     });
     QList<int> pickers;
-    const fixtures::MatchPickerWindow beforePicker =
-        fixtures::SetMatchPickerWindow([&](const fixtures::MatchPickerCall &c) { pickers << c.compId * 10 + c.mode; });
+    pennant::testing::TestFixtureWindows pickerWindows;
+    pickerWindows.onMatchPicker = [&](const fixtures::MatchPickerCall &c) { pickers << c.compId * 10 + c.mode; };
 
     auto generate = open(1, 1);
     EXPECT_EQ(generate->windowTitle(), "Fixture Generation");
@@ -143,7 +144,6 @@ TEST_F(PickerFormTest, SelectHandsTheCompetitionToItsAction)
     EXPECT_EQ(dialogs.asked().last().text, "No Rounds have been played in this Competition");
 
     SetCompetitionFormOpener(before);
-    fixtures::SetMatchPickerWindow(beforePicker);
 }
 
 TEST_F(PickerFormTest, ClickingARowAndMoveToSelectTheRowShown)
@@ -438,11 +438,10 @@ TEST_F(FinalsWizardTest, TheRealGeneratorDrawsTheFinalistsIntoTheFinalsGroup)
             return true;
         }
     } fixtureWizard;
-    const fixtures::CreateFixtureHandler before =
-        fixtures::SetCreateFixtureHandler([&](int compId, int group, int mode, int type) {
-            return fixtures::CreateFixture(conn(), compId, group, fixtures::DrawMode(mode), type, fixtureWizard);
-        });
-    const fixtures::MatchPickerWindow beforePicker = fixtures::SetMatchPickerWindow([](const auto &) {});
+    pennant::testing::TestFixtureWindows windows;
+    windows.onCreateFixture = [&](int compId, int group, int mode, int type) {
+        return fixtures::CreateFixture(conn(), compId, group, fixtures::DrawMode(mode), type, fixtureWizard);
+    };
 
     TWizardFinalsForm wizard(conn());
     wizard.setRemembersPosition(false);
@@ -457,8 +456,6 @@ TEST_F(FinalsWizardTest, TheRealGeneratorDrawsTheFinalistsIntoTheFinalsGroup)
     EXPECT_TRUE(wizard.btnFinish->isEnabled());
     dialogs.setStrictMessages(false);
     wizard.FinishClick();
-    fixtures::SetCreateFixtureHandler(before);
-    fixtures::SetMatchPickerWindow(beforePicker);
     EXPECT_EQ(wizard.result(), QDialog::Accepted) << (dialogs.asked().isEmpty() ? std::string()
                                                                                : dialogs.asked().last().text.toStdString());
     EXPECT_EQ(finalists(), 4);
@@ -468,7 +465,8 @@ TEST_F(FinalsWizardTest, TheRealGeneratorDrawsTheFinalistsIntoTheFinalsGroup)
 TEST_F(FinalsWizardTest, AFailedDrawIsShownKeepsTheWizardOpenAndLeavesNoFinalists)
 {
     readyCompetition();
-    const fixtures::CreateFixtureHandler before = fixtures::SetCreateFixtureHandler([](int, int, int, int) { return 2; });
+    pennant::testing::TestFixtureWindows windows;
+    windows.onCreateFixture = [](int, int, int, int) { return 2; };
     TWizardFinalsForm wizard(conn());
     wizard.setRemembersPosition(false);
     wizard.OpenForCompetition(9);
@@ -479,7 +477,6 @@ TEST_F(FinalsWizardTest, AFailedDrawIsShownKeepsTheWizardOpenAndLeavesNoFinalist
     wizard.NextClick();
     wizard.NextClick();
     wizard.FinishClick();
-    fixtures::SetCreateFixtureHandler(before);
     EXPECT_TRUE(wizard.isVisible());
     EXPECT_EQ(finalists(), 0);
 }

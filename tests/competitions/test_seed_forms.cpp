@@ -1,4 +1,5 @@
 #include "CompFixture.h"
+#include "TestFixtureWindows.h"
 
 #include <competitions/forms/EditSeedForm.h>
 #include <competitions/forms/SeedForm.h>
@@ -21,14 +22,13 @@ protected:
     {
         UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
         clearSeedingSystems();
-        previousPick = SetPickNumberDialog([this](const TPickNumberRequest &r) {
+        fixtureWindows.onPickNumber = [this](const TPickNumberRequest &r) {
             offered << r.Numbers;
             return TPickNumberResult{true, r.Numbers.isEmpty() ? 0 : r.Numbers.first()};
-        });
+        };
     }
     void TearDown() override
     {
-        SetPickNumberDialog(previousPick);
         UserRights().Clear();
     }
     void system(int id, int competitors, int seeds, const QList<int> &seedNumbers)
@@ -40,7 +40,7 @@ protected:
             insertRow("SEEDSTRUCT", {{"STRUCTID", ++key}, {"ID", id}, {"SEEDNO", s}, {"DRAWPOS", 0}});
     }
 
-    PickNumberDialog previousPick;
+    pennant::testing::TestFixtureWindows fixtureWindows;
     QList<QList<int>> offered;
 };
 

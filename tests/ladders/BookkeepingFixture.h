@@ -3,6 +3,7 @@
 // scripted dialogs, stand-ins for the windows the routines open, and helpers
 // that enter plain rows.
 #include "LadderFixture.h"
+#include "TestFixtureWindows.h"
 #include "TestSql.h"
 
 #include <fixtures/CompetitionDialogs.h>
@@ -12,24 +13,26 @@
 
 namespace pennant::testing {
 
-// Installs a window hook for the life of the scope, then puts back the one before.
-template <typename Hook, Hook (*Set)(Hook)>
-class ScopedHook
+// Stands in for one of the fixtures' outer windows for the life of the scope
+// (the others stay as they were).
+template <auto Window>
+class ScopedWindow
 {
 public:
-    explicit ScopedHook(Hook hook) : previous_(Set(std::move(hook))) {}
-    ~ScopedHook() { Set(std::move(previous_)); }
-    ScopedHook(const ScopedHook &) = delete;
-    ScopedHook &operator=(const ScopedHook &) = delete;
+    template <class F>
+    explicit ScopedWindow(F window)
+    {
+        windows_.*Window = std::move(window);
+    }
 
 private:
-    Hook previous_;
+    TestFixtureWindows windows_;
 };
-using ScopedPickNumber = ScopedHook<PickNumberDialog, &SetPickNumberDialog>;
-using ScopedSwapNumbers = ScopedHook<SwapNumbersDialog, &SetSwapNumbersDialog>;
-using ScopedAutofill = ScopedHook<RoundDateAutofillDialog, &SetRoundDateAutofillDialog>;
-using ScopedFixtureRepair = ScopedHook<FixtureRepairDialog, &SetFixtureRepairDialog>;
-using ScopedPickList = ScopedHook<PickListDialog, &SetPickListDialog>;
+using ScopedPickNumber = ScopedWindow<&TestFixtureWindows::onPickNumber>;
+using ScopedSwapNumbers = ScopedWindow<&TestFixtureWindows::onSwapNumbers>;
+using ScopedAutofill = ScopedWindow<&TestFixtureWindows::onAutofill>;
+using ScopedFixtureRepair = ScopedWindow<&TestFixtureWindows::onRepairFixture>;
+using ScopedPickList = ScopedWindow<&TestFixtureWindows::onPickList>;
 
 class BookkeepingTest : public LadderTest
 {

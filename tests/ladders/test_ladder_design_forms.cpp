@@ -1,6 +1,7 @@
 // "Ladder Template Designer" and "Ladder Templates" offscreen, on a real
 // database, every question answered by the scripted dialogs.
 #include "LadderFixture.h"
+#include "TestFixtureWindows.h"
 
 #include "competitions/CompetitionWindowHooks.h"
 #include "core/GlobalState.h"
@@ -210,16 +211,16 @@ TEST_F(LadderDesignFormsTest, PreviewAsksToSaveAndOpensTheLadderViewOfTheChosenC
         // The quick assignment gives a competition the template.
         addComp(5, 1, 2);
         exec("update COMP set LADDER_NAME='Winter' where COMP_ID=5");
-        const auto pick = SetPickListDialog([](const TPickListRequest &request) {
+        pennant::testing::TestFixtureWindows windows;
+        windows.onPickList = [](const TPickListRequest &request) {
             EXPECT_EQ(request.Caption, "Please Select a Competition");
             EXPECT_EQ(request.SortColumn, "2");
             TPickListResult result;
             result.Ok = true;
             result.Result = 5;
             return result;
-        });
+        };
         form.QuickAssignClick();
-        SetPickListDialog(pick);
         EXPECT_EQ(scalar("select LADDER_ID from COMP where COMP_ID=5").toInt(), id);
         EXPECT_EQ(form.CompsBox->currentText(), "Winter");
 

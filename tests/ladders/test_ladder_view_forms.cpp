@@ -1,6 +1,7 @@
 // The ladder view and the ladder adjustment windows offscreen, over a real
 // rebuild of four teams and two rounds.
 #include "LadderFixture.h"
+#include "TestFixtureWindows.h"
 
 #include "core/GlobalState.h"
 #include "core/Terminology.h"
@@ -224,7 +225,8 @@ TEST_F(LadderFormsTest, ACompetitionWithoutPlayedRoundsHasNoLadder)
 TEST_F(LadderFormsTest, ResultsToDateAndHeadToHeadGoToTheTextViewer)
 {
     QList<fixtures::InfoText> shown;
-    const auto old = fixtures::SetInfoTextViewer([&](const fixtures::InfoText &t) { shown << t; });
+    pennant::testing::TestFixtureWindows windows;
+    windows.onInfoText = [&](const fixtures::InfoText &t) { shown << t; };
     TViewNewLadders form(conn(), stats);
     form.CompID = 1;
     ASSERT_TRUE(form.OpenLadder());
@@ -251,7 +253,6 @@ TEST_F(LadderFormsTest, ResultsToDateAndHeadToHeadGoToTheTextViewer)
     EXPECT_EQ(shown[1].caption, "Head to Head Matches");
     EXPECT_EQ(shown[1].subject, "Head to Head Matches");
     EXPECT_EQ(shown[1].lines.value(0), "Seniors A - Head to Head Analysis");
-    fixtures::SetInfoTextViewer(old);
 }
 
 TEST_F(LadderFormsTest, AdjustAdoptsAnotherCompetitionsRowAtTheShownRound)
@@ -262,8 +263,10 @@ TEST_F(LadderFormsTest, AdjustAdoptsAnotherCompetitionsRowAtTheShownRound)
     addMatch(2, 1, 1, 2, 3, 1);
     stats.RebuildLadderRounds(2, 1, -1);
     QList<QList<int>> opened;
-    const auto old = fixtures::SetLadderAdjustmentOpener(
-        [&](int comp, int team, int round, int group, bool allow) { opened << QList<int>{comp, team, round, group, allow}; });
+    pennant::testing::TestFixtureWindows windows;
+    windows.onAdjustLadder = [&](int comp, int team, int round, int group, bool allow) {
+        opened << QList<int>{comp, team, round, group, allow};
+    };
     TViewNewLadders form(conn(), stats);
     form.CompID = 1;
     ASSERT_TRUE(form.OpenLadder());
@@ -286,7 +289,6 @@ TEST_F(LadderFormsTest, AdjustAdoptsAnotherCompetitionsRowAtTheShownRound)
     form.AdjustClick();
     EXPECT_EQ(opened.size(), 2);
     EXPECT_EQ(dialogs.pending(), 0);
-    fixtures::SetLadderAdjustmentOpener(old);
 }
 
 TEST_F(LadderFormsTest, NotesAreStoredOnOk)

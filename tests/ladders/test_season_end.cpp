@@ -298,15 +298,6 @@ TEST_F(ChampionshipCommandsTest, WithoutTheEditRightNothingIsComputed)
     EXPECT_TRUE(shown.isEmpty());
 }
 
-TEST_F(ChampionshipCommandsTest, WithoutThePickListTheUserIsTold)
-{
-    ScopedPickList none{PickListDialog()};
-    UseTeamPoints(stats);
-    EXPECT_DOUBLE_EQ(clubPts(1).toDouble(), 34);
-    ASSERT_EQ(dialogs.asked().size(), 1);
-    EXPECT_EQ(dialogs.asked()[0].text, "The Current Club Championship Points window is not available yet.");
-}
-
 // ------------------------------------------------------------ contracts
 
 TEST_F(BookkeepingTest, ContractsFromATemplate)

@@ -1,6 +1,7 @@
 // The statistics windows offscreen: the player and team views over rows of a
 // real rebuild, the leaders filter chosen from a column, the pop-up menu.
 #include "TestLadderWindows.h"
+#include "TestFixtureWindows.h"
 #include "StatsFixture.h"
 
 #include "core/UserRights.h"
@@ -551,7 +552,8 @@ TEST_F(StatsFormsTest, EditStatsOpensTheEditorForTheViewsKindAndAChangeRebuildsT
 TEST_F(StatsFormsTest, PlayerGameResultsShowTheSelectedPlayersGamesForRacquetSports)
 {
     fixtures::InfoText shown;
-    const auto old = fixtures::SetInfoTextViewer([&](const fixtures::InfoText &t) { shown = t; });
+    pennant::testing::TestFixtureWindows windows;
+    windows.onInfoText = [&](const fixtures::InfoText &t) { shown = t; };
     for (int sport : {1, 13, 15, 16, 17}) {
         TViewStatsForm form(conn(), stats);
         form.SetStatsKind(1, "Player");
@@ -569,7 +571,6 @@ TEST_F(StatsFormsTest, PlayerGameResultsShowTheSelectedPlayersGamesForRacquetSpo
         EXPECT_EQ(shown.caption, "Individual Player Results") << sport;
         EXPECT_EQ(shown.entityId, form.FIBStatsQuery.value("PLAYERID").toInt()) << sport;
     }
-    fixtures::SetInfoTextViewer(old);
 }
 
 // Printed columns are as wide as their values; on a page too narrow for all

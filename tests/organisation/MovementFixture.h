@@ -6,6 +6,7 @@
 
 #include "TeamFixture.h"
 
+#include "TestFixtureWindows.h"
 #include "fixtures/CompetitionDialogs.h"
 
 #include <QStringList>
@@ -17,10 +18,10 @@ protected:
     void SetUp() override
     {
         TeamTest::SetUp();
-        previousPick_ = SetPickNumberDialog([this](const TPickNumberRequest &r) {
+        fixtureWindows.onPickNumber = [this](const TPickNumberRequest &r) {
             pickRequests.append(r);
             return pickedRound > 0 ? TPickNumberResult{true, pickedRound} : TPickNumberResult{};
-        });
+        };
         QList<int> first, second;
         for (int i = 1; i <= 10; ++i)
             first << 100 + i;
@@ -30,7 +31,6 @@ protected:
         roundRobin(1, "Division 1", first, 4, 1);
         roundRobin(2, "Division 2", second, 4, 2);
     }
-    void TearDown() override { SetPickNumberDialog(previousPick_); }
 
     // A started round robin of the given sides (a negative side is a bye)
     // with Played rounds played; Match_ID = comp*1000 + round*10 + k.
@@ -121,9 +121,7 @@ protected:
 
     int pickedRound = 5;
     QList<TPickNumberRequest> pickRequests;
-
-private:
-    PickNumberDialog previousPick_;
+    pennant::testing::TestFixtureWindows fixtureWindows;
 };
 
 } // namespace pennant::organisation::test

@@ -2,7 +2,7 @@
 
 #include "app/ClubWindows.h"
 #include "app/MainCommands.h"
-#include "fixtures/forms/VenueDialogs.h"
+#include "TestFixtureWindows.h"
 #include "fixtures/CompetitionDialogs.h"
 #include "organisation/forms/OfficialForm.h"
 #include "organisation/forms/OrganisationOuterWindows.h"
@@ -512,12 +512,9 @@ TEST_F(ClubForms, TheClearanceClubListRemovesItsClubsForGood)
 
 TEST_F(ClubForms, TheClubAndLeagueCommandsHaveTheirWindows)
 {
-    const TVenueWindowHooks before = VenueWindowHooks();
     OrganisationOuterWindows *const outerBefore = InstallOrganisationOuterWindows(nullptr);
     InstallClubWindows();
-    EXPECT_TRUE(bool(VenueWindowHooks().editOfficial));
     EXPECT_NO_THROW(OuterWindows());
-    VenueWindowHooks() = before;
     InstallOrganisationOuterWindows(outerBefore);
     for (const char *command : {"Clubs1Click", "ClubsforClearances1Click", "Leagues1Click", "Associations1Click"}) {
         const TMainCommand *c = MainCommands().find(QString::fromLatin1(command));
@@ -751,14 +748,14 @@ TEST_F(ClubForms, TheCameraLogoIsStoredForTheClub)
 TEST_F(ClubForms, TheChampionshipViewShowsThePointsInThePickList)
 {
     TPickListRequest shown;
-    const PickListDialog before = SetPickListDialog([&](const TPickListRequest &r) {
+    pennant::testing::TestFixtureWindows windows;
+    windows.onPickList = [&](const TPickListRequest &r) {
         shown = r;
         return TPickListResult{};
-    });
+    };
     TEditClubForm list(conn());
     list.SetUpClubList(QStringLiteral("Clubs"));
     list.ClubChampionshipClick(QString());
-    SetPickListDialog(before);
     EXPECT_EQ(shown.Caption, QStringLiteral("Current Club Championship Points"));
     EXPECT_TRUE(shown.Sql.contains(QStringLiteral("GetClubChampPts"))) << shown.Sql.toStdString();
 }

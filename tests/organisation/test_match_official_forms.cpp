@@ -3,8 +3,9 @@
 // dialog, the pay table and the payment dialog.
 #include "MatchOfficialsFixture.h"
 
+#include "app/FixtureWindows.h"
 #include "app/MatchOfficialWindows.h"
-#include "fixtures/OfficialWindows.h"
+#include "fixtures/FixtureOuterWindows.h"
 #include "fixtures/forms/FixtureGridForm.h"
 #include "members/forms/MemberForm.h"
 #include "organisation/forms/UmpireInputPayments.h"
@@ -62,8 +63,7 @@ class MatchOfficialForms : public MatchOfficialsTest {
 protected:
     void TearDown() override
     {
-        fixtures::SetMatchOfficialAllocationWindow({});
-        fixtures::SetMatchOfficialDetailsWindow({});
+        fixtures::InstallFixtureOuterWindows(nullptr);
         SetUmpirePaymentWindow({});
     }
     static void pick(db::DataSet &set, int id) { ASSERT_TRUE(set.locate(QStringLiteral("CANDIDATEID"), id)); }
@@ -233,6 +233,7 @@ TEST_F(MatchOfficialForms, AvailabilityFilterFollowsTheMatchWeekday)
 TEST_F(MatchOfficialForms, FromFullMatchEntryAndTheFixtureGrid)
 {
     InstallMatchOfficialWindows();
+    InstallFixtureWindows();
     // Full match entry's Officials page: the allocation of the one match.
     results::TMatchOfficialsPage page(conn(), nullptr);
     page.Enter(kMatch, kComp);

@@ -785,7 +785,6 @@ TEST_F(TeamForms, OtherWindowsOpenTheTeamWindowInTheirContext)
     competitions::SetTeamListWindows({});
     SetTeamAdministrationWindow({});
     competitions::SetCompetitionWindow(QString::fromUtf8(competitions::windows::TeamForm), {});
-    TFixtureWizardForm::SetTeamHomeVenuesWindow({});
     EXPECT_EQ(count("select count(*) from Teams where Team_ID in (?, ?)", {added.teamId, listed.teamId}), 0);
 }
 

@@ -25,14 +25,7 @@ protected:
     void SetUp() override
     {
         MovementTest::SetUp();
-        previousPicker_ = fixtures::SetMatchPickerWindow([this](const fixtures::MatchPickerCall &call) {
-            pickerCalls.append(call);
-        });
-    }
-    void TearDown() override
-    {
-        fixtures::SetMatchPickerWindow(previousPicker_);
-        MovementTest::TearDown();
+        fixtureWindows.onMatchPicker = [this](const fixtures::MatchPickerCall &call) { pickerCalls.append(call); };
     }
     // Index of the entry of the competition and group on a side.
     static int entryOf(const TTeamMovementForm &form, int compId, int groupNo = -1)
@@ -44,9 +37,6 @@ protected:
         return -1;
     }
     QList<fixtures::MatchPickerCall> pickerCalls;
-
-private:
-    fixtures::MatchPickerWindow previousPicker_;
 };
 
 TEST_F(MovementFormTest, OpensOnTheStartCompetitionAndMovesATeamRight)

@@ -1,6 +1,7 @@
 // "Register a Player" offscreen from the team window, the scorecard and the
 // full match entry; the scorecard's votes, officials and reported offences.
 #include "CricketFixture.h"
+#include "TestFixtureWindows.h"
 #include "MatchFixture.h"
 #include "RegistrationFixture.h"
 #include "TestResultWindows.h"
@@ -382,15 +383,13 @@ TEST_F(ScorecardExtrasTest, TheOfficialsTabListsTheMatchOfficialsAndOpensTheAllo
     EXPECT_EQ(f.OfficialsGrid->model()->index(0, 0).data().toString(), "First70101 Sur70101");
     EXPECT_EQ(f.OfficialsGrid->model()->index(0, 1).data().toString(), "Individual");
     EXPECT_EQ(f.OfficialsGrid->model()->index(0, 3).data().toString(), "None");
-    f.EditOfficials();
-    EXPECT_EQ(texts(script).last(), "The Match Official Allocation window is not available yet.");
+    pennant::testing::TestFixtureWindows windows;
     std::pair<int, int> opened;
-    auto before = fixtures::SetMatchOfficialAllocationWindow([&](int comp, int match) {
+    windows.onAllocateOfficials = [&](int comp, int match) {
         opened = {comp, match};
         exec("insert into MATCHUMPIRES (MATCHID, UMPIRESTYLE, UMPIRENO, UMPIREID) values (?, 1, 2, 70102)", {Match});
-    });
+    };
     f.EditOfficials();
-    fixtures::SetMatchOfficialAllocationWindow(std::move(before));
     EXPECT_EQ(opened, std::make_pair(int(Comp), int(Match)));
     EXPECT_EQ(f.OfficialsGrid->model()->rowCount(), 2);
     // Without the edit right nothing opens.

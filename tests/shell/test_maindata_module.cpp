@@ -761,7 +761,6 @@ public:
         int count = 0;
         QStringList venues, times;
         TCourtAllocationRequest handed;
-        int made = 0;
     };
     explicit FakeCourtAllocationDialog(Script &script) : script_(script) {}
     bool Execute(const TCourtAllocationRequest &request) override
@@ -782,16 +781,11 @@ class CourtAllocation : public ModuleOnDatabase
 protected:
     CourtAllocation()
     {
-        previous = SetCourtAllocationDialogFactory([this] {
-            ++script.made;
-            return std::make_unique<FakeCourtAllocationDialog>(script);
-        });
         exec({QStringLiteral("insert into Comp (Comp_ID, Name, Sport_ID, RecStatus) values (701, 'Div 1 Volleyball', 11, 1)")});
     }
-    ~CourtAllocation() override { SetCourtAllocationDialogFactory(previous); }
 
     FakeCourtAllocationDialog::Script script;
-    CourtAllocationDialogFactory previous;
+    FakeCourtAllocationDialog dialog{script};
 };
 
 TEST_F(CourtAllocation, OkReadsTheChangedCountAndTheLines)
@@ -802,7 +796,7 @@ TEST_F(CourtAllocation, OkReadsTheChangedCountAndTheLines)
     script.times = {QStringLiteral("14:00:00"), QStringLiteral("3:30 PM"), QStringLiteral("16:00")};
     int count = 3;
     const QDateTime start(QDate(1899, 12, 30), QTime(14, 0));
-    ASSERT_TRUE(module.ChooseCourtAllocation(count, 701, start, 2));
+    ASSERT_TRUE(module.ChooseCourtAllocation(dialog, count, 701, start, 2));
     EXPECT_EQ(count, 2);
     EXPECT_EQ(module.CourtVenueIDs, (QList<int>{12, 7}));
     EXPECT_EQ(module.CourtStartTimes, (QList<QTime>{QTime(14, 0), QTime(15, 30)}));
@@ -820,7 +814,7 @@ TEST_F(CourtAllocation, CancelAndBadLinesLeaveTheLastAllocation)
     module.CourtStartTimes = {QTime(9, 0)};
     int count = 1;
     script.ok = false;
-    EXPECT_FALSE(module.ChooseCourtAllocation(count, 701, {}, -1));
+    EXPECT_FALSE(module.ChooseCourtAllocation(dialog, count, 701, {}, -1));
     EXPECT_EQ(count, 1);
 
     script.ok = true;
@@ -842,7 +836,7 @@ TEST_F(CourtAllocation, CancelAndBadLinesLeaveTheLastAllocation)
         script.times = c.times;
         int n = 1;
         try {
-            module.ChooseCourtAllocation(n, 701, {}, -1);
+            module.ChooseCourtAllocation(dialog, n, 701, {}, -1);
             ADD_FAILURE() << "no error for " << c.named;
         } catch (const EPYCException &e) {
             EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.named))) << e.message().toStdString();
@@ -851,19 +845,6 @@ TEST_F(CourtAllocation, CancelAndBadLinesLeaveTheLastAllocation)
         EXPECT_EQ(module.CourtVenueIDs, (QList<int>{4}));
         EXPECT_EQ(module.CourtStartTimes, (QList<QTime>{QTime(9, 0)}));
     }
-}
-
-TEST_F(CourtAllocation, WithoutTheDialogTheUserIsToldAndNothingChanges)
-{
-    SetCourtAllocationDialogFactory({});
-    module.CourtVenueIDs = {4};
-    int count = 3;
-    EXPECT_FALSE(module.ChooseCourtAllocation(count, 701, {}, -1));
-    EXPECT_EQ(count, 3);
-    EXPECT_EQ(module.CourtVenueIDs, (QList<int>{4}));
-    EXPECT_EQ(script.made, 0);
-    ASSERT_EQ(dialogs.asked().size(), 1);
-    EXPECT_EQ(dialogs.asked().at(0).text, CourtAllocationUnavailableText());
 }
 
 TEST(CourtAllocationLines, TimesInTheFormsTheDialogWrites)

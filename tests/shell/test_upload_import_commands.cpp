@@ -8,6 +8,7 @@
 #include "StartupFixture.h"
 
 #include "app/UploadImportCommands.h"
+#include "TestFixtureWindows.h"
 #include "fixtures/CompetitionDialogs.h"
 
 #include <platform/settings/SettingsStore.h>
@@ -38,13 +39,13 @@ protected:
         before_.tavrix = SetTavrix3on3Export([this](int season) { seasonsUploaded << season; });
         before_.spreadsheet = SetSpreadsheetImportWindow([this](int kind) { importKinds << kind; });
         before_.games = SetGameImporterWindow([this] { ++gameImporterShown; });
-        before_.pick = SetPickListDialog([this](const TPickListRequest &r) {
+        fixtureWindows_.onPickList = [this](const TPickListRequest &r) {
             picks << r;
             TPickListResult result;
             result.Ok = pickOk;
             result.Result = pickOk ? pickedSeason : 0;
             return result;
-        });
+        };
         MainCommands().SetHandler(QStringLiteral("btnKestrelbySetupClick"), [this] { ++setupShown; });
         UserRights().LoadFromLevelStr(QString(LevelStrLength, QLatin1Char('T')));
     }
@@ -56,7 +57,6 @@ protected:
         SetTavrix3on3Export(before_.tavrix);
         SetSpreadsheetImportWindow(before_.spreadsheet);
         SetGameImporterWindow(before_.games);
-        SetPickListDialog(before_.pick);
         MainCommands().Reset();
     }
     void openDatabase()
@@ -115,8 +115,8 @@ private:
         Tavrix3on3Export tavrix;
         SpreadsheetImportWindow spreadsheet;
         GameImporterWindow games;
-        PickListDialog pick;
     } before_;
+    pennant::testing::TestFixtureWindows fixtureWindows_;
 };
 
 using Uploads = QList<QPair<int, bool>>;

@@ -3,6 +3,7 @@
 // what Generate checks before it writes anything.
 
 #include "SyncFixture.h"
+#include "TestFixtureWindows.h"
 
 #include "app/MainCommands.h"
 #include "app/MembershipSyncCommands.h"
@@ -48,7 +49,6 @@ public:
         TKestrelbyForm::SetProfileChoiceWindow({});
         TKestrelbyForm::SetSyncAction(MembershipUploader, {});
         TKestrelbyForm::SetSetupWindow({});
-        SetPickListDialog({});
         UserRights().Clear();
     }
     // Lets events run until Done or two seconds have passed.
@@ -244,12 +244,13 @@ TEST_F(KestrelbyFormTest, GenerateChecksTheStatisticsAndTheExportFolderFirst)
     for (bool ok : {false, true}) {
         SCOPED_TRACE(ok ? "OK" : "Cancel");
         TPickListRequest shown;
-        SetPickListDialog([&shown, ok](const TPickListRequest &request) {
+        pennant::testing::TestFixtureWindows windows;
+        windows.onPickList = [&shown, ok](const TPickListRequest &request) {
             shown = request;
             TPickListResult r;
             r.Ok = ok;
             return r;
-        });
+        };
         dialogs.clear();
         TKestrelbyForm form(conn());
         form.SetRunMode(false, 1, false, false);

@@ -64,8 +64,8 @@ private:
     QPushButton *ok_ = nullptr, *cancel_ = nullptr, *help_ = nullptr;
 };
 
-// The dialog as the round-date routines of the fixtures open it; the program
-// installs it with fixtures::SetRoundDatesDialogFactory.
+// The dialog as the round-date routines of the fixtures open it (the
+// program's fixtures::FixtureOuterWindows::editRoundDates).
 std::unique_ptr<fixtures::TRoundDatesDialog> MakeRoundDatesDialog();
 
 } // namespace pennant::results
