@@ -6,8 +6,7 @@
 
 #include "app/MainCommands.h"
 #include "app/UploadImportCommands.h"
-#include "competitions/CompetitionWindowHooks.h"
-#include "competitions/PickerActions.h"
+#include "competitions/CompetitionOuterWindows.h"
 #include "fixtures/GameTexts.h"
 #include "fixtures/OfficialWindows.h"
 #include "fixtures/RoundEditorWindows.h"
@@ -41,12 +40,8 @@ namespace pennant {
 const QList<TAwaitedWindow> &AwaitedWindows()
 {
     // Hook -> the window it waits for. Only shrinks: an entry goes when its
-    // window is built and installed.
-    static const QList<TAwaitedWindow> table = {
-        // The windows other windows open.
-        {QStringLiteral("SetCompetitionWindow(\"Player Statistics Rebuild\")"),
-         QStringLiteral("the statistics rebuild of a competition without the statistics module (the program always has one)")},
-    };
+    // window is built and installed; every window is built now.
+    static const QList<TAwaitedWindow> table;
     return table;
 }
 
@@ -73,14 +68,6 @@ THookProbe refProbe(const QString &name, Ref ref)
     return {name, [ref] { return bool(ref()); }, [ref] { ref() = {}; }};
 }
 
-THookProbe competitionWindowProbe(const char *window)
-{
-    const QString name = QString::fromUtf8(window);
-    return {QStringLiteral("SetCompetitionWindow(\"%1\")").arg(name),
-            [name] { return competitions::HasCompetitionWindow(name); },
-            [name] { competitions::SetCompetitionWindow(name, {}); }};
-}
-
 } // namespace
 
 const QList<THookProbe> &InstallableHooks()
@@ -98,6 +85,9 @@ const QList<THookProbe> &InstallableHooks()
                        [](LadderOuterWindows *w) { return InstallLadderOuterWindows(w); });
         p << swapProbe(QStringLiteral("InstallReportOuterWindows"),
                        [](ReportOuterWindows *w) { return InstallReportOuterWindows(w); });
+        p << swapProbe(QStringLiteral("InstallCompetitionOuterWindows"), [](competitions::CompetitionOuterWindows *w) {
+            return competitions::InstallCompetitionOuterWindows(w);
+        });
         p << swapProbe(QStringLiteral("SetMatchPickerWindow"),
                        [](MatchPickerWindow w) { return SetMatchPickerWindow(std::move(w)); });
         p << swapProbe(QStringLiteral("SetEditRoundWindow"),
@@ -116,8 +106,6 @@ const QList<THookProbe> &InstallableHooks()
         p << refProbe(QStringLiteral("VenueWindowHooks().showMember"), []() -> auto & { return VenueWindowHooks().showMember; });
         p << refProbe(QStringLiteral("VenueWindowHooks().pickFromList"),
                       []() -> auto & { return VenueWindowHooks().pickFromList; });
-        p << swapProbe(QStringLiteral("SetNewMemberWindow"),
-                       [](competitions::NewMemberWindow w) { return competitions::SetNewMemberWindow(std::move(w)); });
         p << swapProbe(QStringLiteral("TMatchOfficialsPage::SetAddOfficialWindow"),
                        [](std::function<void(int)> w) { return TMatchOfficialsPage::SetAddOfficialWindow(std::move(w)); });
         p << swapProbe(QStringLiteral("TTeamOfficialsPage::SetRegisterWindow"), [](std::function<void(int, int)> w) {
@@ -244,14 +232,6 @@ const QList<THookProbe> &InstallableHooks()
         p << refProbe(QStringLiteral("GroupWindows().editEntity"), []() -> auto & { return mail::GroupWindows().editEntity; });
         p << refProbe(QStringLiteral("TGroupEmailForm::EditGroupsWindow"),
                       []() -> auto & { return mail::TGroupEmailForm::EditGroupsWindow(); });
-        // The windows the competition windows open by name.
-        namespace w = competitions::windows;
-        for (const char *window : {w::TeamForm, w::MemberForm, w::TeamMovement, w::InsertTeams, w::FixtureTemplates,
-                                   w::ResultTemplates, w::ActiveStats, w::RoundEditor, w::FinalsWizard, w::ClashResolution,
-                                   w::LadderView, w::LadderAdjustments, w::StatisticsView, w::RoundStatisticsView,
-                                   w::VotingTally, w::MatchEntry, w::League, "Fixture Export", "Courtwise Export",
-                                   "Player Statistics Rebuild"})
-            p << competitionWindowProbe(window);
         return p;
     }();
     return probes;

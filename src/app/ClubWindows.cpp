@@ -1,7 +1,6 @@
 #include "app/ClubWindows.h"
 
 #include "app/MainCommands.h"
-#include "competitions/CompetitionWindowHooks.h"
 #include "core/MaindataModule.h"
 #include "fixtures/forms/VenueDialogs.h"
 #include "organisation/Officials.h"
@@ -86,12 +85,6 @@ void InstallClubWindows()
                           OfficialPositionCodeType);
         return form.exec() == QDialog::Accepted;
     };
-    // A new league for the competition wizard: true after OK.
-    competitions::SetCompetitionWindow(QString::fromUtf8(competitions::windows::League), [](const QVariantList &args) {
-        TLeaguesForm form(MaindataModule().MainFIBDatabase);
-        form.OpenFormWith(args.value(0).toInt(), QStringLiteral("League"));
-        return form.exec() == QDialog::Accepted;
-    });
     // The member of a venue official, in Member Details.
     VenueWindowHooks().showMember = [](int playerId) { ShowMemberForm(playerId); };
     // The venue and level codes offered on the venue window.

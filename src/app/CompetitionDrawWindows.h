@@ -1,6 +1,5 @@
 #pragma once
-// The windows the competition form's dates and draws open: the round-date
-// autofill dialog, the insert-teams dialog, the result templates designer.
+// The round-date autofill dialog of the competition form's dates.
 
 namespace pennant {
 

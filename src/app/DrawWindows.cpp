@@ -13,7 +13,6 @@
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
-#include "competitions/CompetitionWindowHooks.h"
 #include "results/forms/GeneralResultsForm.h"
 
 #include <QApplication>
@@ -49,6 +48,8 @@ int RunDrawDriver(int compId, int groupNo, int mode, int competitorType)
     }
 }
 
+} // namespace
+
 void ShowFixturesAdministration(int viewIndex, int fixtureId)
 {
     TEditFixturesForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
@@ -57,20 +58,12 @@ void ShowFixturesAdministration(int viewIndex, int fixtureId)
     form.exec();
 }
 
-} // namespace
-
 void InstallDrawWindows()
 {
     fixtures::SetCreateFixtureHandler(RunDrawDriver);
     TFixtureWizardForm::SetTemplateAdministration([](int fixtureId) { ShowFixturesAdministration(0, fixtureId); });
     MainCommands().SetHandler(QStringLiteral("CustomFixtures1Click"), [] { ShowFixturesAdministration(0, 0); });
-    // The competition windows' and the finals wizard's template buttons, and
-    // full match entry's game fixtures.
-    competitions::SetCompetitionWindow(QString::fromUtf8(competitions::windows::FixtureTemplates),
-                                       [](const QVariantList &args) {
-                                           ShowFixturesAdministration(args.value(0).toInt(), args.value(1).toInt());
-                                           return true;
-                                       });
+    // Full match entry's game fixtures.
     results::TGeneralResultsForm::FixtureTemplatesWindow() = [](QWidget *) { ShowFixturesAdministration(3, 0); };
     MainCommands().SetHandler(QStringLiteral("FinalsSystems1Click"), [] { ShowFixturesAdministration(4, 0); });
     MainCommands().SetHandler(QStringLiteral("TournEditFixClick"), [] {

@@ -2,9 +2,6 @@
 
 #include "app/MainCommands.h"
 #include "competitions/CompetitionList.h"
-#include "competitions/CompetitionWindowHooks.h"
-#include "competitions/PickerActions.h"
-#include "competitions/forms/EditCompForm.h"
 #include "core/MaindataModule.h"
 #include "fixtures/RoundEditorWindows.h"
 #include "fixtures/forms/FixtureRepairForms.h"
@@ -30,10 +27,7 @@ void InstallMatchEntryToolsWindows()
         return TEditRoundForm::ShowForCompetition(MaindataModule().MainFIBDatabase, c.compId, c.afterRound,
                                                   c.groupNo) == QDialog::Accepted;
     });
-    // The competition picker adds rounds, the match picker edits them.
-    competitions::SetCompetitionWindow(QString::fromLatin1(competitions::windows::RoundEditor), [](const QVariantList &args) {
-        return fixtures::ShowAddRound({args.value(0).toInt(), args.value(1).toInt(), args.value(2, -1).toInt()});
-    });
+    // The match picker edits rounds (the competition picker adds them).
     results::SetRoundEditorWindow([](const results::TRoundEditorCall &c) {
         fixtures::ShowEditRound({c.compId, c.firstRound, c.firstPool, c.competitorKind, c.lastRound, c.lastPool});
     });
@@ -53,17 +47,6 @@ void InstallMatchEntryToolsWindows()
         TFixtureRepairForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
         form.OpenFormWith(compId);
         form.exec();
-    });
-    competitions::SetDuplicateOptionsDialog([]() -> std::optional<competitions::TDuplicateOptions> {
-        TDupTeamsForm form(QApplication::activeWindow());
-        if (form.exec() != QDialog::Accepted)
-            return std::nullopt;
-        competitions::TDuplicateOptions options;
-        options.duplicateTeams = form.duplicateTeams();
-        options.teamMode = form.teamDuplication() + 1;
-        options.duplicateRegisteredPlayers = form.duplicateRegisteredPlayers();
-        options.duplicateRoundDates = form.duplicateRoundDates();
-        return options;
     });
 }
 

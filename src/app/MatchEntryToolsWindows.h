@@ -1,8 +1,7 @@
 #pragma once
 // Installs the windows around match entry into the program: the round
 // editor (editing rounds and adding a round) with the venue administration
-// and match-description codes it opens; the fixture repair and competition
-// duplication dialogs.
+// and match-description codes it opens; the fixture repair dialog.
 
 namespace pennant {
 

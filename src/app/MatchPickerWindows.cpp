@@ -16,11 +16,6 @@ void InstallMatchPickerWindows()
         results::ShowMatchPickerWindow(MaindataModule().MainFIBDatabase, call.mode, call.compId, call.compStyle,
                                        call.caption, call.showAll, call.compList, call.compListRow, call.presetRound);
     });
-    competitions::SetRoundDescriptorEditor([](const competitions::TRoundDescKey &key) {
-        results::TRoundDescForm form(MaindataModule().MainFIBDatabase);
-        form.OpenFormWith(key.compId, key.roundNo, key.groupNo);
-        form.exec();
-    });
     results::SetMatchReportPrinter([](const QString &matchIds) { PrintGameReport(-1, matchIds); });
 }
 

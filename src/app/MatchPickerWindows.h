@@ -1,6 +1,6 @@
 #pragma once
-// Installs the match picker, the round description form and the match report
-// of the picker into the program.
+// Installs the match picker and the match report of the picker into the
+// program.
 
 namespace pennant {
 

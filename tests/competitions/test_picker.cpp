@@ -5,7 +5,6 @@
 
 #include <competitions/Bracket.h>
 #include <competitions/CompetitionPicker.h>
-#include <competitions/CompetitionWindowHooks.h>
 #include <competitions/FinalsWizard.h>
 #include <competitions/PickerActions.h>
 #include <competitions/PickerAnalyses.h>
@@ -193,10 +192,10 @@ protected:
             draws << QStringLiteral("%1/%2/%3/%4").arg(compId).arg(group).arg(mode).arg(type);
             return drawResult;
         });
-        previousForm = SetCompetitionFormOpener([this](const TCompFormCall &call) {
-            forms << QStringLiteral("%1/%2/%3").arg(call.compId).arg(call.compStyle).arg(call.expectFixture);
+        outerWindows.answers["Competition Details"] = [this](const QVariantList &call) {
+            forms << QStringLiteral("%1/%2/%3").arg(call.value(0).toInt()).arg(call.value(1).toInt()).arg(call.value(2).toBool());
             return true;
-        });
+        };
         previousNumber = SetPickNumberDialog([this](const TPickNumberRequest &r) {
             offered = r.Numbers;
             TPickNumberResult res;
@@ -209,7 +208,6 @@ protected:
     ~PickerActionTest() override
     {
         fixtures::SetCreateFixtureHandler(previousDraw);
-        SetCompetitionFormOpener(previousForm);
         SetPickNumberDialog(previousNumber);
         fixtures::SetMatchPickerWindow(previousPicker);
     }
@@ -226,7 +224,6 @@ protected:
     int drawResult = 1;
     int pickNumber = 0;
     fixtures::CreateFixtureHandler previousDraw;
-    CompetitionFormOpener previousForm;
     PickNumberDialog previousNumber;
     fixtures::MatchPickerWindow previousPicker;
 };
@@ -252,10 +249,10 @@ TEST_F(PickerActionTest, GenerateShortOfTeamsAnsweredYesDrawsOnlyOnceTheTeamsAre
     EXPECT_TRUE(draws.isEmpty());
 
     // The form registers the missing teams: the new draw runs, then the clash question.
-    SetCompetitionFormOpener([this](const TCompFormCall &) {
+    outerWindows.answers["Competition Details"] = [this](const QVariantList &) {
         exec("update COMP set TEAMS_REGISTERED=8 where COMP_ID=1");
         return true;
-    });
+    };
     dialogs.answer(Button::Yes, "required number of teams").answer(Button::No, "venue clashes");
     PickerGenerateFixture(conn(), ReadPickerRow(conn(), 1), reopen());
     EXPECT_EQ(draws, QStringList{"1/-1/0/1"});
@@ -459,13 +456,11 @@ TEST_F(PickerActionTest, AddingARoundNeedsAStartedPool)
 
     // A normal competition not yet drawn: no round question, the round editor for round 1.
     QVariantList editorArgs;
-    const CompetitionWindow before = SetCompetitionWindow(QString::fromLatin1(windows::RoundEditor),
-                                                          [&](const QVariantList &args) {
-                                                              editorArgs = args;
-                                                              return true;
-                                                          });
+    outerWindows.answers["Round Editor"] = [&](const QVariantList &args) {
+        editorArgs = args;
+        return true;
+    };
     PickerAddRound(conn(), ReadPickerRow(conn(), 1));
-    SetCompetitionWindow(QString::fromLatin1(windows::RoundEditor), before);
     EXPECT_TRUE(offered.isEmpty());
     ASSERT_EQ(editorArgs.size(), 4);
     EXPECT_EQ(editorArgs.at(1).toInt(), 0);
