@@ -6,8 +6,7 @@
 
 #include "app/MainCommands.h"
 #include "app/UploadImportCommands.h"
-#include "competitions/CompetitionWindowHooks.h"
-#include "competitions/PickerActions.h"
+#include "competitions/CompetitionOuterWindows.h"
 #include "fixtures/FixtureOuterWindows.h"
 #include "import/ImportedPlayer.h"
 #include "ladders/LadderOuterWindows.h"
@@ -33,12 +32,8 @@ namespace pennant {
 const QList<TAwaitedWindow> &AwaitedWindows()
 {
     // Hook -> the window it waits for. Only shrinks: an entry goes when its
-    // window is built and installed.
-    static const QList<TAwaitedWindow> table = {
-        // The windows other windows open.
-        {QStringLiteral("SetCompetitionWindow(\"Player Statistics Rebuild\")"),
-         QStringLiteral("the statistics rebuild of a competition without the statistics module (the program always has one)")},
-    };
+    // window is built and installed; every window is built now.
+    static const QList<TAwaitedWindow> table;
     return table;
 }
 
@@ -65,14 +60,6 @@ THookProbe refProbe(const QString &name, Ref ref)
     return {name, [ref] { return bool(ref()); }, [ref] { ref() = {}; }};
 }
 
-THookProbe competitionWindowProbe(const char *window)
-{
-    const QString name = QString::fromUtf8(window);
-    return {QStringLiteral("SetCompetitionWindow(\"%1\")").arg(name),
-            [name] { return competitions::HasCompetitionWindow(name); },
-            [name] { competitions::SetCompetitionWindow(name, {}); }};
-}
-
 } // namespace
 
 const QList<THookProbe> &InstallableHooks()
@@ -93,8 +80,9 @@ const QList<THookProbe> &InstallableHooks()
         });
         p << swapProbe(QStringLiteral("InstallFixtureOuterWindows"),
                        [](FixtureOuterWindows *w) { return InstallFixtureOuterWindows(w); });
-        p << swapProbe(QStringLiteral("SetNewMemberWindow"),
-                       [](competitions::NewMemberWindow w) { return competitions::SetNewMemberWindow(std::move(w)); });
+        p << swapProbe(QStringLiteral("InstallCompetitionOuterWindows"), [](competitions::CompetitionOuterWindows *w) {
+            return competitions::InstallCompetitionOuterWindows(w);
+        });
         p << swapProbe(QStringLiteral("SetPostcodePicker"), [](PostcodePicker w) { return SetPostcodePicker(std::move(w)); });
         p << swapProbe(QStringLiteral("SetEditCodesWindow"), [](EditCodesWindow w) { return SetEditCodesWindow(std::move(w)); });
         p << swapProbe(QStringLiteral("SetTeamAdministrationWindow"),
@@ -182,14 +170,6 @@ const QList<THookProbe> &InstallableHooks()
         p << refProbe(QStringLiteral("GroupWindows().editEntity"), []() -> auto & { return mail::GroupWindows().editEntity; });
         p << refProbe(QStringLiteral("TGroupEmailForm::EditGroupsWindow"),
                       []() -> auto & { return mail::TGroupEmailForm::EditGroupsWindow(); });
-        // The windows the competition windows open by name.
-        namespace w = competitions::windows;
-        for (const char *window : {w::TeamForm, w::MemberForm, w::TeamMovement, w::InsertTeams, w::FixtureTemplates,
-                                   w::ResultTemplates, w::ActiveStats, w::RoundEditor, w::FinalsWizard, w::ClashResolution,
-                                   w::LadderView, w::LadderAdjustments, w::StatisticsView, w::RoundStatisticsView,
-                                   w::VotingTally, w::MatchEntry, w::League, "Fixture Export", "Courtwise Export",
-                                   "Player Statistics Rebuild"})
-            p << competitionWindowProbe(window);
         return p;
     }();
     return probes;

@@ -1,7 +1,6 @@
 #include "app/ClubWindows.h"
 
 #include "app/MainCommands.h"
-#include "competitions/CompetitionWindowHooks.h"
 #include "core/MaindataModule.h"
 #include "organisation/Officials.h"
 #include "organisation/forms/EditClubForm.h"
@@ -78,12 +77,6 @@ void InstallClubWindows()
     commands.SetHandler(QStringLiteral("ClubsforClearances1Click"), clubList(QStringLiteral("TransferClubs")));
     commands.SetHandler(QStringLiteral("Leagues1Click"), leagueList(QStringLiteral("League")));
     commands.SetHandler(QStringLiteral("Associations1Click"), leagueList(QStringLiteral("TransferLeagues")));
-    // A new league for the competition wizard: true after OK.
-    competitions::SetCompetitionWindow(QString::fromUtf8(competitions::windows::League), [](const QVariantList &args) {
-        TLeaguesForm form(MaindataModule().MainFIBDatabase);
-        form.OpenFormWith(args.value(0).toInt(), QStringLiteral("League"));
-        return form.exec() == QDialog::Accepted;
-    });
 }
 
 } // namespace pennant

@@ -2,9 +2,16 @@
 
 namespace pennant {
 
+namespace competitions {
+struct CompetitionOuterWindows;
+}
+
 // Installs the handlers of the competition windows (seeding systems) and the
-// opener of the competition form.
+// windows of other parts of the program they open (the competition form among
+// them).
 void InstallCompetitionWindows();
+// The program's windows the competition windows open (the ones installed).
+competitions::CompetitionOuterWindows &ProgramCompetitionWindows();
 
 class TPennantryMainForm;
 class TStatsModule;

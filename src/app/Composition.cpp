@@ -1,7 +1,6 @@
 #include "app/Composition.h"
 
 #include "app/ClubWindows.h"
-#include "app/CompetitionDrawWindows.h"
 #include "app/CompetitionPickerWindows.h"
 #include "app/CompetitionWindows.h"
 #include "app/CourtwiseCommands.h"
@@ -18,9 +17,7 @@
 #include "app/MailWindows.h"
 #include "app/MainCommands.h"
 #include "app/MainForm.h"
-#include "app/MatchEntryToolsWindows.h"
 #include "app/MatchOfficialWindows.h"
-#include "app/MatchPickerWindows.h"
 #include "app/MatchStatusWindows.h"
 #include "app/MemberWindows.h"
 #include "app/ClearanceWindows.h"
@@ -67,15 +64,12 @@ const QList<InstallStep> &steps()
         {"InstallDrawWindows", InstallDrawWindows},
         {"InstallFixtureGridWindows", InstallFixtureGridWindows},
         {"InstallCompetitionWindows", InstallCompetitionWindows},
-        {"InstallCompetitionDrawWindows", InstallCompetitionDrawWindows},
         {"InstallConfigurationWindows", InstallConfigurationWindows},
         {"InstallStatisticsWindows", InstallStatisticsWindows},
         {"InstallLadderDesignWindows", InstallLadderDesignWindows},
         {"InstallResultWindows", InstallResultWindows},
-        {"InstallMatchPickerWindows", InstallMatchPickerWindows},
         {"InstallMatchStatusWindows", InstallMatchStatusWindows},
         {"InstallQuickEntryWindows", InstallQuickEntryWindows},
-        {"InstallMatchEntryToolsWindows", InstallMatchEntryToolsWindows},
         {"InstallClubWindows", InstallClubWindows},
         {"InstallTeamWindows", InstallTeamWindows},
         {"InstallReportRunWindows", InstallReportRunWindows},

@@ -5,7 +5,6 @@
 #include "fixtures/forms/EditFixturesForm.h"
 
 #include "core/MaindataModule.h"
-#include "competitions/CompetitionWindowHooks.h"
 
 #include <QApplication>
 
@@ -22,12 +21,6 @@ void ShowFixturesAdministration(int viewIndex, int fixtureId)
 void InstallDrawWindows()
 {
     MainCommands().SetHandler(QStringLiteral("CustomFixtures1Click"), [] { ShowFixturesAdministration(0, 0); });
-    // The competition windows' and the finals wizard's template buttons.
-    competitions::SetCompetitionWindow(QString::fromUtf8(competitions::windows::FixtureTemplates),
-                                       [](const QVariantList &args) {
-                                           ShowFixturesAdministration(args.value(0).toInt(), args.value(1).toInt());
-                                           return true;
-                                       });
     MainCommands().SetHandler(QStringLiteral("FinalsSystems1Click"), [] { ShowFixturesAdministration(4, 0); });
     MainCommands().SetHandler(QStringLiteral("TournEditFixClick"), [] {
         TTournamentFixtureForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());

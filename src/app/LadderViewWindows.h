@@ -6,4 +6,8 @@ namespace pennant {
 // competition picker) and the one-adjustment window the fixture routines open.
 void InstallLadderViewWindows();
 
+// The ladder view of a competition (the competition picker and the ladder
+// design's "Apply to competition").
+void ShowLadderView(int compId);
+
 } // namespace pennant

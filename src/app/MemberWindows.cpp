@@ -3,7 +3,6 @@
 #include "app/MainCommands.h"
 #include "app/MainForm.h"
 #include "app/OpeningHooks.h"
-#include "competitions/CompetitionWindowHooks.h"
 #include "core/UserRights.h"
 #include "members/MemberServices.h"
 #include "members/MemberWaitWindow.h"
@@ -54,12 +53,6 @@ void InstallMemberWindows()
         TEditMemberTypeForm form(MaindataModule().MainFIBDatabase);
         form.exec();
     });
-    // The Member Details window for the competition form: id 0 adds a member.
-    competitions::SetCompetitionWindow(QString::fromUtf8(competitions::windows::MemberForm),
-                                       [](const QVariantList &args) {
-                                           const int id = args.value(0).toInt();
-                                           return ShowMemberForm(id == 0 ? -9999 : id) == 1;
-                                       });
 }
 
 void InstallMemberListWindow(TPennantryMainForm &mainForm)

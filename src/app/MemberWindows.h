@@ -8,7 +8,7 @@ struct OpeningHooks;
 class TPennantryMainForm;
 
 // Installs the wait window that the member routines open (TWaitForm) and the
-// Member Details window where other windows open a member.
+// member windows' handlers.
 void InstallMemberWindows();
 
 // Members > Administration (and the Navigation Centre's two member buttons):

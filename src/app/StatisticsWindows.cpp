@@ -3,7 +3,7 @@
 
 #include "app/MainCommands.h"
 
-#include "competitions/CompetitionWindowHooks.h"
+#include "app/LadderViewWindows.h"
 #include "core/MaindataModule.h"
 #include "core/UserRights.h"
 #include "ladders/LadderOuterWindows.h"
@@ -35,6 +35,7 @@ struct ProgramLadderWindows final : LadderOuterWindows
         return results::TEditStatsForm::EditActiveStats(MaindataModule().MainFIBDatabase, compId, kind, compName,
                                                         QApplication::activeWindow());
     }
+    void showLadder(int compId) override { ShowLadderView(compId); }
 };
 
 } // namespace
@@ -58,22 +59,10 @@ void InstallStatisticsWindows()
         TViewCareerStats form(MaindataModule().MainFIBDatabase, StatsModule(), QApplication::activeWindow());
         form.exec();
     });
-    // "View/Edit Player Details" of the statistics and career views, and the
-    // active statistics editor of "Edit Stats" and the competition form.
+    // "View/Edit Player Details" of the statistics and career views, the
+    // active statistics editor of "Edit Stats" and the ladder design's ladder.
     static ProgramLadderWindows ladderWindows;
     InstallLadderOuterWindows(&ladderWindows);
-    competitions::SetCompetitionWindow(QString::fromLatin1(competitions::windows::ActiveStats),
-                                       [](const QVariantList &args) {
-                                           bool changed = false;
-                                           RunCommand(statforms::ShowFailures, [&] {
-                                               statforms::TShownWait wait(QApplication::activeWindow());
-                                               changed = EditActiveStats(StatsModule(), UserRights(),
-                                                                         args.value(0).toInt(), args.value(1).toInt(),
-                                                                         args.value(3).toInt(),
-                                                                         args.value(2).toString(), &wait);
-                                           });
-                                           return changed;
-                                       });
 }
 
 } // namespace pennant

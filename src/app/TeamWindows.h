@@ -7,4 +7,9 @@ namespace pennant {
 
 void InstallTeamWindows();
 
+// Opens the team window once (Mode of TTeamsForm) on team TeamID (-999: new)
+// of competition CompID (0: none), new teams with NewRecStatus; true after
+// OK, *AddAnother after OK+.
+bool OpenTeamWindow(int mode, int compId, int teamId, int newRecStatus, bool *addAnother);
+
 } // namespace pennant

@@ -1,5 +1,7 @@
 #include "competitions/CourtwiseExport.h"
 
+#include "competitions/CompetitionOuterWindows.h"
+
 #include "core/EPYCException.h"
 #include "core/GlobalState.h"
 #include "core/ShellHelpers.h"
@@ -21,12 +23,6 @@
 namespace pennant::competitions {
 
 namespace {
-
-CourtwiseMailer &mailerHook()
-{
-    static CourtwiseMailer hook;
-    return hook;
-}
 
 QString words(const QString &text) { return ui::applyTerminology(text); }
 
@@ -158,13 +154,6 @@ QString CourtwiseTeamFolder(const QString &exportFolder, const QString &ladderNa
     return folder + name;
 }
 
-CourtwiseMailer SetCourtwiseMailer(CourtwiseMailer mailer)
-{
-    CourtwiseMailer before = std::move(mailerHook());
-    mailerHook() = std::move(mailer);
-    return before;
-}
-
 void EmailCourtwiseTeamFiles(db::Connection &conn, const QList<TCourtwiseTeam> &teams, const QString &folder,
                              int compId)
 {
@@ -196,12 +185,9 @@ void EmailCourtwiseTeamFiles(db::Connection &conn, const QList<TCourtwiseTeam> &
     }
     const ProductSettings settings = productSettings(conn);
     const QString subject = words(QStringLiteral("Team Files for %1")).arg(compField(conn, compId, "Name"));
-    if (!mailerHook()) {
-        ui::dialogs().message(QStringLiteral("The Message Editor window is not available yet."));
-        return;
-    }
-    mailerHook()(addresses.join(QLatin1Char(',')), settings.copyToAssociation ? settings.associationEmail : QString(),
-                 subject, QDir(folder).filePath(zipName));
+    CompetitionWindows().mailCourtwiseTeamFiles(addresses.join(QLatin1Char(',')),
+                                                settings.copyToAssociation ? settings.associationEmail : QString(),
+                                                subject, QDir(folder).filePath(zipName));
 }
 
 void ExportCourtwiseTeams(db::Connection &conn, int matchId, int compId, const CourtwiseWaitWindow &waitWindow)

@@ -44,17 +44,10 @@ void WriteCourtwiseRoster(db::Connection &conn, const QList<TCourtwiseTeam> &tea
 // ladder name without the characters " ' * / : < > ? \.
 QString CourtwiseTeamFolder(const QString &exportFolder, const QString &ladderName);
 
-// The message editor the team files are mailed with: recipients ("," between
-// them), copy recipient (may be empty), subject and the attachment. Installed
-// by the composition; until then the mail step says the window is not
-// available yet.
-using CourtwiseMailer =
-    std::function<void(const QString &to, const QString &cc, const QString &subject, const QString &attachment)>;
-CourtwiseMailer SetCourtwiseMailer(CourtwiseMailer mailer);
-
 // The mail step: warns of teams without an address, stops when none has one,
 // zips the folder's team files into "CWZ-Teams.zip" and opens the message to
-// the teams' addresses (copied to the association when it asks for that).
+// the teams' addresses (copied to the association when it asks for that) in
+// the program's message editor.
 void EmailCourtwiseTeamFiles(db::Connection &conn, const QList<TCourtwiseTeam> &teams, const QString &folder,
                              int compId);
 

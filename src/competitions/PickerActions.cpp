@@ -1,6 +1,6 @@
 #include "competitions/PickerActions.h"
 
-#include "competitions/CompetitionWindowHooks.h"
+#include "competitions/CompetitionOuterWindows.h"
 #include "core/ChooseOption.h"
 #include "core/ErrorBox.h"
 #include "core/Rights.h"
@@ -107,16 +107,16 @@ void PickerGenerateFixture(db::Connection &conn, const TPickerRow &row, const Pi
             if (!ui::dialogs().confirm(QStringLiteral("This competition doesn't have the required number of teams "
                                                       "registered yet, would you like to edit the team list now?")))
                 return;
-            ShowCompetitionForm({row.compId, row.compStyle, true});
+            CompetitionWindows().showCompetitionForm({row.compId, row.compStyle, true});
             current = reopen ? reopen(row.compId) : ReadPickerRow(conn, row.compId);
         }
         const bool goAhead = drawMode == 1 || (!current.started && current.numTeams == current.teamsRegistered);
         if (goAhead && fixtures::RunCreateFixture(row.compId, -1, drawMode, row.competitorType) == 1) {
             if (ui::dialogs().confirm(tr(QStringLiteral("Would you like to check for venue clashes now?"))))
-                ShowCompetitionWindow(QString::fromLatin1(windows::ClashResolution));
+                CompetitionWindows().resolveClashes();
         }
     } else if (row.compStyle == 2 || row.compStyle == 3) {
-        ShowCompetitionForm({row.compId, row.compStyle, true});
+        CompetitionWindows().showCompetitionForm({row.compId, row.compStyle, true});
     }
     if (reopen)
         reopen(row.compId);
@@ -130,7 +130,7 @@ void PickerRedrawFixture(db::Connection &, const TPickerRow &row)
 
 void PickerFinals(db::Connection &, const TPickerRow &row, const PickerReopen &reopen)
 {
-    ShowCompetitionWindow(QString::fromLatin1(windows::FinalsWizard), {row.compId});
+    CompetitionWindows().showFinalsWizard(row.compId);
     if (reopen)
         reopen(row.compId);
 }
@@ -192,9 +192,8 @@ void PickerAddRound(db::Connection &conn, const TPickerRow &row)
             return;
         after = round.Tag;
     }
-    ShowCompetitionWindow(QString::fromLatin1(windows::RoundEditor),
-                          {row.compId, after, groupNo,
-                           QStringLiteral("Adding Round %1 to %2").arg(after + 1).arg(row.name)});
+    CompetitionWindows().addRound(row.compId, after, groupNo,
+                                  QStringLiteral("Adding Round %1 to %2").arg(after + 1).arg(row.name));
 }
 
 void PickerDeleteRound(db::Connection &conn, const TPickerRow &row, const PickerReopen &reopen)

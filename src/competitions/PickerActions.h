@@ -5,9 +5,8 @@
 // dialogs service and the number and pick-list hooks, and hands the work to
 // the draw and round routines of the fixtures.
 //
-// The windows it opens that live elsewhere are reached by name through the
-// competition window hooks (CompetitionWindowHooks.h): each says it is not
-// available yet until it is installed.
+// The windows it opens that live elsewhere are the program's competition
+// outer windows (CompetitionOuterWindows.h).
 
 #include "competitions/CompetitionPicker.h"
 
@@ -17,27 +16,6 @@
 #include <functional>
 
 namespace pennant::competitions {
-
-namespace windows {
-// args: competition id, the round after which the new round goes, group, caption
-inline constexpr const char *RoundEditor = "Round Editor";
-// args: competition id
-inline constexpr const char *FinalsWizard = "Finals Wizard";
-// args: none (the main window's clash resolution)
-inline constexpr const char *ClashResolution = "Clash Resolution";
-// args: competition id
-inline constexpr const char *LadderView = "Ladder View";
-// args: competition id, list status (1 current, 2 historical)
-inline constexpr const char *LadderAdjustments = "Ladder Adjustments";
-// args: competition id, kind ("Player" or "TeamStats"), caption, sport id
-inline constexpr const char *StatisticsView = "Statistics";
-// args: competition id
-inline constexpr const char *RoundStatisticsView = "Round Statistics";
-// args: competition id, tag (0 votes, 1 sponsor votes)
-inline constexpr const char *VotingTally = "Voting Tally";
-// args: match id, competitor kind
-inline constexpr const char *MatchEntry = "Full Match Entry";
-} // namespace windows
 
 // Reopens the picker's list on the competition and gives its fresh row.
 using PickerReopen = std::function<TPickerRow(int compId)>;

@@ -150,19 +150,16 @@ bool RebuildCompPlayerStats(TStatsModule &stats, const TPickerRow &row, const TS
     if (row.sportId < 0 || row.sportId > 22)
         return false;
     if (options.rebuildAlways) {
-        db::Transaction t(stats.connection());
-        db::Query del(t, QStringLiteral("Delete From Seasonstats where CompID=?"));
-        del.setParams({row.compId});
-        del.execute();
-        db::Query quals(t, QStringLiteral("Select Coalesce(Finals_Quals,0) from Comp where Comp_ID=?"));
-        quals.setParams({row.compId});
-        quals.open();
-        const bool none = quals.eof() || quals.asInt(0) == 0;
-        db::Query reset(t, none ? QStringLiteral("Update RegPlay Set FinalsQual=0,Finals='T' where Comp_ID=?")
-                                : QStringLiteral("Update RegPlay Set FinalsQual=0,Finals='F' where Comp_ID=?"));
-        reset.setParams({row.compId});
-        reset.execute();
-        t.commit();
+        db::inAction(stats.connection(), [&](db::Transaction &t) {
+            db::exec(t, QStringLiteral("Delete From Seasonstats where CompID=?"), {row.compId});
+            const bool none =
+                db::scalarInt(t, QStringLiteral("Select Coalesce(Finals_Quals,0) from Comp where Comp_ID=?"), {row.compId})
+                == 0;
+            db::exec(t,
+                     none ? QStringLiteral("Update RegPlay Set FinalsQual=0,Finals='T' where Comp_ID=?")
+                          : QStringLiteral("Update RegPlay Set FinalsQual=0,Finals='F' where Comp_ID=?"),
+                     {row.compId});
+        });
     }
     const bool done = stats.RebuildPlayerStats(row.sportId, row.compId, -1, -1, true, true, options.updateCareer,
                                                options.rebuildAlways, options.updateHistory, false, progress);

@@ -14,7 +14,6 @@
 #include "app/MainForm.h"
 #include "app/Startup.h"
 #include "competitions/CompetitionList.h"
-#include "competitions/CompetitionWindowHooks.h"
 #include "competitions/forms/WizardComp.h"
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
@@ -240,14 +239,11 @@ TEST_F(Composition, EveryCommandAndWindowHookIsInstalledOrAwaited)
 
     // Every hook setter in the sources is walked: "Set...Window",
     // "Set...WindowFactory", "Set...Command", "...WindowHooks()" and
-    // "Set...Picker" declared in a header, and every window opened by name
-    // through ShowCompetitionWindow.
+    // "Set...Picker" declared in a header.
     QStringList probed;
     for (const THookProbe &probe : InstallableHooks())
         probed << probe.name;
     const QRegularExpression setter(QStringLiteral(R"(\b(Set\w*Window|Set\w*WindowFactory|Set\w*Command|\w*WindowHooks|Set\w*Picker)\s*\()"));
-    const QRegularExpression byName(
-        QStringLiteral(R"re(ShowCompetitionWindow\(\s*(?:QString::from\w+|QStringLiteral)\(\s*(?:competitions::)?(windows::\w+|"[^"]+")\s*\))re"));
     QStringList missing;
     QDirIterator files(sourceDir() + QStringLiteral("/src"), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
                        QDirIterator::Subdirectories);
@@ -269,17 +265,6 @@ TEST_F(Composition, EveryCommandAndWindowHookIsInstalledOrAwaited)
                 if (!found && !missing.contains(name))
                     missing << name;
             }
-        }
-        for (auto it = byName.globalMatch(text); it.hasNext();) {
-            QString window = it.next().captured(1);
-            if (window.startsWith(QLatin1String("windows::")))
-                window = window.mid(9);
-            const bool found = std::any_of(probed.cbegin(), probed.cend(), [&](const QString &p) {
-                return p.startsWith(QLatin1String("SetCompetitionWindow(")) &&
-                       (window.startsWith(QLatin1Char('"')) ? p.contains(window) : true);
-            });
-            if (!found && !missing.contains(window))
-                missing << window;
         }
     }
     EXPECT_GT(filesRead, 100);
@@ -326,16 +311,10 @@ TEST_F(Composition, AnInstallRoutineLeftOutIsFoundAndTheTableIsHeldToIt)
         EXPECT_EQ(CompositionGaps(), QStringList{command->hook + QStringLiteral(": awaited but installed")});
         return;
     }
-    // No main-menu command is awaited any more: a window hook of the table shows the same.
-    const TAwaitedWindow *window = nullptr;
-    for (const TAwaitedWindow &a : AwaitedWindows())
-        if (!window && a.hook.startsWith(QLatin1String("SetCompetitionWindow(\"")))
-            window = &a;
-    ASSERT_NE(window, nullptr);
-    const QString name = window->hook.section(QLatin1Char('"'), 1, 1);
-    auto before = competitions::SetCompetitionWindow(name, [](const QVariantList &) { return true; });
-    EXPECT_EQ(CompositionGaps(), QStringList{window->hook + QStringLiteral(": awaited but installed")});
-    competitions::SetCompetitionWindow(name, std::move(before));
+    // No main-menu command is awaited any more, and no window either: every
+    // hook the walk probes is installed.
+    EXPECT_TRUE(AwaitedWindows().isEmpty());
+    EXPECT_TRUE(CompositionGaps().isEmpty());
 }
 
 TEST(CompositionTable, TheReadmeListsExactlyTheAwaitedWindows)
@@ -345,10 +324,11 @@ TEST(CompositionTable, TheReadmeListsExactlyTheAwaitedWindows)
     const QString text = QString::fromUtf8(readme.readAll());
     const qsizetype start = text.indexOf(QLatin1String("## What it does not do"));
     ASSERT_GE(start, 0);
-    // The first list of the section, one window a line.
+    // The first list of the section, one window a line (none when nothing is awaited).
+    const qsizetype end = text.indexOf(QLatin1String("\n## "), start + 1);
     QStringList listed;
     bool inList = false;
-    for (const QString &line : text.mid(start).split(QLatin1Char('\n'))) {
+    for (const QString &line : text.mid(start, end < 0 ? -1 : end - start).split(QLatin1Char('\n'))) {
         if (line.startsWith(QLatin1String("- "))) {
             inList = true;
             QString window = line.mid(2).trimmed();

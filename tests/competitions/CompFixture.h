@@ -1,7 +1,10 @@
 #pragma once
 // A main data module over a fresh copy of the database template per test,
-// scripted dialogs, and helpers that enter competitions, teams, competitors
+// scripted dialogs, the competition windows' outer windows noted (and
+// answered as the test asks), and helpers that enter competitions, teams, competitors
 // and matches.
+#include "TestCompetitionWindows.h"
+
 #include <TestDatabase.h>
 #include <TestSql.h>
 #include <core/MaindataModule.h>
@@ -89,6 +92,7 @@ protected:
     TMaindataModule module;
     ui::ScriptedDialogs dialogs;
     ui::ScopedDialogs useDialogs{dialogs};
+    competitions::TestCompetitionWindows outerWindows;
     int lastMatchId = 5000;
 };
 

@@ -1,7 +1,6 @@
 #include "CompFixture.h"
 #include "TestFixtureWindows.h"
 
-#include <competitions/CompetitionWindowHooks.h>
 #include <competitions/forms/CompsForm.h>
 #include <core/UserRights.h>
 #include <fixtures/CompetitionDialogs.h>
@@ -400,7 +399,7 @@ TEST_F(CompsFormTest, ClosingByTheTitleBarWithChangesAsksAndNoKeepsThem)
     EXPECT_EQ(dialogs.pending(), 0);
 }
 
-TEST_F(CompsFormTest, KnockoutDropsOnlyOnAByeAndWindowsOfLaterWorkSaySo)
+TEST_F(CompsFormTest, KnockoutDropsOnlyOnAByeAndAddOpensTheTeamWindow)
 {
     addComp(1, {{"NAME", "Knock"}, {"COMPSTYLE", 2}, {"NUM_TEAMS", 4}, {"TEAMS_REGISTERED", 3}});
     addCompetitor(1, 201, -1, 1);
@@ -417,9 +416,9 @@ TEST_F(CompsFormTest, KnockoutDropsOnlyOnAByeAndWindowsOfLaterWorkSaySo)
     EXPECT_EQ(stored(1, "COMP_ID"), "1");
     EXPECT_EQ(count("select COMPETITORNO from COMPETITORS where COMPID=1 and COMPETITORID=203"), 2);
 
-    // The team form belongs to later work: the add button says so.
+    // The add button opens the team window on a new team of the competition.
     form->AddButtonClick();
-    EXPECT_EQ(dialogs.asked().last().text, "The Team Details window is not available yet.");
+    EXPECT_EQ(outerWindows.opened, QStringList{"Team Details|0|1"});
     form->CloseButtonClick();
 }
 

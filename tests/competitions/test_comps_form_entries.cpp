@@ -4,7 +4,6 @@
 #include "CompFixture.h"
 #include "TestFixtureWindows.h"
 
-#include <competitions/CompetitionWindowHooks.h>
 #include <competitions/forms/CompsForm.h>
 #include <competitions/forms/WizardComp.h>
 #include <core/GlobalState.h>
@@ -174,22 +173,19 @@ TEST_F(CompsFormEntriesTest, ASinglesKnockoutAddsNewMembersUnplacedUntilTheMembe
 {
     addComp(1, {{"NAME", "Knock"}, {"COMPSTYLE", 2}, {"COMPETITORTYPE", 2}, {"SINGLESORDOUBLES", "S"}, {"NUM_TEAMS", 4}});
     QList<int> newMembers{901, 902, 0};
-    const NewMemberWindow before = SetNewMemberWindow([&] {
+    outerWindows.answers["New Member"] = [&](const QVariantList &) {
         const int id = newMembers.takeFirst();
         if (id > 0)
             exec("insert into PLAYRAW (PLAYER_ID, SURNAME, RECSTATUS) values (?, 'New', 1)", {id});
         return id;
-    });
+    };
     auto form = open(1);
     form->AddButtonClick();
-    SetNewMemberWindow(before);
     EXPECT_TRUE(newMembers.isEmpty());
     EXPECT_EQ(rows("select COMPETITORID, COMPETITORNO from COMPETITORS where COMPID=1 order by 1"),
               (QStringList{"901/0", "902/0"}));
     EXPECT_EQ(form->unplacedList()->count(), 2);
-    // Without the member window the button says so.
-    form->AddButtonClick();
-    EXPECT_EQ(dialogs.asked().last().text, "The Member Details window is not available yet.");
+    EXPECT_EQ(outerWindows.opened, (QStringList{"New Member", "New Member", "New Member"}));
     form->CloseButtonClick();
 }
 
@@ -407,12 +403,10 @@ TEST_F(CompsFormEntriesTest, QuickAddButtonsCheckTheirRightsRunTheirCommandsAndF
     QStringList ran;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.hint);
-        const WizardCommandRunner before = SetWizardCommandRunner({});
-        dialogs.clear();
-        quickButton(*form, c.hint)->click();
-        ASSERT_FALSE(dialogs.asked().isEmpty());
-        EXPECT_TRUE(dialogs.asked().last().text.endsWith("is not available yet.")) << dialogs.asked().last().text.toStdString();
-        SetWizardCommandRunner([&](const QString &command) { ran << command; });
+        outerWindows.answers["Main Command"] = [&](const QVariantList &args) {
+            ran << args.value(0).toString();
+            return QVariant();
+        };
         quickButton(*form, c.hint)->click();
         EXPECT_EQ(ran.last(), c.command);
         if (c.area >= 0) {
@@ -424,7 +418,6 @@ TEST_F(CompsFormEntriesTest, QuickAddButtonsCheckTheirRightsRunTheirCommandsAndF
             EXPECT_EQ(ran.size(), before);   // refused before anything runs
             UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
         }
-        SetWizardCommandRunner(before);
     }
 
     // The online group: the groups in use and the current one offered; a new choice goes into the record.

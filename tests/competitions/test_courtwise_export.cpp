@@ -52,7 +52,6 @@ protected:
     }
     ~CourtwiseTest() override
     {
-        SetCourtwiseMailer({});
         UserRights().Clear();
         Globals() = saved;
     }
@@ -117,10 +116,6 @@ TEST_F(CourtwiseTest, TheExportRunsTheExporterInTheCompetitionsFolderAndMailsThe
     const QString exporter = fakeExporter();
     exec("update IDCTRL set HOOPEXP1=?, PENNANTHOOPFOLDER=?, CCEMAIL='T', ASSOCIATIONEMAIL='office@example.org'",
          {exporter, dir.filePath("cw")});
-    QStringList mailed;
-    SetCourtwiseMailer([&](const QString &to, const QString &cc, const QString &subject, const QString &attachment) {
-        mailed << to << cc << subject << attachment;
-    });
     dialogs.answer(Button::Yes, "email the teams files").answer(Button::No, "start Courtwise now");
     ExportCourtwiseTeams(conn(), -1, 4);
 
@@ -129,8 +124,8 @@ TEST_F(CourtwiseTest, TheExportRunsTheExporterInTheCompetitionsFolderAndMailsThe
     EXPECT_EQ(lines(roster).size(), 5);
     EXPECT_EQ(lines(QDir(folder).filePath("args.txt")), QStringList{roster + "|/auto|"});
     EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath("CWZ-Teams.zip")));
-    EXPECT_EQ(mailed, (QStringList{"tigers@example.org", "office@example.org", "Team Files for Hoops",
-                                   QDir(folder).filePath("CWZ-Teams.zip")}));
+    EXPECT_EQ(outerWindows.opened, QStringList{"Message Editor|tigers@example.org|office@example.org|Team Files for Hoops|"
+                                               + QDir(folder).filePath("CWZ-Teams.zip")});
     QStringList asked;
     for (const auto &q : dialogs.asked())
         asked << q.text;
@@ -164,11 +159,9 @@ TEST_F(CourtwiseTest, RefusalsWriteNothing)
 TEST_F(CourtwiseTest, NoTeamAddressNoMessage)
 {
     exec("update TEAMS set INTERNET=null");
-    bool mailed = false;
-    SetCourtwiseMailer([&](const QString &, const QString &, const QString &, const QString &) { mailed = true; });
     int compId = 4;
     EmailCourtwiseTeamFiles(conn(), CourtwiseTeams(conn(), -1, compId), dir.path(), 4);
-    EXPECT_FALSE(mailed);
+    EXPECT_TRUE(outerWindows.opened.isEmpty());
     ASSERT_EQ(dialogs.asked().size(), 1);
     EXPECT_EQ(dialogs.asked().first().text,
               "No email will be sent because no teams in the competition have a recorded email address.");

@@ -6,7 +6,6 @@
 
 #include <competitions/Bracket.h>
 #include <competitions/CompetitionPicker.h>
-#include <competitions/CompetitionWindowHooks.h>
 #include <competitions/FinalsWizard.h>
 #include <competitions/PickerActions.h>
 #include <competitions/PickerAnalyses.h>
@@ -194,10 +193,10 @@ protected:
             draws << QStringLiteral("%1/%2/%3/%4").arg(compId).arg(group).arg(mode).arg(type);
             return drawResult;
         };
-        previousForm = SetCompetitionFormOpener([this](const TCompFormCall &call) {
-            forms << QStringLiteral("%1/%2/%3").arg(call.compId).arg(call.compStyle).arg(call.expectFixture);
+        outerWindows.answers["Competition Details"] = [this](const QVariantList &call) {
+            forms << QStringLiteral("%1/%2/%3").arg(call.value(0).toInt()).arg(call.value(1).toInt()).arg(call.value(2).toBool());
             return true;
-        });
+        };
         fixtureWindows.onPickNumber = [this](const TPickNumberRequest &r) {
             offered = r.Numbers;
             TPickNumberResult res;
@@ -206,10 +205,6 @@ protected:
             return res;
         };
         fixtureWindows.onMatchPicker = [this](const fixtures::MatchPickerCall &c) { matchPickers << c.compId; };
-    }
-    ~PickerActionTest() override
-    {
-        SetCompetitionFormOpener(previousForm);
     }
     PickerReopen reopen()
     {
@@ -224,7 +219,6 @@ protected:
     int drawResult = 1;
     int pickNumber = 0;
     pennant::testing::TestFixtureWindows fixtureWindows;
-    CompetitionFormOpener previousForm;
 };
 
 TEST_F(PickerActionTest, GenerateShortOfTeamsAnsweredNoDoesNothing)
@@ -248,10 +242,10 @@ TEST_F(PickerActionTest, GenerateShortOfTeamsAnsweredYesDrawsOnlyOnceTheTeamsAre
     EXPECT_TRUE(draws.isEmpty());
 
     // The form registers the missing teams: the new draw runs, then the clash question.
-    SetCompetitionFormOpener([this](const TCompFormCall &) {
+    outerWindows.answers["Competition Details"] = [this](const QVariantList &) {
         exec("update COMP set TEAMS_REGISTERED=8 where COMP_ID=1");
         return true;
-    });
+    };
     dialogs.answer(Button::Yes, "required number of teams").answer(Button::No, "venue clashes");
     PickerGenerateFixture(conn(), ReadPickerRow(conn(), 1), reopen());
     EXPECT_EQ(draws, QStringList{"1/-1/0/1"});
@@ -455,13 +449,11 @@ TEST_F(PickerActionTest, AddingARoundNeedsAStartedPool)
 
     // A normal competition not yet drawn: no round question, the round editor for round 1.
     QVariantList editorArgs;
-    const CompetitionWindow before = SetCompetitionWindow(QString::fromLatin1(windows::RoundEditor),
-                                                          [&](const QVariantList &args) {
-                                                              editorArgs = args;
-                                                              return true;
-                                                          });
+    outerWindows.answers["Round Editor"] = [&](const QVariantList &args) {
+        editorArgs = args;
+        return true;
+    };
     PickerAddRound(conn(), ReadPickerRow(conn(), 1));
-    SetCompetitionWindow(QString::fromLatin1(windows::RoundEditor), before);
     EXPECT_TRUE(offered.isEmpty());
     ASSERT_EQ(editorArgs.size(), 4);
     EXPECT_EQ(editorArgs.at(1).toInt(), 0);

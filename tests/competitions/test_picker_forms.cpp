@@ -1,7 +1,6 @@
 #include "CompFixture.h"
 #include "TestFixtureWindows.h"
 
-#include <competitions/CompetitionWindowHooks.h>
 #include <competitions/PickerActions.h>
 #include <competitions/forms/PickCompForm.h>
 #include <competitions/forms/TournamentGridForm.h>
@@ -113,10 +112,10 @@ TEST_F(PickerFormTest, SelectHandsTheCompetitionToItsAction)
     normal(1);
     addComp(2, {{"COMPSTYLE", 2}, {"STARTED", "F"}, {"NUM_TEAMS", 8}, {"TEAMS_REGISTERED", 8}, {"DISPLAYORDER", 2}});
     QStringList opened;
-    const CompetitionFormOpener before = SetCompetitionFormOpener([&](const TCompFormCall &call) {
-        opened << QStringLiteral("%1/%2").arg(call.compId).arg(call.expectFixture);
+    outerWindows.answers["Competition Details"] = [&](const QVariantList &call) {
+        opened << QStringLiteral("%1/%2").arg(call.value(0).toInt()).arg(int(call.value(2).toBool()));
         return true;
-    });
+    };
     QList<int> pickers;
     pennant::testing::TestFixtureWindows pickerWindows;
     pickerWindows.onMatchPicker = [&](const fixtures::MatchPickerCall &c) { pickers << c.compId * 10 + c.mode; };
@@ -143,7 +142,6 @@ TEST_F(PickerFormTest, SelectHandsTheCompetitionToItsAction)
     ASSERT_FALSE(dialogs.asked().isEmpty());
     EXPECT_EQ(dialogs.asked().last().text, "No Rounds have been played in this Competition");
 
-    SetCompetitionFormOpener(before);
 }
 
 TEST_F(PickerFormTest, ClickingARowAndMoveToSelectTheRowShown)
@@ -180,17 +178,7 @@ TEST_F(PickerFormTest, ClickingARowAndMoveToSelectTheRowShown)
 TEST_F(PickerFormTest, TheStatisticsModesOpenTheirViewsForTheCompetition)
 {
     normal(1, {{"NAME", "Winter League"}});
-    QStringList opened;
-    QMap<QString, CompetitionWindow> before;
-    for (const char *name : {windows::StatisticsView, windows::RoundStatisticsView, windows::VotingTally})
-        before[QString::fromLatin1(name)] =
-            SetCompetitionWindow(QString::fromLatin1(name), [&opened, n = QString::fromLatin1(name)](const QVariantList &args) {
-                QStringList parts{n};
-                for (const QVariant &a : args)
-                    parts << a.toString();
-                opened << parts.join('|');
-                return true;
-            });
+    QStringList &opened = outerWindows.opened;
     const struct
     {
         int mode, tag;
@@ -209,8 +197,6 @@ TEST_F(PickerFormTest, TheStatisticsModesOpenTheirViewsForTheCompetition)
         form->SelectClick();
         EXPECT_EQ(opened, QStringList{QString::fromLatin1(c.expected)}) << c.mode;
     }
-    for (auto it = before.constBegin(); it != before.constEnd(); ++it)
-        SetCompetitionWindow(it.key(), it.value());
 }
 
 // The finals wizard opens over the picker and the window behind it: neither
@@ -228,15 +214,13 @@ TEST_F(PickerFormTest, TheFinalsWizardOpensWithTheWindowsBehindItShown)
     form->show();
     ASSERT_TRUE(form->MoveTo(1));
     bool opened = false, pickerShown = false, ownerShown = false;
-    const CompetitionWindow before = SetCompetitionWindow(QString::fromLatin1(windows::FinalsWizard),
-                                                          [&](const QVariantList &) {
-                                                              opened = true;
-                                                              pickerShown = form->isVisible() && !form->isMinimized();
-                                                              ownerShown = owner.isVisible() && !owner.isMinimized();
-                                                              return true;
-                                                          });
+    outerWindows.answers["Finals Wizard"] = [&](const QVariantList &) {
+        opened = true;
+        pickerShown = form->isVisible() && !form->isMinimized();
+        ownerShown = owner.isVisible() && !owner.isMinimized();
+        return true;
+    };
     form->SelectClick();
-    SetCompetitionWindow(QString::fromLatin1(windows::FinalsWizard), before);
     EXPECT_TRUE(opened);
     EXPECT_TRUE(pickerShown);
     EXPECT_TRUE(ownerShown);
@@ -318,9 +302,10 @@ TEST_F(PickerFormTest, ByeProcessedAndUndoneByDoubleClicks)
     EXPECT_EQ(scalar("select TEAM_2 from MATCHES where MATCH_ID=703").toInt(), 0);
     EXPECT_TRUE(BracketCellUnplayed(grid.Bracket().cellAt(1, 3)->text));
 
-    // Both sides known: the match entry (not installed here says so).
+    // Both sides known: the match entry of the first match, for the grid's kind of competitor.
     grid.CellDoubleClicked(1, 1);
-    EXPECT_EQ(dialogs.asked().last().text, "The Full Match Entry window is not available yet.");
+    ASSERT_EQ(outerWindows.opened.size(), 1);
+    EXPECT_TRUE(outerWindows.opened[0].startsWith("Full Match Entry|")) << outerWindows.opened[0].toStdString();
 }
 
 // ------------------------------------------------------------------ finals wizard

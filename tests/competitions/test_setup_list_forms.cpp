@@ -146,27 +146,21 @@ TEST_F(SetupListFormsTest, TheRoundDescriptorProposal)
     addComp(1, {{"STARTED", "T"}, {"NAME", "Grade A"}});
     insertRow("COMPGROUPS", {{"COMPID", 1}, {"GROUPNO", -1}, {"GROUPNAME", "Normal Season"}});
     insertRow("ROUNDDESC", {{"COMPID", 1}, {"GROUPNO", -1}, {"ROUNDNO", 1}, {"ROUNDNAME", "Round 1"}});
-    QList<TRoundDescKey> opened;
-    const auto was = SetRoundDescriptorEditor([&](const TRoundDescKey &k) { opened << k; });
+    const QStringList &opened = outerWindows.opened;
     {
         TEditRoundDescForm list(conn());
         EXPECT_EQ(list.cbCompetition->count(), 2);
         EXPECT_EQ(list.lblCount->text(), "1 round descriptor");
         list.AddClick();
         ASSERT_EQ(opened.size(), 1);
-        EXPECT_EQ(opened[0].compId, 1);
-        EXPECT_EQ(opened[0].groupNo, -1);
-        EXPECT_EQ(opened[0].roundNo, 2);
+        EXPECT_EQ(opened[0], "Round Descriptor|1|2|-1");   // competition, round, group
         dialogs.answer(Button::Yes, "delete this Round Descriptor");
         list.DeleteClick();
         EXPECT_EQ(list.lblCount->text(), "0 round descriptors");
         list.AddClick();
         ASSERT_EQ(opened.size(), 2);
-        EXPECT_EQ(opened[1].compId, 0);
-        EXPECT_EQ(opened[1].groupNo, -1);
-        EXPECT_EQ(opened[1].roundNo, 1);
+        EXPECT_EQ(opened[1], "Round Descriptor|0|1|-1");
     }
-    SetRoundDescriptorEditor(was);
 }
 
 TEST_F(SetupListFormsTest, TeamsAreRemovedDeletedArchivedAndUnarchived)

@@ -448,7 +448,8 @@ TEST_F(WizardCompTest, QuickAddButtons)
     fillIn(w, 1);
     w.goToPage(TWizardComp::LeaguePage);
     w.quickButtons.value("Add/Edit Leagues@5")->click();
-    EXPECT_EQ(dialogs.asked().last().text, "The League window is not available yet.");
+    ASSERT_EQ(outerWindows.opened.size(), 1);
+    EXPECT_TRUE(outerWindows.opened[0].startsWith("League|")) << outerWindows.opened[0].toStdString();
     // A level chosen in the code list becomes the competition's level.
     int askedType = 0;
     const auto was = SetEditCodesWindow([&](const EditCodesRequest &r) {

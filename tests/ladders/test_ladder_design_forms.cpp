@@ -3,7 +3,7 @@
 #include "LadderFixture.h"
 #include "TestFixtureWindows.h"
 
-#include "competitions/CompetitionWindowHooks.h"
+#include "TestLadderWindows.h"
 #include "core/GlobalState.h"
 #include "core/UserRights.h"
 #include "fixtures/CompetitionDialogs.h"
@@ -195,10 +195,8 @@ TEST_F(LadderDesignFormsTest, PreviewAsksToSaveAndOpensTheLadderViewOfTheChosenC
 {
     const int id = ownTemplate();
     QVariantList opened;
-    const auto previous = competitions::SetCompetitionWindow("Ladder View", [&](const QVariantList &args) {
-        opened = args;
-        return true;
-    });
+    TestLadderWindows windows;
+    windows.ladder = [&](int compId) { opened = {compId}; };
     {
         TLadderDesign form(conn());
         form.LadderID = id;
@@ -236,7 +234,6 @@ TEST_F(LadderDesignFormsTest, PreviewAsksToSaveAndOpensTheLadderViewOfTheChosenC
         EXPECT_EQ(columnCount(id), 8);
         EXPECT_FALSE(form.isVisible());
     }
-    competitions::SetCompetitionWindow("Ladder View", previous);
 }
 
 TEST_F(LadderDesignFormsTest, SportsAreAddedAndRemovedAtOnce)

@@ -3,7 +3,8 @@
 
 #include "app/TeamWindows.h"
 #include "core/Terminology.h"
-#include "competitions/CompetitionWindowHooks.h"
+#include "app/CompetitionWindows.h"
+#include "competitions/CompetitionOuterWindows.h"
 #include "competitions/forms/TeamListForms.h"
 #include "fixtures/forms/FixtureWizardForm.h"
 #include "members/MemberServices.h"
@@ -767,24 +768,20 @@ TEST_F(TeamForms, OtherWindowsOpenTheTeamWindowInTheirContext)
 
     Seen added;
     watch(added);
-    EXPECT_FALSE(competitions::ShowCompetitionWindow(QString::fromUtf8(competitions::windows::TeamForm), {0, 200}));
+    EXPECT_FALSE(ProgramCompetitionWindows().showTeam(0, 200));
     EXPECT_EQ(added.mode, TTeamsForm::ModeInsert);
     EXPECT_TRUE(added.newTeam);
     EXPECT_EQ(added.recStatus, 0);
 
-    competitions::TTeamListWindows lists = competitions::SetTeamListWindows({});
-    ASSERT_TRUE(bool(lists.teamForm));
     Seen listed;
     watch(listed);
     bool another = true;
-    EXPECT_FALSE(lists.teamForm(3, -2, -999, true, &another));
+    EXPECT_FALSE(ProgramCompetitionWindows().showListedTeam(3, -2, -999, true, &another));
     EXPECT_FALSE(another);
     EXPECT_EQ(listed.mode, TTeamsForm::ModeInsert);
     EXPECT_FALSE(listed.inCompetition);
     EXPECT_EQ(listed.recStatus, 1);
-    competitions::SetTeamListWindows({});
     SetTeamAdministrationWindow({});
-    competitions::SetCompetitionWindow(QString::fromUtf8(competitions::windows::TeamForm), {});
     EXPECT_EQ(count("select count(*) from Teams where Team_ID in (?, ?)", {added.teamId, listed.teamId}), 0);
 }
 

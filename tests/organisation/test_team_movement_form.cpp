@@ -4,7 +4,8 @@
 #include "MovementFixture.h"
 
 #include "app/TeamWindows.h"
-#include "competitions/CompetitionWindowHooks.h"
+#include "app/CompetitionWindows.h"
+#include "competitions/CompetitionOuterWindows.h"
 #include "competitions/forms/TeamListForms.h"
 #include "fixtures/GameTexts.h"
 #include "ladders/StatsModule.h"
@@ -162,15 +163,12 @@ TEST_F(MovementFormTest, EveryOpenerChecksTheRegradingRight)
     QString levelStr(LevelStrLength, QLatin1Char('T'));
     levelStr[RightPosition(raRegrading) - 1] = QLatin1Char('F');
     UserRights().LoadFromLevelStr(levelStr);
-    InstallTeamWindows();
-    EXPECT_FALSE(competitions::ShowCompetitionWindow(QString::fromUtf8(competitions::windows::TeamMovement), {1}));
+    EXPECT_FALSE(ProgramCompetitionWindows().regrade(1));
     ASSERT_FALSE(dialogs.asked().isEmpty());
     EXPECT_EQ(dialogs.asked().last().icon, ui::Icon::Error);
     const int asked = int(dialogs.asked().size());
     EXPECT_FALSE(TTeamMovementForm::Execute(conn(), 0));
     EXPECT_EQ(dialogs.asked().size(), asked + 1);
-    competitions::SetCompetitionWindow(QString::fromUtf8(competitions::windows::TeamMovement), {});
-    competitions::SetTeamListWindows({});
 }
 
 } // namespace pennant::organisation::test

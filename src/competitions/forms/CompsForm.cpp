@@ -8,7 +8,7 @@
 #include "competitions/CompFormQueries.h"
 #include "competitions/CompGroups.h"
 #include "competitions/Competitors.h"
-#include "competitions/CompetitionWindowHooks.h"
+#include "competitions/CompetitionOuterWindows.h"
 #include "competitions/KnockoutDraw.h"
 #include "competitions/PlayerCompetitors.h"
 #include "competitions/SeedingSystems.h"
@@ -605,8 +605,7 @@ void TCompsForm::buildTabs()
                     return;
                 try {
                     const int team = available_.value(QStringLiteral("TEAM_ID")).toInt();
-                    ShowCompetitionWindow(QString::fromUtf8(windows::TeamForm),
-                                          {team, CompetitionOfTeam(conn_, team)});
+                    CompetitionWindows().showTeam(team, CompetitionOfTeam(conn_, team).toInt());
                     OpenTeamLists();
                 } catch (const std::exception &e) {
                     showRefusal(e);
@@ -794,7 +793,7 @@ void TCompsForm::buildTabs()
                     if (!AllowedWrite(NoArea, wkEdit))
                         return;
                     try {
-                        ShowCompetitionWindow(QString::fromUtf8(windows::MemberForm), {id});
+                        CompetitionWindows().showMember(id);
                         OpenTeamLists();
                     } catch (const std::exception &e) {
                         showRefusal(e);
@@ -1605,13 +1604,13 @@ bool TCompsForm::AddNewTeam()
 {
     CheckWrite(raTeams);
     CheckWrite(NoArea, wkAdd);
-    return ShowCompetitionWindow(QString::fromUtf8(windows::TeamForm), {0, CompID});
+    return CompetitionWindows().showTeam(0, CompID);
 }
 
 bool TCompsForm::AddNewMemberCompetitor()
 {
     CheckWrite(NoArea, wkEdit);
-    const int member = ShowNewMemberWindow();
+    const int member = CompetitionWindows().addMember();
     if (member <= 0)
         return false;
     AddCompetitor(conn_, CompID, member, 0, ViewStage);
@@ -1710,7 +1709,7 @@ void TCompsForm::InsertButtonClick()
             if (!ids.isEmpty())
                 PromoteCompetitors(conn_, CompID, stage, ViewLevel, ids);
         } else if (CompStyle == 1) {
-            ShowCompetitionWindow(QString::fromUtf8(windows::InsertTeams), {CompID});
+            CompetitionWindows().insertTeams(CompID);
         } else {
             const bool started = isTrue(comp_.value(QStringLiteral("STARTED")));
             const int registered = compInt(QStringLiteral("TEAMS_REGISTERED"));
@@ -1774,9 +1773,9 @@ void TCompsForm::EditButtonClick()
         return;
     try {
         if (singlesOfMembers())
-            ShowCompetitionWindow(QString::fromUtf8(windows::MemberForm), {id});
+            CompetitionWindows().showMember(id);
         else
-            ShowCompetitionWindow(QString::fromUtf8(windows::TeamForm), {id, CompID});
+            CompetitionWindows().showTeam(id, CompID);
         OpenTeamLists();
         competitors_.locate(QStringLiteral("COMPETITORID"), id);
     } catch (const std::exception &e) {
@@ -1916,7 +1915,7 @@ void TCompsForm::RegradeClick()
 {
     if (!commitComp(QStringLiteral("updating competition data")))
         return;
-    ShowCompetitionWindow(QString::fromUtf8(windows::TeamMovement), {CompID});
+    CompetitionWindows().regrade(CompID);
     reopenComp();
     OpenTeamLists();
 }

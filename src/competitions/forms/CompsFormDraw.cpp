@@ -431,10 +431,8 @@ void TCompDrawTabs::CreateFromFixtureClick()
         return;
     form_.RoundDateGroupNo = RoundDateGroupForItem(DateGroup->currentText());
     try {
-        db::Transaction tr(conn_);
-        db::TransactionGuard action(tr);
-        if (fixtures::CreateRoundDatesFromFixture(tr, form_.CompID, form_.RoundDateGroupNo))
-            action.commit();
+        // One action of its own; nothing is written when there is nothing to create.
+        static_cast<void>(fixtures::CreateRoundDatesFromFixture(conn_, form_.CompID, form_.RoundDateGroupNo));
     } catch (const std::exception &e) {
         ShowErrorMessage(FailureMessage(e), QStringLiteral("updating round dates"));
     }

@@ -3,7 +3,7 @@
 #include "core/ErrorBox.h"
 
 #include "competitions/CompOfficialsStats.h"
-#include "competitions/CompetitionWindowHooks.h"
+#include "competitions/CompetitionOuterWindows.h"
 
 #include <core/EPYCException.h>
 #include <core/ErrorBox.h>
@@ -189,14 +189,13 @@ void TCompOfficialsTabs::EditMemberDetailsClick()
 {
     if (!focusOfficial())
         return;
-    ShowCompetitionWindow(QString::fromUtf8(windows::MemberForm), {Officials.value(QStringLiteral("PLAYERID"))});
+    CompetitionWindows().showMember(Officials.value(QStringLiteral("PLAYERID")).toInt());
 }
 
 void TCompOfficialsTabs::EditCompStats(int kind)
 {
-    ShowCompetitionWindow(QString::fromUtf8(windows::ActiveStats),
-                          {form_.CompID, form_.compData().value(QStringLiteral("SPORT_ID")),
-                           form_.compData().value(QStringLiteral("NAME")), kind});
+    CompetitionWindows().editActiveStats(form_.CompID, form_.compData().value(QStringLiteral("SPORT_ID")).toInt(),
+                                         form_.compData().value(QStringLiteral("NAME")).toString(), kind);
 }
 
 void TCompOfficialsTabs::ActivateStatsProfileClick()
@@ -207,10 +206,6 @@ void TCompOfficialsTabs::ActivateStatsProfileClick()
     services.clientId = Globals().ClientID;
     services.commitRecord = [this] { return hooks_.commit(QStringLiteral("updating competition data")); };
     services.rebuildPlayerStats = [](int sportId, int compId) {
-        if (!StatsModuleExists()) {
-            ShowCompetitionWindow(QStringLiteral("Player Statistics Rebuild"));
-            return false;
-        }
         return StatsModule().RebuildPlayerStats(sportId, compId, -1, -1, true, true, false, true, false, false);
     };
     if (ActivateStatProfile(conn_, form_.CompID, form_.compData().value(QStringLiteral("SPORT_ID")).toInt(),

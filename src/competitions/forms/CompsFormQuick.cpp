@@ -4,7 +4,7 @@
 #include "competitions/CompFormQueries.h"
 #include "competitions/forms/CompsForm.h"
 
-#include "competitions/forms/NotAvailableYet.h"
+#include "competitions/CompetitionOuterWindows.h"
 #include "competitions/forms/VotingGradeForms.h"
 #include "competitions/forms/WizardComp.h"
 
@@ -35,11 +35,8 @@ void TCompsForm::addQuickButtons()
         const char *hint;
         std::function<void()> action;
     };
-    // A main-window command, or the word that its window is not there yet.
-    const auto command = [](const char *name, const char *window) {
-        if (!RunWizardCommand(QString::fromLatin1(name)))
-            ui::dialogs().message(NotAvailableYet(QString::fromLatin1(window)));
-    };
+    // A main-window command.
+    const auto command = [](const char *name) { CompetitionWindows().runMainCommand(QString::fromLatin1(name)); };
     const auto fixturesAdmin = [this](int view) {
         TEditFixturesForm form(conn_, this);
         form.ViewIndex = view;
@@ -56,13 +53,13 @@ void TCompsForm::addQuickButtons()
          }},
         {"General", "Add/Edit Competition Types",
          [command, this] {
-             command("CompetitionTypes1Click", "Competition Types");
+             command("CompetitionTypes1Click");
              OpenDataSet(compTypes_);
          }},
         {"General", "Add/Edit Seasons",
          [command, this] {
              CheckWrite(raSeasons);
-             command("SeasonsClick", "Seasons");
+             command("SeasonsClick");
              OpenDataSet(seasons_);
          }},
         {"General", "Add/Edit Leagues/Associations",
@@ -83,7 +80,7 @@ void TCompsForm::addQuickButtons()
         {"General", "Add/Edit Age Groups",
          [command, this] {
              CheckWrite(raAgeGroups);
-             command("AgeGroupsOnline1Click", "Age Groups - Online");
+             command("AgeGroupsOnline1Click");
              OpenDataSet(ageGroups_);
          }},
         {"General", "Edit Online Group",
@@ -131,12 +128,12 @@ void TCompsForm::addQuickButtons()
         {"Scoring System", "Add/Edit Match Fixture Templates", [fixturesAdmin] { fixturesAdmin(3); }},
         {"Ladder Type", "Add/Edit Ladder Types",
          [command, this] {
-             command("LadderDesignClick", "Ladder Design");
+             command("LadderDesignClick");
              openLadderLists();
          }},
         {"Statistics", "Add/Edit Stats Profiles",
          [command, this] {
-             command("ConfigureStatsProfiles1Click", "Stats Profile Configuration");
+             command("ConfigureStatsProfiles1Click");
              openLadderLists();
          }},
         {"Fixture Details", "Add/Edit Venue Levels",

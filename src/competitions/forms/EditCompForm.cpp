@@ -3,7 +3,8 @@
 #include "core/ErrorBox.h"
 
 #include "competitions/CompetitionPicker.h"
-#include "competitions/CompetitionWindowHooks.h"
+#include "competitions/CompetitionOuterWindows.h"
+#include "competitions/forms/WizardComp.h"
 
 #include <core/EPYCException.h>
 #include <core/ErrorBox.h>
@@ -19,6 +20,7 @@
 #include <platform/dialogs/Dialogs.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -37,34 +39,12 @@ using ui::dialogs;
 
 namespace {
 
-CompetitionWizard &wizardHook()
-{
-    static CompetitionWizard hook;
-    return hook;
-}
-DuplicateOptionsDialog &duplicateHook()
-{
-    static DuplicateOptionsDialog hook;
-    return hook;
-}
-
 QString notAvailable(const QString &name)
 {
     return QStringLiteral("The %1 window is not available yet.").arg(name);
 }
 
-
 } // namespace
-
-CompetitionWizard SetCompetitionWizard(CompetitionWizard wizard)
-{
-    return std::exchange(wizardHook(), std::move(wizard));
-}
-
-DuplicateOptionsDialog SetDuplicateOptionsDialog(DuplicateOptionsDialog dialog)
-{
-    return std::exchange(duplicateHook(), std::move(dialog));
-}
 
 TEditCompForm::TEditCompForm(db::Connection &conn, QWidget *parent)
     : Form(parent), conn_(conn), list_(conn)
@@ -72,14 +52,8 @@ TEditCompForm::TEditCompForm(db::Connection &conn, QWidget *parent)
     setObjectName(QStringLiteral("EditCompForm"));
     setWindowTitle(QStringLiteral("Competition Details"));
     setAttribute(Qt::WA_DeleteOnClose, false);
-    showWizard = wizardHook();
-    askDuplicateOptions = []() -> std::optional<TDuplicateOptions> {
-        if (!duplicateHook()) {
-            dialogs().message(notAvailable(QStringLiteral("Competition Duplication")));
-            return std::nullopt;
-        }
-        return duplicateHook()();
-    };
+    showWizard = [this](int compId) { return ShowCompetitionWizard(conn_, compId, QApplication::activeWindow()); };
+    askDuplicateOptions = [] { return CompetitionWindows().askDuplicateOptions(); };
 
     list_.setName(QStringLiteral("FIBCompQuery"));
     registerDataSet(QStringLiteral("FIBCompQuery"), list_);
@@ -315,7 +289,7 @@ void TEditCompForm::AddBtnClick()
     OpenCompetitionList();
     locateComp(NewCompID);
     if (result && result->editAfterCreate) {
-        ShowCompetitionForm({NewCompID, result->compStyle, true});
+        CompetitionWindows().showCompetitionForm({NewCompID, result->compStyle, true});
         OpenCompetitionList();
         locateComp(NewCompID);
     }
@@ -330,7 +304,7 @@ void TEditCompForm::EditBtnClick()
     LastChoices().LastCompID = id;
     const int style = list_.value(QStringLiteral("COMPSTYLE")).toInt();
     if (style >= 1 && style <= 3)
-        ShowCompetitionForm({id, style, false});
+        CompetitionWindows().showCompetitionForm({id, style, false});
     OpenCompetitionList();
     locateComp(id);
 }

@@ -73,9 +73,10 @@ public:
     QAction *actDisplayOrder = nullptr, *actToRoundRobin = nullptr, *actToKnockout = nullptr,
             *actHistorical = nullptr, *actCurrent = nullptr;
 
-    // The wizard on a new row (the installed one; empty: not available).
+    // The wizard on a new row (the competition wizard; empty: none).
     std::function<std::optional<TWizardResult>(int compId)> showWizard;
-    // The duplication options of a team competition; nothing when cancelled.
+    // The duplication options of a team competition (the program's window);
+    // nothing when cancelled.
     std::function<std::optional<TDuplicateOptions>()> askDuplicateOptions;
     // Called when the window closes (the main window's flag).
     std::function<void()> onClosed;
@@ -93,11 +94,5 @@ private:
     QTableView *grid_ = nullptr;
     bool loading_ = false;
 };
-
-// The window hooks the list uses, installed by the program (empty: none).
-using CompetitionWizard = std::function<std::optional<TWizardResult>(int compId)>;
-CompetitionWizard SetCompetitionWizard(CompetitionWizard wizard);
-using DuplicateOptionsDialog = std::function<std::optional<TDuplicateOptions>()>;
-DuplicateOptionsDialog SetDuplicateOptionsDialog(DuplicateOptionsDialog dialog);
 
 } // namespace pennant::competitions

@@ -1,6 +1,6 @@
 #include "competitions/forms/PickCompForm.h"
 
-#include "competitions/CompetitionWindowHooks.h"
+#include "competitions/CompetitionOuterWindows.h"
 #include "competitions/PickerActions.h"
 #include "competitions/PickerAnalyses.h"
 #include "competitions/forms/SelectDoubleUpForm.h"
@@ -239,18 +239,18 @@ TPickCompForm::TPickCompForm(db::Connection &conn, QWidget *parent)
     });
     guarded(TimeSlot, QStringLiteral("the time slot analysis"), [this] { ShowTimeSlotAnalysis(CurrentRow()); });
     guarded(ExportExcel, QStringLiteral("the fixture export"), [this] {
-        ShowCompetitionWindow(QStringLiteral("Fixture Export"),
-                              {CurrentRow().compId, words(QStringLiteral("Fixture for %1")).arg(CurrentRow().name), 1});
+        CompetitionWindows().exportFixtures(CurrentRow().compId,
+                                            words(QStringLiteral("Fixture for %1")).arg(CurrentRow().name), 1);
     });
     guarded(ExportCsv, QStringLiteral("the fixture export"), [this] {
-        ShowCompetitionWindow(QStringLiteral("Fixture Export"),
-                              {CurrentRow().compId, words(QStringLiteral("Fixture for %1")).arg(CurrentRow().name), 3});
+        CompetitionWindows().exportFixtures(CurrentRow().compId,
+                                            words(QStringLiteral("Fixture for %1")).arg(CurrentRow().name), 3);
     });
     guarded(RepairAll, QStringLiteral("the fixture repair"), [] { OpenFixtureRepair(-1); });
     guarded(RepairSelected, QStringLiteral("the fixture repair"), [this] { OpenFixtureRepair(CurrentRow().compId); });
     guarded(ExportCourtwise, QStringLiteral("the competition export"), [this] {
         CheckWrite(raExport);
-        ShowCompetitionWindow(QStringLiteral("Courtwise Export"), {-1, CurrentRow().compId});
+        CompetitionWindows().exportCourtwiseTeams(-1, CurrentRow().compId);
     });
     guarded(Renumber, QStringLiteral("renumbering matches"),
             [this] {
@@ -524,27 +524,27 @@ void TPickCompForm::SelectClick()
             case 6: {
                 if (db::readOnly(conn_, [&](db::Transaction &t) { return MaxPlayedRound(t, row.compId, -1); }) < 1)
                     throw EPYCException(QStringLiteral("No Rounds have been played in this Competition"));
-                ShowCompetitionWindow(QString::fromLatin1(windows::LadderView), {row.compId});
+                CompetitionWindows().showLadder(row.compId);
                 break;
             }
             case 7:
-                ShowCompetitionWindow(QString::fromLatin1(windows::StatisticsView),
-                                      {row.compId, QStringLiteral("Player"),
-                                       words(QStringLiteral("Player Statistics")) + QStringLiteral(" - ") + row.name,
-                                       row.sportId});
+                CompetitionWindows().showStatistics(row.compId, QStringLiteral("Player"),
+                                                    words(QStringLiteral("Player Statistics")) + QStringLiteral(" - ")
+                                                        + row.name,
+                                                    row.sportId);
                 break;
             case 18:
-                ShowCompetitionWindow(QString::fromLatin1(windows::StatisticsView),
-                                      {row.compId, QStringLiteral("TeamStats"),
-                                       words(QStringLiteral("Team Statistics")) + QStringLiteral(" - ") + row.name,
-                                       row.sportId});
+                CompetitionWindows().showStatistics(row.compId, QStringLiteral("TeamStats"),
+                                                    words(QStringLiteral("Team Statistics")) + QStringLiteral(" - ")
+                                                        + row.name,
+                                                    row.sportId);
                 break;
             case 14:
             case 15:
-                ShowCompetitionWindow(QString::fromLatin1(windows::VotingTally), {row.compId, Mode == 14 ? 0 : 1});
+                CompetitionWindows().showVotingTally(row.compId, Mode == 14 ? 0 : 1);
                 break;
             case 17:
-                ShowCompetitionWindow(QString::fromLatin1(windows::RoundStatisticsView), {row.compId});
+                CompetitionWindows().showRoundStatistics(row.compId);
                 break;
             case 19:
                 ShowFairPlayTable(row);
@@ -677,7 +677,7 @@ void TPickCompForm::AdjustClick()
     runGuarded(
         [&] {
             CheckWrite(raLadders, wkAll, AreaRightsRefusal);
-            ShowCompetitionWindow(QString::fromLatin1(windows::LadderAdjustments), {CurrentRow().compId, ListStatus});
+            CompetitionWindows().showLadderAdjustments(CurrentRow().compId, ListStatus);
         },
         QStringLiteral("the ladder adjustments"));
 }

@@ -16,7 +16,7 @@
 #include <platform/db/Query.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/settings/SettingsStore.h>
-#include "competitions/forms/NotAvailableYet.h"
+#include "competitions/CompetitionOuterWindows.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -40,12 +40,6 @@ namespace {
 
 constexpr TRightArea ArchiveArea = raArchives;
 
-TTeamListWindows &windowsHook()
-{
-    static TTeamListWindows hook;
-    return hook;
-}
-
 bool startedValue(const QString &v)
 {
     const QString s = v.trimmed().toUpper();
@@ -53,11 +47,6 @@ bool startedValue(const QString &v)
 }
 
 } // namespace
-
-TTeamListWindows SetTeamListWindows(TTeamListWindows windows)
-{
-    return std::exchange(windowsHook(), std::move(windows));
-}
 
 TEditTeamForm::TEditTeamForm(db::Connection &conn, QWidget *parent)
     : ListEditForm(list_, parent), conn_(conn), list_(conn, db::TransactionOptions::readOnlyCommitted())
@@ -285,19 +274,15 @@ void TEditTeamForm::DeleteClick()
 
 QVariant TEditTeamForm::openTeam(bool adding)
 {
-    if (!windowsHook().teamForm) {
-        dialogs().message(NotAvailableYet(QStringLiteral("Team")));
-        return {};
-    }
     if (!adding) {
         const int team = list_.value(QStringLiteral("TEAM_ID")).toInt();
         const int comp = list_.value(QStringLiteral("COMP_ID")).toInt();
-        return windowsHook().teamForm(2, comp, team, current(), nullptr) ? QVariant(team) : QVariant();
+        return CompetitionWindows().showListedTeam(2, comp, team, current(), nullptr) ? QVariant(team) : QVariant();
     }
     const QVariant was = list_.recNo() > 0 ? list_.value(QStringLiteral("TEAM_ID")) : QVariant();
     for (;;) {
         bool another = false;
-        windowsHook().teamForm(3, filterValue(), -999, current(), &another);
+        CompetitionWindows().showListedTeam(3, filterValue(), -999, current(), &another);
         // The next team is added over the list as it now stands.
         if (!another || !AllowedWrite(NoArea, wkAdd))
             return was;
@@ -311,11 +296,8 @@ void TEditTeamForm::InsertClick()
     const CompEntry *e = entry();
     if (filterValue() <= 0 || !e)
         return;
-    if (!windowsHook().insertTeams) {
-        dialogs().message(NotAvailableYet(QStringLiteral("Insert Teams")));
-        return;
-    }
-    windowsHook().insertTeams(e->id, QStringLiteral("  %1 of %2 teams registered").arg(e->teamsRegistered).arg(e->numTeams));
+    CompetitionWindows().insertListedTeams(
+        e->id, QStringLiteral("  %1 of %2 teams registered").arg(e->teamsRegistered).arg(e->numTeams));
     RefreshTeamList();
 }
 
@@ -349,11 +331,9 @@ void TEditTeamForm::removeTeam()
 
 void TEditTeamForm::RegradeClick()
 {
-    if (!windowsHook().regrade)
-        return;
     const int comp = list_.isOpen() && list_.recNo() > 0 ? list_.value(QStringLiteral("COMP_ID")).toInt() : filterValue();
     list_.close();
-    windowsHook().regrade(comp);
+    CompetitionWindows().regrade(comp);
     RefreshTeamList();
 }
 

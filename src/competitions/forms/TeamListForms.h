@@ -19,21 +19,6 @@ class QRadioButton;
 
 namespace pennant::competitions {
 
-// The windows of the clubs and teams that the team list opens; an empty one
-// says it is not available yet.
-struct TTeamListWindows
-{
-    // The team form (Mode 2 edit, 3 add) on competition CompID (0: none) and
-    // team TeamID (-999: new); true when it ended with OK; *AddAnother when
-    // the user asked to add another team.
-    std::function<bool(int mode, int compId, int teamId, bool current, bool *addAnother)> teamForm;
-    // Inserting existing teams into competition CompID (Status: the panel text).
-    std::function<void(int compId, const QString &status)> insertTeams;
-    // Regrading in competition CompID.
-    std::function<void(int compId)> regrade;
-};
-TTeamListWindows SetTeamListWindows(TTeamListWindows windows);
-
 class TEditTeamForm : public ui::ListEditForm
 {
     Q_OBJECT

@@ -1,7 +1,7 @@
 #include "competitions/forms/TournamentGridForm.h"
 
 #include "competitions/BracketReport.h"
-#include "competitions/CompetitionWindowHooks.h"
+#include "competitions/CompetitionOuterWindows.h"
 #include "competitions/PickerActions.h"
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
@@ -216,7 +216,7 @@ void TTournamentGridForm::CellDoubleClicked(int row, int column)
                 StatsModule().RecreateTournamentGamePlayers(CompID, 0, cell->matchId, DisplayKind);
             }
         }
-        if (ShowCompetitionWindow(QString::fromLatin1(windows::MatchEntry), {cell->matchId, DisplayKind}))
+        if (CompetitionWindows().enterMatch(cell->matchId, DisplayKind))
             BuildGrid(losers_);
     });
 }

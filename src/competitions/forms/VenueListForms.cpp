@@ -15,7 +15,7 @@
 #include <platform/db/DbError.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/settings/SettingsStore.h>
-#include "competitions/forms/NotAvailableYet.h"
+#include "competitions/CompetitionOuterWindows.h"
 #include <shell/forms/ExportGrid.h>
 
 #include <QComboBox>
@@ -36,21 +36,6 @@ using ui::dialogs;
 using ui::FieldKind;
 using ui::Icon;
 using ui::Lookup;
-
-namespace {
-
-RoundDescriptorEditor &roundDescHook()
-{
-    static RoundDescriptorEditor hook;
-    return hook;
-}
-
-} // namespace
-
-RoundDescriptorEditor SetRoundDescriptorEditor(RoundDescriptorEditor editor)
-{
-    return std::exchange(roundDescHook(), std::move(editor));
-}
 
 // --- venues ---------------------------------------------------------------------------------
 
@@ -350,10 +335,7 @@ QVariant TEditRoundDescForm::openRoundDesc(bool adding)
     } else {
         key = currentKey();
     }
-    if (!roundDescHook())
-        dialogs().message(NotAvailableYet(QStringLiteral("Round Descriptor")));
-    else
-        roundDescHook()(key);
+    CompetitionWindows().editRoundDescriptor(key);
     return {};
 }
 

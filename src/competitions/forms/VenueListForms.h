@@ -94,9 +94,4 @@ private:
     db::DataSet comps_;
 };
 
-// The round descriptor form of the match results (competition, round,
-// group); empty until it is installed.
-using RoundDescriptorEditor = std::function<void(const TRoundDescKey &key)>;
-RoundDescriptorEditor SetRoundDescriptorEditor(RoundDescriptorEditor editor);
-
 } // namespace pennant::competitions

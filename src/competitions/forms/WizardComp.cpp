@@ -11,10 +11,9 @@
 #include <core/Terminology.h>
 #include <core/UserRights.h>
 #include <competitions/CompFormQueries.h>
-#include <competitions/CompetitionWindowHooks.h>
+#include <competitions/CompetitionOuterWindows.h>
 #include <competitions/WizardCompQueries.h>
 #include <competitions/forms/VotingGradeForms.h>
-#include <competitions/forms/NotAvailableYet.h>
 #include <members/MemberServices.h>
 #include <ladders/StatValues.h>
 #include <ladders/forms/LadderDesignForms.h>
@@ -184,27 +183,7 @@ QList<std::pair<QVariant, QString>> pairs(std::initializer_list<std::pair<QVaria
     return out;
 }
 
-WizardCommandRunner &commandHook()
-{
-    static WizardCommandRunner hook;
-    return hook;
-}
-
 } // namespace
-
-WizardCommandRunner SetWizardCommandRunner(WizardCommandRunner runner)
-{
-    return std::exchange(commandHook(), std::move(runner));
-}
-
-bool RunWizardCommand(const QString &command)
-{
-    const WizardCommandRunner runner = commandHook();
-    if (!runner)
-        return false;
-    runner(command);
-    return true;
-}
 
 QString TWizardComp::HelpText(int topic, bool clientUsePlayers)
 {
@@ -666,14 +645,8 @@ void TWizardComp::buildPages()
         connect(b, &QPushButton::clicked, this, [this, kind] {
             if (!submitEditors())
                 return;
-            if (!editActiveStats) {
-                // The program's active statistics editor (it says when it is not there).
-                ShowCompetitionWindow(QString::fromLatin1(windows::ActiveStats),
-                                      {CompID, intValue(QStringLiteral("SPORT_ID")), textValue(QStringLiteral("NAME")),
-                                       kind});
-                return;
-            }
-            editActiveStats(CompID, intValue(QStringLiteral("SPORT_ID")), textValue(QStringLiteral("NAME")), kind);
+            CompetitionWindows().editActiveStats(CompID, intValue(QStringLiteral("SPORT_ID")),
+                                                 textValue(QStringLiteral("NAME")), kind);
         });
         help(b, statTopics[i]);
         statsButtons << b;
@@ -735,19 +708,15 @@ void TWizardComp::addQuickButtons()
     // all, 1 draw templates, 3 game fixtures, 4 finals systems), on the template of Field; the
     // template lists are read again when it closes.
     const auto templates = [this](int view, const char *field) {
-        ShowCompetitionWindow(QString::fromUtf8(windows::FixtureTemplates), {view, intValue(QString::fromLatin1(field))});
+        CompetitionWindows().showFixtureTemplates(view, intValue(QString::fromLatin1(field)));
         for (db::DataSet *list : {&fixtures_, &finalsFixtures_, &finalsSystems_, &matchFixtures_})
             if (list->isOpen())
                 reopen(*list);
         showBindingsAgain();
     };
-    const auto command = [](const char *name, const char *window, std::function<void()> after) {
-        return [name, window, after] {
-            if (!commandHook()) {
-                dialogs().message(NotAvailableYet(QString::fromLatin1(window)));
-                return;
-            }
-            commandHook()(QString::fromLatin1(name));
+    const auto command = [](const char *name, std::function<void()> after) {
+        return [name, after] {
+            CompetitionWindows().runMainCommand(QString::fromLatin1(name));
             after();
         };
     };
@@ -764,12 +733,12 @@ void TWizardComp::addQuickButtons()
         {DetailsPage, "Add/Edit Seasons",
          [this, command] {
              CheckWrite(NoArea, wkAdd);
-             command("SeasonsClick", "Seasons", [this] { reopen(seasons_); showBindingsAgain(); })();
+             command("SeasonsClick", [this] { reopen(seasons_); showBindingsAgain(); })();
          }},
         {DetailsPage, "Add/Edit Competition Types",
          [this, command] {
              CheckWrite(NoArea, wkAdd);
-             command("CompetitionTypes1Click", "Competition Types", [this] { reopen(compTypes_); showBindingsAgain(); })();
+             command("CompetitionTypes1Click", [this] { reopen(compTypes_); showBindingsAgain(); })();
          }},
         {DetailsPage, "Add/Edit Venue Levels",
          [this] {
@@ -805,7 +774,7 @@ void TWizardComp::addQuickButtons()
                  dialogs().message(QStringLiteral("No number could be taken for the new league."), Icon::Error);
                  return;
              }
-             const bool added = ShowCompetitionWindow(QString::fromUtf8(windows::League), {id.toInt()});
+             const bool added = CompetitionWindows().addLeague(id.toInt());
              reopen(leagues_);
              if (added && leagues_.locate(QStringLiteral("ID"), id.toInt()))
                  comp_.setValue(QStringLiteral("LEAGUE_ID"), id.toInt());
@@ -842,7 +811,7 @@ void TWizardComp::addQuickButtons()
              showBindingsAgain();
          }},
         {StatisticsPage, "Add/Edit Stats Profiles",
-         [this, command] { command("ConfigureStatsProfiles1Click", "Stats Profile Configuration", [this] { LoadStatProfiles(); showBindingsAgain(); })(); }},
+         [this, command] { command("ConfigureStatsProfiles1Click", [this] { LoadStatProfiles(); showBindingsAgain(); })(); }},
     };
     QHash<int, QHBoxLayout *> rows;
     for (const Quick &q : quick) {

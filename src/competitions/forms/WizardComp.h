@@ -110,9 +110,6 @@ public:
     // The quick-add buttons by "<hint>@<page>".
     QHash<QString, QPushButton *> quickButtons;
 
-    // The statistics editor of the ladders (competition, sport, name, kind); empty: not available.
-    std::function<void(int compId, int sportId, const QString &name, int kind)> editActiveStats;
-
 public slots:
     void reject() override;
 
@@ -166,14 +163,6 @@ private:
     bool teamsReaction_ = true;
     QString lang_;
 };
-
-// The main window's commands the quick-add buttons run (seasons,
-// competition types, statistics profiles); empty: not available.
-using WizardCommandRunner = std::function<void(const QString &command)>;
-WizardCommandRunner SetWizardCommandRunner(WizardCommandRunner runner);
-// Runs a main-window command through the installed runner; false (nothing
-// run) when none is installed.
-bool RunWizardCommand(const QString &command);
 
 // Shows the wizard on competition CompID (modal); the style and the
 // edit-after-creation answer when Finish was accepted, nothing otherwise.

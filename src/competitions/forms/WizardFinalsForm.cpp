@@ -2,7 +2,7 @@
 #include "core/Language.h"
 
 #include "competitions/CompFormQueries.h"
-#include "competitions/CompetitionWindowHooks.h"
+#include "competitions/CompetitionOuterWindows.h"
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/Rights.h"
@@ -83,7 +83,7 @@ TWizardFinalsForm::TWizardFinalsForm(db::Connection &conn, QWidget *parent) : Wi
     connect(btnEditTemplates, &QPushButton::clicked, this, [this] {
         try {
             CheckWrite(raFinalsSystems);
-            ShowCompetitionWindow(QString::fromLatin1(windows::FixtureTemplates), {4, finalsSystem_});
+            CompetitionWindows().showFixtureTemplates(4, finalsSystem_);
             OpenFinalsTemplates(finalsType_);
         } catch (const std::exception &) {
             ui::dialogs().message(words(QStringLiteral("You do not have access rights to this area. Please contact your "
@@ -479,7 +479,7 @@ void TWizardFinalsForm::FinishClick()
         if (!postCompetition())
             return;
         if (completion_->checkedId() == 1 && templateStyle_ == 2) {
-            ShowCompetitionForm({CompID, CompStyle, true});
+            CompetitionWindows().showCompetitionForm({CompID, CompStyle, true});
         } else if (action == 5) {
             if (!StatsModule().SetFinalsTeams(CompID))
                 return;

@@ -2,8 +2,7 @@
 
 #include "fixtures/CompetitionDialogs.h"
 #include "ladders/LadderDesign.h"
-#include "competitions/CompetitionWindowHooks.h"
-#include "competitions/PickerActions.h"
+#include "ladders/LadderOuterWindows.h"
 #include "reports/DefinitionFiles.h"
 
 #include "core/EPYCException.h"
@@ -552,7 +551,7 @@ void TLadderDesign::PreviewClick()
                               ui::Icon::Error);
     } else {
         const int compId = FIBComps.value(row, FIBComps.fieldIndex(QStringLiteral("COMP_ID"))).toInt();
-        competitions::ShowCompetitionWindow(QString::fromLatin1(competitions::windows::LadderView), {compId});
+        LadderWindows().showLadder(compId);
     }
     if (close)
         accept();
