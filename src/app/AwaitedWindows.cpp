@@ -17,11 +17,8 @@
 #include "ladders/LadderOuterWindows.h"
 #include "mail/forms/CategoryForm.h"
 #include "mail/forms/GroupEmailForm.h"
-#include "members/MemberDetails.h"
-#include "members/MemberServices.h"
+#include "members/MemberOuterWindows.h"
 #include "members/MemberWaitWindow.h"
-#include "members/forms/ClearanceForm.h"
-#include "members/forms/MemberForm.h"
 #include "organisation/forms/OrganisationOuterWindows.h"
 #include "organisation/forms/TeamsForm.h"
 #include "organisation/forms/UmpirePay.h"
@@ -98,6 +95,8 @@ const QList<THookProbe> &InstallableHooks()
                        [](LadderOuterWindows *w) { return InstallLadderOuterWindows(w); });
         p << swapProbe(QStringLiteral("InstallReportOuterWindows"),
                        [](ReportOuterWindows *w) { return InstallReportOuterWindows(w); });
+        p << swapProbe(QStringLiteral("InstallMemberOuterWindows"),
+                       [](MemberOuterWindows *w) { return InstallMemberOuterWindows(w); });
         p << swapProbe(QStringLiteral("SetMatchPickerWindow"),
                        [](MatchPickerWindow w) { return SetMatchPickerWindow(std::move(w)); });
         p << swapProbe(QStringLiteral("SetEditRoundWindow"),
@@ -143,20 +142,6 @@ const QList<THookProbe> &InstallableHooks()
                        [](results::MatchStatusWindow w) { return results::SetMatchStatusWindow(std::move(w)); });
         p << swapProbe(QStringLiteral("SetPlaytraceMatchExport"),
                        [](results::PickerMatchWriter w) { return results::SetPlaytraceMatchExport(std::move(w)); });
-        p << swapProbe(QStringLiteral("SetPostcodePicker"), [](PostcodePicker w) { return SetPostcodePicker(std::move(w)); });
-        p << swapProbe(QStringLiteral("SetEditCodesWindow"), [](EditCodesWindow w) { return SetEditCodesWindow(std::move(w)); });
-        p << swapProbe(QStringLiteral("SetTeamAdministrationWindow"),
-                       [](TeamAdministrationWindow w) { return SetTeamAdministrationWindow(std::move(w)); });
-        p << swapProbe(QStringLiteral("SetMemberPositionWindow"),
-                       [](MemberPositionWindow w) { return SetMemberPositionWindow(std::move(w)); });
-        p << swapProbe(QStringLiteral("SetUmpirePaymentWindow"),
-                       [](UmpirePaymentWindow w) { return SetUmpirePaymentWindow(std::move(w)); });
-        p << swapProbe(QStringLiteral("SetMemberClubsWindow"),
-                       [](MemberClubsWindow w) { return SetMemberClubsWindow(std::move(w)); });
-        p << swapProbe(QStringLiteral("SetCustomFieldsWindow"),
-                       [](CustomFieldsWindow w) { return SetCustomFieldsWindow(std::move(w)); });
-        p << swapProbe(QStringLiteral("SetMemberWindowCommand"),
-                       [](MemberWindowCommand c) { return SetMemberWindowCommand(std::move(c)); });
         p << swapProbe(QStringLiteral("SetMemberWaitWindowFactory"),
                        [](MemberWaitWindowFactory f) { return SetMemberWaitWindowFactory(std::move(f)); });
         p << swapProbe(QStringLiteral("SetMatchImportFileCommand"), [](results::PickerMatchCommand c) {
@@ -165,13 +150,8 @@ const QList<THookProbe> &InstallableHooks()
         p << swapProbe(QStringLiteral("SetMatchExportFileCommand"), [](results::PickerMatchCommand c) {
             return results::SetMatchExportFileCommand(std::move(c));
         });
-        p << swapProbe(QStringLiteral("SetClearanceMessageWindow"), [](members::ClearanceMessageWindow w) {
-            return members::SetClearanceMessageWindow(std::move(w));
-        });
         p << refProbe(QStringLiteral("TGeneralResultsForm::FixtureTemplatesWindow"),
                       []() -> auto & { return results::TGeneralResultsForm::FixtureTemplatesWindow(); });
-        p << swapProbe(QStringLiteral("SetTribunalAppearanceWindow"),
-                       [](TribunalAppearanceWindow w) { return SetTribunalAppearanceWindow(std::move(w)); });
         p << refProbe(QStringLiteral("TGeneralResultsForm::TribunalWindows().openNew"),
                       []() -> auto & { return results::TGeneralResultsForm::TribunalWindows().openNew; });
         p << refProbe(QStringLiteral("TGeneralResultsForm::TribunalWindows().openExisting"),

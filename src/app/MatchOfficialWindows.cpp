@@ -5,8 +5,6 @@
 #include "core/MaindataModule.h"
 #include "core/WorkstationSettings.h"
 #include "fixtures/OfficialWindows.h"
-#include "members/forms/MemberForm.h"
-#include "organisation/forms/UmpireInputPayments.h"
 #include "organisation/forms/UmpirePay.h"
 #include "organisation/forms/UmpireTypeForm.h"
 #include "organisation/forms/UpdateUmpiresForm.h"
@@ -40,7 +38,6 @@ void InstallMatchOfficialWindows()
     fixtures::SetMatchOfficialDetailsWindow([](int, int matchId, int memberId, bool addMode) {
         ShowAllocationDetails(MaindataModule().MainFIBDatabase, matchId, memberId, addMode);
     });
-    SetUmpirePaymentWindow(&TUmpireInputPayments::EditPayment);
 }
 
 } // namespace pennant

@@ -39,11 +39,13 @@ bool openTeam(int mode, int compId, int teamId, int newRecStatus, bool *addAnoth
 
 } // namespace
 
+void ShowTeamWindow(int compId, int teamId)
+{
+    openTeam(TTeamsForm::ModeEdit, compId, teamId, 1, nullptr);
+}
+
 void InstallTeamWindows()
 {
-    SetTeamAdministrationWindow([](int compId, int teamId) {
-        openTeam(TTeamsForm::ModeEdit, compId, teamId, 1, nullptr);
-    });
 
     competitions::TTeamListWindows lists = competitions::SetTeamListWindows({});
     lists.teamForm = [](int mode, int compId, int teamId, bool current, bool *addAnother) {

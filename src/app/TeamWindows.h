@@ -7,4 +7,8 @@ namespace pennant {
 
 void InstallTeamWindows();
 
+// The team window, modal, on the team of Member Details and the club window:
+// calling mode 2, in the competition's context when CompID is not 0.
+void ShowTeamWindow(int compId, int teamId);
+
 } // namespace pennant

@@ -672,7 +672,7 @@ TEST_F(MemberListForm, LabelsOfTheListedMembers)
 TEST_F(MemberListForm, AddTribunalAppearanceOpensTheCaseWindowOfTheCurrentMember)
 {
     QList<int> opened;
-    const TribunalAppearanceWindow before = SetTribunalAppearanceWindow([&](int id) { opened << id; });
+    windows.tribunal = [&](int id) { opened << id; };
     auto form = open();
     const int current = form->currentMemberId();
     ASSERT_GT(current, 0);
@@ -689,7 +689,6 @@ TEST_F(MemberListForm, AddTribunalAppearanceOpensTheCaseWindowOfTheCurrentMember
     EXPECT_EQ(opened.size(), 1);
     ASSERT_EQ(dialogs.asked().size(), 1);
     EXPECT_EQ(dialogs.asked().first().icon, ui::Icon::Error);
-    SetTribunalAppearanceWindow(before);
 }
 
 } // namespace

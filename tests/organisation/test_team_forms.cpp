@@ -758,7 +758,7 @@ TEST_F(TeamForms, OtherWindowsOpenTheTeamWindowInTheirContext)
     };
     Seen club;
     watch(club);
-    ShowTeamAdministration(200, 2001);
+    ShowTeamWindow(200, 2001);
     EXPECT_EQ(club.mode, TTeamsForm::ModeEdit);
     EXPECT_EQ(club.compId, 200);
     EXPECT_EQ(club.teamId, 2001);
@@ -783,7 +783,6 @@ TEST_F(TeamForms, OtherWindowsOpenTheTeamWindowInTheirContext)
     EXPECT_FALSE(listed.inCompetition);
     EXPECT_EQ(listed.recStatus, 1);
     competitions::SetTeamListWindows({});
-    SetTeamAdministrationWindow({});
     competitions::SetCompetitionWindow(QString::fromUtf8(competitions::windows::TeamForm), {});
     TFixtureWizardForm::SetTeamHomeVenuesWindow({});
     EXPECT_EQ(count("select count(*) from Teams where Team_ID in (?, ?)", {added.teamId, listed.teamId}), 0);

@@ -1,4 +1,5 @@
 #include "members/forms/AddMemberWizardForm.h"
+#include "members/MemberOuterWindows.h"
 
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
@@ -254,10 +255,7 @@ void TAddMemberWizardForm::quickAdd(const QString &command, db::DataSet &list, b
     for (const auto &b : bindings_)
         b->submit();
     try {
-        RunMemberWindowCommand(command, command == QLatin1String("Clubs1Click")       ? QStringLiteral("Club Administration")
-                                        : command == QLatin1String("SeasonsClick")    ? QStringLiteral("Season Administration")
-                                        : command == QLatin1String("MemberTypes1Click") ? QStringLiteral("Member Package Administration")
-                                                                                        : QStringLiteral("Age Group Administration"));
+        MemberWindows().runMainCommand(command);
     } catch (const std::exception &e) {
         ShowDialogFailure(e, QString());
     }

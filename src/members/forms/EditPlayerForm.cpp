@@ -1,4 +1,5 @@
 #include "members/forms/EditPlayerForm.h"
+#include "members/MemberOuterWindows.h"
 #include <QKeyEvent>
 #include "core/Language.h"
 
@@ -20,6 +21,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/Statements.h"
 #include "platform/db/UpperCase.h"
 #include "platform/db/Transaction.h"
 #include "platform/dialogs/Dialogs.h"
@@ -453,7 +455,7 @@ void TEditPlayerForm::buildListMenu()
         const int id = currentMemberId();
         if (id <= 0 || !AllowedWrite(NoArea, wkAdd) || !AllowedWrite(raTribunals, wkNone))
             return;
-        RunCommand(QStringLiteral("adding a tribunal appearance"), [id] { ShowTribunalAppearance(id); });
+        RunCommand(QStringLiteral("adding a tribunal appearance"), [id] { MemberWindows().addTribunalAppearance(id); });
     });
     add(tribunal, QStringLiteral("Tribunal Report"), [this] {
         if (const int id = currentMemberId(); id > 0)
@@ -1298,15 +1300,16 @@ void TEditPlayerForm::TagFilterAddClick()
     runListCommand([this, lines] {
         QVariantList ids;
         QStringList names;
-        db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-        for (const QString &line : lines) {
-            bool ok = false;
-            const int id = line.trimmed().toInt(&ok);
-            if (!ok)
-                continue;
-            ids << id;
-            names << TagName(tr, id);
-        }
+        db::readOnly(conn_, [&](db::Transaction &tr) {
+            for (const QString &line : lines) {
+                bool ok = false;
+                const int id = line.trimmed().toInt(&ok);
+                if (!ok)
+                    continue;
+                ids << id;
+                names << TagName(tr, id);
+            }
+        });
         filters_.TagFilterText = QStringLiteral("Filtering by ") + names.join(QLatin1Char(','));
         filters_.TagFilterActive = true;
         filters_.TagWhere = TagFilterWhere(ids);
@@ -1492,12 +1495,13 @@ bool TEditPlayerForm::ConfirmMergeNames()
     if (SelectedMemberIDs.size() < 2)
         return true;
     QStringList surnames, firstNames;
-    db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-    for (int k = 0; k < 2; ++k) {
-        const auto [surname, firstName] = ReadUpperNames(tr, SelectedMemberIDs.at(k).toInt());
-        surnames << surname;
-        firstNames << firstName;
-    }
+    db::readOnly(conn_, [&](db::Transaction &tr) {
+        for (int k = 0; k < 2; ++k) {
+            const auto [surname, firstName] = ReadUpperNames(tr, SelectedMemberIDs.at(k).toInt());
+            surnames << surname;
+            firstNames << firstName;
+        }
+    });
     const QString message = MergeNamesMessage(surnames[0], firstNames[0], surnames[1], firstNames[1]);
     if (message.isEmpty())
         return true;
@@ -1630,7 +1634,7 @@ void TEditPlayerForm::EditMemberSeasonClick()
                                                      QLatin1Char(' ') +
                                                      rowValue(current.row(), QStringLiteral("SURNAME")).toString()
                                                : QString();
-        // The dialog's OK keeps the row: its transaction commits here.
+        // The dialog's OK keeps the row: its transaction commits here, and only then.
         db::Transaction tr(conn_);
         int result = 0;
         {

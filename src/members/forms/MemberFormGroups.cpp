@@ -1,4 +1,5 @@
 // Member Details: the "Groups" and "Tags" pages and the e-mail to the second
+#include "members/MemberOuterWindows.h"
 // address. What the pages add or remove is written in the window's
 // transaction, so OK keeps it and Cancel drops it with the rest.
 
@@ -243,7 +244,7 @@ void TMemberForm::GrpDelBtnClick()
 
 void TMemberForm::btnQuickAddGroupsClick()
 {
-    RunMemberWindowCommand(QStringLiteral("Categories1Click"), QStringLiteral("Groups"));
+    MemberWindows().runMainCommand(QStringLiteral("Categories1Click"));
     FIBGroupQuery->close();
     TabGroupShow();
 }

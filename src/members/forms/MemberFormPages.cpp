@@ -3,6 +3,7 @@
 // editors; the main window's commands the window runs.
 #include "members/forms/MemberForm.h"
 #include "members/forms/EditPermitForm.h"
+#include "members/forms/MemberClubsForm.h"
 #include "members/forms/MemberSeasonForm.h"
 
 #include "core/ErrorBox.h"
@@ -55,12 +56,6 @@ namespace pennant {
 
 namespace {
 
-MemberWindowCommand &memberWindowCommand()
-{
-    static MemberWindowCommand run;
-    return run;
-}
-
 bool editing(const db::DataSet &ds)
 {
     return ds.state() == db::DataSetState::Edit || ds.state() == db::DataSetState::Insert;
@@ -69,35 +64,6 @@ bool editing(const db::DataSet &ds)
 QString tf(bool on) { return on ? QStringLiteral("T") : QStringLiteral("F"); }
 
 } // namespace
-
-MemberClubsWindow &memberClubsWindow()
-{
-    static MemberClubsWindow window;
-    return window;
-}
-
-MemberClubsWindow SetMemberClubsWindow(MemberClubsWindow window)
-{
-    MemberClubsWindow before = std::move(memberClubsWindow());
-    memberClubsWindow() = std::move(window);
-    return before;
-}
-
-MemberWindowCommand SetMemberWindowCommand(MemberWindowCommand run)
-{
-    MemberWindowCommand before = std::move(memberWindowCommand());
-    memberWindowCommand() = std::move(run);
-    return before;
-}
-
-void RunMemberWindowCommand(const QString &commandName, const QString &caption)
-{
-    if (!memberWindowCommand()) {
-        ui::dialogs().message(QStringLiteral("The %1 window is not available yet.").arg(caption));
-        return;
-    }
-    memberWindowCommand()(commandName);
-}
 
 // Membership Details -----------------------------------------------------------------------
 
@@ -234,13 +200,13 @@ void TMemberForm::MemberPackagesButtonClick()
 {
     if (!AllowedWrite(raMemberTypes, wkNone))
         return;
-    RunMemberWindowCommand(QStringLiteral("MemberTypes1Click"), QStringLiteral("Membership Packages"));
+    MemberWindows().runMainCommand(QStringLiteral("MemberTypes1Click"));
     LoadMemberPackages();
 }
 
 void TMemberForm::GradeButtonClick()
 {
-    RunMemberWindowCommand(QStringLiteral("Grades1Click"), QStringLiteral("Grades"));
+    MemberWindows().runMainCommand(QStringLiteral("Grades1Click"));
     try {
         FIBGradeQuery.refresh();
     } catch (const db::DbError &e) {
@@ -637,12 +603,10 @@ void TMemberForm::MemberClubsClick()
 {
     // The member clubs window lists, adds and ends the member's clubs, in
     // this window's transaction.
-    if (!memberClubsWindow()) {
-        ui::dialogs().message(QStringLiteral("The member clubs window is not available yet."));
-        return;
-    }
     RunCommand(QStringLiteral("updating member club data"), [&] {
-        memberClubsWindow()(writeTransaction(), FIBMemberQuery.value(QStringLiteral("PLAYER_ID")).toInt());
+        TMemberClubsForm form(writeTransaction());
+        form.OpenMemberClubs(FIBMemberQuery.value(QStringLiteral("PLAYER_ID")).toInt());
+        form.exec();
     });
     LoadMemberClubs(-1);
     if (seasonsLoaded_) {
@@ -864,19 +828,6 @@ namespace pennant {
 
 // Custom fields ------------------------------------------------------------------------------
 
-CustomFieldsWindow &customFieldsWindow()
-{
-    static CustomFieldsWindow window;
-    return window;
-}
-
-CustomFieldsWindow SetCustomFieldsWindow(CustomFieldsWindow window)
-{
-    CustomFieldsWindow before = std::move(customFieldsWindow());
-    customFieldsWindow() = std::move(window);
-    return before;
-}
-
 QList<std::pair<QString, QString>> MemberCustomColumns(bool national)
 {
     // Column and design caption of every custom field, family by family.
@@ -963,10 +914,7 @@ void TMemberForm::buildCustomFieldsPage(bool national)
     connect(inner->findChild<QPushButton *>(QStringLiteral("btnConfigureCustomFields")), &QPushButton::clicked, this, [this] {
         if (!AllowedWrite(raConfig, wkNone))
             return;
-        if (customFieldsWindow())
-            customFieldsWindow()(QStringLiteral("PLAYRAW"));
-        else
-            ui::dialogs().message(QStringLiteral("The custom field window is not available yet."));
+        MemberWindows().editCustomFields(QStringLiteral("PLAYRAW"));
         SetUpCustomFields();
     });
     connect(inner->findChild<QPushButton *>(QStringLiteral("btnEditLookupCodes")), &QPushButton::clicked, this, [this] {

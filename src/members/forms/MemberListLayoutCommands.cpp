@@ -281,14 +281,10 @@ void TEditPlayerForm::SaveLayout(int layoutId, const QString &name, bool announc
     }
     const QWidget *frame = window();
     const TLayoutWindow place{frame->isMaximized(), frame->y(), frame->x(), frame->width(), frame->height()};
-    try {
-        db::Transaction tr(conn_);
-        SaveMemberLayout(tr, layoutId, name, place, columns);
-        tr.commit();
-    } catch (const std::exception &e) {
-        ShowErrorMessage(FailureMessage(e), QStringLiteral("saving the member layout"));
+    if (!RunAction({.where = QStringLiteral("saving the member layout"), .shows = CommandShows::Everything,
+                    .whereForOthers = true},
+                   conn_, [&](db::Transaction &tr) { SaveMemberLayout(tr, layoutId, name, place, columns); }))
         return;
-    }
     if (announce)
         ui::dialogs().message(QStringLiteral("Member screen layout has been saved"), ui::Icon::Information);
 }
