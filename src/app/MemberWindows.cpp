@@ -13,6 +13,7 @@
 #include "members/MemberWaitWindow.h"
 #include "members/forms/EditMemberTypeForm.h"
 #include "members/forms/EditPlayerForm.h"
+#include "members/forms/MemberListGrid.h"
 #include "members/forms/MemberForm.h"
 #include "organisation/forms/CustomFieldsForm.h"
 #include "organisation/forms/OfficialForm.h"
@@ -132,7 +133,7 @@ void InstallMemberListWindow(TPennantryMainForm &mainForm)
                     }))
                     list->ApplyLayout(layout);
             } else {
-                list->RestoreGridFromRegistry();
+                list->listGrid().RestoreGridFromRegistry();
             }
         });
 }

@@ -350,19 +350,6 @@ QWidget *TMemberForm::addFieldsPage(const QString &caption, QList<ui::FieldDef> 
     return inner;
 }
 
-QWidget *TMemberForm::addNotYetPage(const QString &caption)
-{
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("tab") + QString(caption).remove(QLatin1Char(' ')).remove(QLatin1Char('.')));
-    auto *l = new QVBoxLayout(page);
-    auto *note = new QLabel(QStringLiteral("The %1 page is not available yet.").arg(caption), page);
-    note->setObjectName(QStringLiteral("lblNotAvailable"));
-    l->addWidget(note);
-    l->addStretch();
-    pages_->addTab(page, caption);
-    return page;
-}
-
 void TMemberForm::buildHeader(QWidget *host)
 {
     auto *layout = new QHBoxLayout(host);

@@ -283,7 +283,6 @@ private:
     void buildWindow();
     void buildHeader(QWidget *host);
     QWidget *addFieldsPage(const QString &caption, QList<ui::FieldDef> defs, db::DataSet &ds);
-    QWidget *addNotYetPage(const QString &caption);
     void LoadPlayerDetails();
     void ApplyNewMemberDefaults();
     void FillNulls();

@@ -17,6 +17,7 @@
 #include "members/MemberServices.h"
 #include "members/MemberWaitWindow.h"
 #include "members/forms/EditPlayerForm.h"
+#include "members/forms/MemberListGrid.h"
 #include "members/forms/InternalClearanceForm.h"
 #include "members/forms/InwardClearanceForm.h"
 #include "members/forms/OutwardClearanceForm.h"
@@ -253,7 +254,7 @@ QList<int> TMemberListBulkCommands::selectedRows() const
 QVariant TMemberListBulkCommands::value(int row, const QString &field) const
 {
     list_.Model->fetchUpTo(row);
-    return list_.rowValue(row, field);
+    return list_.grid_->rowValue(row, field);
 }
 
 QList<int> TMemberListBulkCommands::selectedIds() const
