@@ -4,6 +4,7 @@
 #include "core/EPYCException.h"
 #include "core/Language.h"
 #include "core/ErrorBox.h"
+#include "core/FailureShownAs.h"
 #include "core/GlobalState.h"
 #include "core/SqlHelpers.h"
 #include "core/Rights.h"
@@ -519,13 +520,11 @@ void RemoveFromGroup(db::Transaction &tr, const QVariant &entityId, const QVaria
 
 bool RemoveMemberTag(db::Connection &conn, int playerId, int flag, int tagId)
 {
-    try {
-        db::inAction(conn, [&](db::Transaction &tr) { RemoveMemberTag(tr, playerId, flag, tagId); });
-        return true;
-    } catch (const db::DbError &e) {
-        ShowUpdateError(e.message());
-        return false;
-    }
+    return RunCommand([&] {
+        FailureShownAs(UpdateErrorText, [&] {
+            db::inAction(conn, [&](db::Transaction &tr) { RemoveMemberTag(tr, playerId, flag, tagId); });
+        });
+    });
 }
 
 int CountTagUses(db::Connection &conn, int tagId)

@@ -260,14 +260,12 @@ void TAddMemberWizardForm::quickAdd(const QString &command, db::DataSet &list, b
         ShowDialogFailure(e, QString());
     }
     // Read again also after a refusal, so that what was added can be chosen at once.
-    try {
+    RunCommand(QStringLiteral("opening the pick lists"), [&] {
         list.close();
         if (list.transaction().isActive())
             list.transaction().commit();
         list.open();
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("opening the pick lists"));
-    }
+    });
     // The pick lists show the rows read again, with the choices made so far.
     for (const auto &b : bindings_)
         b->revert();

@@ -167,11 +167,9 @@ void TMemberClubsForm::reject() { done(1); }
 void TMemberClubsForm::OpenMemberClubs(int playerId)
 {
     playerId_ = playerId;
-    try {
+    RunCommand(QStringLiteral("opening the member clubs"), [&] {
         memberName_ = ContractPlayerName(tr_, playerId).toString();
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("opening the member clubs"));
-    }
+    });
     heading_->setText(QStringLiteral("Club Membership list for %1").arg(memberName_));
     if (FIBMemberClubQuery.isOpen())
         FIBMemberClubQuery.close();

@@ -647,12 +647,10 @@ QCheckBox *TMemberForm::roleBox(MemberRole role) const { return roleBoxes_[int(r
 int TMemberForm::OpenMember(int playerId)
 {
     // The grade, club, state-team and national-team lists are read again.
-    try {
+    RunCommand(QStringLiteral("reading the member pick lists"), [&] {
         for (db::DataSet *ds : {&FIBGradeQuery, &FIBPlayerClubQuery, codeLists_[6].get()})
             ds->refresh();
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("reading the member pick lists"));
-    }
+    });
     RefreshCustomLookups();
     for (db::DataSet *ds : {&FIBClubSeasonQuery, &FIBLeagueSeasonQuery, &FIBPlaybaseQuery, &FIBPhotoQuery,
                             &FIBMemberClubQuery, &FIBClubNameQuery, &FIBPlayerTeamsQuery, &FIBPlayerGameQuery,
@@ -1056,12 +1054,10 @@ void TMemberForm::SaveBtnClick(bool plus)
         kept.push_back({ds, editingState(*ds), ds->state() == db::DataSetState::Insert,
                         ds->isOpen() ? rowValues(*ds) : QVariantList()});
     MemberSaveParts parts;
-    try {
+    if (!RunCommand(QStringLiteral("saving member data"), [&] {
         parts.Transaction = &writeTransaction();
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("saving member data"));
+    }))
         return;
-    }
     parts.Member = &m;
     parts.PlayerDetails = &FIBPlayerDetailsQuery;
     parts.Baseball = &FIBPlaybaseQuery;

@@ -211,12 +211,10 @@ void TMemberForm::GrpAddBtnClick()
     if (held) {
         ui::dialogs().message(QStringLiteral("Member is already in this group"), ui::Icon::Warning);
     } else {
-        try {
+        RunCommand(QStringLiteral("updating group information"), [&] {
             AddMemberToGroup(writeTransaction(), FIBMemberQuery.value(QStringLiteral("PLAYER_ID")).toInt(), group,
                              QDate::currentDate());
-        } catch (const db::DbError &e) {
-            ShowErrorMessage(e.message(), QStringLiteral("updating group information"));
-        }
+        });
     }
     GroupQueryRefresh();
 }
@@ -232,13 +230,11 @@ void TMemberForm::GrpDelBtnClick()
     if (!ui::dialogs().confirm(QStringLiteral("Are you sure you want to remove %1 from the group %2?")
                                    .arg(member, FIBGroupMemberQuery->value(QStringLiteral("NAME")).toString())))
         return;
-    try {
+    RunCommand(QStringLiteral("deleting group information"), [&] {
         RemoveFromGroup(writeTransaction(), FIBGroupMemberQuery->value(QStringLiteral("ENTITYID")),
                         FIBGroupMemberQuery->value(QStringLiteral("ENTITYTYPE")),
                         FIBGroupMemberQuery->value(QStringLiteral("CATEGORYID")));
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("deleting group information"));
-    }
+    });
     GroupQueryRefresh();
 }
 

@@ -207,11 +207,9 @@ void TMemberForm::MemberPackagesButtonClick()
 void TMemberForm::GradeButtonClick()
 {
     MemberWindows().runMainCommand(QStringLiteral("Grades1Click"));
-    try {
+    RunCommand(QStringLiteral("reading the grades"), [&] {
         FIBGradeQuery.refresh();
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("reading the grades"));
-    }
+    });
 }
 
 // Baseball/Softball --------------------------------------------------------------------------
@@ -261,7 +259,7 @@ void TMemberForm::TabSheetSoftBaseShow()
     if (baseballLoaded_)
         return;
     const QVariant id = FIBMemberQuery.value(QStringLiteral("PLAYER_ID"));
-    try {
+    RunCommand(QStringLiteral("opening baseball data"), [&] {
         FIBPlaybaseQuery.close();
         FIBPlaybaseQuery.setParam(QStringLiteral("PlayerID"), id);
         FIBPlaybaseQuery.open();
@@ -275,9 +273,7 @@ void TMemberForm::TabSheetSoftBaseShow()
             FIBPlaybaseQuery.edit();
         }
         baseballLoaded_ = true;
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("opening baseball data"));
-    }
+    });
 }
 
 void TMemberForm::MainRoleClick(QChar choice)
@@ -325,11 +321,9 @@ void TMemberForm::pageShown(int index)
     else if (w == page(QStringLiteral("Player"))) {
         // The career captions name the competition level whose games count.
         QString level;
-        try {
+        RunCommand(QStringLiteral("reading the career level"), [&] {
             level = CodeName(tr_, Globals().Idctrl.CareerLevel).trimmed();
-        } catch (const db::DbError &e) {
-            ShowErrorMessage(e.message(), QStringLiteral("reading the career level"));
-        }
+        });
         const std::pair<const char *, const char *> captions[] = {{"CAREER_GAMES", "Career Games"},
                                                                   {"CAREERGOALS", "Career Goals"}};
         for (const auto &[field, text] : captions)
@@ -524,12 +518,10 @@ void TMemberForm::EditSeason(bool league, bool showClubChoice)
     const QVariant id = list.value(QStringLiteral("MEMBERSEASON_ID"));
     int result = 2;
     {
-        try {
+        if (!RunCommand(QStringLiteral("updating season data"), [&] {
             writeTransaction();
-        } catch (const db::DbError &e) {
-            ShowErrorMessage(e.message(), QStringLiteral("updating season data"));
+        }))
             return;
-        }
         TMemberSeasonForm dialog(tr_, this);
         dialog.OpenMemberSeason(league ? false : showClubChoice, memberNameText(), id.toLongLong());
         result = dialog.exec();
@@ -557,13 +549,11 @@ void TMemberForm::addSeason(int seasonId, bool fromWarning)
     roles.Umpire = ui::isTrueValue(FIBMemberQuery.value(QStringLiteral("UMPIRE")));
     const QVariant club = FIBMemberQuery.value(QStringLiteral("CLUB_ID"));
     MemberSeasonResult r;
-    try {
+    if (!RunCommand(QStringLiteral("adding the member season"), [&] {
         r = AddMemberSeason(writeTransaction(), FIBMemberQuery.value(QStringLiteral("PLAYER_ID")).toInt(), club.isNull() ? -1 : club.toInt(),
                             seasonId, roles);
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("adding the member season"));
+    }))
         return;
-    }
     LoadClubSeasons();
     LoadLeagueSeasons();
     seasonsLoaded_ = true;
@@ -939,14 +929,12 @@ void TMemberForm::buildCustomFieldsPage(bool national)
 
 void TMemberForm::RefreshCustomLookups()
 {
-    try {
+    RunCommand(QStringLiteral("reading the custom field lists"), [&] {
         for (db::DataSet *ds : {codeLists_[7].get()})
             ds->refresh();
         for (auto &ds : customLookups_)
             ds->refresh();
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("reading the custom field lists"));
-    }
+    });
 }
 
 void TMemberForm::applyCustomFields(bool national)
@@ -1270,15 +1258,13 @@ void TMemberForm::buildRecordPages(QTabWidget *tabs)
 void TMemberForm::LoadClearances()
 {
     ui::WaitCursor hourglass;
-    try {
+    RunCommand(QStringLiteral("reading the member's clearances"), [&] {
         FIBClearanceQuery.close();
         FIBClearanceQuery.setParam(QStringLiteral("PlayerID"), FIBMemberQuery.value(QStringLiteral("PLAYER_ID")));
         FIBClearanceQuery.open();
         if (clearancesGrid_)
             clearancesGrid_->resizeColumnsToContents();
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("reading the member's clearances"));
-    }
+    });
     hourglass.restore();
 }
 
@@ -1329,15 +1315,13 @@ void TMemberForm::ClearanceReportClick()
 
 void TMemberForm::LoadTeamHistory()
 {
-    try {
+    if (!RunCommand(QStringLiteral("reading the member's teams"), [&] {
         FIBPlayerTeamsQuery.close();
         FIBPlayerTeamsQuery.setParam(QStringLiteral("PlayerID"), FIBMemberQuery.value(QStringLiteral("PLAYER_ID")));
         FIBPlayerTeamsQuery.open();
         teamsLoaded_ = true;
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("reading the member's teams"));
+    }))
         return;
-    }
     LoadGameHistory();
 }
 

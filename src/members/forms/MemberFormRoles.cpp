@@ -206,11 +206,9 @@ void TMemberForm::buildRolePages()
     FIBUmpirePaymentsQuery.setSelectSql(UmpirePaymentsSql());
     FIBUmpirePaymentsQuery.setUpdateTable(QStringLiteral("UMPIREPAYMENTS"), {QStringLiteral("RECEIPTID")});
     registerDataSet(QStringLiteral("FIBUmpirePaymentsQuery"), FIBUmpirePaymentsQuery);
-    try {
+    RunCommand(QStringLiteral("opening the match official types"), [&] {
         FIBUmpireTypeQuery.open();
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("opening the match official types"));
-    }
+    });
 
     const bool payments = setting("UseUmpirePayments");
     for (const RoleTabDef &tab : roleTabs()) {
@@ -625,13 +623,11 @@ void TMemberForm::EditRoleRow(RoleList list)
     db::DataSet &ds = *roleQueries_[int(list)];
     if (d.personType != 0) {
         const QVariant key = ds.value(QStringLiteral("ACCREDITATIONID"));
-        try {
+        RunCommand(QStringLiteral("updating accreditation data"), [&] {
             TPlayerDiscForm dialog(writeTransaction(), this);
             dialog.OpenAccreditation(ds.value(QStringLiteral("PLAYERID")).toInt(), d.personType, key.toInt());
             dialog.exec();
-        } catch (const db::DbError &e) {
-            ShowErrorMessage(e.message(), QStringLiteral("updating accreditation data"));
-        }
+        });
         reloadRoleList(list, key);
         return;
     }
@@ -701,13 +697,11 @@ void TMemberForm::GamesOfficialsQueryRefresh(bool coaching)
 {
     db::DataSet &ds = coaching ? FIBGamesCoachedQuery : FIBGamesOfficiatedQuery;
     ui::WaitCursor hourglass;
-    try {
+    RunCommand(QStringLiteral("reading the member's games"), [&] {
         ds.close();
         ds.setParam(QStringLiteral("PlayerID"), FIBMemberQuery.value(QStringLiteral("PLAYER_ID")));
         ds.open();
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("reading the member's games"));
-    }
+    });
     hourglass.restore();
 }
 
@@ -808,11 +802,9 @@ void TMemberForm::DeletePaymentClick()
                           ui::Button::Yes | ui::Button::No, ui::Icon::Warning)
         != ui::Button::Yes)
         return;
-    try {
+    RunCommand(QStringLiteral("deleting payment"), [&] {
         DeleteUmpirePayment(writeTransaction(), FIBUmpirePaymentsQuery.value(QStringLiteral("RECEIPTID")).toInt());
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("deleting payment"));
-    }
+    });
     UmpireGamesQueryRefresh();
 }
 
