@@ -12,11 +12,8 @@
 #include "ladders/LadderOuterWindows.h"
 #include "mail/forms/CategoryForm.h"
 #include "mail/forms/GroupEmailForm.h"
-#include "members/MemberDetails.h"
-#include "members/MemberServices.h"
+#include "members/MemberOuterWindows.h"
 #include "members/MemberWaitWindow.h"
-#include "members/forms/ClearanceForm.h"
-#include "members/forms/MemberForm.h"
 #include "organisation/forms/OrganisationOuterWindows.h"
 #include "organisation/forms/TeamsForm.h"
 #include "organisation/forms/UmpirePay.h"
@@ -83,27 +80,10 @@ const QList<THookProbe> &InstallableHooks()
         p << swapProbe(QStringLiteral("InstallCompetitionOuterWindows"), [](competitions::CompetitionOuterWindows *w) {
             return competitions::InstallCompetitionOuterWindows(w);
         });
-        p << swapProbe(QStringLiteral("SetPostcodePicker"), [](PostcodePicker w) { return SetPostcodePicker(std::move(w)); });
-        p << swapProbe(QStringLiteral("SetEditCodesWindow"), [](EditCodesWindow w) { return SetEditCodesWindow(std::move(w)); });
-        p << swapProbe(QStringLiteral("SetTeamAdministrationWindow"),
-                       [](TeamAdministrationWindow w) { return SetTeamAdministrationWindow(std::move(w)); });
-        p << swapProbe(QStringLiteral("SetMemberPositionWindow"),
-                       [](MemberPositionWindow w) { return SetMemberPositionWindow(std::move(w)); });
-        p << swapProbe(QStringLiteral("SetUmpirePaymentWindow"),
-                       [](UmpirePaymentWindow w) { return SetUmpirePaymentWindow(std::move(w)); });
-        p << swapProbe(QStringLiteral("SetMemberClubsWindow"),
-                       [](MemberClubsWindow w) { return SetMemberClubsWindow(std::move(w)); });
-        p << swapProbe(QStringLiteral("SetCustomFieldsWindow"),
-                       [](CustomFieldsWindow w) { return SetCustomFieldsWindow(std::move(w)); });
-        p << swapProbe(QStringLiteral("SetMemberWindowCommand"),
-                       [](MemberWindowCommand c) { return SetMemberWindowCommand(std::move(c)); });
+        p << swapProbe(QStringLiteral("InstallMemberOuterWindows"),
+                       [](MemberOuterWindows *w) { return InstallMemberOuterWindows(w); });
         p << swapProbe(QStringLiteral("SetMemberWaitWindowFactory"),
                        [](MemberWaitWindowFactory f) { return SetMemberWaitWindowFactory(std::move(f)); });
-        p << swapProbe(QStringLiteral("SetClearanceMessageWindow"), [](members::ClearanceMessageWindow w) {
-            return members::SetClearanceMessageWindow(std::move(w));
-        });
-        p << swapProbe(QStringLiteral("SetTribunalAppearanceWindow"),
-                       [](TribunalAppearanceWindow w) { return SetTribunalAppearanceWindow(std::move(w)); });
         // The uploads and imports of the main menu.
         const auto named = [](THookProbe probe, QStringList windowNames) {
             probe.windowNames = std::move(windowNames);

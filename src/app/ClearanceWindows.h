@@ -1,8 +1,7 @@
 #pragma once
 // The clearance windows' connections to the program: Clearances >
-// Administration opens the clearance list once; the clearance windows'
-// quick-add buttons run the main window's commands and their notices are
-// written in the message editor.
+// Administration opens the clearance list once. (What the clearance windows
+// open of the rest of the program is the member outer windows, MemberWindows.cpp.)
 
 namespace pennant {
 

@@ -4,8 +4,6 @@
 
 #include "core/MaindataModule.h"
 #include "core/WorkstationSettings.h"
-#include "members/forms/MemberForm.h"
-#include "organisation/forms/UmpireInputPayments.h"
 #include "organisation/forms/UmpirePay.h"
 #include "organisation/forms/UmpireTypeForm.h"
 #include "organisation/forms/UpdateUmpiresForm.h"
@@ -35,7 +33,6 @@ void InstallMatchOfficialWindows()
         TUmpirePay form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
         form.exec();
     });
-    SetUmpirePaymentWindow(&TUmpireInputPayments::EditPayment);
 }
 
 } // namespace pennant

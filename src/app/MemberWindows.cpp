@@ -3,15 +3,22 @@
 #include "app/MainCommands.h"
 #include "app/MainForm.h"
 #include "app/OpeningHooks.h"
+#include "app/OrganisationWindows.h"
+#include "app/TeamWindows.h"
 #include "core/UserRights.h"
+#include "mail/forms/MessageEditorForm.h"
+#include "members/MemberOuterWindows.h"
 #include "members/MemberServices.h"
 #include "members/MemberWaitWindow.h"
 #include "members/forms/EditMemberTypeForm.h"
-#include "members/forms/MemberClubsForm.h"
 #include "members/forms/EditPlayerForm.h"
+#include "members/forms/MemberListGrid.h"
 #include "members/forms/MemberForm.h"
 #include "organisation/forms/CustomFieldsForm.h"
 #include "organisation/forms/OfficialForm.h"
+#include "organisation/forms/PostcodeForms.h"
+#include "organisation/forms/TribunalForm.h"
+#include "organisation/forms/UmpireInputPayments.h"
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
@@ -21,33 +28,74 @@
 #include "shell/forms/WaitForm.h"
 
 #include <QApplication>
+#include <QDialog>
 
 #include <memory>
 
 namespace pennant {
 
+namespace {
+
+// What the member routines and windows open of the rest of the program.
+class MemberWindowsOfTheProgram final : public MemberOuterWindows {
+public:
+    int editCodes(const EditCodesRequest &request) override { return ShowCodesWindow(request); }
+    // The address boxes of Member Details and of the club and team windows
+    // look a place up in the postal-code list.
+    std::optional<PostcodePick> pickPostcode(const QString &suburb, const QString &, const QString &country) override
+    {
+        organisation::TEditPostcodeForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
+        form.OpenForLookup(suburb, {}, country);
+        if (form.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return PostcodePick{form.GetPostcode(), form.GetSuburb()};
+    }
+    void showTeam(int compId, int teamId) override { ShowTeamWindow(compId, teamId); }
+    void addTribunalAppearance(int playerId) override
+    {
+        organisation::AddTribunalAppearance(MaindataModule().MainFIBDatabase, playerId);
+    }
+    // Member Details and the clearance windows run the main window's grade,
+    // package, age-group, group, club and league commands.
+    void runMainCommand(const QString &commandName) override { MainCommands().Run(commandName); }
+    // The positions of the Member Details window's role pages, in its transaction.
+    MemberPositionResult editPosition(db::Transaction &tr, const MemberPositionRequest &request) override
+    {
+        return organisation::ShowMemberPositionWindow(tr, request);
+    }
+    bool editUmpirePayment(db::DataSet &payment) override
+    {
+        return organisation::TUmpireInputPayments::EditPayment(payment);
+    }
+    void editCustomFields(const QString &tableName) override
+    {
+        organisation::TEditCustomFieldsForm form(MaindataModule().MainFIBDatabase);
+        form.OpenFormWith(tableName);
+        form.exec();
+    }
+    // Clearance notices are written in the message editor: 1 sent, 6 kept unsent.
+    int writeClearanceMessage(const members::ClearanceMessage &m) override
+    {
+        mail::TMessageEditorForm form;
+        form.OpenFormWith(m.MessageID, m.To, m.Cc, QString(), m.Subject, m.Body, QString(), true, m.Sender,
+                          QStringLiteral("MailBox"));
+        return form.exec();
+    }
+    // An approved clearance shows in the member lists open at once.
+    void memberListsChanged() override { RefreshOpenMemberLists(); }
+};
+
+} // namespace
+
 void InstallMemberWindows()
 {
+    static MemberWindowsOfTheProgram outerWindows;
+    InstallMemberOuterWindows(&outerWindows);
     SetMemberWaitWindowFactory([]() -> std::unique_ptr<WaitProgress> {
         auto window = std::make_unique<TWaitForm>();
         window->showNow();
         return window;
     });
-    // The Member Details window runs the main window's grade, package and age-group commands.
-    SetMemberWindowCommand([](const QString &name) { MainCommands().Run(name); });
-    SetCustomFieldsWindow([](const QString &table) {
-        organisation::TEditCustomFieldsForm form(MaindataModule().MainFIBDatabase);
-        form.OpenFormWith(table);
-        form.exec();
-    });
-    // "Add/Edit Clubs" of the Member Details window, in its transaction.
-    SetMemberClubsWindow([](db::Transaction &tr, int playerId) {
-        TMemberClubsForm form(tr);
-        form.OpenMemberClubs(playerId);
-        form.exec();
-    });
-    // The positions of the Member Details window's role pages, in its transaction.
-    SetMemberPositionWindow(organisation::ShowMemberPositionWindow);
     // "Membership Packages" (the command checks area 39 before it runs).
     MainCommands().SetHandler(QStringLiteral("MemberTypes1Click"), [] {
         TEditMemberTypeForm form(MaindataModule().MainFIBDatabase);
@@ -78,7 +126,7 @@ void InstallMemberListWindow(TPennantryMainForm &mainForm)
                     }))
                     list->ApplyLayout(layout);
             } else {
-                list->RestoreGridFromRegistry();
+                list->listGrid().RestoreGridFromRegistry();
             }
         });
 }

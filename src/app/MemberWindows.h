@@ -7,8 +7,10 @@ namespace pennant {
 struct OpeningHooks;
 class TPennantryMainForm;
 
-// Installs the wait window that the member routines open (TWaitForm) and the
-// member windows' handlers.
+// Installs the wait window that the member routines open (TWaitForm), the
+// windows of the rest of the program that the member routines and windows
+// open (MemberOuterWindows) and the Member Details window where other windows
+// open a member.
 void InstallMemberWindows();
 
 // Members > Administration (and the Navigation Centre's two member buttons):

@@ -62,7 +62,6 @@ void InstallOrganisationWindows(TPennantryMainForm &mainForm)
         TEditAgeGroupsForm form(MaindataModule().MainFIBDatabase);
         form.exec();
     });
-    SetEditCodesWindow(ShowCodesWindow);
     commands.SetHandler(QStringLiteral("Codes1Click"), [] {
         EditCodesRequest request;
         request.CodeType = CodeTypeList;
@@ -71,15 +70,6 @@ void InstallOrganisationWindows(TPennantryMainForm &mainForm)
     commands.SetHandler(QStringLiteral("PostalCodeAdministration1Click"), [] {
         TEditPostcodeForm form(MaindataModule().MainFIBDatabase);
         form.exec();
-    });
-    // The address boxes of Member Details and of the club and team windows
-    // look a place up in the postal-code list.
-    SetPostcodePicker([](const QString &suburb, const QString &, const QString &country) -> std::optional<PostcodePick> {
-        TEditPostcodeForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
-        form.OpenForLookup(suburb, {}, country);
-        if (form.exec() != QDialog::Accepted)
-            return std::nullopt;
-        return PostcodePick{form.GetPostcode(), form.GetSuburb()};
     });
     commands.SetCodesEditor([](int codeType) { EditCodesDialog(MaindataModule().MainFIBDatabase, codeType, false, false); });
 }

@@ -29,12 +29,13 @@ bool OpenTeamWindow(int mode, int compId, int teamId, int newRecStatus, bool *ad
     return ok;
 }
 
+void ShowTeamWindow(int compId, int teamId)
+{
+    OpenTeamWindow(TTeamsForm::ModeEdit, compId, teamId, 1, nullptr);
+}
+
 void InstallTeamWindows()
 {
-    SetTeamAdministrationWindow([](int compId, int teamId) {
-        OpenTeamWindow(TTeamsForm::ModeEdit, compId, teamId, 1, nullptr);
-    });
-
     MainCommands().SetHandler(QStringLiteral("Regrading1Click"), [] {
         organisation::TTeamMovementForm::Execute(MaindataModule().MainFIBDatabase, 0, QApplication::activeWindow());
     });

@@ -11,5 +11,8 @@ void InstallTeamWindows();
 // of competition CompID (0: none), new teams with NewRecStatus; true after
 // OK, *AddAnother after OK+.
 bool OpenTeamWindow(int mode, int compId, int teamId, int newRecStatus, bool *addAnother);
+// The team window, modal, on the team of Member Details and the club window:
+// calling mode 2, in the competition's context when CompID is not 0.
+void ShowTeamWindow(int compId, int teamId);
 
 } // namespace pennant

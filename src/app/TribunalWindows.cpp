@@ -2,7 +2,6 @@
 
 #include "app/MainForm.h"
 #include "core/MaindataModule.h"
-#include "members/MemberServices.h"
 #include "organisation/forms/EditTribunalForm.h"
 #include "organisation/forms/TribunalForm.h"
 
@@ -14,7 +13,6 @@ void InstallTribunalWindows(TPennantryMainForm &mainForm)
     mainForm.SetSingleWindow(QStringLiteral("PlayerTribunalAdministration1Click"), [](QWidget *owner) -> QWidget * {
         return new TEditTribunalForm(MaindataModule().MainFIBDatabase, owner);
     });
-    SetTribunalAppearanceWindow([](int playerId) { AddTribunalAppearance(MaindataModule().MainFIBDatabase, playerId); });
 }
 
 } // namespace pennant

@@ -1,6 +1,7 @@
 #include "members/Archiving.h"
 
 #include "core/ErrorBox.h"
+#include "core/FailureShownAs.h"
 #include "core/Terminology.h"
 #include "core/WaitProgress.h"
 #include "members/MemberWaitWindow.h"
@@ -12,24 +13,10 @@
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
 
-#include <functional>
 
 namespace pennant {
 
 namespace {
-
-// Runs Work in one transaction: committed when it returns, rolled back and
-// reported when the database fails.
-bool inOneTransaction(db::Connection &conn, const std::function<void(db::Transaction &)> &work)
-{
-    try {
-        db::inAction(conn, work);
-        return true;
-    } catch (const db::DbError &e) {
-        ShowUpdateError(e.message());
-        return false;
-    }
-}
 
 // Each statement runs once per id, prepared once.
 void runForEach(db::Transaction &tr, const QString &sql, const QList<int> &ids)
@@ -71,11 +58,6 @@ void sayNoIds(const QString &what)
                           ui::Icon::Warning);
 }
 
-bool setRecStatus(db::Connection &conn, const QString &sql, int id)
-{
-    return inOneTransaction(conn, [&](db::Transaction &tr) { db::exec(tr, sql, {id}); });
-}
-
 } // namespace
 
 QList<int> ParseIdList(const QString &idList, bool skipZero)
@@ -101,8 +83,8 @@ bool ArchiveMember(db::Connection &conn, int playerId, bool /*flag*/, const QStr
         sayNoIds(QStringLiteral("member"));
         return false;
     }
-    return inOneTransaction(conn, [&](db::Transaction &tr) {
-        archiveMembers(tr, ids);
+    return RunCommand([&] {
+        FailureShownAs(UpdateErrorText, [&] { db::inAction(conn, [&](db::Transaction &tr) { archiveMembers(tr, ids); }); });
     });
 }
 
@@ -133,8 +115,8 @@ bool UnarchiveMember(db::Connection &conn, int playerId, bool /*flag*/, const QS
         sayNoIds(QStringLiteral("member"));
         return false;
     }
-    return inOneTransaction(conn, [&](db::Transaction &tr) {
-        unarchiveMembers(tr, ids);
+    return RunCommand([&] {
+        FailureShownAs(UpdateErrorText, [&] { db::inAction(conn, [&](db::Transaction &tr) { unarchiveMembers(tr, ids); }); });
     });
 }
 
@@ -147,19 +129,30 @@ void ArchiveClub(db::Transaction &tr, int clubId)
 
 bool ArchiveClub(db::Connection &conn, int clubId)
 {
-    return inOneTransaction(conn, [&](db::Transaction &tr) { ArchiveClub(tr, clubId); });
+    return RunCommand([&] {
+        FailureShownAs(UpdateErrorText, [&] { db::inAction(conn, [&](db::Transaction &tr) { ArchiveClub(tr, clubId); }); });
+    });
 }
 
 bool UnarchiveClub(db::Connection &conn, int clubId)
 {
-    return setRecStatus(conn, QStringLiteral("Update Clubs Set RecStatus=1 where Club_ID=:CID"), clubId);
+    return RunCommand([&] {
+        FailureShownAs(UpdateErrorText, [&] {
+            db::inAction(conn, [&](db::Transaction &tr) {
+                db::exec(tr, QStringLiteral("Update Clubs Set RecStatus=1 where Club_ID=:CID"), {clubId});
+            });
+        });
+    });
 }
 
 int ArchiveClubMembers(db::Connection &conn, int clubId, WaitProgress *progress)
 {
     int archived = 0;
-    const bool ok =
-        inOneTransaction(conn, [&](db::Transaction &tr) { archived = ArchiveClubMembers(tr, clubId, progress); });
+    const bool ok = RunCommand([&] {
+        FailureShownAs(UpdateErrorText, [&] {
+            db::inAction(conn, [&](db::Transaction &tr) { archived = ArchiveClubMembers(tr, clubId, progress); });
+        });
+    });
     return ok ? archived : -1;
 }
 
@@ -190,18 +183,22 @@ int UnarchiveClubMembers(db::Connection &conn, int clubId, WaitProgress *progres
     wait.progress().setLine(0, QStringLiteral("Unarchiving players, please wait"));
     wait.progress().processEvents();
     int restored = 0;
-    const bool ok = inOneTransaction(conn, [&](db::Transaction &tr) {
-        // Upload marks first, while the members to unarchive are still archived.
-        db::Query upload(tr, QStringLiteral("Update Playraw p Set p.UploadtoWeb='T' where p.RecStatus=0 and"
-                                            " p.UploadtoWeb is Null and p.Player_ID in (Select m.Player_ID from"
-                                            " MemberClubs m where m.Club_ID=:ClubID and m.RecStatus>=0)"));
-        upload.setParam(0, clubId);
-        upload.run();
-        restored = int(db::exec(tr,
-                                QStringLiteral("Update Playraw p Set p.RecStatus=1 where p.RecStatus=0 and"
-                                               " p.Player_ID in (Select m.Player_ID from MemberClubs m"
-                                               " where m.Club_ID=:ClubID and m.RecStatus>=0)"),
-                                {clubId}));
+    const bool ok = RunCommand([&] {
+        FailureShownAs(UpdateErrorText, [&] {
+            db::inAction(conn, [&](db::Transaction &tr) {
+                // Upload marks first, while the members to unarchive are still archived.
+                db::Query upload(tr, QStringLiteral("Update Playraw p Set p.UploadtoWeb='T' where p.RecStatus=0 and"
+                                                    " p.UploadtoWeb is Null and p.Player_ID in (Select m.Player_ID from"
+                                                    " MemberClubs m where m.Club_ID=:ClubID and m.RecStatus>=0)"));
+                upload.setParam(0, clubId);
+                upload.run();
+                restored = int(db::exec(tr,
+                                        QStringLiteral("Update Playraw p Set p.RecStatus=1 where p.RecStatus=0 and"
+                                                       " p.Player_ID in (Select m.Player_ID from MemberClubs m"
+                                                       " where m.Club_ID=:ClubID and m.RecStatus>=0)"),
+                                        {clubId}));
+            });
+        });
     });
     return ok ? restored : -1;
 }
@@ -252,13 +249,17 @@ bool ArchiveCompetition(db::Connection &conn, int compId, const QString &idList,
     WaitProgress &p = wait.progress();
     p.setLine(0, QStringLiteral("Archiving please wait..."));
     p.processEvents();
-    return inOneTransaction(conn, [&](db::Transaction &tr) {
-        p.setLine(1, QStringLiteral("Archiving competition details"));
-        p.processEvents();
-        runForEach(tr, QStringLiteral("Update Comp Set Recstatus=0 where Comp_ID=:CID"), ids);
-        p.setLine(1, QStringLiteral("Archiving Tribunal Data"));
-        p.processEvents();
-        runForEach(tr, QStringLiteral("Update Tribunal Set Recstatus=0 where Comp_ID=:CID and Recstatus=1"), ids);
+    return RunCommand([&] {
+        FailureShownAs(UpdateErrorText, [&] {
+            db::inAction(conn, [&](db::Transaction &tr) {
+                p.setLine(1, QStringLiteral("Archiving competition details"));
+                p.processEvents();
+                runForEach(tr, QStringLiteral("Update Comp Set Recstatus=0 where Comp_ID=:CID"), ids);
+                p.setLine(1, QStringLiteral("Archiving Tribunal Data"));
+                p.processEvents();
+                runForEach(tr, QStringLiteral("Update Tribunal Set Recstatus=0 where Comp_ID=:CID and Recstatus=1"), ids);
+            });
+        });
     });
 }
 
@@ -273,15 +274,19 @@ bool UnarchiveCompetition(db::Connection &conn, int compId, const QString &idLis
     WaitProgress &p = wait.progress();
     p.setLine(0, QStringLiteral("Unarchiving please wait"));
     p.processEvents();
-    return inOneTransaction(conn, [&](db::Transaction &tr) {
-        p.setLine(1, QStringLiteral("Unarchiving competition details"));
-        p.processEvents();
-        runForEach(tr, QStringLiteral("Update Comp Set RecStatus=1 where Comp_ID=:CID"), ids);
-        p.setLine(1, ApplyTerminology(QStringLiteral("Unarchiving Tribunal Data")));
-        p.processEvents();
-        runForEach(tr, QStringLiteral("Update Tribunal Set Recstatus=1 where Comp_ID=:CID and Recstatus=0"), ids);
-        // Deleted registrations stay deleted.
-        runForEach(tr, QStringLiteral("Update Regplay Set Recstatus=1 where Comp_ID=:CID and Recstatus=0"), ids);
+    return RunCommand([&] {
+        FailureShownAs(UpdateErrorText, [&] {
+            db::inAction(conn, [&](db::Transaction &tr) {
+                p.setLine(1, QStringLiteral("Unarchiving competition details"));
+                p.processEvents();
+                runForEach(tr, QStringLiteral("Update Comp Set RecStatus=1 where Comp_ID=:CID"), ids);
+                p.setLine(1, ApplyTerminology(QStringLiteral("Unarchiving Tribunal Data")));
+                p.processEvents();
+                runForEach(tr, QStringLiteral("Update Tribunal Set Recstatus=1 where Comp_ID=:CID and Recstatus=0"), ids);
+                // Deleted registrations stay deleted.
+                runForEach(tr, QStringLiteral("Update Regplay Set Recstatus=1 where Comp_ID=:CID and Recstatus=0"), ids);
+            });
+        });
     });
 }
 

@@ -1,4 +1,5 @@
 #include "members/MemberDetails.h"
+#include "members/MemberOuterWindows.h"
 
 #include "core/KeyAllocation.h"
 #include "core/SqlHelpers.h"
@@ -140,28 +141,9 @@ EmailDecision AskAboutEmail(const QString &email)
     }
 }
 
-namespace {
-PostcodePicker &postcodePicker()
-{
-    static PostcodePicker picker;
-    return picker;
-}
-} // namespace
-
-PostcodePicker SetPostcodePicker(PostcodePicker picker)
-{
-    PostcodePicker before = std::move(postcodePicker());
-    postcodePicker() = std::move(picker);
-    return before;
-}
-
 std::optional<PostcodePick> PickPostcode(const QString &suburb, const QString &state, const QString &country)
 {
-    if (!postcodePicker()) {
-        ui::dialogs().message(QStringLiteral("The postal code window is not available yet."));
-        return std::nullopt;
-    }
-    return postcodePicker()(suburb, state, country);
+    return MemberWindows().pickPostcode(suburb, state, country);
 }
 
 QString SuburbAfterPostcodePick(const QString &typed, const QString &picked)

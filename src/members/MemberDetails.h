@@ -188,12 +188,9 @@ struct PostcodePick {
     QString PostCode;
     QString Suburb;
 };
-// The postal-code list in pick mode, filtered by the suburb, with the state
-// and country texts; nothing when it ended otherwise. The lookup windows
-// install it; until then picking says that the window is not available yet.
-using PostcodePicker = std::function<std::optional<PostcodePick>(const QString &suburb, const QString &state,
-                                                                 const QString &country)>;
-PostcodePicker SetPostcodePicker(PostcodePicker picker);
+// The postal-code list in pick mode (the installed member outer windows'
+// pickPostcode), filtered by the suburb, with the state and country texts;
+// nothing when it ended otherwise.
 std::optional<PostcodePick> PickPostcode(const QString &suburb, const QString &state, const QString &country);
 
 // The suburb to keep after a pick: the picked one when none was typed; when

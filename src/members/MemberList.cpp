@@ -6,6 +6,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/Statements.h"
 #include "platform/db/UpperCase.h"
 #include "platform/db/Transaction.h"
 #include "platform/settings/SettingsStore.h"
@@ -826,12 +827,11 @@ QString ViewReportFilterForKey(const QString &crystalFilter, const QVariant &key
 QString CheckReadOnlySql(db::Connection &conn, const QString &sql)
 {
     try {
-        db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, sql);
-        q.prepare();
-        q.execute();
-        q.close();
-        tr.rollback();
+        db::readOnly(conn, [&](db::Transaction &tr) {
+            db::Query q(tr, sql);
+            q.prepare();
+            q.execute();
+        });
         return {};
     } catch (const db::DbError &e) {
         return e.message();

@@ -4,10 +4,12 @@
 #include "core/EPYCException.h"
 #include "core/Language.h"
 #include "core/ErrorBox.h"
+#include "core/FailureShownAs.h"
 #include "core/GlobalState.h"
 #include "core/SqlHelpers.h"
 #include "core/Rights.h"
 #include "core/WaitProgress.h"
+#include "members/MemberOuterWindows.h"
 #include "members/MemberWaitWindow.h"
 
 #include <platform/db/Connection.h>
@@ -30,56 +32,25 @@ namespace pennant {
 
 namespace {
 
-db::TransactionOptions readOnly() { return db::TransactionOptions::readOnlyCommitted(); }
-
-QString windowNotAvailable(const QString &name)
-{
-    return QStringLiteral("The %1 window is not available yet.").arg(name);
-}
-
-EditCodesWindow &editCodesHook()
-{
-    static EditCodesWindow hook;
-    return hook;
-}
-
-TeamAdministrationWindow &teamHook()
-{
-    static TeamAdministrationWindow hook;
-    return hook;
-}
-
-TribunalAppearanceWindow &tribunalHook()
-{
-    static TribunalAppearanceWindow hook;
-    return hook;
-}
-
 bool photoHasPicture(db::Connection &conn, const QString &sql, int id)
 {
-    db::Transaction tr(conn, readOnly());
-    db::Query q(tr, sql);
-    q.setParam(0, id);
-    q.open();
-    bool has = false;
-    if (!q.eof() && !q.isNull(QStringLiteral("IMAGETYPE"))) {
+    return db::readOnly(conn, [&](db::Transaction &tr) {
+        db::Query q(tr, sql);
+        q.setParam(0, id);
+        q.open();
+        if (q.eof() || q.isNull(QStringLiteral("IMAGETYPE")))
+            return false;
         const QByteArray data = q.asBytes(QStringLiteral("PHOTO"));
         const int type = q.asInt(QStringLiteral("IMAGETYPE"));
-        if (!data.isEmpty()) {
-            if (type == 3) {
-                // A metafile: no reader for it here; stored data is a picture.
-                has = true;
-            } else {
-                const char *format = type == 1 ? "BMP" : type == 2 ? "ICO" : type == 4 ? "JPG" : nullptr;
-                QImage image;
-                has = image.loadFromData(data, format) || image.loadFromData(data);
-                has = has && !image.isNull();
-            }
-        }
-    }
-    q.close();
-    tr.rollback();
-    return has;
+        if (data.isEmpty())
+            return false;
+        // A metafile: no reader for it here; stored data is a picture.
+        if (type == 3)
+            return true;
+        const char *format = type == 1 ? "BMP" : type == 2 ? "ICO" : type == 4 ? "JPG" : nullptr;
+        QImage image;
+        return (image.loadFromData(data, format) || image.loadFromData(data)) && !image.isNull();
+    });
 }
 
 // Atom characters of an e-mail address: 32..255 but the blank, DEL and the specials.
@@ -190,23 +161,20 @@ int FindDuplicateMember(db::Connection &conn, const QString &surname, const QStr
                         const QDate &dateOfBirth, bool &isArchived)
 {
     isArchived = false;
-    db::Transaction tr(conn, readOnly());
-    db::Query q(tr, QStringLiteral("Select Player_ID, RecStatus from Playraw"
-                                   " where UpperSurName=:Surname and UpperFirst_Name=:FirstName"
-                                   " and Date_of_Birth=:DOB and Player_ID<>:ExcludeID and RecStatus in (0,1)"));
-    q.setParam(QStringLiteral("Surname"), db::upperCase(surname));
-    q.setParam(QStringLiteral("FirstName"), db::upperCase(firstName));
-    q.setParam(QStringLiteral("DOB"), dateOfBirth);
-    q.setParam(QStringLiteral("ExcludeID"), excludeId);
-    q.open();
-    int id = 0;
-    if (!q.eof()) {
-        id = q.asInt(0);
+    return db::readOnly(conn, [&](db::Transaction &tr) {
+        db::Query q(tr, QStringLiteral("Select Player_ID, RecStatus from Playraw"
+                                       " where UpperSurName=:Surname and UpperFirst_Name=:FirstName"
+                                       " and Date_of_Birth=:DOB and Player_ID<>:ExcludeID and RecStatus in (0,1)"));
+        q.setParam(QStringLiteral("Surname"), db::upperCase(surname));
+        q.setParam(QStringLiteral("FirstName"), db::upperCase(firstName));
+        q.setParam(QStringLiteral("DOB"), dateOfBirth);
+        q.setParam(QStringLiteral("ExcludeID"), excludeId);
+        q.open();
+        if (q.eof())
+            return 0;
         isArchived = q.asInt(1) == 0;
-    }
-    q.close();
-    tr.rollback();
-    return id;
+        return q.asInt(0);
+    });
 }
 
 bool IsInRegistrationSeason(db::Connection &conn, int playerId, int registrationSeasonId)
@@ -310,22 +278,16 @@ bool IsValidEmailAddress(const QString &text)
 
 void LookupPostcode(db::Connection &conn, const QString &suburb, const QString &state, QString &postCode)
 {
-    db::Transaction tr(conn, readOnly());
     QString st = state;
-    if (st.isEmpty()) {
-        db::Query d(tr, QStringLiteral("Select Default_State from IDCTRL"));
-        d.open();
-        if (!d.eof())
-            st = d.asString(0);
-        d.close();
-    }
-    db::Query q(tr, QStringLiteral("Select PostCode, State from Postcode where Upper(Name)=:Suburb order by No_"));
-    q.setParam(0, db::upperCase(suburb));
     QList<std::pair<QString, QString>> rows;
-    for (q.open(); !q.eof(); q.next())
-        rows.append({q.asString(0), q.asString(1)});
-    q.close();
-    tr.rollback();
+    db::readOnly(conn, [&](db::Transaction &tr) {
+        if (st.isEmpty())
+            st = db::scalarString(tr, QStringLiteral("Select Default_State from IDCTRL"));
+        db::Query q(tr, QStringLiteral("Select PostCode, State from Postcode where Upper(Name)=:Suburb order by No_"));
+        q.setParam(0, db::upperCase(suburb));
+        for (q.open(); !q.eof(); q.next())
+            rows.append({q.asString(0), q.asString(1)});
+    });
 
     if (st.isEmpty()) {
         postCode = rows.isEmpty() ? QString() : rows.first().first;
@@ -345,11 +307,6 @@ void LookupPostcode(db::Connection &conn, const QString &suburb, const QString &
 }
 
 // Lookup codes ------------------------------------------------------------------------
-
-EditCodesWindow SetEditCodesWindow(EditCodesWindow window)
-{
-    return std::exchange(editCodesHook(), std::move(window));
-}
 
 EditCodesRequest EditCodesDialogRequest(db::Connection &conn, int codeType, bool selectMode, bool coaching,
                                         const QString &interfaceLanguage)
@@ -380,11 +337,7 @@ int EditCodesDialog(db::Connection &conn, int codeType, bool selectMode, bool co
 {
     const EditCodesRequest request =
         EditCodesDialogRequest(conn, codeType, selectMode, coaching, Globals().InterfaceLanguage);
-    if (!editCodesHook()) {
-        ui::dialogs().message(windowNotAvailable(QStringLiteral("lookup codes")), ui::Icon::Warning);
-        return 0;
-    }
-    const int chosen = editCodesHook()(request);
+    const int chosen = MemberWindows().editCodes(request);
     return selectMode ? chosen : 0;
 }
 
@@ -413,11 +366,7 @@ EditCodesRequest AreaCodesEditorRequest(const QString &area)
 void ShowAreaCodesEditor(const QString &area, const TUserRights &rights)
 {
     CheckWrite(rights, raConfig);
-    if (!editCodesHook()) {
-        ui::dialogs().message(windowNotAvailable(QStringLiteral("lookup codes")), ui::Icon::Warning);
-        return;
-    }
-    editCodesHook()(AreaCodesEditorRequest(area));
+    MemberWindows().editCodes(AreaCodesEditorRequest(area));
 }
 
 int GetTribunalVenueCodeID(db::Connection &conn)
@@ -571,13 +520,11 @@ void RemoveFromGroup(db::Transaction &tr, const QVariant &entityId, const QVaria
 
 bool RemoveMemberTag(db::Connection &conn, int playerId, int flag, int tagId)
 {
-    try {
-        db::inAction(conn, [&](db::Transaction &tr) { RemoveMemberTag(tr, playerId, flag, tagId); });
-        return true;
-    } catch (const db::DbError &e) {
-        ShowUpdateError(e.message());
-        return false;
-    }
+    return RunCommand([&] {
+        FailureShownAs(UpdateErrorText, [&] {
+            db::inAction(conn, [&](db::Transaction &tr) { RemoveMemberTag(tr, playerId, flag, tagId); });
+        });
+    });
 }
 
 int CountTagUses(db::Connection &conn, int tagId)
@@ -598,23 +545,23 @@ int GroupMemberCount(db::Connection &conn, int categoryId)
 void GroupMemberEmails(db::Connection &conn, int categoryId, QString &text)
 {
     text.clear();
-    db::Transaction tr(conn, readOnly());
-    db::Query q(tr, QStringLiteral(
-                        "Select g.*,Coalesce(c.internet,c.Email2) as Email from GroupMembers g join Clubs c on"
-                        " c.Club_ID = g.EntityID and g.EntityType=2"
-                        " where Coalesce(c.internet,c.Email2,'') <>'' and g.CategoryID=:C1"
-                        " union "
-                        "Select g.*,t.internet as Email from GroupMembers g join Teams t on t.team_id = g.EntityID"
-                        " and g.EntityType=3 where Coalesce(t.internet,'') <>'' and g.CategoryID=:C2"
-                        " union "
-                        "Select g.*,p.internet as Email from GroupMembers g join PlayRaw p on P.Player_id ="
-                        " g.EntityID and g.EntityType=4 where Coalesce(p.internet,'')<>'' and g.CategoryID=:C3"));
-    q.setParams({categoryId, categoryId, categoryId});
-    QStringList emails;
-    for (q.open(); !q.eof(); q.next())
-        emails << q.asString(QStringLiteral("EMAIL"));
-    q.close();
-    tr.rollback();
+    const QStringList emails = db::readOnly(conn, [&](db::Transaction &tr) {
+        db::Query q(tr, QStringLiteral(
+                            "Select g.*,Coalesce(c.internet,c.Email2) as Email from GroupMembers g join Clubs c on"
+                            " c.Club_ID = g.EntityID and g.EntityType=2"
+                            " where Coalesce(c.internet,c.Email2,'') <>'' and g.CategoryID=:C1"
+                            " union "
+                            "Select g.*,t.internet as Email from GroupMembers g join Teams t on t.team_id = g.EntityID"
+                            " and g.EntityType=3 where Coalesce(t.internet,'') <>'' and g.CategoryID=:C2"
+                            " union "
+                            "Select g.*,p.internet as Email from GroupMembers g join PlayRaw p on P.Player_id ="
+                            " g.EntityID and g.EntityType=4 where Coalesce(p.internet,'')<>'' and g.CategoryID=:C3"));
+        q.setParams({categoryId, categoryId, categoryId});
+        QStringList found;
+        for (q.open(); !q.eof(); q.next())
+            found << q.asString(QStringLiteral("EMAIL"));
+        return found;
+    });
     text = emails.join(QLatin1Char(','));
 }
 
@@ -789,8 +736,7 @@ void TeamPlayersText(db::Connection &conn, int teamId, int compId, QChar separat
         QString surname, firstName;
     };
     QList<Player> players;
-    {
-        db::Transaction tr(conn, readOnly());
+    db::readOnly(conn, [&](db::Transaction &tr) {
         QString sql = QStringLiteral(
             "Select r.Player_ID,p.Surname,p.First_Name"
             ",case when r.PlayNo is Null then '999' when char_length(r.PlayNo)=1 and r.PlayNo in"
@@ -806,9 +752,7 @@ void TeamPlayersText(db::Connection &conn, int teamId, int compId, QChar separat
             q.setParam(QStringLiteral("CID"), compId);
         for (q.open(); !q.eof(); q.next())
             players.append({q.asString(1), q.asString(2)});
-        q.close();
-        tr.rollback();
-    }
+    });
     for (;;) {
         QStringList items;
         for (const Player &p : players) {
@@ -868,21 +812,17 @@ int ExpireOfficialsAndAccreditations(db::Connection &conn, const TUserRights &ri
 void LookupOfficialPayRate(db::Connection &conn, int umpireType, int /*umpireId*/, int matchId,
                            OfficialPayRecord &pay)
 {
-    db::Transaction tr(conn, readOnly());
-    db::Query grade(tr, QStringLiteral("Select Coalesce(Grade,0) from Comp where Comp_ID=(Select Comp_ID from"
-                                       " Matches where Match_ID=:MID)"));
-    grade.setParam(0, matchId);
-    grade.open();
-    const int gradeId = grade.eof() ? 0 : grade.asInt(0);
-    grade.close();
-    db::Query rate(tr, QStringLiteral("Select Coalesce(Payrate,0) from OfficialPay where UmpireType=:UT and"
-                                      " GradeID=:GID"));
-    rate.setParams({umpireType, gradeId});
-    rate.open();
-    // Currency: four decimals.
-    pay.PayRate = rate.eof() ? 0.0 : rate.asNumeric(0).toDouble();
-    rate.close();
-    tr.rollback();
+    db::readOnly(conn, [&](db::Transaction &tr) {
+        const int gradeId = db::scalarInt(tr, QStringLiteral("Select Coalesce(Grade,0) from Comp where Comp_ID=(Select"
+                                                             " Comp_ID from Matches where Match_ID=:MID)"),
+                                          {matchId});
+        db::Query rate(tr, QStringLiteral("Select Coalesce(Payrate,0) from OfficialPay where UmpireType=:UT and"
+                                          " GradeID=:GID"));
+        rate.setParams({umpireType, gradeId});
+        rate.open();
+        // Currency: four decimals.
+        pay.PayRate = rate.eof() ? 0.0 : rate.asNumeric(0).toDouble();
+    });
 }
 
 int GetSendOffTribunalID(db::Connection &conn, int matchId, int playerId)
@@ -897,32 +837,9 @@ int GetSendOffTribunalID(db::Connection &conn, int matchId, int playerId)
 
 // The team window ---------------------------------------------------------------------------
 
-TeamAdministrationWindow SetTeamAdministrationWindow(TeamAdministrationWindow window)
-{
-    return std::exchange(teamHook(), std::move(window));
-}
-
 void ShowTeamAdministration(int compId, int teamId)
 {
-    if (!teamHook()) {
-        ui::dialogs().message(windowNotAvailable(QStringLiteral("team")), ui::Icon::Warning);
-        return;
-    }
-    teamHook()(compId, teamId);
-}
-
-TribunalAppearanceWindow SetTribunalAppearanceWindow(TribunalAppearanceWindow window)
-{
-    return std::exchange(tribunalHook(), std::move(window));
-}
-
-void ShowTribunalAppearance(int playerId)
-{
-    if (!tribunalHook()) {
-        ui::dialogs().message(windowNotAvailable(QStringLiteral("tribunal")), ui::Icon::Warning);
-        return;
-    }
-    tribunalHook()(playerId);
+    MemberWindows().showTeam(compId, teamId);
 }
 
 } // namespace pennant

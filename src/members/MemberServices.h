@@ -7,9 +7,8 @@
 // between calls; values travel as SQL parameters.
 //
 // The opened windows (the lookup-code window, the team window) belong to other
-// parts of the program and are reached through hooks they install
-// (SetEditCodesWindow, SetTeamAdministrationWindow); until one is installed
-// the routine says that the window is not available yet.
+// parts of the program and are reached through the installed member outer
+// windows (members/MemberOuterWindows.h).
 
 #include "members/MemberRecord.h"
 
@@ -102,12 +101,6 @@ struct EditCodesRequest {
     // The code types the window's chooser offers; empty: every one.
     QList<int> AreaRestriction;
 };
-// Shows the window modally; returns the UniqueID of the code chosen with OK,
-// 0 when it ended otherwise.
-using EditCodesWindow = std::function<int(const EditCodesRequest &)>;
-// Installs the window (empty: none) and returns the one before.
-EditCodesWindow SetEditCodesWindow(EditCodesWindow window);
-
 // The lookup-code window on one code list: caption "Editing <name>", in
 // select mode "Please select from the list of <name>" (with " (Coaching
 // Positions)" for coaching) and the label "Selecting <name>". Returns the
@@ -245,22 +238,12 @@ void LookupOfficialPayRate(db::Connection &conn, int umpireType, int umpireId, i
 // The tribunal record of the member's send-off in the match; 0 when none.
 int GetSendOffTribunalID(db::Connection &conn, int matchId, int playerId);
 
-// The tribunal case window on a new case of the member, charged and heard
-// today (the member list's "Add Tribunal Appearance"). The tribunal windows
-// install it; until then ShowTribunalAppearance says that the window is not
-// available yet.
-using TribunalAppearanceWindow = std::function<void(int playerId)>;
-TribunalAppearanceWindow SetTribunalAppearanceWindow(TribunalAppearanceWindow window);
-void ShowTribunalAppearance(int playerId);
-
 // The team window --------------------------------------------------------------------
 
-// Opens the team window modally on the team: calling mode 2, in the
-// competition's context when CompID is not 0, opened with the competition,
-// the team and the options 0, 'F', 0, 0 and 1. The team window installs it;
-// until then ShowTeamAdministration says that the window is not available yet.
-using TeamAdministrationWindow = std::function<void(int compId, int teamId)>;
-TeamAdministrationWindow SetTeamAdministrationWindow(TeamAdministrationWindow window);
+// Opens the team window modally on the team (the installed member outer
+// windows' showTeam): calling mode 2, in the competition's context when CompID
+// is not 0, opened with the competition, the team and the options 0, 'F', 0, 0
+// and 1.
 void ShowTeamAdministration(int compId, int teamId);
 
 } // namespace pennant

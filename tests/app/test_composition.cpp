@@ -28,6 +28,7 @@
 #include "competitions/forms/TeamListForms.h"
 #include "fixtures/forms/GroundsForm.h"
 #include "mail/forms/WorkstationSetupForm.h"
+#include "members/MemberOuterWindows.h"
 #include "members/forms/MemberForm.h"
 #include "results/forms/PickMatchForm.h"
 #include "shell/forms/FormHooks.h"
@@ -282,7 +283,8 @@ TEST_F(Composition, AnInstallRoutineLeftOutIsFoundAndTheTableIsHeldToIt)
          {"MainCommands: Clubs1Click: empty and not awaited", "MainCommands: Leagues1Click: empty and not awaited"}},
         {"InstallSeasonEndWindows",
          {"MainCommands: UseTeamWins1Click: empty and not awaited", "MainCommands: View1Click: empty and not awaited"}},
-        {"InstallOrganisationWindows", {"SetPostcodePicker: empty and not awaited"}},
+        {"InstallOrganisationWindows", {"MainCommands: PostalCodeAdministration1Click: empty and not awaited"}},
+        {"InstallMemberWindows", {"InstallMemberOuterWindows: empty and not awaited"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.leftOut);
@@ -486,7 +488,7 @@ TEST_F(Composition, MemberDetailsRunsTheMainWindowsCommands)
     // The package button of Member Details opens the main window's package list.
     build();
     const std::optional<Opened> opened = openThrough(
-        [] { RunMemberWindowCommand(QStringLiteral("MemberTypes1Click"), QStringLiteral("Membership Packages")); });
+        [] { MemberWindows().runMainCommand(QStringLiteral("MemberTypes1Click")); });
     ASSERT_TRUE(opened.has_value()) << (dialogs.asked().isEmpty() ? "" : dialogs.asked().last().text.toStdString());
     EXPECT_EQ(opened->className, QStringLiteral("pennant::TEditMemberTypeForm"));
     EXPECT_TRUE(opened->fits);

@@ -1,3 +1,4 @@
+#include "../members/TestMemberWindows.h"
 #include "CompFixture.h"
 
 #include <competitions/CompetitionList.h>
@@ -452,13 +453,15 @@ TEST_F(WizardCompTest, QuickAddButtons)
     EXPECT_TRUE(outerWindows.opened[0].startsWith("League|")) << outerWindows.opened[0].toStdString();
     // A level chosen in the code list becomes the competition's level.
     int askedType = 0;
-    const auto was = SetEditCodesWindow([&](const EditCodesRequest &r) {
-        askedType = r.CodeType;
-        return 326;
-    });
-    w.goToPage(TWizardComp::DetailsPage);
-    w.quickButtons.value("Add/Edit Competition Levels@2")->click();
-    SetEditCodesWindow(was);
+    {
+        pennant::test::TestMemberWindows windows;
+        windows.codes = [&](const EditCodesRequest &r) {
+            askedType = r.CodeType;
+            return 326;
+        };
+        w.goToPage(TWizardComp::DetailsPage);
+        w.quickButtons.value("Add/Edit Competition Levels@2")->click();
+    }
     EXPECT_EQ(askedType, -21);
     EXPECT_EQ(w.comp().value("COMPLEVEL").toInt(), 326);
     // Without the add right nothing opens.

@@ -5,6 +5,7 @@
 // junior rule of 18 years at 30/06/2024.
 
 #include "MemberFixture.h"
+#include "TestMemberWindows.h"
 #include "TestSql.h"
 #include "ScratchSettings.h"
 
@@ -85,6 +86,8 @@ protected:
     pennant::test::ScratchSettings settings;
     pennant::test::TestDatabase database;
     TMaindataModule module;  // after the database: goes before its file
+    // The windows of the rest of the program; a test answers for those it opens.
+    pennant::test::TestMemberWindows windows;
     ui::ScriptedDialogs dialogs;
     ui::ScopedDialogs useDialogs;
 };

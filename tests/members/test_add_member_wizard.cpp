@@ -159,13 +159,12 @@ TEST_F(AddMemberWizard, QuickAddsReloadTheirListEvenAfterARefusal)
     w.show();
     auto *packages = qobject_cast<QComboBox *>(w.editor(QStringLiteral("MEMBERTYPEID")));
     const int before = packages->count();
-    const MemberWindowCommand previous = SetMemberWindowCommand([this](const QString &command) {
+    windows.command = [this](const QString &command) {
         EXPECT_EQ(command, QStringLiteral("MemberTypes1Click"));
         exec("insert into MEMBERTYPE (MEMBERTYPEID, DESCRIPTION) values (22, 'Junior')");
         throw EPYCException(QStringLiteral("You do not have access rights to this area"));
-    });
+    };
     w.quickAddButton(QStringLiteral("MemberTypes"))->click();
-    SetMemberWindowCommand(previous);
     EXPECT_EQ(packages->count(), before + 1);
     EXPECT_EQ(errors(), QStringList{"You do not have access rights to this area"});
     EXPECT_TRUE(w.isVisible());
@@ -195,12 +194,11 @@ TEST_F(AddMemberWizard, EachQuickAddOpensTheWindowOfTheTableItsListReads)
         ASSERT_NE(list, nullptr);
         const int before = list->count();
         QString ran;
-        const MemberWindowCommand previous = SetMemberWindowCommand([&](const QString &command) {
+        windows.command = [&](const QString &command) {
             ran = command;
             exec(c.insert);
-        });
+        };
         w.quickAddButton(QString::fromLatin1(c.button))->click();
-        SetMemberWindowCommand(previous);
         EXPECT_EQ(ran, QString::fromLatin1(c.command));
         EXPECT_EQ(list->count(), before + 1);
     }
@@ -216,11 +214,10 @@ TEST_F(AddMemberWizard, TheOnlySeasonAddedWithQuickAddIsChosen)
     TAddMemberWizardForm w(conn());
     w.LoadRecord(rec);
     w.show();
-    const MemberWindowCommand previous = SetMemberWindowCommand([this](const QString &) {
+    windows.command = [this](const QString &) {
         exec("insert into SEASONS (SEASON_ID, SEASONNAME, RECSTATUS, LOCKED) values (8, '2027', 1, 'F')");
-    });
+    };
     w.quickAddButton(QStringLiteral("Season"))->click();
-    SetMemberWindowCommand(previous);
     auto *seasons = qobject_cast<QComboBox *>(w.editor(QStringLiteral("SEASONID")));
     ASSERT_NE(seasons, nullptr);
     EXPECT_EQ(seasons->currentText(), QStringLiteral("2027"));

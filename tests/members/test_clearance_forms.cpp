@@ -5,6 +5,7 @@
 // archive refusal and appeal.
 
 #include "ClearanceFixture.h"
+#include "TestMemberWindows.h"
 #include <OnModal.h>
 #include "ScratchSettings.h"
 
@@ -71,8 +72,9 @@ protected:
         ui::setFormSetupHook({});
         ui::setDataSetRegistrationHook({});
         ui::setRightsHook({});
-        members::SetClearanceMessageWindow({});
     }
+    // The message editor, the main window's commands and the member lists.
+    pennant::test::TestMemberWindows windows;
     QString clubs(int playerId)
     {
         return text("select list(CLUB_ID || ':' || RECSTATUS) from (select * from MEMBERCLUBS where PLAYER_ID = ? "
@@ -110,9 +112,8 @@ TEST_F(ClearanceForms, InternalChooserListsEachCurrentClubAndApprovalMovesTheMem
     form.clearance().setValue("CSTATUS", 1);
     // The open member lists are told once the approval is committed.
     QString clubsWhenTold;
-    const members::ClearanceMembersChanged before = members::SetClearanceMembersChanged([&] { clubsWhenTold = clubs(100); });
+    windows.listsChanged = [&] { clubsWhenTold = clubs(100); };
     const bool saved = form.save();
-    members::SetClearanceMembersChanged(before);
     ASSERT_TRUE(saved) << errorTexts().toStdString();
     EXPECT_EQ(clubsWhenTold, "10:1,11:0,12:1");
     EXPECT_EQ(clubs(100), "10:1,11:0,12:1");
@@ -279,10 +280,10 @@ TEST_F(ClearanceForms, ProcessLogsWhatTheMessageEditorDid)
     } cases[] = {{2, ""}, {6, "0EF"}, {1, "0EF,0ET"}};
     for (const Case &c : cases) {
         members::ClearanceMessage sent;
-        members::SetClearanceMessageWindow([&](const members::ClearanceMessage &m) {
+        windows.clearanceMessage = [&](const members::ClearanceMessage &m) {
             sent = m;
             return c.editorResult;
-        });
+        };
         OnModal<members::TSelectMethodForm> chooser([](members::TSelectMethodForm &d) {
             EXPECT_TRUE(d.ListBoxEmail->isVisibleTo(&d)) << "both club addresses offered";
             d.ListBoxEmail->setCurrentRow(1);
@@ -309,10 +310,10 @@ TEST_F(ClearanceForms, ProcessWithoutAnAddressSaysSoAndLogsNothing)
     exec("update CLUBS set INTERNET = null, EMAIL2 = null where CLUB_ID = 10");
     addClearance(1, ctInternal, 0, 100, 10, 11);
     bool editorOpened = false;
-    members::SetClearanceMessageWindow([&](const members::ClearanceMessage &) {
+    windows.clearanceMessage = [&](const members::ClearanceMessage &) {
         editorOpened = true;
         return 1;
-    });
+    };
     OnModal<members::TSelectMethodForm> chooser([](members::TSelectMethodForm &d) { d.btnOK->click(); });
     TInternalClearanceForm form(conn());
     form.Prepare(1, 0);

@@ -55,13 +55,7 @@ protected:
         exec("insert into MEMBERCLUBS (MEMBERCLUB_ID, PLAYER_ID, CLUB_ID, RECSTATUS) values (701, 90, 4, 1)");
         exec("insert into MEMBERCLUBS (MEMBERCLUB_ID, PLAYER_ID, CLUB_ID, RECSTATUS, STARTDATE, ENDDATE) "
              "values (702, 90, 5, 0, '2019-01-01', '2020-12-31')");
-        previousClubsWindow_ = SetMemberClubsWindow([](db::Transaction &tr, int playerId) {
-            TMemberClubsForm form(tr);
-            form.OpenMemberClubs(playerId);
-            form.exec();
-        });
     }
-    ~MemberDialogs() override { SetMemberClubsWindow(std::move(previousClubsWindow_)); }
 
     std::unique_ptr<TMemberForm> openMember()
     {
@@ -84,7 +78,6 @@ protected:
         return column("select CLUB_ID || ':' || RECSTATUS from MEMBERCLUBS where PLAYER_ID = 90 order by CLUB_ID");
     }
 
-    MemberClubsWindow previousClubsWindow_;
 };
 
 TEST_F(MemberDialogs, APermitIsRefusedWithoutAnEndDateOrAtACurrentClubAndKeptWithTheMember)

@@ -404,10 +404,10 @@ namespace {
 TEST_F(MemberForm, ThePostalCodePickFillsCodeAndSuburb)
 {
     QString askedSuburb;
-    const PostcodePicker before = SetPostcodePicker([&](const QString &suburb, const QString &, const QString &) {
+    windows.postcode = [&](const QString &suburb, const QString &, const QString &) {
         askedSuburb = suburb;
         return std::optional<PostcodePick>(PostcodePick{QStringLiteral("3999"), QStringLiteral("Riverton")});
-    });
+    };
     auto form = makeForm();
     startNew(*form, QStringLiteral("Post"), QStringLiteral("Code"));
     type(*form, "SUBURB", QStringLiteral("river"));
@@ -416,16 +416,15 @@ TEST_F(MemberForm, ThePostalCodePickFillsCodeAndSuburb)
     EXPECT_EQ(askedSuburb, QStringLiteral("river"));
     EXPECT_EQ(shown(*form, "POSTCODE"), QStringLiteral("3999"));
     EXPECT_EQ(shown(*form, "SUBURB"), QStringLiteral("Riverton"));
-    SetPostcodePicker(before);
 }
 
 TEST_F(MemberForm, TheEyeColourListNeedsTheConfigurationRight)
 {
     int opened = 0;
-    const EditCodesWindow before = SetEditCodesWindow([&](const EditCodesRequest &) {
+    windows.codes = [&](const EditCodesRequest &) {
         ++opened;
         return 0;
-    });
+    };
     auto form = makeForm();
     form->OpenMember(-9999);
     form->show();
@@ -435,7 +434,6 @@ TEST_F(MemberForm, TheEyeColourListNeedsTheConfigurationRight)
     form->findChild<QPushButton *>(QStringLiteral("btnQuickEditEYECOLOURID"))->click();
     EXPECT_EQ(opened, 1);
     ASSERT_FALSE(dialogs.asked().isEmpty());
-    SetEditCodesWindow(before);
 }
 
 } // namespace

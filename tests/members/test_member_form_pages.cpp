@@ -356,12 +356,12 @@ TEST_F(MemberPages, TheTitleIsTypedOrPicked)
 TEST_F(MemberPages, QuickEditButtonsOpenTheirListsAndCommands)
 {
     QList<int> codeTypes;
-    const EditCodesWindow before = SetEditCodesWindow([&](const EditCodesRequest &r) {
+    windows.codes = [&](const EditCodesRequest &r) {
         codeTypes << r.CodeType;
         return 0;
-    });
+    };
     QStringList commands;
-    const MemberWindowCommand runBefore = SetMemberWindowCommand([&](const QString &name) { commands << name; });
+    windows.command = [&](const QString &name) { commands << name; };
     auto form = makeForm();
     form->OpenMember(-9999);
     form->show();
@@ -376,8 +376,6 @@ TEST_F(MemberPages, QuickEditButtonsOpenTheirListsAndCommands)
     UserRights().Clear();
     form->findChild<QPushButton *>(QStringLiteral("btnQuickEditPackages"))->click();
     EXPECT_EQ(commands.size(), 2);
-    SetMemberWindowCommand(runBefore);
-    SetEditCodesWindow(before);
 }
 
 TEST_F(MemberPages, APhotoLoadedFromAFileIsSavedWithTheMember)

@@ -41,13 +41,12 @@ protected:
         exec("insert into CATEGORY (CATEGORY_ID, NAME, IS_ACTIVE) values (2, 'Coaches', 'T')");
         exec("insert into CODES (UNIQUEID, CODETYPE, CODEID, NAME, RECSTATUS) values (831, -24, 1, 'Key Fob', 1)");
         exec("insert into CODES (UNIQUEID, CODETYPE, CODEID, NAME, RECSTATUS) values (832, -24, 2, 'Gate Card', 1)");
-        codesBefore_ = SetEditCodesWindow([this](const EditCodesRequest &r) {
+        windows.codes = [this](const EditCodesRequest &r) {
             codeTypes << r.CodeType;
             return nextTag;
-        });
+        };
         UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
     }
-    ~MemberExtras() override { SetEditCodesWindow(codesBefore_); }
 
     std::unique_ptr<TMemberForm> open(int id)
     {
@@ -94,7 +93,6 @@ protected:
     QList<int> codeTypes;
 
 private:
-    EditCodesWindow codesBefore_;
 };
 
 TEST_F(MemberExtras, GroupsAreJoinedAndLeftWithTheMembersSave)
@@ -228,17 +226,16 @@ TEST_F(MemberExtras, EachGroupAndTagCommandAsksItsRight)
 TEST_F(MemberExtras, AddEditGroupsRunsTheGroupsCommandAndReadsTheListAgain)
 {
     QStringList commands;
-    const MemberWindowCommand before = SetMemberWindowCommand([&](const QString &name) {
+    windows.command = [&](const QString &name) {
         commands << name;
         exec("insert into CATEGORY (CATEGORY_ID, NAME, IS_ACTIVE) values (3, 'Umpires', 'T')");
-    });
+    };
     auto form = open(90);
     showPage(*form, "Groups");
     EXPECT_EQ(form->groupChoice()->findText(QStringLiteral("Umpires")), -1);
     button(*form, "btnQuickAddGroups")->click();
     EXPECT_EQ(commands, QStringList{"Categories1Click"});
     EXPECT_NE(form->groupChoice()->findText(QStringLiteral("Umpires")), -1);
-    SetMemberWindowCommand(before);
     form->cancelButton()->click();
 }
 

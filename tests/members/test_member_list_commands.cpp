@@ -9,6 +9,8 @@
 #include "core/WorkstationSettings.h"
 #include "members/MemberLayouts.h"
 #include "members/forms/EditPlayerForm.h"
+#include "members/forms/MemberListGrid.h"
+#include "members/forms/MemberListSearch.h"
 #include "platform/ui/FetchingQueryModel.h"
 #include "platform/ui/FilterHeader.h"
 #include "platform/ui/FrozenColumns.h"
@@ -173,7 +175,7 @@ TEST_F(MemberListCommands, AHiddenOrMovedColumnComesBackAsSaved)
     auto form = open();
     QHeaderView *h = form->grid()->horizontalHeader();
     const int surname = column(*form, "SURNAME"), suburb = column(*form, "SUBURB");
-    form->ColumnClicked(surname);
+    form->listGrid().ColumnClicked(surname);
     form->HideColumnClick();
     h->moveSection(h->visualIndex(suburb), 0);
     h->resizeSection(suburb, 77);
@@ -183,7 +185,7 @@ TEST_F(MemberListCommands, AHiddenOrMovedColumnComesBackAsSaved)
     EXPECT_EQ(scalar("select FIELDPOS || ':' || WIDTH from LAYOUTDATA where LAYOUTID=4 and FIELDNO=1").toString(),
               QStringLiteral("%1:77").arg(suburb));
 
-    form->ResetGridColumnsToDefault();
+    form->listGrid().ResetGridColumnsToDefault();
     EXPECT_NE(arrangement(*form), saved);
     form->ApplyLayout(4);
     EXPECT_EQ(arrangement(*form), saved);
@@ -304,7 +306,7 @@ TEST_F(MemberListCommands, GridEditSavesEachTypedValueAtOnceAndUndoesARefusedOne
     dialogs.clear();
     emit form->grid()->doubleClicked(cell("SURNAME"));
     EXPECT_TRUE(opened.isEmpty());
-    form->HeaderClicked(column(*form, "SUBURB"));
+    form->listGrid().HeaderClicked(column(*form, "SUBURB"));
     ASSERT_EQ(dialogs.asked().size(), 1);
     EXPECT_TRUE(dialogs.asked().at(0).text.startsWith("Sort order may not be changed when Grid Edit is selected"));
 
@@ -334,7 +336,7 @@ TEST_F(MemberListCommands, ShowingHiddenColumnsLeavesTheHiddenFieldsAndFollowsTh
     const int surname = column(*form, "SURNAME"), title = column(*form, "TITLE"), grade = column(*form, "GRADENAME");
     ASSERT_TRUE(h->isSectionHidden(title));
     EXPECT_FALSE(form->HasHiddenColumns());
-    form->ColumnClicked(surname);
+    form->listGrid().ColumnClicked(surname);
     form->HideColumnClick();
     EXPECT_TRUE(form->HasHiddenColumns());
 
@@ -441,7 +443,7 @@ TEST_F(MemberListCommands, FrozenColumnsStayInViewUntilUnfrozen)
             firstShown << h->logicalIndex(v);
     ASSERT_EQ(firstShown.size(), 3);
     h->resizeSection(firstShown[1], 91);
-    form->ColumnClicked(firstShown[2]);
+    form->listGrid().ColumnClicked(firstShown[2]);
     form->menuAction("Freeze columns to left")->trigger();
     QTableView *frozen = form->frozenColumns()->view();
     EXPECT_TRUE(frozen->isVisible());
@@ -469,7 +471,7 @@ TEST_F(MemberListCommands, GridEditTypesDatesIntoTheFrozenColumnsAsIntoTheOthers
     const int dob = column(*form, "DATE_OF_BIRTH");
     h->setSectionHidden(dob, false);
     h->moveSection(h->visualIndex(dob), 0);
-    form->ColumnClicked(dob);
+    form->listGrid().ColumnClicked(dob);
     form->menuAction("Freeze columns to left")->trigger();
     QTableView *frozen = form->frozenColumns()->view();
     ASSERT_TRUE(frozen->isVisible());
@@ -555,7 +557,7 @@ TEST_F(MemberListCommands, FreezingFromAnyClickKeepsTheFilterRowUsable)
                                 QPoint(h->sectionViewportPosition(surname) + 5, 5));
             break;
         case RightOnCell:
-            form->ColumnClicked(surname);
+            form->listGrid().ColumnClicked(surname);
             break;
         }
         form->menuAction("Freeze columns to left")->trigger();
@@ -576,7 +578,7 @@ TEST_F(MemberListCommands, FreezingFromAnyClickKeepsTheFilterRowUsable)
         QTest::keyClicks(cellOnTop, "Jon");
         QTest::keyClick(cellOnTop, Qt::Key_Return);
         EXPECT_EQ(form->filterHeader()->filterText(surname), "Jon");
-        EXPECT_EQ(form->shownRowCount(), 1);
+        EXPECT_EQ(form->listGrid().shownRowCount(), 1);
         // The overlay shows exactly the grid's rows, each member's name beside his own row.
         const auto sameRows = [&] {
             for (int r = 0; r < form->model()->rowCount(); ++r) {
@@ -588,14 +590,14 @@ TEST_F(MemberListCommands, FreezingFromAnyClickKeepsTheFilterRowUsable)
         };
         sameRows();
         // The grid's own filter row emptied: the overlay's cell follows.
-        form->RemoveFilterClick();
+        form->searches().RemoveFilterClick();
         EXPECT_EQ(cellOnTop->text(), "");
-        EXPECT_EQ(form->shownRowCount(), 4);
+        EXPECT_EQ(form->listGrid().shownRowCount(), 4);
         sameRows();
         // A refresh keeps them together too (the filter row's rows hidden again).
         form->filterHeader()->confirmFilterText(surname, QStringLiteral("Smi"));
         form->RefreshShownMembers();
-        EXPECT_EQ(form->shownRowCount(), 2);
+        EXPECT_EQ(form->listGrid().shownRowCount(), 2);
         sameRows();
     }
 }

@@ -12,6 +12,8 @@
 #include "import/forms/ImportForm.h"
 #include "core/WorkstationSettings.h"
 #include "members/forms/EditPlayerForm.h"
+#include "members/forms/MemberListGrid.h"
+#include "members/forms/MemberListSearch.h"
 #include "members/forms/LabelPrinter.h"
 #include "members/forms/SortbyForm.h"
 #include "members/forms/MemberSeasonForm.h"
@@ -160,22 +162,22 @@ TEST_F(MemberListForm, SearchesCellFiltersTagsAndTheSelection)
 {
     auto form = open();
     // Sorted by Surname: the search box searches the surname.
-    form->HeaderClicked(2);
+    form->listGrid().HeaderClicked(2);
     EXPECT_EQ(form->SearchFieldNo, 3);
     form->searchBox()->setText("O'Br");
-    form->ApplyFilterSearch();
+    form->searches().ApplyFilterSearch();
     EXPECT_EQ(ids(*form), (QList<int>{1}));
     EXPECT_EQ(form->searchPrompt()->text(), "Surname starts with:");
     form->searchBox()->setText("");
-    form->ApplyFilterSearch();
+    form->searches().ApplyFilterSearch();
     EXPECT_EQ(ids(*form).size(), 12);
     // Filter by the club of the current row (member 3's club 3), then Remove Filter.
     const int row = int(ids(*form).indexOf(3));
     form->grid()->setCurrentIndex(form->model()->index(row, 4));
-    form->ColumnClicked(4);
+    form->listGrid().ColumnClicked(4);
     form->PrepareListMenu();
     EXPECT_EQ(form->menuAction("Filter by")->text(), "Filter by Club Name = Club 3");
-    form->FilterByClick();
+    form->searches().FilterByClick();
     QList<int> club3 = ids(*form);
     std::sort(club3.begin(), club3.end());
     EXPECT_EQ(club3, (QList<int>{3, 6, 9, 12}));
@@ -185,19 +187,19 @@ TEST_F(MemberListForm, SearchesCellFiltersTagsAndTheSelection)
     EXPECT_EQ(ids(*form).size(), 8);
     form->invertBox()->setChecked(false);
     form->InvertClicked(false);
-    form->RemoveFilterClick();
+    form->searches().RemoveFilterClick();
     EXPECT_EQ(ids(*form).size(), 12);
     // On an empty cell the filter is offered as what it does: the members without a value.
     const int title = form->model()->columnOf("TITLE");
     form->grid()->setCurrentIndex(form->model()->index(int(ids(*form).indexOf(1)), title));
-    form->ColumnClicked(title);
+    form->listGrid().ColumnClicked(title);
     form->PrepareListMenu();
     const QString offered = form->menuAction("Filter by")->text();
     EXPECT_TRUE(offered.startsWith("Filter by ") && offered.endsWith(" is empty")) << offered.toStdString();
     EXPECT_FALSE(offered.contains('=')) << offered.toStdString();
-    form->FilterByClick();
+    form->searches().FilterByClick();
     EXPECT_EQ(ids(*form), (QList<int>{1}));
-    form->RemoveFilterClick();
+    form->searches().RemoveFilterClick();
     // Two tags through the pick list.
     exec("insert into CODES (UNIQUEID, CODETYPE, NAME, RECSTATUS) values (900, -24, 'Red', 1)");
     exec("insert into CODES (UNIQUEID, CODETYPE, NAME, RECSTATUS) values (901, -24, 'Blue', 1)");
@@ -208,18 +210,18 @@ TEST_F(MemberListForm, SearchesCellFiltersTagsAndTheSelection)
         EXPECT_TRUE(sql.contains("CodeType=-24"));
         return QVariant(QStringLiteral("900\n901"));
     };
-    form->TagFilterAddClick();
+    form->searches().TagFilterAddClick();
     QList<int> tagged = ids(*form);
     std::sort(tagged.begin(), tagged.end());
     EXPECT_EQ(tagged, (QList<int>{4, 7}));
     EXPECT_TRUE(form->filters().ListFilterTitle.contains("(Tag: Filtering by Red,Blue)"));
-    form->TagFilterRemoveClick();
+    form->searches().TagFilterRemoveClick();
     // The selected members.
     form->grid()->selectionModel()->select(form->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     form->grid()->selectionModel()->select(form->model()->index(5, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     EXPECT_EQ(form->selectedLabel()->text(), "2 selected");
     const QList<int> before = ids(*form);
-    form->FilterBySelectedClick();
+    form->searches().FilterBySelectedClick();
     EXPECT_EQ(form->SelectedMemberIDs, (QStringList{QString::number(before[0]), QString::number(before[5])}));
     EXPECT_EQ(ids(*form).size(), 2);
     EXPECT_EQ(form->filters().FieldFilterText, "Filtering by the 2 selected member(s)");
@@ -241,7 +243,7 @@ TEST_F(MemberListForm, TheFilterRowFiltersTheGridOrBecomesACustomClause)
         emit edit->editingFinished();
     };
     type(cell, "o");
-    EXPECT_EQ(form->shownRowCount(), 3); // O'Brien, Obst, Old
+    EXPECT_EQ(form->listGrid().shownRowCount(), 3); // O'Brien, Obst, Old
     if (const QString shots = qEnvironmentVariable("PENNANT_SHOT_DIR"); !shots.isEmpty())
         form->grab().save(shots + QStringLiteral("/member-list-filter-row.png"));
     EXPECT_EQ(form->countLabel()->text(), "3 members");
@@ -253,7 +255,7 @@ TEST_F(MemberListForm, TheFilterRowFiltersTheGridOrBecomesACustomClause)
         editorWhere = where;
         return std::nullopt;
     };
-    form->ShowEditFilterClick();
+    form->searches().ShowEditFilterClick();
     EXPECT_TRUE(editorWhere.contains("Upper(p.Surname) starting with Upper(Cast('o' as Varchar(1)))"))
         << editorWhere.toStdString();
     // A second cell narrows further; emptying both shows every row again.
@@ -276,13 +278,13 @@ TEST_F(MemberListForm, TheFilterRowFiltersTheGridOrBecomesACustomClause)
     type(cell, "many20");
     EXPECT_EQ(form->MemberCount, 10);
     EXPECT_EQ(form->model()->value(0, "SURNAME").toString(), "Many200");
-    form->RemoveFilterClick();
+    form->searches().RemoveFilterClick();
     EXPECT_TRUE(cell->text().isEmpty());
     EXPECT_EQ(form->MemberCount, 612);
     // Emptying the cell in grid mode brings back the filters that were in force.
-    form->HeaderClicked(surname);
+    form->listGrid().HeaderClicked(surname);
     form->searchBox()->setText("Many");
-    form->ApplyFilterSearch();
+    form->searches().ApplyFilterSearch();
     ASSERT_EQ(form->MemberCount, 600);
     ASSERT_TRUE(form->GridModeActive);
     type(cell, "many15");
@@ -472,8 +474,8 @@ TEST_F(MemberListForm, ACustomFilterThatFailsOrWritesChangesNothing)
     exec("create procedure WRITE_ROW returns (N integer) as begin insert into WRITTEN values (1); N = 1; suspend; end");
     auto form = open();
     form->searchBox()->setText("Sm");
-    form->HeaderClicked(2);
-    form->ApplyFilterSearch();
+    form->listGrid().HeaderClicked(2);
+    form->searches().ApplyFilterSearch();
     ASSERT_EQ(ids(*form), (QList<int>{2}));
     const TBoundSql before = Globals().CurrentMemberWhere;
     QString editorWhere;
@@ -483,7 +485,7 @@ TEST_F(MemberListForm, ACustomFilterThatFailsOrWritesChangesNothing)
         return QStringLiteral("where p.Player_ID in (select N from WRITE_ROW)");
     };
     dialogs.clear();
-    form->ShowEditFilterClick();
+    form->searches().ShowEditFilterClick();
     // The editor got the where line with its values written out.
     EXPECT_TRUE(editorWhere.contains("UPPER(p.Surname) like Cast('SM%' as Varchar(3))")) << editorWhere.toStdString();
     EXPECT_EQ(dialogs.asked().size(), 1);
@@ -496,12 +498,12 @@ TEST_F(MemberListForm, ACustomFilterThatFailsOrWritesChangesNothing)
     form->editFilter = [](const QString &, const QString &) -> std::optional<QString> {
         return QStringLiteral("where p.Club_ID=3");
     };
-    form->ShowEditFilterClick();
+    form->searches().ShowEditFilterClick();
     QList<int> club3 = ids(*form);
     std::sort(club3.begin(), club3.end());
     EXPECT_EQ(club3, (QList<int>{3, 6, 9, 12}));
     EXPECT_EQ(form->filters().FieldFilterText, "Custom User Filter");
-    form->RemoveFilterClick();
+    form->searches().RemoveFilterClick();
     EXPECT_EQ(ids(*form).size(), 11);
 }
 
@@ -509,9 +511,9 @@ TEST_F(MemberListForm, SortOrderAndGridArePersisted)
 {
     {
         auto form = open();
-        form->HeaderClicked(2);
+        form->listGrid().HeaderClicked(2);
         EXPECT_TRUE(form->selectText().endsWith("\nOrder by 3 ASC"));
-        form->HeaderClicked(2);
+        form->listGrid().HeaderClicked(2);
         EXPECT_TRUE(form->selectText().endsWith("\nOrder by 3 DESC"));
         EXPECT_EQ(ids(*form).first(), 12); // Zed
         // The sort dialog: the second level by First Name.
@@ -523,9 +525,9 @@ TEST_F(MemberListForm, SortOrderAndGridArePersisted)
             sortChoice.Field2 = 4;
             return true;
         };
-        form->EditSortOrderClick();
+        form->listGrid().EditSortOrderClick();
         EXPECT_TRUE(form->selectText().endsWith("\nOrder by 3 DESC,4 ASC"));
-        form->HeaderClicked(2);
+        form->listGrid().HeaderClicked(2);
         EXPECT_TRUE(form->selectText().endsWith("\nOrder by 3 ASC,4 ASC"));
         // Column 3 (First Name, shown third) hidden.
         form->grid()->horizontalHeader()->setSectionHidden(3, true);
@@ -534,13 +536,13 @@ TEST_F(MemberListForm, SortOrderAndGridArePersisted)
     auto again = open();
     EXPECT_TRUE(again->selectText().endsWith("\nOrder by 3 ASC,4 ASC"));
     EXPECT_FALSE(again->grid()->horizontalHeader()->isSectionHidden(3));
-    again->RestoreGridFromRegistry();
+    again->listGrid().RestoreGridFromRegistry();
     EXPECT_TRUE(again->grid()->horizontalHeader()->isSectionHidden(3));
     EXPECT_FALSE(again->grid()->horizontalHeader()->isSectionHidden(2));
     // Hidden fields stay hidden whatever the settings say.
     EXPECT_TRUE(again->grid()->horizontalHeader()->isSectionHidden(19)); // PLAYER_ACTIVE
     // The default layout: Date of Birth before Age.
-    again->ResetGridColumnsToDefault();
+    again->listGrid().ResetGridColumnsToDefault();
     EXPECT_EQ(again->grid()->horizontalHeader()->logicalIndex(9), 10);
     EXPECT_EQ(again->grid()->horizontalHeader()->logicalIndex(10), 9);
     EXPECT_FALSE(again->grid()->horizontalHeader()->isSectionHidden(3));
@@ -556,7 +558,7 @@ TEST_F(MemberListForm, CustomFieldCaptionsShowInTheGridAndTheSortDialog)
         offered = choices;
         return false;
     };
-    form->EditSortOrderClick();
+    form->listGrid().EditSortOrderClick();
     EXPECT_EQ(offered.at(37), "Shirt Size");
 }
 
@@ -672,7 +674,7 @@ TEST_F(MemberListForm, LabelsOfTheListedMembers)
 TEST_F(MemberListForm, AddTribunalAppearanceOpensTheCaseWindowOfTheCurrentMember)
 {
     QList<int> opened;
-    const TribunalAppearanceWindow before = SetTribunalAppearanceWindow([&](int id) { opened << id; });
+    windows.tribunal = [&](int id) { opened << id; };
     auto form = open();
     const int current = form->currentMemberId();
     ASSERT_GT(current, 0);
@@ -689,7 +691,6 @@ TEST_F(MemberListForm, AddTribunalAppearanceOpensTheCaseWindowOfTheCurrentMember
     EXPECT_EQ(opened.size(), 1);
     ASSERT_EQ(dialogs.asked().size(), 1);
     EXPECT_EQ(dialogs.asked().first().icon, ui::Icon::Error);
-    SetTribunalAppearanceWindow(before);
 }
 
 } // namespace

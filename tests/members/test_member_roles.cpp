@@ -41,7 +41,7 @@ class MemberRoles : public MemberForm {
 protected:
     MemberRoles()
     {
-        before_ = SetMemberPositionWindow(organisation::ShowMemberPositionWindow);
+        windows.position = organisation::ShowMemberPositionWindow;
         exec("update IDCTRL set USEOTHER1 = 'T', USEOTHER2 = 'T', USEUMPIREPAYMENTS = 'T'");
         for (const auto &[id, type, name, coaching] : std::vector<std::tuple<int, int, const char *, const char *>>{
                  {701, -14, "President", "F"}, {702, -14, "Head Coach", "T"}, {703, -16, "Canteen", "F"},
@@ -71,7 +71,6 @@ protected:
     }
     ~MemberRoles() override
     {
-        SetMemberPositionWindow(before_);
         UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
     }
 
@@ -133,8 +132,6 @@ protected:
         };
         return cases;
     }
-
-    MemberPositionWindow before_;
 };
 
 TEST_F(MemberRoles, EachListShowsItsOwnRowsWhenItsPageIsShown)
@@ -362,9 +359,11 @@ TEST_F(MemberRoles, AMatchOfficialsFeesAndPaymentsAddUp)
     EXPECT_TRUE(written.contains("Comp 502") && written.contains("05/05/2024")) << written.left(400).toStdString();
     dialogs.clear();
 
-    // Until the payment dialog is installed Add and Edit say so.
+    // Add opens the payment dialog on a new row: when it posts nothing, the payments stay as they were.
     form->findChild<QPushButton *>(QStringLiteral("btnAddPayment"))->click();
-    EXPECT_EQ(errors(), QStringList{"The match official payment dialog is not available yet."});
+    EXPECT_EQ(windows.opened.count(QStringLiteral("payment")), 1);
+    EXPECT_TRUE(errors().isEmpty()) << errors().join(" | ").toStdString();
+    EXPECT_EQ(form->paymentsGrid()->model()->rowCount(), 1);
 
     // A payment deleted, then Cancel: the payment stays.
     dialogs.clear();

@@ -3,6 +3,7 @@
 // case of a column, the lookup-code and team windows, and the expiry of
 // officials and accreditations.
 
+#include "TestMemberWindows.h"
 #include "MemberFixture.h"
 
 #include <core/EPYCException.h>
@@ -243,19 +244,18 @@ TEST_F(MemberRoutines, TitleCaseOfAColumn)
 TEST_F(MemberRoutines, LookupCodesWindow)
 {
     exec("insert into CODES (UNIQUEID, CODETYPE, NAME, NAME_EN) values (-9024, 0, 'Tags', 'Member Tags')");
-    // Until the window is built in, the routine says so and gives 0.
+    // A program that installed no windows is faulty: the routine says so to the developer.
     {
-        auto previous = SetEditCodesWindow({});
-        EXPECT_EQ(EditCodesDialog(conn(), -9024, true, false), 0);
-        ASSERT_EQ(dialogs.asked().size(), 1u);
-        EXPECT_EQ(dialogs.asked().at(0).text, QStringLiteral("The lookup codes window is not available yet."));
-        SetEditCodesWindow(previous);
+        MemberOuterWindows *before = InstallMemberOuterWindows(nullptr);
+        EXPECT_THROW(EditCodesDialog(conn(), -9024, true, false), std::logic_error);
+        InstallMemberOuterWindows(before);
     }
     EditCodesRequest seen;
-    auto previous = SetEditCodesWindow([&seen](const EditCodesRequest &r) {
+    pennant::test::TestMemberWindows windows;
+    windows.codes = [&seen](const EditCodesRequest &r) {
         seen = r;
         return 77;
-    });
+    };
     EXPECT_EQ(EditCodesDialog(conn(), -9024, true, true), 77);
     EXPECT_EQ(seen.Caption, QStringLiteral("Please select from the list of Member Tags (Coaching Positions)"));
     EXPECT_EQ(seen.NameLabel, QStringLiteral("Selecting Member Tags"));
@@ -277,24 +277,21 @@ TEST_F(MemberRoutines, LookupCodesWindow)
     EXPECT_EQ(AreaCodesEditorRequest("Clubs").CodeType, -81);
     EXPECT_TRUE(AreaCodesEditorRequest("Other").AreaRestriction.isEmpty());
     EXPECT_EQ(AreaCodesEditorRequest("Other").CodeType, 0);
-    SetEditCodesWindow(previous);
+    EXPECT_EQ(windows.opened, QStringList({"codes", "codes", "codes"}));
 }
 
 TEST_F(MemberRoutines, TeamWindow)
 {
-    auto previous = SetTeamAdministrationWindow({});
-    ShowTeamAdministration(3, 4);
-    ASSERT_EQ(dialogs.asked().size(), 1u);
-    EXPECT_EQ(dialogs.asked().at(0).text, QStringLiteral("The team window is not available yet."));
+    pennant::test::TestMemberWindows windows;
     int comp = 0, team = 0;
-    SetTeamAdministrationWindow([&](int c, int t) {
+    windows.team = [&](int c, int t) {
         comp = c;
         team = t;
-    });
+    };
     ShowTeamAdministration(3, 4);
     EXPECT_EQ(comp, 3);
     EXPECT_EQ(team, 4);
-    SetTeamAdministrationWindow(previous);
+    EXPECT_TRUE(dialogs.asked().isEmpty());
 }
 
 TEST_F(MemberRoutines, OneValueQueries)

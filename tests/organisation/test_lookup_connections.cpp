@@ -9,11 +9,10 @@
 using namespace pennant;
 using pennant::organisation::test::OrganisationTest;
 
-TEST_F(OrganisationTest, TheLookupWindowsAreInstalledAsCommandsAndAsTheMemberServicesCodesWindow)
+TEST_F(OrganisationTest, TheLookupWindowsAreInstalledAsCommands)
 {
     signInAsAdmin();
     TPennantryMainForm main(module, OpeningHooks{});
-    const EditCodesWindow before = SetEditCodesWindow({});
     InstallOrganisationWindows(main);
     for (const char *command : {"Codes1Click", "PostalCodeAdministration1Click"}) {
         const TMainCommand *c = MainCommands().find(QString::fromLatin1(command));
@@ -26,8 +25,4 @@ TEST_F(OrganisationTest, TheLookupWindowsAreInstalledAsCommandsAndAsTheMemberSer
     ASSERT_NE(sponsors, nullptr);
     EXPECT_EQ(sponsors->codeType, -4);
     EXPECT_FALSE(bool(sponsors->handler));
-
-    // The member services open the codes window through the installed hook.
-    const EditCodesWindow installed = SetEditCodesWindow(before);
-    EXPECT_TRUE(bool(installed));
 }

@@ -64,7 +64,6 @@ protected:
     void TearDown() override
     {
         fixtures::InstallFixtureOuterWindows(nullptr);
-        SetUmpirePaymentWindow({});
     }
     static void pick(db::DataSet &set, int id) { ASSERT_TRUE(set.locate(QStringLiteral("CANDIDATEID"), id)); }
     static QLineEdit *line(QWidget *w)

@@ -759,7 +759,7 @@ TEST_F(TeamForms, OtherWindowsOpenTheTeamWindowInTheirContext)
     };
     Seen club;
     watch(club);
-    ShowTeamAdministration(200, 2001);
+    ShowTeamWindow(200, 2001);
     EXPECT_EQ(club.mode, TTeamsForm::ModeEdit);
     EXPECT_EQ(club.compId, 200);
     EXPECT_EQ(club.teamId, 2001);
@@ -781,7 +781,6 @@ TEST_F(TeamForms, OtherWindowsOpenTheTeamWindowInTheirContext)
     EXPECT_EQ(listed.mode, TTeamsForm::ModeInsert);
     EXPECT_FALSE(listed.inCompetition);
     EXPECT_EQ(listed.recStatus, 1);
-    SetTeamAdministrationWindow({});
     EXPECT_EQ(count("select count(*) from Teams where Team_ID in (?, ?)", {added.teamId, listed.teamId}), 0);
 }
 

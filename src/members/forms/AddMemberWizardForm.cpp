@@ -1,4 +1,5 @@
 #include "members/forms/AddMemberWizardForm.h"
+#include "members/MemberOuterWindows.h"
 
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
@@ -254,22 +255,17 @@ void TAddMemberWizardForm::quickAdd(const QString &command, db::DataSet &list, b
     for (const auto &b : bindings_)
         b->submit();
     try {
-        RunMemberWindowCommand(command, command == QLatin1String("Clubs1Click")       ? QStringLiteral("Club Administration")
-                                        : command == QLatin1String("SeasonsClick")    ? QStringLiteral("Season Administration")
-                                        : command == QLatin1String("MemberTypes1Click") ? QStringLiteral("Member Package Administration")
-                                                                                        : QStringLiteral("Age Group Administration"));
+        MemberWindows().runMainCommand(command);
     } catch (const std::exception &e) {
         ShowDialogFailure(e, QString());
     }
     // Read again also after a refusal, so that what was added can be chosen at once.
-    try {
+    RunCommand(QStringLiteral("opening the pick lists"), [&] {
         list.close();
         if (list.transaction().isActive())
             list.transaction().commit();
         list.open();
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("opening the pick lists"));
-    }
+    });
     // The pick lists show the rows read again, with the choices made so far.
     for (const auto &b : bindings_)
         b->revert();

@@ -46,59 +46,12 @@ using ui::ReadOnlyRule;
 
 namespace {
 
-ClearanceMessageWindow &messageWindow()
-{
-    static ClearanceMessageWindow w;
-    return w;
-}
-
 QString idctrlValue(const char *column)
 {
     return NextTableID(QString::fromLatin1(column), false).toString();
 }
 
 } // namespace
-
-ClearanceCommandRunner &commandRunner()
-{
-    static ClearanceCommandRunner r;
-    return r;
-}
-
-ClearanceCommandRunner SetClearanceCommandRunner(ClearanceCommandRunner runner)
-{
-    ClearanceCommandRunner before = std::move(commandRunner());
-    commandRunner() = std::move(runner);
-    return before;
-}
-
-void RunClearanceCommand(const QString &command)
-{
-    if (commandRunner())
-        commandRunner()(command);
-}
-
-namespace {
-
-ClearanceMembersChanged &membersChangedHandler()
-{
-    static ClearanceMembersChanged h;
-    return h;
-}
-
-} // namespace
-
-ClearanceMembersChanged SetClearanceMembersChanged(ClearanceMembersChanged handler)
-{
-    return std::exchange(membersChangedHandler(), std::move(handler));
-}
-
-ClearanceMessageWindow SetClearanceMessageWindow(ClearanceMessageWindow window)
-{
-    ClearanceMessageWindow before = std::move(messageWindow());
-    messageWindow() = std::move(window);
-    return before;
-}
 
 void PrintClearanceFax(int clearanceId, const QString &faxText)
 {
@@ -413,7 +366,7 @@ void TClearanceForm::addCommandButton(ui::FieldBindings *fields, const char *nam
     connect(b, &QPushButton::clicked, this, [this, command, &list, allowed] {
         if (allowed && !allowed())
             return;
-        RunClearanceCommand(command);
+        MemberWindows().runMainCommand(command);
         for (ui::FieldBindings *f : bindings_)
             f->submit();
         try {
@@ -609,8 +562,8 @@ void TClearanceForm::store()
 void TClearanceForm::afterSave()
 {
     // The member lists open show the member's new club at once.
-    if (membersChanged_ && membersChangedHandler())
-        membersChangedHandler()();
+    if (membersChanged_)
+        MemberWindows().memberListsChanged();
     membersChanged_ = false;
 }
 
@@ -680,10 +633,6 @@ void TClearanceForm::ProcessClick()
 
 void TClearanceForm::sendAsEmail(const QString &address)
 {
-    if (!messageWindow()) {
-        ui::dialogs().message(QStringLiteral("The message editor is not available yet."));
-        return;
-    }
     ClearanceMessage m;
     db::readOnly(conn_, [&](db::Transaction &tr) {
         m.Cc = ClearanceCCAddress(tr);
@@ -693,7 +642,7 @@ void TClearanceForm::sendAsEmail(const QString &address)
     m.MessageID = NextTableID(QStringLiteral("Messages"), true).toInt();
     m.To = address;
     m.Sender = idctrlValue("AssociationEmail");
-    const int result = messageWindow()(m);
+    const int result = MemberWindows().writeClearanceMessage(m);
     const int decision = clearance_.value(QStringLiteral("CSTATUS")).toInt();
     if (result == 1)
         writeLog(decision, QStringLiteral("E"), QStringLiteral("T"));

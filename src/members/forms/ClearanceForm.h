@@ -13,6 +13,7 @@
 //     form.Prepare(NextTableID("Clearances", true).toInt(), 0);
 //     if (form.exec() == QDialog::Accepted) ...
 
+#include "members/MemberOuterWindows.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/RecordDialog.h"
 
@@ -35,30 +36,6 @@ class FieldBindings;
 }
 
 namespace pennant::members {
-
-// A clearance notice to be written in the message editor; the editor's
-// result: 1 sent, 6 kept unsent, anything else nothing kept.
-struct ClearanceMessage {
-    int MessageID = 0;
-    QString To, Cc, Subject, Body, Sender;
-};
-using ClearanceMessageWindow = std::function<int(const ClearanceMessage &)>;
-// Installs the window the notices are written in (the program's message
-// editor; empty: none, the notice is not written); returns the one before.
-ClearanceMessageWindow SetClearanceMessageWindow(ClearanceMessageWindow window);
-
-// Runs a main-window command for the quick-add buttons ("Associations1Click",
-// "ClubsforClearances1Click"); installed by the program (empty: nothing).
-using ClearanceCommandRunner = std::function<void(const QString &command)>;
-ClearanceCommandRunner SetClearanceCommandRunner(ClearanceCommandRunner runner);
-void RunClearanceCommand(const QString &command);
-
-// Runs when a saved clearance changed members (an approval moves the member
-// to the other club; an outward clearance copies its contact details): the
-// program reads its open member lists again. Empty: nothing. Returns the one
-// installed before.
-using ClearanceMembersChanged = std::function<void()>;
-ClearanceMembersChanged SetClearanceMembersChanged(ClearanceMembersChanged handler);
 
 // The fax report of a clearance previewed (report folder + IDCTRL
 // ClearanceReport; a missing file is said and nothing else happens).

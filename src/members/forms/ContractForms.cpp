@@ -292,13 +292,11 @@ void TContractTemplateForm::showNameField()
 
 void TContractTemplateForm::loadLevels(const QVariant &keepLevel)
 {
-    try {
+    RunCommand(QStringLiteral("reading the contract levels"), [&] {
         OpenWith(FIBContractDetailsQuery, QStringLiteral("Contract_ID"), contractId_);
         if (keepLevel.isValid())
             FIBContractDetailsQuery.locate(QStringLiteral("LEVELNO"), keepLevel);
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("reading the contract levels"));
-    }
+    });
     const int n = FIBContractDetailsQuery.isOpen() ? FIBContractDetailsQuery.recordCount() : 0;
     lblLevels->setText(ui::CountText(n, QStringLiteral("contract levels")));
     btnEditLevel->setEnabled(n > 0);
@@ -347,11 +345,9 @@ void TContractTemplateForm::DeleteLevelClick()
                           ui::Button::Yes | ui::Button::No, ui::Icon::Warning)
         == ui::Button::No)
         return;
-    try {
+    RunCommand(QStringLiteral("deleting the contract level"), [&] {
         DeleteContractLevel(tr_, contractId_, FIBContractDetailsQuery.value(QStringLiteral("LEVELNO")));
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("deleting the contract level"));
-    }
+    });
     loadLevels();
 }
 
@@ -541,11 +537,9 @@ void TEditContractTemplatesForm::loadLevels()
     const QVariant key = HasRow(FIBContractQuery) ? FIBContractQuery.value(QStringLiteral("CONTRACT_ID")) : QVariant(-1);
     if (FIBContractDetailsQuery.isOpen() && FIBContractDetailsQuery.param(QStringLiteral("Contract_ID")) == key)
         return;
-    try {
+    RunCommand(QStringLiteral("reading the contract levels"), [&] {
         OpenWith(FIBContractDetailsQuery, QStringLiteral("Contract_ID"), key);
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("reading the contract levels"));
-    }
+    });
     lblLevels->setText(ui::CountText(FIBContractDetailsQuery.isOpen() ? FIBContractDetailsQuery.recordCount() : 0,
                                      QStringLiteral("contract levels")));
 }

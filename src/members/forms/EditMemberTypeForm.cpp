@@ -94,7 +94,7 @@ TMemberTypeForm::~TMemberTypeForm()
 void TMemberTypeForm::OpenFormWith(int id)
 {
     id_ = id;
-    try {
+    RunCommand(QStringLiteral("opening the membership package"), [&] {
         FIBMemberTypeQuery.close();
         FIBMemberTypeQuery.setParam(QStringLiteral("ID"), id);
         FIBMemberTypeQuery.open();
@@ -107,9 +107,7 @@ void TMemberTypeForm::OpenFormWith(int id)
         } else {
             FIBMemberTypeQuery.edit();
         }
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("opening the membership package"));
-    }
+    });
     loadedTerms_.clear();
     for (const char *f : termFields)
         loadedTerms_ << FIBMemberTypeQuery.value(QString::fromLatin1(f));
@@ -233,11 +231,9 @@ TEditMemberTypeForm::TEditMemberTypeForm(db::Connection &conn, QWidget *parent)
     MemberTypeQuery.setName(QStringLiteral("MemberTypeQuery"));
     MemberTypeQuery.setSelectSql(CurrentPackagesSql());
     MemberTypeQuery.setUpdateMode(db::UpdateMode::ReadOnly);
-    try {
+    RunCommand(QStringLiteral("reading the membership packages"), [&] {
         MemberTypeQuery.open();
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("reading the membership packages"));
-    }
+    });
 
     using ui::FieldKind;
     ui::ListEditDef def;

@@ -1,4 +1,5 @@
 #include "members/forms/EditPlayerForm.h"
+#include "members/MemberOuterWindows.h"
 #include <QKeyEvent>
 #include "core/Language.h"
 
@@ -16,11 +17,13 @@
 #include "members/forms/LabelPrinter.h"
 #include "members/forms/MemberForm.h"
 #include "members/forms/MemberListBulkCommands.h"
+#include "members/forms/MemberListGrid.h"
+#include "members/forms/MemberListSearch.h"
 #include "members/forms/SortbyForm.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
-#include "platform/db/UpperCase.h"
+#include "platform/db/Statements.h"
 #include "platform/db/Transaction.h"
 #include "platform/dialogs/Dialogs.h"
 #include "core/Rights.h"
@@ -29,7 +32,6 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/FetchingQueryModel.h"
 #include "platform/ui/FilterHeader.h"
-#include "platform/ui/FrozenColumns.h"
 #include "reports/forms/ParamExpertForm.h"
 #include "reports/forms/ShowInfo.h"
 #include "reports/forms/MemberExportGrid.h"
@@ -37,7 +39,6 @@
 #include "platform/ui/WaitCursor.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -64,8 +65,6 @@
 namespace pennant::members {
 
 namespace {
-
-const QDate DesignDate(2001, 1, 1);
 
 QString errorText(const std::exception &e)
 {
@@ -119,9 +118,6 @@ TEditPlayerForm::TEditPlayerForm(db::Connection &conn, bool matchOfficialMode, Q
         printer.LoadLabels(select, where, 3);
         printer.exec();
     };
-    typing_.setSingleShot(true);
-    typing_.setInterval(1000);
-    connect(&typing_, &QTimer::timeout, this, &TEditPlayerForm::typingTimeout);
 
     // Creation: the hidden fields of the settings row, and the two never shown.
     try {
@@ -130,6 +126,8 @@ TEditPlayerForm::TEditPlayerForm(db::Connection &conn, bool matchOfficialMode, Q
         ui::dialogs().message(e.message(), ui::Icon::Error);
     }
     HiddenFieldList << QStringLiteral("PLAYER_ACTIVE") << QStringLiteral("COACH_ACTIVE");
+    search_ = std::make_unique<TMemberListSearch>(*this);
+    grid_ = std::make_unique<TMemberListGrid>(*this);
     buildControls();
     bulk_ = std::make_unique<TMemberListBulkCommands>(*this);
     buildListMenu();
@@ -160,9 +158,7 @@ void TEditPlayerForm::buildControls()
     EditButton->setToolTip(QStringLiteral("Edit the full details for the selected member"));
     connect(AddButton, &QPushButton::clicked, this, &TEditPlayerForm::AddClick);
     connect(EditButton, &QPushButton::clicked, this, &TEditPlayerForm::EditClick);
-    connect(DeleteButton, &QPushButton::clicked, this, [this] { notAvailable(QStringLiteral("Deleting members from the list")); });
-    connect(IdCardButton, &QPushButton::clicked, this, [this] { notAvailable(QStringLiteral("Printing ID cards")); });
-    connect(PhotoButton, &QPushButton::clicked, this, [this] { notAvailable(QStringLiteral("Taking a photo")); });
+    // Delete, ID cards and Photo run the list's bulk and layout commands (connected when those come).
 
     auto *statusGroup = new QGroupBox(QStringLiteral("Status Filter"), this);
     MemFilter = new QComboBox(statusGroup);
@@ -193,100 +189,7 @@ void TEditPlayerForm::buildControls()
     tools->addWidget(viewGroup);
     tools->addStretch();
 
-    // The search panel.
-    SearchPrompt = new QLabel(QStringLiteral("Search"), this);
-    SearchEdit = new QLineEdit(this);
-    SearchEdit->setObjectName(QStringLiteral("SearchEdit"));
-    SearchEdit->setMinimumWidth(160);
-    SearchEdit->installEventFilter(this);
-    connect(SearchEdit, &QLineEdit::textChanged, this, [this] { typing_.start(); });
-    StartDate = new QDateEdit(DesignDate, this);
-    EndDate = new QDateEdit(DesignDate, this);
-    for (QDateEdit *d : {StartDate, EndDate}) {
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        d->setCalendarPopup(true);
-        d->setVisible(false);
-    }
-    connect(StartDate, &QDateEdit::dateChanged, this, [this](const QDate &d) {
-        startDate_ = d;
-        if (SearchTypeBox->currentIndex() == 0)
-            ApplyLocateSearch();
-    });
-    connect(EndDate, &QDateEdit::dateChanged, this, [this](const QDate &d) { endDate_ = d; });
-    SearchTypeBox = new QComboBox(this);
-    SearchTypeBox->addItems({QStringLiteral("Locate"), QStringLiteral("Filter")});
-    SearchTypeBox->setToolTip(QStringLiteral("A Locate search moves to the typed value, a Filter search shows only "
-                                             "the matching rows"));
-    connect(SearchTypeBox, &QComboBox::activated, this, [this](int index) { SearchTypeChanged(index == 1); });
-    OperatorButton = new QToolButton(this);
-    OperatorButton->setText(QStringLiteral("..."));
-    OperatorButton->setToolTip(QStringLiteral("How the search text is compared"));
-    OperatorButton->setPopupMode(QToolButton::InstantPopup);
-    TextMenu = new QMenu(this);
-    NumberMenu = new QMenu(this);
-    DateMenu = new QMenu(this);
-    auto radioMenu = [this](QMenu *menu, const QList<std::pair<QString, int>> &entries, bool runAlways) {
-        auto *group = new QActionGroup(menu);
-        for (const auto &[caption, op] : entries) {
-            QAction *a = menu->addAction(caption);
-            a->setCheckable(true);
-            a->setData(op);
-            group->addAction(a);
-            const int o = op;
-            connect(a, &QAction::triggered, this, [this, o, runAlways] {
-                const bool was = searchOperator_ == o;
-                SetSearchOperator(o);
-                if (runAlways || !was)
-                    runListCommand([this] {
-                        if (SearchTypeBox->currentIndex() == 1)
-                            ApplyFilterSearch();
-                        else
-                            ApplyLocateSearch();
-                    });
-            });
-        }
-        group->actions().first()->setChecked(true);
-    };
-    radioMenu(TextMenu, {{QStringLiteral("Starts with.."), StartsWith}, {QStringLiteral("Contains.."), Contains},
-                         {QStringLiteral("Ends with.."), EndsWith}, {QStringLiteral("Is equal to.."), EqualTo}},
-              false);
-    radioMenu(NumberMenu, {{QStringLiteral("Is equal to"), EqualTo}, {QStringLiteral("Is greater than"), GreaterThan},
-                           {QStringLiteral("Is less than"), LessThan}, {QStringLiteral("Is not equal to"), NotEqualTo},
-                           {QStringLiteral("Is Between"), Between}, {QStringLiteral("Is in the list"), InTheList}},
-              true);
-    auto dateEntry = [this](const QString &name, DateSearch kind) {
-        QAction *a = DateMenu->addAction(name);
-        a->setObjectName(name);
-        connect(a, &QAction::triggered, this, [this, kind] { DateSearchChosen(kind); });
-        return a;
-    };
-    dateEntry(QStringLiteral("On this date"), DateSearch::On);
-    dateEntry(QStringLiteral("After this date"), DateSearch::After);
-    dateEntry(QStringLiteral("Before this date"), DateSearch::Before);
-    DateMenu->addSeparator();
-    dateEntry(QStringLiteral("Birthday on this Date"), DateSearch::Birthday);
-    DateMenu->addSeparator();
-    dateEntry(QStringLiteral("Between these dates"), DateSearch::Between);
-    dateEntry(QStringLiteral("Outside these dates"), DateSearch::Outside);
-    DateMenu->addSeparator();
-    DateMenu->addAction(QStringLiteral("Remove Filter"), this, &TEditPlayerForm::DateSearchRemoved);
-    connect(DateMenu, &QMenu::aboutToShow, this, [this] {
-        const QString s = startDate_.toString(QStringLiteral("dd/MM/yyyy")), e = endDate_.toString(QStringLiteral("dd/MM/yyyy"));
-        for (QAction *a : DateMenu->actions()) {
-            const QString n = a->objectName();
-            if (n == QLatin1String("On this date") || n == QLatin1String("After this date") ||
-                n == QLatin1String("Before this date"))
-                a->setText(n + QStringLiteral(" (") + s + QLatin1Char(')'));
-            else if (n == QLatin1String("Birthday on this Date")) {
-                a->setText(QStringLiteral("Birthday this date (") + startDate_.toString(QStringLiteral("d-MMM")) + QLatin1Char(')'));
-                a->setVisible(SearchFieldNo == 11);
-            } else if (n == QLatin1String("Between these dates"))
-                a->setText(QStringLiteral("Between %1 and %2").arg(s, e));
-            else if (n == QLatin1String("Outside these dates"))
-                a->setText(QStringLiteral("Not Between %1 and %2").arg(s, e));
-        }
-    });
-    OperatorButton->setMenu(TextMenu);
+    search_->buildPanel();
 
     ViewBox = new QComboBox(this);
     ViewBox->setObjectName(QStringLiteral("ViewChooser"));
@@ -325,7 +228,7 @@ void TEditPlayerForm::buildControls()
     Grid->setObjectName(QStringLiteral("MemberGrid"));
     Header = new ui::TFilterHeader(Grid);
     Grid->setHorizontalHeader(Header);
-    connect(Header, &ui::TFilterHeader::filterChanged, this, [this] { GridFilterChanged(); });
+    connect(Header, &ui::TFilterHeader::filterChanged, this, [this] { search_->GridFilterChanged(); });
     Grid->setModel(Model);
     Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -339,14 +242,14 @@ void TEditPlayerForm::buildControls()
     Grid->installEventFilter(this);
     connect(Grid->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateSelectedLabel(); });
     // A column clicked (a cell or its heading, either button) is the one the column commands act on.
-    connect(Grid, &QAbstractItemView::pressed, this, [this](const QModelIndex &i) { ColumnClicked(i.column()); });
-    connect(Grid->horizontalHeader(), &QHeaderView::sectionPressed, this, [this](int c) { ColumnClicked(c); });
-    connect(Grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &TEditPlayerForm::HeaderClicked);
+    connect(Grid, &QAbstractItemView::pressed, this, [this](const QModelIndex &i) { grid_->ColumnClicked(i.column()); });
+    connect(Grid->horizontalHeader(), &QHeaderView::sectionPressed, this, [this](int c) { grid_->ColumnClicked(c); });
+    connect(Grid->horizontalHeader(), &QHeaderView::sectionClicked, grid_.get(), &TMemberListGrid::HeaderClicked);
     connect(Grid, &QTableView::doubleClicked, this, [this] { EditRowClick(); });
     connect(Grid, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         const QModelIndex index = Grid->indexAt(at);
         if (index.isValid()) {
-            ColumnClicked(index.column());
+            grid_->ColumnClicked(index.column());
             // The row clicked becomes current; the selection the menu acts on stays.
             Grid->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
         }
@@ -354,7 +257,7 @@ void TEditPlayerForm::buildControls()
         ListMenu->exec(Grid->viewport()->mapToGlobal(at));
     });
     connect(Grid->horizontalHeader(), &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
-        ColumnClicked(Grid->horizontalHeader()->logicalIndexAt(at));
+        grid_->ColumnClicked(Grid->horizontalHeader()->logicalIndexAt(at));
         PrepareListMenu();
         ListMenu->exec(Grid->horizontalHeader()->mapToGlobal(at));
     });
@@ -438,14 +341,15 @@ void TEditPlayerForm::buildListMenu()
         connect(a, &QAction::triggered, this, [run] { run(); });
         return a;
     };
-    auto later = [this](const QString &what) { return [this, what] { notAvailable(what); }; };
+    // Run by the list's bulk and layout commands, which connect these entries when they come.
+    const auto byCommands = [] {};
     // The commands of the bulk actions, the layouts, printing and exports come with their own windows.
     bulk_->BuildStatusMenus(ListMenu);
-    add(ListMenu, QStringLiteral("Assign to Club"), later(QStringLiteral("Assigning members to a club")));
-    add(ListMenu, QStringLiteral("Merge the 2 selected members"), later(QStringLiteral("Merging members")));
+    add(ListMenu, QStringLiteral("Assign to Club"), byCommands);
+    add(ListMenu, QStringLiteral("Merge the 2 selected members"), byCommands);
     QMenu *clearance = ListMenu->addMenu(QStringLiteral("Clearance/Transfer Player"));
     for (const char *c : {"Internal ...", "Inward...", "Outward..."})
-        add(clearance, QString::fromLatin1(c), [] {}); // opened by the list's bulk commands
+        add(clearance, QString::fromLatin1(c), byCommands);
     QMenu *tribunal = ListMenu->addMenu(QStringLiteral("Tribunal"));
     tribunal->menuAction()->setObjectName(QStringLiteral("Tribunal"));
     actions_.insert(QStringLiteral("Tribunal"), tribunal->menuAction());
@@ -453,14 +357,14 @@ void TEditPlayerForm::buildListMenu()
         const int id = currentMemberId();
         if (id <= 0 || !AllowedWrite(NoArea, wkAdd) || !AllowedWrite(raTribunals, wkNone))
             return;
-        RunCommand(QStringLiteral("adding a tribunal appearance"), [id] { ShowTribunalAppearance(id); });
+        RunCommand(QStringLiteral("adding a tribunal appearance"), [id] { MemberWindows().addTribunalAppearance(id); });
     });
     add(tribunal, QStringLiteral("Tribunal Report"), [this] {
         if (const int id = currentMemberId(); id > 0)
             RunCommand(QStringLiteral("printing the tribunal report"), [id] { PrintTribunalReport(id); });
     });
     ListMenu->addSeparator();
-    add(ListMenu, QStringLiteral("Filter by"), [this] { FilterByClick(); });
+    add(ListMenu, QStringLiteral("Filter by"), [this] { search_->FilterByClick(); });
     QMenu *dates = ListMenu->addMenu(QStringLiteral("Filter by date"));
     dates->menuAction()->setObjectName(QStringLiteral("FilterByDate"));
     actions_.insert(QStringLiteral("FilterByDate"), dates->menuAction());
@@ -471,22 +375,22 @@ void TEditPlayerForm::buildListMenu()
                                                              {"On or Before this date", "<="}};
     for (const auto &[caption, op] : dateOps) {
         const QString o = QString::fromLatin1(op);
-        add(dates, QString::fromLatin1(caption), [this, o] { FilterByDateClick(o); });
+        add(dates, QString::fromLatin1(caption), [this, o] { search_->FilterByDateClick(o); });
     }
     QMenu *tags = ListMenu->addMenu(QStringLiteral("Filter by Tag"));
-    add(tags, QStringLiteral("Add/Change Filter"), [this] { TagFilterAddClick(); })->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
-    add(tags, QStringLiteral("Remove Tag Filter"), [this] { TagFilterRemoveClick(); })->setShortcut(QKeySequence(QStringLiteral("Ctrl+R")));
+    add(tags, QStringLiteral("Add/Change Filter"), [this] { search_->TagFilterAddClick(); })->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
+    add(tags, QStringLiteral("Remove Tag Filter"), [this] { search_->TagFilterRemoveClick(); })->setShortcut(QKeySequence(QStringLiteral("Ctrl+R")));
     actions_.value(QStringLiteral("Remove Tag Filter"))->setText(QStringLiteral("Remove Filter"));
-    add(ListMenu, QStringLiteral("Filter by Currently Selected Members"), [this] { FilterBySelectedClick(); });
-    add(ListMenu, QStringLiteral("Remove Filter"), [this] { RemoveFilterClick(); });
-    add(ListMenu, QStringLiteral("Show/Edit Filter"), [this] { ShowEditFilterClick(); });
+    add(ListMenu, QStringLiteral("Filter by Currently Selected Members"), [this] { search_->FilterBySelectedClick(); });
+    add(ListMenu, QStringLiteral("Remove Filter"), [this] { search_->RemoveFilterClick(); });
+    add(ListMenu, QStringLiteral("Show/Edit Filter"), [this] { search_->ShowEditFilterClick(); });
     ListMenu->addSeparator();
-    add(ListMenu, QStringLiteral("Edit Sort Order"), [this] { EditSortOrderClick(); });
-    add(ListMenu, QStringLiteral("Hide this column"), later(QStringLiteral("Hiding columns")));
-    add(ListMenu, QStringLiteral("Show hidden columns"), later(QStringLiteral("Showing hidden columns")));
+    add(ListMenu, QStringLiteral("Edit Sort Order"), [this] { grid_->EditSortOrderClick(); });
+    add(ListMenu, QStringLiteral("Hide this column"), byCommands);
+    add(ListMenu, QStringLiteral("Show hidden columns"), byCommands);
     ListMenu->addSeparator();
     add(ListMenu, QStringLiteral("Member Labels"), [this] { MemberLabelsClick(); });
-    add(ListMenu, QStringLiteral("Print"), later(QStringLiteral("Printing the member list")));
+    add(ListMenu, QStringLiteral("Print"), byCommands);
     QMenu *importFile = ListMenu->addMenu(QStringLiteral("Make member import file"));
     add(importFile, QStringLiteral("With currently displayed members"), [this] { makeImportFile(Globals().CurrentMemberWhere); });
     add(importFile, QStringLiteral("With all Members"), [this] { makeImportFile(TBoundSql(QStringLiteral("where p.Recstatus in (0,1)"))); });
@@ -508,11 +412,6 @@ void TEditPlayerForm::makeImportFile(const TBoundSql &where)
     RunCommand([&] {
         ExportMemberImportFile(conn_, where);
     });
-}
-
-void TEditPlayerForm::notAvailable(const QString &what)
-{
-    ui::dialogs().message(what + QStringLiteral(" is not available yet."));
 }
 
 // ------------------------------------------------------------------ showing
@@ -543,8 +442,8 @@ void TEditPlayerForm::firstShow()
     loadSeasonList();
     loadViewList();
     filters_ = TMemberFilterState();
-    searchOperator_ = StartsWith;
-    fillSearchFields();
+    search_->ResetOperator();
+    grid_->fillSearchFields();
     if (matchOfficialMode_) {
         setWindowTitle(ApplyTerminology(QStringLiteral("Match Official Administration")));
         const int at = ViewBox->findData(3);
@@ -559,9 +458,9 @@ void TEditPlayerForm::firstShow()
         SearchEdit->setFocus();
     }
     PhotoButton->setVisible(WorkstationValues().UseWebCamera); // the workstation has a camera
-    ApplyCustomFieldCaptions();
+    grid_->ApplyCustomFieldCaptions();
     SearchTypeBox->setCurrentIndex(1);
-    SearchTypeChanged(true);
+    search_->SearchTypeChanged(true);
     const TClientRights &r = Globals().ClientMemberRights;
     AddButton->setEnabled(r.CanAdd);
     EditButton->setEnabled(r.CanEdit && MemberCount > 0);
@@ -591,77 +490,9 @@ void TEditPlayerForm::loadViewList()
     }
 }
 
-void TEditPlayerForm::fillSearchFields()
-{
-    searchEntries_.clear();
-    entryFields_.clear();
-    for (int no = 1; no <= MemberListFieldCount; ++no) {
-        if (no >= 115 && no <= 118 && Globals().CustomIDs[std::size_t(no - 114)].Name.isEmpty())
-            continue; // an extra ID that is not defined
-        searchEntries_ << fieldCaption(no);
-        entryFields_ << no;
-    }
-}
 
-QString TEditPlayerForm::fieldCaption(int fieldNo) const
-{
-    if (captions_.contains(fieldNo))
-        return captions_.value(fieldNo);
-    return ApplyTerminology(QString::fromUtf8(MemberListField(fieldNo).caption));
-}
 
-void TEditPlayerForm::setCaptions()
-{
-    // The alternate ID's caption, the career games' level and the extra IDs.
-    try {
-        const TMemberListCaptions read = db::readOnly(conn_, [](db::Transaction &tr) {
-            return ReadMemberListCaptions(tr, InterfaceLanguageCode());
-        });
-        if (read.found) {
-            if (!read.alternateIdLabel.isEmpty())
-                captions_[2] = read.alternateIdLabel;
-            captions_[34] = ApplyTerminology(QStringLiteral("Career Games")) + QStringLiteral(" (") +
-                            read.careerLevelName + QLatin1Char(')');
-        }
-    } catch (const db::DbError &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
-    }
-    for (int k = 1; k <= 4; ++k)
-        if (!Globals().CustomIDs[std::size_t(k)].Name.isEmpty())
-            captions_[114 + k] = Globals().CustomIDs[std::size_t(k)].Name;
-    for (int c = 0; c < Model->columnCount(); ++c) {
-        const int no = MemberFieldNo(Model->field(c).name);
-        if (no > 0)
-            Model->setHeaderData(c, Qt::Horizontal, fieldCaption(no));
-    }
-    if (!searchEntries_.isEmpty()) {
-        const int alt = int(entryFields_.indexOf(2));
-        if (alt >= 0)
-            searchEntries_[alt] = fieldCaption(2);
-    }
-}
 
-void TEditPlayerForm::ApplyCustomFieldCaptions()
-{
-    QList<TCustomFieldCaption> list;
-    try {
-        list = db::readOnly(conn_, [](db::Transaction &tr) { return ReadCustomFieldCaptions(tr); });
-    } catch (const db::DbError &) {
-        return;
-    }
-    for (const TCustomFieldCaption &c : list) {
-        const int entry = int(entryFields_.indexOf(c.fieldNo));
-        if (!c.captionOnly)
-            fieldVisible_[c.fieldNo] = c.visible;
-        // A field without a name of its own keeps its design caption.
-        if (c.caption.isEmpty())
-            continue;
-        captions_[c.fieldNo] = c.caption;
-        if ((c.captionOnly || c.visible) && entry >= 0)
-            searchEntries_[entry] = c.caption;
-    }
-    setCaptions();
-}
 
 // ------------------------------------------------------------------ the list
 
@@ -677,10 +508,6 @@ void TEditPlayerForm::SetClubView(bool seasonView)
     SeasonView->setChecked(seasonView);
 }
 
-int TEditPlayerForm::searchFieldEntry() const
-{
-    return int(entryFields_.indexOf(SearchFieldNo));
-}
 
 void TEditPlayerForm::RefreshMemberList(const TBoundSql &where, bool focusSearch)
 {
@@ -692,7 +519,7 @@ void TEditPlayerForm::RefreshMemberList(const TBoundSql &where, bool focusSearch
     o.seasonView = seasonView_;
     o.customFilter = !filters_.CustomWhere.isEmpty();
     SearchFieldNo = SortFields[0].FieldNo;
-    if (searchFieldEntry() < 0) {
+    if (grid_->searchFieldEntry() < 0) {
         SortFields[0].FieldNo = 1;
         SearchFieldNo = 1;
     }
@@ -710,13 +537,13 @@ void TEditPlayerForm::RefreshMemberList(const TBoundSql &where, bool focusSearch
         Grid->horizontalHeader()->restoreState(header);
     MemberCount = Model->totalRows();
     GridModeActive = MemberCount > 499 && !GridModeOverride;
-    ApplyGridMode();
-    applyHidingRules();
-    setCaptions();
-    applyGridFilterRows();
+    grid_->ApplyGridMode();
+    grid_->applyHidingRules();
+    grid_->setCaptions();
+    search_->applyGridFilterRows();
     Grid->clearSelection();
     if (MemberCount > 0)
-        selectRow(std::max(0, firstShownRow()));
+        grid_->selectRow(std::max(0, grid_->firstShownRow()));
     LoadMemberSeasonRows();
     const bool rows = MemberCount > 0;
     const TClientRights &r = Globals().ClientMemberRights;
@@ -730,136 +557,25 @@ void TEditPlayerForm::RefreshMemberList(const TBoundSql &where, bool focusSearch
     updateSelectedLabel();
     if (focusSearch)
         SearchEdit->selectAll();
-    applyDateDefaults(true);
-    UpdateSearchPrompt();
+    search_->applyDateDefaults(true);
+    search_->UpdateSearchPrompt();
     updateCounts();
 }
 
 void TEditPlayerForm::updateCounts()
 {
     // The rows passing the grid's own filter while it filters, else every row of the query.
-    const int n = !GridModeActive && Header->hasFilter() ? shownRowCount() : MemberCount;
+    const int n = !GridModeActive && Header->hasFilter() ? grid_->shownRowCount() : MemberCount;
     CountLabel->setText(QString::number(n) + QLatin1Char(' ') +
                         ApplyTerminology(sys::nounFor(n, QStringLiteral("members"))));
 }
 
-int TEditPlayerForm::shownRowCount() const
-{
-    int n = 0;
-    for (int r = 0; r < Model->rowCount(); ++r)
-        if (!Grid->isRowHidden(r))
-            ++n;
-    return n;
-}
 
-QList<TGridFilterCell> TEditPlayerForm::GridFilterCells() const
-{
-    QList<TGridFilterCell> cells;
-    for (int c = 0; c < Model->columnCount(); ++c) {
-        const QString text = Header->filterText(c);
-        const int no = MemberFieldNo(Model->field(c).name);
-        if (!text.isEmpty() && no > 0)
-            cells << TGridFilterCell{no, text};
-    }
-    return cells;
-}
 
-void TEditPlayerForm::applyGridFilterRows()
-{
-    // In grid mode the rows come on demand and the grid filters none itself.
-    const QList<TGridFilterCell> cells = GridModeActive ? QList<TGridFilterCell>() : GridFilterCells();
-    QList<int> columns;
-    for (const TGridFilterCell &cell : cells)
-        columns << Model->columnOf(QString::fromUtf8(MemberListField(cell.fieldNo).name));
-    for (int r = 0; r < Model->rowCount(); ++r) {
-        bool pass = true;
-        for (int k = 0; k < cells.size() && pass; ++k)
-            pass = GridFilterCellMatches(cells[k], Model->value(r, columns[k]));
-        Grid->setRowHidden(r, !pass);
-    }
-    // The frozen columns show the same rows.
-    if (Frozen)
-        Frozen->followRows();
-    // The current row is one the grid shows: Enter and Edit open the member seen as current.
-    const QModelIndex current = Grid->currentIndex();
-    if (current.isValid() && !Grid->isRowHidden(current.row()))
-        return;
-    const int first = firstShownRow();
-    if (first >= 0) {
-        Grid->clearSelection();
-        selectRow(first);
-    } else if (Grid->selectionModel()) {
-        Grid->selectionModel()->clear();
-    }
-}
 
-int TEditPlayerForm::firstShownRow() const
-{
-    for (int r = 0; r < Model->rowCount(); ++r)
-        if (!Grid->isRowHidden(r))
-            return r;
-    return -1;
-}
 
-void TEditPlayerForm::clearGridFilter()
-{
-    Header->clearFilters();
-    beforeGridFilter_.reset();
-    gridFilterBase_.clear();
-}
 
-TBoundSql TEditPlayerForm::GridFilterWhere(bool withGridFilter) const
-{
-    TBoundSql w = Globals().CurrentMemberWhere;
-    if (withGridFilter && !GridModeActive && !beforeGridFilter_) {
-        const TBoundSql c = GridFilterCondition(GridFilterCells(), InterfaceLanguageCode());
-        if (!c.isEmpty())
-            w.append(c, w.isEmpty() ? QStringLiteral("where ") : QStringLiteral(" and "));
-    }
-    return w;
-}
 
-void TEditPlayerForm::GridFilterChanged()
-{
-    if (!GridModeActive && !beforeGridFilter_) {
-        // The grid filters the rows it holds.
-        applyGridFilterRows();
-        updateCounts();
-        return;
-    }
-    const std::optional<TMemberFilterState> before = beforeGridFilter_;
-    const TBoundSql base = gridFilterBase_;
-    runListCommand([this, before, base] {
-        try {
-            if (!beforeGridFilter_) {
-                beforeGridFilter_ = filters_;
-                gridFilterBase_ = Globals().CurrentMemberWhere;
-            }
-            const TBoundSql c = GridFilterCondition(GridFilterCells(), InterfaceLanguageCode());
-            if (c.isEmpty()) {
-                // No cell filters any more: the filters as they were before.
-                filters_ = *beforeGridFilter_;
-                beforeGridFilter_.reset();
-                gridFilterBase_.clear();
-                if (filters_.ViewKind > 0) {
-                    const QSignalBlocker block(ViewBox);
-                    ViewBox->setCurrentIndex(ViewBox->findData(filters_.ViewKind));
-                }
-            } else {
-                TBoundSql w = gridFilterBase_;
-                w.append(c, w.isEmpty() ? QStringLiteral("where ") : QStringLiteral(" and "));
-                filters_.CustomWhere = w;
-                ResetViewAndTagFilters();
-            }
-            ComposeMemberFilter();
-            RefreshMemberList(filters_.MemberListWhere, true);
-        } catch (...) {
-            beforeGridFilter_ = before;
-            gridFilterBase_ = base;
-            throw;
-        }
-    });
-}
 
 void TEditPlayerForm::updateSelectedLabel()
 {
@@ -867,33 +583,8 @@ void TEditPlayerForm::updateSelectedLabel()
     SelectedLabel->setText(QStringLiteral("%1 selected").arg(n));
 }
 
-void TEditPlayerForm::ApplyGridMode()
-{
-    // In grid mode the rows come on demand; the grid neither sorts nor filters them itself.
-    Grid->setSortingEnabled(false);
-}
 
-void TEditPlayerForm::applyHidingRules()
-{
-    QHeaderView *h = Grid->horizontalHeader();
-    for (int c = 0; c < Model->columnCount(); ++c) {
-        const int no = MemberFieldNo(Model->field(c).name);
-        bool hidden = no == 0 || no > MemberGridFieldCount;
-        if (no >= 115 && no <= 118 && Globals().CustomIDs[std::size_t(no - 114)].Name.isEmpty())
-            hidden = true;
-        if (HiddenFieldList.contains(Model->field(c).name.toUpper()))
-            hidden = true;
-        if (hidden)
-            h->setSectionHidden(c, true);
-    }
-}
 
-void TEditPlayerForm::selectRow(int row)
-{
-    if (row < 0 || row >= Model->rowCount())
-        return;
-    Grid->setCurrentIndex(Model->index(row, std::max(0, SearchFieldNo - 1)));
-}
 
 int TEditPlayerForm::currentMemberId() const
 {
@@ -908,22 +599,8 @@ QString TEditPlayerForm::selectText() const
                                 lastOrder_);
 }
 
-QVariant TEditPlayerForm::rowValue(int row, const QString &field) const
-{
-    return Model->value(row, field);
-}
 
-QString TEditPlayerForm::displayValue(int row, int fieldNo) const
-{
-    const int c = Model->columnOf(QString::fromUtf8(MemberListField(fieldNo).name));
-    return c < 0 ? QString() : Model->index(row, c).data().toString();
-}
 
-QString TEditPlayerForm::searchFieldCaption() const
-{
-    const int e = searchFieldEntry();
-    return e >= 0 ? searchEntries_.value(e) : QString();
-}
 
 void TEditPlayerForm::runListCommand(const std::function<void()> &command)
 {
@@ -941,8 +618,8 @@ void TEditPlayerForm::runListCommand(const std::function<void()> &command)
             if (!lastSelect_.isEmpty()) {
                 Model->setQuery(lastSelect_, lastOrder_, {}, lastParams_);
                 MemberCount = Model->totalRows();
-                applyHidingRules();
-                setCaptions();
+                grid_->applyHidingRules();
+                grid_->setCaptions();
                 updateCounts();
             }
         } catch (const std::exception &) {
@@ -1073,393 +750,31 @@ void TEditPlayerForm::ViewChosen(int viewId)
 
 // ------------------------------------------------------------------ searches
 
-void TEditPlayerForm::UpdateSearchPrompt()
-{
-    const bool filter = SearchTypeBox->currentIndex() == 1;
-    const int no = SearchFieldNo;
-    const bool date = IsDateField(no);
-    SearchPrompt->setVisible(true);
-    SearchEdit->setVisible(!date);
-    QMenu *menu = date ? DateMenu
-                       : (IsTextField(no) || MemberListField(no).type == MF::Memo || no == 1 || no == 5 || no == 6 || no == 7)
-                             ? TextMenu
-                             : NumberMenu;
-    OperatorButton->setMenu(menu);
-    OperatorButton->setVisible(filter);
-    if (menu != DateMenu)
-        for (QAction *a : menu->actions())
-            if (a->isChecked())
-                searchOperator_ = a->data().toInt();
-    const QString caption = searchFieldCaption();
-    if (!filter || date) {
-        SearchPrompt->setText(QStringLiteral("Search by ") + caption + QLatin1Char(':'));
-        return;
-    }
-    static const char *const words[] = {"",          "starts with",     "contains",        "ends with",
-                                        "is equal to", "is less than",  "is greater than", "is not equal to",
-                                        "is between", "is in the list"};
-    SearchPrompt->setText(caption + QLatin1Char(' ') + QLatin1String(words[std::clamp(searchOperator_, 1, 9)]) + QLatin1Char(':'));
-}
 
-void TEditPlayerForm::SetSearchOperator(int op)
-{
-    searchOperator_ = op;
-    for (QMenu *m : {TextMenu, NumberMenu})
-        for (QAction *a : m->actions())
-            if (a->data().toInt() == op && m == OperatorButton->menu())
-                a->setChecked(true);
-    UpdateSearchPrompt();
-}
 
-void TEditPlayerForm::applyDateDefaults(bool bothForDates)
-{
-    const bool date = IsDateField(SearchFieldNo);
-    const bool filter = SearchTypeBox->currentIndex() == 1;
-    StartDate->setVisible(date);
-    EndDate->setVisible(date && (bothForDates || filter));
-    auto fill = [this](QDateEdit *edit) {
-        if (!edit->isVisible() || edit->date() != DesignDate)
-            return;
-        QDate d = QDate::currentDate();
-        const QModelIndex i = Grid->currentIndex();
-        if (MemberCount > 0 && i.isValid()) {
-            const QVariant v = rowValue(i.row(), QString::fromUtf8(MemberListField(SearchFieldNo).name));
-            const QDate value = v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
-            if (value.isValid() && value != QDate(1899, 12, 30))
-                d = value;
-        }
-        const QSignalBlocker block(edit);
-        edit->setDate(d);
-    };
-    fill(StartDate);
-    fill(EndDate);
-    startDate_ = StartDate->date();
-    endDate_ = EndDate->date();
-}
 
-void TEditPlayerForm::SearchTypeChanged(bool filter)
-{
-    const QSignalBlocker block(SearchTypeBox);
-    SearchTypeBox->setCurrentIndex(filter ? 1 : 0);
-    if (!SearchEdit->text().isEmpty())
-        SearchEdit->selectAll();
-    if (!filters_.SearchWhere.isEmpty() || !filters_.FieldFilterWhere.isEmpty()) {
-        runListCommand([this] {
-            filters_.SearchWhere.clear();
-            filters_.FieldFilterWhere.clear();
-            ComposeMemberFilter();
-            RefreshMemberList(filters_.MemberListWhere, true);
-        });
-        return;
-    }
-    applyDateDefaults(false);
-    UpdateSearchPrompt();
-}
 
-void TEditPlayerForm::typingTimeout()
-{
-    typing_.stop();
-    const QString text = SearchEdit->text();
-    const bool filter = SearchTypeBox->currentIndex() == 1;
-    if ((!text.isEmpty() || filter) && text != lastSearchText_) {
-        runListCommand([this, filter] {
-            if (filter)
-                ApplyFilterSearch();
-            else
-                ApplyLocateSearch();
-        });
-        lastSearchText_ = text;
-    } else if (text.isEmpty() && !filter) {
-        lastSearchText_.clear();
-    }
-}
 
-void TEditPlayerForm::ApplyFilterSearch()
-{
-    TBoundSql w = filters_.SearchWhere;
-    if (!members::ApplyFilterSearch(SearchFieldNo, SearchEdit->text(), searchOperator_, InterfaceLanguageCode(), w))
-        return;
-    filters_.SearchWhere = w;
-    ComposeMemberFilter();
-    RefreshMemberList(filters_.MemberListWhere, false);
-}
 
-void TEditPlayerForm::ApplyLocateSearch()
-{
-    const int no = SearchFieldNo;
-    const QString field = QString::fromUtf8(MemberListField(no).name);
-    const QString text = SearchEdit->text();
-    std::function<bool(const QVariant &)> match;
-    if (IsDateField(no)) {
-        match = [this](const QVariant &v) {
-            const QDate d = v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
-            return d == startDate_;
-        };
-    } else if (IsTextField(no)) {
-        match = [upper = db::upperCase(text)](const QVariant &v) { return db::upperCase(v.toString()).startsWith(upper); };
-    } else if (IsNumberField(no)) {
-        bool ok = false;
-        const qlonglong n = text.toLongLong(&ok);
-        if (!ok)
-            return;
-        match = [n](const QVariant &v) { return !v.isNull() && v.toDouble() == double(n); };
-    } else {
-        return;
-    }
-    for (int row = 0;; ++row) {
-        Model->fetchUpTo(row);
-        if (row >= Model->rowCount())
-            return;
-        if (match(rowValue(row, field))) {
-            Grid->clearSelection();
-            selectRow(row);
-            Grid->scrollTo(Grid->currentIndex());
-            return;
-        }
-    }
-}
 
-void TEditPlayerForm::DateSearchChosen(DateSearch kind)
-{
-    runListCommand([this, kind] {
-        startDate_ = StartDate->date();
-        endDate_ = EndDate->date();
-        filters_.SearchWhere = DateSearchCondition(kind, SearchFieldNo, startDate_, endDate_, InterfaceLanguageCode());
-        ComposeMemberFilter();
-        RefreshMemberList(filters_.MemberListWhere, false);
-    });
-}
 
-void TEditPlayerForm::DateSearchRemoved()
-{
-    runListCommand([this] {
-        filters_.SearchWhere.clear();
-        ComposeMemberFilter();
-        RefreshMemberList(filters_.MemberListWhere, true);
-    });
-}
 
 // ------------------------------------------------------------------ filters
 
-void TEditPlayerForm::ColumnClicked(int column)
-{
-    if (column < 0 || column >= Model->columnCount())
-        return;
-    const int no = MemberFieldNo(Model->field(column).name);
-    if (no == 0)
-        return;
-    ClickedFieldIndex = no - 1;
-    ClickedFieldName = QString::fromUtf8(MemberListField(no).name);
-}
 
-void TEditPlayerForm::FilterByClick()
-{
-    const QModelIndex current = Grid->currentIndex();
-    if (ClickedFieldIndex < 0 || !current.isValid())
-        return;
-    const int no = ClickedFieldIndex + 1;
-    const int row = current.row();
-    runListCommand([this, no, row] {
-        InvertView->setChecked(false);
-        const TCellFilter f = CellFilterCondition(
-            no, [this, row](const QString &name) { return rowValue(row, name); }, seasonView_, InterfaceLanguageCode(), QDate::currentDate());
-        AddFieldFilter(filters_, f, fieldCaption(no) + QStringLiteral(" = ") + displayValue(row, no));
-        ComposeMemberFilter();
-        RefreshMemberList(filters_.MemberListWhere, filters_.SearchWhere.isEmpty());
-    });
-}
 
-void TEditPlayerForm::FilterByDateClick(const QString &op)
-{
-    const QModelIndex current = Grid->currentIndex();
-    if (ClickedFieldIndex < 0 || !current.isValid())
-        return;
-    const int no = ClickedFieldIndex + 1;
-    const int row = current.row();
-    runListCommand([this, no, row, op] {
-        const QVariant value = rowValue(row, ClickedFieldName);
-        TCellFilter f;
-        f.where = DateCellCondition(no, op, value, InterfaceLanguageCode());
-        InvertView->setChecked(false);
-        AddFieldFilter(filters_, f, fieldCaption(no) + QStringLiteral(" (") + displayValue(row, no) + QLatin1Char(')'));
-        ComposeMemberFilter();
-        RefreshMemberList(filters_.MemberListWhere, filters_.SearchWhere.isEmpty());
-    });
-}
 
-void TEditPlayerForm::TagFilterAddClick()
-{
-    QString description = QStringLiteral("Please select the tag(s) to filter by");
-    const QVariant keys = pickFromList(
-        TagFilterPickSql(InterfaceLanguageCode()), QStringLiteral("2"), QStringLiteral("Tag ID\nTag Name\nAbbreviation"), description, true);
-    const QStringList lines = keys.toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (lines.isEmpty() || lines.first() == QLatin1String("0"))
-        return;
-    runListCommand([this, lines] {
-        QVariantList ids;
-        QStringList names;
-        db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-        for (const QString &line : lines) {
-            bool ok = false;
-            const int id = line.trimmed().toInt(&ok);
-            if (!ok)
-                continue;
-            ids << id;
-            names << TagName(tr, id);
-        }
-        filters_.TagFilterText = QStringLiteral("Filtering by ") + names.join(QLatin1Char(','));
-        filters_.TagFilterActive = true;
-        filters_.TagWhere = TagFilterWhere(ids);
-        ComposeMemberFilter();
-        RefreshMemberList(filters_.MemberListWhere, true);
-    });
-}
 
-void TEditPlayerForm::TagFilterRemoveClick()
-{
-    runListCommand([this] {
-        filters_.TagFilterActive = false;
-        filters_.TagFilterText.clear();
-        filters_.TagWhere.clear();
-        ComposeMemberFilter();
-        RefreshMemberList(filters_.MemberListWhere, true);
-    });
-}
 
-void TEditPlayerForm::FilterBySelectedClick()
-{
-    runListCommand([this] {
-        filters_.FieldFilterWhere.clear();
-        filters_.ViewWhere.clear();
-        filters_.ViewKind = 0;
-        filters_.SearchWhere.clear();
-        filters_.TagWhere.clear();
-        filters_.CustomWhere.clear();
-        ComposeMemberFilter();
-        CollectSelectedMemberIDs();
-        clearGridFilter();
-        TBoundSql w;
-        QStringList names;
-        for (const QString &id : SelectedMemberIDs)
-            names << w.bind(QStringLiteral("SEL"), id.toInt());
-        w.Text = QStringLiteral("where p.Player_ID in (") + names.join(QLatin1Char(',')) + QLatin1Char(')');
-        filters_.MemberListWhere = w;
-        Globals().MemberListWhere = w;
-        filters_.FieldFilterText = QStringLiteral("Filtering by the %1 selected member(s)").arg(SelectedMemberIDs.size());
-        RefreshMemberList(filters_.MemberListWhere, true);
-    });
-}
 
-void TEditPlayerForm::RemoveFilterClick()
-{
-    runListCommand([this] {
-        clearGridFilter();
-        filters_.FieldFilterWhere.clear();
-        filters_.FieldFilterText.clear();
-        filters_.CustomWhere.clear();
-        ComposeMemberFilter();
-        RefreshMemberList(filters_.MemberListWhere, filters_.SearchWhere.isEmpty());
-    });
-}
 
-void TEditPlayerForm::ShowEditFilterClick()
-{
-    // The editor shows the where line in force with its values written out.
-    const QString where = GridFilterWhere(true).literalText() + QLatin1Char(' ');
-    const std::optional<QString> edited = editFilter(MemberSelectList + QLatin1Char(' ') + Globals().MemberListJoins.Text, where);
-    if (!edited)
-        return;
-    runListCommand([this, edited] {
-        filters_.CustomWhere = TBoundSql(edited->trimmed());
-        // The edited clause holds the filter row's condition already.
-        clearGridFilter();
-        ResetViewAndTagFilters();
-        filters_.MemberListWhere = filters_.CustomWhere;
-        filters_.FieldFilterText = QStringLiteral("Custom User Filter");
-        ComposeMemberFilter();
-        RefreshMemberList(filters_.MemberListWhere, true);
-    });
-}
 
 // ------------------------------------------------------------------ grid and sort
 
-void TEditPlayerForm::HeaderClicked(int column)
-{
-    if (GridEdit->isChecked()) {
-        ui::dialogs().message(QStringLiteral("Sort order may not be changed when Grid Edit is selected. Please set the "
-                                             "sort order before selecting grid edit."),
-                              ui::Icon::Warning);
-        return;
-    }
-    const int no = column >= 0 && column < Model->columnCount() ? MemberFieldNo(Model->field(column).name) : 0;
-    if (no == 0)
-        return;
-    runListCommand([this, no] {
-        SortByHeader(SortFields, no);
-        SearchFieldNo = no;
-        RefreshMemberList(filters_.MemberListWhere, false);
-    });
-}
 
-void TEditPlayerForm::EditSortOrderClick()
-{
-    TSortChoice sortChoice = SortChoiceFromFields(SortFields, entryFields_);
-    if (!editSortOrder(SortChoiceList(searchEntries_), sortChoice))
-        return;
-    runListCommand([this, sortChoice] {
-        SortFields = SortFieldsFromChoice(sortChoice, entryFields_);
-        RefreshMemberList(filters_.MemberListWhere, false);
-    });
-}
 
-void TEditPlayerForm::RestoreGridFromRegistry()
-{
-    QHeaderView *h = Grid->horizontalHeader();
-    const int count = MemberGridFieldCount;
-    const QList<TGridColumnSetting> stored = ReadMemberGridColumns(count);
-    for (int n = 0; n < count && n < Model->columnCount(); ++n) {
-        const TGridColumnSetting &s = stored[n];
-        if (s.field < 0 || s.field >= MemberGridFieldCount)
-            continue; // the column as designed
-        h->moveSection(h->visualIndex(s.field), n);
-        const bool hiddenField = !fieldVisible_.value(s.field + 1, true);
-        if (hiddenField || s.width == -1 || s.width <= 0)
-            h->setSectionHidden(s.field, true);
-        else {
-            h->setSectionHidden(s.field, false);
-            h->resizeSection(s.field, s.width);
-        }
-    }
-    applyHidingRules();
-}
 
-void TEditPlayerForm::SaveGridToRegistry()
-{
-    QHeaderView *h = Grid->horizontalHeader();
-    QList<TGridColumnSetting> columns;
-    for (int n = 0; n < MemberGridFieldCount && n < h->count(); ++n) {
-        const int logical = h->logicalIndex(n);
-        TGridColumnSetting c;
-        c.field = logical >= 0 && logical < MemberGridFieldCount ? logical : 0;
-        c.width = h->isSectionHidden(logical) ? -1 : h->sectionSize(logical);
-        columns << c;
-    }
-    const QWidget *frame = parentWidget() ? parentWidget() : this;
-    WriteMemberGrid(columns, frame->width(), frame->height(), frame->x(), frame->y(), frame->isMaximized());
-}
 
-void TEditPlayerForm::ResetGridColumnsToDefault()
-{
-    QHeaderView *h = Grid->horizontalHeader();
-    const QList<TGridColumnSetting> defaults = DefaultMemberGridColumns();
-    for (int i = 0; i < defaults.size() && i < Model->columnCount(); ++i) {
-        const int field = defaults[i].field;
-        h->moveSection(h->visualIndex(field), i);
-        h->setSectionHidden(field, false);
-        h->resizeSection(field, defaults[i].width > 0 ? defaults[i].width : h->defaultSectionSize());
-    }
-    applyHidingRules();
-}
 
 // ------------------------------------------------------------------ services
 
@@ -1474,7 +789,7 @@ void TEditPlayerForm::CollectSelectedMemberIDs()
         rows << i.row();
     std::sort(rows.begin(), rows.end());
     for (int row : rows)
-        SelectedMemberIDs << rowValue(row, QStringLiteral("PLAYER_ID")).toString();
+        SelectedMemberIDs << grid_->rowValue(row, QStringLiteral("PLAYER_ID")).toString();
     // The rows are read from the model: the current row never moves.
 }
 
@@ -1492,12 +807,13 @@ bool TEditPlayerForm::ConfirmMergeNames()
     if (SelectedMemberIDs.size() < 2)
         return true;
     QStringList surnames, firstNames;
-    db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-    for (int k = 0; k < 2; ++k) {
-        const auto [surname, firstName] = ReadUpperNames(tr, SelectedMemberIDs.at(k).toInt());
-        surnames << surname;
-        firstNames << firstName;
-    }
+    db::readOnly(conn_, [&](db::Transaction &tr) {
+        for (int k = 0; k < 2; ++k) {
+            const auto [surname, firstName] = ReadUpperNames(tr, SelectedMemberIDs.at(k).toInt());
+            surnames << surname;
+            firstNames << firstName;
+        }
+    });
     const QString message = MergeNamesMessage(surnames[0], firstNames[0], surnames[1], firstNames[1]);
     if (message.isEmpty())
         return true;
@@ -1551,18 +867,13 @@ void TEditPlayerForm::selectMember(int memberId)
             return;
         if (Model->value(row, QStringLiteral("PLAYER_ID")).toInt() == memberId) {
             Grid->clearSelection();
-            selectRow(row);
+            grid_->selectRow(row);
             Grid->scrollTo(Grid->currentIndex());
             return;
         }
     }
 }
 
-void TEditPlayerForm::applyPendingSearch()
-{
-    if (typing_.isActive())
-        typingTimeout();
-}
 
 void TEditPlayerForm::EditClick()
 {
@@ -1570,7 +881,7 @@ void TEditPlayerForm::EditClick()
         return;
     // A search typed less than a second ago is applied first: the member
     // opened is the one the list then shows as current.
-    applyPendingSearch();
+    search_->applyPendingSearch();
     openMember(currentMemberId());
 }
 
@@ -1581,7 +892,7 @@ void TEditPlayerForm::EditRowClick()
     // The row double-clicked (or current when Enter was pressed in the grid)
     // is the member; a search still waiting is applied before the window opens.
     const int id = currentMemberId();
-    applyPendingSearch();
+    search_->applyPendingSearch();
     openMember(id);
 }
 
@@ -1626,11 +937,11 @@ void TEditPlayerForm::EditMemberSeasonClick()
         return;
     try {
         const QModelIndex current = Grid->currentIndex();
-        const QString name = current.isValid() ? rowValue(current.row(), QStringLiteral("FIRST_NAME")).toString() +
+        const QString name = current.isValid() ? grid_->rowValue(current.row(), QStringLiteral("FIRST_NAME")).toString() +
                                                      QLatin1Char(' ') +
-                                                     rowValue(current.row(), QStringLiteral("SURNAME")).toString()
+                                                     grid_->rowValue(current.row(), QStringLiteral("SURNAME")).toString()
                                                : QString();
-        // The dialog's OK keeps the row: its transaction commits here.
+        // The dialog's OK keeps the row: its transaction commits here, and only then.
         db::Transaction tr(conn_);
         int result = 0;
         {
@@ -1707,17 +1018,17 @@ void TEditPlayerForm::PrepareListMenu()
     const QModelIndex current = Grid->currentIndex();
     if (ClickedFieldIndex > 0 && current.isValid()) {
         const int no = ClickedFieldIndex + 1;
-        const QString shown = displayValue(current.row(), no);
+        const QString shown = grid_->displayValue(current.row(), no);
         const bool date = IsDateField(no);
         filterBy->setEnabled(!date);
         byDate->setEnabled(date);
         if (date)
-            byDate->setText(QStringLiteral("Filter by ") + fieldCaption(no) + QStringLiteral("  (") + shown + QLatin1Char(')'));
+            byDate->setText(QStringLiteral("Filter by ") + grid_->fieldCaption(no) + QStringLiteral("  (") + shown + QLatin1Char(')'));
         else if (shown.trimmed().isEmpty()) // the members without a value
-            filterBy->setText(QStringLiteral("Filter by ") + fieldCaption(no) + QStringLiteral(" is empty"));
+            filterBy->setText(QStringLiteral("Filter by ") + grid_->fieldCaption(no) + QStringLiteral(" is empty"));
         else
-            filterBy->setText(QStringLiteral("Filter by ") + fieldCaption(no) + QStringLiteral(" = ") + shown);
-        a("Hide this column")->setText(QStringLiteral("Hide column %1").arg(fieldCaption(no)));
+            filterBy->setText(QStringLiteral("Filter by ") + grid_->fieldCaption(no) + QStringLiteral(" = ") + shown);
+        a("Hide this column")->setText(QStringLiteral("Hide column %1").arg(grid_->fieldCaption(no)));
     } else {
         filterBy->setEnabled(false);
         byDate->setEnabled(false);
@@ -1739,22 +1050,22 @@ bool TEditPlayerForm::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         if (k == Qt::Key_Up || k == Qt::Key_Down || k == Qt::Key_Home || k == Qt::Key_End)
-            applyPendingSearch();
+            search_->applyPendingSearch();
         const QModelIndex i = Grid->currentIndex();
         switch (k) {
         case Qt::Key_Up:
-            selectRow(i.isValid() ? i.row() - 1 : 0);
+            grid_->selectRow(i.isValid() ? i.row() - 1 : 0);
             return true;
         case Qt::Key_Down:
             Model->fetchUpTo(i.isValid() ? i.row() + 1 : 0);
-            selectRow(i.isValid() ? i.row() + 1 : 0);
+            grid_->selectRow(i.isValid() ? i.row() + 1 : 0);
             return true;
         case Qt::Key_Home:
-            selectRow(0);
+            grid_->selectRow(0);
             return true;
         case Qt::Key_End:
             Model->fetchUpTo(MemberCount - 1);
-            selectRow(Model->rowCount() - 1);
+            grid_->selectRow(Model->rowCount() - 1);
             return true;
         default:
             break;
@@ -1792,7 +1103,7 @@ void TEditPlayerForm::closeEvent(QCloseEvent *event)
     ui::WaitCursor wait;
     // Saved whatever happened before: each step on its own.
     try {
-        SaveGridToRegistry();
+        grid_->SaveGridToRegistry();
     } catch (const std::exception &e) {
         ui::dialogs().message(errorText(e), ui::Icon::Error);
     }

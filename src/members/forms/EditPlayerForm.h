@@ -5,7 +5,10 @@
 // date search, tags, the selected members or a custom where clause, sorted by
 // up to three fields; the stored grid and sort order come back at the next
 // opening. The list's query, filters and sort are the logic of
-// members/MemberList.h; this window holds their state and shows the rows.
+// members/MemberList.h; this window holds their state and shows the rows. Its
+// searches and filters are TMemberListSearch (MemberListSearch.h), its grid
+// and sorting TMemberListGrid (MemberListGrid.h), the commands on the
+// selected members TMemberListBulkCommands.
 
 #include "members/MemberList.h"
 #include "members/MemberListReads.h"
@@ -14,7 +17,6 @@
 #include "platform/ui/Form.h"
 
 #include <QHash>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -46,11 +48,15 @@ class TFrozenColumns;
 namespace pennant::members {
 
 class TMemberListBulkCommands;
+class TMemberListGrid;
+class TMemberListSearch;
 
 class TEditPlayerForm : public ui::Form
 {
     Q_OBJECT
     friend class TMemberListBulkCommands;
+    friend class TMemberListGrid;
+    friend class TMemberListSearch;
 
 public:
     // MatchOfficialMode opens the list as the match-official list (view 3).
@@ -95,44 +101,13 @@ public:
     void ClubViewChosen(bool seasonView);
     void InvertClicked(bool on);
 
-    // --- searches and filters
-    void ApplyFilterSearch();
-    void ApplyLocateSearch();
-    void UpdateSearchPrompt();
-    void SearchTypeChanged(bool filter);
-    void SetSearchOperator(int op);
-    void DateSearchChosen(DateSearch kind);
-    void DateSearchRemoved();
-    void FilterByClick();
-    void FilterByDateClick(const QString &op);
-    void TagFilterAddClick();
-    void TagFilterRemoveClick();
-    void FilterBySelectedClick();
-    void RemoveFilterClick();
-    void ShowEditFilterClick();
-    // The grid's filter row changed: the grid hides the rows that do not
-    // pass; while rows come on demand (grid mode) the filter becomes a custom
-    // clause over the where line then in force.
-    void GridFilterChanged();
-    // The filter row's cells that hold a text.
-    QList<TGridFilterCell> GridFilterCells() const;
-    // The where line in force, with the filter row's condition when the grid
-    // filters its rows itself.
-    TBoundSql GridFilterWhere(bool withGridFilter) const;
-    // Records the field of the column last clicked (a model column; a cell or its heading).
-    void ColumnClicked(int column);
+    // --- searches and filters (MemberListSearch.h), grid and sort (MemberListGrid.h)
+    TMemberListSearch &searches() const { return *search_; }
+    TMemberListGrid &listGrid() const { return *grid_; }
 
-    // --- grid and sort
-    void HeaderClicked(int column);
-    void EditSortOrderClick();
-    void RestoreGridFromRegistry();
-    void SaveGridToRegistry();
-    void ResetGridColumnsToDefault();
     // The named layout of slot 1 to 6 (MemberListLayoutCommands.cpp); any
     // other slot gives the default column set.
     void ApplyLayout(int layoutId);
-    void ApplyCustomFieldCaptions();
-    void ApplyGridMode();
 
     // --- layouts, printing, exports and the merge (MemberListLayoutCommands.cpp)
     void SaveLayout(int layoutId, const QString &name, bool announce);
@@ -204,15 +179,12 @@ public:
     bool seasonView() const { return seasonView_; }
     int currentMemberId() const;
     QString selectText() const; // the query's text as last opened
-    QString searchFieldCaption() const;
 
     // Widgets (named after what they do), for the tests.
     QTableView *grid() const { return Grid; }
     ui::TFilterHeader *filterHeader() const { return Header; }
     ui::DataGrid *seasonGrid() const { return SeasonGrid; }
     db::DataSet &memberSeasonRows() { return seasonRows_; }
-    // Rows the grid shows (those passing its own filter).
-    int shownRowCount() const;
     ui::TFetchingQueryModel *model() const { return Model; }
     QComboBox *statusFilter() const { return MemFilter; }
     QComboBox *seasonChooser() const { return SeasonBox; }
@@ -253,33 +225,20 @@ private:
     void buildListMenu();
     void loadSeasonList();
     void loadViewList();
-    void fillSearchFields();
-    void setCaptions();
     void updateCounts();
     void updateSelectedLabel();
-    void applyDateDefaults(bool bothForDates);
-    void applyHidingRules();
-    void applyGridFilterRows();
-    void clearGridFilter();
-    void selectRow(int row);
-    int firstShownRow() const; // -1 when the filter row hides every row
     void selectMember(int memberId);
-    void typingTimeout();
-    void applyPendingSearch(); // runs the search the typing timer still waits for
     void openMember(int id);
     // Runs a command that changes the filters or the sort: on failure the
     // message is shown and the filters, the sort and the rows are as they were.
     void runListCommand(const std::function<void()> &command);
     void makeImportFile(const TBoundSql &where);
-    int searchFieldEntry() const; // index of SearchFieldNo in the search-field list, -1 none
-    QString fieldCaption(int fieldNo) const;
-    QVariant rowValue(int row, const QString &field) const;
-    QString displayValue(int row, int fieldNo) const;
-    void notAvailable(const QString &what);
     void buildLayoutCommands();
     void showMemberBeingEdited();
 
     db::Connection &conn_;
+    std::unique_ptr<TMemberListSearch> search_;
+    std::unique_ptr<TMemberListGrid> grid_;
     std::unique_ptr<TMemberListBulkCommands> bulk_;
     bool matchOfficialMode_ = false;
     bool seasonView_ = false;
@@ -287,9 +246,6 @@ private:
     bool closing_ = false; // inside closeEvent
     TMemberFilterState filters_;
     int lastStatus_ = 0;
-    QDate startDate_, endDate_;
-    QString lastSearchText_;
-    int searchOperator_ = StartsWith;
     QString lastSelect_, lastOrder_;
     QVariantMap lastParams_;
     QStringList searchEntries_; // captions of the search-field list
@@ -297,10 +253,6 @@ private:
     QHash<int, QString> captions_; // field number -> caption shown
     QHash<int, bool> fieldVisible_; // custom fields with SHOWFIELD false are not
     QList<TMemberListView> views_;
-    QTimer typing_;
-    // While the filter row is a custom clause: the filters and the where line before it.
-    std::optional<TMemberFilterState> beforeGridFilter_;
-    TBoundSql gridFilterBase_;
 
     ui::TFetchingQueryModel *Model = nullptr;
     QTableView *Grid = nullptr;

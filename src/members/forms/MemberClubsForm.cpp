@@ -1,4 +1,5 @@
 #include "members/forms/MemberClubsForm.h"
+#include "members/MemberOuterWindows.h"
 
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
@@ -130,7 +131,7 @@ TMemberClubsForm::TMemberClubsForm(db::Transaction &tr, QWidget *parent)
     QPushButton *quick = editor().addButton("btnQuickAddClub", QStringLiteral("..."));
     quick->setToolTip(QStringLiteral("Add/Edit Clubs"));
     connect(quick, &QPushButton::clicked, this, [this] {
-        RunMemberWindowCommand(QStringLiteral("Clubs1Click"), QStringLiteral("Clubs"));
+        MemberWindows().runMainCommand(QStringLiteral("Clubs1Click"));
         editor().reload(FIBMemberClubQuery.isOpen() ? FIBMemberClubQuery.value(QStringLiteral("MEMBERCLUB_ID"))
                                                     : QVariant());
     });
@@ -166,11 +167,9 @@ void TMemberClubsForm::reject() { done(1); }
 void TMemberClubsForm::OpenMemberClubs(int playerId)
 {
     playerId_ = playerId;
-    try {
+    RunCommand(QStringLiteral("opening the member clubs"), [&] {
         memberName_ = ContractPlayerName(tr_, playerId).toString();
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("opening the member clubs"));
-    }
+    });
     heading_->setText(QStringLiteral("Club Membership list for %1").arg(memberName_));
     if (FIBMemberClubQuery.isOpen())
         FIBMemberClubQuery.close();

@@ -123,15 +123,13 @@ void TMemberContractsPage::TabContractsShow()
 
 void TMemberContractsPage::ContractTemplateQueryRefresh(const QVariant &key)
 {
-    try {
+    RunCommand(QStringLiteral("reading the member's contracts"), [&] {
         FIBContractTemplateQuery.close();
         FIBContractTemplateQuery.setParam(QStringLiteral("PID"), playerId_);
         FIBContractTemplateQuery.open();
         if (key.isValid())
             FIBContractTemplateQuery.locate(QStringLiteral("CONTRACT_ID"), key);
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("reading the member's contracts"));
-    }
+    });
     contractGrid_->selectCurrentRow();
     loadLevels();
 }
@@ -228,11 +226,9 @@ void TMemberContractsPage::DeleteContractClick()
         return;
     const QVariant key = FIBContractTemplateQuery.value(QStringLiteral("CONTRACT_ID"));
     // The contract and its levels together, or neither.
-    try {
+    RunCommand(QStringLiteral("deleting the contract"), [&] {
         DeleteContract(writeTransaction_(), key);
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("deleting the contract"));
-    }
+    });
     ContractTemplateQueryRefresh();
 }
 

@@ -350,19 +350,6 @@ QWidget *TMemberForm::addFieldsPage(const QString &caption, QList<ui::FieldDef> 
     return inner;
 }
 
-QWidget *TMemberForm::addNotYetPage(const QString &caption)
-{
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("tab") + QString(caption).remove(QLatin1Char(' ')).remove(QLatin1Char('.')));
-    auto *l = new QVBoxLayout(page);
-    auto *note = new QLabel(QStringLiteral("The %1 page is not available yet.").arg(caption), page);
-    note->setObjectName(QStringLiteral("lblNotAvailable"));
-    l->addWidget(note);
-    l->addStretch();
-    pages_->addTab(page, caption);
-    return page;
-}
-
 void TMemberForm::buildHeader(QWidget *host)
 {
     auto *layout = new QHBoxLayout(host);
@@ -660,12 +647,10 @@ QCheckBox *TMemberForm::roleBox(MemberRole role) const { return roleBoxes_[int(r
 int TMemberForm::OpenMember(int playerId)
 {
     // The grade, club, state-team and national-team lists are read again.
-    try {
+    RunCommand(QStringLiteral("reading the member pick lists"), [&] {
         for (db::DataSet *ds : {&FIBGradeQuery, &FIBPlayerClubQuery, codeLists_[6].get()})
             ds->refresh();
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("reading the member pick lists"));
-    }
+    });
     RefreshCustomLookups();
     for (db::DataSet *ds : {&FIBClubSeasonQuery, &FIBLeagueSeasonQuery, &FIBPlaybaseQuery, &FIBPhotoQuery,
                             &FIBMemberClubQuery, &FIBClubNameQuery, &FIBPlayerTeamsQuery, &FIBPlayerGameQuery,
@@ -1069,12 +1054,10 @@ void TMemberForm::SaveBtnClick(bool plus)
         kept.push_back({ds, editingState(*ds), ds->state() == db::DataSetState::Insert,
                         ds->isOpen() ? rowValues(*ds) : QVariantList()});
     MemberSaveParts parts;
-    try {
+    if (!RunCommand(QStringLiteral("saving member data"), [&] {
         parts.Transaction = &writeTransaction();
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("saving member data"));
+    }))
         return;
-    }
     parts.Member = &m;
     parts.PlayerDetails = &FIBPlayerDetailsQuery;
     parts.Baseball = &FIBPlaybaseQuery;

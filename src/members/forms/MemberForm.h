@@ -12,6 +12,7 @@
 // used again).
 
 #include "members/MemberDetails.h"
+#include "members/MemberOuterWindows.h"
 #include "members/MemberRecord.h"
 #include "members/MemberRoles.h"
 
@@ -282,7 +283,6 @@ private:
     void buildWindow();
     void buildHeader(QWidget *host);
     QWidget *addFieldsPage(const QString &caption, QList<ui::FieldDef> defs, db::DataSet &ds);
-    QWidget *addNotYetPage(const QString &caption);
     void LoadPlayerDetails();
     void ApplyNewMemberDefaults();
     void FillNulls();
@@ -426,57 +426,6 @@ private:
 
 // A grid of the member window's pages: whole rows, one at a time, never edited in place.
 QTableView *MemberPageGrid(QWidget *parent, const QString &name, QAbstractItemModel *model);
-
-// The main window's commands the member window runs (grades, membership
-// packages, age groups), installed by the program; returns what the previous
-// runner was. Without one the command says that its window is not available yet.
-using MemberWindowCommand = std::function<void(const QString &commandName)>;
-MemberWindowCommand SetMemberWindowCommand(MemberWindowCommand run);
-void RunMemberWindowCommand(const QString &commandName, const QString &caption);
-
-// The member clubs window ("Add/Edit Clubs"), given the Member Details
-// window's transaction and the member; installed by the window that lists a
-// member's clubs. Until then the button says that it is not available yet.
-using MemberClubsWindow = std::function<void(db::Transaction &tr, int playerId)>;
-MemberClubsWindow SetMemberClubsWindow(MemberClubsWindow window);
-MemberClubsWindow &memberClubsWindow();
-
-// The officials window ("Officials Entry Form") for one position of the
-// member, in the Member Details window's transaction: OfficialID -1 adds a
-// row; FixedType keeps the entity type (and offers coaching positions only).
-// Installed by the program (the window lives with the organisation windows);
-// until then the buttons say that it is not available yet.
-struct MemberPositionRequest {
-    int MemberID = 0;
-    int EntityID = 0;
-    int EntityType = 0;
-    int TypeID = 0;
-    int OfficialID = -1;
-    QString FirstName, Surname;
-    int CodeType = -14;
-    bool FixedType = false;
-};
-struct MemberPositionResult {
-    bool Saved = false;
-    bool CoachingPosition = false;  // the row saved holds a coaching position
-};
-using MemberPositionWindow = std::function<MemberPositionResult(db::Transaction &tr, const MemberPositionRequest &request)>;
-MemberPositionWindow SetMemberPositionWindow(MemberPositionWindow window);
-MemberPositionWindow &memberPositionWindow();
-
-// The "Match Official Payment" dialog over the current row of the member's
-// UMPIREPAYMENTS data set (appended or put in edit by the caller, in the
-// window's transaction): true when it posted the row. Until it is installed
-// Add and Edit say that it is not available yet.
-using UmpirePaymentWindow = std::function<bool(db::DataSet &payment)>;
-UmpirePaymentWindow SetUmpirePaymentWindow(UmpirePaymentWindow window);
-UmpirePaymentWindow &umpirePaymentWindow();
-
-// The custom field window for a table ("Configure Custom Fields"), installed
-// by the program; until then the button says that it is not available yet.
-using CustomFieldsWindow = std::function<void(const QString &tableName)>;
-CustomFieldsWindow SetCustomFieldsWindow(CustomFieldsWindow window);
-CustomFieldsWindow &customFieldsWindow();
 
 // Every custom member column with its design caption ("Custom Text Field 1"
 // and so on), text, number, date, lookup and true/false fields in order;

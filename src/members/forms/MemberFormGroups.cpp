@@ -1,4 +1,5 @@
 // Member Details: the "Groups" and "Tags" pages and the e-mail to the second
+#include "members/MemberOuterWindows.h"
 // address. What the pages add or remove is written in the window's
 // transaction, so OK keeps it and Cancel drops it with the rest.
 
@@ -210,12 +211,10 @@ void TMemberForm::GrpAddBtnClick()
     if (held) {
         ui::dialogs().message(QStringLiteral("Member is already in this group"), ui::Icon::Warning);
     } else {
-        try {
+        RunCommand(QStringLiteral("updating group information"), [&] {
             AddMemberToGroup(writeTransaction(), FIBMemberQuery.value(QStringLiteral("PLAYER_ID")).toInt(), group,
                              QDate::currentDate());
-        } catch (const db::DbError &e) {
-            ShowErrorMessage(e.message(), QStringLiteral("updating group information"));
-        }
+        });
     }
     GroupQueryRefresh();
 }
@@ -231,19 +230,17 @@ void TMemberForm::GrpDelBtnClick()
     if (!ui::dialogs().confirm(QStringLiteral("Are you sure you want to remove %1 from the group %2?")
                                    .arg(member, FIBGroupMemberQuery->value(QStringLiteral("NAME")).toString())))
         return;
-    try {
+    RunCommand(QStringLiteral("deleting group information"), [&] {
         RemoveFromGroup(writeTransaction(), FIBGroupMemberQuery->value(QStringLiteral("ENTITYID")),
                         FIBGroupMemberQuery->value(QStringLiteral("ENTITYTYPE")),
                         FIBGroupMemberQuery->value(QStringLiteral("CATEGORYID")));
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("deleting group information"));
-    }
+    });
     GroupQueryRefresh();
 }
 
 void TMemberForm::btnQuickAddGroupsClick()
 {
-    RunMemberWindowCommand(QStringLiteral("Categories1Click"), QStringLiteral("Groups"));
+    MemberWindows().runMainCommand(QStringLiteral("Categories1Click"));
     FIBGroupQuery->close();
     TabGroupShow();
 }

@@ -3,6 +3,7 @@
 // editors; the main window's commands the window runs.
 #include "members/forms/MemberForm.h"
 #include "members/forms/EditPermitForm.h"
+#include "members/forms/MemberClubsForm.h"
 #include "members/forms/MemberSeasonForm.h"
 
 #include "core/ErrorBox.h"
@@ -55,12 +56,6 @@ namespace pennant {
 
 namespace {
 
-MemberWindowCommand &memberWindowCommand()
-{
-    static MemberWindowCommand run;
-    return run;
-}
-
 bool editing(const db::DataSet &ds)
 {
     return ds.state() == db::DataSetState::Edit || ds.state() == db::DataSetState::Insert;
@@ -69,35 +64,6 @@ bool editing(const db::DataSet &ds)
 QString tf(bool on) { return on ? QStringLiteral("T") : QStringLiteral("F"); }
 
 } // namespace
-
-MemberClubsWindow &memberClubsWindow()
-{
-    static MemberClubsWindow window;
-    return window;
-}
-
-MemberClubsWindow SetMemberClubsWindow(MemberClubsWindow window)
-{
-    MemberClubsWindow before = std::move(memberClubsWindow());
-    memberClubsWindow() = std::move(window);
-    return before;
-}
-
-MemberWindowCommand SetMemberWindowCommand(MemberWindowCommand run)
-{
-    MemberWindowCommand before = std::move(memberWindowCommand());
-    memberWindowCommand() = std::move(run);
-    return before;
-}
-
-void RunMemberWindowCommand(const QString &commandName, const QString &caption)
-{
-    if (!memberWindowCommand()) {
-        ui::dialogs().message(QStringLiteral("The %1 window is not available yet.").arg(caption));
-        return;
-    }
-    memberWindowCommand()(commandName);
-}
 
 // Membership Details -----------------------------------------------------------------------
 
@@ -234,18 +200,16 @@ void TMemberForm::MemberPackagesButtonClick()
 {
     if (!AllowedWrite(raMemberTypes, wkNone))
         return;
-    RunMemberWindowCommand(QStringLiteral("MemberTypes1Click"), QStringLiteral("Membership Packages"));
+    MemberWindows().runMainCommand(QStringLiteral("MemberTypes1Click"));
     LoadMemberPackages();
 }
 
 void TMemberForm::GradeButtonClick()
 {
-    RunMemberWindowCommand(QStringLiteral("Grades1Click"), QStringLiteral("Grades"));
-    try {
+    MemberWindows().runMainCommand(QStringLiteral("Grades1Click"));
+    RunCommand(QStringLiteral("reading the grades"), [&] {
         FIBGradeQuery.refresh();
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("reading the grades"));
-    }
+    });
 }
 
 // Baseball/Softball --------------------------------------------------------------------------
@@ -295,7 +259,7 @@ void TMemberForm::TabSheetSoftBaseShow()
     if (baseballLoaded_)
         return;
     const QVariant id = FIBMemberQuery.value(QStringLiteral("PLAYER_ID"));
-    try {
+    RunCommand(QStringLiteral("opening baseball data"), [&] {
         FIBPlaybaseQuery.close();
         FIBPlaybaseQuery.setParam(QStringLiteral("PlayerID"), id);
         FIBPlaybaseQuery.open();
@@ -309,9 +273,7 @@ void TMemberForm::TabSheetSoftBaseShow()
             FIBPlaybaseQuery.edit();
         }
         baseballLoaded_ = true;
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("opening baseball data"));
-    }
+    });
 }
 
 void TMemberForm::MainRoleClick(QChar choice)
@@ -359,11 +321,9 @@ void TMemberForm::pageShown(int index)
     else if (w == page(QStringLiteral("Player"))) {
         // The career captions name the competition level whose games count.
         QString level;
-        try {
+        RunCommand(QStringLiteral("reading the career level"), [&] {
             level = CodeName(tr_, Globals().Idctrl.CareerLevel).trimmed();
-        } catch (const db::DbError &e) {
-            ShowErrorMessage(e.message(), QStringLiteral("reading the career level"));
-        }
+        });
         const std::pair<const char *, const char *> captions[] = {{"CAREER_GAMES", "Career Games"},
                                                                   {"CAREERGOALS", "Career Goals"}};
         for (const auto &[field, text] : captions)
@@ -558,12 +518,10 @@ void TMemberForm::EditSeason(bool league, bool showClubChoice)
     const QVariant id = list.value(QStringLiteral("MEMBERSEASON_ID"));
     int result = 2;
     {
-        try {
+        if (!RunCommand(QStringLiteral("updating season data"), [&] {
             writeTransaction();
-        } catch (const db::DbError &e) {
-            ShowErrorMessage(e.message(), QStringLiteral("updating season data"));
+        }))
             return;
-        }
         TMemberSeasonForm dialog(tr_, this);
         dialog.OpenMemberSeason(league ? false : showClubChoice, memberNameText(), id.toLongLong());
         result = dialog.exec();
@@ -591,13 +549,11 @@ void TMemberForm::addSeason(int seasonId, bool fromWarning)
     roles.Umpire = ui::isTrueValue(FIBMemberQuery.value(QStringLiteral("UMPIRE")));
     const QVariant club = FIBMemberQuery.value(QStringLiteral("CLUB_ID"));
     MemberSeasonResult r;
-    try {
+    if (!RunCommand(QStringLiteral("adding the member season"), [&] {
         r = AddMemberSeason(writeTransaction(), FIBMemberQuery.value(QStringLiteral("PLAYER_ID")).toInt(), club.isNull() ? -1 : club.toInt(),
                             seasonId, roles);
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("adding the member season"));
+    }))
         return;
-    }
     LoadClubSeasons();
     LoadLeagueSeasons();
     seasonsLoaded_ = true;
@@ -637,12 +593,10 @@ void TMemberForm::MemberClubsClick()
 {
     // The member clubs window lists, adds and ends the member's clubs, in
     // this window's transaction.
-    if (!memberClubsWindow()) {
-        ui::dialogs().message(QStringLiteral("The member clubs window is not available yet."));
-        return;
-    }
     RunCommand(QStringLiteral("updating member club data"), [&] {
-        memberClubsWindow()(writeTransaction(), FIBMemberQuery.value(QStringLiteral("PLAYER_ID")).toInt());
+        TMemberClubsForm form(writeTransaction());
+        form.OpenMemberClubs(FIBMemberQuery.value(QStringLiteral("PLAYER_ID")).toInt());
+        form.exec();
     });
     LoadMemberClubs(-1);
     if (seasonsLoaded_) {
@@ -864,19 +818,6 @@ namespace pennant {
 
 // Custom fields ------------------------------------------------------------------------------
 
-CustomFieldsWindow &customFieldsWindow()
-{
-    static CustomFieldsWindow window;
-    return window;
-}
-
-CustomFieldsWindow SetCustomFieldsWindow(CustomFieldsWindow window)
-{
-    CustomFieldsWindow before = std::move(customFieldsWindow());
-    customFieldsWindow() = std::move(window);
-    return before;
-}
-
 QList<std::pair<QString, QString>> MemberCustomColumns(bool national)
 {
     // Column and design caption of every custom field, family by family.
@@ -963,10 +904,7 @@ void TMemberForm::buildCustomFieldsPage(bool national)
     connect(inner->findChild<QPushButton *>(QStringLiteral("btnConfigureCustomFields")), &QPushButton::clicked, this, [this] {
         if (!AllowedWrite(raConfig, wkNone))
             return;
-        if (customFieldsWindow())
-            customFieldsWindow()(QStringLiteral("PLAYRAW"));
-        else
-            ui::dialogs().message(QStringLiteral("The custom field window is not available yet."));
+        MemberWindows().editCustomFields(QStringLiteral("PLAYRAW"));
         SetUpCustomFields();
     });
     connect(inner->findChild<QPushButton *>(QStringLiteral("btnEditLookupCodes")), &QPushButton::clicked, this, [this] {
@@ -991,14 +929,12 @@ void TMemberForm::buildCustomFieldsPage(bool national)
 
 void TMemberForm::RefreshCustomLookups()
 {
-    try {
+    RunCommand(QStringLiteral("reading the custom field lists"), [&] {
         for (db::DataSet *ds : {codeLists_[7].get()})
             ds->refresh();
         for (auto &ds : customLookups_)
             ds->refresh();
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("reading the custom field lists"));
-    }
+    });
 }
 
 void TMemberForm::applyCustomFields(bool national)
@@ -1322,15 +1258,13 @@ void TMemberForm::buildRecordPages(QTabWidget *tabs)
 void TMemberForm::LoadClearances()
 {
     ui::WaitCursor hourglass;
-    try {
+    RunCommand(QStringLiteral("reading the member's clearances"), [&] {
         FIBClearanceQuery.close();
         FIBClearanceQuery.setParam(QStringLiteral("PlayerID"), FIBMemberQuery.value(QStringLiteral("PLAYER_ID")));
         FIBClearanceQuery.open();
         if (clearancesGrid_)
             clearancesGrid_->resizeColumnsToContents();
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("reading the member's clearances"));
-    }
+    });
     hourglass.restore();
 }
 
@@ -1381,15 +1315,13 @@ void TMemberForm::ClearanceReportClick()
 
 void TMemberForm::LoadTeamHistory()
 {
-    try {
+    if (!RunCommand(QStringLiteral("reading the member's teams"), [&] {
         FIBPlayerTeamsQuery.close();
         FIBPlayerTeamsQuery.setParam(QStringLiteral("PlayerID"), FIBMemberQuery.value(QStringLiteral("PLAYER_ID")));
         FIBPlayerTeamsQuery.open();
         teamsLoaded_ = true;
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("reading the member's teams"));
+    }))
         return;
-    }
     LoadGameHistory();
 }
 

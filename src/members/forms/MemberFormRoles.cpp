@@ -175,38 +175,7 @@ bool refused(unsigned kinds, const std::function<void(const std::exception &)> &
     }
 }
 
-// A hook's new value in, its previous one out.
-template <typename Hook>
-Hook swapHook(Hook &slot, Hook next)
-{
-    Hook before = std::move(slot);
-    slot = std::move(next);
-    return before;
-}
-
 } // namespace
-
-MemberPositionWindow &memberPositionWindow()
-{
-    static MemberPositionWindow window;
-    return window;
-}
-
-MemberPositionWindow SetMemberPositionWindow(MemberPositionWindow window)
-{
-    return swapHook(memberPositionWindow(), std::move(window));
-}
-
-UmpirePaymentWindow &umpirePaymentWindow()
-{
-    static UmpirePaymentWindow window;
-    return window;
-}
-
-UmpirePaymentWindow SetUmpirePaymentWindow(UmpirePaymentWindow window)
-{
-    return swapHook(umpirePaymentWindow(), std::move(window));
-}
 
 // Building -------------------------------------------------------------------------------------
 
@@ -237,11 +206,9 @@ void TMemberForm::buildRolePages()
     FIBUmpirePaymentsQuery.setSelectSql(UmpirePaymentsSql());
     FIBUmpirePaymentsQuery.setUpdateTable(QStringLiteral("UMPIREPAYMENTS"), {QStringLiteral("RECEIPTID")});
     registerDataSet(QStringLiteral("FIBUmpirePaymentsQuery"), FIBUmpirePaymentsQuery);
-    try {
+    RunCommand(QStringLiteral("opening the match official types"), [&] {
         FIBUmpireTypeQuery.open();
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("opening the match official types"));
-    }
+    });
 
     const bool payments = setting("UseUmpirePayments");
     for (const RoleTabDef &tab : roleTabs()) {
@@ -597,10 +564,6 @@ void TMemberForm::AddRoleRow(RoleList list)
         reloadRoleList(list);
         return;
     }
-    if (!memberPositionWindow()) {
-        ui::dialogs().message(QStringLiteral("The officials window is not available yet."));
-        return;
-    }
     MemberPositionRequest request;
     request.MemberID = memberId;
     request.EntityType = d.entityType;
@@ -623,7 +586,7 @@ void TMemberForm::runPositionWindow(RoleList list, MemberPositionRequest request
     request.FixedType = d.fixedType;
     MemberPositionResult result;
     try {
-        result = memberPositionWindow()(writeTransaction(), request);
+        result = MemberWindows().editPosition(writeTransaction(), request);
     } catch (const std::exception &e) {
         ShowErrorMessage(FailureMessage(e), QStringLiteral("updating official data"));
     }
@@ -660,18 +623,12 @@ void TMemberForm::EditRoleRow(RoleList list)
     db::DataSet &ds = *roleQueries_[int(list)];
     if (d.personType != 0) {
         const QVariant key = ds.value(QStringLiteral("ACCREDITATIONID"));
-        try {
+        RunCommand(QStringLiteral("updating accreditation data"), [&] {
             TPlayerDiscForm dialog(writeTransaction(), this);
             dialog.OpenAccreditation(ds.value(QStringLiteral("PLAYERID")).toInt(), d.personType, key.toInt());
             dialog.exec();
-        } catch (const db::DbError &e) {
-            ShowErrorMessage(e.message(), QStringLiteral("updating accreditation data"));
-        }
+        });
         reloadRoleList(list, key);
-        return;
-    }
-    if (!memberPositionWindow()) {
-        ui::dialogs().message(QStringLiteral("The officials window is not available yet."));
         return;
     }
     const QVariant key = ds.value(QStringLiteral("OFFICIALID"));
@@ -740,13 +697,11 @@ void TMemberForm::GamesOfficialsQueryRefresh(bool coaching)
 {
     db::DataSet &ds = coaching ? FIBGamesCoachedQuery : FIBGamesOfficiatedQuery;
     ui::WaitCursor hourglass;
-    try {
+    RunCommand(QStringLiteral("reading the member's games"), [&] {
         ds.close();
         ds.setParam(QStringLiteral("PlayerID"), FIBMemberQuery.value(QStringLiteral("PLAYER_ID")));
         ds.open();
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("reading the member's games"));
-    }
+    });
     hourglass.restore();
 }
 
@@ -788,10 +743,6 @@ void TMemberForm::AddPaymentClick()
     const auto show = [this](const std::exception &e) { showRefusal(e); };
     if (refused(wkAdd | wkEdit, show))
         return;
-    if (!umpirePaymentWindow()) {
-        ui::dialogs().message(QStringLiteral("The match official payment dialog is not available yet."));
-        return;
-    }
     QVariant key;
     try {
         writeTransaction();
@@ -801,7 +752,7 @@ void TMemberForm::AddPaymentClick()
         FIBUmpirePaymentsQuery.append();
         FIBUmpirePaymentsQuery.setValue(QStringLiteral("RECEIPTID"), key);
         FIBUmpirePaymentsQuery.setValue(QStringLiteral("UMPIREID"), FIBMemberQuery.value(QStringLiteral("PLAYER_ID")));
-        if (!umpirePaymentWindow()(FIBUmpirePaymentsQuery) && FIBUmpirePaymentsQuery.state() != db::DataSetState::Browse)
+        if (!MemberWindows().editUmpirePayment(FIBUmpirePaymentsQuery) && FIBUmpirePaymentsQuery.state() != db::DataSetState::Browse)
             FIBUmpirePaymentsQuery.cancel();
     } catch (const std::exception &e) {
         if (FIBUmpirePaymentsQuery.isOpen() && FIBUmpirePaymentsQuery.state() != db::DataSetState::Browse)
@@ -820,17 +771,13 @@ void TMemberForm::EditPaymentClick()
         return;
     if (refused(wkEdit, show))
         return;
-    if (!umpirePaymentWindow()) {
-        ui::dialogs().message(QStringLiteral("The match official payment dialog is not available yet."));
-        return;
-    }
     if (paymentsGrid_ && paymentsGrid_->currentIndex().isValid())
         FIBUmpirePaymentsQuery.setRecNo(paymentsGrid_->currentIndex().row() + 1);
     const QVariant key = FIBUmpirePaymentsQuery.value(QStringLiteral("RECEIPTID"));
     try {
         writeTransaction();
         FIBUmpirePaymentsQuery.edit();
-        if (!umpirePaymentWindow()(FIBUmpirePaymentsQuery) && FIBUmpirePaymentsQuery.state() != db::DataSetState::Browse)
+        if (!MemberWindows().editUmpirePayment(FIBUmpirePaymentsQuery) && FIBUmpirePaymentsQuery.state() != db::DataSetState::Browse)
             FIBUmpirePaymentsQuery.cancel();
     } catch (const std::exception &e) {
         if (FIBUmpirePaymentsQuery.isOpen() && FIBUmpirePaymentsQuery.state() != db::DataSetState::Browse)
@@ -855,11 +802,9 @@ void TMemberForm::DeletePaymentClick()
                           ui::Button::Yes | ui::Button::No, ui::Icon::Warning)
         != ui::Button::Yes)
         return;
-    try {
+    RunCommand(QStringLiteral("deleting payment"), [&] {
         DeleteUmpirePayment(writeTransaction(), FIBUmpirePaymentsQuery.value(QStringLiteral("RECEIPTID")).toInt());
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("deleting payment"));
-    }
+    });
     UmpireGamesQueryRefresh();
 }
 

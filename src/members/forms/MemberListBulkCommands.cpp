@@ -17,6 +17,7 @@
 #include "members/MemberServices.h"
 #include "members/MemberWaitWindow.h"
 #include "members/forms/EditPlayerForm.h"
+#include "members/forms/MemberListGrid.h"
 #include "members/forms/InternalClearanceForm.h"
 #include "members/forms/InwardClearanceForm.h"
 #include "members/forms/OutwardClearanceForm.h"
@@ -253,7 +254,7 @@ QList<int> TMemberListBulkCommands::selectedRows() const
 QVariant TMemberListBulkCommands::value(int row, const QString &field) const
 {
     list_.Model->fetchUpTo(row);
-    return list_.rowValue(row, field);
+    return list_.grid_->rowValue(row, field);
 }
 
 QList<int> TMemberListBulkCommands::selectedIds() const
@@ -526,12 +527,8 @@ void TMemberListBulkCommands::AssignToClubClick()
     if (clubId <= 0)
         return;
     int clubStatus = 0;
-    try {
-        clubStatus = ClubRecStatus(list_.conn_, clubId);
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("reading the club"));
+    if (!RunCommand(QStringLiteral("reading the club"), [&] { clubStatus = ClubRecStatus(list_.conn_, clubId); }))
         return;
-    }
     int way = 3;
     if (clubStatus == 1) {
         QString prompt = QStringLiteral("How would you like to add this club?");
@@ -670,12 +667,10 @@ void TMemberListBulkCommands::UntagClick()
         return sayNoSelection();
     // Whatever the answers: the filter is rebuilt, so that a tag filter on the removed tag applies at once.
     auto rebuild = qScopeGuard([this] {
-        try {
+        RunCommand({.shows = CommandShows::Everything}, [this] {
             list_.ComposeMemberFilter();
             reload();
-        } catch (const std::exception &e) {
-            ui::dialogs().message(FailureMessage(e), ui::Icon::Error);
-        }
+        });
         list_.RefocusSearchBox();
     });
     if (!ui::dialogs().confirm(QStringLiteral("Are you sure you want to untag the %1 selected member(s)?").arg(n)))
@@ -703,15 +698,13 @@ void TMemberListBulkCommands::EmailClick()
         return sayNoSelection();
     QStringList addresses;
     mail::RecipientArguments recipients;
-    try {
-        addresses = db::readOnly(list_.conn_, [&](db::Transaction &tr) { return MemberEmailAddresses(tr, ids); });
-        if (addresses.isEmpty())
-            throw EPYCException(QStringLiteral("No selected members have an email address, please select again"));
-        recipients = mail::GroupEmailRecipients(list_.conn_, addresses);
-    } catch (const std::exception &e) {
-        ui::dialogs().message(FailureMessage(e), ui::Icon::Error);
+    if (!RunCommand({.shows = CommandShows::Everything}, [&] {
+            addresses = db::readOnly(list_.conn_, [&](db::Transaction &tr) { return MemberEmailAddresses(tr, ids); });
+            if (addresses.isEmpty())
+                throw EPYCException(QStringLiteral("No selected members have an email address, please select again"));
+            recipients = mail::GroupEmailRecipients(list_.conn_, addresses);
+        }))
         return;
-    }
     const QVariant key = NextTableID(QStringLiteral("Messages"), true);
     if (key.typeId() == QMetaType::QString) {
         ui::dialogs().message(QStringLiteral("No message number could be taken for the new message."), ui::Icon::Error);

@@ -93,8 +93,7 @@ private:
     QVariant value(int row, const QString &field) const;
     QString memberName(int row) const;
     void reload();
-    // Runs Work in one transaction: committed when it returns, rolled back
-    // and shown when it throws. False after a failure.
+    // A menu entry that runs Run.
     QAction *addEntry(QMenu *menu, const QString &caption, std::function<void()> run);
 
     TEditPlayerForm &list_;

@@ -22,6 +22,8 @@
 #include "reports/PrepareReport.h"
 #include "reports/ReportSupport.h"
 #include "reports/forms/ParamExpertForm.h"
+#include "members/forms/MemberListGrid.h"
+#include "members/forms/MemberListSearch.h"
 #include "members/forms/MemberReportChoice.h"
 #include "shell/forms/ExportGrid.h"
 #include "platform/sys/TypedDates.h"
@@ -173,8 +175,8 @@ void TEditPlayerForm::buildLayoutCommands()
     rewire("Show hidden columns", [this] { ShowHiddenColumnsClick(); });
     QAction *layoutsAt = after("Show hidden columns");
     Frozen = new ui::TFrozenColumns(Grid);
-    connect(Frozen->view(), &QAbstractItemView::pressed, this, [this](const QModelIndex &i) { ColumnClicked(i.column()); });
-    connect(Frozen->view()->horizontalHeader(), &QHeaderView::sectionPressed, this, [this](int c) { ColumnClicked(c); });
+    connect(Frozen->view(), &QAbstractItemView::pressed, this, [this](const QModelIndex &i) { grid_->ColumnClicked(i.column()); });
+    connect(Frozen->view()->horizontalHeader(), &QHeaderView::sectionPressed, this, [this](int c) { grid_->ColumnClicked(c); });
     add(ListMenu, QStringLiteral("Freeze columns to left"), QStringLiteral("Freeze columns to left"),
         [this] { FreezeColumnsClick(); }, layoutsAt);
     add(ListMenu, QStringLiteral("Unfreeze columns"), QStringLiteral("Unfreeze columns"),
@@ -187,7 +189,7 @@ void TEditPlayerForm::buildLayoutCommands()
         add(save, saveName(slot), caption, [this, slot] { SaveLayoutClick(slot); })->setCheckable(true);
     }
     add(ListMenu, QStringLiteral("Load Default Layout"), QStringLiteral("Load Default Layout"),
-        [this] { ResetGridColumnsToDefault(); }, layoutsAt);
+        [this] { grid_->ResetGridColumnsToDefault(); }, layoutsAt);
     QMenu *gridMode = submenu(QStringLiteral("Grid Mode Override"), QStringLiteral("Grid Mode Override"), layoutsAt);
     gridMode->menuAction()->setToolTip(
         QStringLiteral("Grid Mode makes the grid load faster, but takes away some of the functionality"));
@@ -281,14 +283,10 @@ void TEditPlayerForm::SaveLayout(int layoutId, const QString &name, bool announc
     }
     const QWidget *frame = window();
     const TLayoutWindow place{frame->isMaximized(), frame->y(), frame->x(), frame->width(), frame->height()};
-    try {
-        db::Transaction tr(conn_);
-        SaveMemberLayout(tr, layoutId, name, place, columns);
-        tr.commit();
-    } catch (const std::exception &e) {
-        ShowErrorMessage(FailureMessage(e), QStringLiteral("saving the member layout"));
+    if (!RunAction({.where = QStringLiteral("saving the member layout"), .shows = CommandShows::Everything,
+                    .whereForOthers = true},
+                   conn_, [&](db::Transaction &tr) { SaveMemberLayout(tr, layoutId, name, place, columns); }))
         return;
-    }
     if (announce)
         ui::dialogs().message(QStringLiteral("Member screen layout has been saved"), ui::Icon::Information);
 }
@@ -321,7 +319,7 @@ void TEditPlayerForm::SaveLayoutClick(int layoutId)
 void TEditPlayerForm::ApplyLayout(int layoutId)
 {
     if (layoutId < 1 || layoutId > MemberLayoutSlots) {
-        ResetGridColumnsToDefault();
+        grid_->ResetGridColumnsToDefault();
         return;
     }
     setUpdatesEnabled(false);
@@ -358,7 +356,7 @@ void TEditPlayerForm::ApplyLayout(int layoutId)
                 if (row->Width > 0)
                     h->resizeSection(field, invisible ? h->defaultSectionSize() : row->Width);
             }
-            applyHidingRules();
+            grid_->applyHidingRules();
         }
     } catch (const std::exception &e) {
         ShowErrorMessage(FailureMessage(e), QStringLiteral("loading the member layout"));
@@ -554,8 +552,8 @@ void TEditPlayerForm::showMemberBeingEdited()
     }
     const QModelIndex at = Grid->currentIndex();
     LabelMemEdit->setText(at.isValid() ? QStringLiteral("Member being edited: %1 %2")
-                                             .arg(rowValue(at.row(), QStringLiteral("FIRST_NAME")).toString(),
-                                                  rowValue(at.row(), QStringLiteral("SURNAME")).toString())
+                                             .arg(grid_->rowValue(at.row(), QStringLiteral("FIRST_NAME")).toString(),
+                                                  grid_->rowValue(at.row(), QStringLiteral("SURNAME")).toString())
                                        : QString());
 }
 

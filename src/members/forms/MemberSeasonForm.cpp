@@ -1,4 +1,5 @@
 #include "members/forms/MemberSeasonForm.h"
+#include "members/MemberOuterWindows.h"
 
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
@@ -106,19 +107,19 @@ TMemberSeasonForm::TMemberSeasonForm(db::Transaction &tr, QWidget *parent)
     quick->addStretch();
     main->addLayout(quick);
     // After the command the list is read again and shown with the choices made so far.
-    auto quickEdit = [this](const QString &command, const QString &caption, db::DataSet &list) {
+    auto quickEdit = [this](const QString &command, db::DataSet &list) {
         bindings_->submit();
-        RunMemberWindowCommand(command, caption);
+        MemberWindows().runMainCommand(command);
         RunCommand(QStringLiteral("reading the list"), [&] {
             list.refresh();
         });
         bindings_->revert();
     };
     connect(ageGroups, &QPushButton::clicked, this, [this, quickEdit] {
-        quickEdit(QStringLiteral("AgeGroupsOnline1Click"), QStringLiteral("Age Groups"), FIBAgeGroupQuery);
+        quickEdit(QStringLiteral("AgeGroupsOnline1Click"), FIBAgeGroupQuery);
     });
     connect(packages, &QPushButton::clicked, this, [this, quickEdit] {
-        quickEdit(QStringLiteral("MemberTypes1Click"), QStringLiteral("Membership Packages"), FIBPackageQuery);
+        quickEdit(QStringLiteral("MemberTypes1Click"), FIBPackageQuery);
     });
 
     auto *buttons = new QHBoxLayout;

@@ -169,12 +169,10 @@ void TPlayerDiscForm::QuickAddCodes(int codeType)
     } catch (const std::exception &e) {
         ShowDialogFailure(e, QStringLiteral("editing the codes"));
     }
-    try {
+    RunCommand(QStringLiteral("reading the codes"), [&] {
         if (db::DataSet *ds = codeList(codeType))
             ds->refresh();
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("reading the codes"));
-    }
+    });
 }
 
 void TPlayerDiscForm::OKBtnClick()
