@@ -13,10 +13,9 @@
 #include "fixtures/RoundEditorWindows.h"
 #include "fixtures/forms/FixtureWizardForm.h"
 #include "fixtures/forms/VenueDialogs.h"
-#include "import/ImportedPlayer.h"
 #include "ladders/LadderOuterWindows.h"
-#include "mail/forms/CategoryForm.h"
-#include "mail/forms/GroupEmailForm.h"
+#include "mail/forms/MailOuterWindows.h"
+#include "maintenance/forms/MaintenanceOuterWindows.h"
 #include "members/MemberDetails.h"
 #include "members/MemberServices.h"
 #include "members/MemberWaitWindow.h"
@@ -31,8 +30,7 @@
 #include "results/forms/PickMatchForm.h"
 #include "results/MatchSave.h"
 #include "reports/forms/ReportOuterWindows.h"
-#include "sync/forms/KestrelbyForm.h"
-#include "sync/forms/KestrelbySetupForm.h"
+#include "sync/forms/SyncOuterWindows.h"
 
 #include <QSet>
 
@@ -98,6 +96,13 @@ const QList<THookProbe> &InstallableHooks()
                        [](LadderOuterWindows *w) { return InstallLadderOuterWindows(w); });
         p << swapProbe(QStringLiteral("InstallReportOuterWindows"),
                        [](ReportOuterWindows *w) { return InstallReportOuterWindows(w); });
+        p << swapProbe(QStringLiteral("InstallSyncOuterWindows"),
+                       [](sync::SyncOuterWindows *w) { return sync::InstallSyncOuterWindows(w); });
+        p << swapProbe(QStringLiteral("InstallMailOuterWindows"),
+                       [](mail::MailOuterWindows *w) { return mail::InstallMailOuterWindows(w); });
+        p << swapProbe(QStringLiteral("InstallMaintenanceOuterWindows"), [](maintenance::MaintenanceOuterWindows *w) {
+            return maintenance::InstallMaintenanceOuterWindows(w);
+        });
         p << swapProbe(QStringLiteral("SetMatchPickerWindow"),
                        [](MatchPickerWindow w) { return SetMatchPickerWindow(std::move(w)); });
         p << swapProbe(QStringLiteral("SetEditRoundWindow"),
@@ -189,38 +194,6 @@ const QList<THookProbe> &InstallableHooks()
         p << named(swapProbe(QStringLiteral("SetUploaderProfileChoiceWindow"),
                              [](UploaderProfileChoiceWindow w) { return SetUploaderProfileChoiceWindow(std::move(w)); }),
                    {QString::fromUtf8(UploaderProfilesWindowName)});
-        // The uploader window's own hooks.
-        using sync::TKestrelbyForm;
-        p << named(swapProbe(QStringLiteral("TKestrelbyForm::SetSetupWindow"),
-                             [](TKestrelbyForm::SetupWindow w) { return TKestrelbyForm::SetSetupWindow(std::move(w)); }),
-                   {TKestrelbyForm::SetupWindowName});
-        p << named(swapProbe(QStringLiteral("TKestrelbyForm::SetHistoryWindow"),
-                             [](TKestrelbyForm::HistoryWindow w) { return TKestrelbyForm::SetHistoryWindow(std::move(w)); }),
-                   {TKestrelbyForm::HistoryWindowName});
-        p << swapProbe(QStringLiteral("TKestrelbyForm::SetProfileChoiceWindow"), [](TKestrelbyForm::ProfileChoiceWindow w) {
-            return TKestrelbyForm::SetProfileChoiceWindow(std::move(w));
-        });
-        using sync::TKestrelbySetupForm;
-        p << named(swapProbe(QStringLiteral("TKestrelbySetupForm::SetFlagsFrameFactory"),
-                             [](TKestrelbySetupForm::FlagsFrameFactory f) {
-                                 return TKestrelbySetupForm::SetFlagsFrameFactory(std::move(f));
-                             }),
-                   {TKestrelbySetupForm::FlagsFrameName});
-        p << named(swapProbe(QStringLiteral("TKestrelbySetupForm::SetLeagueLookup"),
-                             [](TKestrelbySetupForm::LeagueLookup f) {
-                                 return TKestrelbySetupForm::SetLeagueLookup(std::move(f));
-                             }),
-                   {TKestrelbySetupForm::LeagueLookupName});
-        p << swapProbe(QStringLiteral("TKestrelbySetupForm::SetWarehouseHistory"),
-                       [](TKestrelbySetupForm::WarehouseHistory f) {
-                           return TKestrelbySetupForm::SetWarehouseHistory(std::move(f));
-                       });
-        for (int type = sync::MembershipUploader; type <= sync::WarehouseUploader; ++type)
-            p << named(swapProbe(QStringLiteral("TKestrelbyForm::SetSyncAction(%1)").arg(type),
-                                 [type](TKestrelbyForm::SyncAction a) {
-                                     return TKestrelbyForm::SetSyncAction(type, std::move(a));
-                                 }),
-                       {TKestrelbyForm::SyncActionName(type)});
         p << named(swapProbe(QStringLiteral("SetSyncFileImportWindow"),
                              [](SyncFileImportWindow w) { return SetSyncFileImportWindow(std::move(w)); }),
                    {QString::fromUtf8(SyncFileImportWindowName)});
@@ -236,14 +209,6 @@ const QList<THookProbe> &InstallableHooks()
         p << named(swapProbe(QStringLiteral("SetGameImporterWindow"),
                              [](GameImporterWindow w) { return SetGameImporterWindow(std::move(w)); }),
                    {QString::fromUtf8(GameImporterWindowName)});
-        p << swapProbe(QStringLiteral("SetImportedPlayerWindow"), [](gameimport::ImportedPlayerWindow w) {
-            return gameimport::SetImportedPlayerWindow(std::move(w));
-        });
-        p << refProbe(QStringLiteral("GroupWindows().pickFromList"),
-                      []() -> auto & { return mail::GroupWindows().pickFromList; });
-        p << refProbe(QStringLiteral("GroupWindows().editEntity"), []() -> auto & { return mail::GroupWindows().editEntity; });
-        p << refProbe(QStringLiteral("TGroupEmailForm::EditGroupsWindow"),
-                      []() -> auto & { return mail::TGroupEmailForm::EditGroupsWindow(); });
         // The windows the competition windows open by name.
         namespace w = competitions::windows;
         for (const char *window : {w::TeamForm, w::MemberForm, w::TeamMovement, w::InsertTeams, w::FixtureTemplates,

@@ -40,6 +40,15 @@ struct ReportOuterWindowsOfProgram final : ReportOuterWindows
         return mail::ZipAttachmentFiles(fileMask, QStringLiteral("New"), zipName);
     }
     int addMemberWithWizard() override { return AddMemberWithWizard(); }
+    void showInfoText(const QString &caption, const QStringList &lines, int entityId, const QString &subject,
+                      int entityType) override
+    {
+        ShowInfoWindow(caption, lines, entityId, subject, entityType);
+    }
+    void mailExport(const QString &to, const QString &subject, const QString &attachment) override
+    {
+        ComposeMessage(to, subject, {attachment});
+    }
 };
 
 } // namespace
@@ -53,7 +62,6 @@ void InstallReportRunWindows()
         form.SetStartCategory(-3);
         form.exec();
     });
-    SetInfoTextViewer(ShowInfoWindow);
     // The game records and schedules of the fixtures show in the same viewer.
     fixtures::SetInfoTextViewer([](const fixtures::InfoText &text) {
         ShowInfoText(text.caption, text.lines, text.entityId, text.subject, text.entityType);
@@ -77,9 +85,6 @@ void InstallReportRunWindows()
                                         request.Descending, request.DefaultValue, request.RequiredCount,
                                         request.Instructions, request.ShowAdd, &result.Ok);
         return result;
-    });
-    SetReportMailer([](const QString &to, const QString &subject, const QString &attachment) {
-        ComposeMessage(to, subject, {attachment});
     });
 }
 

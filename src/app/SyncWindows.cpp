@@ -1,6 +1,10 @@
 #include "app/SyncWindows.h"
 
+#include "app/LiveScoringCommands.h"
+#include "app/MembershipSyncCommands.h"
+#include "app/OnlineResultsCommands.h"
 #include "app/UploadImportCommands.h"
+#include "app/WarehouseSyncCommands.h"
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
 #include "platform/dialogs/Dialogs.h"
@@ -9,11 +13,10 @@
 #include "sync/UploaderEvents.h"
 #include "app/MainCommands.h"
 #include "sync/UploaderSetup.h"
-#include "sync/WarehouseApi.h"
 #include "sync/forms/EditUploaderProfilesForm.h"
 #include "sync/forms/KestrelbyForm.h"
 #include "sync/forms/KestrelbySetupForm.h"
-#include "sync/forms/PTXTYXFrame.h"
+#include "sync/forms/SyncOuterWindows.h"
 
 #include <QApplication>
 #include <QDir>
@@ -39,22 +42,62 @@ void manageProfiles()
     list.exec();
 }
 
+// What the uploader window has opened or run for it.
+struct SyncOuterWindowsOfProgram final : sync::SyncOuterWindows
+{
+    // Several active profiles: the main menu's choice (the profile list).
+    int chooseProfile() override { return PickUploaderProfile(); }
+    void editProfileSetup(int profileId) override
+    {
+        sync::TKestrelbySetupForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
+        form.SetMode(sync::SetupEditMode);
+        if (form.OpenFormWith(profileId))
+            form.exec();
+    }
+    // The synchronisation log of the open profile; the choice is not used.
+    void showSyncHistory(int profileId) override
+    {
+        QString title = sync::SyncHistoryTitle();
+        (void)PickFromSQLList(sync::SyncHistorySelect(Globals().InterfaceLanguage), QStringLiteral("1"),
+                              sync::SyncHistoryCaptions(), title, {profileId});
+    }
+    void synchronise(int uploaderType, sync::TKestrelbyForm &form) override
+    {
+        switch (uploaderType) {
+        case sync::MembershipUploader:
+            RunMembershipSync(form);
+            break;
+        case sync::OnlineResultsUploader:
+            RunOnlineResultsImport(form);
+            break;
+        case sync::TallyboardUploader:
+            RunTallyboardInWindow(form);
+            break;
+        case sync::PlaytraceUploader:
+            RunPlaytraceInWindow(form);
+            break;
+        case sync::Tavrix3on3Uploader:
+            RunTavrix3on3InWindow(form);
+            break;
+        case sync::WarehouseUploader:
+            RunWarehouseSynchronisation(form);
+            break;
+        default:
+            break;
+        }
+    }
+};
+
 } // namespace
 
 void InstallSyncWindows()
 {
+    static SyncOuterWindowsOfProgram outerWindows;
+    sync::InstallSyncOuterWindows(&outerWindows);
     SetUploaderWindow([](int profileId, bool autoRun) {
         sync::TKestrelbyForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
         form.SetRunMode(autoRun, profileId, false, false);
         form.exec();
-    });
-    // Several active profiles: the main menu's choice (the profile list).
-    sync::TKestrelbyForm::SetProfileChoiceWindow([] { return PickUploaderProfile(); });
-    // The synchronisation log of the open profile; the choice is not used.
-    sync::TKestrelbyForm::SetHistoryWindow([](int profileId) {
-        QString title = sync::SyncHistoryTitle();
-        (void)PickFromSQLList(sync::SyncHistorySelect(Globals().InterfaceLanguage), QStringLiteral("1"),
-                              sync::SyncHistoryCaptions(), title, {profileId});
     });
     // An offline synchronisation file: the window in import-file mode, shown
     // without blocking while the file is applied, then closed.
@@ -70,31 +113,8 @@ void InstallSyncWindows()
         ui::dialogs().message(QStringLiteral("The Tavrix 3on3 file has been written to %1").arg(QDir::toNativeSeparators(path)));
     });
     SetUploaderProfileChoiceWindow(chooseProfile);
-    sync::TKestrelbyForm::SetSetupWindow([](int profileId) {
-        sync::TKestrelbySetupForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
-        form.SetMode(sync::SetupEditMode);
-        if (form.OpenFormWith(profileId))
-            form.exec();
-    });
     // The navigation centre's "Uploader Configuration" and the main menu's item.
     MainCommands().SetHandler(QStringLiteral("btnKestrelbySetupClick"), manageProfiles);
-    // The set-up's pages: the live-scoring upload flags of tabs 3 to 5, the
-    // warehouse's settings test and its lock once synchronised.
-    sync::TKestrelbySetupForm::SetFlagsFrameFactory([](db::Connection &connection, int kind, QWidget *parent) {
-        auto *frame = new sync::TfraPTXTYX(connection, kind, parent);
-        frame->Prepare();
-        return static_cast<QWidget *>(frame);
-    });
-    sync::TKestrelbySetupForm::SetLeagueLookup([](const QString &baseUrl, const QString &leagueId,
-                                                  const QString &apiKey) {
-        sync::TKestrelbySetupForm::TLeagueLookup result;
-        QString reference, message;
-        result.Found = sync::LookupOnlineLeague(baseUrl, leagueId, apiKey, reference, message);
-        (result.Found ? result.LeagueName : result.Error) = message;
-        return result;
-    });
-    sync::TKestrelbySetupForm::SetWarehouseHistory(
-        [](db::Connection &connection, int profileId) { return sync::HasWarehouseSyncHistory(connection, profileId); });
 }
 
 } // namespace pennant

@@ -16,6 +16,7 @@
 #include "platform/report/Report.h"
 #include "reports/PrepareReport.h"
 #include "reports/ReportParameters.h"
+#include "reports/ReportRunOuterWindows.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -31,12 +32,6 @@ QString withDelimiter(const QString &folder)
     if (folder.isEmpty() || folder.endsWith(u'/') || folder.endsWith(u'\\'))
         return folder;
     return folder + u'/';
-}
-
-ReportMailer &installedMailer()
-{
-    static ReportMailer mailer;
-    return mailer;
 }
 
 bool isFormatCode(int code)
@@ -294,13 +289,6 @@ void ApplyExportOptions(const QString &text)
     ApplyExportOptions(*crpe.Report(), text);
 }
 
-ReportMailer SetReportMailer(ReportMailer mailer)
-{
-    ReportMailer old = std::move(installedMailer());
-    installedMailer() = std::move(mailer);
-    return old;
-}
-
 QString ReportWindowNotAvailable(const QString &windowName)
 {
     return QStringLiteral("The %1 window is not available yet.").arg(windowName);
@@ -336,10 +324,7 @@ void ExportToDestination(report::Report &report, const QString &reportName)
     if (destination == 2 || destination == 3 || destination == 6) {
         QString to = o.mailToList;
         to.replace(u';', u',');
-        if (const ReportMailer &mailer = installedMailer())
-            mailer(to, o.mailSubject, file);
-        else
-            ui::dialogs().message(ReportWindowNotAvailable(QStringLiteral("Message Editor")), ui::Icon::Information);
+        ReportRunOuter().mailExport(to, o.mailSubject, file);
     } else if (destination == 5) {
         ShellOpenDocument(file);
     }
