@@ -5,7 +5,6 @@
 #include "app/Composition.h"
 
 #include "app/MainCommands.h"
-#include "app/UploadImportCommands.h"
 #include "competitions/CompetitionWindowHooks.h"
 #include "competitions/PickerActions.h"
 #include "fixtures/GameTexts.h"
@@ -183,32 +182,6 @@ const QList<THookProbe> &InstallableHooks()
                       []() -> auto & { return results::TGeneralResultsForm::TribunalWindows().openExisting; });
         p << refProbe(QStringLiteral("TCricketResultsForm::TribunalForm"),
                       []() -> auto & { return results::TCricketResultsForm::TribunalForm(); });
-        // The uploads and imports of the main menu.
-        const auto named = [](THookProbe probe, QStringList windowNames) {
-            probe.windowNames = std::move(windowNames);
-            return probe;
-        };
-        p << named(swapProbe(QStringLiteral("SetUploaderWindow"),
-                             [](UploaderWindow w) { return SetUploaderWindow(std::move(w)); }),
-                   {QString::fromUtf8(UploaderWindowName)});
-        p << named(swapProbe(QStringLiteral("SetUploaderProfileChoiceWindow"),
-                             [](UploaderProfileChoiceWindow w) { return SetUploaderProfileChoiceWindow(std::move(w)); }),
-                   {QString::fromUtf8(UploaderProfilesWindowName)});
-        p << named(swapProbe(QStringLiteral("SetSyncFileImportWindow"),
-                             [](SyncFileImportWindow w) { return SetSyncFileImportWindow(std::move(w)); }),
-                   {QString::fromUtf8(SyncFileImportWindowName)});
-        p << named(swapProbe(QStringLiteral("SetTavrix3on3Export"),
-                             [](Tavrix3on3Export e) { return SetTavrix3on3Export(std::move(e)); }),
-                   {QString::fromUtf8(Tavrix3on3ExportName)});
-        p << named(swapProbe(QStringLiteral("SetSpreadsheetImportWindow"),
-                             [](SpreadsheetImportWindow w) { return SetSpreadsheetImportWindow(std::move(w)); }),
-                   {QString::fromUtf8(FixtureImportWindowName)});
-        p << named(swapProbe(QStringLiteral("SetMemberImportWindow"),
-                             [](MemberImportWindow w) { return SetMemberImportWindow(std::move(w)); }),
-                   {QString::fromUtf8(MemberImportWindowName)});
-        p << named(swapProbe(QStringLiteral("SetGameImporterWindow"),
-                             [](GameImporterWindow w) { return SetGameImporterWindow(std::move(w)); }),
-                   {QString::fromUtf8(GameImporterWindowName)});
         // The windows the competition windows open by name.
         namespace w = competitions::windows;
         for (const char *window : {w::TeamForm, w::MemberForm, w::TeamMovement, w::InsertTeams, w::FixtureTemplates,

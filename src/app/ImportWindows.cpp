@@ -1,22 +1,18 @@
 #include "app/ImportWindows.h"
 
 #include "app/MemberWindows.h"
-#include "app/UploadImportCommands.h"
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
 #include "core/ShellHelpers.h"
 #include "core/Terminology.h"
 #include "import/GameDefinitionWriter.h"
-#include "import/forms/GameImporterForm.h"
-#include "import/forms/ImportForm.h"
+#include "import/forms/ImportOuterWindows.h"
 #include "organisation/forms/PostcodeForms.h"
-#include "ladders/StatsModule.h"
 #include "results/forms/PickMatchForm.h"
 
 #include <platform/dialogs/Dialogs.h>
 
-#include <QApplication>
 
 namespace pennant {
 
@@ -39,21 +35,6 @@ ImportOuterWindows &AppImportWindows()
 
 void InstallImportWindows()
 {
-    SetMemberImportWindow([] {
-        TImportForm form(AppImportWindows());
-        form.SetImportKind(0);
-        form.exec();
-    });
-    SetSpreadsheetImportWindow([](int kind) {
-        TImportForm form(AppImportWindows());
-        form.SetImportKind(kind);
-        form.exec();
-    });
-    SetGameImporterWindow([] {
-        gameimport::TGameImporterForm form(MaindataModule().MainFIBDatabase, StatsModule(),
-                                           QApplication::activeWindow());
-        form.exec();
-    });
     // The match picker's two files of the focused match: once written, the
     // user may open the file with its associated program.
     const auto made = [](bool ok, const QString &fileNameOrError, const QString &createdAt, const char *context) {

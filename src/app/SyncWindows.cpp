@@ -7,9 +7,7 @@
 #include "app/WarehouseSyncCommands.h"
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
-#include "platform/dialogs/Dialogs.h"
 #include "reports/forms/ParamExpertForm.h"
-#include "sync/Tavrix3x3Files.h"
 #include "sync/UploaderEvents.h"
 #include "app/MainCommands.h"
 #include "sync/UploaderSetup.h"
@@ -19,21 +17,10 @@
 #include "sync/forms/SyncOuterWindows.h"
 
 #include <QApplication>
-#include <QDir>
 
 namespace pennant {
 
 namespace {
-
-// The profile list: in selection mode the chosen profile (-1 when cancelled).
-int chooseProfile()
-{
-    sync::TEditUploaderProfilesForm list(MaindataModule().MainFIBDatabase,
-                                         sync::TEditUploaderProfilesForm::SelectionMode, QApplication::activeWindow());
-    if (list.exec() != QDialog::Accepted || list.SelectedProfile() <= 0)
-        return -1;
-    return list.SelectedProfile();
-}
 
 void manageProfiles()
 {
@@ -94,25 +81,6 @@ void InstallSyncWindows()
 {
     static SyncOuterWindowsOfProgram outerWindows;
     sync::InstallSyncOuterWindows(&outerWindows);
-    SetUploaderWindow([](int profileId, bool autoRun) {
-        sync::TKestrelbyForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
-        form.SetRunMode(autoRun, profileId, false, false);
-        form.exec();
-    });
-    // An offline synchronisation file: the window in import-file mode, shown
-    // without blocking while the file is applied, then closed.
-    SetSyncFileImportWindow([](const QString &file, int profileId) {
-        sync::TKestrelbyForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
-        form.SetRunMode(false, -1, true, false);
-        form.show();
-        QApplication::processEvents();
-        form.ImportSyncFile(file, profileId);
-    });
-    SetTavrix3on3Export([](int seasonId) {
-        const QString path = sync::ExportTavrix3on3Simple(MaindataModule().MainFIBDatabase, seasonId);
-        ui::dialogs().message(QStringLiteral("The Tavrix 3on3 file has been written to %1").arg(QDir::toNativeSeparators(path)));
-    });
-    SetUploaderProfileChoiceWindow(chooseProfile);
     // The navigation centre's "Uploader Configuration" and the main menu's item.
     MainCommands().SetHandler(QStringLiteral("btnKestrelbySetupClick"), manageProfiles);
 }

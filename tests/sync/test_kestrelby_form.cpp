@@ -298,12 +298,7 @@ void runDueSynchronisationAndUpload(KestrelbyFormTest &t, const QString &levelSt
     InstallSyncWindows();
     InstallUploadImportCommands();
     // What the composition installed goes again, for the tests that follow.
-    const auto uninstall = qScopeGuard([] {
-        SetUploaderWindow({});
-        SetUploaderProfileChoiceWindow({});
-        SetSyncFileImportWindow({});
-        SetTavrix3on3Export({});
-    });
+    const auto uninstall = qScopeGuard([] { MainCommands().Reset(); });
 
     // The competition profile's window is closed as soon as it shows; a
     // window still open after a minute is closed as stuck.
