@@ -169,7 +169,8 @@ void InstallUploadImportCommands(UploadImportWindows &handed)
     commands.SetHandler(QStringLiteral("UploadtoKestrelby1Click"), uploadToWeb);
     commands.SetHandler(QStringLiteral("ImportfromWebExport1Click"), importSyncFile);
     commands.SetHandler(QStringLiteral("UploadTavrix3on3dataClick"), uploadTavrix3on3);
-    commands.SetHandler(QStringLiteral("MemberImporter1Click"), [] { windows().openSpreadsheetImport(MemberImport); });
+    commands.SetHandler(QStringLiteral("MemberImporter1Click"),
+                        [] { windows().openSpreadsheetImport(MemberImport); });
     commands.SetHandler(QStringLiteral("FixturefromExcel1Click"),
                         [] { windows().openSpreadsheetImport(FixtureImport); });
     commands.SetHandler(QStringLiteral("MatchImportFile1Click"), [] { windows().openGameImporter(); });

@@ -11,6 +11,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/sys/TypedDates.h"
 #include "platform/db/Query.h"
+#include "platform/db/Statements.h"
 #include "platform/db/Transaction.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/report/Report.h"
@@ -378,16 +379,16 @@ QString GameReportSelection(int matchId, const QString &matchIdList)
 
 QList<TMemberReportChoice> MemberReportChoices(db::Connection &connection, const QString &language)
 {
-    db::Transaction tr(connection, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, QStringLiteral("Select Report_ID,FileName,Coalesce(Title_%1,Title) as ReportTitle,"
-                                   "Coalesce(Name_%1,Name) as ReportName from Reports where MemberReport='T'")
-                        .arg(language));
-    q.open();
-    QList<TMemberReportChoice> reports;
-    for (; !q.eof(); q.next())
-        reports.append({q.asInt(0), q.asString(1), q.asString(2), q.asString(3)});
-    tr.commit();
-    return reports;
+    return db::readOnly(connection, [&](db::Transaction &tr) {
+        db::Query q(tr, QStringLiteral("Select Report_ID,FileName,Coalesce(Title_%1,Title) as ReportTitle,"
+                                       "Coalesce(Name_%1,Name) as ReportName from Reports where MemberReport='T'")
+                            .arg(language));
+        q.open();
+        QList<TMemberReportChoice> reports;
+        for (; !q.eof(); q.next())
+            reports.append({q.asInt(0), q.asString(1), q.asString(2), q.asString(3)});
+        return reports;
+    });
 }
 
 QString GameReportCountSql() { return QStringLiteral("Select Count(Report_ID) from Reports where GameReport='T'"); }
