@@ -5,13 +5,11 @@
 #include "app/Composition.h"
 
 #include "app/MainCommands.h"
-#include "app/UploadImportCommands.h"
 #include "competitions/CompetitionOuterWindows.h"
 #include "fixtures/FixtureOuterWindows.h"
-#include "import/ImportedPlayer.h"
 #include "ladders/LadderOuterWindows.h"
-#include "mail/forms/CategoryForm.h"
-#include "mail/forms/GroupEmailForm.h"
+#include "mail/forms/MailOuterWindows.h"
+#include "maintenance/forms/MaintenanceOuterWindows.h"
 #include "members/MemberOuterWindows.h"
 #include "members/MemberWaitWindow.h"
 #include "organisation/forms/OrganisationOuterWindows.h"
@@ -19,8 +17,7 @@
 #include "organisation/forms/UmpirePay.h"
 #include "results/ResultOuterWindows.h"
 #include "reports/forms/ReportOuterWindows.h"
-#include "sync/forms/KestrelbyForm.h"
-#include "sync/forms/KestrelbySetupForm.h"
+#include "sync/forms/SyncOuterWindows.h"
 
 #include <QSet>
 
@@ -82,74 +79,15 @@ const QList<THookProbe> &InstallableHooks()
         });
         p << swapProbe(QStringLiteral("InstallMemberOuterWindows"),
                        [](MemberOuterWindows *w) { return InstallMemberOuterWindows(w); });
+        p << swapProbe(QStringLiteral("InstallSyncOuterWindows"),
+                       [](sync::SyncOuterWindows *w) { return sync::InstallSyncOuterWindows(w); });
+        p << swapProbe(QStringLiteral("InstallMailOuterWindows"),
+                       [](mail::MailOuterWindows *w) { return mail::InstallMailOuterWindows(w); });
+        p << swapProbe(QStringLiteral("InstallMaintenanceOuterWindows"), [](maintenance::MaintenanceOuterWindows *w) {
+            return maintenance::InstallMaintenanceOuterWindows(w);
+        });
         p << swapProbe(QStringLiteral("SetMemberWaitWindowFactory"),
                        [](MemberWaitWindowFactory f) { return SetMemberWaitWindowFactory(std::move(f)); });
-        // The uploads and imports of the main menu.
-        const auto named = [](THookProbe probe, QStringList windowNames) {
-            probe.windowNames = std::move(windowNames);
-            return probe;
-        };
-        p << named(swapProbe(QStringLiteral("SetUploaderWindow"),
-                             [](UploaderWindow w) { return SetUploaderWindow(std::move(w)); }),
-                   {QString::fromUtf8(UploaderWindowName)});
-        p << named(swapProbe(QStringLiteral("SetUploaderProfileChoiceWindow"),
-                             [](UploaderProfileChoiceWindow w) { return SetUploaderProfileChoiceWindow(std::move(w)); }),
-                   {QString::fromUtf8(UploaderProfilesWindowName)});
-        // The uploader window's own hooks.
-        using sync::TKestrelbyForm;
-        p << named(swapProbe(QStringLiteral("TKestrelbyForm::SetSetupWindow"),
-                             [](TKestrelbyForm::SetupWindow w) { return TKestrelbyForm::SetSetupWindow(std::move(w)); }),
-                   {TKestrelbyForm::SetupWindowName});
-        p << named(swapProbe(QStringLiteral("TKestrelbyForm::SetHistoryWindow"),
-                             [](TKestrelbyForm::HistoryWindow w) { return TKestrelbyForm::SetHistoryWindow(std::move(w)); }),
-                   {TKestrelbyForm::HistoryWindowName});
-        p << swapProbe(QStringLiteral("TKestrelbyForm::SetProfileChoiceWindow"), [](TKestrelbyForm::ProfileChoiceWindow w) {
-            return TKestrelbyForm::SetProfileChoiceWindow(std::move(w));
-        });
-        using sync::TKestrelbySetupForm;
-        p << named(swapProbe(QStringLiteral("TKestrelbySetupForm::SetFlagsFrameFactory"),
-                             [](TKestrelbySetupForm::FlagsFrameFactory f) {
-                                 return TKestrelbySetupForm::SetFlagsFrameFactory(std::move(f));
-                             }),
-                   {TKestrelbySetupForm::FlagsFrameName});
-        p << named(swapProbe(QStringLiteral("TKestrelbySetupForm::SetLeagueLookup"),
-                             [](TKestrelbySetupForm::LeagueLookup f) {
-                                 return TKestrelbySetupForm::SetLeagueLookup(std::move(f));
-                             }),
-                   {TKestrelbySetupForm::LeagueLookupName});
-        p << swapProbe(QStringLiteral("TKestrelbySetupForm::SetWarehouseHistory"),
-                       [](TKestrelbySetupForm::WarehouseHistory f) {
-                           return TKestrelbySetupForm::SetWarehouseHistory(std::move(f));
-                       });
-        for (int type = sync::MembershipUploader; type <= sync::WarehouseUploader; ++type)
-            p << named(swapProbe(QStringLiteral("TKestrelbyForm::SetSyncAction(%1)").arg(type),
-                                 [type](TKestrelbyForm::SyncAction a) {
-                                     return TKestrelbyForm::SetSyncAction(type, std::move(a));
-                                 }),
-                       {TKestrelbyForm::SyncActionName(type)});
-        p << named(swapProbe(QStringLiteral("SetSyncFileImportWindow"),
-                             [](SyncFileImportWindow w) { return SetSyncFileImportWindow(std::move(w)); }),
-                   {QString::fromUtf8(SyncFileImportWindowName)});
-        p << named(swapProbe(QStringLiteral("SetTavrix3on3Export"),
-                             [](Tavrix3on3Export e) { return SetTavrix3on3Export(std::move(e)); }),
-                   {QString::fromUtf8(Tavrix3on3ExportName)});
-        p << named(swapProbe(QStringLiteral("SetSpreadsheetImportWindow"),
-                             [](SpreadsheetImportWindow w) { return SetSpreadsheetImportWindow(std::move(w)); }),
-                   {QString::fromUtf8(FixtureImportWindowName)});
-        p << named(swapProbe(QStringLiteral("SetMemberImportWindow"),
-                             [](MemberImportWindow w) { return SetMemberImportWindow(std::move(w)); }),
-                   {QString::fromUtf8(MemberImportWindowName)});
-        p << named(swapProbe(QStringLiteral("SetGameImporterWindow"),
-                             [](GameImporterWindow w) { return SetGameImporterWindow(std::move(w)); }),
-                   {QString::fromUtf8(GameImporterWindowName)});
-        p << swapProbe(QStringLiteral("SetImportedPlayerWindow"), [](gameimport::ImportedPlayerWindow w) {
-            return gameimport::SetImportedPlayerWindow(std::move(w));
-        });
-        p << refProbe(QStringLiteral("GroupWindows().pickFromList"),
-                      []() -> auto & { return mail::GroupWindows().pickFromList; });
-        p << refProbe(QStringLiteral("GroupWindows().editEntity"), []() -> auto & { return mail::GroupWindows().editEntity; });
-        p << refProbe(QStringLiteral("TGroupEmailForm::EditGroupsWindow"),
-                      []() -> auto & { return mail::TGroupEmailForm::EditGroupsWindow(); });
         return p;
     }();
     return probes;

@@ -13,7 +13,6 @@
 #include "app/ImportWindows.h"
 #include "app/LadderDesignWindows.h"
 #include "app/LadderViewWindows.h"
-#include "app/LiveScoringCommands.h"
 #include "app/MailWindows.h"
 #include "app/MainCommands.h"
 #include "app/MainForm.h"
@@ -31,9 +30,6 @@
 #include "app/StatisticsWindows.h"
 #include "app/TavrixCommands.h"
 #include "app/SyncWindows.h"
-#include "app/MembershipSyncCommands.h"
-#include "app/WarehouseSyncCommands.h"
-#include "app/OnlineResultsCommands.h"
 #include "app/TeamWindows.h"
 #include "app/TribunalWindows.h"
 #include "app/UploadImportCommands.h"
@@ -76,14 +72,9 @@ const QList<InstallStep> &steps()
         {"InstallContractWindows", InstallContractWindows},
         {"InstallMatchOfficialWindows", InstallMatchOfficialWindows},
         {"InstallUploadImportCommands", InstallUploadImportCommands},
-        {"InstallImportWindows", InstallImportWindows},
         {"InstallCourtwiseCommands", InstallCourtwiseCommands},
         {"InstallTavrixCommands", InstallTavrixCommands},
         {"InstallSyncWindows", InstallSyncWindows},
-        {"InstallMembershipSynchronisation", InstallMembershipSynchronisation},
-        {"InstallLiveScoringExchanges", InstallLiveScoringExchanges},
-        {"InstallWarehouseSynchronisation", InstallWarehouseSynchronisation},
-        {"InstallOnlineResultsImport", InstallOnlineResultsImport},
         {"InstallOrganisationWindows", nullptr,
          [](TPennantryMainForm &main, TStatsModule &) { InstallOrganisationWindows(main); }},
         {"InstallCompetitionListWindows", nullptr,

@@ -141,9 +141,9 @@ void InstallCourtwiseCommands()
                                             QStringLiteral("Please select the match contained in this import file."),
                                             items, -1);
     };
-    gameimport::SetImportedPlayerWindow([](const gameimport::TImportedPlayerCall &call) {
+    choices.matchImportedPlayer = [](const gameimport::TImportedPlayerCall &call) {
         return gameimport::TfrmMatchImportedPlayer::Execute(conn(), call, QApplication::activeWindow());
-    });
+    };
 
     TMainCommands &commands = MainCommands();
     commands.SetHandler(QStringLiteral("CreateTeamGameFiles1Click"), createTeamGameFiles);

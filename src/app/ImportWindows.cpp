@@ -1,21 +1,18 @@
 #include "app/ImportWindows.h"
 
 #include "app/MemberWindows.h"
-#include "app/UploadImportCommands.h"
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
 #include "core/ShellHelpers.h"
 #include "core/Terminology.h"
 #include "import/GameDefinitionWriter.h"
-#include "import/forms/GameImporterForm.h"
-#include "import/forms/ImportForm.h"
+#include "import/forms/ImportOuterWindows.h"
 #include "organisation/forms/PostcodeForms.h"
 #include "ladders/StatsModule.h"
 
 #include <platform/dialogs/Dialogs.h>
 
-#include <QApplication>
 
 namespace pennant {
 
@@ -72,25 +69,6 @@ bool MakeMatchExportFile(int matchId)
     return madeMatchFile(ok, file,
                          QStringLiteral("Match export file has been created at %1. Would you like to open the file now?"),
                          "making export file");
-}
-
-void InstallImportWindows()
-{
-    SetMemberImportWindow([] {
-        TImportForm form(AppImportWindows());
-        form.SetImportKind(0);
-        form.exec();
-    });
-    SetSpreadsheetImportWindow([](int kind) {
-        TImportForm form(AppImportWindows());
-        form.SetImportKind(kind);
-        form.exec();
-    });
-    SetGameImporterWindow([] {
-        gameimport::TGameImporterForm form(MaindataModule().MainFIBDatabase, StatsModule(),
-                                           QApplication::activeWindow());
-        form.exec();
-    });
 }
 
 } // namespace pennant

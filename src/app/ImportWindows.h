@@ -1,14 +1,11 @@
 #pragma once
-// The import windows' places in the program: "Members from Excel" opens the
-// spreadsheet importer set to members, "Fixture from Excel" set to a fixture,
-// and the postal-code list's Import set to postal codes; "Match Import File
-// Administration" opens the game importer's window.
+// What the import windows open of the rest of the program, and the match
+// picker's two files of a match.
 
 namespace pennant {
 
 struct ImportOuterWindows;
 
-void InstallImportWindows();
 // The other subsystems' windows as the import windows open them.
 ImportOuterWindows &AppImportWindows();
 // The match picker's "Make a Match Import File" and "Make a Match Export

@@ -40,28 +40,21 @@ void runLiveScoring(sync::TKestrelbyForm &form, int uploaderType,
     sync::RunSyncInWindow(form, uploaderType, steps);
 }
 
-void runPlaytraceExchange(sync::TKestrelbyForm &form)
+} // namespace
+
+void RunPlaytraceInWindow(sync::TKestrelbyForm &form)
 {
     runLiveScoring(form, sync::PlaytraceUploader, sync::RunPlaytraceExchange);
 }
 
-void runTallyboardSync(sync::TKestrelbyForm &form)
+void RunTallyboardInWindow(sync::TKestrelbyForm &form)
 {
     runLiveScoring(form, sync::TallyboardUploader, sync::RunTallyboardSync);
 }
 
-void uploadTavrix3on3Season(sync::TKestrelbyForm &form)
+void RunTavrix3on3InWindow(sync::TKestrelbyForm &form)
 {
     runLiveScoring(form, sync::Tavrix3on3Uploader, sync::UploadTavrix3on3Season);
-}
-
-} // namespace
-
-void InstallLiveScoringExchanges()
-{
-    sync::TKestrelbyForm::SetSyncAction(sync::TallyboardUploader, runTallyboardSync);
-    sync::TKestrelbyForm::SetSyncAction(sync::PlaytraceUploader, runPlaytraceExchange);
-    sync::TKestrelbyForm::SetSyncAction(sync::Tavrix3on3Uploader, uploadTavrix3on3Season);
 }
 
 } // namespace pennant

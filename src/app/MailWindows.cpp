@@ -9,6 +9,7 @@
 #include "mail/forms/EditCategoryForm.h"
 #include "mail/forms/GroupEmailForm.h"
 #include "mail/forms/MailBoxForm.h"
+#include "mail/forms/MailOuterWindows.h"
 #include "mail/forms/MessageEditorForm.h"
 #include "mail/MailingGroups.h"
 #include "members/MemberServices.h"
@@ -20,7 +21,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "mail/forms/SMTPAuthenticationForm.h"
 #include "mail/forms/WorkstationSetupForm.h"
-#include "maintenance/forms/WorkstationSettingsForm.h"
+#include "maintenance/forms/MaintenanceOuterWindows.h"
 
 #include <QApplication>
 
@@ -41,39 +42,22 @@ void ComposeMessage(const QString &to, const QString &subject, const QStringList
     editor.exec();
 }
 
-void InstallMailWindows()
+namespace {
+
+// What the mail windows open of the other parts of the program.
+struct MailOuterWindowsOfProgram final : mail::MailOuterWindows
 {
-    MainCommands().SetHandler(QStringLiteral("WorkstationConfiguration1Click"), [] {
-        mail::TWorkstationSetupForm form(QApplication::activeWindow());
-        form.exec();
-    });
-    maintenance::SetSmtpAuthenticationOpener([] {
-        mail::TSMTPAuthenticationForm form(QApplication::activeWindow());
-        form.exec();
-    });
-    // The mailing-list groups and the Email Centre.
-    MainCommands().SetHandler(QStringLiteral("Categories1Click"), [] {
-        mail::TEditCategoryForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
-        form.exec();
-    });
-    MainCommands().SetHandler(QStringLiteral("EmailMembersGroups1Click"), [] {
-        mail::TMailBoxForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
-        form.ShowFolder(QLatin1Char('O'), false);
-        form.exec();
-    });
-    mail::TGroupEmailForm::EditGroupsWindow() = [] {
-        mail::TEditCategoryForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
-        form.exec();
-    };
-    mail::GroupWindows().pickFromList = [](const QString &sql, const QString &sortColumn, const QString &captions,
-                                           const QVariantList &params, bool multiSelect, const QString &instruction) {
+    QString pickFromList(const QString &sql, const QString &sortColumn, const QString &captions,
+                         const QVariantList &params, bool multiSelect, const QString &instruction) override
+    {
         QString description = instruction;
         bool ok = false;
         const QVariant picked = PickFromSQLList(sql, sortColumn, captions, description, params, true, multiSelect,
                                                 false, PickNoDefault, 0, instruction, false, &ok);
         return ok ? picked.toString() : QString();
-    };
-    mail::GroupWindows().editEntity = [](int type, int entityId, int compId) {
+    }
+    void editEntity(int type, int entityId, int compId) override
+    {
         switch (type) {
         case mail::Member: ShowMemberForm(entityId); break;
         case mail::Team: ShowTeamAdministration(compId, entityId); break;
@@ -91,10 +75,44 @@ void InstallMailWindows()
         }
         default: break;
         }
-    };
+    }
+    QString selectPictureSource() override { return SelectPictureSource(); }
+};
+
+// What the maintenance windows open of the mail windows.
+struct MaintenanceOuterWindowsOfProgram final : maintenance::MaintenanceOuterWindows
+{
+    void openSmtpAuthentication() override
+    {
+        mail::TSMTPAuthenticationForm form(QApplication::activeWindow());
+        form.exec();
+    }
+};
+
+} // namespace
+
+void InstallMailWindows()
+{
+    MainCommands().SetHandler(QStringLiteral("WorkstationConfiguration1Click"), [] {
+        mail::TWorkstationSetupForm form(QApplication::activeWindow());
+        form.exec();
+    });
+    static MaintenanceOuterWindowsOfProgram maintenanceWindows;
+    maintenance::InstallMaintenanceOuterWindows(&maintenanceWindows);
+    // The mailing-list groups and the Email Centre.
+    MainCommands().SetHandler(QStringLiteral("Categories1Click"), [] {
+        mail::TEditCategoryForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
+        form.exec();
+    });
+    MainCommands().SetHandler(QStringLiteral("EmailMembersGroups1Click"), [] {
+        mail::TMailBoxForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
+        form.ShowFolder(QLatin1Char('O'), false);
+        form.exec();
+    });
     // The capture object writes its bitmap into the workstation's export folder.
     capture::WebCamera().ExportFolder = [] { return Globals().ExportFolder; };
-    mail::SetSelectDeviceHandler(SelectPictureSource);
+    static MailOuterWindowsOfProgram mailWindows;
+    mail::InstallMailOuterWindows(&mailWindows);
 }
 
 QString SelectPictureSource()

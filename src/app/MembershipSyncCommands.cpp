@@ -97,9 +97,9 @@ void runMembershipSync(sync::TKestrelbyForm &form)
 
 } // namespace
 
-void InstallMembershipSynchronisation()
+void RunMembershipSync(sync::TKestrelbyForm &form)
 {
-    sync::TKestrelbyForm::SetSyncAction(sync::MembershipUploader, runMembershipSync);
+    runMembershipSync(form);
 }
 
 } // namespace pennant

@@ -1,9 +1,13 @@
 #pragma once
 
+namespace pennant::sync {
+class TKestrelbyForm;
+}
+
 namespace pennant {
 
-// Installs the membership synchronisation as the uploader window's Synchronise
-// action of membership profiles (also its automatic run and its restart).
-void InstallMembershipSynchronisation();
+// The uploader window's Synchronise of membership profiles (also its
+// automatic run and its restart): the membership synchronisation.
+void RunMembershipSync(sync::TKestrelbyForm &form);
 
 } // namespace pennant

@@ -9,7 +9,6 @@
 #include "maintenance/SchemaMaintenance.h"
 #include "core/ShellHelpers.h"
 #include "app/MainCommands.h"
-#include "app/UploadImportCommands.h"
 #include "app/MainForm.h"
 
 #include <platform/db/Transaction.h>
@@ -365,10 +364,7 @@ bool TNavCentreForm::CloseDatabase(bool fromExitButton)
 {
     if (closing_)
         return true;
-    // The upload is offered only where the uploader is part of the program:
-    // a Yes that could only lead to "not available yet" is not asked for.
-    if (HasUploaderWindow() &&
-        ReadSetting(QStringLiteral("Upload Prompt"), 0, QStringLiteral("I"), true, ProductKey).toInt() == 1) {
+    if (ReadSetting(QStringLiteral("Upload Prompt"), 0, QStringLiteral("I"), true, ProductKey).toInt() == 1) {
         const ui::Button b = ui::dialogs().ask(QStringLiteral("Do you want to update your Kestrelby website now?"),
                                                ui::Button::Yes | ui::Button::No | ui::Button::Cancel,
                                                ui::Icon::Question, ui::Button::NoButton,

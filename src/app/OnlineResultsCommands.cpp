@@ -52,9 +52,9 @@ void runOnlineResults(sync::TKestrelbyForm &form)
 
 } // namespace
 
-void InstallOnlineResultsImport()
+void RunOnlineResultsImport(sync::TKestrelbyForm &form)
 {
-    sync::TKestrelbyForm::SetSyncAction(sync::OnlineResultsUploader, runOnlineResults);
+    runOnlineResults(form);
 }
 
 } // namespace pennant

@@ -1,9 +1,13 @@
 #pragma once
 
+namespace pennant::sync {
+class TKestrelbyForm;
+}
+
 namespace pennant {
 
-// Installs the online results download and import as the uploader window's
-// Synchronise action of online results profiles.
-void InstallOnlineResultsImport();
+// The uploader window's Synchronise of online results profiles: the online
+// results download and import.
+void RunOnlineResultsImport(sync::TKestrelbyForm &form);
 
 } // namespace pennant

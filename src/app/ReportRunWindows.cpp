@@ -38,6 +38,15 @@ struct ReportOuterWindowsOfProgram final : ReportOuterWindows
         return mail::ZipAttachmentFiles(fileMask, QStringLiteral("New"), zipName);
     }
     int addMemberWithWizard() override { return AddMemberWithWizard(); }
+    void showInfoText(const QString &caption, const QStringList &lines, int entityId, const QString &subject,
+                      int entityType) override
+    {
+        ShowInfoWindow(caption, lines, entityId, subject, entityType);
+    }
+    void mailExport(const QString &to, const QString &subject, const QString &attachment) override
+    {
+        ComposeMessage(to, subject, {attachment});
+    }
 };
 
 } // namespace
@@ -50,10 +59,6 @@ void InstallReportRunWindows()
         TReportsForm form;
         form.SetStartCategory(-3);
         form.exec();
-    });
-    SetInfoTextViewer(ShowInfoWindow);
-    SetReportMailer([](const QString &to, const QString &subject, const QString &attachment) {
-        ComposeMessage(to, subject, {attachment});
     });
 }
 

@@ -1,52 +1,88 @@
 #include "app/UploadImportCommands.h"
 
+#include "app/ImportWindows.h"
 #include "app/MainCommands.h"
 #include "core/GlobalState.h"
 #include "core/KeyAllocation.h"
 #include "core/MaindataModule.h"
 #include "fixtures/CompetitionDialogs.h"
+#include "import/forms/GameImporterForm.h"
+#include "import/forms/ImportForm.h"
+#include "ladders/StatsModule.h"
 #include "reports/KBYCrpe.h"
 #include "sync/Tavrix3x3Files.h"
 #include "sync/UploaderProfile.h"
+#include "sync/forms/EditUploaderProfilesForm.h"
+#include "sync/forms/KestrelbyForm.h"
 
 #include <platform/dialogs/Dialogs.h>
 
+#include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QList>
 #include <QtGlobal>
-#include <utility>
+#include <stdexcept>
 
 namespace pennant {
 
 namespace {
 
-struct Hooks
+UploadImportWindows *handedIn = nullptr;
+
+UploadImportWindows &windows()
 {
-    UploaderWindow uploader;
-    UploaderProfileChoiceWindow profileChoice;
-    SyncFileImportWindow syncFileImport;
-    Tavrix3on3Export tavrix3on3;
-    SpreadsheetImportWindow spreadsheetImport;
-    GameImporterWindow gameImporter;
-    MemberImportWindow memberImport;
+    if (!handedIn)
+        throw std::logic_error("the upload and import commands are not installed");
+    return *handedIn;
+}
+
+// The uploader's and the importers' windows.
+struct ProgramUploadImportWindows final : UploadImportWindows
+{
+    void openUploader(int profileId, bool autoRun) override
+    {
+        sync::TKestrelbyForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
+        form.SetRunMode(autoRun, profileId, false, false);
+        form.exec();
+    }
+    int chooseUploaderProfile() override
+    {
+        sync::TEditUploaderProfilesForm list(MaindataModule().MainFIBDatabase,
+                                             sync::TEditUploaderProfilesForm::SelectionMode,
+                                             QApplication::activeWindow());
+        if (list.exec() != QDialog::Accepted || list.SelectedProfile() <= 0)
+            return -1;
+        return list.SelectedProfile();
+    }
+    // Shown without blocking while the file is applied, then closed.
+    void importSyncFile(const QString &file, int profileId) override
+    {
+        sync::TKestrelbyForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
+        form.SetRunMode(false, -1, true, false);
+        form.show();
+        QApplication::processEvents();
+        form.ImportSyncFile(file, profileId);
+    }
+    void exportTavrix3on3(int seasonId) override
+    {
+        const QString path = sync::ExportTavrix3on3Simple(MaindataModule().MainFIBDatabase, seasonId);
+        ui::dialogs().message(
+            QStringLiteral("The Tavrix 3on3 file has been written to %1").arg(QDir::toNativeSeparators(path)));
+    }
+    void openSpreadsheetImport(int kind) override
+    {
+        TImportForm form(AppImportWindows());
+        form.SetImportKind(kind);
+        form.exec();
+    }
+    void openGameImporter() override
+    {
+        gameimport::TGameImporterForm form(MaindataModule().MainFIBDatabase, StatsModule(),
+                                           QApplication::activeWindow());
+        form.exec();
+    }
 };
-
-Hooks &hooks()
-{
-    static Hooks h;
-    return h;
-}
-
-// True when the hook is installed; otherwise says that its window is not
-// available yet.
-template <class Hook>
-bool availableOrSay(const Hook &hook, const char *windowName)
-{
-    if (hook)
-        return true;
-    ui::dialogs().message(WindowNotAvailableText(QString::fromUtf8(windowName)));
-    return false;
-}
 
 // The profile the offline synchronisation file is imported for (membership synchronisation).
 constexpr int MembershipSyncProfile = 2;
@@ -55,8 +91,6 @@ constexpr int CompetitionUploadProfile = 1;
 
 void uploadToWeb()
 {
-    if (!availableOrSay(hooks().uploader, UploaderWindowName))
-        return;
     const int profileId = PickUploaderProfile();
     if (profileId == -1)
         return;
@@ -68,8 +102,6 @@ void uploadToWeb()
 
 void importSyncFile()
 {
-    if (!availableOrSay(hooks().syncFileImport, SyncFileImportWindowName))
-        return;
     if (!ui::dialogs().confirm(
             QStringLiteral("Use this option only under instruction from Kestrelby staff. If you are trying to synchronise "
                            "with the online member database, then select the \"Membership Synchronisation\" profile "
@@ -81,13 +113,11 @@ void importSyncFile()
                                                     QStringLiteral("Text files (*.txt)|*.TXT"));
     if (file.isEmpty() || !QFileInfo(file).isFile())
         return;
-    hooks().syncFileImport(file, MembershipSyncProfile);
+    windows().importSyncFile(file, MembershipSyncProfile);
 }
 
 void uploadTavrix3on3()
 {
-    if (!availableOrSay(hooks().tavrix3on3, Tavrix3on3ExportName))
-        return;
     TPickListRequest request;
     request.Sql = sync::Tavrix3on3SeasonChoicesSelect();
     request.SortColumn = QStringLiteral("1");
@@ -96,63 +126,13 @@ void uploadTavrix3on3()
     const TPickListResult picked = ShowPickListDialog(request);
     const int seasonId = picked.Ok ? picked.Result.toInt() : 0;
     if (seasonId > 0)
-        hooks().tavrix3on3(seasonId);
+        windows().exportTavrix3on3(seasonId);
 }
 
 // The importer's kinds: members, a fixture.
 constexpr int MemberImport = 0, FixtureImport = 1;
 
-void openSpreadsheetImport(int kind)
-{
-    if (kind == MemberImport && hooks().memberImport) {
-        hooks().memberImport();
-        return;
-    }
-    if (availableOrSay(hooks().spreadsheetImport, kind == MemberImport ? MemberImportWindowName : FixtureImportWindowName))
-        hooks().spreadsheetImport(kind);
-}
-
 } // namespace
-
-UploaderWindow SetUploaderWindow(UploaderWindow window)
-{
-    return std::exchange(hooks().uploader, std::move(window));
-}
-
-UploaderProfileChoiceWindow SetUploaderProfileChoiceWindow(UploaderProfileChoiceWindow window)
-{
-    return std::exchange(hooks().profileChoice, std::move(window));
-}
-
-SyncFileImportWindow SetSyncFileImportWindow(SyncFileImportWindow window)
-{
-    return std::exchange(hooks().syncFileImport, std::move(window));
-}
-
-Tavrix3on3Export SetTavrix3on3Export(Tavrix3on3Export exporter)
-{
-    return std::exchange(hooks().tavrix3on3, std::move(exporter));
-}
-
-SpreadsheetImportWindow SetSpreadsheetImportWindow(SpreadsheetImportWindow window)
-{
-    return std::exchange(hooks().spreadsheetImport, std::move(window));
-}
-
-MemberImportWindow SetMemberImportWindow(MemberImportWindow window)
-{
-    return std::exchange(hooks().memberImport, std::move(window));
-}
-
-GameImporterWindow SetGameImporterWindow(GameImporterWindow window)
-{
-    return std::exchange(hooks().gameImporter, std::move(window));
-}
-
-bool HasUploaderWindow()
-{
-    return bool(hooks().uploader);
-}
 
 int PickUploaderProfile()
 {
@@ -161,15 +141,12 @@ int PickUploaderProfile()
         return 0;
     if (active.size() == 1)
         return active.first();
-    if (!availableOrSay(hooks().profileChoice, UploaderProfilesWindowName))
-        return -1;
-    return hooks().profileChoice();
+    return windows().chooseUploaderProfile();
 }
 
 void OpenUploader(int profileId, bool autoRun)
 {
-    if (availableOrSay(hooks().uploader, UploaderWindowName))
-        hooks().uploader(profileId, autoRun);
+    windows().openUploader(profileId, autoRun);
 }
 
 QString ReportEngineVersionText()
@@ -181,16 +158,22 @@ QString ReportEngineVersionText()
 
 void InstallUploadImportCommands()
 {
+    static ProgramUploadImportWindows program;
+    InstallUploadImportCommands(program);
+}
+
+void InstallUploadImportCommands(UploadImportWindows &handed)
+{
+    handedIn = &handed;
     TMainCommands &commands = MainCommands();
     commands.SetHandler(QStringLiteral("UploadtoKestrelby1Click"), uploadToWeb);
     commands.SetHandler(QStringLiteral("ImportfromWebExport1Click"), importSyncFile);
     commands.SetHandler(QStringLiteral("UploadTavrix3on3dataClick"), uploadTavrix3on3);
-    commands.SetHandler(QStringLiteral("MemberImporter1Click"), [] { openSpreadsheetImport(MemberImport); });
-    commands.SetHandler(QStringLiteral("FixturefromExcel1Click"), [] { openSpreadsheetImport(FixtureImport); });
-    commands.SetHandler(QStringLiteral("MatchImportFile1Click"), [] {
-        if (availableOrSay(hooks().gameImporter, GameImporterWindowName))
-            hooks().gameImporter();
-    });
+    commands.SetHandler(QStringLiteral("MemberImporter1Click"),
+                        [] { windows().openSpreadsheetImport(MemberImport); });
+    commands.SetHandler(QStringLiteral("FixturefromExcel1Click"),
+                        [] { windows().openSpreadsheetImport(FixtureImport); });
+    commands.SetHandler(QStringLiteral("MatchImportFile1Click"), [] { windows().openGameImporter(); });
     commands.SetHandler(QStringLiteral("CrystalReportsVersion1Click"), [] {
         ui::dialogs().message(ReportEngineVersionText());
     });

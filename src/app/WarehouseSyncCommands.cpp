@@ -46,9 +46,9 @@ void runWarehouseSync(sync::TKestrelbyForm &form)
 
 } // namespace
 
-void InstallWarehouseSynchronisation()
+void RunWarehouseSynchronisation(sync::TKestrelbyForm &form)
 {
-    sync::TKestrelbyForm::SetSyncAction(sync::WarehouseUploader, runWarehouseSync);
+    runWarehouseSync(form);
 }
 
 } // namespace pennant

@@ -1,9 +1,13 @@
 #pragma once
 
+namespace pennant::sync {
+class TKestrelbyForm;
+}
+
 namespace pennant {
 
-// Installs the statistics data warehouse synchronisation as the uploader
-// window's Synchronise action of warehouse profiles.
-void InstallWarehouseSynchronisation();
+// The uploader window's Synchronise of warehouse profiles: the statistics
+// data warehouse synchronisation.
+void RunWarehouseSynchronisation(sync::TKestrelbyForm &form);
 
 } // namespace pennant

@@ -129,8 +129,7 @@ int importMarked(db::Connection &conn, TStatsModule &stats, const TGameExport &g
                  const TImportChoices &choices, WaitProgress *progress)
 {
     const int matchId = m.matchId;
-    const ImportedPlayerWindow &askPlayer =
-        choices.matchImportedPlayer ? choices.matchImportedPlayer : ImportedPlayerWindowHook();
+    const ImportedPlayerWindow &askPlayer = choices.matchImportedPlayer;
     say(progress, 0, QStringLiteral("Importing "));
 
     db::inAction(conn, [&](db::Transaction &tr) {

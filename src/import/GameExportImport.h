@@ -57,7 +57,7 @@ struct TImportChoices
     // Player_ID or 0.
     std::function<int(const QString &select, const QString &title)> pickPlayer;
     // An unknown player of a name-keyed or live-statistics file; empty: the
-    // installed imported-player window (SetImportedPlayerWindow).
+    // player is left out, as if ignored.
     ImportedPlayerWindow matchImportedPlayer;
 };
 

@@ -7,26 +7,6 @@
 
 namespace pennant::gameimport {
 
-namespace {
-
-ImportedPlayerWindow &windowSlot()
-{
-    static ImportedPlayerWindow slot;
-    return slot;
-}
-
-} // namespace
-
-ImportedPlayerWindow SetImportedPlayerWindow(ImportedPlayerWindow window)
-{
-    return std::exchange(windowSlot(), std::move(window));
-}
-
-const ImportedPlayerWindow &ImportedPlayerWindowHook()
-{
-    return windowSlot();
-}
-
 QString ImportedPlayerListSelect()
 {
     return QStringLiteral("Select r.Player_ID,p.First_Name,p.Surname,p.Date_of_Birth,r.PlayNo\n"

@@ -28,11 +28,8 @@ struct TImportedPlayerChoice
     int playerId = 0;      // Match: the chosen registration's member (0 on an empty list)
 };
 
-// The window that asks; installed by the composition. Until one is installed
-// an unknown player is left out, as if ignored.
+// The window that asks (an import's TImportChoices::matchImportedPlayer).
 using ImportedPlayerWindow = std::function<TImportedPlayerChoice(const TImportedPlayerCall &call)>;
-ImportedPlayerWindow SetImportedPlayerWindow(ImportedPlayerWindow window);
-const ImportedPlayerWindow &ImportedPlayerWindowHook();
 
 // The dialog's list: the team's registrations (status 1) in the competition,
 // by surname, then first name (parameters TID, CID).

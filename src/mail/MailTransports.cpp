@@ -5,6 +5,7 @@
 #include "core/MailSettings.h"
 #include "core/MaindataModule.h"
 #include "core/WorkstationSettings.h"
+#include "platform/db/Statements.h"
 #include "platform/archive/Zip.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -100,14 +101,8 @@ QString firstColumn(const QString &sql, int id)
     db::Connection &conn = MaindataModule().MainFIBDatabase;
     if (!conn.isConnected())
         return {};
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, sql);
-    q.setParam(0, id);
-    q.open();
-    const QString value = q.eof() || q.isNull(0) ? QString() : q.asString(0);
-    q.close();
-    tr.commit();
-    return value;
+    const QVariant value = db::scalar(conn, sql, {id});
+    return value.isNull() ? QString() : value.toString();
 }
 
 } // namespace

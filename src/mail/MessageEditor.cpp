@@ -9,6 +9,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/Statements.h"
 #include "platform/db/Transaction.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/settings/SettingsStore.h"
@@ -95,11 +96,12 @@ RecipientArguments GroupEmailRecipients(const QStringList &addresses, bool copyA
 
 RecipientArguments GroupEmailRecipients(db::Connection &conn, const QStringList &addresses)
 {
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, QStringLiteral("Select CCEmail, AssociationEmail from IDCtrl"));
-    q.open();
-    const bool copy = !q.eof() && q.asString(0) == QLatin1String("T");
-    return GroupEmailRecipients(addresses, copy, q.eof() ? QString() : q.asString(1));
+    return db::readOnly(conn, [&](db::Transaction &tr) {
+        db::Query q(tr, QStringLiteral("Select CCEmail, AssociationEmail from IDCtrl"));
+        q.open();
+        const bool copy = !q.eof() && q.asString(0) == QLatin1String("T");
+        return GroupEmailRecipients(addresses, copy, q.eof() ? QString() : q.asString(1));
+    });
 }
 
 void MessageEditor::setTrustedCertificates(const QString &caFile)

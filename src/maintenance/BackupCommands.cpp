@@ -7,6 +7,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/Statements.h"
 #include "platform/db/Transaction.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/dialogs/Dialogs.h"
@@ -196,11 +197,8 @@ bool ZipAndEmail(const BackupLocation &location, const BackupEnvironment &enviro
             db::Connection conn;
             conn.open({work.connectString(location.Location), environment.adminUser, environment.adminPassword, {},
                        environment.connectTimeoutSeconds});
-            db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-            db::Query q(tr, QStringLiteral("Select Registration_name from IdCtrl"));
-            q.open();
-            const QString name = q.eof() ? QString() : q.asString(0).trimmed();
-            tr.commit();
+            const QString name =
+                db::scalar(conn, QStringLiteral("Select Registration_name from IdCtrl")).toString().trimmed();
             package.subject = name + QStringLiteral(" - ") + environment.applicationTitle + QStringLiteral(" Data");
             package.senderAddress = UploaderProfileSenderAddress(conn);
         } catch (const db::DbError &) {

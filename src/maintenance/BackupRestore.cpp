@@ -7,6 +7,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/Statements.h"
 #include "platform/db/Services.h"
 #include "platform/db/Transaction.h"
 #include "platform/settings/SettingsStore.h"
@@ -322,12 +323,10 @@ bool BackupRestoreIB::databaseInUse(const QString &databaseName, QString *why) c
         return false; // missing or damaged: nobody can be working in it
     }
     try {
-        db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, QStringLiteral("select count(*) from mon$attachments "
-                                       "where mon$attachment_id <> current_connection and mon$system_flag = 0"));
-        q.open();
-        const qint64 others = q.asInt64(0);
-        tr.commit();
+        const qint64 others = db::scalar(conn, QStringLiteral("select count(*) from mon$attachments "
+                                                              "where mon$attachment_id <> current_connection and "
+                                                              "mon$system_flag = 0"))
+                                  .toLongLong();
         if (others > 0) {
             if (why)
                 *why = QStringLiteral("The database has %1 other connection(s).").arg(others);
@@ -347,12 +346,7 @@ QString BackupRestoreIB::readFirstSyncCode(const QString &databaseName) const
     try {
         db::Connection conn;
         conn.open({connectString(databaseName), m_env.adminUser, m_env.adminPassword, {}, m_env.connectTimeoutSeconds});
-        db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, QStringLiteral("Select FirstSyncCode from IDCtrl"));
-        q.open();
-        const QString code = q.eof() ? QString() : q.asString(0).trimmed();
-        tr.commit();
-        return code;
+        return db::scalar(conn, QStringLiteral("Select FirstSyncCode from IDCtrl")).toString().trimmed();
     } catch (const db::DbError &) {
         return {};
     }

@@ -2,8 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
-#include "platform/db/Query.h"
-#include "platform/db/Transaction.h"
+#include "platform/db/Statements.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/dialogs/Dialogs.h"
 
@@ -188,11 +187,7 @@ SystemInfoValues GatherSystemInfo(const BackupLocation &location, const BackupEn
         conn.open({work.connectString(location.Location), environment.adminUser, environment.adminPassword, {},
                    environment.connectTimeoutSeconds});
         v.serverVersion = conn.serverVersion();
-        db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, QStringLiteral("Select Built_To from VersionIB"));
-        q.open();
-        builtTo = q.eof() ? QString() : q.asString(0);
-        tr.commit();
+        builtTo = db::scalar(conn, QStringLiteral("Select Built_To from VersionIB")).toString();
     } catch (const db::DbError &e) {
         if (databaseError)
             *databaseError = e.message();

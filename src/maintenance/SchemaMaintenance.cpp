@@ -439,16 +439,13 @@ int ActiveUserCount(db::Connection &connection)
     // -1 is "unknown", which every caller treats as "not alone"; nothing is
     // written, so nothing is to roll back.
     try {
-        db::Transaction tr(connection, db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, QStringLiteral(
-            "select count(*) from MON$ATTACHMENTS a where a.MON$SYSTEM_FLAG = 0 "
-            "and (a.MON$ATTACHMENT_ID = current_connection or "
-            "lower(coalesce(a.MON$REMOTE_PROCESS, '')) not similar to '%(gbak|gfix|gstat|nbackup|fbsvcmgr)(.exe)?')"));
-        q.open();
-        const int n = q.asInt(0);
-        q.close();
-        tr.commit();
-        return n;
+        return db::scalarInt(
+            connection,
+            QStringLiteral(
+                "select count(*) from MON$ATTACHMENTS a where a.MON$SYSTEM_FLAG = 0 "
+                "and (a.MON$ATTACHMENT_ID = current_connection or "
+                "lower(coalesce(a.MON$REMOTE_PROCESS, '')) "
+                "not similar to '%(gbak|gfix|gstat|nbackup|fbsvcmgr)(.exe)?')"));
     } catch (const db::DbError &) {
         return -1;
     }

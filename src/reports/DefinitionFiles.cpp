@@ -3,6 +3,7 @@
 #include "reports/ReportExportOptions.h"
 
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
 
@@ -138,9 +139,7 @@ QString key(const char *name)
 bool ExportFixtureDefinition(db::Connection &conn, int fixtureId, const QString &fileName)
 {
     DefinitionText d(QStringLiteral("Fixture"));
-    {
-        db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-        tr.start();
+    const bool found = db::readOnly(conn, [&](db::Transaction &tr) {
         db::Query q(tr, QStringLiteral("Select * from Fixtures f where f.FixtureID=:F"));
         q.setParam(0, fixtureId);
         q.open();
@@ -151,16 +150,17 @@ bool ExportFixtureDefinition(db::Connection &conn, int fixtureId, const QString 
             d.single(key(f), text(q, QString::fromLatin1(f)));
         for (const char *f : {"Method", "FixtureNotes", "FixtureNotes_EN", "FixtureNotes_FR", "FixtureNotes_ES"})
             d.block(key(f), memo(q, QString::fromLatin1(f)));
-    }
+        return true;
+    });
+    if (!found)
+        return false;
     return writeDefinition(fileName, d, QStringLiteral("Fixture definition file has not been replaced."), true);
 }
 
 bool ExportLadderDefinition(db::Connection &conn, int ladderId, const QString &fileName)
 {
     DefinitionText d(QStringLiteral("Ladder"));
-    {
-        db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-        tr.start();
+    const bool found = db::readOnly(conn, [&](db::Transaction &tr) {
         db::Query t(tr, QStringLiteral("Select l.Description,l.Description_EN,l.Description_FR,l.Description_ES,"
                                        "l.Abbreviation from LadderTypes l where l.Ladder_ID=:L"));
         t.setParam(0, ladderId);
@@ -198,16 +198,17 @@ bool ExportLadderDefinition(db::Connection &conn, int ladderId, const QString &f
         for (sp.open(); !sp.eof(); sp.next())
             sports << QString::number(sp.asInt(0));
         d.list(QStringLiteral("[LadderSports]"), sports);
-    }
+        return true;
+    });
+    if (!found)
+        return false;
     return writeDefinition(fileName, d, QStringLiteral("Ladder definition file has not been replaced."), true);
 }
 
 bool ExportReportDefinition(db::Connection &conn, int reportId, const QString &fileName, bool includeViews)
 {
     DefinitionText d(QStringLiteral("Report"));
-    {
-        db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-        tr.start();
+    const bool found = db::readOnly(conn, [&](db::Transaction &tr) {
         db::Query r(tr, QStringLiteral("Select r.* from Reports r where Report_ID=:R"));
         r.setParam(0, reportId);
         r.open();
@@ -256,16 +257,17 @@ bool ExportReportDefinition(db::Connection &conn, int reportId, const QString &f
                 d.block(QStringLiteral("[ReportFilter") + no, views[n].filter);
             }
         }
-    }
+        return true;
+    });
+    if (!found)
+        return false;
     return writeDefinition(fileName, d, QStringLiteral("Report definition file has not been replaced."), true);
 }
 
 bool ExportStatProfileDefinition(db::Connection &conn, int profileId, const QString &fileName)
 {
     DefinitionText d(QStringLiteral("StatProfile"));
-    {
-        db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-        tr.start();
+    const bool found = db::readOnly(conn, [&](db::Transaction &tr) {
         db::Query p(tr, QStringLiteral("Select Name,Name_EN,Name_FR,Name_ES,SportID from StatProfile where "
                                        "ProfileID=:P"));
         p.setParam(0, profileId);
@@ -294,7 +296,10 @@ bool ExportStatProfileDefinition(db::Connection &conn, int profileId, const QStr
             s.close();
             d.list(QString::fromLatin1(name), items);
         }
-    }
+        return true;
+    });
+    if (!found)
+        return false;
     return writeDefinition(fileName, d, QString(), false);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/dialogs/Dialogs.h"
+#include "reports/ReportRunOuterWindows.h"
 #include "reports/ReportSupport.h"
 
 #include <QFile>
@@ -14,12 +15,6 @@
 namespace pennant {
 
 namespace {
-
-InfoTextViewer &installedViewer()
-{
-    static InfoTextViewer viewer;
-    return viewer;
-}
 
 void writeWhole(const QString &path, const QByteArray &bytes)
 {
@@ -207,18 +202,7 @@ QString CheckMemberFilter(db::Connection &connection, const QString &queryText, 
 void ShowInfoText(const QString &caption, const QStringList &lines, int entityId, const QString &subject,
                   int entityType)
 {
-    if (const InfoTextViewer &viewer = installedViewer()) {
-        viewer(caption, lines, entityId, subject, entityType);
-        return;
-    }
-    ui::dialogs().message(ReportWindowNotAvailable(QStringLiteral("Information")), ui::Icon::Information);
-}
-
-InfoTextViewer SetInfoTextViewer(InfoTextViewer viewer)
-{
-    InfoTextViewer old = std::move(installedViewer());
-    installedViewer() = std::move(viewer);
-    return old;
+    ReportRunOuter().showInfoText(caption, lines, entityId, subject, entityType);
 }
 
 } // namespace pennant

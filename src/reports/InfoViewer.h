@@ -45,12 +45,8 @@ QString CheckMemberFilter(db::Connection &connection, const QString &queryText, 
 // Shows Lines (each through the terminology) in the viewer, modally: Caption
 // the window's caption, EntityID the addressee of the e-mail button (0: no
 // button; below 1: support), EntityType the addressee's kind, Subject the
-// mail's subject. The composition installs the viewer; until then the lines
-// are not shown and the viewer says it is not available yet.
+// mail's subject. The viewer is the installed ReportRunOuterWindows'.
 void ShowInfoText(const QString &caption, const QStringList &lines, int entityId, const QString &subject,
                   int entityType);
-using InfoTextViewer = std::function<void(const QString &caption, const QStringList &lines, int entityId,
-                                          const QString &subject, int entityType)>;
-InfoTextViewer SetInfoTextViewer(InfoTextViewer viewer);
 
 } // namespace pennant

@@ -5,6 +5,7 @@
 
 #include <platform/db/Connection.h>
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 
 #include <QSet>
@@ -66,16 +67,16 @@ TMemberExportRows ReadMemberExport(db::Connection &conn, const TMemberExportSQL 
 {
     TMemberExportRows out;
     out.Headings = sql.Headings;
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, sql.SQL.Text);
-    sql.SQL.bindTo(q);
-    for (q.open(); !q.eof(); q.next()) {
-        QVariantList row;
-        for (int c = 0; c < q.fieldCount(); ++c)
-            row << q.asVariant(c);
-        out.Rows << row;
-    }
-    tr.commit();
+    db::readOnly(conn, [&](db::Transaction &tr) {
+        db::Query q(tr, sql.SQL.Text);
+        sql.SQL.bindTo(q);
+        for (q.open(); !q.eof(); q.next()) {
+            QVariantList row;
+            for (int c = 0; c < q.fieldCount(); ++c)
+                row << q.asVariant(c);
+            out.Rows << row;
+        }
+    });
     return out;
 }
 

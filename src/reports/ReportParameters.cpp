@@ -39,20 +39,20 @@ QString quoted(const QString &text)
 
 QStringList ReportParamList(db::Connection &connection, int reportId)
 {
-    db::Transaction tr(connection, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, QStringLiteral("select * from REPORTS where REPORT_ID = :ReportID"));
-    q.setParam(QStringLiteral("ReportID"), reportId);
-    q.open();
-    QStringList lines;
-    if (!q.eof()) {
-        const QString text = q.asString(QStringLiteral("PARAM_DETAILS"));
-        if (!text.isEmpty())
-            lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
-        while (!lines.isEmpty() && lines.last().isEmpty())
-            lines.removeLast();
-    }
-    tr.commit();
-    return lines;
+    return db::readOnly(connection, [&](db::Transaction &tr) {
+        db::Query q(tr, QStringLiteral("select * from REPORTS where REPORT_ID = :ReportID"));
+        q.setParam(QStringLiteral("ReportID"), reportId);
+        q.open();
+        QStringList lines;
+        if (!q.eof()) {
+            const QString text = q.asString(QStringLiteral("PARAM_DETAILS"));
+            if (!text.isEmpty())
+                lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+            while (!lines.isEmpty() && lines.last().isEmpty())
+                lines.removeLast();
+        }
+        return lines;
+    });
 }
 
 void ClearParametersRequired(db::Transaction &tr, int reportId)
@@ -68,22 +68,22 @@ QMap<int, TReportParam> ReadReportParams(db::Connection &connection, const QStri
     const QString l = LanguageCode(language);
     const QString name = QStringLiteral("Coalesce(r.Displayname_%1,r.DisplayName)").arg(l);
     const QString sel = QStringLiteral("Coalesce(r.Selection_Type_%1,r.Selection_Type)").arg(l);
-    db::Transaction tr(connection, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, QStringLiteral("Select %1 as ParamName,%2 as SelType,r.* from ReportParams r").arg(name, sel));
-    QMap<int, TReportParam> params;
-    for (q.open(); !q.eof(); q.next()) {
-        TReportParam p;
-        p.ParamID = q.asInt(QStringLiteral("PARAMID"));
-        p.ParamName = q.asString(QStringLiteral("PARAMNAME"));
-        p.SelType = q.asString(QStringLiteral("SELTYPE"));
-        p.DisplayType = q.asString(QStringLiteral("DISPLAYTYPE")).trimmed().toUpper();
-        p.TableName = q.asString(QStringLiteral("TABLENAME")).trimmed();
-        p.FieldName = q.asString(QStringLiteral("FIELDNAME")).trimmed();
-        p.DataType = q.asString(QStringLiteral("DATATYPE")).trimmed().toUpper();
-        params.insert(p.ParamID, p);
-    }
-    tr.commit();
-    return params;
+    return db::readOnly(connection, [&](db::Transaction &tr) {
+        db::Query q(tr, QStringLiteral("Select %1 as ParamName,%2 as SelType,r.* from ReportParams r").arg(name, sel));
+        QMap<int, TReportParam> params;
+        for (q.open(); !q.eof(); q.next()) {
+            TReportParam p;
+            p.ParamID = q.asInt(QStringLiteral("PARAMID"));
+            p.ParamName = q.asString(QStringLiteral("PARAMNAME"));
+            p.SelType = q.asString(QStringLiteral("SELTYPE"));
+            p.DisplayType = q.asString(QStringLiteral("DISPLAYTYPE")).trimmed().toUpper();
+            p.TableName = q.asString(QStringLiteral("TABLENAME")).trimmed();
+            p.FieldName = q.asString(QStringLiteral("FIELDNAME")).trimmed();
+            p.DataType = q.asString(QStringLiteral("DATATYPE")).trimmed().toUpper();
+            params.insert(p.ParamID, p);
+        }
+        return params;
+    });
 }
 
 TParamSlots AssignParamSlots(const QStringList &paramList, const QMap<int, TReportParam> &params)

@@ -11,11 +11,13 @@
 #include "platform/db/DataSet.h"
 #include "platform/sys/TypedDates.h"
 #include "platform/db/Query.h"
+#include "platform/db/Statements.h"
 #include "platform/db/Transaction.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/report/Report.h"
 #include "reports/PrepareReport.h"
 #include "reports/ReportParameters.h"
+#include "reports/ReportRunOuterWindows.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -31,12 +33,6 @@ QString withDelimiter(const QString &folder)
     if (folder.isEmpty() || folder.endsWith(u'/') || folder.endsWith(u'\\'))
         return folder;
     return folder + u'/';
-}
-
-ReportMailer &installedMailer()
-{
-    static ReportMailer mailer;
-    return mailer;
 }
 
 bool isFormatCode(int code)
@@ -294,13 +290,6 @@ void ApplyExportOptions(const QString &text)
     ApplyExportOptions(*crpe.Report(), text);
 }
 
-ReportMailer SetReportMailer(ReportMailer mailer)
-{
-    ReportMailer old = std::move(installedMailer());
-    installedMailer() = std::move(mailer);
-    return old;
-}
-
 QString ReportWindowNotAvailable(const QString &windowName)
 {
     return QStringLiteral("The %1 window is not available yet.").arg(windowName);
@@ -336,10 +325,7 @@ void ExportToDestination(report::Report &report, const QString &reportName)
     if (destination == 2 || destination == 3 || destination == 6) {
         QString to = o.mailToList;
         to.replace(u';', u',');
-        if (const ReportMailer &mailer = installedMailer())
-            mailer(to, o.mailSubject, file);
-        else
-            ui::dialogs().message(ReportWindowNotAvailable(QStringLiteral("Message Editor")), ui::Icon::Information);
+        ReportRunOuter().mailExport(to, o.mailSubject, file);
     } else if (destination == 5) {
         ShellOpenDocument(file);
     }
@@ -393,16 +379,16 @@ QString GameReportSelection(int matchId, const QString &matchIdList)
 
 QList<TMemberReportChoice> MemberReportChoices(db::Connection &connection, const QString &language)
 {
-    db::Transaction tr(connection, db::TransactionOptions::readOnlyCommitted());
-    db::Query q(tr, QStringLiteral("Select Report_ID,FileName,Coalesce(Title_%1,Title) as ReportTitle,"
-                                   "Coalesce(Name_%1,Name) as ReportName from Reports where MemberReport='T'")
-                        .arg(language));
-    q.open();
-    QList<TMemberReportChoice> reports;
-    for (; !q.eof(); q.next())
-        reports.append({q.asInt(0), q.asString(1), q.asString(2), q.asString(3)});
-    tr.commit();
-    return reports;
+    return db::readOnly(connection, [&](db::Transaction &tr) {
+        db::Query q(tr, QStringLiteral("Select Report_ID,FileName,Coalesce(Title_%1,Title) as ReportTitle,"
+                                       "Coalesce(Name_%1,Name) as ReportName from Reports where MemberReport='T'")
+                            .arg(language));
+        q.open();
+        QList<TMemberReportChoice> reports;
+        for (; !q.eof(); q.next())
+            reports.append({q.asInt(0), q.asString(1), q.asString(2), q.asString(3)});
+        return reports;
+    });
 }
 
 QString GameReportCountSql() { return QStringLiteral("Select Count(Report_ID) from Reports where GameReport='T'"); }

@@ -70,17 +70,12 @@ void ApplyExportOptions(const QString &text);
 
 // Writes the export the report's options describe: destination 1 writes the
 // disk file; 2, 3 and 6 write the file into the temporary folder and open the
-// message editor with it attached (recipients and subject from the options);
+// message editor with it attached (recipients and subject from the options,
+// ReportRunOuterWindows::mailExport);
 // 5 writes the file and opens it in the desktop's program for it; 4 (an
 // Exchange folder) is refused with an EPYCException. Errors of the engine
 // (report::ReportError) reach the caller.
 void ExportToDestination(report::Report &report, const QString &reportName);
-
-// The message editor a mailed export opens: recipients ("," between them),
-// subject and the attachment. Installed by the composition; until then the
-// export says that the message editor is not available yet.
-using ReportMailer = std::function<void(const QString &to, const QString &subject, const QString &attachment)>;
-ReportMailer SetReportMailer(ReportMailer mailer);
 
 // Mail merge: both files must exist (EPYCException "Master document file <M>
 // does not exist." / "<D> does not exist."); the user is asked; on Yes both

@@ -9,6 +9,7 @@
 #include "mail/forms/EditCategoryForm.h"
 #include "mail/forms/GroupEmailForm.h"
 #include "mail/forms/MailBoxForm.h"
+#include "mail/forms/MailOuterWindows.h"
 #include "mail/forms/MessageEditorForm.h"
 #include "platform/ui/DataGrid.h"
 
@@ -23,26 +24,31 @@ namespace {
 
 using namespace mail;
 
-class GroupWindowsTest : public testing::MailTest
+class GroupWindowsTest : public testing::MailTest, public MailOuterWindows
 {
 public:
     GroupWindowsTest()
     {
         savedRights = UserRights();
-        savedWindows = GroupWindows();
+        savedWindows = InstallMailOuterWindows(this);
         UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
-        GroupWindows().pickFromList = [this](const QString &sql, const QString &, const QString &,
-                                             const QVariantList &params, bool multi, const QString &instruction) {
-            picks << Pick{sql, params, multi, instruction};
-            return picked.isEmpty() ? QString() : picked.takeFirst();
-        };
-        GroupWindows().editEntity = [this](int type, int id, int compId) { edited << QList<int>{type, id, compId}; };
     }
     ~GroupWindowsTest() override
     {
         UserRights() = savedRights;
-        GroupWindows() = savedWindows;
+        InstallMailOuterWindows(savedWindows);
     }
+
+    // The pick list answers with what the test put in Picked; the entity
+    // windows are noted.
+    QString pickFromList(const QString &sql, const QString &, const QString &, const QVariantList &params, bool multi,
+                         const QString &instruction) override
+    {
+        picks << Pick{sql, params, multi, instruction};
+        return picked.isEmpty() ? QString() : picked.takeFirst();
+    }
+    void editEntity(int type, int id, int compId) override { edited << QList<int>{type, id, compId}; }
+    QString selectPictureSource() override { return {}; }
 
     void member(int id, const QString &first, const QString &surname, const QVariant &address, int recStatus = 1)
     {
@@ -92,7 +98,7 @@ public:
 
 private:
     TUserRights savedRights;
-    TGroupWindows savedWindows;
+    MailOuterWindows *savedWindows = nullptr;
 };
 
 TEST_F(GroupWindowsTest, AGroupMadeInItsWindowKeepsItsMembersListedByAddressAndReopensTheSame)

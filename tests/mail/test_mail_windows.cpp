@@ -1,5 +1,6 @@
 #include "app/MailWindows.h"
 #include "app/MainCommands.h"
+#include "maintenance/forms/MaintenanceOuterWindows.h"
 #include "maintenance/forms/WorkstationSettingsForm.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ TEST(MailWindows, WorkstationConfigurationAndSmtpAuthenticationAreInstalled)
     EXPECT_TRUE(bool(command->handler));
     maintenance::WorkstationSetupForm2 settings(nullptr, [] { return QStringList{}; });
     EXPECT_TRUE(bool(settings.openSmtpAuthentication));
-    maintenance::SetSmtpAuthenticationOpener({});
+    maintenance::InstallMaintenanceOuterWindows(nullptr);
 }
 
 } // namespace

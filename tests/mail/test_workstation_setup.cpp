@@ -2,6 +2,7 @@
 
 #include "core/WorkstationSettings.h"
 #include "mail/WorkstationSetup.h"
+#include "mail/forms/MailOuterWindows.h"
 #include "mail/forms/SMTPAuthenticationForm.h"
 #include "mail/forms/WorkstationSetupForm.h"
 #include "platform/settings/SecretStore.h"
@@ -285,17 +286,26 @@ TEST_F(WorkstationSetupTest, ARefusedPasswordIsNeverLeftInTheSettingsFile)
     QDir(settings::SecretStore::fileName()).removeRecursively();
 }
 
-TEST_F(WorkstationSetupTest, SelectDeviceSaysItIsNotAvailableUntilInstalled)
+TEST_F(WorkstationSetupTest, SelectDeviceShowsThePictureSourceChosen)
 {
+    // The picture source choice of the program's outer windows.
+    struct Scanner final : mail::MailOuterWindows
+    {
+        QString pickFromList(const QString &, const QString &, const QString &, const QVariantList &, bool,
+                             const QString &) override
+        {
+            return {};
+        }
+        void editEntity(int, int, int) override {}
+        QString selectPictureSource() override { return QStringLiteral("Scanner One"); }
+    } scanner;
+    mail::MailOuterWindows *before = mail::InstallMailOuterWindows(&scanner);
     mail::TWorkstationSetupForm form(nullptr, QStringList{});
     form.show();
     form.CameraSelBox->setChecked(false);
     ASSERT_TRUE(form.SelectDeviceBtn->isEnabled());
     form.SelectDeviceBtn->click();
-    EXPECT_TRUE(dialogs.asked().last().text.contains("not available yet"));
-    mail::SetSelectDeviceHandler([] { return QStringLiteral("Scanner One"); });
-    form.SelectDeviceBtn->click();
-    mail::SetSelectDeviceHandler({});
+    mail::InstallMailOuterWindows(before);
     EXPECT_EQ(dialogs.asked().last().text, "Future operations will automatically use: Scanner One");
     form.OKBtn->click();
     EXPECT_EQ(setting("Web Camera Product Name").toString(), "Scanner One");

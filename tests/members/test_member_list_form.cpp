@@ -716,7 +716,6 @@ TEST_F(MemberListForm, F5AndAMemberImportShowTheMembersAddedSinceTheListWasRead)
     EXPECT_EQ(form->countLabel()->text(), "15 members");
 
     // 25 members through the importer, with the list open.
-    InstallImportWindows();
     QTemporaryDir dir;
     QByteArray text = QByteArray("H,").repeated(23) + "H\n";
     for (int i = 1; i <= 25; ++i)

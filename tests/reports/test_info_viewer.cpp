@@ -4,6 +4,7 @@
 #include "RunFixture.h"
 
 #include "reports/InfoViewer.h"
+#include "reports/ReportRunOuterWindows.h"
 #include "reports/forms/ShowInfo.h"
 
 #include <QPushButton>
@@ -108,11 +109,21 @@ TEST_F(Viewer, EmailButtonAndAppendBeforeAndAfterASave)
     LastInfoFile().clear();
 }
 
+// The report routines' viewer is the program's information window.
+struct InfoWindowOnly final : ReportRunOuterWindows
+{
+    void showInfoText(const QString &caption, const QStringList &lines, int entityId, const QString &subject,
+                      int entityType) override
+    {
+        ShowInfoWindow(caption, lines, entityId, subject, entityType);
+    }
+    void mailExport(const QString &, const QString &, const QString &) override {}
+};
+
 TEST_F(Viewer, ShowInfoTextGoesThroughTheInstalledViewer)
 {
-    ShowInfoText(QStringLiteral("Caption"), {QStringLiteral("a")}, 0, {}, 0);
-    EXPECT_EQ(dialogs.asked().last().text, "The Information window is not available yet.");
-    const InfoTextViewer old = SetInfoTextViewer(ShowInfoWindow);
+    InfoWindowOnly windows;
+    ReportRunOuterWindows *old = InstallReportRunOuterWindows(&windows);
     ModalDriver driver;
     QString shown, caption;
     driver.then<TShowInfo>([&](TShowInfo &v) {
@@ -124,5 +135,5 @@ TEST_F(Viewer, ShowInfoTextGoesThroughTheInstalledViewer)
     EXPECT_TRUE(driver.done());
     EXPECT_EQ(shown, "line 1\nline 2");
     EXPECT_EQ(caption, "Report description");
-    SetInfoTextViewer(old);
+    InstallReportRunOuterWindows(old);
 }

@@ -8,6 +8,7 @@
 #include "platform/report/Report.h"
 #include "platform/sys/Desktop.h"
 #include "reports/PrepareReport.h"
+#include "reports/ReportRunOuterWindows.h"
 #include "reports/ReportSupport.h"
 
 #include <QDir>
@@ -149,19 +150,27 @@ TEST_F(Support, ExportDestinations)
     EXPECT_EQ(opened, QStringList{file});
     sys::setUrlOpener(oldOpener);
 
-    QString to, subject, attachment;
-    const ReportMailer oldMailer = SetReportMailer([&](const QString &t, const QString &s, const QString &a) {
-        to = t;
-        subject = s;
-        attachment = a;
-    });
+    // The message editor a mailed export opens.
+    struct Mailer final : ReportRunOuterWindows
+    {
+        QString to, subject, attachment;
+        void showInfoText(const QString &, const QStringList &, int, const QString &, int) override {}
+        void mailExport(const QString &t, const QString &s, const QString &a) override
+        {
+            to = t;
+            subject = s;
+            attachment = a;
+        }
+    } mailer;
+    ReportRunOuterWindows *oldWindows = InstallReportRunOuterWindows(&mailer);
+    const QString &to = mailer.to, &subject = mailer.subject, &attachment = mailer.attachment;
     ApplyExportOptions(r, QStringLiteral("5\n2\n\n1\n1\n\n\n\n\n\n\n\na@b.org;c@d.org\nResults"));
     ExportToDestination(r, crpe.ReportName());
     EXPECT_EQ(to, "a@b.org,c@d.org");
     EXPECT_EQ(subject, "Results");
     EXPECT_TRUE(attachment.endsWith("Matches.csv"));
     EXPECT_TRUE(QFile::exists(attachment));
-    SetReportMailer(oldMailer);
+    InstallReportRunOuterWindows(oldWindows);
 }
 
 TEST_F(Support, MailMergeKeepsItsChecksAndQuestion)

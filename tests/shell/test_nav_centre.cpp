@@ -82,16 +82,7 @@ TEST_F(NavCentre, UploadPromptCancelKeepsTheDatabaseOpen)
 {
     WriteSetting("Upload Prompt", 1, "I", true, ProductKey);
     TNavCentreForm nav;
-    // Without the uploader in the program the upload is not offered.
-    const UploaderWindow before = SetUploaderWindow({});
-    dialogs.answer(ui::Button::No);
-    EXPECT_FALSE(nav.CloseDatabase(false));
-    ASSERT_EQ(dialogs.asked().size(), 1);
-    EXPECT_TRUE(dialogs.asked().first().text.startsWith("Close the ")) << dialogs.asked().first().text.toStdString();
-    dialogs.clear();
-    // With it, the question comes first.
-    SetUploaderWindow([](int, bool) {});
-    const auto removeUploader = qScopeGuard([&] { SetUploaderWindow(before); });
+    // The upload question comes first.
     dialogs.answer(ui::Button::Cancel);
     EXPECT_FALSE(nav.CloseDatabase(false));
     ASSERT_EQ(dialogs.asked().size(), 1);

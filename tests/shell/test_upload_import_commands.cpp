@@ -2,7 +2,7 @@
 // the upload to the web picks its profile and runs the synchronisation first
 // where the settings ask, the offline synchronisation asks for its file, the
 // 3on3 upload for its season, the spreadsheet and match-file imports open
-// their windows; recording windows stand behind the hooks. Also the report
+// their windows; recording windows are handed to the commands. Also the report
 // engine's version box and the order form without a viewer.
 
 #include "StartupFixture.h"
@@ -23,22 +23,11 @@ using namespace pennant::test;
 
 namespace {
 
-class UploadImportCommands : public StartupTest {
+class UploadImportCommands : public StartupTest, public UploadImportWindows {
 protected:
     UploadImportCommands()
     {
-        InstallUploadImportCommands();
-        before_.uploader = SetUploaderWindow([this](int profile, bool autoRun) { uploads << qMakePair(profile, autoRun); });
-        before_.choice = SetUploaderProfileChoiceWindow([this] {
-            ++choicesShown;
-            return choice;
-        });
-        before_.sync = SetSyncFileImportWindow([this](const QString &file, int profile) {
-            syncImports << qMakePair(file, profile);
-        });
-        before_.tavrix = SetTavrix3on3Export([this](int season) { seasonsUploaded << season; });
-        before_.spreadsheet = SetSpreadsheetImportWindow([this](int kind) { importKinds << kind; });
-        before_.games = SetGameImporterWindow([this] { ++gameImporterShown; });
+        InstallUploadImportCommands(*this);
         fixtureWindows_.onPickList = [this](const TPickListRequest &r) {
             picks << r;
             TPickListResult result;
@@ -51,14 +40,19 @@ protected:
     }
     ~UploadImportCommands() override
     {
-        SetUploaderWindow(before_.uploader);
-        SetUploaderProfileChoiceWindow(before_.choice);
-        SetSyncFileImportWindow(before_.sync);
-        SetTavrix3on3Export(before_.tavrix);
-        SetSpreadsheetImportWindow(before_.spreadsheet);
-        SetGameImporterWindow(before_.games);
         MainCommands().Reset();
     }
+    // The windows handed over to record what they were given.
+    void openUploader(int profile, bool autoRun) override { uploads << qMakePair(profile, autoRun); }
+    int chooseUploaderProfile() override
+    {
+        ++choicesShown;
+        return choice;
+    }
+    void importSyncFile(const QString &file, int profile) override { syncImports << qMakePair(file, profile); }
+    void exportTavrix3on3(int season) override { seasonsUploaded << season; }
+    void openSpreadsheetImport(int kind) override { importKinds << kind; }
+    void openGameImporter() override { ++gameImporterShown; }
     void openDatabase()
     {
         release();
@@ -107,15 +101,6 @@ protected:
     int pickedSeason = 0;
 
 private:
-    struct
-    {
-        UploaderWindow uploader;
-        UploaderProfileChoiceWindow choice;
-        SyncFileImportWindow sync;
-        Tavrix3on3Export tavrix;
-        SpreadsheetImportWindow spreadsheet;
-        GameImporterWindow games;
-    } before_;
     pennant::testing::TestFixtureWindows fixtureWindows_;
 };
 
@@ -177,43 +162,6 @@ TEST_F(UploadImportCommands, TheUploadPicksItsProfileAndSynchronisesFirstWhenAsk
     EXPECT_EQ(texts(), QStringList{QStringLiteral("You do not have access rights to this area. Please contact your "
                                                   "system administrator for more information.")});
     EXPECT_TRUE(uploads.isEmpty());
-}
-
-TEST_F(UploadImportCommands, WindowsNotThereYetAreNamedBeforeAnythingIsAsked)
-{
-    if (!templateFound)
-        GTEST_SKIP() << "no template database";
-    openDatabase();
-    // Several profiles and no profile list: nothing opens.
-    activeProfiles({1, 3}, false);
-    SetUploaderProfileChoiceWindow({});
-    forget();
-    MainCommands().Run(QStringLiteral("UploadtoKestrelby1Click"));
-    EXPECT_EQ(texts(), QStringList{"The Uploader Profiles window is not available yet."});
-    EXPECT_TRUE(uploads.isEmpty());
-
-    // Without the uploader no profile is asked for.
-    SetUploaderWindow({});
-    EXPECT_FALSE(HasUploaderWindow());
-    forget();
-    MainCommands().Run(QStringLiteral("UploadtoKestrelby1Click"));
-    EXPECT_EQ(texts(), QStringList{"The Upload to Web window is not available yet."});
-
-    // The file, the season and the import windows are not asked for either.
-    SetSyncFileImportWindow({});
-    SetTavrix3on3Export({});
-    SetSpreadsheetImportWindow({});
-    SetGameImporterWindow({});
-    forget();
-    for (const char *command : {"ImportfromWebExport1Click", "UploadTavrix3on3dataClick", "MemberImporter1Click",
-                                "FixturefromExcel1Click", "MatchImportFile1Click"})
-        MainCommands().Run(QString::fromUtf8(command));
-    EXPECT_EQ(texts(), QStringList({"The Offline Synchronisation window is not available yet.",
-                                           "The Tavrix 3on3 upload window is not available yet.",
-                                           "The Members from Excel import window is not available yet.",
-                                           "The Fixture from Excel import window is not available yet.",
-                                           "The Match Import File Administration window is not available yet."}));
-    EXPECT_TRUE(picks.isEmpty());
 }
 
 TEST_F(UploadImportCommands, TheOfflineSynchronisationFileGoesToTheUploaderOnce)

@@ -6,7 +6,6 @@
 #include "TestFixtureWindows.h"
 
 #include "app/MainCommands.h"
-#include "app/MembershipSyncCommands.h"
 #include "app/SyncWindows.h"
 #include "app/UploadImportCommands.h"
 
@@ -27,6 +26,7 @@
 #include <QScopeGuard>
 #include <QTableWidget>
 #include "BuildPaths.h"
+#include "TestSyncWindows.h"
 
 namespace pennant::testing {
 namespace {
@@ -46,9 +46,6 @@ public:
     }
     ~KestrelbyFormTest() override
     {
-        TKestrelbyForm::SetProfileChoiceWindow({});
-        TKestrelbyForm::SetSyncAction(MembershipUploader, {});
-        TKestrelbyForm::SetSetupWindow({});
         UserRights().Clear();
     }
     // Lets events run until Done or two seconds have passed.
@@ -60,6 +57,7 @@ public:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return done();
     }
+    TestSyncWindows windows;
     QString lastStatusLine(const TKestrelbyForm &form) const
     {
         for (int row = form.GridStatus->rowCount() - 1; row >= 0; --row)
@@ -90,10 +88,10 @@ TEST_F(KestrelbyFormTest, TheProfileComesFromTheActiveOnes)
         for (int id : c.active)
             exec("update KBYUploaderProfiles set IsActive='T' where ProfileID=?", {id});
         int asked = 0;
-        TKestrelbyForm::SetProfileChoiceWindow([&asked, &c] {
+        windows.choice = [&asked, &c] {
             ++asked;
             return c.chosen;
-        });
+        };
         dialogs.clear();
         TKestrelbyForm form(conn());
         form.SetRunMode(false, -1, false, false);
@@ -179,16 +177,11 @@ TEST_F(KestrelbyFormTest, TheTimersCloseTheWindowAndRestartTheSynchronisation)
     EXPECT_EQ(form.TimerCloseForm.interval(), 10);
     EXPECT_EQ(form.TimerSyncRestart.interval(), 50);
     form.show();
-    // Without the synchronisation installed the restart says so.
-    form.TimerSyncRestart.start();
-    EXPECT_TRUE(waitFor([&] { return !form.TimerSyncRestart.isActive(); }));
-    ASSERT_FALSE(dialogs.asked().isEmpty());
-    EXPECT_TRUE(dialogs.asked().last().text.contains("not available yet"));
     int runs = 0;
-    TKestrelbyForm::SetSyncAction(MembershipUploader, [&runs](TKestrelbyForm &f) {
+    windows.runs[MembershipUploader] = [&runs](TKestrelbyForm &f) {
         ++runs;
         EXPECT_EQ(f.UploaderType(), MembershipUploader);
-    });
+    };
     form.TimerSyncRestart.start();
     EXPECT_TRUE(waitFor([&] { return runs > 0; }));
     QCoreApplication::processEvents();
@@ -211,10 +204,10 @@ TEST_F(KestrelbyFormTest, AMissingPasswordIsSaidAndTheSetupOffered)
     StoreUploaderPassword(conn().database(), 1, QString());
     UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
     int setupFor = 0;
-    TKestrelbyForm::SetSetupWindow([&](int profileId) {
+    windows.setup = [&](int profileId) {
         setupFor = profileId;
         StoreUploaderPassword(conn().database(), profileId, QStringLiteral("typed-in-setup"));
-    });
+    };
     dialogs.answer(Button::Yes, "The password of this profile is not stored on this workstation. Would you like to "
                                 "open the uploader set-up now?");
     TKestrelbyForm form(conn());
@@ -304,19 +297,9 @@ void runDueSynchronisationAndUpload(KestrelbyFormTest &t, const QString &levelSt
     Globals().ImportFolder = exportFile("import/");
     UserRights().LoadFromLevelStr(levelStr);
     InstallSyncWindows();
-    InstallMembershipSynchronisation();
     InstallUploadImportCommands();
     // What the composition installed goes again, for the tests that follow.
-    const auto uninstall = qScopeGuard([] {
-        SetUploaderWindow({});
-        SetUploaderProfileChoiceWindow({});
-        SetSyncFileImportWindow({});
-        SetTavrix3on3Export({});
-        TKestrelbyForm::SetHistoryWindow({});
-        TKestrelbySetupForm::SetFlagsFrameFactory({});
-        TKestrelbySetupForm::SetLeagueLookup({});
-        TKestrelbySetupForm::SetWarehouseHistory({});
-    });
+    const auto uninstall = qScopeGuard([] { MainCommands().Reset(); });
 
     // The competition profile's window is closed as soon as it shows; a
     // window still open after a minute is closed as stuck.
@@ -408,11 +391,7 @@ TEST_F(KestrelbyFormTest, SynchroniseOfEveryTypeNeedsTheRightsOfWhatItWrites)
     StoreUploaderApiKey(conn().database(), 17, QStringLiteral("key"));
     QList<int> ran;
     for (int type = MembershipUploader; type <= WarehouseUploader; ++type)
-        TKestrelbyForm::SetSyncAction(type, [&ran, type](TKestrelbyForm &) { ran << type; });
-    const auto uninstall = qScopeGuard([] {
-        for (int type = MembershipUploader; type <= WarehouseUploader; ++type)
-            TKestrelbyForm::SetSyncAction(type, {});
-    });
+        windows.runs[type] = [&ran, type](TKestrelbyForm &) { ran << type; };
     const auto level = [](std::initializer_list<int> areas) {
         QString text(LevelStrLength, QLatin1Char('F'));
         for (int area : areas)

@@ -12,6 +12,7 @@
 
 #include <QTemporaryDir>
 #include "BuildPaths.h"
+#include "TestSyncWindows.h"
 
 namespace pennant::testing {
 namespace {
@@ -247,11 +248,9 @@ TEST_F(OnlineDownloadTest, TheOfferedSetUpNeedsTheConfigRight)
     serve("###DETAILED_PLAYERS_END###\n");
     exec("update KBYUploaderProfiles set UploaderAddress=NULL, KBYUserName=NULL where ProfileID=3");
     int opened = 0;
-    sync::TKestrelbyForm::SetSetupWindow([&opened](int) { ++opened; });
-    const auto restore = qScopeGuard([] {
-        sync::TKestrelbyForm::SetSetupWindow({});
-        UserRights().Clear();
-    });
+    TestSyncWindows windows;
+    windows.setup = [&opened](int) { ++opened; };
+    const auto restore = qScopeGuard([] { UserRights().Clear(); });
     QString level(LevelStrLength, QLatin1Char('T'));
     level[RightPosition(raConfig) - 1] = QLatin1Char('F');
     UserRights().LoadFromLevelStr(level);

@@ -23,9 +23,10 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include "BuildPaths.h"
+#include "TestSyncWindows.h"
 
 namespace pennant {
-void InstallOnlineResultsImport();
+void RunOnlineResultsImport(sync::TKestrelbyForm &form);
 }
 
 namespace pennant::testing {
@@ -211,7 +212,8 @@ TEST_F(OnlineRunTest, SynchroniseImportsSixMatchesFromThePeer)
     exec("update IDCtrl set ImportLogID=4");
     Globals().ImportFolder = importDir.path() + '/';
 
-    InstallOnlineResultsImport();
+    TestSyncWindows windows;
+    windows.runs[sync::OnlineResultsUploader] = RunOnlineResultsImport;
     UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
     const auto noRights = qScopeGuard([] { UserRights().Clear(); });
     sync::TKestrelbyForm form(conn());
@@ -314,7 +316,8 @@ TEST_F(OnlineRunTest, ASilentPeerCanBeCancelledFromTheWindow)
     account(QStringLiteral("http://127.0.0.1:%1/olr").arg(silent.serverPort()));
     exec("update KBYUploaderProfiles set Scores='T', Players='T', Prompts='F' where ProfileID=3");
     Globals().ImportFolder = importDir.path() + '/';
-    InstallOnlineResultsImport();
+    TestSyncWindows windows;
+    windows.runs[sync::OnlineResultsUploader] = RunOnlineResultsImport;
     UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
     const auto noRights = qScopeGuard([] { UserRights().Clear(); });
     const test::TableChecksums before = test::ReadTableChecksums(conn());
@@ -378,7 +381,8 @@ TEST_F(OnlineRunTest, SynchroniseNeedsTheRightsOfWhatItWrites)
     exec("update KBYUploaderProfiles set Scores='T', Players='T', Prompts='F', RebuildStats='F',"
          " RebuildLadderOption=0 where ProfileID=3");
     Globals().ImportFolder = importDir.path() + '/';
-    InstallOnlineResultsImport();
+    TestSyncWindows windows;
+    windows.runs[sync::OnlineResultsUploader] = RunOnlineResultsImport;
     const auto noRights = qScopeGuard([] { UserRights().Clear(); });
     // The letters of a level: every position refused but those given.
     const auto level = [](std::initializer_list<int> areas) {

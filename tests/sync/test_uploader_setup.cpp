@@ -19,6 +19,7 @@
 #include "sync/UploaderSetup.h"
 #include "sync/forms/EditUploaderProfilesForm.h"
 #include "sync/forms/KestrelbySetupForm.h"
+#include "sync/forms/PTXTYXFrame.h"
 #include "sync/forms/RoundsNotUploadedForm.h"
 
 #include <PythonPeer.h>
@@ -392,7 +393,7 @@ TEST_F(UploaderSetupTest, EachTypeShowsItsOwnTab)
         EXPECT_EQ(form.edtPassword != nullptr, c.password);
         EXPECT_EQ(form.edtApiKey != nullptr, c.apiKey);
         if (c.profile >= 13 && c.profile <= 15) {
-            EXPECT_NE(form.findChild<QLabel *>("lblFlagsFrame"), nullptr) << "the flags frame is not installed";
+            EXPECT_NE(form.findChild<TfraPTXTYX *>(), nullptr) << "the tab has no flags frame";
         }
     }
     // The warehouse's API key goes to the store, never into the row.
@@ -619,15 +620,13 @@ TEST_F(UploaderSetupTest, MembershipSettingsTestAsksTheService)
     }
 }
 
-TEST_F(UploaderSetupTest, WarehouseSettingsTestUsesTheInstalledLookup)
+TEST_F(UploaderSetupTest, WarehouseSettingsTestUsesTheLeagueLookup)
 {
     exec("insert into KBYUploaderProfiles (ProfileID, Description, UploaderType, MailServer, ImportLocked) "
          "values (16, 'Warehouse', 6, 'L77', 'F')");
     TKestrelbySetupForm form(conn());
     form.SetMode(SetupEditMode);
     form.OpenFormWith(16);
-    form.btnTestKBIDWHouseClick();
-    EXPECT_EQ(dialogs.asked().last().text, "The Warehouse Test Settings window is not available yet.");
 
     struct Case {
         TKestrelbySetupForm::TLeagueLookup answer;
@@ -640,14 +639,12 @@ TEST_F(UploaderSetupTest, WarehouseSettingsTestUsesTheInstalledLookup)
     };
     for (const Case &c : cases) {
         QStringList asked;
-        const auto before = TKestrelbySetupForm::SetLeagueLookup(
-            [&](const QString &url, const QString &league, const QString &key) {
-                asked << url << league << key;
-                return c.answer;
-            });
+        form.lookupLeague = [&](const QString &url, const QString &league, const QString &key) {
+            asked << url << league << key;
+            return c.answer;
+        };
         form.edtApiKey->setText("key-16");
         form.btnTestKBIDWHouseClick();
-        TKestrelbySetupForm::SetLeagueLookup(before);
         EXPECT_EQ(dialogs.asked().last().text, c.text);
         ASSERT_EQ(asked.size(), 3);
         EXPECT_TRUE(asked.at(0).startsWith("http://api-test.")) << asked.at(0).toStdString();

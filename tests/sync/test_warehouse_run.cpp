@@ -33,6 +33,7 @@
 #include <QSet>
 #include <QTextStream>
 #include "BuildPaths.h"
+#include "TestSyncWindows.h"
 
 using namespace pennant;
 using namespace pennant::sync;
@@ -521,7 +522,8 @@ TEST_F(WarehouseDownloadTest, SynchroniseInTheUploaderWindowRunsTheWarehouseRun)
     WriteSetting("Warehouse Test Host", QStringLiteral("127.0.0.1:%1").arg(peer.port()), "S", true, LauncherKey);
     StoreUploaderApiKey(conn().database(), ProfileId, ApiKey);
     exec("Insert into Grounds(Ground_ID, Name, VenueName) values (7701, 'REFUSE me', 'REFUSE me')");
-    InstallWarehouseSynchronisation();
+    pennant::testing::TestSyncWindows windows;
+    windows.runs[WarehouseUploader] = RunWarehouseSynchronisation;
     UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
     const auto noRights = qScopeGuard([] { UserRights().Clear(); });
 
@@ -557,7 +559,6 @@ TEST_F(WarehouseDownloadTest, SynchroniseInTheUploaderWindowRunsTheWarehouseRun)
         if (QTableWidgetItem *item = form.GridStatus->item(row, 0); item && item->text() == "Synchronisation is now complete")
             complete = true;
     EXPECT_TRUE(complete);
-    TKestrelbyForm::SetSyncAction(WarehouseUploader, {});
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "mail/forms/CategoryForm.h"
 
 #include "mail/MailingGroups.h"
+#include "mail/forms/MailOuterWindows.h"
 
 #include "core/ChooseOption.h"
 #include "core/EPYCException.h"
@@ -9,6 +10,7 @@
 #include "core/ShellHelpers.h"
 #include "core/Terminology.h"
 #include "core/Rights.h"
+#include "platform/db/Statements.h"
 #include "platform/db/DbError.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ui/DataGrid.h"
@@ -23,12 +25,6 @@
 #include <QVBoxLayout>
 
 namespace pennant::mail {
-
-TGroupWindows &GroupWindows()
-{
-    static TGroupWindows windows;
-    return windows;
-}
 
 TCategoryForm::TCategoryForm(db::Connection &connection, QWidget *parent)
     : RecordDialog(parent), connection_(connection), category_(connection), members_(category_.transaction())
@@ -176,12 +172,12 @@ void TCategoryForm::AddMembersClick()
         return;
     QString choice = QStringLiteral("Please select the type of Email Address to add");
     const int option = ChooseOption(QStringLiteral("Adding Email Addresses"), choice, GroupCandidateChoices(), 1);
-    if (option <= 0 || !GroupWindows().pickFromList)
+    if (option <= 0)
         return;
     const GroupCandidates offered = GroupCandidatesFor(option - 1, Globals().ClubAbbrevCaption);
     const QString keys =
-        GroupWindows().pickFromList(offered.sql, QStringLiteral("2"), offered.captions, {groupId_}, true,
-                                    offered.instruction);
+        MailOuter().pickFromList(offered.sql, QStringLiteral("2"), offered.captions, {groupId_}, true,
+                                 offered.instruction);
     const QList<int> ids = PositiveIdLines(keys);
     if (!ids.isEmpty())
         changeMembers(QStringLiteral("adding group members"), [&](db::Transaction &tr) {
@@ -198,13 +194,10 @@ void TCategoryForm::EditMemberClick()
     const QVariant entityId = members_.value(QStringLiteral("ENTITYID"));
     RunCommand(QStringLiteral("opening the group member"), [&] {
         int compId = 0;
-        if (type == Team) {
-            db::Transaction tr(connection_, db::TransactionOptions::readOnlyCommitted());
-            compId = TeamCompetition(tr, entityId.toInt());
-            tr.commit();
-        }
-        if (GroupWindows().editEntity)
-            GroupWindows().editEntity(type, entityId.toInt(), compId);
+        if (type == Team)
+            compId = db::readOnly(connection_,
+                                  [&](db::Transaction &tr) { return TeamCompetition(tr, entityId.toInt()); });
+        MailOuter().editEntity(type, entityId.toInt(), compId);
     });
     readMembers(entityId, type);
 }
@@ -231,11 +224,11 @@ void TCategoryForm::RemoveMembersClick()
 
 void TCategoryForm::AddTeamMembersClick()
 {
-    if (!AllowedWrite(NoArea, wkAdd) || !GroupWindows().pickFromList)
+    if (!AllowedWrite(NoArea, wkAdd))
         return;
-    const QString team = GroupWindows().pickFromList(TeamsWithPlayersSql(), QStringLiteral("3"),
-                                                     QStringLiteral("Team ID\nTeam Name\nCompetition\nPlayers"), {},
-                                                     false, QStringLiteral("Please select team to add"));
+    const QString team = MailOuter().pickFromList(TeamsWithPlayersSql(), QStringLiteral("3"),
+                                                  QStringLiteral("Team ID\nTeam Name\nCompetition\nPlayers"), {},
+                                                  false, QStringLiteral("Please select team to add"));
     const QList<int> ids = PositiveIdLines(team);
     if (ids.isEmpty())
         return;

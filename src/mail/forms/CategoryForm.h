@@ -14,8 +14,7 @@
 // member row.
 //
 // The windows it opens that belong to other subsystems (the pick list, the
-// member, team, club and league windows) are reached through GroupWindows(),
-// which the program installs.
+// member, team, club and league windows) are the installed MailOuterWindows'.
 
 #include "platform/db/DataSet.h"
 #include "platform/ui/RecordDialog.h"
@@ -33,21 +32,6 @@ class DataGrid;
 }
 
 namespace pennant::mail {
-
-struct TGroupWindows
-{
-    // The multi-select pick list: Sql (its :CategoryID given in Params),
-    // sorted by SortColumn, Captions one per line, the window's Instruction;
-    // the chosen keys one a line, empty when cancelled.
-    std::function<QString(const QString &sql, const QString &sortColumn, const QString &captions,
-                          const QVariantList &params, bool multiSelect, const QString &instruction)>
-        pickFromList;
-    // The window of an entity by its kind (GroupEntity): the member window,
-    // the team window (in the competition CompId, 0 none), the club window,
-    // the league window; modal.
-    std::function<void(int type, int entityId, int compId)> editEntity;
-};
-TGroupWindows &GroupWindows();
 
 class TCategoryForm : public ui::RecordDialog
 {

@@ -7,6 +7,7 @@
 #include "core/ErrorBox.h"
 #include "core/KeyAllocation.h"
 #include "core/Rights.h"
+#include "platform/db/Statements.h"
 #include "platform/db/Transaction.h"
 #include "platform/dialogs/Dialogs.h"
 
@@ -80,9 +81,7 @@ bool TEditCategoryForm::mayDelete()
     const int id = groups_.value(QStringLiteral("CATEGORY_ID")).toInt();
     int members = 0;
     if (!RunCommand(QStringLiteral("deleting this data"), [&] {
-            db::Transaction tr(connection_, db::TransactionOptions::readOnlyCommitted());
-            members = CountGroupMembers(tr, id);
-            tr.commit();
+            members = db::readOnly(connection_, [&](db::Transaction &tr) { return CountGroupMembers(tr, id); });
         }))
         return false;
     if (members > 0) {

@@ -2,11 +2,14 @@
 
 #include "mail/MailingGroups.h"
 #include "mail/forms/CategoryForm.h"
+#include "mail/forms/EditCategoryForm.h"
+#include "mail/forms/MailOuterWindows.h"
 
 #include "core/ErrorBox.h"
 #include "core/ShellHelpers.h"
 #include "core/Terminology.h"
 #include "core/Rights.h"
+#include "platform/db/Statements.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Transaction.h"
 #include "platform/dialogs/Dialogs.h"
@@ -41,12 +44,6 @@ QList<int> selectedRows(QAbstractItemView *grid)
 }
 
 } // namespace
-
-std::function<void()> &TGroupEmailForm::EditGroupsWindow()
-{
-    static std::function<void()> window;
-    return window;
-}
 
 TGroupEmailForm::TGroupEmailForm(db::Connection &connection, QWidget *parent)
     : Form(parent), connection_(connection), groups_(connection, db::TransactionOptions::readOnlyCommitted()),
@@ -341,29 +338,29 @@ void TGroupEmailForm::EditGroupsClick()
 {
     if (!AllowedWrite(NoArea, wkAdd))
         return;
-    if (EditGroupsWindow())
-        EditGroupsWindow()();
+    TEditCategoryForm groups(connection_, this);
+    groups.exec();
     readGroups();
 }
 
 void TGroupEmailForm::EditMemberClick()
 {
-    if (!groupRows_.isOpen() || groupRows_.isEmpty() || !GroupWindows().editEntity)
+    if (!groupRows_.isOpen() || groupRows_.isEmpty())
         return;
     const int row = groupRows_.recNo();
-    GroupWindows().editEntity(Member, groupRows_.value(QStringLiteral("ENTITYID")).toInt(), 0);
+    MailOuter().editEntity(Member, groupRows_.value(QStringLiteral("ENTITYID")).toInt(), 0);
     ShowGroup(shownGroup_);
     groupRows_.setRecNo(qMin(row, groupRows_.recordCount()));
 }
 
 void TGroupEmailForm::EditTeamClick()
 {
-    if (!groupRows_.isOpen() || groupRows_.isEmpty() || !GroupWindows().editEntity)
+    if (!groupRows_.isOpen() || groupRows_.isEmpty())
         return;
     if (!AllowedWrite(NoArea, wkEdit) || !AllowedWrite(raTeams, wkNone))
         return;
     const int row = groupRows_.recNo();
-    GroupWindows().editEntity(Team, groupRows_.value(QStringLiteral("ENTITYID")).toInt(), 0);
+    MailOuter().editEntity(Team, groupRows_.value(QStringLiteral("ENTITYID")).toInt(), 0);
     ShowGroup(shownGroup_);
     groupRows_.setRecNo(qMin(row, groupRows_.recordCount()));
 }
@@ -378,9 +375,7 @@ void TGroupEmailForm::OKClick()
 {
     QList<Recipient> rows;
     if (!RunCommand(QStringLiteral("reading the recipient list"), [&] {
-            db::Transaction tr(connection_, db::TransactionOptions::readOnlyCommitted());
-            rows = ReadRecipientList(tr);
-            tr.commit();
+            rows = db::readOnly(connection_, [](db::Transaction &tr) { return ReadRecipientList(tr); });
         }))
         return;
     EmailAddresses.clear();

@@ -42,8 +42,6 @@ public:
     db::DataSet &recipients() { return list_; }
     // Shows the group (its id; 0 " All Members") in the group grid.
     void ShowGroup(int categoryId);
-    // The group list window of "Add/Edit Groups" (installed by the program).
-    static std::function<void()> &EditGroupsWindow();
 
     QComboBox *cbGroup = nullptr;
     QCheckBox *chkMembersWithEmail = nullptr;

@@ -1,6 +1,7 @@
 #include "mail/forms/WorkstationSetupForm.h"
 
 #include "core/EPYCException.h"
+#include "mail/forms/MailOuterWindows.h"
 #include "core/GlobalState.h"
 #include "core/MailSettings.h"
 #include "core/WorkstationSettings.h"
@@ -24,17 +25,6 @@
 #include <QVBoxLayout>
 
 namespace pennant::mail {
-
-static std::function<QString()> &selectDeviceHandler()
-{
-    static std::function<QString()> handler;
-    return handler;
-}
-
-void SetSelectDeviceHandler(std::function<QString()> handler)
-{
-    selectDeviceHandler() = std::move(handler);
-}
 
 namespace {
 
@@ -402,12 +392,8 @@ void TWorkstationSetupForm::DetectProxyClick()
 
 void TWorkstationSetupForm::SelectDeviceClick()
 {
-    if (!selectDeviceHandler()) {
-        ui::dialogs().message(QStringLiteral("The picture source selection is not available yet."));
-        return;
-    }
     try {
-        const QString name = selectDeviceHandler()();
+        const QString name = MailOuter().selectPictureSource();
         if (name.isEmpty())
             return;
         ui::dialogs().message(QStringLiteral("Future operations will automatically use") + QStringLiteral(": ") + name);

@@ -23,11 +23,6 @@ class QTabWidget;
 
 namespace pennant::mail {
 
-// "Select Device": chooses the picture source and gives its name (empty:
-// none chosen). Installed by the image-capture support; until then the
-// button says that device selection is not available yet.
-void SetSelectDeviceHandler(std::function<QString()> handler);
-
 class TWorkstationSetupForm : public ui::Form
 {
     Q_OBJECT

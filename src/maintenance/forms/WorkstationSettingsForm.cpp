@@ -1,4 +1,5 @@
 #include "maintenance/forms/WorkstationSettingsForm.h"
+#include "maintenance/forms/MaintenanceOuterWindows.h"
 
 #include "platform/dialogs/Dialogs.h"
 #include "core/EPYCException.h"
@@ -22,15 +23,11 @@
 
 namespace pennant::maintenance {
 
-static std::function<void()> &smtpAuthenticationOpener()
+static std::function<void()> smtpAuthenticationOpener()
 {
-    static std::function<void()> opener;
-    return opener;
-}
-
-void SetSmtpAuthenticationOpener(std::function<void()> opener)
-{
-    smtpAuthenticationOpener() = std::move(opener);
+    if (MaintenanceOuterWindows *outer = InstalledMaintenanceOuterWindows())
+        return [outer] { outer->openSmtpAuthentication(); };
+    return {};
 }
 
 WorkstationSetupForm2::WorkstationSetupForm2(QWidget *parent, CdDriveLister cdDrives)

@@ -21,17 +21,14 @@ class QTabWidget;
 
 namespace pennant::maintenance {
 
-// The opener every new dialog's openSmtpAuthentication starts with; the
-// program installs the SMTP authentication dialog here.
-void SetSmtpAuthenticationOpener(std::function<void()> opener);
-
 class WorkstationSetupForm2 : public ui::Form
 {
     Q_OBJECT
 public:
     explicit WorkstationSetupForm2(QWidget *parent = nullptr, CdDriveLister cdDrives = SystemCdDrives);
 
-    // Opens the SMTP authentication dialog; none: the button is disabled.
+    // Opens the SMTP authentication dialog (at first the installed
+    // MaintenanceOuterWindows'); none: the button is disabled.
     std::function<void()> openSmtpAuthentication;
     // The connection test of "Detect Proxy Server" and the host it tries.
     ConnectionTest connectionTest = SystemConnectionTest;

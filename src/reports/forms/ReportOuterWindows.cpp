@@ -12,6 +12,7 @@ ReportOuterWindows *InstallReportOuterWindows(ReportOuterWindows *windows)
 {
     ReportOuterWindows *before = installed;
     installed = windows;
+    InstallReportRunOuterWindows(windows);
     return before;
 }
 

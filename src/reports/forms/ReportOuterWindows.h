@@ -1,8 +1,11 @@
 #pragma once
 // What the report windows have opened or done for them by the subsystems above
 // them (the message editor and the address book of mail, the add-member
-// wizard): one interface, implemented and installed once by the composition,
-// as the report windows are made in many places.
+// wizard), with what the report routines below them need
+// (ReportRunOuterWindows): one interface, implemented and installed once by
+// the composition, as the report windows are made in many places.
+
+#include "reports/ReportRunOuterWindows.h"
 
 #include <QString>
 
@@ -10,7 +13,7 @@ class QWidget;
 
 namespace pennant {
 
-struct ReportOuterWindows
+struct ReportOuterWindows : ReportRunOuterWindows
 {
     virtual ~ReportOuterWindows() = default;
     // The message editor, modal over Owner, on the new message MessageId to
@@ -28,7 +31,8 @@ struct ReportOuterWindows
     virtual int addMemberWithWizard() = 0;
 };
 
-// Installs the one the report windows use (nullptr: none); returns the one before.
+// Installs the one the report windows and routines use (nullptr: none);
+// returns the one before.
 ReportOuterWindows *InstallReportOuterWindows(ReportOuterWindows *windows);
 // The installed one; none installed is a fault of the program's composition
 // (std::logic_error).

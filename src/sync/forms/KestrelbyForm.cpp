@@ -1,4 +1,5 @@
 #include "sync/forms/KestrelbyForm.h"
+#include "sync/forms/SyncOuterWindows.h"
 #include "sync/forms/SyncRunner.h"
 
 #include "core/ErrorBox.h"
@@ -36,24 +37,10 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include <map>
 
 namespace pennant::sync {
 
 namespace {
-
-struct Hooks {
-    TKestrelbyForm::SetupWindow setup;
-    std::map<int, TKestrelbyForm::SyncAction> sync;
-    TKestrelbyForm::HistoryWindow history;
-    TKestrelbyForm::ProfileChoiceWindow profileChoice;
-};
-
-Hooks &hooks()
-{
-    static Hooks h;
-    return h;
-}
 
 constexpr int DefaultRowHeight = 30;
 
@@ -86,36 +73,11 @@ public:
     }
 };
 
-void notAvailable(const QString &name)
-{
-    ui::dialogs().message(WindowNotAvailableText(name), ui::Icon::Warning);
-}
-
 } // namespace
 
 QString TKestrelbyForm::SyncActionName(int uploaderType)
 {
     return UploaderTypeName(uploaderType) + QStringLiteral(" Synchronisation");
-}
-
-TKestrelbyForm::SetupWindow TKestrelbyForm::SetSetupWindow(SetupWindow window)
-{
-    return std::exchange(hooks().setup, std::move(window));
-}
-
-TKestrelbyForm::SyncAction TKestrelbyForm::SetSyncAction(int uploaderType, SyncAction action)
-{
-    return std::exchange(hooks().sync[uploaderType], std::move(action));
-}
-
-TKestrelbyForm::HistoryWindow TKestrelbyForm::SetHistoryWindow(HistoryWindow window)
-{
-    return std::exchange(hooks().history, std::move(window));
-}
-
-TKestrelbyForm::ProfileChoiceWindow TKestrelbyForm::SetProfileChoiceWindow(ProfileChoiceWindow window)
-{
-    return std::exchange(hooks().profileChoice, std::move(window));
 }
 
 TKestrelbyForm::TKestrelbyForm(db::Connection &connection, QWidget *parent) : ui::Form(parent), conn_(connection)
@@ -275,11 +237,7 @@ int TKestrelbyForm::SelectProfile()
         return 0;
     if (active.size() == 1)
         return active.first();
-    if (!hooks().profileChoice) {
-        notAvailable(QStringLiteral("Uploader Profiles"));
-        return -1;
-    }
-    return hooks().profileChoice();
+    return SyncOuter().chooseProfile();
 }
 
 void TKestrelbyForm::applyLoad(const ProfileLoad &load)
@@ -550,16 +508,11 @@ void TKestrelbyForm::btnUploadClick()
 
 void TKestrelbyForm::runSyncAction(int type)
 {
-    const auto it = hooks().sync.find(type);
-    if (it == hooks().sync.end() || !it->second) {
-        notAvailable(SyncActionName(type));
-        return;
-    }
     // The download half writes into this database: it runs only with the
     // rights of what it writes, before anything is sent or stored.
     if (!SyncAllowedInWindow(*this, type))
         return;
-    it->second(*this);
+    SyncOuter().synchronise(type, *this);
 }
 
 void TKestrelbyForm::SyncbuttonClick()
@@ -579,10 +532,7 @@ void TKestrelbyForm::btnSetupClick()
 
 void TKestrelbyForm::SyncHistoryClick()
 {
-    if (hooks().history)
-        hooks().history(currentProfile_);
-    else
-        notAvailable(HistoryWindowName);
+    SyncOuter().showSyncHistory(currentProfile_);
 }
 
 void TKestrelbyForm::CloseButtonClick()
@@ -734,10 +684,7 @@ bool OpenUploaderSetup(int profileId)
 {
     if (!AllowedWrite(raConfig, wkNone))
         return false;
-    if (hooks().setup)
-        hooks().setup(profileId);
-    else
-        notAvailable(TKestrelbyForm::SetupWindowName);
+    SyncOuter().editProfileSetup(profileId);
     return true;
 }
 

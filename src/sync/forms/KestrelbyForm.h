@@ -8,9 +8,8 @@
 //   form.SetRunMode(false, profileId, false, false);   // or automatic: (true, 1, false, true)
 //   form.exec();
 //
-// The actions that other windows and exchanges bring (the set-up form, the
-// synchronisations of types 1 to 6, the history) are installable; until one
-// is installed its button says that it is not available yet.
+// The set-up form, the history, the profile choice and the synchronisations
+// of types 1 to 6 are the installed SyncOuterWindows'.
 
 #include "core/UserRights.h"
 #include "ladders/FlaggedLadders.h"
@@ -123,22 +122,8 @@ public:
     inline static const QString UploadCancelQuestion =
         QStringLiteral("Are you sure that you wish to cancel the upload?");
 
-    // What other windows install: the set-up form for a profile, the action
-    // of Synchronise per uploader type (1 to 6, also run by an automatic run
-    // and the restart timer for type 1), the history list of a profile, the
-    // profile list in choice mode (the chosen id, -1 when cancelled).
-    using SetupWindow = std::function<void(int profileId)>;
-    using SyncAction = std::function<void(TKestrelbyForm &form)>;
-    using HistoryWindow = std::function<void(int profileId)>;
-    using ProfileChoiceWindow = std::function<int()>;
-    // The names their "not available yet" messages give them.
-    inline static const QString SetupWindowName = QStringLiteral("Uploader Setup");
-    inline static const QString HistoryWindowName = QStringLiteral("Synchronisation Log");
+    // "<type name> Synchronisation": where a synchronisation's failure is told.
     static QString SyncActionName(int uploaderType);
-    static SetupWindow SetSetupWindow(SetupWindow window);
-    static SyncAction SetSyncAction(int uploaderType, SyncAction action);
-    static HistoryWindow SetHistoryWindow(HistoryWindow window);
-    static ProfileChoiceWindow SetProfileChoiceWindow(ProfileChoiceWindow window);
 
     QLabel *StatusTitle = nullptr;
     QTableWidget *GridStatus = nullptr;
@@ -175,8 +160,8 @@ private:
     CompetitionProfileSettings competition_;
 };
 
-// Opens the installed set-up form for one profile (modal); says "not
-// available yet" while none is installed. The online results download asks
+// Opens the set-up form for one profile (modal, SyncOuterWindows). The
+// online results download asks
 // for it when profile 3 is incomplete. The set-up writes the profiles: without
 // the Config right the refusal is shown and nothing opens (false).
 bool OpenUploaderSetup(int profileId);

@@ -19,6 +19,8 @@
 #include "reports/forms/ParamExpertForm.h"
 #include "sync/ExcludedRounds.h"
 #include "sync/UploaderProfile.h"
+#include "sync/WarehouseApi.h"
+#include "sync/forms/PTXTYXFrame.h"
 #include "sync/forms/RoundsNotUploadedForm.h"
 
 #include <QApplication>
@@ -41,21 +43,15 @@ namespace {
 constexpr int MailPage = 2;  // the workstation configuration's "Email" page
 constexpr int ProxyPage = 3; // ... and its "Web Settings" page
 
-struct Hooks {
-    TKestrelbySetupForm::FlagsFrameFactory flagsFrame;
-    TKestrelbySetupForm::LeagueLookup leagueLookup;
-    TKestrelbySetupForm::WarehouseHistory warehouseHistory;
-};
-
-Hooks &hooks()
+// The warehouse's answer on a league.
+TKestrelbySetupForm::TLeagueLookup lookupOnlineLeague(const QString &baseUrl, const QString &leagueId,
+                                                      const QString &apiKey)
 {
-    static Hooks h;
-    return h;
-}
-
-QString notAvailable(const QString &name)
-{
-    return QStringLiteral("The %1 window is not available yet.").arg(name);
+    TKestrelbySetupForm::TLeagueLookup result;
+    QString reference, message;
+    result.Found = LookupOnlineLeague(baseUrl, leagueId, apiKey, reference, message);
+    (result.Found ? result.LeagueName : result.Error) = message;
+    return result;
 }
 
 // The workstation's SMTP server setting as stored: empty when the workstation has none.
@@ -91,21 +87,6 @@ const QList<std::pair<QVariant, QString>> mailClients = {{QStringLiteral("S"), Q
 
 } // namespace
 
-TKestrelbySetupForm::FlagsFrameFactory TKestrelbySetupForm::SetFlagsFrameFactory(FlagsFrameFactory factory)
-{
-    return std::exchange(hooks().flagsFrame, std::move(factory));
-}
-
-TKestrelbySetupForm::LeagueLookup TKestrelbySetupForm::SetLeagueLookup(LeagueLookup lookup)
-{
-    return std::exchange(hooks().leagueLookup, std::move(lookup));
-}
-
-TKestrelbySetupForm::WarehouseHistory TKestrelbySetupForm::SetWarehouseHistory(WarehouseHistory history)
-{
-    return std::exchange(hooks().warehouseHistory, std::move(history));
-}
-
 TKestrelbySetupForm::TKestrelbySetupForm(db::Connection &connection, QWidget *parent)
     : Form(parent), connection_(connection), tr_(connection), profile_(tr_), itemsAll_(tr_), itemsSport_(tr_),
       sports_(connection, db::TransactionOptions::readOnlyCommitted()),
@@ -132,6 +113,7 @@ TKestrelbySetupForm::TKestrelbySetupForm(db::Connection &connection, QWidget *pa
         form.exec();
     };
     testMembership = TestMembershipSettings;
+    lookupLeague = lookupOnlineLeague;
     listSmtpServers = mail::ListSmtpServers;
 
     auto *root = new QVBoxLayout(this);
@@ -201,13 +183,7 @@ bool TKestrelbySetupForm::OpenFormWith(int profileId)
         if (type_ == MembershipUploader)
             userNameLocked_ = MembershipUserNameLocked(tr_, savedUserName_);
         if (type_ == WarehouseUploader) {
-            if (hooks().warehouseHistory) {
-                warehouseLocked_ = hooks().warehouseHistory(connection_, profileId_);
-            } else {
-                // Until the warehouse's history can be read: locked once it has synchronised.
-                const QDateTime last = profile_.value(QStringLiteral("LASTSYNCTIME")).toDateTime();
-                warehouseLocked_ = last.isValid() && last.date() > QDate(1899, 12, 31);
-            }
+            warehouseLocked_ = HasWarehouseSyncHistory(connection_, profileId_);
         }
     });
     if (!opened)
@@ -290,14 +266,8 @@ QLineEdit *TKestrelbySetupForm::secretEditor(ui::FieldBindings *panel, int row, 
 
 void TKestrelbySetupForm::buildFlagsFrame(QWidget *host, int kind)
 {
-    QWidget *frame = nullptr;
-    if (hooks().flagsFrame)
-        frame = hooks().flagsFrame(connection_, kind, host);
-    if (!frame) {
-        auto *label = new QLabel(notAvailable(FlagsFrameName), host);
-        label->setObjectName(QStringLiteral("lblFlagsFrame"));
-        frame = label;
-    }
+    auto *frame = new TfraPTXTYX(connection_, kind, host);
+    frame->Prepare();
     host->layout()->addWidget(frame);
 }
 
@@ -910,10 +880,6 @@ void TKestrelbySetupForm::ButtonTestSettingsClick()
 
 void TKestrelbySetupForm::btnTestKBIDWHouseClick()
 {
-    if (!hooks().leagueLookup) {
-        ui::dialogs().message(notAvailable(LeagueLookupName));
-        return;
-    }
     for (const auto &b : bindings_)
         if (const QString problem = b->submit(); !problem.isEmpty()) {
             ui::dialogs().message(problem, ui::Icon::Error);
@@ -926,8 +892,8 @@ void TKestrelbySetupForm::btnTestKBIDWHouseClick()
                 connection_, [&](db::Transaction &read) { return OnlineApiBaseUrl(read, !production, production); });
         }))
         return;
-    const TLeagueLookup r = hooks().leagueLookup(baseUrl, profile_.value(QStringLiteral("MAILSERVER")).toString(),
-                                                 edtApiKey ? edtApiKey->text() : QString());
+    const TLeagueLookup r = lookupLeague(baseUrl, profile_.value(QStringLiteral("MAILSERVER")).toString(),
+                                         edtApiKey ? edtApiKey->text() : QString());
     if (r.Found)
         ui::dialogs().message(QStringLiteral("These details give access to league :") + r.LeagueName);
     else if (!r.Error.isEmpty())

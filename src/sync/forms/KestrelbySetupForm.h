@@ -16,10 +16,8 @@
 // of its own. Passwords (and the warehouse's API key) are typed masked and
 // kept in the workstation's secret store, never in the row.
 //
-// What other windows bring is installable: the live-scoring upload flags
-// frame of the Tallyboard, Playtrace and 3x3 tabs, and the warehouse's
-// league lookup and synchronisation history; until installed they say that
-// they are not available yet.
+// The Tallyboard, Playtrace and 3x3 tabs hold the live-scoring upload flags
+// frame (TfraPTXTYX); the warehouse's tab is locked once it has synchronised.
 
 #include "platform/db/DataSet.h"
 #include "platform/db/Transaction.h"
@@ -103,26 +101,15 @@ public:
     std::function<TSettingsTestResult(const QString &url, const QString &user, const QString &password)>
         testMembership;
     std::function<int(QStringList &servers)> listSmtpServers;
-
-    // The live-scoring upload flags frame for a kind (0 Tallyboard, 1
-    // Playtrace, 2 3x3); returns the factory installed before.
-    using FlagsFrameFactory = std::function<QWidget *(db::Connection &, int kind, QWidget *parent)>;
-    static FlagsFrameFactory SetFlagsFrameFactory(FlagsFrameFactory factory);
-    inline static const QString FlagsFrameName = QStringLiteral("Live-scoring upload flags");
-    // The warehouse: the league that BaseUrl, LeagueID and APIKey reach.
+    // The warehouse: the league that BaseUrl, LeagueID and APIKey reach
+    // (default: asked of the warehouse, LookupOnlineLeague).
     struct TLeagueLookup {
         bool Found = false;
         QString LeagueName;
         QString Error; // a connection error
     };
-    using LeagueLookup = std::function<TLeagueLookup(const QString &baseUrl, const QString &leagueId,
-                                                     const QString &apiKey)>;
-    static LeagueLookup SetLeagueLookup(LeagueLookup lookup);
-    inline static const QString LeagueLookupName = QStringLiteral("Warehouse Test Settings");
-    // Whether the profile has synchronised with the warehouse (then its URL
-    // choice, league and API key are locked).
-    using WarehouseHistory = std::function<bool(db::Connection &, int profileId)>;
-    static WarehouseHistory SetWarehouseHistory(WarehouseHistory history);
+    std::function<TLeagueLookup(const QString &baseUrl, const QString &leagueId, const QString &apiKey)>
+        lookupLeague;
 
     QLineEdit *DescriptionEdit() const;
     QLabel *lblProfileType = nullptr;

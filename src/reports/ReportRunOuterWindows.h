@@ -1,0 +1,29 @@
+#pragma once
+// What the report routines (no widgets) have shown or done by windows: the
+// information viewer and the message editor of a mailed export. Part of the
+// report windows' outer windows (reports/forms/ReportOuterWindows.h), which
+// install it with themselves; a test of the routines alone installs its own.
+
+#include <QString>
+#include <QStringList>
+
+namespace pennant {
+
+struct ReportRunOuterWindows
+{
+    virtual ~ReportRunOuterWindows() = default;
+    // Shows Lines in the information viewer, modally (see ShowInfoText).
+    virtual void showInfoText(const QString &caption, const QStringList &lines, int entityId,
+                              const QString &subject, int entityType) = 0;
+    // The message editor of a mailed export: recipients ("," between them),
+    // subject and the attachment.
+    virtual void mailExport(const QString &to, const QString &subject, const QString &attachment) = 0;
+};
+
+// Installs the one the report routines use (nullptr: none); returns the one before.
+ReportRunOuterWindows *InstallReportRunOuterWindows(ReportRunOuterWindows *windows);
+// The installed one; none installed is a fault of the program's composition
+// (std::logic_error).
+ReportRunOuterWindows &ReportRunOuter();
+
+} // namespace pennant
