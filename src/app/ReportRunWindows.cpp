@@ -3,6 +3,7 @@
 #include "app/MailWindows.h"
 #include "app/MainCommands.h"
 #include "core/KeyAllocation.h"
+#include "fixtures/forms/Pickers.h"
 #include "mail/MailTransports.h"
 #include "mail/forms/MessageEditorForm.h"
 #include "members/forms/AddMemberWizardForm.h"
@@ -38,6 +39,7 @@ struct ReportOuterWindowsOfProgram final : ReportOuterWindows
         return mail::ZipAttachmentFiles(fileMask, QStringLiteral("New"), zipName);
     }
     int addMemberWithWizard() override { return AddMemberWithWizard(); }
+    QDate pickDate(const QString &dateText, const QString &caption) override { return PickDate(dateText, caption); }
     void showInfoText(const QString &caption, const QStringList &lines, int entityId, const QString &subject,
                       int entityType) override
     {

@@ -1,7 +1,6 @@
 #pragma once
 // The standard error box that every database failure ends in.
 
-#include "core/Rights.h" // until every caller includes it itself
 #include "platform/db/Statements.h"
 #include "platform/dialogs/Dialogs.h"
 

@@ -290,11 +290,6 @@ void ApplyExportOptions(const QString &text)
     ApplyExportOptions(*crpe.Report(), text);
 }
 
-QString ReportWindowNotAvailable(const QString &windowName)
-{
-    return QStringLiteral("The %1 window is not available yet.").arg(windowName);
-}
-
 void ExportToDestination(report::Report &report, const QString &reportName)
 {
     report::ExportOptions &o = report.exportOptions();

@@ -118,7 +118,4 @@ bool CrystalRuntimeInstalled();
 // mailbox (support@pennantry.net).
 QString ReportSupportAddress();
 
-// "The <Name> window is not available yet."
-QString ReportWindowNotAvailable(const QString &windowName);
-
 } // namespace pennant

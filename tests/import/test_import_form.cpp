@@ -6,6 +6,7 @@
 #include "core/UserRights.h"
 #include "import/forms/ImportForm.h"
 #include "organisation/forms/PostcodeForms.h"
+#include "reports/ReportRunOuterWindows.h"
 #include "../organisation/TestOuterWindows.h"
 
 #include <QAction>
@@ -33,12 +34,25 @@ protected:
         module.MainFIBDatabase.open(database.params());
         Globals().ImportFolder = dir.path();
         exec("insert into CLUBS (CLUB_ID, NAME, RECSTATUS) values (12, 'Kew Hawks', 1)");
+        infoBefore_ = InstallReportRunOuterWindows(&info);
     }
     ~ImportFormTest() override
     {
+        InstallReportRunOuterWindows(infoBefore_);
         Globals() = saved_;
         QLocale::setDefault(QLocale::system());
     }
+    // The information viewer: the captions of what it was given.
+    struct InfoViewer final : ReportRunOuterWindows {
+        void showInfoText(const QString &caption, const QStringList &, int, const QString &, int) override
+        {
+            shown << caption;
+        }
+        void mailExport(const QString &, const QString &, const QString &) override {}
+        QStringList shown;
+    } info;
+    ReportRunOuterWindows *infoBefore_ = nullptr;
+
     void exec(const QString &sql) { pennant::test::exec(module.MainFIBDatabase, sql); }
     int count(const QString &sql) { return pennant::test::count(module.MainFIBDatabase, sql); }
     QString writeFile(const QString &name, const QByteArray &bytes)

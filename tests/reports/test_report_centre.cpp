@@ -352,6 +352,7 @@ struct MailOuterWindows final : ReportOuterWindows
         return mail::ZipAttachmentFiles(fileMask, QStringLiteral("New"), zipName);
     }
     int addMemberWithWizard() override { return 0; }
+    QDate pickDate(const QString &, const QString &) override { return {}; }
     void showInfoText(const QString &, const QStringList &, int, const QString &, int) override {}
     void mailExport(const QString &, const QString &, const QString &) override {}
 };

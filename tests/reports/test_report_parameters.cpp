@@ -7,6 +7,7 @@
 #include "core/EPYCException.h"
 #include "reports/ReportParameters.h"
 #include "reports/forms/ParamExpertForm.h"
+#include "reports/forms/ReportOuterWindows.h"
 #include "reports/forms/ReportParametersForm.h"
 
 #include <QComboBox>
@@ -287,6 +288,47 @@ TEST_F(ParametersWindow, PickingFillsTheKeysAndCancellingKeepsThem)
     again.btnOKClick();
     EXPECT_NE(again.result(), QDialog::Accepted);
     EXPECT_EQ(dialogs.asked().last().text, "'first of March' is not a valid date");
+}
+
+// A date row's pick opens the date dialog on the box's date, captioned by
+// the prompt's first line; the date chosen is written as dd/mm/yyyy, and no
+// date (the dialog's 0) empties the box.
+TEST_F(ParametersWindow, PickingADateWritesItIntoItsBoxAndNoDateEmptiesIt)
+{
+    struct DateWindows final : ReportOuterWindows {
+        void editNewMessage(QWidget *, int, const QString &, const QString &, const QString &, const QString &) override {}
+        QString entityEmailAddress(int, int) override { return {}; }
+        bool zipAttachmentFiles(const QString &, const QString &) override { return false; }
+        int addMemberWithWizard() override { return 0; }
+        void showInfoText(const QString &, const QStringList &, int, const QString &, int) override {}
+        void mailExport(const QString &, const QString &, const QString &) override {}
+        QDate pickDate(const QString &dateText, const QString &caption) override
+        {
+            asked << dateText + u'|' + caption;
+            return answers.isEmpty() ? QDate() : answers.takeFirst();
+        }
+        QStringList asked;
+        QList<QDate> answers;
+    } windows;
+    ReportOuterWindows *before = InstallReportOuterWindows(&windows);
+    TReportParametersForm form;
+    form.SetupForReport(7);
+    auto &dates = form.ListSlots[1];
+    dates.First->setEditText(QStringLiteral("01/03/2008"));
+    windows.answers = {QDate(2008, 3, 15), QDate(2008, 4, 2), QDate()};
+    form.PickClick(dates.PickFirst);
+    form.PickClick(dates.PickSecond);
+    EXPECT_EQ(dates.First->currentText(), "15/03/2008");
+    EXPECT_EQ(dates.Second->currentText(), "02/04/2008");
+    EXPECT_EQ(windows.asked, QStringList({"01/03/2008|Please select one or more records",
+                                          "|Please select one or more records"}));
+    form.PickClick(dates.PickSecond);
+    EXPECT_EQ(dates.Second->currentText(), "");
+    form.btnOKClick();
+    QString text;
+    form.GetSelection(text);
+    EXPECT_EQ(text, "{Matches.Match_Date} = CDATE(2008,3,15)");
+    InstallReportOuterWindows(before);
 }
 
 TEST_F(ParametersWindow, AReportWithoutParametersStopsAskingAndRunsUnfiltered)

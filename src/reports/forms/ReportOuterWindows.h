@@ -7,6 +7,7 @@
 
 #include "reports/ReportRunOuterWindows.h"
 
+#include <QDate>
 #include <QString>
 
 class QWidget;
@@ -29,6 +30,10 @@ struct ReportOuterWindows : ReportRunOuterWindows
     [[nodiscard]] virtual bool zipAttachmentFiles(const QString &fileMask, const QString &zipName) = 0;
     // The add-member wizard: the new member's id, 0 or less when none was added.
     virtual int addMemberWithWizard() = 0;
+    // The date dialog titled Caption on the date of DateText (dd/mm/yyyy;
+    // today when it is none): the chosen date; cancelled, DateText's date or
+    // an invalid date.
+    virtual QDate pickDate(const QString &dateText, const QString &caption) = 0;
 };
 
 // Installs the one the report windows and routines use (nullptr: none);

@@ -10,6 +10,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "reports/ReportSupport.h"
 #include "reports/forms/ParamExpertForm.h"
+#include "reports/forms/ReportOuterWindows.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -236,12 +237,14 @@ void TReportParametersForm::PickClick(QPushButton *button)
         return;
     const QStringList lines = promptLines(button->property(PromptProperty).toString());
     if (lines.size() < 2) {
-        // the date dialog belongs to the fixture routines, still to come
+        // A date row: the date dialog on the box's date, captioned by the
+        // prompt; no date chosen empties the box. A failure here changes nothing.
+        QComboBox *box = second ? slot->Second : slot->First;
         try {
-            ui::dialogs().message(ReportWindowNotAvailable(QStringLiteral("Pick Date")), ui::Icon::Information);
+            const QDate date = ReportOuter().pickDate(box->currentText(), lines.value(0));
+            box->setEditText(date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString());
         } catch (const std::exception &) {
         }
-        (void)second;
         return;
     }
     QString description = lines.value(0);
