@@ -5,6 +5,7 @@
 #include "TestFixtureWindows.h"
 
 #include <competitions/forms/CompsForm.h>
+#include <competitions/forms/CompsFormTeams.h>
 #include <competitions/forms/WizardComp.h>
 #include <core/GlobalState.h>
 #include <core/UserRights.h>
@@ -109,7 +110,7 @@ TEST_F(CompsFormEntriesTest, SinglesPlayersArePickedUpToTheRoomLeft)
     addMember(4, "F");
     auto form = open(1);
     picks << "1\n3";
-    form->AddButtonClick();
+    form->teamsPage().AddButtonClick();
     ASSERT_EQ(requests.size(), 1);   // the list is its own loop: asked once
     const TPickListRequest &r = requests.first();
     EXPECT_EQ(r.Caption, "Select up to 3 players");
@@ -120,10 +121,10 @@ TEST_F(CompsFormEntriesTest, SinglesPlayersArePickedUpToTheRoomLeft)
     EXPECT_EQ(rows("select distinct PLAYER_ID from (" + r.Sql + ") x order by 1", r.Params), QStringList{"2"});
     EXPECT_EQ(entered(1), (QStringList{"1+0", "3+0"}));
     EXPECT_EQ(waitLines, (QStringList{"Adding players to competition...", "Adding player 1 of 2", "Adding player 2 of 2"}));
-    EXPECT_EQ(form->competitorData().recordCount(), 2);
+    EXPECT_EQ(form->teamsPage().competitorData().recordCount(), 2);
     EXPECT_EQ(count("select TEAMS_REGISTERED from COMP where COMP_ID=1"), 2);
     // A cancelled pick adds nothing.
-    form->AddButtonClick();
+    form->teamsPage().AddButtonClick();
     EXPECT_EQ(requests.last().Caption, "Select up to 1 players");
     EXPECT_EQ(entered(1), (QStringList{"1+0", "3+0"}));
     form->CloseButtonClick();
@@ -155,7 +156,7 @@ TEST_F(CompsFormEntriesTest, PairsAreAskedForUntilTheStageIsFullAndAnExistingPai
         requests.clear();
         picks = QStringList{"1\n2", "3\n4", "1\n3"};
         dialogs.answer(c.answer, "There is an existing doubles team containing these 2 players");
-        form->AddButtonClick();
+        form->teamsPage().AddButtonClick();
         EXPECT_EQ(entered(id), c.entered);
         EXPECT_EQ(requests.size(), c.answer == ui::Button::Cancel ? 1 : 2);
         EXPECT_EQ(requests.first().Caption, "Select 2 players for this team");
@@ -180,7 +181,7 @@ TEST_F(CompsFormEntriesTest, ASinglesKnockoutAddsNewMembersUnplacedUntilTheMembe
         return id;
     };
     auto form = open(1);
-    form->AddButtonClick();
+    form->teamsPage().AddButtonClick();
     EXPECT_TRUE(newMembers.isEmpty());
     EXPECT_EQ(rows("select COMPETITORID, COMPETITORNO from COMPETITORS where COMPID=1 order by 1"),
               (QStringList{"901/0", "902/0"}));
@@ -468,7 +469,7 @@ TEST_F(CompsFormEntriesTest, TheKnockoutTabShowsTheDrawsSizeAndStateAndTheAvaila
         if (l->text() == "0 selected")
             selected = l;
     ASSERT_NE(selected, nullptr);
-    auto *grid = form->availableGrid();
+    auto *grid = form->teamsPage().availableGrid();
     grid->selectionModel()->select(grid->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     grid->selectionModel()->select(grid->model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     EXPECT_EQ(selected->text(), "2 selected");

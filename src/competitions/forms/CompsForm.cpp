@@ -2,6 +2,7 @@
 #include "core/Rights.h"
 #include "competitions/forms/CompsFormDraw.h"
 #include "competitions/forms/CompsFormOfficials.h"
+#include "competitions/forms/CompsFormTeams.h"
 
 #include "competitions/forms/EditSeedForm.h"
 
@@ -85,8 +86,7 @@ void openLookup(db::DataSet &ds, const QString &sql)
 } // namespace
 
 TCompsForm::TCompsForm(db::Connection &conn, QWidget *parent)
-    : Form(parent), conn_(conn), saveTr_(conn), comp_(saveTr_), levels_(saveTr_), competitors_(conn), available_(conn),
-      pools_(conn), poolRow_(saveTr_),
+    : Form(parent), conn_(conn), saveTr_(conn), comp_(saveTr_), levels_(saveTr_), pools_(conn),
       sports_(conn), leagues_(conn), seasons_(conn), grades_(conn), compLevels_(conn), compTypes_(conn),
       sponsors_(conn), venueLevels_(conn), profiles_(conn), votingSystems_(conn), resultTemplates_(conn),
       ageGroups_(conn), fixtures_(conn), finalsSystems_(conn), gameFixtures_(conn), seedSystems_(conn),
@@ -142,18 +142,18 @@ TCompsForm::TCompsForm(db::Connection &conn, QWidget *parent)
     pools_.setSelectSql(CompPoolsStatement());
     pools_.setUpdateTable(QStringLiteral("COMPGROUPS"), {QStringLiteral("COMPID"), QStringLiteral("GROUPNO")});
     registerDataSet(QStringLiteral("CompGroupsQuery"), pools_);
-    poolRow_.setSelectSql(CompPoolStatement());
-    poolRow_.setUpdateTable(QStringLiteral("COMPGROUPS"), {QStringLiteral("COMPID"), QStringLiteral("GROUPNO")});
-    poolRow_.setUpdateMode(db::UpdateMode::Edit);
-    poolRow_.setCachedUpdates(true);
-    competitors_.setUpdateMode(db::UpdateMode::ReadOnly);
-    competitors_.afterScroll = [this](db::DataSet &) { followPoolRow(); };
-    registerDataSet(QStringLiteral("CompetitorsQuery"), competitors_);
-    available_.setUpdateMode(db::UpdateMode::ReadOnly);
-    registerDataSet(QStringLiteral("AvailableQuery"), available_);
+    teams_ = std::make_unique<TCompTeamsTab>(
+        *this, conn_, saveTr_,
+        TCompTeamsTab::Hooks{[this](Tab tab) { return tabLayouts_[tab]; },
+                             [this](Tab tab, const QString &name, const QList<FieldDef> &fields, db::DataSet *ds) {
+                                 return addBox(tab, name, fields, ds);
+                             },
+                             [this](const QString &phrase) { return commitComp(phrase); }, [this] { reopenComp(); },
+                             [this] { SetupForStyle(CompStyle); }, [this] { RefreshKnockout(); },
+                             [this] { return WaitWindowFactory ? WaitWindowFactory() : nullptr; }});
     connect(Pages, &QTabWidget::currentChanged, this, [this](int index) {
         if (index == TeamsTab && CompStyle == 3 && opened_ && !loading_)
-            chooseStageForTeamsTab();
+            teams_->ChooseStageForTab();
     });
     compFollower_ = comp_.subscribe([this](const db::DataSetChange &c) {
         if (c.kind == db::DataSetChange::FieldChanged && c.field >= 0 && !loading_)
@@ -568,85 +568,7 @@ void TCompsForm::buildTabs()
     tabLayouts_[BasketballTab]->addStretch();
 
     // Teams.
-    {
-        auto *layout = tabLayouts_[TeamsTab];
-        stageChoice_ = new QComboBox;
-        layout->addWidget(stageChoice_);
-        connect(stageChoice_, &QComboBox::activated, this, [this](int index) {
-            const QString code = stageChoice_->itemData(index).toString();
-            ChooseStage(code.at(0), code.mid(1).toInt());
-        });
-        auto *grids = new QHBoxLayout;
-        competitorGrid_ = new QTableView;
-        competitorGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-        competitorGrid_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        competitorGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        availableGrid_ = new QTableView;
-        availableGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-        availableGrid_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        availableGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        availableGrid_->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(availableGrid_, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
-            if (!available_.isOpen() || available_.fieldIndex(QStringLiteral("TEAM_ID")) < 0)
-                return;
-            QMenu menu;
-            const bool rows = !available_.isEmpty();
-            QAction *info = menu.addAction(QStringLiteral("Competition Info"));
-            info->setEnabled(rows);
-            connect(info, &QAction::triggered, this, &TCompsForm::CompetitionInfoClick);
-            QMenu *filter = menu.addMenu(QStringLiteral("Filter by Sex"));
-            for (const QString &sex : {QStringLiteral("All"), QStringLiteral("Men"), QStringLiteral("Women"),
-                                       QStringLiteral("Mixed")})
-                connect(filter->addAction(sex), &QAction::triggered, this, [this, sex] { FilterBySex(sex); });
-            QAction *edit = menu.addAction(QStringLiteral("&Edit Team"));
-            edit->setEnabled(rows);
-            connect(edit, &QAction::triggered, this, [this] {
-                if (!AllowedWrite(NoArea, wkEdit))
-                    return;
-                try {
-                    const int team = available_.value(QStringLiteral("TEAM_ID")).toInt();
-                    CompetitionWindows().showTeam(team, CompetitionOfTeam(conn_, team).toInt());
-                    OpenTeamLists();
-                } catch (const std::exception &e) {
-                    showRefusal(e);
-                }
-            });
-            menu.exec(availableGrid_->viewport()->mapToGlobal(at));
-        });
-        grids->addWidget(competitorGrid_, 9);
-        auto *availableSide = new QVBoxLayout;
-        availableSide->addWidget(availableGrid_, 1);
-        availableSelected_ = new QLabel;
-        availableSide->addWidget(availableSelected_);
-        grids->addLayout(availableSide, 11);
-        layout->addLayout(grids, 1);
-        competitorBox_ = new QGroupBox(QStringLiteral("Teams"));
-        registered_ = new QLabel(competitorBox_);
-        (new QVBoxLayout(competitorBox_))->addWidget(registered_);
-        layout->addWidget(competitorBox_);
-        poolRow_.setParam(QStringLiteral("CompID"), CompID);
-        poolRow_.setParam(QStringLiteral("GroupNo"), -1);
-        OpenDataSet(poolRow_);
-        addBox(TeamsTab, QStringLiteral("Pool Name"), {{"GROUPNAME", "Pool Name:", K::Text}}, &poolRow_);
-        auto *row = new QHBoxLayout;
-        auto button = [&](QPushButton *&b, const char *caption, void (TCompsForm::*slot)()) {
-            b = new QPushButton(QString::fromUtf8(caption));
-            row->addWidget(b);
-            connect(b, &QPushButton::clicked, this, slot);
-        };
-        button(addButton_, "Add", &TCompsForm::AddButtonClick);
-        button(insertButton_, "Insert", &TCompsForm::InsertButtonClick);
-        button(editButton_, "Edit", &TCompsForm::EditButtonClick);
-        button(deleteButton_, "Delete", &TCompsForm::DeleteButtonClick);
-        button(renumberButton_, "Renumber", &TCompsForm::RenumberButtonClick);
-        button(poolButton_, "Assign Pools", &TCompsForm::AssignPoolsClick);
-        button(moveButton_, "Move", &TCompsForm::MoveButtonClick);
-        button(addPoolButton_, "Add Pool", &TCompsForm::AddPoolClick);
-        button(regradeButton_, "Regrade", &TCompsForm::RegradeClick);
-        layout->addLayout(row);
-        connect(competitorGrid_, &QTableView::doubleClicked, this, [this] { EditButtonClick(); });
-        connect(availableGrid_, &QTableView::doubleClicked, this, [this] { InsertButtonClick(); });
-    }
+    teams_->Build();
 
     // Officials.
     {
@@ -787,16 +709,16 @@ void TCompsForm::buildTabs()
             if (CompStyle == 2)
                 connect(menu.addAction(QStringLiteral("Assign Competitors Randomly")), &QAction::triggered, this,
                         &TCompsForm::RandomAssignClick);
-            if (item && singlesOfMembers()) {
+            if (item && teams_->singlesOfMembers()) {
                 const int id = item->data(Qt::UserRole).toInt();
                 connect(menu.addAction(QStringLiteral("&Edit Member Details")), &QAction::triggered, this, [this, id] {
                     if (!AllowedWrite(NoArea, wkEdit))
                         return;
                     try {
                         CompetitionWindows().showMember(id);
-                        OpenTeamLists();
+                        teams_->OpenTeamLists();
                     } catch (const std::exception &e) {
-                        showRefusal(e);
+                        ShowCompFormRefusal(e);
                     }
                 });
             }
@@ -958,8 +880,6 @@ void TCompsForm::SetupForStyle(int style)
     showBox(QStringLiteral("Quarters"), (sport == 5 || sport == 6) && !halves);
     showBox(QStringLiteral("3x3 Settings"), ThreeByThreeEnabled(conn_));
     showBox(QStringLiteral("Super Goals"), sport == 1);
-    regradeButton_->setEnabled(style == 1 && isTrue(comp_.value(QStringLiteral("STARTED"))) &&
-                               !isTrue(comp_.value(QStringLiteral("FINALS_DRAWN_UP"))));
     randomButton_->setEnabled(style == 2 && !isTrue(comp_.value(QStringLiteral("STARTED"))) &&
                               2 * compInt(QStringLiteral("TEAMS_REGISTERED")) >= compInt(QStringLiteral("NUM_TEAMS")));
     showBox(QStringLiteral("Competition Pool Data"), true);
@@ -988,42 +908,12 @@ void TCompsForm::SetupForStyle(int style)
     showBox(QStringLiteral("Rinks Settings"), sport != 3 || compValue(QStringLiteral("SCORESTYLE")) == QLatin1String("R"));
     setCaptionsFromValues();
     ShowSportTabs(sport, style);
-    // The stage menu of the Teams tab.
-    stageChoice_->clear();
-    if (style == 1) {
-        stageChoice_->addItem(QStringLiteral("Normal Season"), QStringLiteral("N0"));
-        stageChoice_->addItem(QStringLiteral("Finals"), QStringLiteral("F0"));
-    } else if (style == 3) {
-        stageChoice_->addItem(QStringLiteral("Initial Groups"), QStringLiteral("I0"));
-        for (int l = 1; l <= std::min(9, compInt(QStringLiteral("INTERMEDIATELEVELS"))); ++l)
-            stageChoice_->addItem(QStringLiteral("Promotional Group %1").arg(l), QStringLiteral("P%1").arg(l));
-        stageChoice_->addItem(QStringLiteral("Final Group"), QStringLiteral("F0"));
-    }
-    stageChoice_->setVisible(style != 2);
-    stageChoice_->setCurrentIndex(stageChoice_->findData(QString(ViewStage) + QString::number(ViewLevel)));
-    poolButton_->setVisible(style == 3);
-    moveButton_->setVisible(style == 3);
-    addPoolButton_->setVisible(style == 3);
-    moveButton_->setEnabled((ViewStage == QLatin1Char('I') && !isTrue(comp_.value(QStringLiteral("STARTED")))) ||
-                            (ViewStage == QLatin1Char('P') &&
-                             PoolStageMatchCount(conn_, CompID) == 0));
-    addButton_->setEnabled(ViewStage == QLatin1Char('I') || ViewStage == QLatin1Char('N'));
-    addPoolButton_->setEnabled(ViewStage == QLatin1Char('I') || ViewStage == QLatin1Char('P'));
     const bool players = compInt(QStringLiteral("COMPETITORTYPE")) == 2 &&
                          compValue(QStringLiteral("SINGLESORDOUBLES")).toUpper() == QLatin1String("S");
-    Pages->setTabText(TeamsTab, players ? QStringLiteral("Players") : QStringLiteral("Teams"));
-    // The competitor captions and hints (players or teams).
+    // The Knockout tab's hints (players or teams).
     const QString who = players ? QStringLiteral("player") : QStringLiteral("team");
-    renumberButton_->setToolTip(ApplyTerminology(players ? QStringLiteral("Renumber the players")
-                                                         : QStringLiteral("Renumber the teams")));
-    addButton_->setToolTip(ApplyTerminology(QStringLiteral("Create a new %1 to add to this competition").arg(who)));
-    for (QPushButton *insert : {insertButton_, koInsertButton_})
-        insert->setToolTip(ApplyTerminology(QStringLiteral("Insert an existing %1 into this competition").arg(who)));
-    editButton_->setToolTip(ApplyTerminology(players ? QStringLiteral("Edit Player Details")
-                                                     : QStringLiteral("Edit Teams Details/Add Players to team")));
-    for (QPushButton *remove : {deleteButton_, koDeleteButton_})
-        remove->setToolTip(ApplyTerminology(QStringLiteral("Remove this %1 from the competition").arg(who)));
-    competitorBox_->setTitle(ApplyTerminology(players ? QStringLiteral("Players") : QStringLiteral("Teams")));
+    koInsertButton_->setToolTip(ApplyTerminology(QStringLiteral("Insert an existing %1 into this competition").arg(who)));
+    koDeleteButton_->setToolTip(ApplyTerminology(QStringLiteral("Remove this %1 from the competition").arg(who)));
     for (ui::FieldBindings *fb : bindings_) {
         if (&fb->model()->dataSet() == &comp_) {
             if (QLabel *l = fb->label(QStringLiteral("TEAMSPERGROUP")))
@@ -1035,7 +925,7 @@ void TCompsForm::SetupForStyle(int style)
             l->setText(ApplyTerminology(players ? QStringLiteral("Players per pool") : QStringLiteral("Teams Per Pool")));
         }
     }
-    OpenTeamLists();
+    teams_->Refresh(style);
     fillStatus();
     if (auto *draw = findChild<TCompDrawTabs *>(QString(), Qt::FindDirectChildrenOnly))
         draw->Refresh();
@@ -1222,18 +1112,8 @@ void TCompsForm::react(const QString &field)
             SetupForStyle(CompStyle);
         }
     } catch (const std::exception &e) {
-        showRefusal(e);
+        ShowCompFormRefusal(e);
     }
-}
-
-void TCompsForm::showRefusal(const std::exception &e)
-{
-    if (const auto *refusal = dynamic_cast<const EPYCException *>(&e))
-        ui::dialogs().message(refusal->message(), ui::Icon::Warning);
-    else if (const auto *dbError = dynamic_cast<const db::DbError *>(&e))
-        ShowErrorMessage(QString::fromUtf8(dbError->what()), QStringLiteral("updating competition data"));
-    else
-        ui::dialogs().message(QString::fromUtf8(e.what()), ui::Icon::Error);
 }
 
 bool TCompsForm::SaveCloseButtonClick()
@@ -1262,7 +1142,7 @@ bool TCompsForm::SaveCloseButtonClick()
             return false;
         }
     } catch (const std::exception &e) {
-        showRefusal(e);
+        ShowCompFormRefusal(e);
         return false;
     }
     // One action: every step writes in saveTr_ (the data sets' own
@@ -1273,8 +1153,8 @@ bool TCompsForm::SaveCloseButtonClick()
         editComp();
         return false;
     }
-    if (poolRow_.isOpen() && poolRow_.state() == db::DataSetState::Edit &&
-        !PostAndCommit(poolRow_, QStringLiteral("updating group information"), true)) {
+    if (db::DataSet &poolRow = teams_->poolRow(); poolRow.isOpen() && poolRow.state() == db::DataSetState::Edit &&
+        !PostAndCommit(poolRow, QStringLiteral("updating group information"), true)) {
         editComp();
         return false;
     }
@@ -1307,7 +1187,7 @@ bool TCompsForm::SaveCloseButtonClick()
     } catch (const std::exception &e) {
         if (saveTr_.isActive())
             saveTr_.rollback();
-        showRefusal(e);
+        ShowCompFormRefusal(e);
         editComp();
         return false;
     }
@@ -1332,7 +1212,7 @@ void TCompsForm::reject()
     // Only what was typed and not saved goes; the tab commands committed their work.
     for (ui::FieldBindings *fb : bindings_)
         fb->revert();
-    for (db::DataSet *ds : {&comp_, &levels_, &poolRow_}) {
+    for (db::DataSet *ds : {&comp_, &levels_, &teams_->poolRow()}) {
         if (ds->isOpen() && ds->state() != db::DataSetState::Browse)
             ds->cancel();
         if (ds->transaction().isActive())
@@ -1341,148 +1221,7 @@ void TCompsForm::reject()
     Form::reject();
 }
 
-// --- Teams tab -----------------------------------------------------------------------------
-
-bool TCompsForm::singlesOfMembers() const
-{
-    return CompStyle == 2 && compInt(QStringLiteral("COMPETITORTYPE")) == 2 &&
-           compValue(QStringLiteral("SINGLESORDOUBLES")).toUpper() == QLatin1String("S");
-}
-
-void TCompsForm::OpenTeamLists()
-{
-    if (!competitorGrid_)
-        return;
-    const QChar stage = ViewStage;
-    if (stage == QLatin1Char('I') || stage == QLatin1Char('N')) {
-        const int listed = int(StageCompetitors(conn_, CompID, stage, ViewLevel).size());
-        // The count is put right by a user who may edit; for the others
-        // the competition is only shown.
-        if ((listed != compInt(QStringLiteral("TEAMS_REGISTERED")) || listed > compInt(QStringLiteral("NUM_TEAMS"))) &&
-            MayWrite(NoArea, wkEdit)) {
-            if (commitComp(QStringLiteral("updating registered teams"))) {
-                SyncRegisteredCount(conn_, CompID, stage);
-                reopenComp();
-            }
-        }
-    }
-    const bool pools = CompStyle == 3;
-    const TCompFormStatement competitorList =
-        CompetitorListStatement(CompID, singlesOfMembers(), stage, ViewLevel, pools);
-    competitors_.close();
-    competitors_.setSelectSql(competitorList.sql);
-    competitors_.clearParams();
-    for (auto it = competitorList.params.cbegin(); it != competitorList.params.cend(); ++it)
-        competitors_.setParam(it.key(), it.value());
-    OpenDataSet(competitors_);
-    followPoolRow();
-    const bool players = singlesOfMembers();
-    QList<FieldDef> columns{{"COMPETITORNO", "Cmp No"},
-                            {pools ? "NAMEANDCLUB" : "NAME", pools ? "Competitor Name" : (players ? "Player Name" : "Team Name")}};
-    if (pools)
-        columns << FieldDef("POOLNAME", "Pool") << FieldDef("GROUPCOMPETITORNO", "Grp Cmp No");
-    if (CompStyle == 2)
-        columns << FieldDef("SEEDNO", "Seed  No");
-    auto *oldModel = competitorGrid_->model();
-    competitorGrid_->setModel(new ui::DataSetModel(competitors_, columns, competitorGrid_));
-    delete oldModel;
-    if (CompStyle == 2)
-        competitorGrid_->setColumnWidth(2, 45);
-    // The focused row of the grid is the current competitor of the commands.
-    connect(competitorGrid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) {
-                if (current.isValid() && current.row() + 1 != competitors_.recNo())
-                    competitors_.setRecNo(current.row() + 1);
-            });
-
-    // Available teams or members (stages I and N of knockouts and pools).
-    TCompFormStatement available;
-    QList<FieldDef> availableColumns;
-    if (CompStyle != 1 && (stage == QLatin1Char('I') || stage == QLatin1Char('N'))) {
-        if (players) {
-            available = AvailableMembersStatement(CompID, compValue(QStringLiteral("SEX")));
-            availableColumns = {{"SURNAME", "Surname"}, {"FIRST_NAME", "First Name"}, {"DATE_OF_BIRTH", "Date of Birth"},
-                                {"SEX", "Sex"}, {"PLAYER_ID", "ID"}};
-        } else {
-            TAvailableTeamsFilter filter;
-            filter.inactiveToo = compInt(QStringLiteral("RECSTATUS")) == 0;
-            filter.playerTeams = compInt(QStringLiteral("COMPETITORTYPE")) == 2;
-            filter.doubles = compValue(QStringLiteral("SINGLESORDOUBLES")).toUpper() == QLatin1String("D");
-            // One of the three fixed values of the popup (FilterBySex admits no other).
-            filter.sex = sexFilter_;
-            available = AvailableTeamsStatement(CompID, filter, InterfaceLanguageCode());
-            availableColumns = {{"TEAM_NAME", "Team Name"}, {"CLUB_NAME", "Club Name"}, {"TEAM_ID", "Team ID"},
-                                {"SEX", "Sex"},             {"ALTERNATE_ID", "Alternate ID"}, {"TEAMCODE", "Team Code"},
-                                {"TEAMLEVELNAME", "Team Level"}, {"NICKNAME", "NIckName"}};
-        }
-    } else if (stage == QLatin1Char('F') || stage == QLatin1Char('P')) {
-        // Promotion candidates: the source stage's ladder at its last round.
-        available = PromotionCandidatesStatement(CompID, CompStyle, stage == QLatin1Char('F'),
-                                                 compInt(QStringLiteral("INTERMEDIATELEVELS")), ViewLevel);
-        availableColumns = {{"NAME", "Name"}, {"GROUPNO", "Group"}, {"POSN", "Posn"}, {"WON", "Won"}, {"LOST", "Lost"},
-                            {"DRAWN", "Drawn"}, {"PERCENTAGE", "Percentage"}, {"POINTS", "Points"}};
-    }
-    available_.close();
-    auto *oldAvailable = availableGrid_->model();
-    if (!available.sql.isEmpty()) {
-        available_.setSelectSql(available.sql);
-        available_.clearParams();  // those of the list shown before
-        for (auto it = available.params.cbegin(); it != available.params.cend(); ++it)
-            available_.setParam(it.key(), it.value());
-        OpenDataSet(available_);
-        availableGrid_->setModel(new ui::DataSetModel(available_, availableColumns, availableGrid_));
-        connect(availableGrid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-                [this](const QModelIndex &current) {
-                    if (current.isValid() && current.row() + 1 != available_.recNo())
-                        available_.setRecNo(current.row() + 1);
-                });
-        connect(availableGrid_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-            const qsizetype n = availableGrid_->selectionModel()->selectedRows().size();
-            availableSelected_->setText(ApplyTerminology(QStringLiteral("%1 selected")).arg(n));
-        });
-    } else {
-        availableGrid_->setModel(nullptr);
-    }
-    delete oldAvailable;
-    availableGrid_->setVisible(!available.sql.isEmpty());
-    availableSelected_->setVisible(!available.sql.isEmpty());
-    availableSelected_->setText(ApplyTerminology(QStringLiteral("%1 selected")).arg(0));
-    const int listed = competitors_.recordCount();
-    const bool singles = compInt(QStringLiteral("COMPETITORTYPE")) == 2 &&
-                         compValue(QStringLiteral("SINGLESORDOUBLES")).toUpper() == QLatin1String("S");
-    registered_->setText(QStringLiteral("%1: %2, %3: %4")
-                             .arg(ApplyTerminology(singles ? QStringLiteral("Registered Players")
-                                                           : QStringLiteral("Registered Teams")))
-                             .arg(listed)
-                             .arg(ApplyTerminology(singles ? QStringLiteral("Players Required")
-                                                           : QStringLiteral("Teams Required")))
-                             .arg(RequiredCompetitorCount(conn_, CompID, stage, ViewLevel)));
-    deleteButton_->setEnabled(listed > 0);
-    moveButton_->setEnabled(moveButton_->isEnabled() && listed > 0);
-    renumberButton_->setEnabled(listed > 0);
-    if (CompStyle == 2 || (CompStyle == 3 && stage == QLatin1Char('F')))
-        RefreshKnockout();
-}
-
-void TCompsForm::chooseStageForTeamsTab()
-{
-    if (!commitComp(QStringLiteral("updating competition information")))
-        return;
-    const bool levels = compInt(QStringLiteral("INTERMEDIATELEVELS")) > 0;
-    QChar stage = QLatin1Char('I');
-    int level = 0;
-    if (isTrue(comp_.value(QStringLiteral("FINALS_DRAWN_UP"))))
-        stage = QLatin1Char('F');
-    else if (!levels)
-        stage = fixtures::IsStageComplete(conn_, CompID, 0) ? QLatin1Char('F') : QLatin1Char('I');
-    else if (fixtures::IsStageComplete(conn_, CompID, 1))
-        stage = QLatin1Char('F');
-    else if (isTrue(comp_.value(QStringLiteral("STARTED"))) && fixtures::IsStageComplete(conn_, CompID, 0)) {
-        stage = QLatin1Char('P');
-        level = 1;
-    }
-    ChooseStage(stage, level);
-}
+// --- the club championship ---------------------------------------------------------------
 
 void TCompsForm::ApplyChampionshipClick()
 {
@@ -1510,414 +1249,9 @@ void TCompsForm::ApplyChampionshipClick()
         SetCompetitorPointSettings(conn_, CompID, isTrue(comp_.value(QStringLiteral("INCLUDEINCHAMP"))) ? 'T' : 'F', win,
                                    draw, loss, bye);
     } catch (const std::exception &e) {
-        showRefusal(e);
+        ShowCompFormRefusal(e);
     }
-    OpenTeamLists();
-}
-
-void TCompsForm::followPoolRow()
-{
-    if (!boxes_.contains(QStringLiteral("Pool Name")))
-        return;
-    if (poolRow_.isOpen() && poolRow_.state() == db::DataSetState::Edit) {
-        for (ui::FieldBindings *fb : bindings_)
-            if (&fb->model()->dataSet() == &poolRow_)
-                fb->submit();
-        // A pool row that could not be written stays in edit with what was
-        // typed (the error was shown): the form does not move to another one.
-        if (!PostAndCommit(poolRow_, QStringLiteral("updating group information"), true))
-            return;
-    }
-    const int group = competitors_.isOpen() && !competitors_.isEmpty()
-        ? competitors_.value(QStringLiteral("GROUPNO")).toInt()
-        : -1;
-    poolRow_.close();
-    poolRow_.setParam(QStringLiteral("CompID"), CompID);
-    poolRow_.setParam(QStringLiteral("GroupNo"), group);
-    OpenDataSet(poolRow_);
-    if (!poolRow_.isEmpty())
-        poolRow_.edit();
-    showBox(QStringLiteral("Pool Name"), group != -1 && !poolRow_.isEmpty());
-}
-
-void TCompsForm::FilterBySex(const QString &sex)
-{
-    sexFilter_ = sex == QLatin1String("Men") || sex == QLatin1String("Women") || sex == QLatin1String("Mixed") ? sex : QString();
-    OpenTeamLists();
-}
-
-void TCompsForm::CompetitionInfoClick()
-{
-    if (!available_.isOpen() || available_.isEmpty())
-        return;
-    const int team = available_.value(QStringLiteral("TEAM_ID")).toInt();
-    QString text = available_.value(QStringLiteral("TEAM_NAME")).toString();
-    const QList<TTeamCompetition> competitions = TeamCompetitions(conn_, team);
-    const int found = int(competitions.size());
-    for (const TTeamCompetition &c : competitions)
-        text += QLatin1Char('\n') + c.name + QLatin1Char('\t') + QStringLiteral("Start Date") + QLatin1Char(':') +
-            c.startDate.toString(QStringLiteral("dd/MM/yyyy"));
-    if (found == 0)
-        text += QLatin1Char('\n') + QStringLiteral("No current Competitions");
-    ui::dialogs().message(text);
-}
-
-void TCompsForm::ChooseStage(QChar stage, int level)
-{
-    ViewStage = stage;
-    ViewLevel = stage == QLatin1Char('P') ? std::max(level, 1) : 0;
-    SetupForStyle(CompStyle);
-}
-
-int TCompsForm::focusedCompetitor() const
-{
-    return competitors_.isOpen() && !competitors_.isEmpty()
-        ? competitors_.value(QStringLiteral("COMPETITORID")).toInt()
-        : 0;
-}
-
-void TCompsForm::AddButtonClick()
-{
-    if (!AllowedWrite(NoArea, wkAdd))
-        return;
-    try {
-        CheckCanAddCompetitors(conn_, CompID, ViewStage, false);
-        if (!commitComp(QStringLiteral("updating competition data")))
-            return;
-        const bool teams = compInt(QStringLiteral("COMPETITORTYPE")) != 2;
-        const bool members = singlesOfMembers();
-        // Again while the last window ended with OK and the stage wants more.
-        bool more = true;
-        while (more && int(StageCompetitors(conn_, CompID, ViewStage, ViewLevel).size()) <
-                           RequiredCompetitorCount(conn_, CompID, ViewStage, ViewLevel)) {
-            more = teams ? AddNewTeam() : members ? AddNewMemberCompetitor() : AddPlayerCompetitors();
-            reopenComp();
-        }
-    } catch (const std::exception &e) {
-        showRefusal(e);
-    }
-    reopenComp();
-    SetupForStyle(CompStyle);
-}
-
-bool TCompsForm::AddNewTeam()
-{
-    CheckWrite(raTeams);
-    CheckWrite(NoArea, wkAdd);
-    return CompetitionWindows().showTeam(0, CompID);
-}
-
-bool TCompsForm::AddNewMemberCompetitor()
-{
-    CheckWrite(NoArea, wkEdit);
-    const int member = CompetitionWindows().addMember();
-    if (member <= 0)
-        return false;
-    AddCompetitor(conn_, CompID, member, 0, ViewStage);
-    return true;
-}
-
-namespace {
-
-// The wait window's lines while competitors are entered one by one.
-EntryProgress showEntries(WaitProgress *wait, const QString &first, const QString &each)
-{
-    if (!wait)
-        return {};
-    wait->setLine(0, first);
-    return [wait, each](int index, int count) {
-        wait->setLine(1, each.arg(index).arg(count));
-        wait->processEvents();
-    };
-}
-
-} // namespace
-
-bool TCompsForm::AddPlayerCompetitors()
-{
-    const bool pairs = compValue(QStringLiteral("SINGLESORDOUBLES")).toUpper() == QLatin1String("D");
-    auto listed = [this] { return int(StageCompetitors(conn_, CompID, ViewStage, ViewLevel).size()); };
-    const int required = RequiredCompetitorCount(conn_, CompID, ViewStage, ViewLevel);
-    TPickListRequest request;
-    request.Sql = PlayerCandidatesSql(compValue(QStringLiteral("SEX")));
-    request.Params = {CompID};
-    request.ColumnCaptions = PlayerCandidateCaptions();
-    request.SortColumn = QStringLiteral("2,3");
-    request.MultiSelect = true;
-    int last = 0;
-    if (!pairs) {
-        const int room = required - listed();
-        if (room <= 0)
-            return false;
-        request.Caption = ApplyTerminology(QStringLiteral("Select up to %1 players")).arg(room);
-        request.RequiredCount = room;
-        const TPickListResult picked = ShowPickListDialog(request);
-        const QList<int> members = picked.Ok ? PickedIds(picked.Result) : QList<int>{};
-        if (!members.isEmpty() && commitComp(QStringLiteral("updating competition data"))) {
-            std::unique_ptr<WaitProgress> wait = WaitWindowFactory ? WaitWindowFactory() : nullptr;
-            const QList<int> teams = AddSinglePlayerCompetitors(
-                conn_, CompID, members, room,
-                showEntries(wait.get(), ApplyTerminology(QStringLiteral("Adding players to competition...")),
-                            ApplyTerminology(QStringLiteral("Adding player %1 of %2"))));
-            last = teams.isEmpty() ? 0 : teams.last();
-        }
-    } else {
-        request.Caption = ApplyTerminology(QStringLiteral("Select 2 players for this team"));
-        request.RequiredCount = 2;
-        while (listed() < required) {
-            const TPickListResult picked = ShowPickListDialog(request);
-            const QList<int> pair = picked.Ok ? PickedIds(picked.Result) : QList<int>{};
-            if (!picked.Ok)
-                break;
-            if (pair.size() != 2) {
-                ui::dialogs().message(request.Caption, ui::Icon::Warning);
-                continue;
-            }
-            int team = FindPlayerTeam(conn_, pair[0], pair[1]);
-            if (team > 0) {
-                const ui::Button answer = ui::dialogs().askYesNoCancel(ApplyTerminology(QStringLiteral(
-                    "There is an existing doubles team containing these 2 players, do you wish to use this team?")));
-                if (answer == ui::Button::Cancel)
-                    break;
-                if (answer == ui::Button::No)
-                    team = 0;
-            }
-            last = AddPairCompetitor(conn_, CompID, pair[0], pair[1], team);
-        }
-    }
-    reopenComp();
-    SetupForStyle(CompStyle);
-    if (last > 0)
-        competitors_.locate(QStringLiteral("COMPETITORID"), last);
-    // The pick list is its own loop: the add command stops here.
-    return false;
-}
-
-void TCompsForm::InsertButtonClick()
-{
-    if (!AllowedWrite(NoArea, wkAdd))
-        return;
-    try {
-        if (!commitComp(QStringLiteral("updating competition data")))
-            return;
-        const QChar stage = ViewStage;
-        if (stage == QLatin1Char('F') || stage == QLatin1Char('P')) {
-            QList<int> ids;
-            for (const QModelIndex &row : availableGrid_->selectionModel() ? availableGrid_->selectionModel()->selectedRows()
-                                                                           : QModelIndexList{})
-                ids << available_.value(row.row(), available_.fieldIndex(QStringLiteral("COMPETITORID"))).toInt();
-            if (!ids.isEmpty())
-                PromoteCompetitors(conn_, CompID, stage, ViewLevel, ids);
-        } else if (CompStyle == 1) {
-            CompetitionWindows().insertTeams(CompID);
-        } else {
-            const bool started = isTrue(comp_.value(QStringLiteral("STARTED")));
-            const int registered = compInt(QStringLiteral("TEAMS_REGISTERED"));
-            const int room = compInt(QStringLiteral("NUM_TEAMS"));
-            const bool players = singlesOfMembers();
-            if (players && started)
-                throw EPYCException(ApplyTerminology(
-                    QStringLiteral("This competition is already fixtured, no players can be added at this stage.")));
-            if (!players && available_.isEmpty())
-                throw EPYCException(ApplyTerminology(QStringLiteral("There are no available players to insert")));
-            if (registered >= room)
-                throw EPYCException(ApplyTerminology(
-                    players ? QStringLiteral("This competition already has the required number of players")
-                    : CompStyle == 3 ? QStringLiteral("Competition is full. You must add a new pool before adding more teams.")
-                                     : QStringLiteral("Competition is full, there is no room to add any more teams.")));
-            const int idField = available_.fieldIndex(players ? QStringLiteral("PLAYER_ID") : QStringLiteral("TEAM_ID"));
-            QList<int> rows;
-            if (auto *sel = availableGrid_->selectionModel())
-                for (const QModelIndex &r : sel->selectedRows())
-                    rows << r.row();
-            if (rows.isEmpty() && available_.recNo() > 0)
-                rows << available_.recNo() - 1;
-            std::sort(rows.begin(), rows.end());
-            if (started) {
-                // A drawn pool competition with room: the focused team goes into a pool the user picks.
-                if (CompStyle == 3 && !rows.isEmpty()) {
-                    TPickNumberRequest request;
-                    request.Numbers = PoolChoices(conn_, CompID, QLatin1Char('I'), 0);
-                    request.Caption = ApplyTerminology(QStringLiteral("Select New Group Number"));
-                    request.Prompt =
-                        ApplyTerminology(QStringLiteral("You have a selection of group numbers.\n Pick the one for this team."));
-                    const TPickNumberResult picked = request.Numbers.isEmpty() ? TPickNumberResult{} : ShowPickNumberDialog(request);
-                    if (picked.Ok && picked.Tag > 0)
-                        AddCompetitorToPool(conn_, CompID, available_.value(rows.first(), idField).toInt(), picked.Tag);
-                }
-            } else {
-                int count = registered;
-                for (int r : rows) {
-                    if (count >= room)
-                        break;
-                    const int number = fixtures::ChooseFreeCompetitorNumber(conn_, CompID, room, count + 1, true);
-                    if (AddCompetitor(conn_, CompID, available_.value(r, idField).toInt(), number, stage) !=
-                        TAddResult::AlreadyListed)
-                        ++count;
-                }
-            }
-        }
-    } catch (const std::exception &e) {
-        showRefusal(e);
-    }
-    reopenComp();
-    SetupForStyle(CompStyle);
-}
-
-void TCompsForm::EditButtonClick()
-{
-    const int id = focusedCompetitor();
-    if (id == 0)
-        return;
-    if (!AllowedWrite(NoArea, wkEdit))
-        return;
-    try {
-        if (singlesOfMembers())
-            CompetitionWindows().showMember(id);
-        else
-            CompetitionWindows().showTeam(id, CompID);
-        OpenTeamLists();
-        competitors_.locate(QStringLiteral("COMPETITORID"), id);
-    } catch (const std::exception &e) {
-        showRefusal(e);
-    }
-}
-
-void TCompsForm::DeleteButtonClick()
-{
-    const int id = focusedCompetitor();
-    if (id == 0)
-        return;
-    if (!AllowedWrite(NoArea, wkDelete))
-        return;
-    try {
-        const QString name = competitors_.value(QStringLiteral("NAME")).toString();
-        if (ui::dialogs().askYesNoCancel(QStringLiteral("Are you sure you want to delete %1 from the competition?").arg(name)) ==
-            ui::Button::No)
-            return;
-        if (!commitComp(QStringLiteral("updating competition data")))
-            return;
-        RemoveCompetitor(conn_, CompID, id, competitors_.value(QStringLiteral("GROUPNO")).toInt(), ViewStage);
-    } catch (const std::exception &e) {
-        showRefusal(e);
-    }
-    reopenComp();
-    SetupForStyle(CompStyle);
-}
-
-void TCompsForm::RenumberButtonClick()
-{
-    if (!AllowedWrite(NoArea, wkEdit))
-        return;
-    try {
-        if (competitors_.isEmpty())
-            return;
-        TSwapNumbersRequest request;
-        request.CompID = CompID;
-        request.Number = ViewLevel;
-        request.Mode = singlesOfMembers() ? 2 : 1;
-        request.Stage = ViewStage;
-        ShowSwapNumbersDialog(request);
-        OpenTeamLists();
-    } catch (const std::exception &e) {
-        showRefusal(e);
-    }
-}
-
-void TCompsForm::AssignPoolsClick()
-{
-    if (!AllowedWrite(NoArea, wkEdit))
-        return;
-    try {
-        if (!commitComp(QStringLiteral("updating competition information")))
-            return;
-        const TPoolAssignment plan = PlanPoolAssignment(conn_, CompID, ViewStage, ViewLevel);
-        if (!ui::dialogs().confirm(plan.question))
-            return;
-        AssignPoolNumbers(conn_, CompID, ViewStage, ViewLevel, plan.numGroups, plan.perGroup, plan.base);
-        OpenTeamLists();
-    } catch (const std::exception &e) {
-        showRefusal(e);
-    }
-}
-
-void TCompsForm::MoveButtonClick()
-{
-    if (!AllowedWrite(NoArea, wkEdit))
-        return;
-    try {
-        if (competitors_.isEmpty())
-            throw EPYCException(ApplyTerminology(QStringLiteral("There are no registered competitors to move at this stage")));
-        const QList<TStageCompetitor> list = StageCompetitors(conn_, CompID, ViewStage, ViewLevel);
-        auto entry = [&](int id, int group) {
-            for (const TStageCompetitor &c : list)
-                if (c.competitorId == id && c.groupNo == group)
-                    return c;
-            return TStageCompetitor{};
-        };
-        QModelIndexList selected;
-        if (auto *sel = competitorGrid_->selectionModel())
-            selected = sel->selectedRows();
-        const int idField = competitors_.fieldIndex(QStringLiteral("COMPETITORID"));
-        const int groupField = competitors_.fieldIndex(QStringLiteral("GROUPNO"));
-        if (selected.size() == 2) {
-            const TStageCompetitor a = entry(competitors_.value(selected[0].row(), idField).toInt(),
-                                             competitors_.value(selected[0].row(), groupField).toInt());
-            const TStageCompetitor b = entry(competitors_.value(selected[1].row(), idField).toInt(),
-                                             competitors_.value(selected[1].row(), groupField).toInt());
-            if (ui::dialogs().confirm(QStringLiteral("Would you like to switch the positions of %1 and %2").arg(a.name, b.name)))
-                SwapCompetitors(conn_, CompID, a, b);
-        } else {
-            const TStageCompetitor c = entry(focusedCompetitor(), competitors_.value(QStringLiteral("GROUPNO")).toInt());
-            TPickNumberRequest request;
-            request.Numbers = PoolChoices(conn_, CompID, ViewStage, ViewLevel);
-            request.Caption = ApplyTerminology(QStringLiteral("Select New Group Number")) + QStringLiteral(" for ") + c.name;
-            request.Prompt = ApplyTerminology(QStringLiteral("You have a selection of group numbers.\n Pick the one for this team."));
-            int pool = 0;
-            if (!request.Numbers.isEmpty()) {
-                const TPickNumberResult picked = ShowPickNumberDialog(request);
-                pool = picked.Ok ? picked.Tag : -1;
-            }
-            if (pool == 0)
-                ui::dialogs().message(
-                    ApplyTerminology(QStringLiteral("There are no free places in any groups in this competition.")));
-            else if (pool > 0)
-                MoveToPool(conn_, CompID, c.competitorId, c.groupNo, pool, ViewStage, ViewLevel);
-        }
-        OpenTeamLists();
-    } catch (const std::exception &e) {
-        showRefusal(e);
-    }
-}
-
-void TCompsForm::AddPoolClick()
-{
-    if (!AllowedWrite(NoArea, wkAdd))
-        return;
-    try {
-        if (isTrue(comp_.value(QStringLiteral("STARTED"))) && fixtures::AllMatchesPlayed(conn_, CompID))
-            return;
-        if (!ui::dialogs().confirm(ApplyTerminology(QStringLiteral("Do you wish to increase the number of pools to %1?"))
-                                       .arg(compInt(QStringLiteral("NUMGROUPS")) + 1)))
-            return;
-        if (!commitComp(QStringLiteral("updating competition information")))
-            return;
-        const QString shown = AddPool(conn_, CompID);
-        reopenComp();
-        ui::dialogs().message(shown);
-        SetupForStyle(CompStyle);
-    } catch (const std::exception &e) {
-        showRefusal(e);
-    }
-}
-
-void TCompsForm::RegradeClick()
-{
-    if (!commitComp(QStringLiteral("updating competition data")))
-        return;
-    CompetitionWindows().regrade(CompID);
-    reopenComp();
-    OpenTeamLists();
+    teams_->OpenTeamLists();
 }
 
 // --- Knockout tab ------------------------------------------------------------------------------
@@ -1953,7 +1287,7 @@ void TCompsForm::RefreshKnockout()
     const int group = knockoutGroup();
     const bool seeds = isTrue(comp_.value(QStringLiteral("USESEEDS")));
     const int seedId = compInt(QStringLiteral("SEEDID"));
-    const QList<TKnockoutEntry> entries = KnockoutEntries(conn_, CompID, group, singlesOfMembers());
+    const QList<TKnockoutEntry> entries = KnockoutEntries(conn_, CompID, group, teams_->singlesOfMembers());
     // draw position -> seed
     const QMap<int, int> seedAt = seeds && seedId != 0 ? SeedPositions(conn_, seedId) : QMap<int, int>();
     const int pairs = (size + 1) / 2;
@@ -2093,10 +1427,10 @@ void TCompsForm::KnockoutAddClick()
     try {
         CheckCanAddCompetitors(conn_, CompID, ViewStage, true);
     } catch (const std::exception &e) {
-        showRefusal(e);
+        ShowCompFormRefusal(e);
         return;
     }
-    AddButtonClick();
+    teams_->AddButtonClick();
 }
 
 void TCompsForm::KnockoutInsertClick()
@@ -2114,9 +1448,9 @@ void TCompsForm::KnockoutInsertClick()
                 QStringLiteral("You have already allocated sufficient competitors to this competition.")));
         if (!commitComp(QStringLiteral("updating competition data")))
             return;
-        const bool players = singlesOfMembers();
+        const bool players = teams_->singlesOfMembers();
         TPickListRequest request;
-        request.Sql = fixtures::StripOrderLines(available_.selectSql());
+        request.Sql = fixtures::StripOrderLines(teams_->availableData().selectSql());
         request.Params = {CompID};
         request.Caption = ApplyTerminology(players ? QStringLiteral("Please select players to add")
                                                    : QStringLiteral("Please select teams to add")) +
@@ -2133,11 +1467,11 @@ void TCompsForm::KnockoutInsertClick()
         if (!ids.isEmpty()) {
             std::unique_ptr<WaitProgress> wait = WaitWindowFactory ? WaitWindowFactory() : nullptr;
             AddUnplacedCompetitors(conn_, CompID, ids, ViewStage,
-                                   showEntries(wait.get(), request.Caption,
+                                   TCompTeamsTab::entryLines(wait.get(), request.Caption,
                                                ApplyTerminology(QStringLiteral("Adding team %1 of %2"))));
         }
     } catch (const std::exception &e) {
-        showRefusal(e);
+        ShowCompFormRefusal(e);
     }
     reopenComp();
     SetupForStyle(CompStyle);
@@ -2148,8 +1482,8 @@ void TCompsForm::KnockoutDeleteClick()
     QListWidgetItem *item = unplaced_->currentItem();
     if (!item)
         return;
-    competitors_.locate(QStringLiteral("COMPETITORID"), item->data(Qt::UserRole));
-    DeleteButtonClick();
+    teams_->competitorData().locate(QStringLiteral("COMPETITORID"), item->data(Qt::UserRole));
+    teams_->DeleteButtonClick();
 }
 
 void TCompsForm::RandomAssignClick()
@@ -2165,9 +1499,9 @@ void TCompsForm::RandomAssignClick()
         if (!RandomKnockoutDraw(conn_, CompID, message))
             ui::dialogs().message(message, ui::Icon::Warning);
     } catch (const std::exception &e) {
-        showRefusal(e);
+        ShowCompFormRefusal(e);
     }
-    OpenTeamLists();
+    teams_->OpenTeamLists();
     RefreshKnockout();
 }
 
@@ -2180,7 +1514,7 @@ bool TCompsForm::DropOnPosition(int competitorId, int position)
     db::inAction(conn_, [&](db::Transaction &tr) {
         PlaceCompetitor(tr, CompID, knockoutGroup(), competitorId, position);
     });
-    OpenTeamLists();
+    teams_->OpenTeamLists();
     RefreshKnockout();
     return true;
 }
@@ -2190,7 +1524,7 @@ void TCompsForm::UnplaceAtPosition(int position)
     if (!knockoutEditable() || position < 1)
         return;
     db::inAction(conn_, [&](db::Transaction &tr) { ClearPosition(tr, CompID, knockoutGroup(), position); });
-    OpenTeamLists();
+    teams_->OpenTeamLists();
     RefreshKnockout();
 }
 
@@ -2227,7 +1561,7 @@ void TCompsForm::PlaceUnplaced(int competitorId)
             ClearCompetitorPosition(tr, CompID, group, replaced);
         PlaceCompetitor(tr, CompID, group, competitorId, position);
     });
-    OpenTeamLists();
+    teams_->OpenTeamLists();
     RefreshKnockout();
 }
 
@@ -2253,7 +1587,7 @@ void TCompsForm::AssignSeedClick(int competitorId)
     db::inAction(conn_, [&](db::Transaction &tr) {
         SetCompetitorSeed(tr, CompID, knockoutGroup(), competitorId, picked.Tag);
     });
-    OpenTeamLists();
+    teams_->OpenTeamLists();
 }
 
 QList<int> TCompsForm::byePositions() const
@@ -2297,7 +1631,7 @@ void TCompsForm::MoveToPositionClick(int competitorId)
     db::inAction(conn_, [&](db::Transaction &tr) {
         PlaceCompetitor(tr, CompID, knockoutGroup(), competitorId, picked.Tag);
     });
-    OpenTeamLists();
+    teams_->OpenTeamLists();
 }
 
 void TCompsForm::RemoveSeedClick(int competitorId)
@@ -2305,7 +1639,7 @@ void TCompsForm::RemoveSeedClick(int competitorId)
     db::inAction(conn_, [&](db::Transaction &tr) {
         SetCompetitorSeed(tr, CompID, knockoutGroup(), competitorId, QVariant());
     });
-    OpenTeamLists();
+    teams_->OpenTeamLists();
 }
 
 QString TCompsForm::knockoutGridTitle() const
@@ -2335,7 +1669,7 @@ void TCompsForm::KnockoutGridOutput(GridOutput output)
             break;
         }
     } catch (const std::exception &e) {
-        showRefusal(e);
+        ShowCompFormRefusal(e);
     }
 }
 

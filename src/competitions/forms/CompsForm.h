@@ -42,6 +42,8 @@ class QVBoxLayout;
 
 namespace pennant::competitions {
 
+class TCompTeamsTab;
+
 class TCompsForm : public ui::Form
 {
     Q_OBJECT
@@ -85,36 +87,14 @@ public:
     bool isBoxShown(const QString &box) const;
     QWidget *editor(const QString &field) const;
     db::DataSet &compData() { return comp_; }
-    db::DataSet &competitorData() { return competitors_; }
-    db::DataSet &availableData() { return available_; }
-    QTableView *competitorGrid() const { return competitorGrid_; }
-    QTableView *availableGrid() const { return availableGrid_; }
+    // The Teams tab (built with the other tabs by the first showing).
+    TCompTeamsTab &teamsPage() { return *teams_; }
     QTableWidget *knockoutGrid() const { return knockoutGrid_; }
     QListWidget *unplacedList() const { return unplaced_; }
     QString statusText() const;
     // Writes every editor into the record (false, after showing the problem, when one cannot be written).
     bool submitEditors();
 
-    // Teams tab commands.
-    void AddButtonClick();
-    // The add paths: a new team through the team form, a new member through
-    // the member form (singles knockouts), members picked from a list
-    // (other player competitions). True while the user goes on adding.
-    bool AddNewTeam();
-    bool AddNewMemberCompetitor();
-    bool AddPlayerCompetitors();
-    void InsertButtonClick();
-    void EditButtonClick();
-    void DeleteButtonClick();
-    void RenumberButtonClick();
-    void AssignPoolsClick();
-    void MoveButtonClick();
-    void AddPoolClick();
-    void RegradeClick();
-    void ChooseStage(QChar stage, int level = 0);
-    // Popup of the available teams: "All", "Men", "Women" or "Mixed".
-    void FilterBySex(const QString &sex);
-    void CompetitionInfoClick();
     // Knockout tab commands.
     void RandomAssignClick();
     // The Knockout tab's own add, insert and delete (knockout competitions).
@@ -139,7 +119,6 @@ public:
     void MoveToPositionClick(int competitorId);
     // Club championship "Apply": the four point values into the competitors.
     void ApplyChampionshipClick();
-    void OpenTeamLists();
     void RefreshKnockout();
 
 protected:
@@ -169,13 +148,8 @@ private:
     int knockoutGroup() const;
     int drawSize() const;
     bool knockoutEditable() const;
-    bool singlesOfMembers() const;
-    int focusedCompetitor() const;
-    void showRefusal(const std::exception &e);
     void fillStatus();
     void setCaptionsFromValues();
-    void chooseStageForTeamsTab();
-    void followPoolRow();
     QList<int> byePositions() const;
 
     db::Connection &conn_;
@@ -184,10 +158,7 @@ private:
     db::Transaction saveTr_;
     db::DataSet comp_;
     db::DataSet levels_;
-    db::DataSet competitors_;
-    db::DataSet available_;
     db::DataSet pools_;
-    db::DataSet poolRow_;   // the pool of the focused competitor (Teams tab)
     // Lookups.
     db::DataSet sports_, leagues_, seasons_, grades_, compLevels_, compTypes_, sponsors_, venueLevels_, profiles_,
         votingSystems_, resultTemplates_, ageGroups_, fixtures_, finalsSystems_, gameFixtures_, seedSystems_,
@@ -197,28 +168,20 @@ private:
     QList<QVBoxLayout *> tabLayouts_;
     QHash<QString, QGroupBox *> boxes_;
     QList<ui::FieldBindings *> bindings_;
-    QTableView *competitorGrid_ = nullptr;
-    QTableView *availableGrid_ = nullptr;
     QTableView *poolGrid_ = nullptr;
     QTableWidget *knockoutGrid_ = nullptr;
     QListWidget *unplaced_ = nullptr;
     QLabel *status_ = nullptr;
-    QLabel *registered_ = nullptr;
-    QGroupBox *competitorBox_ = nullptr;
-    QLabel *availableSelected_ = nullptr;
     QLabel *knockoutAssigned_ = nullptr;
     QLabel *knockoutUnassigned_ = nullptr;
-    QComboBox *stageChoice_ = nullptr;
-    QPushButton *addButton_ = nullptr, *insertButton_ = nullptr, *editButton_ = nullptr, *deleteButton_ = nullptr,
-                *renumberButton_ = nullptr, *poolButton_ = nullptr, *moveButton_ = nullptr, *addPoolButton_ = nullptr,
-                *regradeButton_ = nullptr, *randomButton_ = nullptr,
-                *koAddButton_ = nullptr, *koInsertButton_ = nullptr, *koDeleteButton_ = nullptr;
+    QPushButton *randomButton_ = nullptr, *koAddButton_ = nullptr, *koInsertButton_ = nullptr, *koDeleteButton_ = nullptr;
     bool loading_ = false;
     bool opened_ = false;
     int matchDurationAtLoad_ = 0;
     QPoint dragStart_;
-    QString sexFilter_;
     db::DataSetSubscription compFollower_;
+    // The Teams tab, last: its pool row goes before the saving transaction it is edited in.
+    std::unique_ptr<TCompTeamsTab> teams_;
 };
 
 // Opens the form modally for the opener's values; true when it was saved.
