@@ -2,6 +2,7 @@
 #include "TestFixtureWindows.h"
 
 #include <competitions/forms/CompsForm.h>
+#include <competitions/forms/CompsFormKnockout.h>
 #include <competitions/forms/CompsFormTeams.h>
 #include <core/UserRights.h>
 #include <fixtures/CompetitionDialogs.h>
@@ -408,13 +409,13 @@ TEST_F(CompsFormTest, KnockoutDropsOnlyOnAByeAndAddOpensTheTeamWindow)
     addCompetitor(1, 202, -1, 0);
     addCompetitor(1, 203, -1, 0);
     auto form = open(1);
-    EXPECT_EQ(form->unplacedList()->count(), 2);
-    EXPECT_FALSE(form->DropOnPosition(202, 1));
-    EXPECT_TRUE(form->DropOnPosition(202, 3));
+    EXPECT_EQ(form->knockoutPage().unplacedList()->count(), 2);
+    EXPECT_FALSE(form->knockoutPage().DropOnPosition(202, 1));
+    EXPECT_TRUE(form->knockoutPage().DropOnPosition(202, 3));
     EXPECT_EQ(rows("select COMPETITORID, COMPETITORNO from COMPETITORS where COMPID=1 order by COMPETITORID"),
               (QStringList{"201/1", "202/3", "203/0"}));
-    EXPECT_EQ(form->unplacedList()->count(), 1);
-    form->PlaceUnplaced(203);
+    EXPECT_EQ(form->knockoutPage().unplacedList()->count(), 1);
+    form->knockoutPage().PlaceUnplaced(203);
     EXPECT_EQ(stored(1, "COMP_ID"), "1");
     EXPECT_EQ(count("select COMPETITORNO from COMPETITORS where COMPID=1 and COMPETITORID=203"), 2);
 
@@ -521,20 +522,20 @@ TEST_F(CompsFormTest, RandomDrawAndSeedsFromTheKnockoutTab)
         offered = r.Numbers;
         return TPickNumberResult{true, r.Numbers.last()};
     };
-    form->AssignSeedClick(201);   // offered 1 and 2, takes 2
-    form->AssignSeedClick(202);   // only 1 left
+    form->knockoutPage().AssignSeedClick(201);   // offered 1 and 2, takes 2
+    form->knockoutPage().AssignSeedClick(202);   // only 1 left
     EXPECT_EQ(offered, QList<int>{1});
-    form->AssignSeedClick(203);
+    form->knockoutPage().AssignSeedClick(203);
     EXPECT_EQ(dialogs.asked().last().text, "All seeds are currently assigned.");
     dialogs.answer(ui::Button::Yes, "re-assign all competitor positions randomly");
-    form->RandomAssignClick();
+    form->knockoutPage().RandomAssignClick();
     EXPECT_EQ(rows("select COMPETITORNO from COMPETITORS where COMPID=1 and COMPETITORID in (201, 202) order by COMPETITORID"),
               (QStringList{"8", "1"}));
     EXPECT_EQ(count("select count(*) from COMPETITORS where COMPID=1 and COMPETITORNO in (2, 7)"), 0);
-    EXPECT_EQ(form->unplacedList()->count(), 0);
+    EXPECT_EQ(form->knockoutPage().unplacedList()->count(), 0);
     // The grid shows the seeds' positions and the byes.
-    EXPECT_TRUE(form->knockoutGrid()->item(0, 3)->text().endsWith("(1)"));
-    EXPECT_EQ(form->knockoutGrid()->item(1, 3)->text(), "Bye");
+    EXPECT_TRUE(form->knockoutPage().knockoutGrid()->item(0, 3)->text().endsWith("(1)"));
+    EXPECT_EQ(form->knockoutPage().knockoutGrid()->item(1, 3)->text(), "Bye");
     form->CloseButtonClick();
 }
 
@@ -613,9 +614,9 @@ TEST_F(CompsFormTest, KnockoutInsertRefusesAFullDraw)
     addCompetitor(1, 201, -1, 1);
     addCompetitor(1, 202, -1, 2);
     auto form = open(1);
-    form->KnockoutInsertClick();
+    form->knockoutPage().KnockoutInsertClick();
     EXPECT_EQ(dialogs.asked().last().text, "You have already allocated sufficient competitors to this competition.");
-    form->KnockoutAddClick();
+    form->knockoutPage().KnockoutAddClick();
     EXPECT_EQ(dialogs.asked().last().text, "The competition already has the required number of teams.");
     form->CloseButtonClick();
 }

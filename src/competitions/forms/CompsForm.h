@@ -25,23 +25,19 @@
 
 #include <QHash>
 #include <QList>
-#include <QPoint>
 #include <QString>
 #include <functional>
 #include <memory>
 
 class QGroupBox;
 class QLabel;
-class QListWidget;
-class QPushButton;
-class QComboBox;
 class QTabWidget;
 class QTableView;
-class QTableWidget;
 class QVBoxLayout;
 
 namespace pennant::competitions {
 
+class TCompKnockoutTab;
 class TCompTeamsTab;
 
 class TCompsForm : public ui::Form
@@ -89,41 +85,22 @@ public:
     db::DataSet &compData() { return comp_; }
     // The Teams tab (built with the other tabs by the first showing).
     TCompTeamsTab &teamsPage() { return *teams_; }
-    QTableWidget *knockoutGrid() const { return knockoutGrid_; }
-    QListWidget *unplacedList() const { return unplaced_; }
+    // The Knockout tab (built with the other tabs by the first showing).
+    TCompKnockoutTab &knockoutPage() { return *knockout_; }
     QString statusText() const;
     // Writes every editor into the record (false, after showing the problem, when one cannot be written).
     bool submitEditors();
 
-    // Knockout tab commands.
-    void RandomAssignClick();
-    // The Knockout tab's own add, insert and delete (knockout competitions).
-    void KnockoutAddClick();
-    void KnockoutInsertClick();
-    void KnockoutDeleteClick();
-    void PlaceUnplaced(int competitorId);
-    void UnplaceAtPosition(int position);
-    // Drops a competitor on a position: refused (false) unless the position is a bye.
-    bool DropOnPosition(int competitorId, int position);
-    void AssignSeedClick(int competitorId);
-    void RemoveSeedClick(int competitorId);
+    // "Add/Edit Seed Templates" of the Seeds box.
     void EditSeedTemplatesClick();
-    // The draw grid's popup: printed, or written as a document, a web page or
-    // a workbook, or copied, each titled "Knockout Grid for <name>".
-    enum class GridOutput { Print, Document, Html, Excel, Clipboard };
-    void KnockoutGridOutput(GridOutput output);
-    QString knockoutGridTitle() const;
     // The wait window of the commands that add several competitors (tests
     // give their own).
     std::function<std::unique_ptr<WaitProgress>()> WaitWindowFactory;
-    void MoveToPositionClick(int competitorId);
     // Club championship "Apply": the four point values into the competitors.
     void ApplyChampionshipClick();
-    void RefreshKnockout();
 
 protected:
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void reject() override;
 
 private:
@@ -145,12 +122,8 @@ private:
     void showBox(const QString &name, bool shown);
     QString compValue(const QString &field) const;
     int compInt(const QString &field) const;
-    int knockoutGroup() const;
-    int drawSize() const;
-    bool knockoutEditable() const;
     void fillStatus();
     void setCaptionsFromValues();
-    QList<int> byePositions() const;
 
     db::Connection &conn_;
     // The records Save & Close writes as one action: the competition, its
@@ -169,19 +142,14 @@ private:
     QHash<QString, QGroupBox *> boxes_;
     QList<ui::FieldBindings *> bindings_;
     QTableView *poolGrid_ = nullptr;
-    QTableWidget *knockoutGrid_ = nullptr;
-    QListWidget *unplaced_ = nullptr;
     QLabel *status_ = nullptr;
-    QLabel *knockoutAssigned_ = nullptr;
-    QLabel *knockoutUnassigned_ = nullptr;
-    QPushButton *randomButton_ = nullptr, *koAddButton_ = nullptr, *koInsertButton_ = nullptr, *koDeleteButton_ = nullptr;
     bool loading_ = false;
     bool opened_ = false;
     int matchDurationAtLoad_ = 0;
-    QPoint dragStart_;
     db::DataSetSubscription compFollower_;
     // The Teams tab, last: its pool row goes before the saving transaction it is edited in.
     std::unique_ptr<TCompTeamsTab> teams_;
+    std::unique_ptr<TCompKnockoutTab> knockout_;  // uses the Teams tab
 };
 
 // Opens the form modally for the opener's values; true when it was saved.

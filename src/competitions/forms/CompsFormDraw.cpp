@@ -1,4 +1,5 @@
 #include "competitions/forms/CompsFormDraw.h"
+#include "competitions/forms/CompsFormKnockout.h"
 #include "core/Rights.h"
 #include "platform/ui/WeekdayLookup.h"
 #include "core/ErrorBox.h"
@@ -354,7 +355,8 @@ void TCompDrawTabs::SpeedButtonFixtureClick()
 
 void TCompDrawTabs::KnockoutGenerateClick()
 {
-    const int unplaced = form_.unplacedList() ? form_.unplacedList()->count() : 0;
+    QListWidget *unplacedList = form_.knockoutPage().unplacedList();
+    const int unplaced = unplacedList ? unplacedList->count() : 0;
     if (unplaced > 0 &&
         ui::dialogs().ask(QStringLiteral("You have %1 competitors who have not been assigned to the draw. Do you wish "
                                          "to continue?")

@@ -199,8 +199,7 @@ void TCompTeamsTab::Refresh(int style)
                              PoolStageMatchCount(conn_, form_.CompID) == 0));
     addButton_->setEnabled(ViewStage == QLatin1Char('I') || ViewStage == QLatin1Char('N'));
     addPoolButton_->setEnabled(ViewStage == QLatin1Char('I') || ViewStage == QLatin1Char('P'));
-    const bool players = compInt(QStringLiteral("COMPETITORTYPE")) == 2 &&
-                         compValue(QStringLiteral("SINGLESORDOUBLES")).toUpper() == QLatin1String("S");
+    const bool players = singlePlayers();
     form_.pages()->setTabText(TCompsForm::TeamsTab, players ? QStringLiteral("Players") : QStringLiteral("Teams"));
     // The competitor captions and hints (players or teams).
     const QString who = players ? QStringLiteral("player") : QStringLiteral("team");
@@ -215,10 +214,15 @@ void TCompTeamsTab::Refresh(int style)
     OpenTeamLists();
 }
 
+bool TCompTeamsTab::singlePlayers() const
+{
+    return compInt(QStringLiteral("COMPETITORTYPE")) == 2 &&
+           compValue(QStringLiteral("SINGLESORDOUBLES")).toUpper() == QLatin1String("S");
+}
+
 bool TCompTeamsTab::singlesOfMembers() const
 {
-    return form_.CompStyle == 2 && compInt(QStringLiteral("COMPETITORTYPE")) == 2 &&
-           compValue(QStringLiteral("SINGLESORDOUBLES")).toUpper() == QLatin1String("S");
+    return form_.CompStyle == 2 && singlePlayers();
 }
 
 void TCompTeamsTab::OpenTeamLists()
@@ -320,8 +324,7 @@ void TCompTeamsTab::OpenTeamLists()
     availableSelected_->setVisible(!available.sql.isEmpty());
     availableSelected_->setText(ApplyTerminology(QStringLiteral("%1 selected")).arg(0));
     const int listed = competitors_.recordCount();
-    const bool singles = compInt(QStringLiteral("COMPETITORTYPE")) == 2 &&
-                         compValue(QStringLiteral("SINGLESORDOUBLES")).toUpper() == QLatin1String("S");
+    const bool singles = singlePlayers();
     registered_->setText(QStringLiteral("%1: %2, %3: %4")
                              .arg(ApplyTerminology(singles ? QStringLiteral("Registered Players")
                                                            : QStringLiteral("Registered Teams")))

@@ -69,6 +69,8 @@ public:
     QTableView *competitorGrid() const { return competitorGrid_; }
     QTableView *availableGrid() const { return availableGrid_; }
 
+    // True when the competitors are single players (not pairs or teams).
+    bool singlePlayers() const;
     // True for a knockout of single players that are members.
     bool singlesOfMembers() const;
     // Reads the competitors and the available list of the stage shown again.
