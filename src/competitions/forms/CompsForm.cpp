@@ -129,21 +129,15 @@ TCompsForm::TCompsForm(db::Connection &conn, QWidget *parent)
     pools_.setSelectSql(CompPoolsStatement());
     pools_.setUpdateTable(QStringLiteral("COMPGROUPS"), {QStringLiteral("COMPID"), QStringLiteral("GROUPNO")});
     registerDataSet(QStringLiteral("CompGroupsQuery"), pools_);
+    const auto openWait = [this] { return WaitWindowFactory ? WaitWindowFactory() : nullptr; };
     teams_ = std::make_unique<TCompTeamsTab>(
         *this, conn_, saveTr_,
-        TCompTeamsTab::Hooks{[this](Tab tab) { return tabLayouts_[tab]; },
+        TCompTeamsTab::Hooks{tabHooks(),
                              [this](Tab tab, const QString &name, const QList<FieldDef> &fields, db::DataSet *ds) {
                                  return addBox(tab, name, fields, ds);
                              },
-                             [this](const QString &phrase) { return commitComp(phrase); }, [this] { reopenComp(); },
-                             [this] { SetupForStyle(CompStyle); }, [this] { knockout_->RefreshKnockout(); },
-                             [this] { return WaitWindowFactory ? WaitWindowFactory() : nullptr; }});
-    knockout_ = std::make_unique<TCompKnockoutTab>(
-        *this, conn_, *teams_,
-        TCompKnockoutTab::Hooks{[this](Tab tab) { return tabLayouts_[tab]; },
-                                [this](const QString &phrase) { return commitComp(phrase); }, [this] { reopenComp(); },
-                                [this] { SetupForStyle(CompStyle); },
-                                [this] { return WaitWindowFactory ? WaitWindowFactory() : nullptr; }});
+                             [this] { knockout_->RefreshKnockout(); }, openWait});
+    knockout_ = std::make_unique<TCompKnockoutTab>(*this, conn_, *teams_, TCompKnockoutTab::Hooks{tabHooks(), openWait});
     connect(Pages, &QTabWidget::currentChanged, this, [this](int index) {
         if (index == TeamsTab && CompStyle == 3 && opened_ && !loading_)
             teams_->ChooseStageForTab();
@@ -152,6 +146,12 @@ TCompsForm::TCompsForm(db::Connection &conn, QWidget *parent)
         if (c.kind == db::DataSetChange::FieldChanged && c.field >= 0 && !loading_)
             fieldChanged(comp_.field(c.field).name.toUpper());
     });
+}
+
+TCompFormHooks TCompsForm::tabHooks()
+{
+    return {[this](Tab tab) { return tabLayouts_[tab]; }, [this](const QString &phrase) { return commitComp(phrase); },
+            [this] { reopenComp(); }, [this] { SetupForStyle(CompStyle); }};
 }
 
 TCompsForm::~TCompsForm()
@@ -168,6 +168,11 @@ QString TCompsForm::compValue(const QString &field) const
 int TCompsForm::compInt(const QString &field) const
 {
     return comp_.isOpen() && !comp_.isEmpty() ? comp_.value(field).toInt() : 0;
+}
+
+bool TCompsForm::compTrue(const QString &field) const
+{
+    return isTrue(comp_.value(field));
 }
 
 void TCompsForm::showEvent(QShowEvent *event)
@@ -566,13 +571,9 @@ void TCompsForm::buildTabs()
     // Officials.
     {
         tabLayouts_[OfficialsTab]->addStretch();
-        new TCompOfficialsTabs(*this, conn_,
-                               {[this](Tab tab) { return tabLayouts_[tab]; },
-                                [this](const QString &phrase) { return commitComp(phrase); }, [this] { reopenComp(); }});
+        new TCompOfficialsTabs(*this, conn_, tabHooks());
         new TCompDrawTabs(*this, conn_,
-                          {[this](Tab tab) { return tabLayouts_[tab]; },
-                           [this](const QString &phrase) { return commitComp(phrase); }, [this] { reopenComp(); },
-                           [this] { SetupForStyle(CompStyle); }, [this] { RefreshDataSet(resultTemplates_, true); },
+                          {tabHooks(), [this] { RefreshDataSet(resultTemplates_, true); },
                            [this](const TTemplateList &fixtures, const TTemplateList &finals) {
                                ApplyTemplateList(fixtures_, fixtures);
                                ApplyTemplateList(finalsSystems_, finals);

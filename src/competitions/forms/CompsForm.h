@@ -39,6 +39,7 @@ namespace pennant::competitions {
 
 class TCompKnockoutTab;
 class TCompTeamsTab;
+struct TCompFormHooks;
 
 class TCompsForm : public ui::Form
 {
@@ -83,6 +84,10 @@ public:
     bool isBoxShown(const QString &box) const;
     QWidget *editor(const QString &field) const;
     db::DataSet &compData() { return comp_; }
+    // A field of the record (empty, 0, false while there is none).
+    QString compValue(const QString &field) const;
+    int compInt(const QString &field) const;
+    bool compTrue(const QString &field) const;
     // The Teams tab (built with the other tabs by the first showing).
     TCompTeamsTab &teamsPage() { return *teams_; }
     // The Knockout tab (built with the other tabs by the first showing).
@@ -105,6 +110,7 @@ protected:
 
 private:
     void buildTabs();
+    TCompFormHooks tabHooks();
     // The quick-add buttons beside the lists they feed.
     void addQuickButtons();
     QGroupBox *addBox(Tab tab, const QString &name, const QList<ui::FieldDef> &fields, db::DataSet *dataSet = nullptr);
@@ -120,8 +126,6 @@ private:
     bool commitComp(const QString &phrase);
     void setTab(Tab tab, bool shown);
     void showBox(const QString &name, bool shown);
-    QString compValue(const QString &field) const;
-    int compInt(const QString &field) const;
     void fillStatus();
     void setCaptionsFromValues();
 
@@ -150,6 +154,16 @@ private:
     // The Teams tab, last: its pool row goes before the saving transaction it is edited in.
     std::unique_ptr<TCompTeamsTab> teams_;
     std::unique_ptr<TCompKnockoutTab> knockout_;  // uses the Teams tab
+};
+
+// What the form lends each of its tab objects: its tab layouts, its
+// record's commit and reopen, and its reconfiguration for the current style.
+struct TCompFormHooks
+{
+    std::function<QVBoxLayout *(TCompsForm::Tab)> layout;
+    std::function<bool(const QString &phrase)> commit;
+    std::function<void()> reopen;
+    std::function<void()> setup;
 };
 
 // Opens the form modally for the opener's values; true when it was saved.

@@ -103,13 +103,13 @@ void TCompDrawTabs::buildButtons()
         layout->addLayout(r);
         return r;
     };
-    QHBoxLayout *teams = row(hooks_.layout(TCompsForm::TeamsTab));
+    QHBoxLayout *teams = row(hooks_.form.layout(TCompsForm::TeamsTab));
     GenerateButton = new QPushButton(QStringLiteral("Generate Fixture"));
     UndoButton = new QPushButton(QStringLiteral("Undo Fixture"));
     teams->addWidget(GenerateButton);
     teams->addWidget(UndoButton);
     teams->addStretch();
-    QHBoxLayout *knockout = row(hooks_.layout(TCompsForm::KnockoutTab));
+    QHBoxLayout *knockout = row(hooks_.form.layout(TCompsForm::KnockoutTab));
     KnockoutGenerateButton = new QPushButton(QStringLiteral("Generate Fixture"));
     KnockoutUndoButton = new QPushButton(QStringLiteral("Undo Fixture"));
     knockout->addWidget(KnockoutGenerateButton);
@@ -143,7 +143,7 @@ void TCompDrawTabs::EditScoringTemplateClick()
 
 void TCompDrawTabs::buildDates()
 {
-    QVBoxLayout *layout = hooks_.layout(TCompsForm::FixtureDetailsTab);
+    QVBoxLayout *layout = hooks_.form.layout(TCompsForm::FixtureDetailsTab);
     auto grid = [](db::DataSet &ds, const QList<ui::FieldDef> &fields) {
         auto *view = new QTableView;
         view->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -337,7 +337,7 @@ void TCompDrawTabs::SpeedButtonFixtureClick()
 {
     if (!AllowedWrite(raFixtures, wkEdit))
         return;
-    if (!hooks_.commit(QStringLiteral("updating competition data")))
+    if (!hooks_.form.commit(QStringLiteral("updating competition data")))
         return;
     const TCreateFixture generator = [](int compId, int groupNo, int mode, int competitorType) {
         return StatsModuleExists() ? StatsModule().CreateFixture(compId, groupNo, mode, competitorType, 0)
@@ -349,8 +349,8 @@ void TCompDrawTabs::SpeedButtonFixtureClick()
         form_.FixtureGenerated = out.generated;
     if (out.openMatchPicker)
         fixtures::ShowPickMatch(conn_, form_.CompID, true);
-    hooks_.reopen();
-    hooks_.setup();
+    hooks_.form.reopen();
+    hooks_.form.setup();
 }
 
 void TCompDrawTabs::KnockoutGenerateClick()
@@ -371,9 +371,9 @@ void TCompDrawTabs::SpeedButtonUndoFixtureClick()
     if (!AllowedWrite(raFixtures, wkDelete))
         return;
     UndoFixture(conn_, form_.CompID, TCompsForm::ViewStage, TCompsForm::ViewLevel,
-                [this] { return hooks_.commit(QStringLiteral("updating competition data")); });
-    hooks_.reopen();
-    hooks_.setup();
+                [this] { return hooks_.form.commit(QStringLiteral("updating competition data")); });
+    hooks_.form.reopen();
+    hooks_.form.setup();
 }
 
 void TCompDrawTabs::AddRoundDateClick()

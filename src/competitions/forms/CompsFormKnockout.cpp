@@ -53,26 +53,9 @@ TCompKnockoutTab::TCompKnockoutTab(TCompsForm &form, db::Connection &conn, TComp
 
 TCompKnockoutTab::~TCompKnockoutTab() = default;
 
-QString TCompKnockoutTab::compValue(const QString &field) const
-{
-    const db::DataSet &comp = form_.compData();
-    return comp.isOpen() && !comp.isEmpty() ? comp.value(field).toString().trimmed() : QString();
-}
-
-int TCompKnockoutTab::compInt(const QString &field) const
-{
-    const db::DataSet &comp = form_.compData();
-    return comp.isOpen() && !comp.isEmpty() ? comp.value(field).toInt() : 0;
-}
-
-bool TCompKnockoutTab::compTrue(const QString &field) const
-{
-    return form_.compData().value(field).toString().trimmed().toUpper() == QLatin1String("T");
-}
-
 void TCompKnockoutTab::Build()
 {
-    auto *layout = hooks_.layout(TCompsForm::KnockoutTab);
+    auto *layout = hooks_.form.layout(TCompsForm::KnockoutTab);
     auto *grids = new QHBoxLayout;
     auto *left = new QVBoxLayout;
     knockoutAssigned_ = new QLabel;
@@ -126,8 +109,8 @@ void TCompKnockoutTab::Build()
             const int id = idItem->text().toInt();
             const int seed = CompetitorSeed(conn_, form_.CompID, knockoutGroup(), id);
             const bool seeding =
-                compTrue(QStringLiteral("USESEEDS")) && compInt(QStringLiteral("SEEDID")) != 0;
-            if (!compTrue(QStringLiteral("STARTED")))
+                form_.compTrue(QStringLiteral("USESEEDS")) && form_.compInt(QStringLiteral("SEEDID")) != 0;
+            if (!form_.compTrue(QStringLiteral("STARTED")))
                 connect(menu.addAction(QStringLiteral("Move to Position...")), &QAction::triggered, this,
                         [this, id] { MoveToPositionClick(id); });
             if (seeding)
@@ -153,7 +136,7 @@ void TCompKnockoutTab::Build()
     unplaced_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(unplaced_, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         QListWidgetItem *item = unplaced_->itemAt(at);
-        const bool seeding = compTrue(QStringLiteral("USESEEDS")) && compInt(QStringLiteral("SEEDID")) != 0;
+        const bool seeding = form_.compTrue(QStringLiteral("USESEEDS")) && form_.compInt(QStringLiteral("SEEDID")) != 0;
         QMenu menu;
         if (item && seeding) {
             const int id = item->data(Qt::UserRole).toInt();
@@ -185,8 +168,8 @@ void TCompKnockoutTab::Build()
 
 void TCompKnockoutTab::Refresh(int style)
 {
-    randomButton_->setEnabled(style == 2 && !compTrue(QStringLiteral("STARTED")) &&
-                              2 * compInt(QStringLiteral("TEAMS_REGISTERED")) >= compInt(QStringLiteral("NUM_TEAMS")));
+    randomButton_->setEnabled(style == 2 && !form_.compTrue(QStringLiteral("STARTED")) &&
+                              2 * form_.compInt(QStringLiteral("TEAMS_REGISTERED")) >= form_.compInt(QStringLiteral("NUM_TEAMS")));
     const bool players = teams_.singlePlayers();
     // The hints of the add buttons (players or teams).
     const QString who = players ? QStringLiteral("player") : QStringLiteral("team");
@@ -202,20 +185,20 @@ int TCompKnockoutTab::knockoutGroup() const
 int TCompKnockoutTab::drawSize() const
 {
     if (ViewStage == QLatin1Char('F') && form_.CompStyle == 3) {
-        const int levels = compInt(QStringLiteral("INTERMEDIATELEVELS"));
+        const int levels = form_.compInt(QStringLiteral("INTERMEDIATELEVELS"));
         if (levels > 0)
             return LevelTeamsToProgress(conn_, form_.CompID, levels);
-        return compInt(QStringLiteral("TEAMSTOPROGRESS"));
+        return form_.compInt(QStringLiteral("TEAMSTOPROGRESS"));
     }
-    return compInt(QStringLiteral("NUM_TEAMS"));
+    return form_.compInt(QStringLiteral("NUM_TEAMS"));
 }
 
 bool TCompKnockoutTab::knockoutEditable() const
 {
     if (form_.CompStyle == 2)
-        return !compTrue(QStringLiteral("STARTED"));
+        return !form_.compTrue(QStringLiteral("STARTED"));
     if (form_.CompStyle == 3)
-        return !compTrue(QStringLiteral("FINALS_DRAWN_UP"));
+        return !form_.compTrue(QStringLiteral("FINALS_DRAWN_UP"));
     return false;
 }
 
@@ -223,8 +206,8 @@ void TCompKnockoutTab::RefreshKnockout()
 {
     const int size = std::clamp(drawSize(), 0, MaxKnockoutDrawSize);
     const int group = knockoutGroup();
-    const bool seeds = compTrue(QStringLiteral("USESEEDS"));
-    const int seedId = compInt(QStringLiteral("SEEDID"));
+    const bool seeds = form_.compTrue(QStringLiteral("USESEEDS"));
+    const int seedId = form_.compInt(QStringLiteral("SEEDID"));
     const QList<TKnockoutEntry> entries = KnockoutEntries(conn_, form_.CompID, group, teams_.singlesOfMembers());
     // draw position -> seed
     const QMap<int, int> seedAt = seeds && seedId != 0 ? SeedPositions(conn_, seedId) : QMap<int, int>();
@@ -273,7 +256,7 @@ void TCompKnockoutTab::RefreshKnockout()
     for (QPushButton *b : {koAddButton_, koInsertButton_, koDeleteButton_})
         b->setVisible(form_.CompStyle == 2);
     randomButton_->setEnabled(form_.CompStyle == 2 && knockoutEditable() &&
-                              2 * compInt(QStringLiteral("TEAMS_REGISTERED")) >= compInt(QStringLiteral("NUM_TEAMS")));
+                              2 * form_.compInt(QStringLiteral("TEAMS_REGISTERED")) >= form_.compInt(QStringLiteral("NUM_TEAMS")));
 }
 
 namespace {
@@ -376,15 +359,15 @@ void TCompKnockoutTab::KnockoutInsertClick()
     if (!AllowedWrite(NoArea, wkAdd))
         return;
     try {
-        if (compTrue(QStringLiteral("STARTED")))
+        if (form_.compTrue(QStringLiteral("STARTED")))
             throw EPYCException(ApplyTerminology(QStringLiteral(
                 "This competition is already fixtured, you must undo the fixture before more competitors can be added.")));
-        const int registered = compInt(QStringLiteral("TEAMS_REGISTERED"));
-        const int size = compInt(QStringLiteral("NUM_TEAMS"));
+        const int registered = form_.compInt(QStringLiteral("TEAMS_REGISTERED"));
+        const int size = form_.compInt(QStringLiteral("NUM_TEAMS"));
         if (registered >= size)
             throw EPYCException(ApplyTerminology(
                 QStringLiteral("You have already allocated sufficient competitors to this competition.")));
-        if (!hooks_.commit(QStringLiteral("updating competition data")))
+        if (!hooks_.form.commit(QStringLiteral("updating competition data")))
             return;
         const bool players = teams_.singlesOfMembers();
         TPickListRequest request;
@@ -411,8 +394,8 @@ void TCompKnockoutTab::KnockoutInsertClick()
     } catch (const std::exception &e) {
         ShowCompFormRefusal(e);
     }
-    hooks_.reopen();
-    hooks_.setup();
+    hooks_.form.reopen();
+    hooks_.form.setup();
 }
 
 void TCompKnockoutTab::KnockoutDeleteClick()
@@ -430,7 +413,7 @@ void TCompKnockoutTab::RandomAssignClick()
                                               "seed positions. All current competitor positions will be lost. Continue?"),
                                ui::Icon::Warning))
         return;
-    if (!hooks_.commit(QStringLiteral("updating comp details")))
+    if (!hooks_.form.commit(QStringLiteral("updating comp details")))
         return;
     try {
         QString message;
@@ -472,7 +455,7 @@ void TCompKnockoutTab::PlaceUnplaced(int competitorId)
         return;
     const int group = knockoutGroup();
     const int seed = CompetitorSeed(conn_, form_.CompID, group, competitorId);
-    const int seedId = compInt(QStringLiteral("SEEDID"));
+    const int seedId = form_.compInt(QStringLiteral("SEEDID"));
     int position = 0;
     if (seed > 0 && seedId != 0)
         position = SeedDrawPosition(conn_, seedId, seed);
@@ -505,8 +488,8 @@ void TCompKnockoutTab::PlaceUnplaced(int competitorId)
 
 void TCompKnockoutTab::AssignSeedClick(int competitorId)
 {
-    const int seedId = compInt(QStringLiteral("SEEDID"));
-    if (!compTrue(QStringLiteral("USESEEDS")) || seedId == 0)
+    const int seedId = form_.compInt(QStringLiteral("SEEDID"));
+    if (!form_.compTrue(QStringLiteral("USESEEDS")) || seedId == 0)
         return;
     const QList<int> free = FreeCompetitionSeeds(conn_, form_.CompID, seedId, knockoutGroup());
     if (free.isEmpty()) {
@@ -582,7 +565,7 @@ void TCompKnockoutTab::RemoveSeedClick(int competitorId)
 
 QString TCompKnockoutTab::knockoutGridTitle() const
 {
-    return ApplyTerminology(QStringLiteral("Knockout Grid for %1")).arg(compValue(QStringLiteral("NAME")));
+    return ApplyTerminology(QStringLiteral("Knockout Grid for %1")).arg(form_.compValue(QStringLiteral("NAME")));
 }
 
 void TCompKnockoutTab::KnockoutGridOutput(GridOutput output)

@@ -33,14 +33,11 @@ class TCompKnockoutTab : public QObject
 {
     Q_OBJECT
 public:
-    // What the form lends: its tab layouts, its record's commit and reopen,
-    // its reconfiguration and its wait window.
+    // What the form lends: besides what it lends every tab object, its wait
+    // window.
     struct Hooks
     {
-        std::function<QVBoxLayout *(TCompsForm::Tab)> layout;
-        std::function<bool(const QString &phrase)> commit;
-        std::function<void()> reopen;
-        std::function<void()> setup;
+        TCompFormHooks form;
         std::function<std::unique_ptr<WaitProgress>()> openWait;
     };
     TCompKnockoutTab(TCompsForm &form, db::Connection &conn, TCompTeamsTab &teams, Hooks hooks);
@@ -85,9 +82,6 @@ private:
     int drawSize() const;
     bool knockoutEditable() const;
     QList<int> byePositions() const;
-    QString compValue(const QString &field) const;
-    int compInt(const QString &field) const;
-    bool compTrue(const QString &field) const;
 
     TCompsForm &form_;
     db::Connection &conn_;

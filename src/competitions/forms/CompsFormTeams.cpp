@@ -36,11 +36,6 @@ using ui::FieldKind;
 
 namespace {
 
-bool isTrue(const QVariant &v)
-{
-    return v.toString().trimmed().toUpper() == QLatin1String("T");
-}
-
 // The stage and level shown, those of every competition form of the run.
 QChar &ViewStage = TCompsForm::ViewStage;
 int &ViewLevel = TCompsForm::ViewLevel;
@@ -73,27 +68,10 @@ TCompTeamsTab::TCompTeamsTab(TCompsForm &form, db::Connection &conn, db::Transac
 
 TCompTeamsTab::~TCompTeamsTab() = default;
 
-QString TCompTeamsTab::compValue(const QString &field) const
-{
-    const db::DataSet &comp = form_.compData();
-    return comp.isOpen() && !comp.isEmpty() ? comp.value(field).toString().trimmed() : QString();
-}
-
-int TCompTeamsTab::compInt(const QString &field) const
-{
-    const db::DataSet &comp = form_.compData();
-    return comp.isOpen() && !comp.isEmpty() ? comp.value(field).toInt() : 0;
-}
-
-bool TCompTeamsTab::compTrue(const QString &field) const
-{
-    return isTrue(form_.compData().value(field));
-}
-
 void TCompTeamsTab::Build()
 {
     using K = FieldKind;
-    auto *layout = hooks_.layout(TCompsForm::TeamsTab);
+    auto *layout = hooks_.form.layout(TCompsForm::TeamsTab);
     stageChoice_ = new QComboBox;
     layout->addWidget(stageChoice_);
     connect(stageChoice_, &QComboBox::activated, this, [this](int index) {
@@ -176,8 +154,8 @@ void TCompTeamsTab::Build()
 
 void TCompTeamsTab::Refresh(int style)
 {
-    regradeButton_->setEnabled(style == 1 && compTrue(QStringLiteral("STARTED")) &&
-                               !compTrue(QStringLiteral("FINALS_DRAWN_UP")));
+    regradeButton_->setEnabled(style == 1 && form_.compTrue(QStringLiteral("STARTED")) &&
+                               !form_.compTrue(QStringLiteral("FINALS_DRAWN_UP")));
     // The stage menu of the Teams tab.
     stageChoice_->clear();
     if (style == 1) {
@@ -185,7 +163,7 @@ void TCompTeamsTab::Refresh(int style)
         stageChoice_->addItem(QStringLiteral("Finals"), QStringLiteral("F0"));
     } else if (style == 3) {
         stageChoice_->addItem(QStringLiteral("Initial Groups"), QStringLiteral("I0"));
-        for (int l = 1; l <= std::min(9, compInt(QStringLiteral("INTERMEDIATELEVELS"))); ++l)
+        for (int l = 1; l <= std::min(9, form_.compInt(QStringLiteral("INTERMEDIATELEVELS"))); ++l)
             stageChoice_->addItem(QStringLiteral("Promotional Group %1").arg(l), QStringLiteral("P%1").arg(l));
         stageChoice_->addItem(QStringLiteral("Final Group"), QStringLiteral("F0"));
     }
@@ -194,7 +172,7 @@ void TCompTeamsTab::Refresh(int style)
     poolButton_->setVisible(style == 3);
     moveButton_->setVisible(style == 3);
     addPoolButton_->setVisible(style == 3);
-    moveButton_->setEnabled((ViewStage == QLatin1Char('I') && !compTrue(QStringLiteral("STARTED"))) ||
+    moveButton_->setEnabled((ViewStage == QLatin1Char('I') && !form_.compTrue(QStringLiteral("STARTED"))) ||
                             (ViewStage == QLatin1Char('P') &&
                              PoolStageMatchCount(conn_, form_.CompID) == 0));
     addButton_->setEnabled(ViewStage == QLatin1Char('I') || ViewStage == QLatin1Char('N'));
@@ -216,8 +194,8 @@ void TCompTeamsTab::Refresh(int style)
 
 bool TCompTeamsTab::singlePlayers() const
 {
-    return compInt(QStringLiteral("COMPETITORTYPE")) == 2 &&
-           compValue(QStringLiteral("SINGLESORDOUBLES")).toUpper() == QLatin1String("S");
+    return form_.compInt(QStringLiteral("COMPETITORTYPE")) == 2 &&
+           form_.compValue(QStringLiteral("SINGLESORDOUBLES")).toUpper() == QLatin1String("S");
 }
 
 bool TCompTeamsTab::singlesOfMembers() const
@@ -234,11 +212,11 @@ void TCompTeamsTab::OpenTeamLists()
         const int listed = int(StageCompetitors(conn_, form_.CompID, stage, ViewLevel).size());
         // The count is put right by a user who may edit; for the others
         // the competition is only shown.
-        if ((listed != compInt(QStringLiteral("TEAMS_REGISTERED")) || listed > compInt(QStringLiteral("NUM_TEAMS"))) &&
+        if ((listed != form_.compInt(QStringLiteral("TEAMS_REGISTERED")) || listed > form_.compInt(QStringLiteral("NUM_TEAMS"))) &&
             MayWrite(NoArea, wkEdit)) {
-            if (hooks_.commit(QStringLiteral("updating registered teams"))) {
+            if (hooks_.form.commit(QStringLiteral("updating registered teams"))) {
                 SyncRegisteredCount(conn_, form_.CompID, stage);
-                hooks_.reopen();
+                hooks_.form.reopen();
             }
         }
     }
@@ -276,14 +254,14 @@ void TCompTeamsTab::OpenTeamLists()
     QList<FieldDef> availableColumns;
     if (form_.CompStyle != 1 && (stage == QLatin1Char('I') || stage == QLatin1Char('N'))) {
         if (players) {
-            available = AvailableMembersStatement(form_.CompID, compValue(QStringLiteral("SEX")));
+            available = AvailableMembersStatement(form_.CompID, form_.compValue(QStringLiteral("SEX")));
             availableColumns = {{"SURNAME", "Surname"}, {"FIRST_NAME", "First Name"}, {"DATE_OF_BIRTH", "Date of Birth"},
                                 {"SEX", "Sex"}, {"PLAYER_ID", "ID"}};
         } else {
             TAvailableTeamsFilter filter;
-            filter.inactiveToo = compInt(QStringLiteral("RECSTATUS")) == 0;
-            filter.playerTeams = compInt(QStringLiteral("COMPETITORTYPE")) == 2;
-            filter.doubles = compValue(QStringLiteral("SINGLESORDOUBLES")).toUpper() == QLatin1String("D");
+            filter.inactiveToo = form_.compInt(QStringLiteral("RECSTATUS")) == 0;
+            filter.playerTeams = form_.compInt(QStringLiteral("COMPETITORTYPE")) == 2;
+            filter.doubles = form_.compValue(QStringLiteral("SINGLESORDOUBLES")).toUpper() == QLatin1String("D");
             // One of the three fixed values of the popup (FilterBySex admits no other).
             filter.sex = sexFilter_;
             available = AvailableTeamsStatement(form_.CompID, filter, InterfaceLanguageCode());
@@ -294,7 +272,7 @@ void TCompTeamsTab::OpenTeamLists()
     } else if (stage == QLatin1Char('F') || stage == QLatin1Char('P')) {
         // Promotion candidates: the source stage's ladder at its last round.
         available = PromotionCandidatesStatement(form_.CompID, form_.CompStyle, stage == QLatin1Char('F'),
-                                                 compInt(QStringLiteral("INTERMEDIATELEVELS")), ViewLevel);
+                                                 form_.compInt(QStringLiteral("INTERMEDIATELEVELS")), ViewLevel);
         availableColumns = {{"NAME", "Name"}, {"GROUPNO", "Group"}, {"POSN", "Posn"}, {"WON", "Won"}, {"LOST", "Lost"},
                             {"DRAWN", "Drawn"}, {"PERCENTAGE", "Percentage"}, {"POINTS", "Points"}};
     }
@@ -341,18 +319,18 @@ void TCompTeamsTab::OpenTeamLists()
 
 void TCompTeamsTab::ChooseStageForTab()
 {
-    if (!hooks_.commit(QStringLiteral("updating competition information")))
+    if (!hooks_.form.commit(QStringLiteral("updating competition information")))
         return;
-    const bool levels = compInt(QStringLiteral("INTERMEDIATELEVELS")) > 0;
+    const bool levels = form_.compInt(QStringLiteral("INTERMEDIATELEVELS")) > 0;
     QChar stage = QLatin1Char('I');
     int level = 0;
-    if (compTrue(QStringLiteral("FINALS_DRAWN_UP")))
+    if (form_.compTrue(QStringLiteral("FINALS_DRAWN_UP")))
         stage = QLatin1Char('F');
     else if (!levels)
         stage = fixtures::IsStageComplete(conn_, form_.CompID, 0) ? QLatin1Char('F') : QLatin1Char('I');
     else if (fixtures::IsStageComplete(conn_, form_.CompID, 1))
         stage = QLatin1Char('F');
-    else if (compTrue(QStringLiteral("STARTED")) && fixtures::IsStageComplete(conn_, form_.CompID, 0)) {
+    else if (form_.compTrue(QStringLiteral("STARTED")) && fixtures::IsStageComplete(conn_, form_.CompID, 0)) {
         stage = QLatin1Char('P');
         level = 1;
     }
@@ -408,7 +386,7 @@ void TCompTeamsTab::ChooseStage(QChar stage, int level)
 {
     ViewStage = stage;
     ViewLevel = stage == QLatin1Char('P') ? std::max(level, 1) : 0;
-    hooks_.setup();
+    hooks_.form.setup();
 }
 
 int TCompTeamsTab::focusedCompetitor() const
@@ -424,22 +402,22 @@ void TCompTeamsTab::AddButtonClick()
         return;
     try {
         CheckCanAddCompetitors(conn_, form_.CompID, ViewStage, false);
-        if (!hooks_.commit(QStringLiteral("updating competition data")))
+        if (!hooks_.form.commit(QStringLiteral("updating competition data")))
             return;
-        const bool teams = compInt(QStringLiteral("COMPETITORTYPE")) != 2;
+        const bool teams = form_.compInt(QStringLiteral("COMPETITORTYPE")) != 2;
         const bool members = singlesOfMembers();
         // Again while the last window ended with OK and the stage wants more.
         bool more = true;
         while (more && int(StageCompetitors(conn_, form_.CompID, ViewStage, ViewLevel).size()) <
                            RequiredCompetitorCount(conn_, form_.CompID, ViewStage, ViewLevel)) {
             more = teams ? AddNewTeam() : members ? AddNewMemberCompetitor() : AddPlayerCompetitors();
-            hooks_.reopen();
+            hooks_.form.reopen();
         }
     } catch (const std::exception &e) {
         ShowCompFormRefusal(e);
     }
-    hooks_.reopen();
-    hooks_.setup();
+    hooks_.form.reopen();
+    hooks_.form.setup();
 }
 
 bool TCompTeamsTab::AddNewTeam()
@@ -472,11 +450,11 @@ EntryProgress TCompTeamsTab::entryLines(WaitProgress *wait, const QString &first
 
 bool TCompTeamsTab::AddPlayerCompetitors()
 {
-    const bool pairs = compValue(QStringLiteral("SINGLESORDOUBLES")).toUpper() == QLatin1String("D");
+    const bool pairs = form_.compValue(QStringLiteral("SINGLESORDOUBLES")).toUpper() == QLatin1String("D");
     auto listed = [this] { return int(StageCompetitors(conn_, form_.CompID, ViewStage, ViewLevel).size()); };
     const int required = RequiredCompetitorCount(conn_, form_.CompID, ViewStage, ViewLevel);
     TPickListRequest request;
-    request.Sql = PlayerCandidatesSql(compValue(QStringLiteral("SEX")));
+    request.Sql = PlayerCandidatesSql(form_.compValue(QStringLiteral("SEX")));
     request.Params = {form_.CompID};
     request.ColumnCaptions = PlayerCandidateCaptions();
     request.SortColumn = QStringLiteral("2,3");
@@ -490,7 +468,7 @@ bool TCompTeamsTab::AddPlayerCompetitors()
         request.RequiredCount = room;
         const TPickListResult picked = ShowPickListDialog(request);
         const QList<int> members = picked.Ok ? PickedIds(picked.Result) : QList<int>{};
-        if (!members.isEmpty() && hooks_.commit(QStringLiteral("updating competition data"))) {
+        if (!members.isEmpty() && hooks_.form.commit(QStringLiteral("updating competition data"))) {
             std::unique_ptr<WaitProgress> wait = hooks_.openWait ? hooks_.openWait() : nullptr;
             const QList<int> teams = AddSinglePlayerCompetitors(
                 conn_, form_.CompID, members, room,
@@ -522,8 +500,8 @@ bool TCompTeamsTab::AddPlayerCompetitors()
             last = AddPairCompetitor(conn_, form_.CompID, pair[0], pair[1], team);
         }
     }
-    hooks_.reopen();
-    hooks_.setup();
+    hooks_.form.reopen();
+    hooks_.form.setup();
     if (last > 0)
         competitors_.locate(QStringLiteral("COMPETITORID"), last);
     // The pick list is its own loop: the add command stops here.
@@ -535,7 +513,7 @@ void TCompTeamsTab::InsertButtonClick()
     if (!AllowedWrite(NoArea, wkAdd))
         return;
     try {
-        if (!hooks_.commit(QStringLiteral("updating competition data")))
+        if (!hooks_.form.commit(QStringLiteral("updating competition data")))
             return;
         const QChar stage = ViewStage;
         if (stage == QLatin1Char('F') || stage == QLatin1Char('P')) {
@@ -548,9 +526,9 @@ void TCompTeamsTab::InsertButtonClick()
         } else if (form_.CompStyle == 1) {
             CompetitionWindows().insertTeams(form_.CompID);
         } else {
-            const bool started = compTrue(QStringLiteral("STARTED"));
-            const int registered = compInt(QStringLiteral("TEAMS_REGISTERED"));
-            const int room = compInt(QStringLiteral("NUM_TEAMS"));
+            const bool started = form_.compTrue(QStringLiteral("STARTED"));
+            const int registered = form_.compInt(QStringLiteral("TEAMS_REGISTERED"));
+            const int room = form_.compInt(QStringLiteral("NUM_TEAMS"));
             const bool players = singlesOfMembers();
             if (players && started)
                 throw EPYCException(ApplyTerminology(
@@ -597,8 +575,8 @@ void TCompTeamsTab::InsertButtonClick()
     } catch (const std::exception &e) {
         ShowCompFormRefusal(e);
     }
-    hooks_.reopen();
-    hooks_.setup();
+    hooks_.form.reopen();
+    hooks_.form.setup();
 }
 
 void TCompTeamsTab::EditButtonClick()
@@ -632,14 +610,14 @@ void TCompTeamsTab::DeleteButtonClick()
         if (ui::dialogs().askYesNoCancel(QStringLiteral("Are you sure you want to delete %1 from the competition?").arg(name)) ==
             ui::Button::No)
             return;
-        if (!hooks_.commit(QStringLiteral("updating competition data")))
+        if (!hooks_.form.commit(QStringLiteral("updating competition data")))
             return;
         RemoveCompetitor(conn_, form_.CompID, id, competitors_.value(QStringLiteral("GROUPNO")).toInt(), ViewStage);
     } catch (const std::exception &e) {
         ShowCompFormRefusal(e);
     }
-    hooks_.reopen();
-    hooks_.setup();
+    hooks_.form.reopen();
+    hooks_.form.setup();
 }
 
 void TCompTeamsTab::RenumberButtonClick()
@@ -666,7 +644,7 @@ void TCompTeamsTab::AssignPoolsClick()
     if (!AllowedWrite(NoArea, wkEdit))
         return;
     try {
-        if (!hooks_.commit(QStringLiteral("updating competition information")))
+        if (!hooks_.form.commit(QStringLiteral("updating competition information")))
             return;
         const TPoolAssignment plan = PlanPoolAssignment(conn_, form_.CompID, ViewStage, ViewLevel);
         if (!ui::dialogs().confirm(plan.question))
@@ -732,17 +710,17 @@ void TCompTeamsTab::AddPoolClick()
     if (!AllowedWrite(NoArea, wkAdd))
         return;
     try {
-        if (compTrue(QStringLiteral("STARTED")) && fixtures::AllMatchesPlayed(conn_, form_.CompID))
+        if (form_.compTrue(QStringLiteral("STARTED")) && fixtures::AllMatchesPlayed(conn_, form_.CompID))
             return;
         if (!ui::dialogs().confirm(ApplyTerminology(QStringLiteral("Do you wish to increase the number of pools to %1?"))
-                                       .arg(compInt(QStringLiteral("NUMGROUPS")) + 1)))
+                                       .arg(form_.compInt(QStringLiteral("NUMGROUPS")) + 1)))
             return;
-        if (!hooks_.commit(QStringLiteral("updating competition information")))
+        if (!hooks_.form.commit(QStringLiteral("updating competition information")))
             return;
         const QString shown = AddPool(conn_, form_.CompID);
-        hooks_.reopen();
+        hooks_.form.reopen();
         ui::dialogs().message(shown);
-        hooks_.setup();
+        hooks_.form.setup();
     } catch (const std::exception &e) {
         ShowCompFormRefusal(e);
     }
@@ -750,10 +728,10 @@ void TCompTeamsTab::AddPoolClick()
 
 void TCompTeamsTab::RegradeClick()
 {
-    if (!hooks_.commit(QStringLiteral("updating competition data")))
+    if (!hooks_.form.commit(QStringLiteral("updating competition data")))
         return;
     CompetitionWindows().regrade(form_.CompID);
-    hooks_.reopen();
+    hooks_.form.reopen();
     OpenTeamLists();
 }
 

@@ -37,18 +37,15 @@ class TCompTeamsTab : public QObject
 {
     Q_OBJECT
 public:
-    // What the form lends: its tab layouts, a box bound in its editors (saved
-    // and cancelled with the record), its record's commit and reopen, its
-    // reconfiguration, the Knockout tab's refresh and its wait window.
+    // What the form lends: besides what it lends every tab object, a box
+    // bound in its editors (saved and cancelled with the record), the
+    // Knockout tab's refresh and its wait window.
     struct Hooks
     {
-        std::function<QVBoxLayout *(TCompsForm::Tab)> layout;
+        TCompFormHooks form;
         std::function<QGroupBox *(TCompsForm::Tab, const QString &name, const QList<ui::FieldDef> &fields,
                                   db::DataSet *dataSet)>
             addBox;
-        std::function<bool(const QString &phrase)> commit;
-        std::function<void()> reopen;
-        std::function<void()> setup;
         std::function<void()> refreshKnockout;
         std::function<std::unique_ptr<WaitProgress>()> openWait;
     };
@@ -104,9 +101,6 @@ public:
 private:
     void followPoolRow();
     int focusedCompetitor() const;
-    QString compValue(const QString &field) const;
-    int compInt(const QString &field) const;
-    bool compTrue(const QString &field) const;
 
     TCompsForm &form_;
     db::Connection &conn_;
