@@ -9,8 +9,6 @@
 
 #include "competitions/CompFormQueries.h"
 #include "competitions/CompGroups.h"
-#include "competitions/Competitors.h"
-#include "competitions/CompetitionOuterWindows.h"
 
 #include <core/EPYCException.h>
 #include <core/ErrorBox.h>
@@ -22,10 +20,8 @@
 #include <core/UserRights.h>
 #include <fixtures/FixtureQueries.h>
 #include <fixtures/CompetitionDialogs.h>
-#include <fixtures/CompetitorNumbers.h>
 #include <ladders/ClubChampionship.h>
 #include <ladders/StatValues.h>
-#include <shell/forms/FormCommon.h>
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
 #include <platform/db/Statements.h>
