@@ -2,6 +2,8 @@
 #include "TestFixtureWindows.h"
 
 #include <competitions/forms/CompsForm.h>
+#include <competitions/forms/CompsFormKnockout.h>
+#include <competitions/forms/CompsFormTeams.h>
 #include <core/UserRights.h>
 #include <fixtures/CompetitionDialogs.h>
 
@@ -360,11 +362,12 @@ TEST_F(CompsFormTest, CancelKeepsWhatTheTabsCommitted)
     type(*form, "ONLINEGROUP", "Typed");
     form->submitEditors();
     // Insert the first available team.
-    ASSERT_EQ(form->availableData().recordCount(), 2);
-    form->availableGrid()->selectionModel()->select(form->availableGrid()->model()->index(0, 0),
-                                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    form->InsertButtonClick();
-    EXPECT_EQ(form->competitorData().recordCount(), 1);
+    TCompTeamsTab &teams = form->teamsPage();
+    ASSERT_EQ(teams.availableData().recordCount(), 2);
+    teams.availableGrid()->selectionModel()->select(teams.availableGrid()->model()->index(0, 0),
+                                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    teams.InsertButtonClick();
+    EXPECT_EQ(teams.competitorData().recordCount(), 1);
     type(*form, "NAME", "Not kept");
     form->CloseButtonClick();
     settle();
@@ -406,18 +409,18 @@ TEST_F(CompsFormTest, KnockoutDropsOnlyOnAByeAndAddOpensTheTeamWindow)
     addCompetitor(1, 202, -1, 0);
     addCompetitor(1, 203, -1, 0);
     auto form = open(1);
-    EXPECT_EQ(form->unplacedList()->count(), 2);
-    EXPECT_FALSE(form->DropOnPosition(202, 1));
-    EXPECT_TRUE(form->DropOnPosition(202, 3));
+    EXPECT_EQ(form->knockoutPage().unplacedList()->count(), 2);
+    EXPECT_FALSE(form->knockoutPage().DropOnPosition(202, 1));
+    EXPECT_TRUE(form->knockoutPage().DropOnPosition(202, 3));
     EXPECT_EQ(rows("select COMPETITORID, COMPETITORNO from COMPETITORS where COMPID=1 order by COMPETITORID"),
               (QStringList{"201/1", "202/3", "203/0"}));
-    EXPECT_EQ(form->unplacedList()->count(), 1);
-    form->PlaceUnplaced(203);
+    EXPECT_EQ(form->knockoutPage().unplacedList()->count(), 1);
+    form->knockoutPage().PlaceUnplaced(203);
     EXPECT_EQ(stored(1, "COMP_ID"), "1");
     EXPECT_EQ(count("select COMPETITORNO from COMPETITORS where COMPID=1 and COMPETITORID=203"), 2);
 
     // The add button opens the team window on a new team of the competition.
-    form->AddButtonClick();
+    form->teamsPage().AddButtonClick();
     EXPECT_EQ(outerWindows.opened, QStringList{"Team Details|0|1"});
     form->CloseButtonClick();
 }
@@ -478,15 +481,15 @@ TEST_F(CompsFormTest, PoolButtonsAssignMoveAndSwap)
     auto form = open(1);
     ASSERT_EQ(TCompsForm::ViewStage, QChar('I'));
     dialogs.answer(ui::Button::Yes, "This will assign the teams to 2 groups of 2 teams.");
-    form->AssignPoolsClick();
+    form->teamsPage().AssignPoolsClick();
     EXPECT_EQ(rows("select COMPETITORID, GROUPNO, GROUPCOMPETITORNO from COMPETITORS where COMPID=1 order by 1"),
               (QStringList{"201/1/1", "202/1/2", "203/2/1", "204/2/2"}));
     // Two rows selected: a swap, after the question.
-    auto *grid = form->competitorGrid();
+    auto *grid = form->teamsPage().competitorGrid();
     grid->selectionModel()->select(grid->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     grid->selectionModel()->select(grid->model()->index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     dialogs.answer(ui::Button::Yes, "Would you like to switch the positions of");
-    form->MoveButtonClick();
+    form->teamsPage().MoveButtonClick();
     EXPECT_EQ(rows("select COMPETITORID, GROUPNO, COMPETITORNO, GROUPCOMPETITORNO from COMPETITORS where COMPID=1 "
                    "order by 1"),
               (QStringList{"201/2/4/2", "202/1/2/2", "203/2/3/1", "204/1/1/1"}));
@@ -495,7 +498,7 @@ TEST_F(CompsFormTest, PoolButtonsAssignMoveAndSwap)
     exec("update COMP set STARTED='T' where COMP_ID=1");
     form->CloseButtonClick();
     auto drawn = open(1);
-    drawn->AssignPoolsClick();
+    drawn->teamsPage().AssignPoolsClick();
     EXPECT_EQ(dialogs.asked().last().text,
               "Competition already has a fixture. You must undo this before re-assigning teams to groups.");
     drawn->CloseButtonClick();
@@ -519,20 +522,20 @@ TEST_F(CompsFormTest, RandomDrawAndSeedsFromTheKnockoutTab)
         offered = r.Numbers;
         return TPickNumberResult{true, r.Numbers.last()};
     };
-    form->AssignSeedClick(201);   // offered 1 and 2, takes 2
-    form->AssignSeedClick(202);   // only 1 left
+    form->knockoutPage().AssignSeedClick(201);   // offered 1 and 2, takes 2
+    form->knockoutPage().AssignSeedClick(202);   // only 1 left
     EXPECT_EQ(offered, QList<int>{1});
-    form->AssignSeedClick(203);
+    form->knockoutPage().AssignSeedClick(203);
     EXPECT_EQ(dialogs.asked().last().text, "All seeds are currently assigned.");
     dialogs.answer(ui::Button::Yes, "re-assign all competitor positions randomly");
-    form->RandomAssignClick();
+    form->knockoutPage().RandomAssignClick();
     EXPECT_EQ(rows("select COMPETITORNO from COMPETITORS where COMPID=1 and COMPETITORID in (201, 202) order by COMPETITORID"),
               (QStringList{"8", "1"}));
     EXPECT_EQ(count("select count(*) from COMPETITORS where COMPID=1 and COMPETITORNO in (2, 7)"), 0);
-    EXPECT_EQ(form->unplacedList()->count(), 0);
+    EXPECT_EQ(form->knockoutPage().unplacedList()->count(), 0);
     // The grid shows the seeds' positions and the byes.
-    EXPECT_TRUE(form->knockoutGrid()->item(0, 3)->text().endsWith("(1)"));
-    EXPECT_EQ(form->knockoutGrid()->item(1, 3)->text(), "Bye");
+    EXPECT_TRUE(form->knockoutPage().knockoutGrid()->item(0, 3)->text().endsWith("(1)"));
+    EXPECT_EQ(form->knockoutPage().knockoutGrid()->item(1, 3)->text(), "Bye");
     form->CloseButtonClick();
 }
 
@@ -568,7 +571,7 @@ TEST_F(CompsFormTest, TheFocusedCompetitorDrivesPoolNameAndRemoval)
     addCompetitor(1, 202, 1, 2, 1);
     addCompetitor(1, 203, 2, 3, 1);
     auto form = open(1);
-    auto *grid = form->competitorGrid();
+    auto *grid = form->teamsPage().competitorGrid();
     ASSERT_EQ(grid->model()->rowCount(), 3);
     grid->setCurrentIndex(grid->model()->index(0, 0));
     EXPECT_FALSE(form->isBoxShown("Pool Name"));   // an unplaced competitor has no pool
@@ -578,7 +581,7 @@ TEST_F(CompsFormTest, TheFocusedCompetitorDrivesPoolNameAndRemoval)
     // Removing the focused competitor (group 1, 202) after the question.
     grid->setCurrentIndex(grid->model()->index(1, 0));
     dialogs.answer(ui::Button::Yes, "Are you sure you want to delete");
-    form->DeleteButtonClick();
+    form->teamsPage().DeleteButtonClick();
     EXPECT_EQ(rows("select COMPETITORID from COMPETITORS where COMPID=1 and RECSTATUS=1 order by 1"),
               (QStringList{"201", "203"}));
     EXPECT_EQ(stored(1, "TEAMS_REGISTERED"), "2");
@@ -592,12 +595,12 @@ TEST_F(CompsFormTest, AvailableTeamsFilterBySex)
     exec("insert into TEAMS (TEAM_ID, NAME, RECSTATUS, TEAMISPLAYER, SEX) values (301, 'Lions', 1, 'F', 'Men')");
     exec("insert into TEAMS (TEAM_ID, NAME, RECSTATUS, TEAMISPLAYER, SEX) values (302, 'Swans', 1, 'F', 'Women')");
     auto form = open(1);
-    EXPECT_EQ(form->availableData().recordCount(), 2);
-    form->FilterBySex("Women");
-    ASSERT_EQ(form->availableData().recordCount(), 1);
-    EXPECT_EQ(form->availableData().value("TEAM_NAME").toString(), "Swans");
-    form->FilterBySex("All");
-    EXPECT_EQ(form->availableData().recordCount(), 2);
+    EXPECT_EQ(form->teamsPage().availableData().recordCount(), 2);
+    form->teamsPage().FilterBySex("Women");
+    ASSERT_EQ(form->teamsPage().availableData().recordCount(), 1);
+    EXPECT_EQ(form->teamsPage().availableData().value("TEAM_NAME").toString(), "Swans");
+    form->teamsPage().FilterBySex("All");
+    EXPECT_EQ(form->teamsPage().availableData().recordCount(), 2);
     form->CloseButtonClick();
 }
 
@@ -611,9 +614,9 @@ TEST_F(CompsFormTest, KnockoutInsertRefusesAFullDraw)
     addCompetitor(1, 201, -1, 1);
     addCompetitor(1, 202, -1, 2);
     auto form = open(1);
-    form->KnockoutInsertClick();
+    form->knockoutPage().KnockoutInsertClick();
     EXPECT_EQ(dialogs.asked().last().text, "You have already allocated sufficient competitors to this competition.");
-    form->KnockoutAddClick();
+    form->knockoutPage().KnockoutAddClick();
     EXPECT_EQ(dialogs.asked().last().text, "The competition already has the required number of teams.");
     form->CloseButtonClick();
 }

@@ -5,6 +5,8 @@
 #include "TestFixtureWindows.h"
 
 #include <competitions/forms/CompsForm.h>
+#include <competitions/forms/CompsFormKnockout.h>
+#include <competitions/forms/CompsFormTeams.h>
 #include <competitions/forms/WizardComp.h>
 #include <core/GlobalState.h>
 #include <core/UserRights.h>
@@ -109,7 +111,7 @@ TEST_F(CompsFormEntriesTest, SinglesPlayersArePickedUpToTheRoomLeft)
     addMember(4, "F");
     auto form = open(1);
     picks << "1\n3";
-    form->AddButtonClick();
+    form->teamsPage().AddButtonClick();
     ASSERT_EQ(requests.size(), 1);   // the list is its own loop: asked once
     const TPickListRequest &r = requests.first();
     EXPECT_EQ(r.Caption, "Select up to 3 players");
@@ -120,10 +122,10 @@ TEST_F(CompsFormEntriesTest, SinglesPlayersArePickedUpToTheRoomLeft)
     EXPECT_EQ(rows("select distinct PLAYER_ID from (" + r.Sql + ") x order by 1", r.Params), QStringList{"2"});
     EXPECT_EQ(entered(1), (QStringList{"1+0", "3+0"}));
     EXPECT_EQ(waitLines, (QStringList{"Adding players to competition...", "Adding player 1 of 2", "Adding player 2 of 2"}));
-    EXPECT_EQ(form->competitorData().recordCount(), 2);
+    EXPECT_EQ(form->teamsPage().competitorData().recordCount(), 2);
     EXPECT_EQ(count("select TEAMS_REGISTERED from COMP where COMP_ID=1"), 2);
     // A cancelled pick adds nothing.
-    form->AddButtonClick();
+    form->teamsPage().AddButtonClick();
     EXPECT_EQ(requests.last().Caption, "Select up to 1 players");
     EXPECT_EQ(entered(1), (QStringList{"1+0", "3+0"}));
     form->CloseButtonClick();
@@ -155,7 +157,7 @@ TEST_F(CompsFormEntriesTest, PairsAreAskedForUntilTheStageIsFullAndAnExistingPai
         requests.clear();
         picks = QStringList{"1\n2", "3\n4", "1\n3"};
         dialogs.answer(c.answer, "There is an existing doubles team containing these 2 players");
-        form->AddButtonClick();
+        form->teamsPage().AddButtonClick();
         EXPECT_EQ(entered(id), c.entered);
         EXPECT_EQ(requests.size(), c.answer == ui::Button::Cancel ? 1 : 2);
         EXPECT_EQ(requests.first().Caption, "Select 2 players for this team");
@@ -180,11 +182,11 @@ TEST_F(CompsFormEntriesTest, ASinglesKnockoutAddsNewMembersUnplacedUntilTheMembe
         return id;
     };
     auto form = open(1);
-    form->AddButtonClick();
+    form->teamsPage().AddButtonClick();
     EXPECT_TRUE(newMembers.isEmpty());
     EXPECT_EQ(rows("select COMPETITORID, COMPETITORNO from COMPETITORS where COMPID=1 order by 1"),
               (QStringList{"901/0", "902/0"}));
-    EXPECT_EQ(form->unplacedList()->count(), 2);
+    EXPECT_EQ(form->knockoutPage().unplacedList()->count(), 2);
     EXPECT_EQ(outerWindows.opened, (QStringList{"New Member", "New Member", "New Member"}));
     form->CloseButtonClick();
 }
@@ -214,7 +216,7 @@ TEST_F(CompsFormEntriesTest, TheKnockoutInsertAddsEveryPickedTeamWhileThereIsRoo
         requests.clear();
         waitLines.clear();
         picks = QStringList{"202\n203\n204"};
-        form->KnockoutInsertClick();
+        form->knockoutPage().KnockoutInsertClick();
         ASSERT_EQ(requests.size(), 1);
         EXPECT_EQ(requests.first().Caption, c.caption);
         EXPECT_TRUE(requests.first().MultiSelect);
@@ -231,7 +233,7 @@ TEST_F(CompsFormEntriesTest, TheKnockoutInsertAddsEveryPickedTeamWhileThereIsRoo
                       1)
                 << row.toStdString();
         EXPECT_EQ(count("select TEAMS_REGISTERED from COMP where COMP_ID=?", {id}), 4);
-        EXPECT_EQ(form->unplacedList()->count(), 4 - c.registered);
+        EXPECT_EQ(form->knockoutPage().unplacedList()->count(), 4 - c.registered);
         EXPECT_EQ(waitLines.last(), c.registered == 1 ? "Adding team 3 of 3" : "Adding team 2 of 3");
         form->CloseButtonClick();
     }
@@ -244,27 +246,27 @@ TEST_F(CompsFormEntriesTest, TheDrawGridIsWrittenAndCopiedUnderItsTitle)
     addCompetitor(1, 202, -1, 4);
     exec("update TEAMS set NAME='Hawks' where TEAM_ID=201");
     auto form = open(1);
-    EXPECT_EQ(form->knockoutGridTitle(), "Knockout Grid for Spring Cup");
+    EXPECT_EQ(form->knockoutPage().knockoutGridTitle(), "Knockout Grid for Spring Cup");
     struct Case
     {
-        TCompsForm::GridOutput output;
+        TCompKnockoutTab::GridOutput output;
         const char *file;
         const char *proposed;
         const char *contains;
     };
     const QList<Case> cases{
-        {TCompsForm::GridOutput::Document, "grid.docx", "Knockout Grid for Spring Cup.docx", "PK"},
-        {TCompsForm::GridOutput::Html, "grid.htm", "Knockout Grid for Spring Cup.htm", "Hawks"},
-        {TCompsForm::GridOutput::Excel, "grid.xlsx", "Knockout Grid for Spring Cup.xlsx", "PK"},
+        {TCompKnockoutTab::GridOutput::Document, "grid.docx", "Knockout Grid for Spring Cup.docx", "PK"},
+        {TCompKnockoutTab::GridOutput::Html, "grid.htm", "Knockout Grid for Spring Cup.htm", "Hawks"},
+        {TCompKnockoutTab::GridOutput::Excel, "grid.xlsx", "Knockout Grid for Spring Cup.xlsx", "PK"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
         dialogs.clear();
         const QString path = exportDir.filePath(c.file);
         dialogs.answerText(path);
-        if (c.output != TCompsForm::GridOutput::Excel)  // a workbook is never offered to open
+        if (c.output != TCompKnockoutTab::GridOutput::Excel)  // a workbook is never offered to open
             dialogs.answer(ui::Button::No, "has been exported");
-        form->KnockoutGridOutput(c.output);
+        form->knockoutPage().KnockoutGridOutput(c.output);
         ASSERT_GE(dialogs.asked().size(), 1);
         EXPECT_EQ(dialogs.asked().first().initial, QDir(exportDir.path()).filePath(c.proposed));
         QFile f(path);
@@ -273,7 +275,7 @@ TEST_F(CompsFormEntriesTest, TheDrawGridIsWrittenAndCopiedUnderItsTitle)
         EXPECT_TRUE(written.contains(c.contains)) << written.left(600).toStdString();
         EXPECT_EQ(dialogs.pending(), 0);
     }
-    form->KnockoutGridOutput(TCompsForm::GridOutput::Clipboard);
+    form->knockoutPage().KnockoutGridOutput(TCompKnockoutTab::GridOutput::Clipboard);
     const QString copied = QApplication::clipboard()->text();
     EXPECT_TRUE(copied.startsWith("Pos\tName")) << copied.toStdString();
     EXPECT_TRUE(copied.contains("1\tHawks")) << copied.toStdString();
@@ -454,21 +456,21 @@ TEST_F(CompsFormEntriesTest, TheKnockoutTabShowsTheDrawsSizeAndStateAndTheAvaila
     auto form = open(1);
     EXPECT_TRUE(form->isBoxShown("Knockout Draw"));
     EXPECT_FALSE(form->isBoxShown("Finals Draw"));
-    EXPECT_EQ(form->knockoutGrid()->rowCount(), 6);
+    EXPECT_EQ(form->knockoutPage().knockoutGrid()->rowCount(), 6);
     auto *size = qobject_cast<QLineEdit *>(boxEditor(*form, "Knockout Draw", "edtNUM_TEAMS"));
     ASSERT_NE(size, nullptr);
     EXPECT_EQ(size->text(), "4");
     size->setText("8");
     ASSERT_TRUE(form->submitEditors());
     QCoreApplication::processEvents();
-    EXPECT_EQ(form->knockoutGrid()->rowCount(), 12);
+    EXPECT_EQ(form->knockoutPage().knockoutGrid()->rowCount(), 12);
     // The selection of the available teams is counted.
     QLabel *selected = nullptr;
     for (QLabel *l : form->findChildren<QLabel *>())
         if (l->text() == "0 selected")
             selected = l;
     ASSERT_NE(selected, nullptr);
-    auto *grid = form->availableGrid();
+    auto *grid = form->teamsPage().availableGrid();
     grid->selectionModel()->select(grid->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     grid->selectionModel()->select(grid->model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     EXPECT_EQ(selected->text(), "2 selected");

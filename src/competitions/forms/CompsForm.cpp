@@ -2,16 +2,13 @@
 #include "core/Rights.h"
 #include "competitions/forms/CompsFormDraw.h"
 #include "competitions/forms/CompsFormOfficials.h"
+#include "competitions/forms/CompsFormKnockout.h"
+#include "competitions/forms/CompsFormTeams.h"
 
 #include "competitions/forms/EditSeedForm.h"
 
 #include "competitions/CompFormQueries.h"
 #include "competitions/CompGroups.h"
-#include "competitions/Competitors.h"
-#include "competitions/CompetitionOuterWindows.h"
-#include "competitions/KnockoutDraw.h"
-#include "competitions/PlayerCompetitors.h"
-#include "competitions/SeedingSystems.h"
 
 #include <core/EPYCException.h>
 #include <core/ErrorBox.h>
@@ -23,36 +20,23 @@
 #include <core/UserRights.h>
 #include <fixtures/FixtureQueries.h>
 #include <fixtures/CompetitionDialogs.h>
-#include <fixtures/CompetitorNumbers.h>
 #include <ladders/ClubChampionship.h>
 #include <ladders/StatValues.h>
-#include <shell/forms/FormCommon.h>
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
 #include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/ui/DataSetModel.h>
-#include <shell/forms/ExportGrid.h>
 #include <shell/forms/WaitForm.h>
 
-#include <QApplication>
-#include <QComboBox>
-#include <QDrag>
-#include <QDropEvent>
-#include <QMimeData>
-#include <QMouseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
-#include <QListWidget>
-#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace pennant::competitions {
@@ -85,8 +69,7 @@ void openLookup(db::DataSet &ds, const QString &sql)
 } // namespace
 
 TCompsForm::TCompsForm(db::Connection &conn, QWidget *parent)
-    : Form(parent), conn_(conn), saveTr_(conn), comp_(saveTr_), levels_(saveTr_), competitors_(conn), available_(conn),
-      pools_(conn), poolRow_(saveTr_),
+    : Form(parent), conn_(conn), saveTr_(conn), comp_(saveTr_), levels_(saveTr_), pools_(conn),
       sports_(conn), leagues_(conn), seasons_(conn), grades_(conn), compLevels_(conn), compTypes_(conn),
       sponsors_(conn), venueLevels_(conn), profiles_(conn), votingSystems_(conn), resultTemplates_(conn),
       ageGroups_(conn), fixtures_(conn), finalsSystems_(conn), gameFixtures_(conn), seedSystems_(conn),
@@ -142,23 +125,29 @@ TCompsForm::TCompsForm(db::Connection &conn, QWidget *parent)
     pools_.setSelectSql(CompPoolsStatement());
     pools_.setUpdateTable(QStringLiteral("COMPGROUPS"), {QStringLiteral("COMPID"), QStringLiteral("GROUPNO")});
     registerDataSet(QStringLiteral("CompGroupsQuery"), pools_);
-    poolRow_.setSelectSql(CompPoolStatement());
-    poolRow_.setUpdateTable(QStringLiteral("COMPGROUPS"), {QStringLiteral("COMPID"), QStringLiteral("GROUPNO")});
-    poolRow_.setUpdateMode(db::UpdateMode::Edit);
-    poolRow_.setCachedUpdates(true);
-    competitors_.setUpdateMode(db::UpdateMode::ReadOnly);
-    competitors_.afterScroll = [this](db::DataSet &) { followPoolRow(); };
-    registerDataSet(QStringLiteral("CompetitorsQuery"), competitors_);
-    available_.setUpdateMode(db::UpdateMode::ReadOnly);
-    registerDataSet(QStringLiteral("AvailableQuery"), available_);
+    const auto openWait = [this] { return WaitWindowFactory ? WaitWindowFactory() : nullptr; };
+    teams_ = std::make_unique<TCompTeamsTab>(
+        *this, conn_, saveTr_,
+        TCompTeamsTab::Hooks{tabHooks(),
+                             [this](Tab tab, const QString &name, const QList<FieldDef> &fields, db::DataSet *ds) {
+                                 return addBox(tab, name, fields, ds);
+                             },
+                             [this] { knockout_->RefreshKnockout(); }, openWait});
+    knockout_ = std::make_unique<TCompKnockoutTab>(*this, conn_, *teams_, TCompKnockoutTab::Hooks{tabHooks(), openWait});
     connect(Pages, &QTabWidget::currentChanged, this, [this](int index) {
         if (index == TeamsTab && CompStyle == 3 && opened_ && !loading_)
-            chooseStageForTeamsTab();
+            teams_->ChooseStageForTab();
     });
     compFollower_ = comp_.subscribe([this](const db::DataSetChange &c) {
         if (c.kind == db::DataSetChange::FieldChanged && c.field >= 0 && !loading_)
             fieldChanged(comp_.field(c.field).name.toUpper());
     });
+}
+
+TCompFormHooks TCompsForm::tabHooks()
+{
+    return {[this](Tab tab) { return tabLayouts_[tab]; }, [this](const QString &phrase) { return commitComp(phrase); },
+            [this] { reopenComp(); }, [this] { SetupForStyle(CompStyle); }};
 }
 
 TCompsForm::~TCompsForm()
@@ -175,6 +164,11 @@ QString TCompsForm::compValue(const QString &field) const
 int TCompsForm::compInt(const QString &field) const
 {
     return comp_.isOpen() && !comp_.isEmpty() ? comp_.value(field).toInt() : 0;
+}
+
+bool TCompsForm::compTrue(const QString &field) const
+{
+    return isTrue(comp_.value(field));
 }
 
 void TCompsForm::showEvent(QShowEvent *event)
@@ -568,96 +562,14 @@ void TCompsForm::buildTabs()
     tabLayouts_[BasketballTab]->addStretch();
 
     // Teams.
-    {
-        auto *layout = tabLayouts_[TeamsTab];
-        stageChoice_ = new QComboBox;
-        layout->addWidget(stageChoice_);
-        connect(stageChoice_, &QComboBox::activated, this, [this](int index) {
-            const QString code = stageChoice_->itemData(index).toString();
-            ChooseStage(code.at(0), code.mid(1).toInt());
-        });
-        auto *grids = new QHBoxLayout;
-        competitorGrid_ = new QTableView;
-        competitorGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-        competitorGrid_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        competitorGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        availableGrid_ = new QTableView;
-        availableGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-        availableGrid_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        availableGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        availableGrid_->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(availableGrid_, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
-            if (!available_.isOpen() || available_.fieldIndex(QStringLiteral("TEAM_ID")) < 0)
-                return;
-            QMenu menu;
-            const bool rows = !available_.isEmpty();
-            QAction *info = menu.addAction(QStringLiteral("Competition Info"));
-            info->setEnabled(rows);
-            connect(info, &QAction::triggered, this, &TCompsForm::CompetitionInfoClick);
-            QMenu *filter = menu.addMenu(QStringLiteral("Filter by Sex"));
-            for (const QString &sex : {QStringLiteral("All"), QStringLiteral("Men"), QStringLiteral("Women"),
-                                       QStringLiteral("Mixed")})
-                connect(filter->addAction(sex), &QAction::triggered, this, [this, sex] { FilterBySex(sex); });
-            QAction *edit = menu.addAction(QStringLiteral("&Edit Team"));
-            edit->setEnabled(rows);
-            connect(edit, &QAction::triggered, this, [this] {
-                if (!AllowedWrite(NoArea, wkEdit))
-                    return;
-                try {
-                    const int team = available_.value(QStringLiteral("TEAM_ID")).toInt();
-                    CompetitionWindows().showTeam(team, CompetitionOfTeam(conn_, team).toInt());
-                    OpenTeamLists();
-                } catch (const std::exception &e) {
-                    showRefusal(e);
-                }
-            });
-            menu.exec(availableGrid_->viewport()->mapToGlobal(at));
-        });
-        grids->addWidget(competitorGrid_, 9);
-        auto *availableSide = new QVBoxLayout;
-        availableSide->addWidget(availableGrid_, 1);
-        availableSelected_ = new QLabel;
-        availableSide->addWidget(availableSelected_);
-        grids->addLayout(availableSide, 11);
-        layout->addLayout(grids, 1);
-        competitorBox_ = new QGroupBox(QStringLiteral("Teams"));
-        registered_ = new QLabel(competitorBox_);
-        (new QVBoxLayout(competitorBox_))->addWidget(registered_);
-        layout->addWidget(competitorBox_);
-        poolRow_.setParam(QStringLiteral("CompID"), CompID);
-        poolRow_.setParam(QStringLiteral("GroupNo"), -1);
-        OpenDataSet(poolRow_);
-        addBox(TeamsTab, QStringLiteral("Pool Name"), {{"GROUPNAME", "Pool Name:", K::Text}}, &poolRow_);
-        auto *row = new QHBoxLayout;
-        auto button = [&](QPushButton *&b, const char *caption, void (TCompsForm::*slot)()) {
-            b = new QPushButton(QString::fromUtf8(caption));
-            row->addWidget(b);
-            connect(b, &QPushButton::clicked, this, slot);
-        };
-        button(addButton_, "Add", &TCompsForm::AddButtonClick);
-        button(insertButton_, "Insert", &TCompsForm::InsertButtonClick);
-        button(editButton_, "Edit", &TCompsForm::EditButtonClick);
-        button(deleteButton_, "Delete", &TCompsForm::DeleteButtonClick);
-        button(renumberButton_, "Renumber", &TCompsForm::RenumberButtonClick);
-        button(poolButton_, "Assign Pools", &TCompsForm::AssignPoolsClick);
-        button(moveButton_, "Move", &TCompsForm::MoveButtonClick);
-        button(addPoolButton_, "Add Pool", &TCompsForm::AddPoolClick);
-        button(regradeButton_, "Regrade", &TCompsForm::RegradeClick);
-        layout->addLayout(row);
-        connect(competitorGrid_, &QTableView::doubleClicked, this, [this] { EditButtonClick(); });
-        connect(availableGrid_, &QTableView::doubleClicked, this, [this] { InsertButtonClick(); });
-    }
+    teams_->Build();
 
     // Officials.
     {
         tabLayouts_[OfficialsTab]->addStretch();
-        new TCompOfficialsTabs(*this, conn_,
-                               {[this](Tab tab) { return tabLayouts_[tab]; },
-                                [this](const QString &phrase) { return commitComp(phrase); }, [this] { reopenComp(); }});
+        new TCompOfficialsTabs(*this, conn_, tabHooks());
         new TCompDrawTabs(*this, conn_,
-                          {[this](Tab tab) { return tabLayouts_[tab]; },
-                           [this](const QString &phrase) { return commitComp(phrase); }, [this] { reopenComp(); },
-                           [this] { SetupForStyle(CompStyle); }, [this] { RefreshDataSet(resultTemplates_, true); },
+                          {tabHooks(), [this] { RefreshDataSet(resultTemplates_, true); },
                            [this](const TTemplateList &fixtures, const TTemplateList &finals) {
                                ApplyTemplateList(fixtures_, fixtures);
                                ApplyTemplateList(finalsSystems_, finals);
@@ -672,42 +584,10 @@ void TCompsForm::buildTabs()
                            }});
     }
 
-    // Knockout.
+    // Knockout: the draw, and above it its size and state.
+    knockout_->Build();
     {
         auto *layout = tabLayouts_[KnockoutTab];
-        auto *grids = new QHBoxLayout;
-        auto *left = new QVBoxLayout;
-        knockoutAssigned_ = new QLabel;
-        knockoutGrid_ = new QTableWidget(0, 4);
-        knockoutGrid_->setHorizontalHeaderLabels({QStringLiteral("ID"), QStringLiteral("Pos"), QStringLiteral("Seed"),
-                                                  QStringLiteral("Name")});
-        knockoutGrid_->setColumnHidden(0, true);
-        knockoutGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        knockoutGrid_->verticalHeader()->hide();
-        left->addWidget(knockoutAssigned_);
-        left->addWidget(knockoutGrid_);
-        auto *right = new QVBoxLayout;
-        knockoutUnassigned_ = new QLabel;
-        unplaced_ = new QListWidget;
-        right->addWidget(knockoutUnassigned_);
-        right->addWidget(unplaced_);
-        grids->addLayout(left, 1);
-        grids->addLayout(right, 1);
-        layout->addLayout(grids, 1);
-        auto *row = new QHBoxLayout;
-        randomButton_ = new QPushButton(QStringLiteral("Randomly Assign Competitors"));
-        row->addWidget(randomButton_);
-        koAddButton_ = new QPushButton(QStringLiteral("Add"));
-        koInsertButton_ = new QPushButton(QStringLiteral("Insert"));
-        koDeleteButton_ = new QPushButton(QStringLiteral("Delete"));
-        row->addWidget(koAddButton_);
-        row->addWidget(koInsertButton_);
-        row->addWidget(koDeleteButton_);
-        connect(koAddButton_, &QPushButton::clicked, this, &TCompsForm::KnockoutAddClick);
-        connect(koInsertButton_, &QPushButton::clicked, this, &TCompsForm::KnockoutInsertClick);
-        connect(koDeleteButton_, &QPushButton::clicked, this, &TCompsForm::KnockoutDeleteClick);
-        layout->addLayout(row);
-        connect(randomButton_, &QPushButton::clicked, this, &TCompsForm::RandomAssignClick);
         // The draw's size and state: the competition's for a knockout, the
         // finals' for the finals of pools (the last level's size when there
         // are levels).
@@ -727,81 +607,6 @@ void TCompsForm::buildTabs()
                 {lockedOnceDrawn({"NUM_TEAMS", "Required:", K::Number}), readOnly({"STARTED", "Fixture drawn", K::Check}),
                  {"USESEEDS", "Use Seeds ", K::Check},
                  {"SEEDID", "Template:", K::Lookup, Lookup::fromDataSet(seedSystems_, "ID", "NAME")}});
-        connect(knockoutGrid_, &QTableWidget::cellDoubleClicked, this, [this](int r, int) {
-            if (auto *item = knockoutGrid_->item(r, 1))
-                UnplaceAtPosition(item->text().toInt());
-        });
-        connect(unplaced_, &QListWidget::itemDoubleClicked, this,
-                [this](QListWidgetItem *item) { PlaceUnplaced(item->data(Qt::UserRole).toInt()); });
-        for (QWidget *area : {knockoutGrid_->viewport(), unplaced_->viewport()}) {
-            area->setAcceptDrops(true);
-            area->installEventFilter(this);
-        }
-        knockoutGrid_->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(knockoutGrid_, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
-            const int row = knockoutGrid_->rowAt(at.y());
-            QTableWidgetItem *idItem = row >= 0 ? knockoutGrid_->item(row, 0) : nullptr;
-            QMenu menu;
-            // The competitor's entries: not on a separator or a bye.
-            if (idItem && !idItem->text().isEmpty()) {
-                const int id = idItem->text().toInt();
-                const int seed = CompetitorSeed(conn_, CompID, knockoutGroup(), id);
-                const bool seeding =
-                    isTrue(comp_.value(QStringLiteral("USESEEDS"))) && compInt(QStringLiteral("SEEDID")) != 0;
-                if (!isTrue(comp_.value(QStringLiteral("STARTED"))))
-                    connect(menu.addAction(QStringLiteral("Move to Position...")), &QAction::triggered, this,
-                            [this, id] { MoveToPositionClick(id); });
-                if (seeding)
-                    connect(menu.addAction(QStringLiteral("Assign Seed Number")), &QAction::triggered, this,
-                            [this, id] { AssignSeedClick(id); });
-                if (seeding && seed != 0)
-                    connect(menu.addAction(QStringLiteral("Remove Seed Number")), &QAction::triggered, this,
-                            [this, id] { RemoveSeedClick(id); });
-                menu.addSeparator();
-            }
-            connect(menu.addAction(QStringLiteral("Print Grid")), &QAction::triggered, this,
-                    [this] { KnockoutGridOutput(GridOutput::Print); });
-            QMenu *exports = menu.addMenu(QStringLiteral("Export"));
-            const std::pair<const char *, GridOutput> outputs[] = {{"Word", GridOutput::Document},
-                                                                   {"HTML Web Page", GridOutput::Html},
-                                                                   {"Excel", GridOutput::Excel},
-                                                                   {"Clipboard", GridOutput::Clipboard}};
-            for (const auto &[caption, output] : outputs)
-                connect(exports->addAction(QString::fromUtf8(caption)), &QAction::triggered, this,
-                        [this, output] { KnockoutGridOutput(output); });
-            menu.exec(knockoutGrid_->viewport()->mapToGlobal(at));
-        });
-        unplaced_->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(unplaced_, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
-            QListWidgetItem *item = unplaced_->itemAt(at);
-            const bool seeding = isTrue(comp_.value(QStringLiteral("USESEEDS"))) && compInt(QStringLiteral("SEEDID")) != 0;
-            QMenu menu;
-            if (item && seeding) {
-                const int id = item->data(Qt::UserRole).toInt();
-                connect(menu.addAction(QStringLiteral("Assign Seed Number")), &QAction::triggered, this,
-                        [this, id] { AssignSeedClick(id); });
-                if (item->data(Qt::UserRole + 1).toInt() > 0)
-                    connect(menu.addAction(QStringLiteral("Remove Seed Number")), &QAction::triggered, this,
-                            [this, id] { RemoveSeedClick(id); });
-            }
-            if (CompStyle == 2)
-                connect(menu.addAction(QStringLiteral("Assign Competitors Randomly")), &QAction::triggered, this,
-                        &TCompsForm::RandomAssignClick);
-            if (item && singlesOfMembers()) {
-                const int id = item->data(Qt::UserRole).toInt();
-                connect(menu.addAction(QStringLiteral("&Edit Member Details")), &QAction::triggered, this, [this, id] {
-                    if (!AllowedWrite(NoArea, wkEdit))
-                        return;
-                    try {
-                        CompetitionWindows().showMember(id);
-                        OpenTeamLists();
-                    } catch (const std::exception &e) {
-                        showRefusal(e);
-                    }
-                });
-            }
-            menu.exec(unplaced_->viewport()->mapToGlobal(at));
-        });
     }
 }
 
@@ -958,10 +763,6 @@ void TCompsForm::SetupForStyle(int style)
     showBox(QStringLiteral("Quarters"), (sport == 5 || sport == 6) && !halves);
     showBox(QStringLiteral("3x3 Settings"), ThreeByThreeEnabled(conn_));
     showBox(QStringLiteral("Super Goals"), sport == 1);
-    regradeButton_->setEnabled(style == 1 && isTrue(comp_.value(QStringLiteral("STARTED"))) &&
-                               !isTrue(comp_.value(QStringLiteral("FINALS_DRAWN_UP"))));
-    randomButton_->setEnabled(style == 2 && !isTrue(comp_.value(QStringLiteral("STARTED"))) &&
-                              2 * compInt(QStringLiteral("TEAMS_REGISTERED")) >= compInt(QStringLiteral("NUM_TEAMS")));
     showBox(QStringLiteral("Competition Pool Data"), true);
     if (pools_.isOpen())
         RefreshDataSet(pools_, true);
@@ -988,42 +789,7 @@ void TCompsForm::SetupForStyle(int style)
     showBox(QStringLiteral("Rinks Settings"), sport != 3 || compValue(QStringLiteral("SCORESTYLE")) == QLatin1String("R"));
     setCaptionsFromValues();
     ShowSportTabs(sport, style);
-    // The stage menu of the Teams tab.
-    stageChoice_->clear();
-    if (style == 1) {
-        stageChoice_->addItem(QStringLiteral("Normal Season"), QStringLiteral("N0"));
-        stageChoice_->addItem(QStringLiteral("Finals"), QStringLiteral("F0"));
-    } else if (style == 3) {
-        stageChoice_->addItem(QStringLiteral("Initial Groups"), QStringLiteral("I0"));
-        for (int l = 1; l <= std::min(9, compInt(QStringLiteral("INTERMEDIATELEVELS"))); ++l)
-            stageChoice_->addItem(QStringLiteral("Promotional Group %1").arg(l), QStringLiteral("P%1").arg(l));
-        stageChoice_->addItem(QStringLiteral("Final Group"), QStringLiteral("F0"));
-    }
-    stageChoice_->setVisible(style != 2);
-    stageChoice_->setCurrentIndex(stageChoice_->findData(QString(ViewStage) + QString::number(ViewLevel)));
-    poolButton_->setVisible(style == 3);
-    moveButton_->setVisible(style == 3);
-    addPoolButton_->setVisible(style == 3);
-    moveButton_->setEnabled((ViewStage == QLatin1Char('I') && !isTrue(comp_.value(QStringLiteral("STARTED")))) ||
-                            (ViewStage == QLatin1Char('P') &&
-                             PoolStageMatchCount(conn_, CompID) == 0));
-    addButton_->setEnabled(ViewStage == QLatin1Char('I') || ViewStage == QLatin1Char('N'));
-    addPoolButton_->setEnabled(ViewStage == QLatin1Char('I') || ViewStage == QLatin1Char('P'));
-    const bool players = compInt(QStringLiteral("COMPETITORTYPE")) == 2 &&
-                         compValue(QStringLiteral("SINGLESORDOUBLES")).toUpper() == QLatin1String("S");
-    Pages->setTabText(TeamsTab, players ? QStringLiteral("Players") : QStringLiteral("Teams"));
-    // The competitor captions and hints (players or teams).
-    const QString who = players ? QStringLiteral("player") : QStringLiteral("team");
-    renumberButton_->setToolTip(ApplyTerminology(players ? QStringLiteral("Renumber the players")
-                                                         : QStringLiteral("Renumber the teams")));
-    addButton_->setToolTip(ApplyTerminology(QStringLiteral("Create a new %1 to add to this competition").arg(who)));
-    for (QPushButton *insert : {insertButton_, koInsertButton_})
-        insert->setToolTip(ApplyTerminology(QStringLiteral("Insert an existing %1 into this competition").arg(who)));
-    editButton_->setToolTip(ApplyTerminology(players ? QStringLiteral("Edit Player Details")
-                                                     : QStringLiteral("Edit Teams Details/Add Players to team")));
-    for (QPushButton *remove : {deleteButton_, koDeleteButton_})
-        remove->setToolTip(ApplyTerminology(QStringLiteral("Remove this %1 from the competition").arg(who)));
-    competitorBox_->setTitle(ApplyTerminology(players ? QStringLiteral("Players") : QStringLiteral("Teams")));
+    const bool players = teams_->singlePlayers();
     for (ui::FieldBindings *fb : bindings_) {
         if (&fb->model()->dataSet() == &comp_) {
             if (QLabel *l = fb->label(QStringLiteral("TEAMSPERGROUP")))
@@ -1035,7 +801,8 @@ void TCompsForm::SetupForStyle(int style)
             l->setText(ApplyTerminology(players ? QStringLiteral("Players per pool") : QStringLiteral("Teams Per Pool")));
         }
     }
-    OpenTeamLists();
+    knockout_->Refresh(style);
+    teams_->Refresh(style);
     fillStatus();
     if (auto *draw = findChild<TCompDrawTabs *>(QString(), Qt::FindDirectChildrenOnly))
         draw->Refresh();
@@ -1195,7 +962,7 @@ void TCompsForm::react(const QString &field)
         } else if (field == QLatin1String("NUM_TEAMS")) {
             openSeedSystems();
             if (CompStyle == 2)
-                RefreshKnockout();
+                knockout_->RefreshKnockout();
         } else if (field == QLatin1String("FIXTURE_ID")) {
             // A knockout takes its size and rounds from the template chosen.
             if (CompStyle != 2)
@@ -1217,23 +984,13 @@ void TCompsForm::react(const QString &field)
         } else if (field == QLatin1String("USESEEDS") || field == QLatin1String("SEEDID")) {
             if (field == QLatin1String("USESEEDS"))
                 openSeedSystems();
-            RefreshKnockout();
+            knockout_->RefreshKnockout();
         } else {
             SetupForStyle(CompStyle);
         }
     } catch (const std::exception &e) {
-        showRefusal(e);
+        ShowCompFormRefusal(e);
     }
-}
-
-void TCompsForm::showRefusal(const std::exception &e)
-{
-    if (const auto *refusal = dynamic_cast<const EPYCException *>(&e))
-        ui::dialogs().message(refusal->message(), ui::Icon::Warning);
-    else if (const auto *dbError = dynamic_cast<const db::DbError *>(&e))
-        ShowErrorMessage(QString::fromUtf8(dbError->what()), QStringLiteral("updating competition data"));
-    else
-        ui::dialogs().message(QString::fromUtf8(e.what()), ui::Icon::Error);
 }
 
 bool TCompsForm::SaveCloseButtonClick()
@@ -1262,7 +1019,7 @@ bool TCompsForm::SaveCloseButtonClick()
             return false;
         }
     } catch (const std::exception &e) {
-        showRefusal(e);
+        ShowCompFormRefusal(e);
         return false;
     }
     // One action: every step writes in saveTr_ (the data sets' own
@@ -1273,8 +1030,8 @@ bool TCompsForm::SaveCloseButtonClick()
         editComp();
         return false;
     }
-    if (poolRow_.isOpen() && poolRow_.state() == db::DataSetState::Edit &&
-        !PostAndCommit(poolRow_, QStringLiteral("updating group information"), true)) {
+    if (db::DataSet &poolRow = teams_->poolRow(); poolRow.isOpen() && poolRow.state() == db::DataSetState::Edit &&
+        !PostAndCommit(poolRow, QStringLiteral("updating group information"), true)) {
         editComp();
         return false;
     }
@@ -1307,7 +1064,7 @@ bool TCompsForm::SaveCloseButtonClick()
     } catch (const std::exception &e) {
         if (saveTr_.isActive())
             saveTr_.rollback();
-        showRefusal(e);
+        ShowCompFormRefusal(e);
         editComp();
         return false;
     }
@@ -1332,7 +1089,7 @@ void TCompsForm::reject()
     // Only what was typed and not saved goes; the tab commands committed their work.
     for (ui::FieldBindings *fb : bindings_)
         fb->revert();
-    for (db::DataSet *ds : {&comp_, &levels_, &poolRow_}) {
+    for (db::DataSet *ds : {&comp_, &levels_, &teams_->poolRow()}) {
         if (ds->isOpen() && ds->state() != db::DataSetState::Browse)
             ds->cancel();
         if (ds->transaction().isActive())
@@ -1341,148 +1098,7 @@ void TCompsForm::reject()
     Form::reject();
 }
 
-// --- Teams tab -----------------------------------------------------------------------------
-
-bool TCompsForm::singlesOfMembers() const
-{
-    return CompStyle == 2 && compInt(QStringLiteral("COMPETITORTYPE")) == 2 &&
-           compValue(QStringLiteral("SINGLESORDOUBLES")).toUpper() == QLatin1String("S");
-}
-
-void TCompsForm::OpenTeamLists()
-{
-    if (!competitorGrid_)
-        return;
-    const QChar stage = ViewStage;
-    if (stage == QLatin1Char('I') || stage == QLatin1Char('N')) {
-        const int listed = int(StageCompetitors(conn_, CompID, stage, ViewLevel).size());
-        // The count is put right by a user who may edit; for the others
-        // the competition is only shown.
-        if ((listed != compInt(QStringLiteral("TEAMS_REGISTERED")) || listed > compInt(QStringLiteral("NUM_TEAMS"))) &&
-            MayWrite(NoArea, wkEdit)) {
-            if (commitComp(QStringLiteral("updating registered teams"))) {
-                SyncRegisteredCount(conn_, CompID, stage);
-                reopenComp();
-            }
-        }
-    }
-    const bool pools = CompStyle == 3;
-    const TCompFormStatement competitorList =
-        CompetitorListStatement(CompID, singlesOfMembers(), stage, ViewLevel, pools);
-    competitors_.close();
-    competitors_.setSelectSql(competitorList.sql);
-    competitors_.clearParams();
-    for (auto it = competitorList.params.cbegin(); it != competitorList.params.cend(); ++it)
-        competitors_.setParam(it.key(), it.value());
-    OpenDataSet(competitors_);
-    followPoolRow();
-    const bool players = singlesOfMembers();
-    QList<FieldDef> columns{{"COMPETITORNO", "Cmp No"},
-                            {pools ? "NAMEANDCLUB" : "NAME", pools ? "Competitor Name" : (players ? "Player Name" : "Team Name")}};
-    if (pools)
-        columns << FieldDef("POOLNAME", "Pool") << FieldDef("GROUPCOMPETITORNO", "Grp Cmp No");
-    if (CompStyle == 2)
-        columns << FieldDef("SEEDNO", "Seed  No");
-    auto *oldModel = competitorGrid_->model();
-    competitorGrid_->setModel(new ui::DataSetModel(competitors_, columns, competitorGrid_));
-    delete oldModel;
-    if (CompStyle == 2)
-        competitorGrid_->setColumnWidth(2, 45);
-    // The focused row of the grid is the current competitor of the commands.
-    connect(competitorGrid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) {
-                if (current.isValid() && current.row() + 1 != competitors_.recNo())
-                    competitors_.setRecNo(current.row() + 1);
-            });
-
-    // Available teams or members (stages I and N of knockouts and pools).
-    TCompFormStatement available;
-    QList<FieldDef> availableColumns;
-    if (CompStyle != 1 && (stage == QLatin1Char('I') || stage == QLatin1Char('N'))) {
-        if (players) {
-            available = AvailableMembersStatement(CompID, compValue(QStringLiteral("SEX")));
-            availableColumns = {{"SURNAME", "Surname"}, {"FIRST_NAME", "First Name"}, {"DATE_OF_BIRTH", "Date of Birth"},
-                                {"SEX", "Sex"}, {"PLAYER_ID", "ID"}};
-        } else {
-            TAvailableTeamsFilter filter;
-            filter.inactiveToo = compInt(QStringLiteral("RECSTATUS")) == 0;
-            filter.playerTeams = compInt(QStringLiteral("COMPETITORTYPE")) == 2;
-            filter.doubles = compValue(QStringLiteral("SINGLESORDOUBLES")).toUpper() == QLatin1String("D");
-            // One of the three fixed values of the popup (FilterBySex admits no other).
-            filter.sex = sexFilter_;
-            available = AvailableTeamsStatement(CompID, filter, InterfaceLanguageCode());
-            availableColumns = {{"TEAM_NAME", "Team Name"}, {"CLUB_NAME", "Club Name"}, {"TEAM_ID", "Team ID"},
-                                {"SEX", "Sex"},             {"ALTERNATE_ID", "Alternate ID"}, {"TEAMCODE", "Team Code"},
-                                {"TEAMLEVELNAME", "Team Level"}, {"NICKNAME", "NIckName"}};
-        }
-    } else if (stage == QLatin1Char('F') || stage == QLatin1Char('P')) {
-        // Promotion candidates: the source stage's ladder at its last round.
-        available = PromotionCandidatesStatement(CompID, CompStyle, stage == QLatin1Char('F'),
-                                                 compInt(QStringLiteral("INTERMEDIATELEVELS")), ViewLevel);
-        availableColumns = {{"NAME", "Name"}, {"GROUPNO", "Group"}, {"POSN", "Posn"}, {"WON", "Won"}, {"LOST", "Lost"},
-                            {"DRAWN", "Drawn"}, {"PERCENTAGE", "Percentage"}, {"POINTS", "Points"}};
-    }
-    available_.close();
-    auto *oldAvailable = availableGrid_->model();
-    if (!available.sql.isEmpty()) {
-        available_.setSelectSql(available.sql);
-        available_.clearParams();  // those of the list shown before
-        for (auto it = available.params.cbegin(); it != available.params.cend(); ++it)
-            available_.setParam(it.key(), it.value());
-        OpenDataSet(available_);
-        availableGrid_->setModel(new ui::DataSetModel(available_, availableColumns, availableGrid_));
-        connect(availableGrid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-                [this](const QModelIndex &current) {
-                    if (current.isValid() && current.row() + 1 != available_.recNo())
-                        available_.setRecNo(current.row() + 1);
-                });
-        connect(availableGrid_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-            const qsizetype n = availableGrid_->selectionModel()->selectedRows().size();
-            availableSelected_->setText(ApplyTerminology(QStringLiteral("%1 selected")).arg(n));
-        });
-    } else {
-        availableGrid_->setModel(nullptr);
-    }
-    delete oldAvailable;
-    availableGrid_->setVisible(!available.sql.isEmpty());
-    availableSelected_->setVisible(!available.sql.isEmpty());
-    availableSelected_->setText(ApplyTerminology(QStringLiteral("%1 selected")).arg(0));
-    const int listed = competitors_.recordCount();
-    const bool singles = compInt(QStringLiteral("COMPETITORTYPE")) == 2 &&
-                         compValue(QStringLiteral("SINGLESORDOUBLES")).toUpper() == QLatin1String("S");
-    registered_->setText(QStringLiteral("%1: %2, %3: %4")
-                             .arg(ApplyTerminology(singles ? QStringLiteral("Registered Players")
-                                                           : QStringLiteral("Registered Teams")))
-                             .arg(listed)
-                             .arg(ApplyTerminology(singles ? QStringLiteral("Players Required")
-                                                           : QStringLiteral("Teams Required")))
-                             .arg(RequiredCompetitorCount(conn_, CompID, stage, ViewLevel)));
-    deleteButton_->setEnabled(listed > 0);
-    moveButton_->setEnabled(moveButton_->isEnabled() && listed > 0);
-    renumberButton_->setEnabled(listed > 0);
-    if (CompStyle == 2 || (CompStyle == 3 && stage == QLatin1Char('F')))
-        RefreshKnockout();
-}
-
-void TCompsForm::chooseStageForTeamsTab()
-{
-    if (!commitComp(QStringLiteral("updating competition information")))
-        return;
-    const bool levels = compInt(QStringLiteral("INTERMEDIATELEVELS")) > 0;
-    QChar stage = QLatin1Char('I');
-    int level = 0;
-    if (isTrue(comp_.value(QStringLiteral("FINALS_DRAWN_UP"))))
-        stage = QLatin1Char('F');
-    else if (!levels)
-        stage = fixtures::IsStageComplete(conn_, CompID, 0) ? QLatin1Char('F') : QLatin1Char('I');
-    else if (fixtures::IsStageComplete(conn_, CompID, 1))
-        stage = QLatin1Char('F');
-    else if (isTrue(comp_.value(QStringLiteral("STARTED"))) && fixtures::IsStageComplete(conn_, CompID, 0)) {
-        stage = QLatin1Char('P');
-        level = 1;
-    }
-    ChooseStage(stage, level);
-}
+// --- the club championship ---------------------------------------------------------------
 
 void TCompsForm::ApplyChampionshipClick()
 {
@@ -1510,841 +1126,19 @@ void TCompsForm::ApplyChampionshipClick()
         SetCompetitorPointSettings(conn_, CompID, isTrue(comp_.value(QStringLiteral("INCLUDEINCHAMP"))) ? 'T' : 'F', win,
                                    draw, loss, bye);
     } catch (const std::exception &e) {
-        showRefusal(e);
+        ShowCompFormRefusal(e);
     }
-    OpenTeamLists();
+    teams_->OpenTeamLists();
 }
 
-void TCompsForm::followPoolRow()
-{
-    if (!boxes_.contains(QStringLiteral("Pool Name")))
-        return;
-    if (poolRow_.isOpen() && poolRow_.state() == db::DataSetState::Edit) {
-        for (ui::FieldBindings *fb : bindings_)
-            if (&fb->model()->dataSet() == &poolRow_)
-                fb->submit();
-        // A pool row that could not be written stays in edit with what was
-        // typed (the error was shown): the form does not move to another one.
-        if (!PostAndCommit(poolRow_, QStringLiteral("updating group information"), true))
-            return;
-    }
-    const int group = competitors_.isOpen() && !competitors_.isEmpty()
-        ? competitors_.value(QStringLiteral("GROUPNO")).toInt()
-        : -1;
-    poolRow_.close();
-    poolRow_.setParam(QStringLiteral("CompID"), CompID);
-    poolRow_.setParam(QStringLiteral("GroupNo"), group);
-    OpenDataSet(poolRow_);
-    if (!poolRow_.isEmpty())
-        poolRow_.edit();
-    showBox(QStringLiteral("Pool Name"), group != -1 && !poolRow_.isEmpty());
-}
-
-void TCompsForm::FilterBySex(const QString &sex)
-{
-    sexFilter_ = sex == QLatin1String("Men") || sex == QLatin1String("Women") || sex == QLatin1String("Mixed") ? sex : QString();
-    OpenTeamLists();
-}
-
-void TCompsForm::CompetitionInfoClick()
-{
-    if (!available_.isOpen() || available_.isEmpty())
-        return;
-    const int team = available_.value(QStringLiteral("TEAM_ID")).toInt();
-    QString text = available_.value(QStringLiteral("TEAM_NAME")).toString();
-    const QList<TTeamCompetition> competitions = TeamCompetitions(conn_, team);
-    const int found = int(competitions.size());
-    for (const TTeamCompetition &c : competitions)
-        text += QLatin1Char('\n') + c.name + QLatin1Char('\t') + QStringLiteral("Start Date") + QLatin1Char(':') +
-            c.startDate.toString(QStringLiteral("dd/MM/yyyy"));
-    if (found == 0)
-        text += QLatin1Char('\n') + QStringLiteral("No current Competitions");
-    ui::dialogs().message(text);
-}
-
-void TCompsForm::ChooseStage(QChar stage, int level)
-{
-    ViewStage = stage;
-    ViewLevel = stage == QLatin1Char('P') ? std::max(level, 1) : 0;
-    SetupForStyle(CompStyle);
-}
-
-int TCompsForm::focusedCompetitor() const
-{
-    return competitors_.isOpen() && !competitors_.isEmpty()
-        ? competitors_.value(QStringLiteral("COMPETITORID")).toInt()
-        : 0;
-}
-
-void TCompsForm::AddButtonClick()
-{
-    if (!AllowedWrite(NoArea, wkAdd))
-        return;
-    try {
-        CheckCanAddCompetitors(conn_, CompID, ViewStage, false);
-        if (!commitComp(QStringLiteral("updating competition data")))
-            return;
-        const bool teams = compInt(QStringLiteral("COMPETITORTYPE")) != 2;
-        const bool members = singlesOfMembers();
-        // Again while the last window ended with OK and the stage wants more.
-        bool more = true;
-        while (more && int(StageCompetitors(conn_, CompID, ViewStage, ViewLevel).size()) <
-                           RequiredCompetitorCount(conn_, CompID, ViewStage, ViewLevel)) {
-            more = teams ? AddNewTeam() : members ? AddNewMemberCompetitor() : AddPlayerCompetitors();
-            reopenComp();
-        }
-    } catch (const std::exception &e) {
-        showRefusal(e);
-    }
-    reopenComp();
-    SetupForStyle(CompStyle);
-}
-
-bool TCompsForm::AddNewTeam()
-{
-    CheckWrite(raTeams);
-    CheckWrite(NoArea, wkAdd);
-    return CompetitionWindows().showTeam(0, CompID);
-}
-
-bool TCompsForm::AddNewMemberCompetitor()
-{
-    CheckWrite(NoArea, wkEdit);
-    const int member = CompetitionWindows().addMember();
-    if (member <= 0)
-        return false;
-    AddCompetitor(conn_, CompID, member, 0, ViewStage);
-    return true;
-}
-
-namespace {
-
-// The wait window's lines while competitors are entered one by one.
-EntryProgress showEntries(WaitProgress *wait, const QString &first, const QString &each)
-{
-    if (!wait)
-        return {};
-    wait->setLine(0, first);
-    return [wait, each](int index, int count) {
-        wait->setLine(1, each.arg(index).arg(count));
-        wait->processEvents();
-    };
-}
-
-} // namespace
-
-bool TCompsForm::AddPlayerCompetitors()
-{
-    const bool pairs = compValue(QStringLiteral("SINGLESORDOUBLES")).toUpper() == QLatin1String("D");
-    auto listed = [this] { return int(StageCompetitors(conn_, CompID, ViewStage, ViewLevel).size()); };
-    const int required = RequiredCompetitorCount(conn_, CompID, ViewStage, ViewLevel);
-    TPickListRequest request;
-    request.Sql = PlayerCandidatesSql(compValue(QStringLiteral("SEX")));
-    request.Params = {CompID};
-    request.ColumnCaptions = PlayerCandidateCaptions();
-    request.SortColumn = QStringLiteral("2,3");
-    request.MultiSelect = true;
-    int last = 0;
-    if (!pairs) {
-        const int room = required - listed();
-        if (room <= 0)
-            return false;
-        request.Caption = ApplyTerminology(QStringLiteral("Select up to %1 players")).arg(room);
-        request.RequiredCount = room;
-        const TPickListResult picked = ShowPickListDialog(request);
-        const QList<int> members = picked.Ok ? PickedIds(picked.Result) : QList<int>{};
-        if (!members.isEmpty() && commitComp(QStringLiteral("updating competition data"))) {
-            std::unique_ptr<WaitProgress> wait = WaitWindowFactory ? WaitWindowFactory() : nullptr;
-            const QList<int> teams = AddSinglePlayerCompetitors(
-                conn_, CompID, members, room,
-                showEntries(wait.get(), ApplyTerminology(QStringLiteral("Adding players to competition...")),
-                            ApplyTerminology(QStringLiteral("Adding player %1 of %2"))));
-            last = teams.isEmpty() ? 0 : teams.last();
-        }
-    } else {
-        request.Caption = ApplyTerminology(QStringLiteral("Select 2 players for this team"));
-        request.RequiredCount = 2;
-        while (listed() < required) {
-            const TPickListResult picked = ShowPickListDialog(request);
-            const QList<int> pair = picked.Ok ? PickedIds(picked.Result) : QList<int>{};
-            if (!picked.Ok)
-                break;
-            if (pair.size() != 2) {
-                ui::dialogs().message(request.Caption, ui::Icon::Warning);
-                continue;
-            }
-            int team = FindPlayerTeam(conn_, pair[0], pair[1]);
-            if (team > 0) {
-                const ui::Button answer = ui::dialogs().askYesNoCancel(ApplyTerminology(QStringLiteral(
-                    "There is an existing doubles team containing these 2 players, do you wish to use this team?")));
-                if (answer == ui::Button::Cancel)
-                    break;
-                if (answer == ui::Button::No)
-                    team = 0;
-            }
-            last = AddPairCompetitor(conn_, CompID, pair[0], pair[1], team);
-        }
-    }
-    reopenComp();
-    SetupForStyle(CompStyle);
-    if (last > 0)
-        competitors_.locate(QStringLiteral("COMPETITORID"), last);
-    // The pick list is its own loop: the add command stops here.
-    return false;
-}
-
-void TCompsForm::InsertButtonClick()
-{
-    if (!AllowedWrite(NoArea, wkAdd))
-        return;
-    try {
-        if (!commitComp(QStringLiteral("updating competition data")))
-            return;
-        const QChar stage = ViewStage;
-        if (stage == QLatin1Char('F') || stage == QLatin1Char('P')) {
-            QList<int> ids;
-            for (const QModelIndex &row : availableGrid_->selectionModel() ? availableGrid_->selectionModel()->selectedRows()
-                                                                           : QModelIndexList{})
-                ids << available_.value(row.row(), available_.fieldIndex(QStringLiteral("COMPETITORID"))).toInt();
-            if (!ids.isEmpty())
-                PromoteCompetitors(conn_, CompID, stage, ViewLevel, ids);
-        } else if (CompStyle == 1) {
-            CompetitionWindows().insertTeams(CompID);
-        } else {
-            const bool started = isTrue(comp_.value(QStringLiteral("STARTED")));
-            const int registered = compInt(QStringLiteral("TEAMS_REGISTERED"));
-            const int room = compInt(QStringLiteral("NUM_TEAMS"));
-            const bool players = singlesOfMembers();
-            if (players && started)
-                throw EPYCException(ApplyTerminology(
-                    QStringLiteral("This competition is already fixtured, no players can be added at this stage.")));
-            if (!players && available_.isEmpty())
-                throw EPYCException(ApplyTerminology(QStringLiteral("There are no available players to insert")));
-            if (registered >= room)
-                throw EPYCException(ApplyTerminology(
-                    players ? QStringLiteral("This competition already has the required number of players")
-                    : CompStyle == 3 ? QStringLiteral("Competition is full. You must add a new pool before adding more teams.")
-                                     : QStringLiteral("Competition is full, there is no room to add any more teams.")));
-            const int idField = available_.fieldIndex(players ? QStringLiteral("PLAYER_ID") : QStringLiteral("TEAM_ID"));
-            QList<int> rows;
-            if (auto *sel = availableGrid_->selectionModel())
-                for (const QModelIndex &r : sel->selectedRows())
-                    rows << r.row();
-            if (rows.isEmpty() && available_.recNo() > 0)
-                rows << available_.recNo() - 1;
-            std::sort(rows.begin(), rows.end());
-            if (started) {
-                // A drawn pool competition with room: the focused team goes into a pool the user picks.
-                if (CompStyle == 3 && !rows.isEmpty()) {
-                    TPickNumberRequest request;
-                    request.Numbers = PoolChoices(conn_, CompID, QLatin1Char('I'), 0);
-                    request.Caption = ApplyTerminology(QStringLiteral("Select New Group Number"));
-                    request.Prompt =
-                        ApplyTerminology(QStringLiteral("You have a selection of group numbers.\n Pick the one for this team."));
-                    const TPickNumberResult picked = request.Numbers.isEmpty() ? TPickNumberResult{} : ShowPickNumberDialog(request);
-                    if (picked.Ok && picked.Tag > 0)
-                        AddCompetitorToPool(conn_, CompID, available_.value(rows.first(), idField).toInt(), picked.Tag);
-                }
-            } else {
-                int count = registered;
-                for (int r : rows) {
-                    if (count >= room)
-                        break;
-                    const int number = fixtures::ChooseFreeCompetitorNumber(conn_, CompID, room, count + 1, true);
-                    if (AddCompetitor(conn_, CompID, available_.value(r, idField).toInt(), number, stage) !=
-                        TAddResult::AlreadyListed)
-                        ++count;
-                }
-            }
-        }
-    } catch (const std::exception &e) {
-        showRefusal(e);
-    }
-    reopenComp();
-    SetupForStyle(CompStyle);
-}
-
-void TCompsForm::EditButtonClick()
-{
-    const int id = focusedCompetitor();
-    if (id == 0)
-        return;
-    if (!AllowedWrite(NoArea, wkEdit))
-        return;
-    try {
-        if (singlesOfMembers())
-            CompetitionWindows().showMember(id);
-        else
-            CompetitionWindows().showTeam(id, CompID);
-        OpenTeamLists();
-        competitors_.locate(QStringLiteral("COMPETITORID"), id);
-    } catch (const std::exception &e) {
-        showRefusal(e);
-    }
-}
-
-void TCompsForm::DeleteButtonClick()
-{
-    const int id = focusedCompetitor();
-    if (id == 0)
-        return;
-    if (!AllowedWrite(NoArea, wkDelete))
-        return;
-    try {
-        const QString name = competitors_.value(QStringLiteral("NAME")).toString();
-        if (ui::dialogs().askYesNoCancel(QStringLiteral("Are you sure you want to delete %1 from the competition?").arg(name)) ==
-            ui::Button::No)
-            return;
-        if (!commitComp(QStringLiteral("updating competition data")))
-            return;
-        RemoveCompetitor(conn_, CompID, id, competitors_.value(QStringLiteral("GROUPNO")).toInt(), ViewStage);
-    } catch (const std::exception &e) {
-        showRefusal(e);
-    }
-    reopenComp();
-    SetupForStyle(CompStyle);
-}
-
-void TCompsForm::RenumberButtonClick()
-{
-    if (!AllowedWrite(NoArea, wkEdit))
-        return;
-    try {
-        if (competitors_.isEmpty())
-            return;
-        TSwapNumbersRequest request;
-        request.CompID = CompID;
-        request.Number = ViewLevel;
-        request.Mode = singlesOfMembers() ? 2 : 1;
-        request.Stage = ViewStage;
-        ShowSwapNumbersDialog(request);
-        OpenTeamLists();
-    } catch (const std::exception &e) {
-        showRefusal(e);
-    }
-}
-
-void TCompsForm::AssignPoolsClick()
-{
-    if (!AllowedWrite(NoArea, wkEdit))
-        return;
-    try {
-        if (!commitComp(QStringLiteral("updating competition information")))
-            return;
-        const TPoolAssignment plan = PlanPoolAssignment(conn_, CompID, ViewStage, ViewLevel);
-        if (!ui::dialogs().confirm(plan.question))
-            return;
-        AssignPoolNumbers(conn_, CompID, ViewStage, ViewLevel, plan.numGroups, plan.perGroup, plan.base);
-        OpenTeamLists();
-    } catch (const std::exception &e) {
-        showRefusal(e);
-    }
-}
-
-void TCompsForm::MoveButtonClick()
-{
-    if (!AllowedWrite(NoArea, wkEdit))
-        return;
-    try {
-        if (competitors_.isEmpty())
-            throw EPYCException(ApplyTerminology(QStringLiteral("There are no registered competitors to move at this stage")));
-        const QList<TStageCompetitor> list = StageCompetitors(conn_, CompID, ViewStage, ViewLevel);
-        auto entry = [&](int id, int group) {
-            for (const TStageCompetitor &c : list)
-                if (c.competitorId == id && c.groupNo == group)
-                    return c;
-            return TStageCompetitor{};
-        };
-        QModelIndexList selected;
-        if (auto *sel = competitorGrid_->selectionModel())
-            selected = sel->selectedRows();
-        const int idField = competitors_.fieldIndex(QStringLiteral("COMPETITORID"));
-        const int groupField = competitors_.fieldIndex(QStringLiteral("GROUPNO"));
-        if (selected.size() == 2) {
-            const TStageCompetitor a = entry(competitors_.value(selected[0].row(), idField).toInt(),
-                                             competitors_.value(selected[0].row(), groupField).toInt());
-            const TStageCompetitor b = entry(competitors_.value(selected[1].row(), idField).toInt(),
-                                             competitors_.value(selected[1].row(), groupField).toInt());
-            if (ui::dialogs().confirm(QStringLiteral("Would you like to switch the positions of %1 and %2").arg(a.name, b.name)))
-                SwapCompetitors(conn_, CompID, a, b);
-        } else {
-            const TStageCompetitor c = entry(focusedCompetitor(), competitors_.value(QStringLiteral("GROUPNO")).toInt());
-            TPickNumberRequest request;
-            request.Numbers = PoolChoices(conn_, CompID, ViewStage, ViewLevel);
-            request.Caption = ApplyTerminology(QStringLiteral("Select New Group Number")) + QStringLiteral(" for ") + c.name;
-            request.Prompt = ApplyTerminology(QStringLiteral("You have a selection of group numbers.\n Pick the one for this team."));
-            int pool = 0;
-            if (!request.Numbers.isEmpty()) {
-                const TPickNumberResult picked = ShowPickNumberDialog(request);
-                pool = picked.Ok ? picked.Tag : -1;
-            }
-            if (pool == 0)
-                ui::dialogs().message(
-                    ApplyTerminology(QStringLiteral("There are no free places in any groups in this competition.")));
-            else if (pool > 0)
-                MoveToPool(conn_, CompID, c.competitorId, c.groupNo, pool, ViewStage, ViewLevel);
-        }
-        OpenTeamLists();
-    } catch (const std::exception &e) {
-        showRefusal(e);
-    }
-}
-
-void TCompsForm::AddPoolClick()
-{
-    if (!AllowedWrite(NoArea, wkAdd))
-        return;
-    try {
-        if (isTrue(comp_.value(QStringLiteral("STARTED"))) && fixtures::AllMatchesPlayed(conn_, CompID))
-            return;
-        if (!ui::dialogs().confirm(ApplyTerminology(QStringLiteral("Do you wish to increase the number of pools to %1?"))
-                                       .arg(compInt(QStringLiteral("NUMGROUPS")) + 1)))
-            return;
-        if (!commitComp(QStringLiteral("updating competition information")))
-            return;
-        const QString shown = AddPool(conn_, CompID);
-        reopenComp();
-        ui::dialogs().message(shown);
-        SetupForStyle(CompStyle);
-    } catch (const std::exception &e) {
-        showRefusal(e);
-    }
-}
-
-void TCompsForm::RegradeClick()
-{
-    if (!commitComp(QStringLiteral("updating competition data")))
-        return;
-    CompetitionWindows().regrade(CompID);
-    reopenComp();
-    OpenTeamLists();
-}
-
-// --- Knockout tab ------------------------------------------------------------------------------
-
-int TCompsForm::knockoutGroup() const
-{
-    return ViewStage == QLatin1Char('F') ? 1001 : -1;
-}
-
-int TCompsForm::drawSize() const
-{
-    if (ViewStage == QLatin1Char('F') && CompStyle == 3) {
-        const int levels = compInt(QStringLiteral("INTERMEDIATELEVELS"));
-        if (levels > 0)
-            return LevelTeamsToProgress(conn_, CompID, levels);
-        return compInt(QStringLiteral("TEAMSTOPROGRESS"));
-    }
-    return compInt(QStringLiteral("NUM_TEAMS"));
-}
-
-bool TCompsForm::knockoutEditable() const
-{
-    if (CompStyle == 2)
-        return !isTrue(comp_.value(QStringLiteral("STARTED")));
-    if (CompStyle == 3)
-        return !isTrue(comp_.value(QStringLiteral("FINALS_DRAWN_UP")));
-    return false;
-}
-
-void TCompsForm::RefreshKnockout()
-{
-    const int size = std::clamp(drawSize(), 0, MaxKnockoutDrawSize);
-    const int group = knockoutGroup();
-    const bool seeds = isTrue(comp_.value(QStringLiteral("USESEEDS")));
-    const int seedId = compInt(QStringLiteral("SEEDID"));
-    const QList<TKnockoutEntry> entries = KnockoutEntries(conn_, CompID, group, singlesOfMembers());
-    // draw position -> seed
-    const QMap<int, int> seedAt = seeds && seedId != 0 ? SeedPositions(conn_, seedId) : QMap<int, int>();
-    const int pairs = (size + 1) / 2;
-    knockoutGrid_->clearContents();
-    knockoutGrid_->setRowCount(3 * pairs);
-    for (int r = 0; r < 3 * pairs; ++r)
-        knockoutGrid_->setRowHeight(r, r % 3 == 2 ? 11 : 19);
-    knockoutGrid_->setColumnHidden(2, !seeds);
-    int assigned = 0;
-    unplaced_->clear();
-    for (int p = 1; p <= size; ++p) {
-        const int row = 3 * ((p + 1) / 2 - 1) + (p % 2 == 1 ? 0 : 1);
-        knockoutGrid_->setItem(row, 1, new QTableWidgetItem(QString::number(p)));
-        if (seedAt.contains(p)) {
-            auto *seedItem = new QTableWidgetItem(QString::number(seedAt.value(p)));
-            seedItem->setForeground(Qt::red);
-            QFont bold = seedItem->font();
-            bold.setBold(true);
-            seedItem->setFont(bold);
-            seedItem->setTextAlignment(Qt::AlignCenter);
-            knockoutGrid_->setItem(row, 2, seedItem);
-        }
-        knockoutGrid_->setItem(row, 3, new QTableWidgetItem(QStringLiteral("Bye")));
-    }
-    for (const TKnockoutEntry &e : entries) {
-        if (e.position >= 1 && e.position <= size) {
-            const int row = 3 * ((e.position + 1) / 2 - 1) + (e.position % 2 == 1 ? 0 : 1);
-            QString text = e.name;
-            if (e.seed > 0)
-                text += QStringLiteral(" (%1)").arg(e.seed);
-            knockoutGrid_->setItem(row, 0, new QTableWidgetItem(QString::number(e.competitorId)));
-            knockoutGrid_->setItem(row, 3, new QTableWidgetItem(text));
-            ++assigned;
-        } else if (e.position <= 0) {
-            auto *item = new QListWidgetItem(e.seed > 0 ? QStringLiteral("%1\t%2").arg(e.name).arg(e.seed) : e.name);
-            item->setData(Qt::UserRole, e.competitorId);
-            item->setData(Qt::UserRole + 1, e.seed);
-            unplaced_->addItem(item);
-        }
-    }
-    knockoutAssigned_->setText(
-        ApplyTerminology(QStringLiteral("Current first round matches (%1 competitors assigned)")).arg(assigned));
-    knockoutUnassigned_->setText(
-        ApplyTerminology(QStringLiteral("Unassigned competitors (%1 unassigned)")).arg(unplaced_->count()));
-    for (QPushButton *b : {koAddButton_, koInsertButton_, koDeleteButton_})
-        b->setVisible(CompStyle == 2);
-    randomButton_->setEnabled(CompStyle == 2 && knockoutEditable() &&
-                              2 * compInt(QStringLiteral("TEAMS_REGISTERED")) >= compInt(QStringLiteral("NUM_TEAMS")));
-}
-
-namespace {
-
-const char *const DragFormat = "application/x-pennant-competitor";
-
-} // namespace
-
-// Dragging on the Knockout tab: a competitor from the unplaced list or the
-// grid onto a bye of the grid, or from the grid back to the list.
-bool TCompsForm::eventFilter(QObject *watched, QEvent *event)
-{
-    const bool grid = knockoutGrid_ && watched == knockoutGrid_->viewport();
-    const bool list = unplaced_ && watched == unplaced_->viewport();
-    if (!grid && !list)
-        return Form::eventFilter(watched, event);
-    auto byeRowPosition = [this](const QPoint &at) {
-        const int row = knockoutGrid_->rowAt(at.y());
-        QTableWidgetItem *pos = row >= 0 ? knockoutGrid_->item(row, 1) : nullptr;
-        QTableWidgetItem *id = row >= 0 ? knockoutGrid_->item(row, 0) : nullptr;
-        return pos && (!id || id->text().isEmpty()) ? pos->text().toInt() : 0;
-    };
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        dragStart_ = static_cast<QMouseEvent *>(event)->position().toPoint();
-        break;
-    case QEvent::MouseMove: {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        if (!(mouse->buttons() & Qt::LeftButton) || !knockoutEditable() ||
-            (mouse->position().toPoint() - dragStart_).manhattanLength() < QApplication::startDragDistance())
-            break;
-        int id = 0, position = 0;
-        if (list) {
-            if (QListWidgetItem *item = unplaced_->itemAt(dragStart_))
-                id = item->data(Qt::UserRole).toInt();
-        } else {
-            const int row = knockoutGrid_->rowAt(dragStart_.y());
-            QTableWidgetItem *idItem = row >= 0 ? knockoutGrid_->item(row, 0) : nullptr;
-            if (idItem && !idItem->text().isEmpty()) {
-                id = idItem->text().toInt();
-                position = knockoutGrid_->item(row, 1)->text().toInt();
-            }
-        }
-        if (id == 0)
-            break;
-        auto *drag = new QDrag(this);
-        auto *data = new QMimeData;
-        data->setData(QString::fromLatin1(DragFormat), QStringLiteral("%1:%2").arg(id).arg(position).toLatin1());
-        drag->setMimeData(data);
-        drag->exec(Qt::MoveAction);
-        return true;
-    }
-    case QEvent::DragEnter:
-    case QEvent::DragMove: {
-        auto *drag = static_cast<QDropEvent *>(event);
-        const QByteArray data = drag->mimeData()->data(QString::fromLatin1(DragFormat));
-        const int from = data.split(':').value(1).toInt();
-        const bool fits = !data.isEmpty() && knockoutEditable() &&
-            (grid ? byeRowPosition(drag->position().toPoint()) > 0 : from > 0);
-        if (fits)
-            drag->acceptProposedAction();
-        else
-            drag->ignore();
-        return true;
-    }
-    case QEvent::Drop: {
-        auto *drop = static_cast<QDropEvent *>(event);
-        const QList<QByteArray> parts = drop->mimeData()->data(QString::fromLatin1(DragFormat)).split(':');
-        const int id = parts.value(0).toInt(), from = parts.value(1).toInt();
-        if (grid) {
-            if (DropOnPosition(id, byeRowPosition(drop->position().toPoint())))
-                drop->acceptProposedAction();
-        } else if (from > 0) {
-            UnplaceAtPosition(from);
-            drop->acceptProposedAction();
-        }
-        return true;
-    }
-    default:
-        break;
-    }
-    return Form::eventFilter(watched, event);
-}
-
-void TCompsForm::KnockoutAddClick()
-{
-    if (!AllowedWrite(NoArea, wkAdd))
-        return;
-    try {
-        CheckCanAddCompetitors(conn_, CompID, ViewStage, true);
-    } catch (const std::exception &e) {
-        showRefusal(e);
-        return;
-    }
-    AddButtonClick();
-}
-
-void TCompsForm::KnockoutInsertClick()
-{
-    if (!AllowedWrite(NoArea, wkAdd))
-        return;
-    try {
-        if (isTrue(comp_.value(QStringLiteral("STARTED"))))
-            throw EPYCException(ApplyTerminology(QStringLiteral(
-                "This competition is already fixtured, you must undo the fixture before more competitors can be added.")));
-        const int registered = compInt(QStringLiteral("TEAMS_REGISTERED"));
-        const int size = compInt(QStringLiteral("NUM_TEAMS"));
-        if (registered >= size)
-            throw EPYCException(ApplyTerminology(
-                QStringLiteral("You have already allocated sufficient competitors to this competition.")));
-        if (!commitComp(QStringLiteral("updating competition data")))
-            return;
-        const bool players = singlesOfMembers();
-        TPickListRequest request;
-        request.Sql = fixtures::StripOrderLines(available_.selectSql());
-        request.Params = {CompID};
-        request.Caption = ApplyTerminology(players ? QStringLiteral("Please select players to add")
-                                                   : QStringLiteral("Please select teams to add")) +
-            QStringLiteral(" (%1 %2)").arg(size - registered).arg(ApplyTerminology(QStringLiteral("required")));
-        request.MultiSelect = true;
-        request.ColumnCaptions = players
-            ? QStringList{QStringLiteral("ID"), QStringLiteral("Surname"), QStringLiteral("First Name"),
-                          QStringLiteral("Date of Birth"), QStringLiteral("Sex"), QStringLiteral("Club")}
-            : QStringList{QStringLiteral("Team ID"), QStringLiteral("Team Name"), QStringLiteral("Club Name"),
-                          QStringLiteral("Sex"), QStringLiteral("Team Level"), QStringLiteral("NIckName"),
-                          QStringLiteral("Alternate ID"), QStringLiteral("Team Code"), QStringLiteral("Level Name")};
-        const TPickListResult picked = ShowPickListDialog(request);
-        const QList<int> ids = picked.Ok ? PickedIds(picked.Result) : QList<int>{};
-        if (!ids.isEmpty()) {
-            std::unique_ptr<WaitProgress> wait = WaitWindowFactory ? WaitWindowFactory() : nullptr;
-            AddUnplacedCompetitors(conn_, CompID, ids, ViewStage,
-                                   showEntries(wait.get(), request.Caption,
-                                               ApplyTerminology(QStringLiteral("Adding team %1 of %2"))));
-        }
-    } catch (const std::exception &e) {
-        showRefusal(e);
-    }
-    reopenComp();
-    SetupForStyle(CompStyle);
-}
-
-void TCompsForm::KnockoutDeleteClick()
-{
-    QListWidgetItem *item = unplaced_->currentItem();
-    if (!item)
-        return;
-    competitors_.locate(QStringLiteral("COMPETITORID"), item->data(Qt::UserRole));
-    DeleteButtonClick();
-}
-
-void TCompsForm::RandomAssignClick()
-{
-    if (!ui::dialogs().confirm(QStringLiteral("This will re-assign all competitor positions randomly, keeping seeds in "
-                                              "seed positions. All current competitor positions will be lost. Continue?"),
-                               ui::Icon::Warning))
-        return;
-    if (!commitComp(QStringLiteral("updating comp details")))
-        return;
-    try {
-        QString message;
-        if (!RandomKnockoutDraw(conn_, CompID, message))
-            ui::dialogs().message(message, ui::Icon::Warning);
-    } catch (const std::exception &e) {
-        showRefusal(e);
-    }
-    OpenTeamLists();
-    RefreshKnockout();
-}
-
-bool TCompsForm::DropOnPosition(int competitorId, int position)
-{
-    if (!knockoutEditable() || position < 1 || position > drawSize())
-        return false;
-    if (PositionTaken(conn_, CompID, knockoutGroup(), position))
-        return false;
-    db::inAction(conn_, [&](db::Transaction &tr) {
-        PlaceCompetitor(tr, CompID, knockoutGroup(), competitorId, position);
-    });
-    OpenTeamLists();
-    RefreshKnockout();
-    return true;
-}
-
-void TCompsForm::UnplaceAtPosition(int position)
-{
-    if (!knockoutEditable() || position < 1)
-        return;
-    db::inAction(conn_, [&](db::Transaction &tr) { ClearPosition(tr, CompID, knockoutGroup(), position); });
-    OpenTeamLists();
-    RefreshKnockout();
-}
-
-void TCompsForm::PlaceUnplaced(int competitorId)
-{
-    if (!knockoutEditable())
-        return;
-    const int group = knockoutGroup();
-    const int seed = CompetitorSeed(conn_, CompID, group, competitorId);
-    const int seedId = compInt(QStringLiteral("SEEDID"));
-    int position = 0;
-    if (seed > 0 && seedId != 0)
-        position = SeedDrawPosition(conn_, seedId, seed);
-    QVariant replaced;
-    if (position > 0 && position <= drawSize()) {
-        const QVariant holder = PositionHolder(conn_, CompID, group, position);
-        if (holder.isValid()) {
-            if (!ui::dialogs().confirm(QStringLiteral("There is an existing competitor in  seed position %1, would you "
-                                                      "like to replace this competitor?")
-                                           .arg(seed)))
-                return;
-            replaced = holder;
-        }
-    } else {
-        position = FirstVacantPosition(conn_, CompID, group, drawSize());
-        if (position == 0) {
-            ui::dialogs().message(QStringLiteral("There are no vacant positions in this section of the draw."),
-                                  ui::Icon::Warning);
-            return;
-        }
-    }
-    db::inAction(conn_, [&](db::Transaction &tr) {
-        if (replaced.isValid())
-            ClearCompetitorPosition(tr, CompID, group, replaced);
-        PlaceCompetitor(tr, CompID, group, competitorId, position);
-    });
-    OpenTeamLists();
-    RefreshKnockout();
-}
-
-void TCompsForm::AssignSeedClick(int competitorId)
-{
-    const int seedId = compInt(QStringLiteral("SEEDID"));
-    if (!isTrue(comp_.value(QStringLiteral("USESEEDS"))) || seedId == 0)
-        return;
-    const QList<int> free = FreeCompetitionSeeds(conn_, CompID, seedId, knockoutGroup());
-    if (free.isEmpty()) {
-        ui::dialogs().message(QStringLiteral("All seeds are currently assigned."), ui::Icon::Warning);
-        return;
-    }
-    const int current = CompetitorSeed(conn_, CompID, knockoutGroup(), competitorId);
-    TPickNumberRequest request;
-    request.Numbers = free;
-    request.Caption = QStringLiteral("Select Seed Number");
-    request.Prompt = QStringLiteral("Please select the seed number for this competitor.\n") +
-        (current > 0 ? QStringLiteral("(currently seed #%1)").arg(current) : QStringLiteral("(currently unseeded)"));
-    const TPickNumberResult picked = ShowPickNumberDialog(request);
-    if (!picked.Ok || picked.Tag <= 0)
-        return;
-    db::inAction(conn_, [&](db::Transaction &tr) {
-        SetCompetitorSeed(tr, CompID, knockoutGroup(), competitorId, picked.Tag);
-    });
-    OpenTeamLists();
-}
-
-QList<int> TCompsForm::byePositions() const
-{
-    QList<int> byes;
-    for (int r = 0; r < knockoutGrid_->rowCount(); ++r) {
-        QTableWidgetItem *pos = knockoutGrid_->item(r, 1);
-        QTableWidgetItem *id = knockoutGrid_->item(r, 0);
-        if (pos && (!id || id->text().isEmpty()))
-            byes << pos->text().toInt();
-    }
-    return byes;
-}
-
-void TCompsForm::MoveToPositionClick(int competitorId)
-{
-    if (!knockoutEditable())
-        return;
-    const QList<int> byes = byePositions();
-    if (byes.isEmpty()) {
-        ui::dialogs().message(QStringLiteral("There are no free positions in the grid"));
-        return;
-    }
-    TPickNumberRequest request;
-    request.Numbers = byes;
-    request.Caption = QStringLiteral("Select new position");
-    request.Prompt = QStringLiteral("Please select new position in knockout grid");
-    const TPickNumberResult picked = ShowPickNumberDialog(request);
-    if (!picked.Ok || !byes.contains(picked.Tag))
-        return;
-    const int old = CompetitorPosition(conn_, CompID, knockoutGroup(), competitorId);
-    QString name;
-    for (int r = 0; r < knockoutGrid_->rowCount(); ++r)
-        if (QTableWidgetItem *id = knockoutGrid_->item(r, 0); id && id->text().toInt() == competitorId && knockoutGrid_->item(r, 3))
-            name = knockoutGrid_->item(r, 3)->text();
-    if (!ui::dialogs().confirm(QStringLiteral("Confirm the move of %1 from position %2 to position %3")
-                                   .arg(name)
-                                   .arg(old)
-                                   .arg(picked.Tag)))
-        return;
-    db::inAction(conn_, [&](db::Transaction &tr) {
-        PlaceCompetitor(tr, CompID, knockoutGroup(), competitorId, picked.Tag);
-    });
-    OpenTeamLists();
-}
-
-void TCompsForm::RemoveSeedClick(int competitorId)
-{
-    db::inAction(conn_, [&](db::Transaction &tr) {
-        SetCompetitorSeed(tr, CompID, knockoutGroup(), competitorId, QVariant());
-    });
-    OpenTeamLists();
-}
-
-QString TCompsForm::knockoutGridTitle() const
-{
-    return ApplyTerminology(QStringLiteral("Knockout Grid for %1")).arg(compValue(QStringLiteral("NAME")));
-}
-
-void TCompsForm::KnockoutGridOutput(GridOutput output)
-{
-    const QString title = knockoutGridTitle();
-    try {
-        switch (output) {
-        case GridOutput::Print:
-            statforms::printPreview(this, knockoutGrid_, title);
-            break;
-        case GridOutput::Document:
-            ExportGridToFile(0, knockoutGrid_, title, true, true);
-            break;
-        case GridOutput::Html:
-            ExportGridToFile(2, knockoutGrid_, title, true, true);
-            break;
-        case GridOutput::Excel:
-            ExportGridToFile(1, knockoutGrid_, title, true, true);
-            break;
-        case GridOutput::Clipboard:
-            ExportGridToFile(6, knockoutGrid_, title, false, false);
-            break;
-        }
-    } catch (const std::exception &e) {
-        showRefusal(e);
-    }
-}
+// --- seed templates --------------------------------------------------------------------------
 
 void TCompsForm::EditSeedTemplatesClick()
 {
     TEditSeedForm seeds(conn_, this);
     seeds.exec();
     openSeedSystems();
-    RefreshKnockout();
+    knockout_->RefreshKnockout();
 }
 
 bool ShowCompsForm(db::Connection &conn, int compId, int compStyle, bool expectFixture, QWidget *parent)

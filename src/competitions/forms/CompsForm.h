@@ -25,22 +25,21 @@
 
 #include <QHash>
 #include <QList>
-#include <QPoint>
 #include <QString>
 #include <functional>
 #include <memory>
 
 class QGroupBox;
 class QLabel;
-class QListWidget;
-class QPushButton;
-class QComboBox;
 class QTabWidget;
 class QTableView;
-class QTableWidget;
 class QVBoxLayout;
 
 namespace pennant::competitions {
+
+class TCompKnockoutTab;
+class TCompTeamsTab;
+struct TCompFormHooks;
 
 class TCompsForm : public ui::Form
 {
@@ -85,70 +84,33 @@ public:
     bool isBoxShown(const QString &box) const;
     QWidget *editor(const QString &field) const;
     db::DataSet &compData() { return comp_; }
-    db::DataSet &competitorData() { return competitors_; }
-    db::DataSet &availableData() { return available_; }
-    QTableView *competitorGrid() const { return competitorGrid_; }
-    QTableView *availableGrid() const { return availableGrid_; }
-    QTableWidget *knockoutGrid() const { return knockoutGrid_; }
-    QListWidget *unplacedList() const { return unplaced_; }
+    // A field of the record (empty, 0, false while there is none).
+    QString compValue(const QString &field) const;
+    int compInt(const QString &field) const;
+    bool compTrue(const QString &field) const;
+    // The Teams tab (built with the other tabs by the first showing).
+    TCompTeamsTab &teamsPage() { return *teams_; }
+    // The Knockout tab (built with the other tabs by the first showing).
+    TCompKnockoutTab &knockoutPage() { return *knockout_; }
     QString statusText() const;
     // Writes every editor into the record (false, after showing the problem, when one cannot be written).
     bool submitEditors();
 
-    // Teams tab commands.
-    void AddButtonClick();
-    // The add paths: a new team through the team form, a new member through
-    // the member form (singles knockouts), members picked from a list
-    // (other player competitions). True while the user goes on adding.
-    bool AddNewTeam();
-    bool AddNewMemberCompetitor();
-    bool AddPlayerCompetitors();
-    void InsertButtonClick();
-    void EditButtonClick();
-    void DeleteButtonClick();
-    void RenumberButtonClick();
-    void AssignPoolsClick();
-    void MoveButtonClick();
-    void AddPoolClick();
-    void RegradeClick();
-    void ChooseStage(QChar stage, int level = 0);
-    // Popup of the available teams: "All", "Men", "Women" or "Mixed".
-    void FilterBySex(const QString &sex);
-    void CompetitionInfoClick();
-    // Knockout tab commands.
-    void RandomAssignClick();
-    // The Knockout tab's own add, insert and delete (knockout competitions).
-    void KnockoutAddClick();
-    void KnockoutInsertClick();
-    void KnockoutDeleteClick();
-    void PlaceUnplaced(int competitorId);
-    void UnplaceAtPosition(int position);
-    // Drops a competitor on a position: refused (false) unless the position is a bye.
-    bool DropOnPosition(int competitorId, int position);
-    void AssignSeedClick(int competitorId);
-    void RemoveSeedClick(int competitorId);
+    // "Add/Edit Seed Templates" of the Seeds box.
     void EditSeedTemplatesClick();
-    // The draw grid's popup: printed, or written as a document, a web page or
-    // a workbook, or copied, each titled "Knockout Grid for <name>".
-    enum class GridOutput { Print, Document, Html, Excel, Clipboard };
-    void KnockoutGridOutput(GridOutput output);
-    QString knockoutGridTitle() const;
     // The wait window of the commands that add several competitors (tests
     // give their own).
     std::function<std::unique_ptr<WaitProgress>()> WaitWindowFactory;
-    void MoveToPositionClick(int competitorId);
     // Club championship "Apply": the four point values into the competitors.
     void ApplyChampionshipClick();
-    void OpenTeamLists();
-    void RefreshKnockout();
 
 protected:
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void reject() override;
 
 private:
     void buildTabs();
+    TCompFormHooks tabHooks();
     // The quick-add buttons beside the lists they feed.
     void addQuickButtons();
     QGroupBox *addBox(Tab tab, const QString &name, const QList<ui::FieldDef> &fields, db::DataSet *dataSet = nullptr);
@@ -164,19 +126,8 @@ private:
     bool commitComp(const QString &phrase);
     void setTab(Tab tab, bool shown);
     void showBox(const QString &name, bool shown);
-    QString compValue(const QString &field) const;
-    int compInt(const QString &field) const;
-    int knockoutGroup() const;
-    int drawSize() const;
-    bool knockoutEditable() const;
-    bool singlesOfMembers() const;
-    int focusedCompetitor() const;
-    void showRefusal(const std::exception &e);
     void fillStatus();
     void setCaptionsFromValues();
-    void chooseStageForTeamsTab();
-    void followPoolRow();
-    QList<int> byePositions() const;
 
     db::Connection &conn_;
     // The records Save & Close writes as one action: the competition, its
@@ -184,10 +135,7 @@ private:
     db::Transaction saveTr_;
     db::DataSet comp_;
     db::DataSet levels_;
-    db::DataSet competitors_;
-    db::DataSet available_;
     db::DataSet pools_;
-    db::DataSet poolRow_;   // the pool of the focused competitor (Teams tab)
     // Lookups.
     db::DataSet sports_, leagues_, seasons_, grades_, compLevels_, compTypes_, sponsors_, venueLevels_, profiles_,
         votingSystems_, resultTemplates_, ageGroups_, fixtures_, finalsSystems_, gameFixtures_, seedSystems_,
@@ -197,28 +145,25 @@ private:
     QList<QVBoxLayout *> tabLayouts_;
     QHash<QString, QGroupBox *> boxes_;
     QList<ui::FieldBindings *> bindings_;
-    QTableView *competitorGrid_ = nullptr;
-    QTableView *availableGrid_ = nullptr;
     QTableView *poolGrid_ = nullptr;
-    QTableWidget *knockoutGrid_ = nullptr;
-    QListWidget *unplaced_ = nullptr;
     QLabel *status_ = nullptr;
-    QLabel *registered_ = nullptr;
-    QGroupBox *competitorBox_ = nullptr;
-    QLabel *availableSelected_ = nullptr;
-    QLabel *knockoutAssigned_ = nullptr;
-    QLabel *knockoutUnassigned_ = nullptr;
-    QComboBox *stageChoice_ = nullptr;
-    QPushButton *addButton_ = nullptr, *insertButton_ = nullptr, *editButton_ = nullptr, *deleteButton_ = nullptr,
-                *renumberButton_ = nullptr, *poolButton_ = nullptr, *moveButton_ = nullptr, *addPoolButton_ = nullptr,
-                *regradeButton_ = nullptr, *randomButton_ = nullptr,
-                *koAddButton_ = nullptr, *koInsertButton_ = nullptr, *koDeleteButton_ = nullptr;
     bool loading_ = false;
     bool opened_ = false;
     int matchDurationAtLoad_ = 0;
-    QPoint dragStart_;
-    QString sexFilter_;
     db::DataSetSubscription compFollower_;
+    // The Teams tab, last: its pool row goes before the saving transaction it is edited in.
+    std::unique_ptr<TCompTeamsTab> teams_;
+    std::unique_ptr<TCompKnockoutTab> knockout_;  // uses the Teams tab
+};
+
+// What the form lends each of its tab objects: its tab layouts, its
+// record's commit and reopen, and its reconfiguration for the current style.
+struct TCompFormHooks
+{
+    std::function<QVBoxLayout *(TCompsForm::Tab)> layout;
+    std::function<bool(const QString &phrase)> commit;
+    std::function<void()> reopen;
+    std::function<void()> setup;
 };
 
 // Opens the form modally for the opener's values; true when it was saved.

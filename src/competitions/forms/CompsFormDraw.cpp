@@ -1,4 +1,5 @@
 #include "competitions/forms/CompsFormDraw.h"
+#include "competitions/forms/CompsFormKnockout.h"
 #include "core/Rights.h"
 #include "platform/ui/WeekdayLookup.h"
 #include "core/ErrorBox.h"
@@ -102,13 +103,13 @@ void TCompDrawTabs::buildButtons()
         layout->addLayout(r);
         return r;
     };
-    QHBoxLayout *teams = row(hooks_.layout(TCompsForm::TeamsTab));
+    QHBoxLayout *teams = row(hooks_.form.layout(TCompsForm::TeamsTab));
     GenerateButton = new QPushButton(QStringLiteral("Generate Fixture"));
     UndoButton = new QPushButton(QStringLiteral("Undo Fixture"));
     teams->addWidget(GenerateButton);
     teams->addWidget(UndoButton);
     teams->addStretch();
-    QHBoxLayout *knockout = row(hooks_.layout(TCompsForm::KnockoutTab));
+    QHBoxLayout *knockout = row(hooks_.form.layout(TCompsForm::KnockoutTab));
     KnockoutGenerateButton = new QPushButton(QStringLiteral("Generate Fixture"));
     KnockoutUndoButton = new QPushButton(QStringLiteral("Undo Fixture"));
     knockout->addWidget(KnockoutGenerateButton);
@@ -142,7 +143,7 @@ void TCompDrawTabs::EditScoringTemplateClick()
 
 void TCompDrawTabs::buildDates()
 {
-    QVBoxLayout *layout = hooks_.layout(TCompsForm::FixtureDetailsTab);
+    QVBoxLayout *layout = hooks_.form.layout(TCompsForm::FixtureDetailsTab);
     auto grid = [](db::DataSet &ds, const QList<ui::FieldDef> &fields) {
         auto *view = new QTableView;
         view->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -336,7 +337,7 @@ void TCompDrawTabs::SpeedButtonFixtureClick()
 {
     if (!AllowedWrite(raFixtures, wkEdit))
         return;
-    if (!hooks_.commit(QStringLiteral("updating competition data")))
+    if (!hooks_.form.commit(QStringLiteral("updating competition data")))
         return;
     const TCreateFixture generator = [](int compId, int groupNo, int mode, int competitorType) {
         return StatsModuleExists() ? StatsModule().CreateFixture(compId, groupNo, mode, competitorType, 0)
@@ -348,13 +349,14 @@ void TCompDrawTabs::SpeedButtonFixtureClick()
         form_.FixtureGenerated = out.generated;
     if (out.openMatchPicker)
         fixtures::ShowPickMatch(conn_, form_.CompID, true);
-    hooks_.reopen();
-    hooks_.setup();
+    hooks_.form.reopen();
+    hooks_.form.setup();
 }
 
 void TCompDrawTabs::KnockoutGenerateClick()
 {
-    const int unplaced = form_.unplacedList() ? form_.unplacedList()->count() : 0;
+    QListWidget *unplacedList = form_.knockoutPage().unplacedList();
+    const int unplaced = unplacedList ? unplacedList->count() : 0;
     if (unplaced > 0 &&
         ui::dialogs().ask(QStringLiteral("You have %1 competitors who have not been assigned to the draw. Do you wish "
                                          "to continue?")
@@ -369,9 +371,9 @@ void TCompDrawTabs::SpeedButtonUndoFixtureClick()
     if (!AllowedWrite(raFixtures, wkDelete))
         return;
     UndoFixture(conn_, form_.CompID, TCompsForm::ViewStage, TCompsForm::ViewLevel,
-                [this] { return hooks_.commit(QStringLiteral("updating competition data")); });
-    hooks_.reopen();
-    hooks_.setup();
+                [this] { return hooks_.form.commit(QStringLiteral("updating competition data")); });
+    hooks_.form.reopen();
+    hooks_.form.setup();
 }
 
 void TCompDrawTabs::AddRoundDateClick()

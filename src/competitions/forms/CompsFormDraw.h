@@ -27,14 +27,11 @@ class TCompDrawTabs : public QObject
 {
     Q_OBJECT
 public:
-    // What the form lends: its tab layouts and its record's commit, reopen
-    // and reconfiguration.
+    // What the form lends: besides what it lends every tab object, its
+    // template lists.
     struct Hooks
     {
-        std::function<QVBoxLayout *(TCompsForm::Tab)> layout;
-        std::function<bool(const QString &phrase)> commit;
-        std::function<void()> reopen;
-        std::function<void()> setup;
+        TCompFormHooks form;
         std::function<void()> refreshTemplates;  // rereads the scoring template choices
         // Gives the fixture and finals template choices their lists.
         std::function<void(const TTemplateList &fixtures, const TTemplateList &finals)> setTemplateLists;

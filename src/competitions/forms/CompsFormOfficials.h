@@ -22,12 +22,7 @@ class TCompOfficialsTabs : public QObject
 {
     Q_OBJECT
 public:
-    struct Hooks
-    {
-        std::function<QVBoxLayout *(TCompsForm::Tab)> layout;
-        std::function<bool(const QString &phrase)> commit;
-        std::function<void()> reopen;
-    };
+    using Hooks = TCompFormHooks;
     TCompOfficialsTabs(TCompsForm &form, db::Connection &conn, Hooks hooks);
     ~TCompOfficialsTabs() override;
 
