@@ -74,7 +74,7 @@ const QMultiHash<QString, QString> NumberedNameAllowed = {
     // the Edit menu, named by its caption like every other main menu item
     {QStringLiteral("app/MainForm.cpp"), QStringLiteral("Edit1")},
     // the stored stage code of a normal season, not a control
-    {QStringLiteral("competitions/forms/CompsForm.cpp"), QStringLiteral("N0")},
+    {QStringLiteral("competitions/forms/CompsFormTeams.cpp"), QStringLiteral("N0")},
 };
 
 TEST(FormSources, NoWidgetOrHandlerIsNamedOnlyByItsKindAndANumber)
