@@ -197,8 +197,11 @@ void TEditResultsTemplate::SpeedButtonAddClick()
     if (!RunCommand(QStringLiteral("adding a result template"),
                     [&] { TemplateID = NewResultTemplate(conn_, *name); }))
         return;
+    // The new template is shown: found by its key, as the list comes in no
+    // particular order.
+    const QString added = QString::number(TemplateID);
     FillTemplateCombo();
-    TemplateCombo->setCurrentIndex(TemplateCombo->count() - 1);
+    TemplateCombo->setCurrentIndex(TemplateIds.indexOf(added));
     TemplateComboClick();
 }
 
