@@ -1,26 +1,23 @@
 #include "competitions/CompetitionOuterWindows.h"
 
-#include <stdexcept>
-#include <utility>
+#include "core/InstalledOnce.h"
 
 namespace pennant::competitions {
 
 namespace {
 
-CompetitionOuterWindows *installed = nullptr;
+TInstalledOnce<CompetitionOuterWindows> installed("the competition windows' outer windows");
 
 } // namespace
 
 CompetitionOuterWindows *InstallCompetitionOuterWindows(CompetitionOuterWindows *windows)
 {
-    return std::exchange(installed, windows);
+    return installed.install(windows);
 }
 
 CompetitionOuterWindows &CompetitionWindows()
 {
-    if (!installed)
-        throw std::logic_error("the competition windows' outer windows are not installed");
-    return *installed;
+    return installed.get();
 }
 
 } // namespace pennant::competitions

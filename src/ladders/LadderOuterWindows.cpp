@@ -1,24 +1,23 @@
 #include "ladders/LadderOuterWindows.h"
 
-#include <stdexcept>
-#include <utility>
+#include "core/InstalledOnce.h"
 
 namespace pennant {
 
 namespace {
-LadderOuterWindows *installed = nullptr;
-}
+
+TInstalledOnce<LadderOuterWindows> installed("the ladder windows' outer windows");
+
+} // namespace
 
 LadderOuterWindows *InstallLadderOuterWindows(LadderOuterWindows *windows)
 {
-    return std::exchange(installed, windows);
+    return installed.install(windows);
 }
 
 LadderOuterWindows &LadderWindows()
 {
-    if (!installed)
-        throw std::logic_error("The ladder windows' outer windows were not installed");
-    return *installed;
+    return installed.get();
 }
 
 } // namespace pennant

@@ -1,26 +1,23 @@
 #include "members/MemberOuterWindows.h"
 
-#include <stdexcept>
-#include <utility>
+#include "core/InstalledOnce.h"
 
 namespace pennant {
 
 namespace {
 
-MemberOuterWindows *installed = nullptr;
+TInstalledOnce<MemberOuterWindows> installed("the member windows' outer windows");
 
 } // namespace
 
 MemberOuterWindows *InstallMemberOuterWindows(MemberOuterWindows *windows)
 {
-    return std::exchange(installed, windows);
+    return installed.install(windows);
 }
 
 MemberOuterWindows &MemberWindows()
 {
-    if (!installed)
-        throw std::logic_error("the member windows' outer windows are not installed");
-    return *installed;
+    return installed.get();
 }
 
 } // namespace pennant

@@ -1,25 +1,23 @@
 #include "reports/ReportRunOuterWindows.h"
 
-#include <stdexcept>
+#include "core/InstalledOnce.h"
 
 namespace pennant {
 
 namespace {
-ReportRunOuterWindows *installed = nullptr;
-}
+
+TInstalledOnce<ReportRunOuterWindows> installed("the report routines' outer windows");
+
+} // namespace
 
 ReportRunOuterWindows *InstallReportRunOuterWindows(ReportRunOuterWindows *windows)
 {
-    ReportRunOuterWindows *before = installed;
-    installed = windows;
-    return before;
+    return installed.install(windows);
 }
 
 ReportRunOuterWindows &ReportRunOuter()
 {
-    if (!installed)
-        throw std::logic_error("the report routines' outer windows are not installed");
-    return *installed;
+    return installed.get();
 }
 
 } // namespace pennant

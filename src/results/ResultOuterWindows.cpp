@@ -1,31 +1,28 @@
 #include "results/ResultOuterWindows.h"
 
-#include <stdexcept>
-#include <utility>
+#include "core/InstalledOnce.h"
 
 namespace pennant::results {
 
 namespace {
 
-ResultOuterWindows *installed = nullptr;
+TInstalledOnce<ResultOuterWindows> installed("the results windows' outer windows");
 
 } // namespace
 
 ResultOuterWindows *InstallResultOuterWindows(ResultOuterWindows *windows)
 {
-    return std::exchange(installed, windows);
+    return installed.install(windows);
 }
 
 ResultOuterWindows &OuterWindows()
 {
-    if (!installed)
-        throw std::logic_error("the results windows' outer windows are not installed");
-    return *installed;
+    return installed.get();
 }
 
 ResultOuterWindows *InstalledOuterWindows()
 {
-    return installed;
+    return installed.find();
 }
 
 } // namespace pennant::results

@@ -1,25 +1,23 @@
 #include "mail/forms/MailOuterWindows.h"
 
-#include <stdexcept>
+#include "core/InstalledOnce.h"
 
 namespace pennant::mail {
 
 namespace {
-MailOuterWindows *installed = nullptr;
-}
+
+TInstalledOnce<MailOuterWindows> installed("the mail windows' outer windows");
+
+} // namespace
 
 MailOuterWindows *InstallMailOuterWindows(MailOuterWindows *windows)
 {
-    MailOuterWindows *before = installed;
-    installed = windows;
-    return before;
+    return installed.install(windows);
 }
 
 MailOuterWindows &MailOuter()
 {
-    if (!installed)
-        throw std::logic_error("the mail windows' outer windows are not installed");
-    return *installed;
+    return installed.get();
 }
 
 } // namespace pennant::mail

@@ -1,21 +1,23 @@
 #include "maintenance/forms/MaintenanceOuterWindows.h"
 
+#include "core/InstalledOnce.h"
+
 namespace pennant::maintenance {
 
 namespace {
-MaintenanceOuterWindows *installed = nullptr;
-}
+
+TInstalledOnce<MaintenanceOuterWindows> installed("the maintenance windows' outer windows");
+
+} // namespace
 
 MaintenanceOuterWindows *InstallMaintenanceOuterWindows(MaintenanceOuterWindows *windows)
 {
-    MaintenanceOuterWindows *before = installed;
-    installed = windows;
-    return before;
+    return installed.install(windows);
 }
 
 MaintenanceOuterWindows *InstalledMaintenanceOuterWindows()
 {
-    return installed;
+    return installed.find();
 }
 
 } // namespace pennant::maintenance

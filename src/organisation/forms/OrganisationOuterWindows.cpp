@@ -1,26 +1,23 @@
 #include "organisation/forms/OrganisationOuterWindows.h"
 
-#include <stdexcept>
-#include <utility>
+#include "core/InstalledOnce.h"
 
 namespace pennant::organisation {
 
 namespace {
 
-OrganisationOuterWindows *installed = nullptr;
+TInstalledOnce<OrganisationOuterWindows> installed("the organisation windows' outer windows");
 
 } // namespace
 
 OrganisationOuterWindows *InstallOrganisationOuterWindows(OrganisationOuterWindows *windows)
 {
-    return std::exchange(installed, windows);
+    return installed.install(windows);
 }
 
 OrganisationOuterWindows &OuterWindows()
 {
-    if (!installed)
-        throw std::logic_error("the organisation windows' outer windows are not installed");
-    return *installed;
+    return installed.get();
 }
 
 } // namespace pennant::organisation

@@ -1,26 +1,24 @@
 #include "reports/forms/ReportOuterWindows.h"
 
-#include <stdexcept>
+#include "core/InstalledOnce.h"
 
 namespace pennant {
 
 namespace {
-ReportOuterWindows *installed = nullptr;
-}
+
+TInstalledOnce<ReportOuterWindows> installed("the report windows' outer windows");
+
+} // namespace
 
 ReportOuterWindows *InstallReportOuterWindows(ReportOuterWindows *windows)
 {
-    ReportOuterWindows *before = installed;
-    installed = windows;
     InstallReportRunOuterWindows(windows);
-    return before;
+    return installed.install(windows);
 }
 
 ReportOuterWindows &ReportOuter()
 {
-    if (!installed)
-        throw std::logic_error("the report windows' outer windows are not installed");
-    return *installed;
+    return installed.get();
 }
 
 } // namespace pennant

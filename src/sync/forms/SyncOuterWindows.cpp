@@ -1,25 +1,23 @@
 #include "sync/forms/SyncOuterWindows.h"
 
-#include <stdexcept>
+#include "core/InstalledOnce.h"
 
 namespace pennant::sync {
 
 namespace {
-SyncOuterWindows *installed = nullptr;
-}
+
+TInstalledOnce<SyncOuterWindows> installed("the uploader windows' outer windows");
+
+} // namespace
 
 SyncOuterWindows *InstallSyncOuterWindows(SyncOuterWindows *windows)
 {
-    SyncOuterWindows *before = installed;
-    installed = windows;
-    return before;
+    return installed.install(windows);
 }
 
 SyncOuterWindows &SyncOuter()
 {
-    if (!installed)
-        throw std::logic_error("the uploader windows' outer windows are not installed");
-    return *installed;
+    return installed.get();
 }
 
 } // namespace pennant::sync
