@@ -394,7 +394,8 @@ QString UndoCricketMatch(db::Transaction &tr, const TCricketMatch &match)
     CheckWrite(NoArea, wkDelete);
     QString step = QStringLiteral("updating match data");
     try {
-        db::TransactionGuard guard(tr);  // nested inside a caller's action: the caller commits
+        // Hand-built: the failure is told as a text, and a caller's action holding Tr commits.
+        db::TransactionGuard guard(tr);
         db::exec(tr,
                  "Update SeasonStats p set NeedsRebuild='T' where p.CompID=? and exists (Select 1 from PlayerInnings g"
                  " where g.Match_ID=? and g.Player_ID=p.PlayerID and g.Team_ID=p.TeamID)",

@@ -155,13 +155,11 @@ TMatchKind ReadMatchKind(db::Connection &conn, int matchId)
     });
 }
 
-std::optional<QString> WriteGames(db::Transaction &tr, db::DataSet &games)
+std::optional<QString> WriteGames(db::Transaction & /*the games' own, the caller's*/, db::DataSet &games)
 {
     try {
         games.applyUpdates();
     } catch (const db::DbError &e) {
-        if (tr.isActive())
-            tr.rollback();
         return e.message();
     }
     return std::nullopt;
@@ -180,8 +178,6 @@ TSingleGameSave SaveSingleGameResult(db::Transaction &tr, int matchId,
         fixtures::AdvanceKnockoutTeams(tr, matchId);
         fixtures::SetTournamentFinishPositions(tr, matchId);
     } catch (const db::DbError &e) {
-        if (tr.isActive())
-            tr.rollback();
         return {false, QStringLiteral("An error has occurred in %1\n").arg(where) + e.message()};
     }
     return {true, {}};

@@ -56,16 +56,17 @@ struct TMatchKind
 TMatchKind ReadMatchKind(db::Connection &conn, int matchId);
 
 // The cached changes of the match's games (MatchScores) written in the
-// caller's transaction; on a failure it is rolled back whole and the database's
-// message returned.
+// caller's transaction; on a failure the database's message is returned and
+// the caller ends its transaction (nothing of it is to be kept).
 [[nodiscard]] std::optional<QString> WriteGames(db::Transaction &tr, db::DataSet &games);
 
 // The save of a match played as one game (a player competition's match), in
 // the caller's transaction: WriteLineups writes the line-ups, the players'
 // statistics follow from the game's scores, WriteMatch writes the match row,
 // then the knockout sides and tournament places follow. Nothing is committed:
-// the caller commits its action once. On a failure the caller's transaction
-// is rolled back whole and the result's error says where and why.
+// the caller commits its action once. On a failure the result's error says
+// where and why, and the caller ends its transaction (nothing of it is to be
+// kept).
 struct TSingleGameSave
 {
     bool ok = false;

@@ -13,6 +13,16 @@
 
 namespace pennant::results {
 
+namespace {
+
+// An officials' action that failed is shown as the error "in <Where>", whatever failed.
+CommandFailures Shown(const QString &where)
+{
+    return {.where = where, .shows = CommandShows::Everything, .whereForOthers = true};
+}
+
+} // namespace
+
 TMatchOfficials::TMatchOfficials(db::Connection &conn)
     : Officials(conn, db::TransactionOptions::readOnlyCommitted()), conn_(conn)
 {
@@ -79,25 +89,19 @@ bool TMatchOfficials::DeleteMatchOfficial()
                                    .arg(Officials.value(QStringLiteral("UMPNAME")).toString(),
                                         Officials.value(QStringLiteral("UMPTYPE")).toString())))
         return false;
-    bool ok = true;
-    try {
-        db::inAction(conn_, [&](db::Transaction &tr) {
-            if (Officials.value(QStringLiteral("SOURCE")).toInt() == 2) {
-                db::Query q(tr, QStringLiteral("Delete from Officials where OfficialID=:ID"));
-                q.setParam(0, Officials.value(QStringLiteral("OFFICIALID")));
-                q.execute();
-            } else {
-                db::Query q(tr, QStringLiteral("Delete from MatchUmpires where MatchID=:M and UmpireStyle=:S and "
-                                               "UmpireNo=:N"));
-                q.setParams({matchId_, Officials.value(QStringLiteral("UMPIRESTYLE")),
-                             Officials.value(QStringLiteral("UMPIRENO"))});
-                q.execute();
-            }
-        });
-    } catch (const std::exception &e) {
-        ShowErrorMessage(FailureMessage(e), QStringLiteral("deleting official"));
-        ok = false;
-    }
+    const bool ok = RunAction(Shown(QStringLiteral("deleting official")), conn_, [&](db::Transaction &tr) {
+        if (Officials.value(QStringLiteral("SOURCE")).toInt() == 2) {
+            db::Query q(tr, QStringLiteral("Delete from Officials where OfficialID=:ID"));
+            q.setParam(0, Officials.value(QStringLiteral("OFFICIALID")));
+            q.execute();
+        } else {
+            db::Query q(tr, QStringLiteral("Delete from MatchUmpires where MatchID=:M and UmpireStyle=:S and "
+                                           "UmpireNo=:N"));
+            q.setParams({matchId_, Officials.value(QStringLiteral("UMPIRESTYLE")),
+                         Officials.value(QStringLiteral("UMPIRENO"))});
+            q.execute();
+        }
+    });
     RefreshMatchOfficials();
     return ok;
 }
@@ -139,32 +143,30 @@ int TMatchOfficials::AddSelectedOfficials(int side, const QList<int> &rows)
     db::DataSet &list = teamOfficialList(side);
     const int team = teams_[size_t(side - 1)];
     int added = 0;
-    try {
-        db::inAction(conn_, [&](db::Transaction &tr) {
-            db::Query there(tr, QStringLiteral("Select count(*) from GameOfficials where MatchID=:M and PlayerID=:P and "
-                                               "TeamID=:T and OfficialPosn=:O"));
-            db::Query ins(tr, QStringLiteral("Insert into GameOfficials (MatchID,PlayerID,TeamID,OfficialPosn) values "
-                                             "(:M,:P,:T,:O)"));
-            const int p = list.fieldIndex(QStringLiteral("PLAYERID")), t = list.fieldIndex(QStringLiteral("TYPEID"));
-            for (int r : rows) {
-                if (r < 0 || r >= list.recordCount())
-                    continue;
-                const QVariantList key{matchId_, list.value(r, p), team, list.value(r, t)};
-                there.setParams(key);
-                there.open();
-                const bool exists = there.asInt(0) > 0;
-                there.close();
-                if (exists)
-                    continue;
-                ins.setParams(key);
-                ins.execute();
-                ++added;
-            }
-        });
-    } catch (const std::exception &e) {
-        ShowErrorMessage(FailureMessage(e), QStringLiteral("updating team %1 official data").arg(side));
+    const bool ok = RunAction(Shown(QStringLiteral("updating team %1 official data").arg(side)), conn_,
+                              [&](db::Transaction &tr) {
+        db::Query there(tr, QStringLiteral("Select count(*) from GameOfficials where MatchID=:M and PlayerID=:P and "
+                                           "TeamID=:T and OfficialPosn=:O"));
+        db::Query ins(tr, QStringLiteral("Insert into GameOfficials (MatchID,PlayerID,TeamID,OfficialPosn) values "
+                                         "(:M,:P,:T,:O)"));
+        const int p = list.fieldIndex(QStringLiteral("PLAYERID")), t = list.fieldIndex(QStringLiteral("TYPEID"));
+        for (int r : rows) {
+            if (r < 0 || r >= list.recordCount())
+                continue;
+            const QVariantList key{matchId_, list.value(r, p), team, list.value(r, t)};
+            there.setParams(key);
+            there.open();
+            const bool exists = there.asInt(0) > 0;
+            there.close();
+            if (exists)
+                continue;
+            ins.setParams(key);
+            ins.execute();
+            ++added;
+        }
+    });
+    if (!ok)
         added = -1;
-    }
     db::DataSet &m = matchTeamOfficials(side);
     m.close();
     m.open();

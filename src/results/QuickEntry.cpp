@@ -442,7 +442,7 @@ void FollowRowResult(db::Transaction &tr, const MatchFacts &f, int roundNo, Lone
 // reported in Result.Error with the action text. Inside a caller's action
 // (a guard holds Tr) the caller commits; a failure marks that action failed.
 template <class Work>
-TQuickSaveResult RunAction(db::Transaction &tr, const QString &where, Work &&work)
+TQuickSaveResult RunQuickAction(db::Transaction &tr, const QString &where, Work &&work)
 {
     TQuickSaveResult result;
     try {
@@ -726,8 +726,8 @@ TQuickSaveResult SaveMatchResult(db::Transaction &tr, const TQuickContext &ctx, 
                 return refused;
             }
 
-    TQuickSaveResult result = RunAction(tr, QStringLiteral("updating match data"), [&](db::Transaction &tr,
-                                                                                       TQuickSaveResult &r) {
+    TQuickSaveResult result = RunQuickAction(tr, QStringLiteral("updating match data"), [&](db::Transaction &tr,
+                                                                                            TQuickSaveResult &r) {
         // The match row's update checks that it still holds what was read.
         const MatchFacts f = ReadMatchFacts(tr, row.matchId);
         if (!f.found)
@@ -755,7 +755,7 @@ struct Shown
 template <class Work>
 TQuickSaveResult RunRowAction(db::Transaction &tr, const QString &where, const Shown &shown, Work &&work)
 {
-    return RunAction(tr, where, [&](db::Transaction &tr, TQuickSaveResult &r) {
+    return RunQuickAction(tr, where, [&](db::Transaction &tr, TQuickSaveResult &r) {
         if (shown.row)
             CheckRowAsRead(tr, *shown.row);
         work(tr, r);

@@ -20,6 +20,8 @@
 
 #include <QSysInfo>
 
+#include <vector>
+
 namespace pennant::results {
 
 namespace {
@@ -46,16 +48,15 @@ const QStringList WrittenFields = {"TEAM_1",       "TEAM_2",        "TEAM_1_NUMB
                                    "GROUND_ID",    "MATCH_TIME",    "MATCH_TYPE_ID", "MATCH_DATE",    "ALLOCATED",
                                    "NUMBER_OF_DAYS", "DATE2",       "DATE3",         "DATE4"};
 
-// One statement of the competitor list in a transaction of its own; a
-// failure is shown and the list goes on with what it has.
-void runShown(db::Connection &conn, const QString &sql, const QVariantList &params = {})
+// A failure of the competitor list is shown, and the list goes on with what it has.
+const CommandFailures ListFailures{.shows = CommandShows::Everything};
+
+// One statement of the competitor list with its parameters.
+struct ListStatement
 {
-    try {
-        db::inAction(conn, [&](db::Transaction &tr) { db::exec(tr, sql, params); });
-    } catch (const std::exception &e) {
-        ShowErrorMessage(FailureMessage(e));
-    }
-}
+    QString sql;
+    QVariantList params{};
+};
 
 int intOf(const QVariant &v)
 {
@@ -135,67 +136,67 @@ void TRoundEditor::buildCompetitorList(int groupNo, int endGroup)
 {
     Competitors.close();
     const QString t = table_;
-    runShown(conn_, QStringLiteral("Recreate Table ") + t +
-                        QStringLiteral("(CompetitorID Integer,CompetitorName Varchar(101),CompetitorNo Integer)"));
-    runShown(conn_, QStringLiteral("Delete from ") + t);
+    std::vector<ListStatement> list;
+    list.push_back({QStringLiteral("Recreate Table ") + t +
+                    QStringLiteral("(CompetitorID Integer,CompetitorName Varchar(101),CompetitorNo Integer)")});
+    list.push_back({QStringLiteral("Delete from ") + t});
     const QString groups = endGroup == -1 ? QStringLiteral(" and c.GroupNo=:G1")
                                           : QStringLiteral(" and c.GroupNo>=:G1 and c.GroupNo<=:G2");
     const QVariantList groupParams = endGroup == -1 ? QVariantList{compId_, groupNo}
                                                     : QVariantList{compId_, groupNo, endGroup};
     if (kind_ == 2) {
-        runShown(conn_,
-                 QStringLiteral("Insert into ") + t +
-                     QStringLiteral(" Select p.Player_ID,Cast(p.First_Name||' '||p.Surname as Varchar(101)),Case "
-                                    "c2.Compstyle when 3 then c.GroupCompetitorNo else c.CompetitorNo end from "
-                                    "Competitors c join playraw p on c.CompetitorID=p.Player_ID and p.Recstatus in "
-                                    "(0,1) Join Comp c2 on c2.Comp_ID=c.CompID where c.Recstatus=1 and c.CompID=:C") +
-                     groups,
-                 groupParams);
-        runShown(conn_, QStringLiteral("Insert into ") + t + QStringLiteral(" Values (-1,:N,-1)"),
-                 {ui::applyTerminology(QStringLiteral("Bye"))});
-        runShown(conn_, QStringLiteral("Insert into ") + t + QStringLiteral(" Values (0,:N,0)"),
-                 {ui::applyTerminology(QStringLiteral("Undecided"))});
+        list.push_back(
+            {QStringLiteral("Insert into ") + t +
+                 QStringLiteral(" Select p.Player_ID,Cast(p.First_Name||' '||p.Surname as Varchar(101)),Case "
+                                "c2.Compstyle when 3 then c.GroupCompetitorNo else c.CompetitorNo end from "
+                                "Competitors c join playraw p on c.CompetitorID=p.Player_ID and p.Recstatus in "
+                                "(0,1) Join Comp c2 on c2.Comp_ID=c.CompID where c.Recstatus=1 and c.CompID=:C") +
+                 groups,
+             groupParams});
+        list.push_back({QStringLiteral("Insert into ") + t + QStringLiteral(" Values (-1,:N,-1)"),
+                        {ui::applyTerminology(QStringLiteral("Bye"))}});
+        list.push_back({QStringLiteral("Insert into ") + t + QStringLiteral(" Values (0,:N,0)"),
+                        {ui::applyTerminology(QStringLiteral("Undecided"))}});
         for (const char *side : {"1", "2"})
-            runShown(conn_,
-                     QStringLiteral("Insert into %1 Select Distinct m.Team_%2,Cast(p.First_Name||' '||p.Surname as "
-                                    "Varchar(101)),Cast(m.Team_%2_Number as Integer) from Matches m join Playraw p on "
-                                    "m.Team_%2=p.Player_ID where m.Comp_ID=:C and m.Team_%2>0 and m.Team_%2 not in "
-                                    "(Select Competitorid from %1)")
-                         .arg(t, QLatin1String(side)),
-                     {compId_});
+            list.push_back(
+                {QStringLiteral("Insert into %1 Select Distinct m.Team_%2,Cast(p.First_Name||' '||p.Surname as "
+                                "Varchar(101)),Cast(m.Team_%2_Number as Integer) from Matches m join Playraw p on "
+                                "m.Team_%2=p.Player_ID where m.Comp_ID=:C and m.Team_%2>0 and m.Team_%2 not in "
+                                "(Select Competitorid from %1)")
+                     .arg(t, QLatin1String(side)),
+                 {compId_}});
     } else {
         QString teamGroups = groups;
         QVariantList teamParams = groupParams;
         if (endGroup != -1 && compStyle_ == 1)
             teamParams[1] = -1;
-        runShown(conn_,
-                 QStringLiteral("Insert into ") + t +
-                     QStringLiteral(" Select c.CompetitorID,t.Name,c.CompetitorNo from Competitors c join teams t on "
-                                    "c.CompetitorID=t.Team_ID and t.Recstatus in (0,1) where c.Recstatus=1 and "
-                                    "c.CompID=:C") +
-                     teamGroups,
-                 teamParams);
-        runShown(conn_, QStringLiteral("Insert into ") + t + QStringLiteral(" Values (0,:N,0)"),
-                 {ui::applyTerminology(QStringLiteral("Undecided"))});
-        runShown(conn_, QStringLiteral("Insert into %1 Select Team_ID,name||'('||Cast(-Team_ID as Integer)||')',"
+        list.push_back(
+            {QStringLiteral("Insert into ") + t +
+                 QStringLiteral(" Select c.CompetitorID,t.Name,c.CompetitorNo from Competitors c join teams t on "
+                                "c.CompetitorID=t.Team_ID and t.Recstatus in (0,1) where c.Recstatus=1 and "
+                                "c.CompID=:C") +
+                 teamGroups,
+             teamParams});
+        list.push_back({QStringLiteral("Insert into ") + t + QStringLiteral(" Values (0,:N,0)"),
+                        {ui::applyTerminology(QStringLiteral("Undecided"))}});
+        list.push_back({QStringLiteral("Insert into %1 Select Team_ID,name||'('||Cast(-Team_ID as Integer)||')',"
                                        "cast(Team_Number as Integer) from Teams where Recstatus=1 and (Team_ID<=0 and "
                                        "Team_ID>=-4) and Team_ID not in (Select Competitorid from %1)")
-                            .arg(t));
+                            .arg(t)});
         for (const char *side : {"1", "2"})
-            runShown(conn_,
-                     QStringLiteral("Insert into %1 Select Distinct m.Team_%2,t.Name,Cast(m.Team_%2_Number as Integer) "
-                                    "from Matches m join teams t on m.Team_%2=t.Team_ID and t.Recstatus in (0,1) "
-                                    "where m.Comp_ID=:C and m.Team_%2 not in (Select Competitorid from %1)")
-                         .arg(t, QLatin1String(side)),
-                     {compId_});
+            list.push_back(
+                {QStringLiteral("Insert into %1 Select Distinct m.Team_%2,t.Name,Cast(m.Team_%2_Number as Integer) "
+                                "from Matches m join teams t on m.Team_%2=t.Team_ID and t.Recstatus in (0,1) "
+                                "where m.Comp_ID=:C and m.Team_%2 not in (Select Competitorid from %1)")
+                     .arg(t, QLatin1String(side)),
+                 {compId_}});
     }
+    // Each statement is an action of its own.
+    for (const ListStatement &s : list)
+        RunAction(ListFailures, conn_, [&](db::Transaction &tr) { db::exec(tr, s.sql, s.params); });
     Competitors.setSelectSql(QStringLiteral("Select CompetitorID,CompetitorName,CompetitorNo from ") + t +
                              QStringLiteral(" order by CompetitorName"));
-    try {
-        Competitors.open();
-    } catch (const std::exception &e) {
-        ShowErrorMessage(FailureMessage(e));
-    }
+    RunCommand(ListFailures, [this] { Competitors.open(); });
 }
 
 void TRoundEditor::openLists(int groupNo, int endGroup)

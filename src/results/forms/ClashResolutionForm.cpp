@@ -34,6 +34,13 @@
 
 namespace pennant::results {
 
+namespace {
+
+// A command shows its refusal, or any other failure, in an error box.
+const CommandFailures Failures{.shows = CommandShows::Everything};
+
+} // namespace
+
 TClashResolutionForm::TClashResolutionForm(db::Connection &connection, QWidget *parent)
     : ui::Form(parent), FIBGroundsQuery(connection, db::TransactionOptions::readOnlyCommitted()),
       FIBMatchQuery(connection), cxMatchesQuery(connection, db::TransactionOptions::readOnlyCommitted()),
@@ -198,11 +205,7 @@ void TClashResolutionForm::FormShow()
 {
     shown_ = true;
     special_ = Globals().Idctrl.SpecialClashMode;
-    try {
-        RefreshDataSet(FIBGroundsQuery, true);
-    } catch (const std::exception &e) {
-        ShowErrorMessage(FailureMessage(e));
-    }
+    RunCommand(Failures, [&] { RefreshDataSet(FIBGroundsQuery, true); });
     {
         const QSignalBlocker block(ComboGrounds);
         ComboGrounds->clear();
@@ -253,15 +256,13 @@ void TClashResolutionForm::btnRefreshClick()
 void TClashResolutionForm::scanAndList()
 {
     QList<TClashPair> pairs;
-    try {
+    RunCommand(Failures, [&] {
         TWaitForm wait;
         wait.showNow();
         ScanClashes(conn_, special_, startDate_, &wait);
         wait.close();
         pairs = ReadClashes(conn_);
-    } catch (const std::exception &e) {
-        ShowErrorMessage(FailureMessage(e));
-    }
+    });
     ClashesList->clear();
     ClashesIDList.clear();
     for (const TClashPair &p : pairs) {
@@ -296,12 +297,10 @@ void TClashResolutionForm::ClashesListClick(int row)
     FIBMatchQuery.close();
     FIBMatchQuery.setParam(QStringLiteral("Match1"), ids.value(0).toInt());
     FIBMatchQuery.setParam(QStringLiteral("Match2"), ids.value(1).toInt());
-    try {
+    RunCommand(Failures, [&] {
         FIBMatchQuery.open();
         matchScrolled();
-    } catch (const std::exception &e) {
-        ShowErrorMessage(FailureMessage(e));
-    }
+    });
     fillGrid();
 }
 
@@ -360,14 +359,12 @@ void TClashResolutionForm::GridMatchesClickCell(int column)
 {
     if (!FIBMatchQuery.isOpen() || FIBMatchQuery.isEmpty())
         return;
-    try {
+    RunCommand(Failures, [&] {
         if (column == 0)
             FIBMatchQuery.first();
         else if (column == 1)
             FIBMatchQuery.last();
-    } catch (const std::exception &e) {
-        ShowErrorMessage(FailureMessage(e));
-    }
+    });
 }
 
 void TClashResolutionForm::matchScrolled()
@@ -423,15 +420,13 @@ void TClashResolutionForm::fieldChanged(int field)
 void TClashResolutionForm::checkSlot()
 {
     int clashes = -1;
-    try {
+    RunCommand(Failures, [&] {
         clashes = CountSlotClashes(conn_, special_, FIBMatchQuery.value(QStringLiteral("MATCH_ID")).toInt(),
                                    FIBMatchQuery.value(QStringLiteral("GROUND_ID")).toInt(),
                                    FIBMatchQuery.value(QStringLiteral("MATCH_DATE")).toDate(),
                                    FIBMatchQuery.value(QStringLiteral("MATCH_TIME")).toTime(),
                                    FIBMatchQuery.value(QStringLiteral("MATCHDURATION")).toInt());
-    } catch (const std::exception &e) {
-        ShowErrorMessage(FailureMessage(e));
-    }
+    });
     UpdateButton->setEnabled(clashes == 0);
 }
 
@@ -441,11 +436,7 @@ void TClashResolutionForm::ResolveClashClick()
         return;
     const int row = ClashesList->currentRow();
     const bool saved = PostAndCommit(FIBMatchQuery, QStringLiteral("updating match data"), true);
-    try {
-        RefreshDataSet(FIBMatchQuery, true);
-    } catch (const std::exception &e) {
-        ShowErrorMessage(FailureMessage(e));
-    }
+    RunCommand(Failures, [&] { RefreshDataSet(FIBMatchQuery, true); });
     // A move that could not be saved leaves its clash in the list.
     if (saved && row >= 0 && row < ClashesIDList.size()) {
         delete ClashesList->takeItem(row);
@@ -484,15 +475,13 @@ void TClashResolutionForm::showVenueTimes()
     const int index = ComboGrounds->currentIndex();
     if (index < 0 || index >= ComboGroundIDs.size())
         return;
-    try {
+    RunCommand(Failures, [&] {
         cxMatchesQuery.close();
         cxMatchesQuery.setSelectSql(VenueAvailabilitySql(special_, Globals().InterfaceLanguage));
         cxMatchesQuery.setParam(QStringLiteral("GID"), ComboGroundIDs.at(index));
         cxMatchesQuery.setParam(QStringLiteral("MDate"), DayPicker->date());
         OpenDataSet(cxMatchesQuery);
-    } catch (const std::exception &e) {
-        ShowErrorMessage(FailureMessage(e));
-    }
+    });
     for (const char *field : {"VENUETYPE", "NUMBER"}) {
         const int column = timesModel_->columnOf(QString::fromLatin1(field));
         if (column >= 0)

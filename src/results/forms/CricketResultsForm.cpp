@@ -41,6 +41,9 @@ namespace pennant::results {
 
 namespace {
 
+// A command shows its refusal, or any other failure, in an error box.
+const CommandFailures Failures{.shows = CommandShows::Everything};
+
 std::optional<double> OptionalReal(const QVariant &v)
 {
     if (!v.isValid() || v.isNull() || v.toString().trimmed().isEmpty())
@@ -158,16 +161,14 @@ void TCricketResultsForm::load()
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
         PostPlayerInnings();
         const QString tab = tabs_->tabText(index);
-        try {
+        RunCommand(Failures, [&] {
             if (tab == QLatin1String("Players"))
                 UpdatePlayers();
             else if (tab == QLatin1String("Votes"))
                 LoadVotes();
             else if (tab == QLatin1String("Officials") && !officials_.isOpen())
                 OpenOfficials();
-        } catch (const std::exception &e) {
-            ShowErrorMessage(FailureMessage(e));
-        }
+        });
     });
 
     auto *buttons = new QHBoxLayout;
@@ -751,14 +752,11 @@ void TCricketResultsForm::Undo()
             QStringLiteral("Are you sure you wish to undo this match? This will remove all player and team stats.")))
         return;
     tabs_->setCurrentIndex(0);
-    try {
-        const QString error = UndoCricketMatch(conn_, info_);
-        if (!error.isEmpty()) {
-            ui::dialogs().message(error, ui::Icon::Error);
-            return;
-        }
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
+    QString error;
+    if (!RunCommand({.shows = CommandShows::Refusals}, [&] { error = UndoCricketMatch(conn_, info_); }))
+        return;
+    if (!error.isEmpty()) {
+        ui::dialogs().message(error, ui::Icon::Error);
         return;
     }
     ResultsChanged = true;
@@ -781,13 +779,6 @@ void TCricketResultsForm::RegisterNewPlayer(int team)
     RegisterPlayerOpener()(*this, team);
     UpdatePlayers();
 }
-
-namespace {
-
-// A command shows its refusal, or any other failure, in an error box.
-const CommandFailures Failures{.shows = CommandShows::Everything};
-
-} // namespace
 
 void TCricketResultsForm::buildVotesTab(QWidget *page)
 {
@@ -913,11 +904,7 @@ void TCricketResultsForm::EditOfficials()
             TCricketResultsForm *form;
             ~Reload()
             {
-                try {
-                    RefreshDataSet(form->officials_, true);
-                } catch (const std::exception &e) {
-                    ShowErrorMessage(FailureMessage(e));
-                }
+                RunCommand(Failures, [this] { RefreshDataSet(form->officials_, true); });
             }
         } reload{this};
         fixtures::ShowMatchOfficialAllocation(info_.compId, MatchID);

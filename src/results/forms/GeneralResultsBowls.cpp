@@ -7,6 +7,7 @@
 #include "results/Lineups.h"
 #include "results/PeriodStats.h"
 
+#include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "ladders/PlayerTeams.h"
 
@@ -300,14 +301,8 @@ void TGeneralResultsForm::bowlsForfeitChosen(int id)
     // A forfeited set match: the set scores for the forfeit.
     const bool knockout = compStyle_ == 2;
     int average = 0;
-    if (!knockout) {
-        try {
-            average = RoundAverageScore(tr_, false, MatchID);
-        } catch (const db::DbError &e) {
-            ui::dialogs().message(e.message(), ui::Icon::Error);
-            return;
-        }
-    }
+    if (!knockout && !RunCommand([&] { average = RoundAverageScore(tr_, false, MatchID); }))
+        return;
     const TBowlsSetsForfeit f = CalcBowlsSets(option, average, knockout);
     if (f.refused) {
         ui::dialogs().message(QStringLiteral("Not all games in this round are complete, no forfeit score can be "

@@ -1178,14 +1178,10 @@ void TGeneralResultsForm::CancelEntry()
 
 void TGeneralResultsForm::Undo(bool fromCancel)
 {
-    try {
-        // Undoing changes the existing match back to unplayed: the edit right,
-        // on the way through Cancel too.
-        CheckWrite(NoArea, wkEdit);
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
+    // Undoing changes the existing match back to unplayed: the edit right,
+    // on the way through Cancel too.
+    if (!AllowedWrite(NoArea, wkEdit))
         return;
-    }
     if (!fromCancel &&
         !ui::dialogs().confirm(QStringLiteral("Are you sure you wish to undo this match? This will remove all player "
                                               "and team stats.")))

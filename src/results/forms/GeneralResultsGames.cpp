@@ -571,7 +571,11 @@ bool TGeneralResultsForm::SaveGameGrid()
         // Hand-built: the window's own transaction, which its data sets share.
         db::TransactionGuard action(tr_);
         error = WriteGames(tr_, d);
-        if (!error) {
+        if (error) {
+            // The window ends its own transaction: nothing of the failed write is kept.
+            if (tr_.isActive())
+                tr_.rollback();
+        } else {
             try {
                 action.commit();
             } catch (const db::DbError &e) {
@@ -905,6 +909,9 @@ bool TGeneralResultsForm::SaveSingleGame()
                 m.post();
             m.applyUpdates();
         });
+    // The window ends its own transaction: nothing of a failed save is kept.
+    if (!saved.ok && tr_.isActive())
+        tr_.rollback();
     if (saved.ok) {
         try {
             action.commit();

@@ -401,13 +401,9 @@ void TGeneralResultsForm::SearchRegistered(int side, const QString &surname)
 void TGeneralResultsForm::DeregisterFromCompetition(int side)
 {
     db::DataSet &reg = registeredPlayers(side);
-    try {
-        // Changing a registration needs the edit right from either side.
-        CheckWrite(NoArea, wkEdit);
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
+    // Changing a registration needs the edit right from either side.
+    if (!AllowedWrite(NoArea, wkEdit))
         return;
-    }
     if (!reg.isOpen() || reg.isEmpty())
         return;
     const int row = regGrid_[side - 1]->currentIndex().isValid() ? regGrid_[side - 1]->currentIndex().row()

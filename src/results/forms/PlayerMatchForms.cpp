@@ -360,12 +360,8 @@ bool EditPlayersInMatch(QWidget *parent, int matchId, int team1, int team2, bool
     form.Team2ID = team2;
     form.Singles = singles;
     form.GameNo = gameNo;
-    try {
-        form.FormShow();
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
+    if (!RunCommand({.shows = CommandShows::Refusals}, [&] { form.FormShow(); }))
         return false;
-    }
     return form.exec() == QDialog::Accepted;
 }
 

@@ -1,4 +1,5 @@
 #include "results/forms/QuickEntryForm.h"
+#include "core/ErrorBox.h"
 
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
@@ -544,11 +545,7 @@ void TQuickEntryForm::refreshRow(int gridRow)
     TQuickRow *r = row(gridRow);
     if (!r)
         return;
-    try {
-        ReloadQuickRow(conn_, selectedDate(), ctx_, *r);
-    } catch (const db::DbError &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
-    }
+    RunCommand([&] { ReloadQuickRow(conn_, selectedDate(), ctx_, *r); });
     // The row shows what is stored now; a typed result no longer waits.
     r->changed = false;
     model_->rowChanged(gridRow);
