@@ -1,6 +1,7 @@
 #include "results/CricketMatch.h"
 
 #include "core/EPYCException.h"
+#include "core/ErrorBox.h"
 #include "core/Rights.h"
 #include "fixtures/KnockoutProgression.h"
 #include "ladders/MatchLadderPoints.h"
@@ -347,7 +348,7 @@ TCricketSaveResult SaveCricketMatch(db::Transaction &tr, TCricketMatch &match, c
             result.error = db::RecordChangedError::text();
             return result;
         }
-        result.error = QStringLiteral("An error has occurred in %1\n%2").arg(step, e.message());
+        result.error = ErrorMessageText(e.message(), step);
         return result;
     } catch (const EPYCException &e) {
         result.error = e.message();
@@ -416,7 +417,7 @@ QString UndoCricketMatch(db::Transaction &tr, const TCricketMatch &match)
         StatsModule().UpdateTeamSeasonStats(tr, match.team2, match.compId);
         guard.commit();
     } catch (const db::DbError &e) {
-        return QStringLiteral("An error has occurred in %1\n%2").arg(step, e.message());
+        return ErrorMessageText(e.message(), step);
     }
     return {};
 }

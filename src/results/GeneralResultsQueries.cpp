@@ -3,6 +3,7 @@
 #include "fixtures/GameScoreStats.h"
 #include "fixtures/KnockoutProgression.h"
 
+#include <core/ErrorBox.h>
 #include <core/Language.h>
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
@@ -178,7 +179,7 @@ TSingleGameSave SaveSingleGameResult(db::Transaction &tr, int matchId,
         fixtures::AdvanceKnockoutTeams(tr, matchId);
         fixtures::SetTournamentFinishPositions(tr, matchId);
     } catch (const db::DbError &e) {
-        return {false, QStringLiteral("An error has occurred in %1\n").arg(where) + e.message()};
+        return {false, ErrorMessageText(e.message(), where)};
     }
     return {true, {}};
 }

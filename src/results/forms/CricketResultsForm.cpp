@@ -485,9 +485,7 @@ bool TCricketResultsForm::PostPlayerInnings()
                 d->post();
             } catch (const db::DbError &e) {
                 d->transaction().rollbackRetaining();
-                ui::dialogs().message(QStringLiteral("An error has occurred in updating player innings data\n") +
-                                          e.message(),
-                                      ui::Icon::Error);
+                ShowErrorMessage(e.message(), QStringLiteral("updating player innings data"));
                 return false;
             } catch (const EPYCException &e) {
                 ui::dialogs().message(e.message(), ui::Icon::Error);
@@ -499,14 +497,8 @@ bool TCricketResultsForm::PostPlayerInnings()
 
 void TCricketResultsForm::AddFirstInningsPlayers(int team)
 {
-    try {
-        results::AddFirstInningsPlayers(conn_, MatchID, team == 1 ? info_.team1 : info_.team2);
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
-    } catch (const db::DbError &e) {
-        ui::dialogs().message(QStringLiteral("An error has occurred in updating player innings data\n") + e.message(),
-                              ui::Icon::Error);
-    }
+    RunCommand(QStringLiteral("updating player innings data"),
+               [&] { results::AddFirstInningsPlayers(conn_, MatchID, team == 1 ? info_.team1 : info_.team2); });
     UpdatePlayers();
 }
 
@@ -632,17 +624,13 @@ void TCricketResultsForm::AddSelectedPlayers(int team)
 {
     if (!AllowedWrite(NoArea, wkAdd))
         return;
-    try {
+    RunCommand(QStringLiteral("adding players"), [&] {
         QList<int> ids;
         const QModelIndexList rows = registered_[team - 1]->selectionModel()->selectedRows();
         for (const QModelIndex &row : rows)
             ids << registeredData_[team - 1].value(row.row(), registeredData_[team - 1].fieldIndex("PLAYER_ID")).toInt();
         AddPlayersToMatch(conn_, MatchID, team == 1 ? info_.team1 : info_.team2, ids);
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
-    } catch (const db::DbError &e) {
-        ui::dialogs().message(QStringLiteral("An error has occurred in adding players\n") + e.message(), ui::Icon::Error);
-    }
+    });
     UpdatePlayers();
 }
 
@@ -666,8 +654,7 @@ void TCricketResultsForm::RemoveSelectedPlayer(int team)
     } catch (const EPYCException &e) {
         ui::dialogs().message(e.message(), ui::Icon::Error);
     } catch (const db::DbError &e) {
-        ui::dialogs().message(QStringLiteral("An error has occurred in removing a player\n") + e.message(),
-                              ui::Icon::Error);
+        ShowErrorMessage(e.message(), QStringLiteral("removing a player"));
     }
     UpdatePlayers();
 }
@@ -931,23 +918,18 @@ void TCricketResultsForm::ReportOffence(int team, int innings)
             conn_, o, [](db::Transaction &tr, int tribunalId) { return OuterWindows().editReportedOffence(tr, tribunalId); },
             &error);
         if (!error.isEmpty())
-            ui::dialogs().message(QStringLiteral("An error has occurred in recording the reported offence\n") + error,
-                                  ui::Icon::Error);
+            ShowErrorMessage(error, QStringLiteral("recording the reported offence"));
     });
 }
 
 bool ShowCricketResults(int matchId, QWidget *parent)
 {
-    try {
+    bool accepted = false;
+    RunCommand(QStringLiteral("opening the match"), [&] {
         TCricketResultsForm form(MaindataModule().MainFIBDatabase, matchId, parent);
-        return form.exec() == QDialog::Accepted;
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
-    } catch (const db::DbError &e) {
-        ui::dialogs().message(QStringLiteral("An error has occurred in opening the match\n") + e.message(),
-                              ui::Icon::Error);
-    }
-    return false;
+        accepted = form.exec() == QDialog::Accepted;
+    });
+    return accepted;
 }
 
 } // namespace pennant::results

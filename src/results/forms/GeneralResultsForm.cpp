@@ -1209,20 +1209,16 @@ void TGeneralResultsForm::showHelp()
 
 int OpenGeneralResultsForm(int matchId, int competitorKind, QWidget *parent)
 {
-    try {
+    int result = TGeneralResultsForm::mrCancel;
+    RunCommand(QStringLiteral("opening the match"), [&] {
         TGeneralResultsForm form(MaindataModule().MainFIBDatabase, parent);
         form.MatchID = matchId;
         form.FinalsPlayersOnly = false;
         form.CompetitorKind = competitorKind;
         form.FormShow();
-        return form.exec();
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
-    } catch (const db::DbError &e) {
-        ui::dialogs().message(QStringLiteral("An error has occurred in opening the match\n") + e.message(),
-                              ui::Icon::Error);
-    }
-    return TGeneralResultsForm::mrCancel;
+        result = form.exec();
+    });
+    return result;
 }
 
 int OpenMatchEntryForm(int matchId, QWidget *parent)

@@ -182,19 +182,11 @@ void TGeneralResultsForm::QuickAddVenues()
                 form->FIBGroundQuery.open();
                 form->showReloadedLists();
             } catch (const db::DbError &e) {
-                ui::dialogs().message(QStringLiteral("An error has occurred in loading the venues\n") + e.message(),
-                                      ui::Icon::Error);
+                ShowErrorMessage(e.message(), QStringLiteral("loading the venues"));
             }
         }
     } reload{this};  // also after a failure inside the venue administration
-    try {
-        OuterWindows().editVenues();
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
-    } catch (const db::DbError &e) {
-        ui::dialogs().message(QStringLiteral("An error has occurred in the venue administration\n") + e.message(),
-                              ui::Icon::Error);
-    }
+    RunCommand(QStringLiteral("the venue administration"), [] { OuterWindows().editVenues(); });
 }
 
 void TGeneralResultsForm::QuickAddMatchTypes()
@@ -209,20 +201,11 @@ void TGeneralResultsForm::QuickAddMatchTypes()
                 form->FIBFinalsTypeQuery.open();
                 form->showReloadedLists();
             } catch (const db::DbError &e) {
-                ui::dialogs().message(QStringLiteral("An error has occurred in loading the match descriptors\n") +
-                                          e.message(),
-                                      ui::Icon::Error);
+                ShowErrorMessage(e.message(), QStringLiteral("loading the match descriptors"));
             }
         }
     } reload{this};
-    try {
-        OuterWindows().editCodes(MatchDescriptorCodes);
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
-    } catch (const db::DbError &e) {
-        ui::dialogs().message(QStringLiteral("An error has occurred in editing the match descriptors\n") + e.message(),
-                              ui::Icon::Error);
-    }
+    RunCommand(QStringLiteral("editing the match descriptors"), [] { OuterWindows().editCodes(MatchDescriptorCodes); });
 }
 
 void TGeneralResultsForm::QuickEditTemplates()
@@ -236,8 +219,7 @@ void TGeneralResultsForm::QuickEditTemplates()
         if (templateFields_ && templateFields_->submit().isEmpty())
             templateFields_->revert();
     } catch (const db::DbError &e) {
-        ui::dialogs().message(QStringLiteral("An error has occurred in loading the templates\n") + e.message(),
-                              ui::Icon::Error);
+        ShowErrorMessage(e.message(), QStringLiteral("loading the templates"));
     }
 }
 
@@ -297,16 +279,11 @@ void TGeneralResultsForm::RecreateMatch()
         g.close();
     }
     // The games and the players of both sides are made again as one action.
-    try {
-        db::inAction(conn_, [&](db::Transaction &tr) {
-            TStatsModule stats(conn_);
-            stats.RecreateTournamentMatchScores(tr, CompID, 0, MatchID, CompetitorKind);
-            stats.RecreateTournamentGamePlayers(tr, CompID, 0, MatchID, CompetitorKind);
-        });
-    } catch (const db::DbError &e) {
-        ui::dialogs().message(QStringLiteral("An error has occurred in re-creating the match\n") + e.message(),
-                              ui::Icon::Error);
-    }
+    RunAction(QStringLiteral("re-creating the match"), conn_, [&](db::Transaction &tr) {
+        TStatsModule stats(conn_);
+        stats.RecreateTournamentMatchScores(tr, CompID, 0, MatchID, CompetitorKind);
+        stats.RecreateTournamentGamePlayers(tr, CompID, 0, MatchID, CompetitorKind);
+    });
     // Line-ups held here are read again: their rows were replaced.
     for (int side = 1; side <= 2; ++side) {
         db::DataSet &d = lineup(side);
@@ -585,8 +562,7 @@ bool TGeneralResultsForm::SaveGameGrid()
     }
     if (error) {
         IndividualMatchesProblems.clear();  // not stored: no problem list to offer
-        ui::dialogs().message(QStringLiteral("An error has occurred in updating player game data\n") + *error,
-                              ui::Icon::Error);
+        ShowErrorMessage(*error, QStringLiteral("updating player game data"));
         return false;
     }
     // Read again once stored: inside a larger action (a save) only after its
@@ -671,8 +647,7 @@ bool TGeneralResultsForm::CreateGames()
     } catch (const db::DbError &e) {
         if (tr_.isActive())
             tr_.rollback();
-        ui::dialogs().message(QStringLiteral("An error has occurred in updating game data\n") + e.message(),
-                              ui::Icon::Error);
+        ShowErrorMessage(e.message(), QStringLiteral("updating game data"));
         return false;
     }
     LoadGameGrid();
@@ -791,8 +766,7 @@ void TGeneralResultsForm::RemoveGames()
     } catch (const db::DbError &e) {
         if (tr_.isActive())
             tr_.rollback();
-        ui::dialogs().message(QStringLiteral("An error has occurred in removing matches\n") + e.message(),
-                              ui::Icon::Error);
+        ShowErrorMessage(e.message(), QStringLiteral("removing matches"));
     }
     LoadGameGrid();
     db::DataSet &m = FIBMatchesQuery;
@@ -818,8 +792,7 @@ void TGeneralResultsForm::EditMatchPlayers(int gameNo)
     } catch (const db::DbError &e) {
         if (tr_.isActive())
             tr_.rollback();
-        ui::dialogs().message(QStringLiteral("An error has occurred in updating player game data\n") + e.message(),
-                              ui::Icon::Error);
+        ShowErrorMessage(e.message(), QStringLiteral("updating player game data"));
         return;
     }
     if (gameNo <= 0)
@@ -916,7 +889,7 @@ bool TGeneralResultsForm::SaveSingleGame()
         try {
             action.commit();
         } catch (const db::DbError &e) {
-            saved = {false, QStringLiteral("An error has occurred in updating game data\n") + e.message()};
+            saved = {false, ErrorMessageText(e.message(), QStringLiteral("updating game data"))};
         }
     }
     if (!saved.ok) {

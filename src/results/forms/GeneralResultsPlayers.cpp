@@ -320,12 +320,8 @@ void TGeneralResultsForm::appendLineupRow(int side, int playerId, const QString 
         for (int code : {playPos, status}) {
             if (code == 0)
                 continue;
-            try {
-                db::inAction(conn_, [&](db::Transaction &tr) { AddPlayerRole(tr, MatchID, team, playerId, code); });
-            } catch (const db::DbError &e) {
-                ui::dialogs().message(QStringLiteral("An error has occurred in updating player roles\n") + e.message(),
-                                      ui::Icon::Error);
-            }
+            RunAction(QStringLiteral("updating player roles"), conn_,
+                      [&](db::Transaction &tr) { AddPlayerRole(tr, MatchID, team, playerId, code); });
         }
     }
 }
@@ -412,13 +408,9 @@ void TGeneralResultsForm::DeregisterFromCompetition(int side)
     if (ui::dialogs().askYesNoCancel(QStringLiteral("Are you sure you wish to flag this player as inactive in the "
                                                     "team's registered player list?")) != ui::Button::Yes)
         return;
-    try {
-        db::inAction(conn_, [&](db::Transaction &tr) { DeactivateRegistration(tr, regId); });
-    } catch (const db::DbError &e) {
-        ui::dialogs().message(QStringLiteral("An error has occurred in updating player data\n") + e.message(),
-                              ui::Icon::Error);
+    if (!RunAction(QStringLiteral("updating player data"), conn_,
+                   [&](db::Transaction &tr) { DeactivateRegistration(tr, regId); }))
         return;
-    }
     OpenRegisteredPlayers(side);
 }
 
@@ -469,12 +461,8 @@ void TGeneralResultsForm::RemoveFromGame(int side)
     seasonFlags_.remove(qMakePair(side == 1 ? Team1ID : Team2ID, player));
     if (racquet) {
         // The games are kept at once.
-        try {
-            db::inAction(conn_, [&](db::Transaction &tr) { RemovePlayerFromGames(tr, MatchID, player, side); });
-        } catch (const db::DbError &e) {
-            ui::dialogs().message(QStringLiteral("An error has occurred in updating game data\n") + e.message(),
-                                  ui::Icon::Error);
-        }
+        RunAction(QStringLiteral("updating game data"), conn_,
+                  [&](db::Transaction &tr) { RemovePlayerFromGames(tr, MatchID, player, side); });
     }
     SetupLineupColumns(side);
 }
@@ -657,8 +645,7 @@ void TGeneralResultsForm::AddPreviousGamePlayers(int side)
     try {
         previous = PreviousMatchID(conn_, CompID, team, FIBMatchesQuery.value("MATCH_DATE").toDate());
     } catch (const db::DbError &e) {
-        ui::dialogs().message(QStringLiteral("An error has occurred in finding the previous match\n") + e.message(),
-                              ui::Icon::Error);
+        ShowErrorMessage(e.message(), QStringLiteral("finding the previous match"));
         return;
     }
     if (previous < 1) {

@@ -168,7 +168,7 @@ void TPlayerRolesForm::store()
 
 QString TPlayerRolesForm::failureText(const QString &message) const
 {
-    return QStringLiteral("An error has occurred in updating roles/positions\n") + message;
+    return ErrorMessageText(message, QStringLiteral("updating roles/positions"));
 }
 
 bool TPlayerRolesForm::hasOtherChanges() const { return roles_.isOpen() && roles_.hasPendingUpdates(); }
@@ -330,7 +330,7 @@ void TEditPlayerMatchForm::store()
 
 QString TEditPlayerMatchForm::failureText(const QString &message) const
 {
-    return QStringLiteral("An error has occurred in updating player match data\n") + message;
+    return ErrorMessageText(message, QStringLiteral("updating player match data"));
 }
 
 void TEditPlayerMatchForm::saveFailed()
