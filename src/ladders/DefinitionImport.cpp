@@ -663,11 +663,10 @@ DefinitionImportResult ImportDefinitions(db::Connection &conn, const QString &pa
     // The fixture counter follows the templates already stored, only upwards.
     if (counterBehind) {
         try {
-            db::Transaction tr(conn);
-            tr.start();
-            db::exec(tr, QStringLiteral("Update IDCtrl set Fixtures=(Select Max(FixtureID)+1 from Fixtures) "
-                                        "where Fixtures is null or Fixtures<(Select Max(FixtureID)+1 from Fixtures)"));
-            tr.commit();
+            db::inAction(conn, [](db::Transaction &tr) {
+                db::exec(tr, QStringLiteral("Update IDCtrl set Fixtures=(Select Max(FixtureID)+1 from Fixtures) "
+                                            "where Fixtures is null or Fixtures<(Select Max(FixtureID)+1 from Fixtures)"));
+            });
         } catch (const db::DbError &e) {
             ui::dialogs().message(e.message(), ui::Icon::Error);
         }

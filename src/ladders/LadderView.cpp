@@ -478,50 +478,50 @@ QStringList HeadToHeadLines(db::Connection &conn, int compId, const QList<int> &
     QList<Match> matches;
     QHash<int, QString> teamNames;
     QString compName;
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    if (!teams.isEmpty()) {
-        QStringList ids;
-        for (int t : teams)
-            ids << QString::number(t);
-        const QString list = ids.join(QLatin1Char(','));
-        db::Query q(tr, QStringLiteral("Select t1.Name as Team1,t2.Name as Team2,m.*,c.Sport_ID,c.Name as CompName "
-                                       "from Matches m join Comp c on m.Comp_ID=c.Comp_ID left outer join teams t1 on "
-                                       "(t1.Team_ID=m.Team_1) left outer join teams t2 on (t2.Team_ID=m.Team_2) where "
-                                       "m.Recstatus=1 and m.Team_1 in (%1) and m.Team_2 in (%1) and m.Comp_ID=:CID "
-                                       "order by m.Match_Date ASC")
-                                .arg(list));
-        q.setParam(QStringLiteral("CID"), compId);
-        for (q.open(); !q.eof(); q.next()) {
-            Match m;
-            m.team1 = textValue(q, "TEAM1");
-            m.team2 = textValue(q, "TEAM2");
-            m.compName = textValue(q, "COMPNAME");
-            m.desc1 = textValue(q, "RESULTDESC1");
-            m.desc2 = textValue(q, "RESULTDESC2");
-            m.t1 = intValue(q, "TEAM_1");
-            m.t2 = intValue(q, "TEAM_2");
-            m.winner = intValue(q, "WINNER");
-            m.round = intValue(q, "ROUNDNO");
-            m.sport = intValue(q, "SPORT_ID");
-            m.played = textValue(q, "PLAYED") == QLatin1String("T");
-            m.date = q.asVariant(QStringLiteral("MATCH_DATE")).toDate();
-            m.score1 = doubleValue(q, "TEAM_1_SCORE");
-            m.score2 = doubleValue(q, "TEAM_2_SCORE");
-            m.total1 = doubleValue(q, "TEAM1_TOTAL_PTS");
-            m.total2 = doubleValue(q, "TEAM2_TOTAL_PTS");
-            matches << m;
+    db::readOnly(conn, [&](db::Transaction &tr) {
+        if (!teams.isEmpty()) {
+            QStringList ids;
+            for (int t : teams)
+                ids << QString::number(t);
+            const QString list = ids.join(QLatin1Char(','));
+            db::Query q(tr, QStringLiteral("Select t1.Name as Team1,t2.Name as Team2,m.*,c.Sport_ID,c.Name as CompName "
+                                           "from Matches m join Comp c on m.Comp_ID=c.Comp_ID left outer join teams t1 on "
+                                           "(t1.Team_ID=m.Team_1) left outer join teams t2 on (t2.Team_ID=m.Team_2) where "
+                                           "m.Recstatus=1 and m.Team_1 in (%1) and m.Team_2 in (%1) and m.Comp_ID=:CID "
+                                           "order by m.Match_Date ASC")
+                                    .arg(list));
+            q.setParam(QStringLiteral("CID"), compId);
+            for (q.open(); !q.eof(); q.next()) {
+                Match m;
+                m.team1 = textValue(q, "TEAM1");
+                m.team2 = textValue(q, "TEAM2");
+                m.compName = textValue(q, "COMPNAME");
+                m.desc1 = textValue(q, "RESULTDESC1");
+                m.desc2 = textValue(q, "RESULTDESC2");
+                m.t1 = intValue(q, "TEAM_1");
+                m.t2 = intValue(q, "TEAM_2");
+                m.winner = intValue(q, "WINNER");
+                m.round = intValue(q, "ROUNDNO");
+                m.sport = intValue(q, "SPORT_ID");
+                m.played = textValue(q, "PLAYED") == QLatin1String("T");
+                m.date = q.asVariant(QStringLiteral("MATCH_DATE")).toDate();
+                m.score1 = doubleValue(q, "TEAM_1_SCORE");
+                m.score2 = doubleValue(q, "TEAM_2_SCORE");
+                m.total1 = doubleValue(q, "TEAM1_TOTAL_PTS");
+                m.total2 = doubleValue(q, "TEAM2_TOTAL_PTS");
+                matches << m;
+            }
+            db::Query n(tr, QStringLiteral("Select Team_ID,Name from Teams where Team_ID in (%1)").arg(list));
+            for (n.open(); !n.eof(); n.next())
+                teamNames.insert(intValue(n, "TEAM_ID"), textValue(n, "NAME"));
         }
-        db::Query n(tr, QStringLiteral("Select Team_ID,Name from Teams where Team_ID in (%1)").arg(list));
-        for (n.open(); !n.eof(); n.next())
-            teamNames.insert(intValue(n, "TEAM_ID"), textValue(n, "NAME"));
-    }
-    if (matches.isEmpty()) {
-        // Teams that never met: the heading names the competition itself.
-        compName = CompetitionName(tr, compId).value_or(QString());
-    } else {
-        compName = matches.first().compName;
-    }
-    tr.commit();
+        if (matches.isEmpty()) {
+            // Teams that never met: the heading names the competition itself.
+            compName = CompetitionName(tr, compId).value_or(QString());
+        } else {
+            compName = matches.first().compName;
+        }
+    });
 
     QStringList lines;
     int decimals = 0; // the last format used: "0", or "0.0" for cricket
