@@ -275,24 +275,22 @@ QString RebuildShownRound(TStatsModule &stats, const TUserRights &rights, const 
     CheckWrite(rights, raLadders, wkAll, words(LadderRebuildRefusal));
     if (stage.maxRound == 0)
         return NoLadderYet;
-    db::Transaction tr(stats.connection());
-    if (stage.onePool()) {
-        if (round > groupRounds(tr, compId, stage.groupKey)) {
-            tr.rollback();
-            return PoolTooFewRounds;
+    return db::inAction(stats.connection(), [&](db::Transaction &tr) -> QString {
+        if (stage.onePool()) {
+            if (round > groupRounds(tr, compId, stage.groupKey))
+                return PoolTooFewRounds;  // nothing written yet
+            stats.RebuildLadder(tr, compId, round, stage.groupKey, false);
+        } else if (stage.chooserVisible) {
+            for (int g = stage.startGroup + 1; g <= stage.endGroup; ++g)
+                if (groupRounds(tr, compId, g) >= round)
+                    stats.RebuildLadder(tr, compId, round, g, false);
+        } else if (stage.kind == TLadderStageKind::Final) {
+            stats.RebuildLadder(tr, compId, round, 1001, false);
+        } else {
+            stats.RebuildLadder(tr, compId, round, -1, false);
         }
-        stats.RebuildLadder(tr, compId, round, stage.groupKey, false);
-    } else if (stage.chooserVisible) {
-        for (int g = stage.startGroup + 1; g <= stage.endGroup; ++g)
-            if (groupRounds(tr, compId, g) >= round)
-                stats.RebuildLadder(tr, compId, round, g, false);
-    } else if (stage.kind == TLadderStageKind::Final) {
-        stats.RebuildLadder(tr, compId, round, 1001, false);
-    } else {
-        stats.RebuildLadder(tr, compId, round, -1, false);
-    }
-    tr.commit();
-    return QStringLiteral("Ladder rebuilt");
+        return QStringLiteral("Ladder rebuilt");
+    });
 }
 
 QString RebuildAllShownRounds(TStatsModule &stats, const TUserRights &rights, const TLadderStage &stage, int compId,
@@ -304,27 +302,27 @@ QString RebuildAllShownRounds(TStatsModule &stats, const TUserRights &rights, co
     NullWaitProgress none;
     WaitProgress &wait = progress ? *progress : none;
     wait.setRange(stage.maxRound);
-    db::Transaction tr(stats.connection());
-    const bool final = stage.kind == TLadderStageKind::Final;
-    for (int i = 1; i <= stage.maxRound; ++i) {
-        wait.setLine(0, words(QStringLiteral("Rebuilding round %1 of %2 ..... Please wait")).arg(i).arg(stage.maxRound));
-        wait.processEvents();
-        if (!stage.chooserVisible && !final) {
-            stats.RebuildLadder(tr, compId, i, -1, true);
-        } else if (stage.groupKey > 0 && !stage.allPools()) {
-            wait.setLine(1, stage.groupKey == 1001 ? words(QStringLiteral("Final Group"))
-                                                   : QStringLiteral("Group %1").arg(stage.groupKey));
-            stats.RebuildLadder(tr, compId, i, stage.groupKey, true);
-        } else {
-            for (int g = stage.startGroup + 1; g <= stage.endGroup; ++g) {
-                wait.setLine(1, words(QStringLiteral("Group")) + QStringLiteral(" %1").arg(g));
-                if (groupRounds(tr, compId, g) >= i)
-                    stats.RebuildLadder(tr, compId, i, g, true);
+    db::inAction(stats.connection(), [&](db::Transaction &tr) {
+        const bool final = stage.kind == TLadderStageKind::Final;
+        for (int i = 1; i <= stage.maxRound; ++i) {
+            wait.setLine(0, words(QStringLiteral("Rebuilding round %1 of %2 ..... Please wait")).arg(i).arg(stage.maxRound));
+            wait.processEvents();
+            if (!stage.chooserVisible && !final) {
+                stats.RebuildLadder(tr, compId, i, -1, true);
+            } else if (stage.groupKey > 0 && !stage.allPools()) {
+                wait.setLine(1, stage.groupKey == 1001 ? words(QStringLiteral("Final Group"))
+                                                       : QStringLiteral("Group %1").arg(stage.groupKey));
+                stats.RebuildLadder(tr, compId, i, stage.groupKey, true);
+            } else {
+                for (int g = stage.startGroup + 1; g <= stage.endGroup; ++g) {
+                    wait.setLine(1, words(QStringLiteral("Group")) + QStringLiteral(" %1").arg(g));
+                    if (groupRounds(tr, compId, g) >= i)
+                        stats.RebuildLadder(tr, compId, i, g, true);
+                }
             }
+            wait.setPosition(i);
         }
-        wait.setPosition(i);
-    }
-    tr.commit();
+    });
     return QStringLiteral("All Ladders for this competition are rebuilt");
 }
 
@@ -365,28 +363,26 @@ void RebuildAdjustedLadder(TStatsModule &stats, const TUserRights &rights, int c
                            const QString &compName, WaitProgress *progress)
 {
     CheckWrite(rights, raLadders, wkAll, words(LadderRebuildRefusal));
-    db::Transaction tr(stats.connection());
-    db::Query q(tr, QStringLiteral("Select Max(RoundNo) from Matches where Comp_ID=:CID and GroupNo=:GNO and Played='T'"));
-    q.setParam(QStringLiteral("CID"), compId);
-    q.setParam(QStringLiteral("GNO"), groupNo);
-    q.open();
-    const int last = q.eof() || q.asVariant(0).isNull() ? 0 : q.asVariant(0).toInt();
-    q.close();
-    if (last <= 0) {
-        tr.commit();
-        return;
-    }
-    NullWaitProgress none;
-    WaitProgress &wait = progress ? *progress : none;
-    wait.setLine(0, words(QStringLiteral("Rebuilding ladder for %1")).arg(compName));
-    wait.setRange(last);
-    for (int i = 1; i <= last; ++i) {
-        wait.setLine(1, words(QStringLiteral("Round %1 of %2")).arg(i).arg(last));
-        wait.processEvents();
-        stats.RebuildLadder(tr, compId, i, groupNo, false);
-        wait.setPosition(i);
-    }
-    tr.commit();
+    db::inAction(stats.connection(), [&](db::Transaction &tr) {
+        db::Query q(tr, QStringLiteral("Select Max(RoundNo) from Matches where Comp_ID=:CID and GroupNo=:GNO and Played='T'"));
+        q.setParam(QStringLiteral("CID"), compId);
+        q.setParam(QStringLiteral("GNO"), groupNo);
+        q.open();
+        const int last = q.eof() || q.asVariant(0).isNull() ? 0 : q.asVariant(0).toInt();
+        q.close();
+        if (last <= 0)
+            return;
+        NullWaitProgress none;
+        WaitProgress &wait = progress ? *progress : none;
+        wait.setLine(0, words(QStringLiteral("Rebuilding ladder for %1")).arg(compName));
+        wait.setRange(last);
+        for (int i = 1; i <= last; ++i) {
+            wait.setLine(1, words(QStringLiteral("Round %1 of %2")).arg(i).arg(last));
+            wait.processEvents();
+            stats.RebuildLadder(tr, compId, i, groupNo, false);
+            wait.setPosition(i);
+        }
+    });
 }
 
 QStringList ResultsToDateLines(db::Connection &conn, int compId, int teamId, int groupNo, int round,
