@@ -520,7 +520,7 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, bool showP
             // No rows of this sport: only this sport's season rows and
             // registrations of the member are reset.
             try {
-                // Hand-built: on the run's writing transaction, which commits again for every row after it.
+                // Hand-built: on the run's writing transaction, which the run commits again as it goes on.
                 db::TransactionGuard guard(wtr);
                 db::Query del(wtr, "Delete from SeasonStats Where PlayerID=:PID and CompID in (Select Comp_ID from "
                                    "Comp where Sport_ID=:SID)");
