@@ -781,13 +781,11 @@ bool ApplyClientConfigAtOpening(db::Connection &connection, const QString &clien
     QList<TClientConfigProblem> problems;
     try {
         problems = ApplyClientConfig(&connection, *text, false);
-        if (clientId == QLatin1String("0002")) {
-            db::Transaction tr(connection);
-            db::Query q(tr, QStringLiteral("Update Codes set AllowAdd='F', AllowEdit='F', AllowDelete='F' "
-                                           "where UniqueID=-8"));
-            q.execute();
-            tr.commit();
-        }
+        if (clientId == QLatin1String("0002"))
+            db::inAction(connection, [](db::Transaction &tr) {
+                db::exec(tr, QStringLiteral("Update Codes set AllowAdd='F', AllowEdit='F', AllowDelete='F' "
+                                            "where UniqueID=-8"));
+            });
     } catch (const std::exception &e) {
         ui::dialogs().message(QStringLiteral("The client configuration could not be applied: %1")
                                   .arg(QString::fromUtf8(e.what())),

@@ -189,13 +189,7 @@ bool SetDatabaseDialect(const QString &server, const QString &database, int dial
     const ServerCredentials admin = ReadDatabaseCredentials(true, credentialsFolder);
     db::Services services(db::ServiceParams{server, admin.user, admin.password});
     services.checkLogin(); // a failure here goes to the caller
-    try {
-        services.setSqlDialect(database, dialect);
-        return true;
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("setting SQL dialect"));
-        return false;
-    }
+    return RunCommand(QStringLiteral("setting SQL dialect"), [&] { services.setSqlDialect(database, dialect); });
 }
 
 } // namespace pennant

@@ -158,6 +158,7 @@ QVariant takeCounter(const QString &column, int count = 1)
         options.protectedWriteTables = {QStringLiteral("IDCTRL")};
         options.lockTimeoutSeconds = 1;
         try {
+            // Hand-built: other options (the counter row reserved, a short lock wait); a conflict is tried again.
             db::Transaction tr(m.MainFIBDatabase, options);
             db::Query q(tr, sql);
             q.execute();

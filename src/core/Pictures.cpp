@@ -116,17 +116,17 @@ QImage LoadPictureFromBlob(db::Connection &connection, const TPictureSlot &slot)
     QByteArray blob;
     int type = PictureNone;
     try {
-        db::Transaction tr(connection, db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, QStringLiteral("Select %1, %2 from %3%4")
-                            .arg(slot.BlobColumn, slot.TypeColumn, slot.Table, WhereKey(slot)));
-        BindKey(q, slot);
-        q.open();
-        if (!q.eof()) {
-            blob = q.isNull(0) ? QByteArray() : q.asBytes(0);
-            type = q.isNull(1) ? PictureNone : q.asInt(1);
-        }
-        q.close();
-        tr.commit();
+        db::readOnly(connection, [&](db::Transaction &tr) {
+            db::Query q(tr, QStringLiteral("Select %1, %2 from %3%4")
+                                .arg(slot.BlobColumn, slot.TypeColumn, slot.Table, WhereKey(slot)));
+            BindKey(q, slot);
+            q.open();
+            if (!q.eof()) {
+                blob = q.isNull(0) ? QByteArray() : q.asBytes(0);
+                type = q.isNull(1) ? PictureNone : q.asInt(1);
+            }
+            q.close();
+        });
     } catch (const std::exception &e) {
         qCWarning(lcPictures).noquote() << "A picture could not be read:" << e.what();
         return {};
@@ -295,19 +295,22 @@ bool ExportPhotoToFile(db::Connection &connection, int id, const QString &folder
     QByteArray blob;
     QString displayName;
     try {
-        db::Transaction tr(connection, db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, sql);
-        if (kind != QLatin1String("assoc"))
-            q.setParam(QStringLiteral("ID"), id);
-        q.open();
-        if (q.eof() || q.isNull(2))
+        const bool found = db::readOnly(connection, [&](db::Transaction &tr) {
+            db::Query q(tr, sql);
+            if (kind != QLatin1String("assoc"))
+                q.setParam(QStringLiteral("ID"), id);
+            q.open();
+            if (q.eof() || q.isNull(2))
+                return false;
+            photoId = q.asInt(0);
+            type = q.isNull(1) ? 0 : q.asInt(1);
+            blob = q.asBytes(2);
+            displayName = q.isNull(3) ? QString() : q.asString(3);
+            q.close();
+            return true;
+        });
+        if (!found)
             return false;
-        photoId = q.asInt(0);
-        type = q.isNull(1) ? 0 : q.asInt(1);
-        blob = q.asBytes(2);
-        displayName = q.isNull(3) ? QString() : q.asString(3);
-        q.close();
-        tr.commit();
     } catch (const std::exception &e) {
         qCWarning(lcPictures).noquote() << "A photo could not be read:" << e.what();
         return false;

@@ -129,7 +129,7 @@ void UpdateCareerGames(db::Connection &connection, int level, int sport, int spo
 
 void SaveSettingsWithCareerGames(db::DataSet &settingsRow, int level, int sport, int sportKind)
 {
-    // The settings row's own transaction: the row is posted and committed there.
+    // Hand-built: the settings row's own transaction, which the row is posted in and committed with.
     db::Transaction &tr = settingsRow.transaction();
     db::TransactionGuard guard(tr);
     settingsRow.post();

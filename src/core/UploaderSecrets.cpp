@@ -69,8 +69,7 @@ TUploaderCredentials ReadUploaderCredentials(db::Connection &connection, int pro
 
     // Values an older program left in the row move to the store first.
     QString clearPassword, clearApiKey;
-    {
-        db::Transaction tr(connection, db::TransactionOptions::readOnlyCommitted());
+    db::readOnly(connection, [&](db::Transaction &tr) {
         db::Query q(tr, QStringLiteral("Select KBYPassword, KBYUserName from KBYUploaderProfiles where ProfileID=:PID"));
         q.setParam(QStringLiteral("PID"), profileId);
         q.open();
@@ -80,8 +79,7 @@ TUploaderCredentials ReadUploaderCredentials(db::Connection &connection, int pro
                 clearApiKey = q.asString(1);
         }
         q.close();
-        tr.commit();
-    }
+    });
     bool passwordStored = clearPassword.isEmpty(), apiKeyStored = clearApiKey.isEmpty();
     if (!clearPassword.isEmpty()) {
         try {

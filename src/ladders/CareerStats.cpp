@@ -159,6 +159,7 @@ bool TStatsModule::recalculateAggregateCareerStats(int sportId, int playerId, co
     auto cancelled = [&] { return progress && progress->cancelled(); };
     int failed = 0;  // rows whose failure was shown; their old rows stay
 
+    // Hand-built: the run's reads stay open beside the writing transaction while it commits member by member.
     db::Transaction rtr(conn_, db::TransactionOptions::readOnlyCommitted());
     db::Transaction wtr(conn_);
     // The rows of listed members are committed together, each written under
@@ -362,6 +363,7 @@ bool TStatsModule::recalculateAggregateCareerStats(int sportId, int playerId, co
                 commitListed();  // a member's emptying is an action of its own
             for (int id : emptied) {
                 try {
+                    // Hand-built: on the run's writing transaction, which commits again for the members after it.
                     db::TransactionGuard guard(wtr);
                     db::Query q(wtr, "Delete from CareerStats where PlayerID=:PID and Status='A' and SportID=:SID");
                     q.setParams({id, sport});
@@ -456,6 +458,7 @@ bool TStatsModule::recalculateAggregateCareerStats(int sportId, int playerId, co
                         saved = false;
                         touched.insert(mem.player);
                     } else {
+                        // Hand-built: the run's statements are prepared on its writing transaction, committed per member.
                         db::TransactionGuard guard(wtr);
                         del.setParams({mem.player, mem.level, sport});
                         del.execute();

@@ -124,12 +124,8 @@ namespace {
 void runChampionship(TStatsModule &stats, TClubChampMode mode)
 {
     CheckWrite(NoArea, wkEdit);
-    try {
-        stats.CalculateClubChampionship(mode);
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("updating team points"));
+    if (!RunCommand(QStringLiteral("updating team points"), [&] { stats.CalculateClubChampionship(mode); }))
         return;
-    }
     ViewClubChampionship();
 }
 

@@ -619,21 +619,20 @@ void ImportDefinitionFile(db::Connection &conn, const QString &fileName, const Q
     const DefinitionLines d(DecodeText(file.readAll()));
     file.close();
 
-    db::Transaction tr(conn);
-    tr.start();
-    const QString kind = d.lines().isEmpty() ? QString() : kindOf(d.lines().first());
-    if (!kind.isEmpty() && d.lines().size() < 2)
-        throw BadDefinition(QStringLiteral("The file holds no definition after its first line."));
-    if (kind == QLatin1String("report"))
-        importReport(tr, d, progress);
-    else if (kind == QLatin1String("fixture"))
-        importFixture(tr, d, progress);
-    else if (kind == QLatin1String("ladder"))
-        importLadder(tr, d, progress);
-    else if (kind == QLatin1String("statprofile"))
-        importStatProfile(tr, d, progress);
-    db::exec(tr, QStringLiteral("Insert into ReportImports (ReportFile,ImportDate) values (?,?)"), {historyName, fileDate});
-    tr.commit();
+    db::inAction(conn, [&](db::Transaction &tr) {
+        const QString kind = d.lines().isEmpty() ? QString() : kindOf(d.lines().first());
+        if (!kind.isEmpty() && d.lines().size() < 2)
+            throw BadDefinition(QStringLiteral("The file holds no definition after its first line."));
+        if (kind == QLatin1String("report"))
+            importReport(tr, d, progress);
+        else if (kind == QLatin1String("fixture"))
+            importFixture(tr, d, progress);
+        else if (kind == QLatin1String("ladder"))
+            importLadder(tr, d, progress);
+        else if (kind == QLatin1String("statprofile"))
+            importStatProfile(tr, d, progress);
+        db::exec(tr, QStringLiteral("Insert into ReportImports (ReportFile,ImportDate) values (?,?)"), {historyName, fileDate});
+    });
 }
 
 DefinitionImportResult ImportDefinitions(db::Connection &conn, const QString &pathMask, const QString &historyPrefix,
@@ -663,11 +662,10 @@ DefinitionImportResult ImportDefinitions(db::Connection &conn, const QString &pa
     // The fixture counter follows the templates already stored, only upwards.
     if (counterBehind) {
         try {
-            db::Transaction tr(conn);
-            tr.start();
-            db::exec(tr, QStringLiteral("Update IDCtrl set Fixtures=(Select Max(FixtureID)+1 from Fixtures) "
-                                        "where Fixtures is null or Fixtures<(Select Max(FixtureID)+1 from Fixtures)"));
-            tr.commit();
+            db::inAction(conn, [](db::Transaction &tr) {
+                db::exec(tr, QStringLiteral("Update IDCtrl set Fixtures=(Select Max(FixtureID)+1 from Fixtures) "
+                                            "where Fixtures is null or Fixtures<(Select Max(FixtureID)+1 from Fixtures)"));
+            });
         } catch (const db::DbError &e) {
             ui::dialogs().message(e.message(), ui::Icon::Error);
         }

@@ -275,24 +275,22 @@ QString RebuildShownRound(TStatsModule &stats, const TUserRights &rights, const 
     CheckWrite(rights, raLadders, wkAll, words(LadderRebuildRefusal));
     if (stage.maxRound == 0)
         return NoLadderYet;
-    db::Transaction tr(stats.connection());
-    if (stage.onePool()) {
-        if (round > groupRounds(tr, compId, stage.groupKey)) {
-            tr.rollback();
-            return PoolTooFewRounds;
+    return db::inAction(stats.connection(), [&](db::Transaction &tr) -> QString {
+        if (stage.onePool()) {
+            if (round > groupRounds(tr, compId, stage.groupKey))
+                return PoolTooFewRounds;  // nothing written yet
+            stats.RebuildLadder(tr, compId, round, stage.groupKey, false);
+        } else if (stage.chooserVisible) {
+            for (int g = stage.startGroup + 1; g <= stage.endGroup; ++g)
+                if (groupRounds(tr, compId, g) >= round)
+                    stats.RebuildLadder(tr, compId, round, g, false);
+        } else if (stage.kind == TLadderStageKind::Final) {
+            stats.RebuildLadder(tr, compId, round, 1001, false);
+        } else {
+            stats.RebuildLadder(tr, compId, round, -1, false);
         }
-        stats.RebuildLadder(tr, compId, round, stage.groupKey, false);
-    } else if (stage.chooserVisible) {
-        for (int g = stage.startGroup + 1; g <= stage.endGroup; ++g)
-            if (groupRounds(tr, compId, g) >= round)
-                stats.RebuildLadder(tr, compId, round, g, false);
-    } else if (stage.kind == TLadderStageKind::Final) {
-        stats.RebuildLadder(tr, compId, round, 1001, false);
-    } else {
-        stats.RebuildLadder(tr, compId, round, -1, false);
-    }
-    tr.commit();
-    return QStringLiteral("Ladder rebuilt");
+        return QStringLiteral("Ladder rebuilt");
+    });
 }
 
 QString RebuildAllShownRounds(TStatsModule &stats, const TUserRights &rights, const TLadderStage &stage, int compId,
@@ -304,27 +302,27 @@ QString RebuildAllShownRounds(TStatsModule &stats, const TUserRights &rights, co
     NullWaitProgress none;
     WaitProgress &wait = progress ? *progress : none;
     wait.setRange(stage.maxRound);
-    db::Transaction tr(stats.connection());
-    const bool final = stage.kind == TLadderStageKind::Final;
-    for (int i = 1; i <= stage.maxRound; ++i) {
-        wait.setLine(0, words(QStringLiteral("Rebuilding round %1 of %2 ..... Please wait")).arg(i).arg(stage.maxRound));
-        wait.processEvents();
-        if (!stage.chooserVisible && !final) {
-            stats.RebuildLadder(tr, compId, i, -1, true);
-        } else if (stage.groupKey > 0 && !stage.allPools()) {
-            wait.setLine(1, stage.groupKey == 1001 ? words(QStringLiteral("Final Group"))
-                                                   : QStringLiteral("Group %1").arg(stage.groupKey));
-            stats.RebuildLadder(tr, compId, i, stage.groupKey, true);
-        } else {
-            for (int g = stage.startGroup + 1; g <= stage.endGroup; ++g) {
-                wait.setLine(1, words(QStringLiteral("Group")) + QStringLiteral(" %1").arg(g));
-                if (groupRounds(tr, compId, g) >= i)
-                    stats.RebuildLadder(tr, compId, i, g, true);
+    db::inAction(stats.connection(), [&](db::Transaction &tr) {
+        const bool final = stage.kind == TLadderStageKind::Final;
+        for (int i = 1; i <= stage.maxRound; ++i) {
+            wait.setLine(0, words(QStringLiteral("Rebuilding round %1 of %2 ..... Please wait")).arg(i).arg(stage.maxRound));
+            wait.processEvents();
+            if (!stage.chooserVisible && !final) {
+                stats.RebuildLadder(tr, compId, i, -1, true);
+            } else if (stage.groupKey > 0 && !stage.allPools()) {
+                wait.setLine(1, stage.groupKey == 1001 ? words(QStringLiteral("Final Group"))
+                                                       : QStringLiteral("Group %1").arg(stage.groupKey));
+                stats.RebuildLadder(tr, compId, i, stage.groupKey, true);
+            } else {
+                for (int g = stage.startGroup + 1; g <= stage.endGroup; ++g) {
+                    wait.setLine(1, words(QStringLiteral("Group")) + QStringLiteral(" %1").arg(g));
+                    if (groupRounds(tr, compId, g) >= i)
+                        stats.RebuildLadder(tr, compId, i, g, true);
+                }
             }
+            wait.setPosition(i);
         }
-        wait.setPosition(i);
-    }
-    tr.commit();
+    });
     return QStringLiteral("All Ladders for this competition are rebuilt");
 }
 
@@ -365,28 +363,26 @@ void RebuildAdjustedLadder(TStatsModule &stats, const TUserRights &rights, int c
                            const QString &compName, WaitProgress *progress)
 {
     CheckWrite(rights, raLadders, wkAll, words(LadderRebuildRefusal));
-    db::Transaction tr(stats.connection());
-    db::Query q(tr, QStringLiteral("Select Max(RoundNo) from Matches where Comp_ID=:CID and GroupNo=:GNO and Played='T'"));
-    q.setParam(QStringLiteral("CID"), compId);
-    q.setParam(QStringLiteral("GNO"), groupNo);
-    q.open();
-    const int last = q.eof() || q.asVariant(0).isNull() ? 0 : q.asVariant(0).toInt();
-    q.close();
-    if (last <= 0) {
-        tr.commit();
-        return;
-    }
-    NullWaitProgress none;
-    WaitProgress &wait = progress ? *progress : none;
-    wait.setLine(0, words(QStringLiteral("Rebuilding ladder for %1")).arg(compName));
-    wait.setRange(last);
-    for (int i = 1; i <= last; ++i) {
-        wait.setLine(1, words(QStringLiteral("Round %1 of %2")).arg(i).arg(last));
-        wait.processEvents();
-        stats.RebuildLadder(tr, compId, i, groupNo, false);
-        wait.setPosition(i);
-    }
-    tr.commit();
+    db::inAction(stats.connection(), [&](db::Transaction &tr) {
+        db::Query q(tr, QStringLiteral("Select Max(RoundNo) from Matches where Comp_ID=:CID and GroupNo=:GNO and Played='T'"));
+        q.setParam(QStringLiteral("CID"), compId);
+        q.setParam(QStringLiteral("GNO"), groupNo);
+        q.open();
+        const int last = q.eof() || q.asVariant(0).isNull() ? 0 : q.asVariant(0).toInt();
+        q.close();
+        if (last <= 0)
+            return;
+        NullWaitProgress none;
+        WaitProgress &wait = progress ? *progress : none;
+        wait.setLine(0, words(QStringLiteral("Rebuilding ladder for %1")).arg(compName));
+        wait.setRange(last);
+        for (int i = 1; i <= last; ++i) {
+            wait.setLine(1, words(QStringLiteral("Round %1 of %2")).arg(i).arg(last));
+            wait.processEvents();
+            stats.RebuildLadder(tr, compId, i, groupNo, false);
+            wait.setPosition(i);
+        }
+    });
 }
 
 QStringList ResultsToDateLines(db::Connection &conn, int compId, int teamId, int groupNo, int round,
@@ -478,50 +474,50 @@ QStringList HeadToHeadLines(db::Connection &conn, int compId, const QList<int> &
     QList<Match> matches;
     QHash<int, QString> teamNames;
     QString compName;
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    if (!teams.isEmpty()) {
-        QStringList ids;
-        for (int t : teams)
-            ids << QString::number(t);
-        const QString list = ids.join(QLatin1Char(','));
-        db::Query q(tr, QStringLiteral("Select t1.Name as Team1,t2.Name as Team2,m.*,c.Sport_ID,c.Name as CompName "
-                                       "from Matches m join Comp c on m.Comp_ID=c.Comp_ID left outer join teams t1 on "
-                                       "(t1.Team_ID=m.Team_1) left outer join teams t2 on (t2.Team_ID=m.Team_2) where "
-                                       "m.Recstatus=1 and m.Team_1 in (%1) and m.Team_2 in (%1) and m.Comp_ID=:CID "
-                                       "order by m.Match_Date ASC")
-                                .arg(list));
-        q.setParam(QStringLiteral("CID"), compId);
-        for (q.open(); !q.eof(); q.next()) {
-            Match m;
-            m.team1 = textValue(q, "TEAM1");
-            m.team2 = textValue(q, "TEAM2");
-            m.compName = textValue(q, "COMPNAME");
-            m.desc1 = textValue(q, "RESULTDESC1");
-            m.desc2 = textValue(q, "RESULTDESC2");
-            m.t1 = intValue(q, "TEAM_1");
-            m.t2 = intValue(q, "TEAM_2");
-            m.winner = intValue(q, "WINNER");
-            m.round = intValue(q, "ROUNDNO");
-            m.sport = intValue(q, "SPORT_ID");
-            m.played = textValue(q, "PLAYED") == QLatin1String("T");
-            m.date = q.asVariant(QStringLiteral("MATCH_DATE")).toDate();
-            m.score1 = doubleValue(q, "TEAM_1_SCORE");
-            m.score2 = doubleValue(q, "TEAM_2_SCORE");
-            m.total1 = doubleValue(q, "TEAM1_TOTAL_PTS");
-            m.total2 = doubleValue(q, "TEAM2_TOTAL_PTS");
-            matches << m;
+    db::readOnly(conn, [&](db::Transaction &tr) {
+        if (!teams.isEmpty()) {
+            QStringList ids;
+            for (int t : teams)
+                ids << QString::number(t);
+            const QString list = ids.join(QLatin1Char(','));
+            db::Query q(tr, QStringLiteral("Select t1.Name as Team1,t2.Name as Team2,m.*,c.Sport_ID,c.Name as CompName "
+                                           "from Matches m join Comp c on m.Comp_ID=c.Comp_ID left outer join teams t1 on "
+                                           "(t1.Team_ID=m.Team_1) left outer join teams t2 on (t2.Team_ID=m.Team_2) where "
+                                           "m.Recstatus=1 and m.Team_1 in (%1) and m.Team_2 in (%1) and m.Comp_ID=:CID "
+                                           "order by m.Match_Date ASC")
+                                    .arg(list));
+            q.setParam(QStringLiteral("CID"), compId);
+            for (q.open(); !q.eof(); q.next()) {
+                Match m;
+                m.team1 = textValue(q, "TEAM1");
+                m.team2 = textValue(q, "TEAM2");
+                m.compName = textValue(q, "COMPNAME");
+                m.desc1 = textValue(q, "RESULTDESC1");
+                m.desc2 = textValue(q, "RESULTDESC2");
+                m.t1 = intValue(q, "TEAM_1");
+                m.t2 = intValue(q, "TEAM_2");
+                m.winner = intValue(q, "WINNER");
+                m.round = intValue(q, "ROUNDNO");
+                m.sport = intValue(q, "SPORT_ID");
+                m.played = textValue(q, "PLAYED") == QLatin1String("T");
+                m.date = q.asVariant(QStringLiteral("MATCH_DATE")).toDate();
+                m.score1 = doubleValue(q, "TEAM_1_SCORE");
+                m.score2 = doubleValue(q, "TEAM_2_SCORE");
+                m.total1 = doubleValue(q, "TEAM1_TOTAL_PTS");
+                m.total2 = doubleValue(q, "TEAM2_TOTAL_PTS");
+                matches << m;
+            }
+            db::Query n(tr, QStringLiteral("Select Team_ID,Name from Teams where Team_ID in (%1)").arg(list));
+            for (n.open(); !n.eof(); n.next())
+                teamNames.insert(intValue(n, "TEAM_ID"), textValue(n, "NAME"));
         }
-        db::Query n(tr, QStringLiteral("Select Team_ID,Name from Teams where Team_ID in (%1)").arg(list));
-        for (n.open(); !n.eof(); n.next())
-            teamNames.insert(intValue(n, "TEAM_ID"), textValue(n, "NAME"));
-    }
-    if (matches.isEmpty()) {
-        // Teams that never met: the heading names the competition itself.
-        compName = CompetitionName(tr, compId).value_or(QString());
-    } else {
-        compName = matches.first().compName;
-    }
-    tr.commit();
+        if (matches.isEmpty()) {
+            // Teams that never met: the heading names the competition itself.
+            compName = CompetitionName(tr, compId).value_or(QString());
+        } else {
+            compName = matches.first().compName;
+        }
+    });
 
     QStringList lines;
     int decimals = 0; // the last format used: "0", or "0.0" for cricket

@@ -377,8 +377,7 @@ bool TStatsModule::RebuildPlayerStats(int sportId, int compId, int playerId, int
 bool TStatsModule::RebuildPlayerStatsOfMatch(int matchId, bool career, bool updateMemberDetails)
 {
     TPlayerStatsScope scope;
-    {
-        db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
+    const bool found = db::readOnly(conn_, [&](db::Transaction &tr) {
         db::Query q(tr, "Select m.Comp_ID,c.Sport_ID,s.Alternate_Name,m.Team_1,m.Team_2 from Matches m join Comp c on "
                         "c.Comp_ID=m.Comp_ID join Sports s on s.ID=c.Sport_ID where m.Match_ID=:M");
         q.setParam(0, matchId);
@@ -390,7 +389,10 @@ bool TStatsModule::RebuildPlayerStatsOfMatch(int matchId, bool career, bool upda
         scope.sportName = q.asString(2);
         scope.team1 = q.asInt(3);
         scope.team2 = q.asInt(4);
-    }
+        return true;
+    });
+    if (!found)
+        return false;
     scope.matchId = matchId;
     scope.oneMatch = true;
     // Every row of the sides: the match moves on the team games of those who
@@ -415,6 +417,7 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, bool showP
 
     // Reads run in a read-only transaction; each member row writes in one
     // action of its own.
+    // Hand-built: the run's reads stay open beside the writing transaction while it commits row by row.
     db::Transaction rtr(conn_, db::TransactionOptions::readOnlyCommitted());
     db::Transaction wtr(conn_);
     // The finals counts and registration updates of every member row.
@@ -517,6 +520,7 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, bool showP
             // No rows of this sport: only this sport's season rows and
             // registrations of the member are reset.
             try {
+                // Hand-built: on the run's writing transaction, which the run commits again as it goes on.
                 db::TransactionGuard guard(wtr);
                 db::Query del(wtr, "Delete from SeasonStats Where PlayerID=:PID and CompID in (Select Comp_ID from "
                                    "Comp where Sport_ID=:SID)");
@@ -873,13 +877,11 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, bool showP
         else if (career && fullRun && !cancelled())
             staleComps = sportCompsWithMatches(sport.id);
         QList<int> leaving;
-        if (!staleComps.isEmpty()) {
-            db::Transaction lt(conn_, db::TransactionOptions::readOnlyCommitted());
-            db::Query q(lt, "Select Distinct c.PlayerID from " + staleCareerCompRows(staleComps) +
-                                " and c.SportID=" + num(sport.id));
-            for (q.open(); !q.eof(); q.next())
-                leaving << q.asInt(0);
-        }
+        if (!staleComps.isEmpty())
+            leaving = db::readOnly(conn_, [&](db::Transaction &lt) {
+                return db::intColumn(lt, "Select Distinct c.PlayerID from " + staleCareerCompRows(staleComps) +
+                                             " and c.SportID=" + num(sport.id));
+            });
 
         // Clean-up of the sport; one match's rebuild cleans up its competition.
         if (scope.oneMatch)

@@ -8,6 +8,7 @@
 #include "ladders/StatsViewSQL.h"
 
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/dialogs/Dialogs.h>
 
 #include <utility>
@@ -17,25 +18,21 @@ namespace pennant {
 bool RemovePlayerSeasonStats(TStatsModule &stats, const TUserRights &rights, int compId, int teamId, int playerId)
 {
     CheckWrite(rights, raDelete);
-    db::Transaction tr(stats.connection());
-    tr.start();
-    int games = 0;
-    {
-        db::Query q(tr, QStringLiteral("Select Count(PlayerID) from GamePlayers g,matches m where g.MatchID=m.Match_ID "
-                                       "and m.Comp_ID=:C and g.TeamID=:T and g.PlayerID=:P"));
-        q.setParams({compId, teamId, playerId});
-        q.open();
-        games = q.asInt(0);
-    }
-    if (!ui::dialogs().confirm(games > 0 ? StatsViewTexts::RemoveWithGames : StatsViewTexts::RemoveNoGames)) {
-        tr.rollback();
-        return false;
-    }
-    db::Query del(tr, QStringLiteral("Delete from SeasonStats where PlayerID=:P and TeamID=:T and CompID=:C"));
-    del.setParams({playerId, teamId, compId});
-    const qint64 n = del.execute();
-    tr.commit();
-    return n > 0;
+    return db::inAction(stats.connection(), [&](db::Transaction &tr) {
+        int games = 0;
+        {
+            db::Query q(tr, QStringLiteral("Select Count(PlayerID) from GamePlayers g,matches m where g.MatchID=m.Match_ID "
+                                           "and m.Comp_ID=:C and g.TeamID=:T and g.PlayerID=:P"));
+            q.setParams({compId, teamId, playerId});
+            q.open();
+            games = q.asInt(0);
+        }
+        if (!ui::dialogs().confirm(games > 0 ? StatsViewTexts::RemoveWithGames : StatsViewTexts::RemoveNoGames))
+            return false;  // nothing written
+        db::Query del(tr, QStringLiteral("Delete from SeasonStats where PlayerID=:P and TeamID=:T and CompID=:C"));
+        del.setParams({playerId, teamId, compId});
+        return del.execute() > 0;
+    });
 }
 
 bool RebuildPlayerStatsFromView(TStatsModule &stats, const TUserRights &rights, int playerId)
@@ -78,16 +75,12 @@ bool OfferSeasonStatsRebuild(TStatsModule &stats, const TUserRights &rights, int
                              WaitProgress *progress)
 {
     bool career = false;
-    {
-        db::Transaction tr(stats.connection());
-        tr.start();
+    const bool marked = db::inAction(stats.connection(), [&](db::Transaction &tr) {
         db::Query rows(tr, QStringLiteral("Select Count(*) from SeasonStats where CompID=:CompID"));
         rows.setParams({compId});
         rows.open();
-        if (rows.asInt(0) == 0) {
-            tr.rollback();
-            return false;
-        }
+        if (rows.asInt(0) == 0)
+            return false;  // nothing written
         db::Query mark(tr, QStringLiteral("Update SeasonStats Set NeedsRebuild='T' where CompID=:CompID"));
         mark.setParams({compId});
         mark.execute();
@@ -95,22 +88,19 @@ bool OfferSeasonStatsRebuild(TStatsModule &stats, const TUserRights &rights, int
         doCareer.open();
         const QString flag = doCareer.eof() ? QString() : doCareer.asString(0).trimmed().toUpper();
         career = flag.startsWith(QLatin1Char('T')) || flag.startsWith(QLatin1Char('Y'));
-        tr.commit();
-    }
+        return true;
+    });
+    if (!marked)
+        return false;
     if (!ui::dialogs().confirm(StatsViewTexts::RebuildAfterEdit, ui::Icon::Warning))
         return false;
     if (!MayWrite(rights, raPlayerStats, wkAdd | wkDelete))
         throw EPYCException(AreaRefusalText());
     if (sportId < 0 || sportId > 22)
         return false;
-    {
-        db::Transaction tr(stats.connection());
-        tr.start();
-        db::Query del(tr, QStringLiteral("Delete from Seasonstats where CompID=:CompID"));
-        del.setParams({compId});
-        del.execute();
-        tr.commit();
-    }
+    db::inAction(stats.connection(), [&](db::Transaction &tr) {
+        db::exec(tr, QStringLiteral("Delete from Seasonstats where CompID=:CompID"), {compId});
+    });
     const bool done = stats.RebuildPlayerStats(sportId, compId, -1, -1, progress != nullptr, false, true, true,
                                                career, false, progress);
     if (done)

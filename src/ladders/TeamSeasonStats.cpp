@@ -101,6 +101,7 @@ struct TeamSeasonStatements
             const TeamRowValues v = read(team);
             if (rtr.isActive())
                 rtr.commit();
+            // Hand-built: the write transaction holds the prepared delete and insert, committed team by team.
             db::TransactionGuard guard(wtr);
             write(team, v);
             guard.commit();
@@ -125,6 +126,7 @@ struct TeamSeasonStatements
 };
 
 // The transactions of the rows written as actions of their own.
+// Hand-built: the reads stay open beside the write transaction while it commits team by team.
 struct OwnTransactions
 {
     explicit OwnTransactions(db::Connection &conn) : read(conn, db::TransactionOptions::readOnlyCommitted()), write(conn)
@@ -137,14 +139,13 @@ struct OwnTransactions
 
 bool TStatsModule::UpdateTeamSeasonStats(int teamId, int compId)
 {
-    try {
+    bool updated = false;
+    (void)RunCommand(QStringLiteral("updating stats"), [&] {
         OwnTransactions own(conn_);
         TeamSeasonStatements st(*this, own.read, own.write, compId);
-        return st.update(teamId);
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("updating stats"));
-        return false;
-    }
+        updated = st.update(teamId);
+    });
+    return updated;
 }
 
 void TStatsModule::UpdateTeamSeasonStats(db::Transaction &tr, int teamId, int compId)
@@ -174,14 +175,12 @@ void TStatsModule::UpdateCompTeamSeasonStats(int compId)
         return db::intColumn(tr, "Select CompetitorID from Competitors\nwhere Recstatus=1 and CompID=:CompID\nand GroupNo<100",
                              {compId});
     });
-    try {
+    (void)RunCommand(QStringLiteral("updating stats"), [&] {
         OwnTransactions own(conn_);
         TeamSeasonStatements st(*this, own.read, own.write, compId);
         for (int team : teams)
             st.update(team);
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("updating stats"));
-    }
+    });
 }
 
 } // namespace pennant

@@ -43,31 +43,29 @@ QString BuildFixtureExportSQL(db::Connection &conn)
 
 TFixtureExport ReadFixtureExport(db::Connection &conn, int compId)
 {
-    TFixtureExport out;
-    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-    const ExportColumns columns = exportColumns(tr);
-    if (columns.fields.isEmpty()) {
-        tr.commit();
+    return db::readOnly(conn, [&](db::Transaction &tr) {
+        TFixtureExport out;
+        const ExportColumns columns = exportColumns(tr);
+        if (columns.fields.isEmpty())
+            return out;
+        // Matches withdrawn by an undone or re-drawn fixture (RecStatus -1) are no longer part of it.
+        QString sql = selectOf(columns) + QStringLiteral("\nwhere Coalesce(m.RecStatus,1)>=0");
+        if (compId != -1)
+            sql += QStringLiteral(" and m.Comp_ID=:CompID");
+        sql += QStringLiteral("\norder by 1,9,3");
+        db::Query q(tr, sql);
+        if (compId != -1)
+            q.setParam(QStringLiteral("CompID"), compId);
+        for (int i = 1; i <= columns.fields.size(); ++i)
+            out.Headings << columns.names.value(i);
+        for (q.open(); !q.eof(); q.next()) {
+            QVariantList row;
+            for (int c = 0; c < q.fieldCount(); ++c)
+                row << q.asVariant(c);
+            out.Rows << row;
+        }
         return out;
-    }
-    // Matches withdrawn by an undone or re-drawn fixture (RecStatus -1) are no longer part of it.
-    QString sql = selectOf(columns) + QStringLiteral("\nwhere Coalesce(m.RecStatus,1)>=0");
-    if (compId != -1)
-        sql += QStringLiteral(" and m.Comp_ID=:CompID");
-    sql += QStringLiteral("\norder by 1,9,3");
-    db::Query q(tr, sql);
-    if (compId != -1)
-        q.setParam(QStringLiteral("CompID"), compId);
-    for (int i = 1; i <= columns.fields.size(); ++i)
-        out.Headings << columns.names.value(i);
-    for (q.open(); !q.eof(); q.next()) {
-        QVariantList row;
-        for (int c = 0; c < q.fieldCount(); ++c)
-            row << q.asVariant(c);
-        out.Rows << row;
-    }
-    tr.commit();
-    return out;
+    });
 }
 
 } // namespace pennant

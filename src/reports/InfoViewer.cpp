@@ -3,6 +3,7 @@
 #include "core/EPYCException.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/Statements.h"
 #include "platform/db/Transaction.h"
 #include "platform/dialogs/Dialogs.h"
 #include "reports/ReportRunOuterWindows.h"
@@ -180,15 +181,15 @@ QString LoadQueryFile(const QString &path)
 QString CheckMemberFilter(db::Connection &connection, const QString &queryText, const QString &filter)
 {
     try {
-        db::Transaction tr(connection, db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr);
-        q.setParamCheck(false);
-        q.setSql(queryText + u'\n' + filter);
-        q.prepare();
-        const bool select = q.kind() == db::StatementKind::Select;
-        q.unprepare();
-        if (tr.isActive())
-            tr.rollback();
+        const bool select = db::readOnly(connection, [&](db::Transaction &tr) {
+            db::Query q(tr);
+            q.setParamCheck(false);
+            q.setSql(queryText + u'\n' + filter);
+            q.prepare();
+            const bool isSelect = q.kind() == db::StatementKind::Select;
+            q.unprepare();
+            return isSelect;
+        });
         if (!select)
             return QStringLiteral("Only a select can be checked.");
         return {};

@@ -143,15 +143,15 @@ TReportCentreRow CatalogueReportRow(const db::DataSet &c)
 
 void RecordCatalogueReportUsage(db::Connection &conn, int reportId, const QDateTime &now)
 {
-    db::Transaction tr(conn);
-    db::Query q(tr, QStringLiteral("update Reports set Last_Accessed=:NOW, First_Accessed=case when First_Accessed is null or First_Accessed < '1900-01-01' then :FIRST else First_Accessed end, "
-                                   ""
-                                   "Times_Accessed=coalesce(Times_Accessed,0)+1 where Report_ID=:ID"));
-    q.setParam(0, now);
-    q.setParam(1, now);
-    q.setParam(2, reportId);
-    q.execute();
-    tr.commit();
+    db::inAction(conn, [&](db::Transaction &tr) {
+        db::Query q(tr, QStringLiteral("update Reports set Last_Accessed=:NOW, First_Accessed=case when First_Accessed is null or First_Accessed < '1900-01-01' then :FIRST else First_Accessed end, "
+                                       ""
+                                       "Times_Accessed=coalesce(Times_Accessed,0)+1 where Report_ID=:ID"));
+        q.setParam(0, now);
+        q.setParam(1, now);
+        q.setParam(2, reportId);
+        q.execute();
+    });
 }
 
 void SetNewReportDefaults(db::DataSet &row, int reportId)

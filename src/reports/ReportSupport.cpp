@@ -347,22 +347,15 @@ bool MailMerge(const QString &masterDoc, const QString &dataFile)
 
 bool SaveMenuReportList()
 {
-    try {
-        db::Transaction tr(MaindataModule().MainFIBDatabase);
-        db::Query q(tr, QStringLiteral("Select FileName from Reports where ShowOnMenu='T'"));
-        QStringList files;
-        for (q.open(); !q.eof(); q.next())
-            files << q.asString(0);
-        q.close();
-        db::Query u(tr, QStringLiteral("update IDCTRL set Pack_Tables = :Files"));
-        u.setParam(QStringLiteral("Files"), files.isEmpty() ? QString() : files.join(u'\n') + u'\n');
-        u.execute();
-        tr.commit();
-        return true;
-    } catch (const std::exception &e) {
-        ShowErrorMessage(QString::fromUtf8(e.what()), QStringLiteral("saving the menu report list"));
-        return false;
-    }
+    return RunAction({.where = QStringLiteral("saving the menu report list"),
+                      .shows = CommandShows::Everything,
+                      .whereForOthers = true},
+                     MaindataModule().MainFIBDatabase, [](db::Transaction &tr) {
+                         const QStringList files =
+                             db::stringColumn(tr, QStringLiteral("Select FileName from Reports where ShowOnMenu='T'"));
+                         db::exec(tr, QStringLiteral("update IDCTRL set Pack_Tables = :Files"),
+                                  {files.isEmpty() ? QString() : files.join(u'\n') + u'\n'});
+                     });
 }
 
 QString GameReportSelection(int matchId, const QString &matchIdList)

@@ -6,6 +6,7 @@
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
 
@@ -186,64 +187,64 @@ bool ExportSectionFile(db::Connection &conn, const QString &sql, const QString &
                                      .arg(fileName, file.errorString())
                                      .toStdString());
     try {
-        db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
-        tr.start();
-        db::Query q(tr, sql);
-        if (sql.toUpper().contains(QLatin1String(":LANGABBREV")))
-            q.setParam(QStringLiteral("LangAbbrev"), Globals().InterfaceLanguage.left(2));
-        for (auto p = params.cbegin(); p != params.cend(); ++p)
-            q.setParam(p.key(), p.value());
-        int total = 0;
-        if (progress) {
-            db::Query count(tr, QStringLiteral("Select Count(*) from (") + sql + QStringLiteral(")"));
+        return db::readOnly(conn, [&](db::Transaction &tr) {
+            db::Query q(tr, sql);
             if (sql.toUpper().contains(QLatin1String(":LANGABBREV")))
-                count.setParam(QStringLiteral("LangAbbrev"), Globals().InterfaceLanguage.left(2));
+                q.setParam(QStringLiteral("LangAbbrev"), Globals().InterfaceLanguage.left(2));
             for (auto p = params.cbegin(); p != params.cend(); ++p)
-                count.setParam(p.key(), p.value());
-            count.open();
-            total = count.eof() ? 0 : count.asInt(0);
-        }
-        q.open();
-        if (progress && q.eof())
-            progress->show(100, QStringLiteral("  0 records"));
-
-        QByteArray buffer;
-        const auto flush = [&] {
-            if (file.write(buffer) != buffer.size())
-                throw std::runtime_error(file.errorString().toStdString());
-            buffer.clear();
-        };
-        if (!section.isEmpty())
-            buffer += "###" + section.toUtf8() + "_START###" + CrLf;
-        if (!header.isEmpty())
-            buffer += header.toUtf8() + CrLf;
-
-        QList<ColumnWriter> writers;
-        for (int c = 0; c < q.fieldCount(); ++c)
-            writers << writerFor(q.field(c));
-        QString line;
-        for (int n = 1; !q.eof(); q.next(), ++n) {
+                q.setParam(p.key(), p.value());
+            int total = 0;
             if (progress) {
-                const int p = total > 0 ? int(std::lround(double(n) / total * 100)) : 100;
-                progress->show(p, QStringLiteral("  %1 % (%2 of %3 records)").arg(p).arg(n).arg(total));
+                db::Query count(tr, QStringLiteral("Select Count(*) from (") + sql + QStringLiteral(")"));
+                if (sql.toUpper().contains(QLatin1String(":LANGABBREV")))
+                    count.setParam(QStringLiteral("LangAbbrev"), Globals().InterfaceLanguage.left(2));
+                for (auto p = params.cbegin(); p != params.cend(); ++p)
+                    count.setParam(p.key(), p.value());
+                count.open();
+                total = count.eof() ? 0 : count.asInt(0);
             }
-            line.clear();
-            for (int c = 0; c < writers.size(); ++c) {
-                if (c > 0)
-                    line += separator;
-                line += cell(q, c, writers[c], separator, qualifier, dateFormat);
+            q.open();
+            if (progress && q.eof())
+                progress->show(100, QStringLiteral("  0 records"));
+
+            QByteArray buffer;
+            const auto flush = [&] {
+                if (file.write(buffer) != buffer.size())
+                    throw std::runtime_error(file.errorString().toStdString());
+                buffer.clear();
+            };
+            if (!section.isEmpty())
+                buffer += "###" + section.toUtf8() + "_START###" + CrLf;
+            if (!header.isEmpty())
+                buffer += header.toUtf8() + CrLf;
+
+            QList<ColumnWriter> writers;
+            for (int c = 0; c < q.fieldCount(); ++c)
+                writers << writerFor(q.field(c));
+            QString line;
+            for (int n = 1; !q.eof(); q.next(), ++n) {
+                if (progress) {
+                    const int p = total > 0 ? int(std::lround(double(n) / total * 100)) : 100;
+                    progress->show(p, QStringLiteral("  %1 % (%2 of %3 records)").arg(p).arg(n).arg(total));
+                }
+                line.clear();
+                for (int c = 0; c < writers.size(); ++c) {
+                    if (c > 0)
+                        line += separator;
+                    line += cell(q, c, writers[c], separator, qualifier, dateFormat);
+                }
+                buffer += line.toUtf8();
+                buffer += CrLf;
+                if (buffer.size() > (1 << 16))
+                    flush();
             }
-            buffer += line.toUtf8();
-            buffer += CrLf;
-            if (buffer.size() > (1 << 16))
-                flush();
-        }
-        if (!section.isEmpty())
-            buffer += "###" + section.toUtf8() + "_END###" + CrLf;
-        flush();
-        if (!file.commit())
-            throw std::runtime_error(file.errorString().toStdString());
-        return true;
+            if (!section.isEmpty())
+                buffer += "###" + section.toUtf8() + "_END###" + CrLf;
+            flush();
+            if (!file.commit())
+                throw std::runtime_error(file.errorString().toStdString());
+            return true;
+        });
     } catch (const std::exception &e) {
         file.cancelWriting();
         const auto *dbError = dynamic_cast<const db::DbError *>(&e);

@@ -136,10 +136,7 @@ void TCareerStatsSetupForm::setFlag(QTableView *grid, db::DataSet &ds, bool on)
             ids << ds.value(i.row(), ds.fieldIndex(QStringLiteral("UNIQUEID"))).toInt();
     if (ids.isEmpty())
         return;
-    db::Transaction tr(conn_);
-    tr.start();
-    SetCareerStatFlag(tr, ids, on);
-    tr.commit();
+    db::inAction(conn_, [&](db::Transaction &tr) { SetCareerStatFlag(tr, ids, on); });
     reload();
     Changed = true;
 }
@@ -163,12 +160,7 @@ void TCareerStatsSetupForm::CloseClick()
     // The settings row says the configuration was done; a level that may not
     // edit leaves it as it was (and the offer comes again).
     if (MayWrite(NoArea, wkEdit))
-        RunCommand(ShowFailures, [this] {
-            db::Transaction tr(conn_);
-            tr.start();
-            MarkCareerStatsConfigured(tr);
-            tr.commit();
-        });
+        RunAction(ShowFailures, conn_, [](db::Transaction &tr) { MarkCareerStatsConfigured(tr); });
     closing_ = true;
     accept();
 }

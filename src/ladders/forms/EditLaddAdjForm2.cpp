@@ -236,10 +236,10 @@ void TEditLaddAdjForm2::DeleteClick()
         if (!ui::dialogs().confirm(ApplyTerminology(QStringLiteral("Are you sure you want to delete this ladder adjustment?")),
                                    ui::Icon::Warning))
             return;
-        db::Transaction tr(conn_);
-        DeleteLadderAdjustment(tr, FIBLaddAdj.value(QStringLiteral("TEAM_ID")), FIBLaddAdj.value(QStringLiteral("COMP_ID")),
-                               FIBLaddAdj.value(QStringLiteral("GROUPNO")));
-        tr.commit();
+        db::inAction(conn_, [this](db::Transaction &tr) {
+            DeleteLadderAdjustment(tr, FIBLaddAdj.value(QStringLiteral("TEAM_ID")),
+                                   FIBLaddAdj.value(QStringLiteral("COMP_ID")), FIBLaddAdj.value(QStringLiteral("GROUPNO")));
+        });
         OpenLaddAdjQuery();
     });
 }

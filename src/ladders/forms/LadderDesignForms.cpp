@@ -286,8 +286,7 @@ void TLadderDesign::FormShow()
         FIBTemplate.open();
         if (!readOnly && !FIBTemplate.isEmpty())
             FIBTemplate.edit();
-        db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-        Lists = LoadLadderDesign(tr, LadderID, lang_);
+        Lists = db::readOnly(conn_, [&](db::Transaction &tr) { return LoadLadderDesign(tr, LadderID, lang_); });
     });
     showLists(Lists.Used.isEmpty() ? -1 : 0, -1, Lists.Sorts.isEmpty() ? -1 : 0);
     openComps();
@@ -335,8 +334,8 @@ void TLadderDesign::showLists(int usedRow, int availableRow, int sortRow)
 void TLadderDesign::showFieldDescription(int fieldId)
 {
     RunCommand(QStringLiteral("reading the field description"), [&] {
-        db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-        FieldDescription->setText(ApplyTerminology(LadderFieldDescription(tr, fieldId, lang_)));
+        FieldDescription->setText(ApplyTerminology(
+            db::readOnly(conn_, [&](db::Transaction &tr) { return LadderFieldDescription(tr, fieldId, lang_); })));
     });
 }
 
@@ -660,9 +659,10 @@ TLadderTemplates::TLadderTemplates(db::Connection &conn, QWidget *parent)
         [this](db::CalcRow &row) {
             QString names;
             RunCommand(QStringLiteral("reading the template sports"), [&] {
-                db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-                names = LadderTemplateSports(tr, row.value(QStringLiteral("LADDER_ID")).toInt(), lang_,
-                                             CheckedClientSportFilter(Globals().ClientSportFilter));
+                names = db::readOnly(conn_, [&](db::Transaction &tr) {
+                    return LadderTemplateSports(tr, row.value(QStringLiteral("LADDER_ID")).toInt(), lang_,
+                                                CheckedClientSportFilter(Globals().ClientSportFilter));
+                });
             });
             row.setValue(QStringLiteral("Sports"), names.left(400));
         },

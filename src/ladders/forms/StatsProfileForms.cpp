@@ -163,10 +163,7 @@ void TStatsProfileForm::OpenProfile(int profileId)
     FIBProfile.setParam(QStringLiteral("ProfileID"), profileId);
     FIBProfile.open();
     if (FIBProfile.isEmpty()) {
-        db::Transaction tr(conn_);
-        tr.start();
-        profileId = CreateStatProfile(tr, Globals().DefaultSport);
-        tr.commit();
+        profileId = db::inAction(conn_, [](db::Transaction &tr) { return CreateStatProfile(tr, Globals().DefaultSport); });
         IsNew = true;
         FIBProfile.close();
         FIBProfile.setParam(QStringLiteral("ProfileID"), profileId);

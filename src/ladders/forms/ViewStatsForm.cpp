@@ -207,8 +207,7 @@ void TViewStatsForm::currentRowChanged()
         return;
     }
     RunCommand(ShowFailures, [this] {
-        db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-        const bool ko = IsSinglePlayerKnockout(tr, CompID);
+        const bool ko = db::readOnly(conn_, [this](db::Transaction &tr) { return IsSinglePlayerKnockout(tr, CompID); });
         FIBGamesQuery.close();
         FIBGamesQuery.setSelectSql(PlayerGamesSQL(ko, true));
         FIBGamesQuery.setParam(QStringLiteral("CompID"), CompID);
@@ -274,8 +273,9 @@ void TViewStatsForm::FilterBy()
 {
     if (FilterStatNo == 0)
         return;
-    db::Transaction tr(conn_, db::TransactionOptions::readOnlyCommitted());
-    View = BuildTopNSQL(tr, CompID, SportID, FilterStatNo, TopNEdit->value(), ShowEqual->isChecked());
+    View = db::readOnly(conn_, [this](db::Transaction &tr) {
+        return BuildTopNSQL(tr, CompID, SportID, FilterStatNo, TopNEdit->value(), ShowEqual->isChecked());
+    });
     RefreshGrid();
 }
 

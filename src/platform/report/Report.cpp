@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/Statements.h"
 #include "platform/db/Transaction.h"
 
 #include <QDateTime>
@@ -75,17 +76,17 @@ std::optional<ValueKind> columnKind(Report &report, const QString &table, const 
     auto it = schema.find(t);
     if (it == schema.end()) {
         Report::Private::Table info;
-        db::Transaction tr(*conn, db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, QStringLiteral(
-                            "select trim(rf.RDB$FIELD_NAME), f.RDB$FIELD_TYPE from RDB$RELATION_FIELDS rf "
-                            "join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
-                            "where rf.RDB$RELATION_NAME = :T"));
-        q.setParam(QStringLiteral("T"), t);
-        for (q.open(); !q.eof(); q.next()) {
-            info.exists = true;
-            info.columns.insert(q.asString(0).toUpper(), kindOfFieldType(q.asInt(1)));
-        }
-        tr.commit();
+        db::readOnly(*conn, [&](db::Transaction &tr) {
+            db::Query q(tr, QStringLiteral(
+                                "select trim(rf.RDB$FIELD_NAME), f.RDB$FIELD_TYPE from RDB$RELATION_FIELDS rf "
+                                "join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+                                "where rf.RDB$RELATION_NAME = :T"));
+            q.setParam(QStringLiteral("T"), t);
+            for (q.open(); !q.eof(); q.next()) {
+                info.exists = true;
+                info.columns.insert(q.asString(0).toUpper(), kindOfFieldType(q.asInt(1)));
+            }
+        });
         it = schema.insert(t, info);
     }
     if (!it->exists)
@@ -428,21 +429,21 @@ ReportData Report::fetch()
     ReportData data;
     data.columns = d->columnKeys;
     try {
-        db::Transaction tr(*connection_, db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, sql);
-        q.setParamCheck(false);
-        q.prepare();
-        for (int i = 0; i < w.params.size(); ++i)
-            q.setParam(i, w.params[i]);
-        const int n = q.fieldCount();
-        for (q.open(); !q.eof(); q.next()) {
-            QVariantList row;
-            row.reserve(n);
-            for (int c = 0; c < n; ++c)
-                row.append(q.asVariant(c));
-            data.rows.push_back(std::move(row));
-        }
-        tr.commit();
+        db::readOnly(*connection_, [&](db::Transaction &tr) {
+            db::Query q(tr, sql);
+            q.setParamCheck(false);
+            q.prepare();
+            for (int i = 0; i < w.params.size(); ++i)
+                q.setParam(i, w.params[i]);
+            const int n = q.fieldCount();
+            for (q.open(); !q.eof(); q.next()) {
+                QVariantList row;
+                row.reserve(n);
+                for (int c = 0; c < n; ++c)
+                    row.append(q.asVariant(c));
+                data.rows.push_back(std::move(row));
+            }
+        });
     } catch (const db::DbError &e) {
         throw ReportError(QStringLiteral("The records of the report %1 could not be read: %2").arg(fileName(), e.message()));
     }

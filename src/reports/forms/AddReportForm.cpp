@@ -56,6 +56,10 @@ QLineEdit *line(QWidget *parent, const char *name)
     return e;
 }
 
+// The window's commands show a database failure "in updating report information".
+const CommandFailures ReportFailures{.where = QStringLiteral("updating report information"),
+                                     .shows = CommandShows::Everything};
+
 } // namespace
 
 TAddReportForm::TAddReportForm(db::Connection &conn, QWidget *parent) : ui::Form(parent), conn_(conn)
@@ -294,11 +298,9 @@ void TAddReportForm::build()
     connect(chooseExport, &QPushButton::clicked, this, &TAddReportForm::ChooseExportFileClick);
     connect(Pages, &QTabWidget::currentChanged, this, [this](int) {
         if (Pages->currentWidget()->objectName() == QLatin1String("ExportPage") && !apps_->isOpen()) {
-            try {
+            RunCommand(ReportFailures, [&] {
                 apps_->open();
-            } catch (const std::exception &e) {
-                showFailure(e);
-            }
+            });
         }
     });
 }
@@ -320,12 +322,10 @@ void TAddReportForm::SetReportDataSet(db::DataSet &row)
     registerDataSet(QStringLiteral("FIBViewQuery"), *views_);
     registerDataSet(QStringLiteral("FIBActiveSportQuery"), *active_);
     registerDataSet(QStringLiteral("FIBInactiveSportQuery"), *inactive_);
-    try {
+    RunCommand(ReportFailures, [&] {
         categories_->open();
         levels_->open();
-    } catch (const std::exception &e) {
-        showFailure(e);
-    }
+    });
     reportId_ = row.value(QStringLiteral("REPORT_ID")).toInt();
     openLists();
     buildBindings();
@@ -407,15 +407,13 @@ void TAddReportForm::buildBindings()
 
 void TAddReportForm::openLists()
 {
-    try {
+    RunCommand(ReportFailures, [&] {
         for (db::DataSet *ds : {views_.get(), active_.get(), inactive_.get()}) {
             ds->close();
             ds->setParam(QStringLiteral("ReportID"), reportId_);
             ds->open();
         }
-    } catch (const std::exception &e) {
-        showFailure(e);
-    }
+    });
     if (!viewModel_) {
         const ui::Lookup yesNo = ui::Lookup::fromPairs(
             {{QStringLiteral("T"), QStringLiteral("Yes")}, {QStringLiteral("F"), QStringLiteral("No")}});
@@ -554,15 +552,13 @@ void TAddReportForm::updateExportGroups()
 void TAddReportForm::fillParameters()
 {
     paramModel_->removeRows(0, paramModel_->rowCount());
-    try {
-        if (!params_->isOpen())
-            params_->open();
-        else
-            params_->refresh();
-    } catch (const std::exception &e) {
-        showFailure(e);
+    if (!RunCommand(ReportFailures, [&] {
+            if (!params_->isOpen())
+                params_->open();
+            else
+                params_->refresh();
+        }))
         return;
-    }
     for (int r = 1; r <= params_->recordCount(); ++r) {
         params_->setRecNo(r);
         const QString id = params_->value(QStringLiteral("PARAMID")).toString();
@@ -615,27 +611,25 @@ bool TAddReportForm::ChooseReportFile()
                                                       QStringLiteral("Crystal reports (*.rpt)|*.RPT"));
     if (chosen.isEmpty())
         return false;
-    try {
-        CopyTemplateToCustomFolder(chosen, Globals().CustomReportDir);
-        if (row_->state() == db::DataSetState::Browse)
-            row_->edit();
-        const QString fileName = QFileInfo(chosen).fileName();
-        const QString name = ReportNameFromFile(fileName);
-        row_->setValue(QStringLiteral("FILENAME"), fileName);
-        for (const QString &f : {QStringLiteral("TITLE_") + lang_, QStringLiteral("NAME_") + lang_,
-                                 QStringLiteral("TITLE"), QStringLiteral("NAME")})
-            row_->setValue(f, name);
-        if (adding_) {
-            // the new row is written now, inside the dialog's transaction, so
-            // that its views and sports join it; Cancel rolls all of it back
-            row_->post();
-            row_->edit();
-        }
-        AddReportSport(row_->transaction(), reportId_, Globals().DefaultSport);
-    } catch (const std::exception &e) {
-        showFailure(e);
+    if (!RunCommand(ReportFailures, [&] {
+            CopyTemplateToCustomFolder(chosen, Globals().CustomReportDir);
+            if (row_->state() == db::DataSetState::Browse)
+                row_->edit();
+            const QString fileName = QFileInfo(chosen).fileName();
+            const QString name = ReportNameFromFile(fileName);
+            row_->setValue(QStringLiteral("FILENAME"), fileName);
+            for (const QString &f : {QStringLiteral("TITLE_") + lang_, QStringLiteral("NAME_") + lang_,
+                                     QStringLiteral("TITLE"), QStringLiteral("NAME")})
+                row_->setValue(f, name);
+            if (adding_) {
+                // the new row is written now, inside the dialog's transaction, so
+                // that its views and sports join it; Cancel rolls all of it back
+                row_->post();
+                row_->edit();
+            }
+            AddReportSport(row_->transaction(), reportId_, Globals().DefaultSport);
+        }))
         return false;
-    }
     if (shownOnce_)
         SetupDialog();
     else
@@ -660,22 +654,14 @@ void TAddReportForm::OkClick()
         if (!ParamGrid->isRowHidden(r) && paramModel_->item(r, 4)->checkState() == Qt::Checked)
             input.UsedParameters << paramModel_->item(r, 0)->text();
     input.ParametersRequired = ui::isTrueValue(row_->value(QStringLiteral("PARAM_REQD")));
-    try {
-        if (row_->state() == db::DataSetState::Browse)
-            row_->edit();
-        ApplyReportDefinition(*row_, input);
-        row_->post();
-        row_->transaction().commit();
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
+    if (!RunCommand(ReportFailures, [&] {
+            if (row_->state() == db::DataSetState::Browse)
+                row_->edit();
+            ApplyReportDefinition(*row_, input);
+            row_->post();
+            row_->transaction().commit();
+        }))
         return;
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("updating report information"));
-        return;
-    } catch (const std::exception &e) {
-        showFailure(e);
-        return;
-    }
     saved_ = true;
     accept();
 }
@@ -688,14 +674,12 @@ void TAddReportForm::CancelClick()
 void TAddReportForm::done(int result)
 {
     if (result != QDialog::Accepted && !saved_ && row_) {
-        try {
+        RunCommand(ReportFailures, [&] {
             if (row_->state() != db::DataSetState::Browse)
                 row_->cancel();
             if (row_->transaction().isActive())
                 row_->transaction().rollback();
-        } catch (const std::exception &e) {
-            showFailure(e);
-        }
+        });
     }
     ui::Form::done(result);
 }
@@ -721,11 +705,9 @@ void TAddReportForm::AddViewClick()
         return;
     }
     if (!editView(viewNo)) {
-        try {
+        RunCommand(ReportFailures, [&] {
             DeleteReportView(row_->transaction(), reportId_, viewNo);
-        } catch (const std::exception &e) {
-            showFailure(e);
-        }
+        });
     }
     openLists();
 }
@@ -754,11 +736,9 @@ void TAddReportForm::DeleteViewClick()
         views_->setRecNo(current.row() + 1);
     if (!ui::dialogs().confirm(QStringLiteral("Are you sure you wish to delete this report view?")))
         return;
-    try {
+    RunCommand(ReportFailures, [&] {
         DeleteReportView(row_->transaction(), reportId_, views_->value(QStringLiteral("VIEWNO")).toInt());
-    } catch (const std::exception &e) {
-        showFailure(e);
-    }
+    });
     openLists();
 }
 
@@ -766,17 +746,13 @@ void TAddReportForm::AddSportsClick()
 {
     if (!AllowedWrite(NoArea, wkAdd))
         return;
-    try {
+    RunCommand(ReportFailures, [&] {
         QList<int> ids;
         for (const QModelIndex &i : InactiveSports->selectionModel()->selectedRows())
             ids << inactive_->value(i.row(), inactive_->fieldIndex(QStringLiteral("ID"))).toInt();
         for (int id : ids)
             AddReportSport(row_->transaction(), reportId_, id);
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
-    } catch (const std::exception &e) {
-        showFailure(e);
-    }
+    });
     openLists();
 }
 
@@ -784,17 +760,13 @@ void TAddReportForm::RemoveSportsClick()
 {
     if (!AllowedWrite(NoArea, wkDelete))
         return;
-    try {
+    RunCommand(ReportFailures, [&] {
         QList<int> ids;
         for (const QModelIndex &i : ActiveSports->selectionModel()->selectedRows())
             ids << active_->value(i.row(), active_->fieldIndex(QStringLiteral("SPORTID"))).toInt();
         for (int id : ids)
             RemoveReportSport(row_->transaction(), reportId_, id);
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
-    } catch (const std::exception &e) {
-        showFailure(e);
-    }
+    });
     openLists();
 }
 
@@ -820,16 +792,6 @@ void TAddReportForm::ChooseMasterDocClick()
     if (row_->state() == db::DataSetState::Browse)
         row_->edit();
     row_->setValue(QStringLiteral("MASTER_DOC"), file);
-}
-
-void TAddReportForm::showFailure(const std::exception &e)
-{
-    if (const auto *dbe = dynamic_cast<const db::DbError *>(&e))
-        ShowErrorMessage(dbe->message(), QStringLiteral("updating report information"));
-    else if (const auto *refusal = dynamic_cast<const EPYCException *>(&e))
-        ui::dialogs().message(refusal->message(), ui::Icon::Error);
-    else
-        ui::dialogs().message(QString::fromUtf8(e.what()), ui::Icon::Error);
 }
 
 } // namespace pennant

@@ -110,7 +110,6 @@ private:
     void fillParameters();
     void updateExportGroups();
     bool editView(int viewNo);
-    void showFailure(const std::exception &e);
 
     db::Connection &conn_;
     db::DataSet *row_ = nullptr;

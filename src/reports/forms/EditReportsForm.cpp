@@ -69,6 +69,13 @@ protected:
     }
 };
 
+// How the window's commands show their failures: a database failure "in <Where>" ("updating report" when
+// the command names none), any other failure in its own words.
+CommandFailures EditFailures(const QString &where = QStringLiteral("updating report"))
+{
+    return {.where = where, .shows = CommandShows::Everything};
+}
+
 } // namespace
 
 TEditReportsForm::TEditReportsForm(db::Connection &conn, QWidget *parent)
@@ -219,15 +226,13 @@ void TEditReportsForm::closeEvent(QCloseEvent *event)
 
 void TEditReportsForm::RefreshReportList()
 {
-    try {
+    RunCommand(EditFailures(QStringLiteral("listing the reports")), [&] {
         FIBReportDisplayQuery->close();
         if (FIBReportDisplayQuery->transaction().isActive())
             FIBReportDisplayQuery->transaction().commit();
         FIBReportDisplayQuery->setSelectSql(ReportCatalogueSql(InterfaceLanguageCode(), listAll_));
         FIBReportDisplayQuery->open();
-    } catch (const std::exception &e) {
-        showError(e, QStringLiteral("listing the reports"));
-    }
+    });
     auto *rows = static_cast<PresentRows *>(proxy_);
     rows->hideMissing = Globals().HideMissingReports;
     HideMissingReports1->setChecked(rows->hideMissing);
@@ -280,18 +285,6 @@ void TEditReportsForm::updateButtons()
         b->setEnabled(rows);
 }
 
-void TEditReportsForm::showError(const std::exception &e, const QString &what)
-{
-    if (const auto *refusal = dynamic_cast<const EPYCException *>(&e))
-        ui::dialogs().message(refusal->message(), ui::Icon::Error);
-    else if (const auto *dbe = dynamic_cast<const db::DbError *>(&e))
-        ShowErrorMessage(dbe->message(), what.isEmpty() ? QStringLiteral("updating report") : what);
-    else if (const auto *re = dynamic_cast<const report::ReportError *>(&e))
-        ui::dialogs().message(re->text(), ui::Icon::Error);
-    else
-        ui::dialogs().message(QString::fromUtf8(e.what()), ui::Icon::Error);
-}
-
 void TEditReportsForm::openEditable(int reportId)
 {
     FIBReportQuery->close();
@@ -316,12 +309,9 @@ void TEditReportsForm::RunReport(int mode)
     };
     context.RecordUsage = [this, id] { RecordCatalogueReportUsage(conn_, id); };
     bool ran = false;
-    try {
-        ran = RunCatalogueReport(ReportEngine(), row, mode, context) >= ReportRunOutcome::Cancelled;
-    } catch (const std::exception &e) {
+    if (!RunCommand(EditFailures(),
+                    [&] { ran = RunCatalogueReport(ReportEngine(), row, mode, context) >= ReportRunOutcome::Cancelled; }))
         ran = true;
-        showError(e);
-    }
     if (ran) {
         RefreshReportList();
         LocateReport(id);
@@ -339,7 +329,7 @@ void TEditReportsForm::AddClick()
         return;
     }
     bool saved = false;
-    try {
+    const bool done = RunCommand(EditFailures(QStringLiteral("adding a report")), [&] {
         openEditable(-1);
         FIBReportQuery->append();
         SetNewReportDefaults(*FIBReportQuery, id.toInt());
@@ -353,11 +343,9 @@ void TEditReportsForm::AddClick()
             if (FIBReportQuery->transaction().isActive())
                 FIBReportQuery->transaction().rollback();
         }
-    } catch (const std::exception &e) {
-        showError(e, QStringLiteral("adding a report"));
-        if (FIBReportQuery->transaction().isActive())
-            FIBReportQuery->transaction().rollback();
-    }
+    });
+    if (!done && FIBReportQuery->transaction().isActive())
+        FIBReportQuery->transaction().rollback();
     if (saved) {
         RefreshReportList();
         LocateReport(id.toInt());
@@ -378,7 +366,7 @@ void TEditReportsForm::EditClick()
         return;
     }
     bool saved = false;
-    try {
+    const bool done = RunCommand(EditFailures(QStringLiteral("updating report information")), [&] {
         openEditable(id);
         if (FIBReportQuery->recordCount() == 0)
             return;
@@ -386,11 +374,9 @@ void TEditReportsForm::EditClick()
         TAddReportForm form(conn_, this);
         form.SetReportDataSet(*FIBReportQuery);
         saved = form.exec() == QDialog::Accepted;
-    } catch (const std::exception &e) {
-        showError(e, QStringLiteral("updating report information"));
-        if (FIBReportQuery->transaction().isActive())
-            FIBReportQuery->transaction().rollback();
-    }
+    });
+    if (!done && FIBReportQuery->transaction().isActive())
+        FIBReportQuery->transaction().rollback();
     if (saved) {
         RefreshReportList();
         LocateReport(id);
@@ -411,16 +397,9 @@ void TEditReportsForm::DeleteClick()
         ShowHelpTopic(this, 0, QStringLiteral("Reports"));
     if (answer != ui::Button::Yes)
         return;
-    db::Transaction tr(conn_);
-    try {
-        DeleteCatalogueReport(tr, id);
-        tr.commit();
+    if (RunAction(EditFailures(QStringLiteral("deleting report")), conn_,
+                  [&](db::Transaction &tr) { DeleteCatalogueReport(tr, id); }))
         ui::dialogs().message(QStringLiteral("Report deleted"));
-    } catch (const std::exception &e) {
-        if (tr.isActive())
-            tr.rollback();
-        showError(e, QStringLiteral("deleting report"));
-    }
     RefreshReportList();
 }
 
@@ -439,12 +418,10 @@ void TEditReportsForm::ExportReportDefinitionFileClick()
         return;
     if (QFileInfo(file).suffix().compare(QLatin1String("cfg"), Qt::CaseInsensitive) != 0)
         file = QFileInfo(file).path() + u'/' + QFileInfo(file).completeBaseName() + QStringLiteral(".cfg");
-    try {
+    RunCommand(EditFailures(QStringLiteral("exporting the report definition")), [&] {
         if (reports::ExportReportDefinition(conn_, id, file, true))
             ui::dialogs().message(QStringLiteral("Report definition has been exported to the file %1").arg(file));
-    } catch (const std::exception &e) {
-        showError(e, QStringLiteral("exporting the report definition"));
-    }
+    });
 }
 
 void TEditReportsForm::ZipAndEmailClick()
@@ -459,13 +436,11 @@ void TEditReportsForm::ExportTextClick()
     if (CurrentReportID() == 0)
         return;
     const TReportCentreRow row = CatalogueReportRow(*FIBReportDisplayQuery);
-    try {
+    RunCommand(EditFailures(), [&] {
         if (!ReportPreparationValues().TranslationAvailable || !ReportPreparationValues().TranslationAvailable())
             throw EPYCException(QStringLiteral("Unable to connect to language database"));
         CollectReportWords(ReportEngine(), ReportFolder(row.IsCustom, QStringLiteral("EN")) + row.FileName, QString());
-    } catch (const std::exception &e) {
-        showError(e);
-    }
+    });
 }
 
 void TEditReportsForm::HideMissingReportsClick()

@@ -69,7 +69,6 @@ protected:
 private:
     void openEditable(int reportId);
     void updateButtons();
-    void showError(const std::exception &e, const QString &what = {});
 
     db::Connection &conn_;
     std::unique_ptr<db::DataSet> FIBReportDisplayQuery, FIBReportQuery;

@@ -54,6 +54,9 @@ QPushButton *button(QWidget *parent, const char *name, const QString &caption)
     return b;
 }
 
+// The window's commands show a database failure "in the report filter".
+const CommandFailures FilterFailures{.where = QStringLiteral("the report filter"), .shows = CommandShows::Everything};
+
 } // namespace
 
 TReportFilterForm::TReportFilterForm(db::Connection &conn, QWidget *parent) : ui::Form(parent), conn_(conn)
@@ -161,27 +164,25 @@ bool TReportFilterForm::OpenView(db::Transaction &tr, int reportId, int viewNo, 
     view_->setDeleteSql(ReportViewDeleteSql());
     registerDataSet(QStringLiteral("FIBViewQuery"), *view_);
     bool custom = true;
-    try {
-        view_->setParam(QStringLiteral("ReportID"), reportId);
-        view_->setParam(QStringLiteral("ViewNo"), viewNo);
-        view_->open();
-        if (view_->recordCount() == 0) {
-            // A new view: the template lies where its report's does; a report
-            // not stored yet is a new one, whose template is in the custom folder.
-            if (const std::optional<QVariant> isCustom = ReportIsCustom(tr, reportId))
-                custom = ui::isTrueValue(*isCustom);
-            view_->append();
-            view_->setValue(QStringLiteral("REPORTID"), reportId);
-            view_->setValue(QStringLiteral("VIEWNO"), viewNo);
-            view_->setValue(QStringLiteral("PARAMSREQD"), QStringLiteral("F"));
-        } else {
-            custom = ui::isTrueValue(view_->value(QStringLiteral("ISCUSTOM")));
-            view_->edit();
-        }
-    } catch (const std::exception &e) {
-        showFailure(e);
+    if (!RunCommand(FilterFailures, [&] {
+            view_->setParam(QStringLiteral("ReportID"), reportId);
+            view_->setParam(QStringLiteral("ViewNo"), viewNo);
+            view_->open();
+            if (view_->recordCount() == 0) {
+                // A new view: the template lies where its report's does; a report
+                // not stored yet is a new one, whose template is in the custom folder.
+                if (const std::optional<QVariant> isCustom = ReportIsCustom(tr, reportId))
+                    custom = ui::isTrueValue(*isCustom);
+                view_->append();
+                view_->setValue(QStringLiteral("REPORTID"), reportId);
+                view_->setValue(QStringLiteral("VIEWNO"), viewNo);
+                view_->setValue(QStringLiteral("PARAMSREQD"), QStringLiteral("F"));
+            } else {
+                custom = ui::isTrueValue(view_->value(QStringLiteral("ISCUSTOM")));
+                view_->edit();
+            }
+        }))
         return false;
-    }
     templatePath_ = ReportFolder(custom, QStringLiteral("EN")) + fileName;
     template_ = ReadReportTemplateInfo(templatePath_);
 
@@ -232,12 +233,10 @@ void TReportFilterForm::ChooseTable(const QString &table)
     TableData->clear();
     DisplayName->setVisible(false);
     table_.clear();
-    try {
+    RunCommand(FilterFailures, [&] {
         TableFields->addItems(FilterTableFields(*tr_, template_.Tables, table));
         table_ = table;
-    } catch (const std::exception &e) {
-        showFailure(e);
-    }
+    });
 }
 
 void TReportFilterForm::ChooseField(const QString &field)
@@ -247,13 +246,11 @@ void TReportFilterForm::ChooseField(const QString &field)
     TableData->clear();
     entity_ = FilterEntityOfField(field);
     DisplayName->setVisible(entity_ != FilterEntity::None);
-    try {
+    RunCommand(FilterFailures, [&] {
         const TFilterValues values = FilterFieldValues(*tr_, template_.Tables, table_, field);
         valueType_ = values.ValueType;
         TableData->addItems(values.Values);
-    } catch (const std::exception &e) {
-        showFailure(e);
-    }
+    });
 }
 
 void TReportFilterForm::insertText(const QString &text)
@@ -287,11 +284,9 @@ void TReportFilterForm::DisplayNameClick()
 {
     if (!TableData->currentItem() || TableData->currentItem()->text().isEmpty() || !tr_)
         return;
-    try {
+    RunCommand(FilterFailures, [&] {
         ui::dialogs().message(FilterDisplayName(*tr_, entity_, TableData->currentItem()->text()));
-    } catch (const std::exception &e) {
-        showFailure(e);
-    }
+    });
 }
 
 TFilterCheck TReportFilterForm::CheckSyntax()
@@ -308,7 +303,7 @@ TFilterCheck TReportFilterForm::CheckSyntax()
 
 void TReportFilterForm::PreviewClick()
 {
-    try {
+    RunCommand(FilterFailures, [&] {
         TKBYCrpe &crpe = ReportEngine();
         PrepareReport(crpe, templatePath_, QString(), toWindow, false);
         if (crpe.Report()) {
@@ -316,9 +311,7 @@ void TReportFilterForm::PreviewClick()
             crpe.Report()->setRecordSelectionFormula(JoinSelection(crpe.Report()->recordSelectionFormula(), memo));
         }
         crpe.Show();
-    } catch (const std::exception &e) {
-        showFailure(e);
-    }
+    });
 }
 
 void TReportFilterForm::OkClick()
@@ -338,12 +331,8 @@ void TReportFilterForm::OkClick()
             reject();
         return;
     }
-    try {
-        view_->post();
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("saving the report view"));
+    if (!RunCommand(QStringLiteral("saving the report view"), [&] { view_->post(); }))
         return;
-    }
     saved_ = true;
     accept();
 }
@@ -359,16 +348,6 @@ void TReportFilterForm::done(int result)
     if (result != QDialog::Accepted && !saved_ && view_ && view_->state() != db::DataSetState::Browse)
         view_->cancel();
     ui::Form::done(result);
-}
-
-void TReportFilterForm::showFailure(const std::exception &e)
-{
-    if (const auto *dbe = dynamic_cast<const db::DbError *>(&e))
-        ShowErrorMessage(dbe->message(), QStringLiteral("the report filter"));
-    else if (const auto *refusal = dynamic_cast<const EPYCException *>(&e))
-        ui::dialogs().message(refusal->message(), ui::Icon::Error);
-    else
-        ui::dialogs().message(QString::fromUtf8(e.what()), ui::Icon::Error);
 }
 
 } // namespace pennant

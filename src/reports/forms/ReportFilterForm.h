@@ -71,7 +71,6 @@ protected:
 
 private:
     void insertText(const QString &text);
-    void showFailure(const std::exception &e);
 
     db::Connection &conn_;
     db::Transaction *tr_ = nullptr;

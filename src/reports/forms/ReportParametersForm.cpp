@@ -163,14 +163,8 @@ void TReportParametersForm::SetupForReport(int reportId)
                                              "used before running it."),
                               ui::Icon::Error);
         // The report and its views stop asking for parameters, together.
-        try {
-            db::Transaction tr(connection);
-            db::TransactionGuard action(tr);
-            ClearParametersRequired(tr, reportId);
-            action.commit();
-        } catch (const db::DbError &e) {
-            ShowErrorMessage(e.message(), QStringLiteral("updating report data"));
-        }
+        (void)RunAction(QStringLiteral("updating report data"), connection,
+                        [&](db::Transaction &tr) { ClearParametersRequired(tr, reportId); });
         return;
     }
     params_ = ReadReportParams(connection, Globals().InterfaceLanguage);
@@ -252,16 +246,11 @@ void TReportParametersForm::PickClick(QPushButton *button)
     captions.replace(u',', u'\n');
     bool ok = false;
     QVariant result;
-    try {
-        result = PickFromSQLList(lines.value(1), lines.value(2), captions, description, {}, true, true, false,
-                                 PickNoDefault, 0, QString(), false, &ok);
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
+    if (!RunCommand({.shows = CommandShows::Everything}, [&] {
+            result = PickFromSQLList(lines.value(1), lines.value(2), captions, description, {}, true, true, false,
+                                     PickNoDefault, 0, QString(), false, &ok);
+        }))
         return;
-    } catch (const std::exception &e) {
-        ui::dialogs().message(QString::fromUtf8(e.what()), ui::Icon::Error);
-        return;
-    }
     if (!ok)
         return;
     const QStringList keys = result.toString().isEmpty() ? QStringList() : result.toString().split(u'\n');
@@ -310,12 +299,9 @@ QList<TParamSlotValue> TReportParametersForm::ChoiceValues() const
 
 void TReportParametersForm::btnOKClick()
 {
-    try {
-        selection_ = BuildSelection(ListValues(), ChoiceValues(), params_);
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
+    if (!RunCommand({.shows = CommandShows::Refusals},
+                    [&] { selection_ = BuildSelection(ListValues(), ChoiceValues(), params_); }))
         return;
-    }
     accept();
 }
 

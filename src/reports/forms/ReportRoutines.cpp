@@ -76,7 +76,7 @@ void ZipAndEmailReport(QWidget *owner, const TReportCentreRow &row)
     const QString mask = file.absolutePath() + u'/' + file.completeBaseName() + QStringLiteral(".*");
     // The zip goes to the user's data folder: the report folder may be read-only.
     const QString zip = QDir(settings::userDataFolder()).filePath(file.completeBaseName() + QStringLiteral(".zip"));
-    try {
+    (void)RunCommand({.where = QStringLiteral("zipping and emailing the report"), .shows = CommandShows::Everything}, [&] {
         if (!ReportOuter().zipAttachmentFiles(mask, zip))
             return;
         const QVariant id = NextTableID(QStringLiteral("Messages"), true);
@@ -85,13 +85,7 @@ void ZipAndEmailReport(QWidget *owner, const TReportCentreRow &row)
         const QString association = db::scalar(MaindataModule().MainFIBDatabase, AssociationNameSql()).toString();
         ReportOuter().editNewMessage(owner, id.toInt(), ReportSupportAddress(), ZipReportSubject(row, association),
                                      QString(), zip);
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("zipping and emailing the report"));
-    } catch (const std::exception &e) {
-        ui::dialogs().message(QString::fromUtf8(e.what()), ui::Icon::Error);
-    }
+    });
 }
 
 } // namespace pennant

@@ -85,6 +85,9 @@ bool setMyReport(bool on, int reportId)
     });
 }
 
+// The window's commands show a database failure "in the Report Centre", any other failure in its own words.
+const CommandFailures CentreFailures{.where = QStringLiteral("the Report Centre"), .shows = CommandShows::Everything};
+
 } // namespace
 
 TReportsForm::TReportsForm(QWidget *parent)
@@ -256,7 +259,7 @@ void TReportsForm::done(int result)
 void TReportsForm::LoadReports(int category)
 {
     category_ = category;
-    try {
+    RunCommand(CentreFailures, [&] {
         FIBReportQuery->close();
         if (FIBReportQuery->transaction().isActive())
             FIBReportQuery->transaction().commit();
@@ -266,9 +269,7 @@ void TReportsForm::LoadReports(int category)
         if (category != -1 && category != -2 && category != -3)
             FIBReportQuery->setParam(QStringLiteral("Category"), category);
         FIBReportQuery->open();
-    } catch (const std::exception &e) {
-        showError(e);
-    }
+    });
     auto *rows = static_cast<ReportRows *>(proxy_);
     rows->hideMissing = Globals().HideMissingReports;
     rows->refilter();
@@ -328,18 +329,6 @@ void TReportsForm::updateButtons()
     btnAddtoMyReports->setEnabled(!mine);
 }
 
-void TReportsForm::showError(const std::exception &e)
-{
-    if (const auto *refusal = dynamic_cast<const EPYCException *>(&e))
-        ui::dialogs().message(refusal->message(), ui::Icon::Error);
-    else if (const auto *dbe = dynamic_cast<const db::DbError *>(&e))
-        ShowErrorMessage(dbe->message(), QStringLiteral("the Report Centre"));
-    else if (const auto *re = dynamic_cast<const report::ReportError *>(&e))
-        ui::dialogs().message(re->text(), ui::Icon::Error);
-    else
-        ui::dialogs().message(QString::fromUtf8(e.what()), ui::Icon::Error);
-}
-
 void TReportsForm::RunReport(int mode, int viewNo)
 {
     (void)viewNo; // the current row is the view's row
@@ -356,11 +345,7 @@ void TReportsForm::RunReport(int mode, int viewNo)
         RecordReportUsage(*FIBReportQuery);
         counted = true;
     };
-    try {
-        RunCatalogueReport(ReportEngine(), row, mode, context);
-    } catch (const std::exception &e) {
-        showError(e);
-    }
+    RunCommand(CentreFailures, [&] { RunCatalogueReport(ReportEngine(), row, mode, context); });
     // The report's views (and the report beside its views) share its count
     // and last run: the list is read again, on the row that ran.
     if (counted) {

@@ -84,7 +84,6 @@ private:
     void syncCurrent();
     void updateButtons();
     bool hasRows() const;
-    void showError(const std::exception &e);
 
     std::unique_ptr<db::DataSet> FIBReportQuery;
     ui::DataSetModel *model_ = nullptr;

@@ -173,12 +173,8 @@ void TShowInfo::SaveButtonClick()
         return;
     const QString path = InfoFileName(chosen, queryMode_);
     LastInfoFile() = path;
-    try {
-        SaveInfoFile(path, Text(), queryMode_);
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
+    if (!RunCommand({.shows = CommandShows::Refusals}, [&] { SaveInfoFile(path, Text(), queryMode_); }))
         return;
-    }
     if (!queryMode_)
         enableAppend();
     ui::dialogs().message(AppendedText + u' ' + path, ui::Icon::Information);
@@ -199,27 +195,21 @@ void TShowInfo::AppendButtonClick()
     const QString path = LastInfoFile();
     if (path.isEmpty())
         return;
-    try {
-        AppendInfoFile(path, Text());
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
+    if (!RunCommand({.shows = CommandShows::Refusals}, [&] { AppendInfoFile(path, Text()); }))
         return;
-    }
     ui::dialogs().message(AppendedText + u' ' + path, ui::Icon::Information);
 }
 
 void TShowInfo::EmailButtonClick()
 {
-    try {
+    RunCommand({.shows = CommandShows::Everything}, [&] {
         const QString to =
             EntityID < 1 ? ReportSupportAddress() : ReportOuter().entityEmailAddress(EntityID, EntityType);
         const QVariant id = NextTableID(QStringLiteral("Messages"), true);
         if (id.typeId() == QMetaType::QString)
             throw EPYCException(QStringLiteral("No message number could be taken from the Messages counter."));
         ReportOuter().editNewMessage(this, id.toInt(), to, Subject, Text(), QString());
-    } catch (const std::exception &e) {
-        ui::dialogs().message(QString::fromUtf8(e.what()), ui::Icon::Error);
-    }
+    });
 }
 
 QString TShowInfo::check() const
