@@ -371,18 +371,20 @@ bool TGameImporter::readDefinitionInfo(QString &message)
         return false;
     }
     int team1 = 0, team2 = 0;
-    {
-        db::Transaction tr(m_conn, db::TransactionOptions::readOnlyCommitted());
+    const bool matchFound = db::readOnly(m_conn, [&](db::Transaction &tr) {
         db::Query &q = statement(tr, QStringLiteral("Select Team_1,Team_2 from Matches where Match_ID=?"));
         q.setParams({m_matchId});
         q.open();
-        if (q.eof()) {
-            message = QStringLiteral("The Game ID does not exist in this database.");
-            m_matchId = 0;
+        if (q.eof())
             return false;
-        }
         team1 = q.asInt(0);
         team2 = q.asInt(1);
+        return true;
+    });
+    if (!matchFound) {
+        message = QStringLiteral("The Game ID does not exist in this database.");
+        m_matchId = 0;
+        return false;
     }
     if (m_team1 == NotGiven || m_team2 == NotGiven || m_compId == NotGiven) {
         message = QStringLiteral("Insufficient information to identify teams or competition.");
@@ -513,21 +515,22 @@ int TGameImporter::FindMatch()
         return m_matchId;
     if (m_kind == GameFileKind::Federation) {
         // The teams by their federation codes, then their meeting on the file's date.
-        db::Transaction tr(m_conn, db::TransactionOptions::readOnlyCommitted());
-        const int team1 = import::FindTeamByAlternateId(tr, m_federation.teamA),
-                  team2 = import::FindTeamByAlternateId(tr, m_federation.teamB);
-        if (team1 <= 0 || team2 <= 0 || !m_federation.date.isValid())
-            return 0;
-        db::Query &q = statement(tr, QStringLiteral("Select First 1 Match_ID,Comp_ID from Matches where Team_1=? and Team_2=? and "
-                                       "Match_Date=?"));
-        q.setParams({team1, team2, m_federation.date});
-        q.open();
-        if (q.eof())
-            return 0;
-        m_team1 = team1;
-        m_team2 = team2;
-        m_compId = q.asInt(1);
-        return q.asInt(0) > 0 ? q.asInt(0) : 0;
+        return db::readOnly(m_conn, [&](db::Transaction &tr) {
+            const int team1 = import::FindTeamByAlternateId(tr, m_federation.teamA),
+                      team2 = import::FindTeamByAlternateId(tr, m_federation.teamB);
+            if (team1 <= 0 || team2 <= 0 || !m_federation.date.isValid())
+                return 0;
+            db::Query &q = statement(tr, QStringLiteral("Select First 1 Match_ID,Comp_ID from Matches where Team_1=? and "
+                                                        "Team_2=? and Match_Date=?"));
+            q.setParams({team1, team2, m_federation.date});
+            q.open();
+            if (q.eof())
+                return 0;
+            m_team1 = team1;
+            m_team2 = team2;
+            m_compId = q.asInt(1);
+            return q.asInt(0) > 0 ? q.asInt(0) : 0;
+        });
     }
     TGameDefinitionText text = m_text;
     const TSection def = text.section(QStringLiteral("GAME_DEFINITION"), FieldSeparator);
@@ -537,47 +540,48 @@ int TGameImporter::FindMatch()
     m_compId = id.compId;
     if (id.gameId != 0)
         return id.gameId;
-    db::Transaction tr(m_conn, db::TransactionOptions::readOnlyCommitted());
-    const bool keys = id.team1 > 0 && id.team2 > 0 && id.compId > 0;
-    const auto single = [&](const QString &where, const QVariantList &params) {
-        db::Query &q = statement(tr, QStringLiteral("Select Match_ID from Matches where ") + where);
-        q.setParams(params);
-        q.open();
-        if (q.eof())
-            return 0;
-        const int first = q.asInt(0);
-        return q.next() ? 0 : first;
-    };
-    int found = 0;
-    if (keys && id.gameDate.isValid())
-        found = scalar(tr, QStringLiteral("Select First 1 Match_ID from Matches where Team_1=? and Team_2=? and "
-                                          "Comp_ID=? and Match_Date=?"),
-                       {id.team1, id.team2, id.compId, id.gameDate})
-                    .toInt();
-    if (found <= 0 && keys)
-        found = single(QStringLiteral("Team_1=? and Team_2=? and Comp_ID=?"), {id.team1, id.team2, id.compId});
-    if (found <= 0 && id.team1 > 0 && id.team2 > 0)
-        found = single(QStringLiteral("Team_1=? and Team_2=?"), {id.team1, id.team2});
-    const bool names = !id.team1Name.isEmpty() && !id.team2Name.isEmpty() && !id.compName.isEmpty();
-    const QString byNames = QStringLiteral(
-        "Select First 1 m.Match_ID from Matches m join Teams t1 on t1.Team_ID=m.Team_1 join Teams t2 on "
-        "t2.Team_ID=m.Team_2 join Comp c on c.Comp_ID=m.Comp_ID where (Upper(t1.Name)=:T1 or Upper(t1.Ladder_Name)=:T1) "
-        "and (Upper(t2.Name)=:T2 or Upper(t2.Ladder_Name)=:T2) and (Upper(c.Name)=:C or Upper(c.Ladder_Name)=:C)");
-    const auto named = [&](bool withDate) {
-        db::Query &q = statement(tr, byNames + (withDate ? QStringLiteral(" and m.Match_Date=:D") : QString()));
-        q.setParam(QStringLiteral("T1"), db::upperCase(id.team1Name));
-        q.setParam(QStringLiteral("T2"), db::upperCase(id.team2Name));
-        q.setParam(QStringLiteral("C"), db::upperCase(id.compName));
-        if (withDate)
-            q.setParam(QStringLiteral("D"), id.gameDate);
-        q.open();
-        return q.eof() ? 0 : q.asInt(0);
-    };
-    if (found <= 0 && names && id.gameDate.isValid())
-        found = named(true);
-    if (found <= 0 && names)
-        found = named(false);
-    return found > 0 ? found : 0;
+    return db::readOnly(m_conn, [&](db::Transaction &tr) {
+        const bool keys = id.team1 > 0 && id.team2 > 0 && id.compId > 0;
+        const auto single = [&](const QString &where, const QVariantList &params) {
+            db::Query &q = statement(tr, QStringLiteral("Select Match_ID from Matches where ") + where);
+            q.setParams(params);
+            q.open();
+            if (q.eof())
+                return 0;
+            const int first = q.asInt(0);
+            return q.next() ? 0 : first;
+        };
+        int found = 0;
+        if (keys && id.gameDate.isValid())
+            found = scalar(tr, QStringLiteral("Select First 1 Match_ID from Matches where Team_1=? and Team_2=? and "
+                                              "Comp_ID=? and Match_Date=?"),
+                           {id.team1, id.team2, id.compId, id.gameDate})
+                        .toInt();
+        if (found <= 0 && keys)
+            found = single(QStringLiteral("Team_1=? and Team_2=? and Comp_ID=?"), {id.team1, id.team2, id.compId});
+        if (found <= 0 && id.team1 > 0 && id.team2 > 0)
+            found = single(QStringLiteral("Team_1=? and Team_2=?"), {id.team1, id.team2});
+        const bool names = !id.team1Name.isEmpty() && !id.team2Name.isEmpty() && !id.compName.isEmpty();
+        const QString byNames = QStringLiteral(
+            "Select First 1 m.Match_ID from Matches m join Teams t1 on t1.Team_ID=m.Team_1 join Teams t2 on "
+            "t2.Team_ID=m.Team_2 join Comp c on c.Comp_ID=m.Comp_ID where (Upper(t1.Name)=:T1 or Upper(t1.Ladder_Name)=:T1) "
+            "and (Upper(t2.Name)=:T2 or Upper(t2.Ladder_Name)=:T2) and (Upper(c.Name)=:C or Upper(c.Ladder_Name)=:C)");
+        const auto named = [&](bool withDate) {
+            db::Query &q = statement(tr, byNames + (withDate ? QStringLiteral(" and m.Match_Date=:D") : QString()));
+            q.setParam(QStringLiteral("T1"), db::upperCase(id.team1Name));
+            q.setParam(QStringLiteral("T2"), db::upperCase(id.team2Name));
+            q.setParam(QStringLiteral("C"), db::upperCase(id.compName));
+            if (withDate)
+                q.setParam(QStringLiteral("D"), id.gameDate);
+            q.open();
+            return q.eof() ? 0 : q.asInt(0);
+        };
+        if (found <= 0 && names && id.gameDate.isValid())
+            found = named(true);
+        if (found <= 0 && names)
+            found = named(false);
+        return found > 0 ? found : 0;
+    });
 }
 
 QString TGameImporter::GetMatchDescription() const
@@ -683,7 +687,7 @@ bool TGameImporter::ImportGameFile(QString &message)
 bool TGameImporter::importInOneAction(QString &message,
                                       const std::function<bool(db::Transaction &, QString &)> &steps)
 {
-    // A transaction of its own: a run in test mode rolls back what it did.
+    // Hand-built: a run in test mode rolls back what it did, and a failure is told in Message.
     db::Transaction tr(m_conn);
     try {
         tr.start();

@@ -54,8 +54,8 @@ PostcodeImportOutcome RunPostcodeImport(db::Connection &conn, const QString &fil
     log(QString());
     // One action: one transaction, each row under a savepoint; a failing row
     // goes back to its savepoint and ends the run, the rows before it are
-    // committed with the run. A guard of its own: a commit that fails is told
-    // in the outcome and the log, not thrown.
+    // committed with the run.
+    // Hand-built: a commit that fails is told in the outcome and the log, not thrown.
     db::Transaction tr(conn);
     db::TransactionGuard action(tr);
     db::Savepoint rowSave(tr, QStringLiteral("POSTCODE_ROW"));

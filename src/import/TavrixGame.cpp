@@ -342,9 +342,20 @@ bool IsTavrixUploadAddress(const QString &site)
            !url.host().isEmpty();
 }
 
+namespace {
+
+// The game file's commands show every failure, named with what they were doing.
+CommandFailures gameFileFailures(const QString &where)
+{
+    return {.where = where, .shows = CommandShows::Everything, .whereForOthers = true};
+}
+
+} // namespace
+
 QString CreateTavrixGameFile(db::Connection &conn, int matchId, const TavrixExportCommand &command)
 {
-    try {
+    QString created; // the file's name once it is made
+    (void)RunCommand(gameFileFailures(QStringLiteral("creating the Tavrix game file")), [&] {
         CheckWrite(raExport);
         QString errors, warnings;
         if (!ValidateTavrixGame(conn, matchId, errors, warnings, TavrixAllChecks)) {
@@ -354,7 +365,7 @@ QString CreateTavrixGameFile(db::Connection &conn, int matchId, const TavrixExpo
             if (!warnings.isEmpty())
                 text += QLatin1Char('\n') + warnings;
             ui::dialogs().message(ApplyTerminology(text), ui::Icon::Error);
-            return {};
+            return;
         }
         if (!warnings.isEmpty() &&
             !ui::dialogs().confirm(
@@ -362,7 +373,7 @@ QString CreateTavrixGameFile(db::Connection &conn, int matchId, const TavrixExpo
                                                 "file?\n\n") +
                                  warnings),
                 ui::Icon::Warning))
-            return {};
+            return;
         const QString fileName = ExportTavrixGameFile(conn, matchId, command.exportFolder);
         const QString shown = QDir::toNativeSeparators(fileName);
         if (command.copyToClipboard)
@@ -383,15 +394,9 @@ QString CreateTavrixGameFile(db::Connection &conn, int matchId, const TavrixExpo
                                "file has been added to the clipboard for pasting in the Tavrix Upload site"),
                 ui::Icon::Error);
         }
-        return fileName;
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("creating the Tavrix game file"));
-    } catch (const std::exception &e) {
-        ShowErrorMessage(FailureMessage(e), QStringLiteral("creating the Tavrix game file"));
-    }
-    return {};
+        created = fileName;
+    });
+    return created;
 }
 
 // ------------------------------------------------------------------ writing a game into its match
@@ -560,7 +565,7 @@ int ImportTavrixGameFile(db::Connection &conn, TStatsModule &stats, const QStrin
     if (!QFileInfo(fileName).isFile())
         return 0;
     int imported = 0; // set once the import has committed
-    try {
+    (void)RunCommand(gameFileFailures(QStringLiteral("importing the Tavrix game file")), [&] {
         QFile file(fileName);
         if (!file.open(QIODevice::ReadOnly))
             throw EInOutError(QStringLiteral("The file %1 cannot be read: %2")
@@ -570,7 +575,7 @@ int ImportTavrixGameFile(db::Connection &conn, TStatsModule &stats, const QStrin
             g = ReadTavrixGameFile(file.readAll());
         } catch (const TavrixFileError &e) {
             refuse(e.message(), fileName, e.line());
-            return 0;
+            return;
         }
 
         ImportTarget t;
@@ -603,7 +608,7 @@ int ImportTavrixGameFile(db::Connection &conn, TStatsModule &stats, const QStrin
             return true;
         });
         if (!found)
-            return 0;
+            return;
 
         const int chosen = confirm ? confirm(confirmationSelect(), {t.matchId},
                                              QStringLiteral("Game ID\nDetails\nRound\nCompetition\nMatch Date\nTime\n"
@@ -611,17 +616,17 @@ int ImportTavrixGameFile(db::Connection &conn, TStatsModule &stats, const QStrin
                                              ApplyTerminology(QStringLiteral("Please confirm the match to be imported")))
                                    : 0;
         if (chosen != t.matchId)
-            return 0;
+            return;
         if (t.locked) {
             ui::dialogs().message(QStringLiteral("The game is locked and cannot be imported"), ui::Icon::Error);
-            return 0;
+            return;
         }
         if (t.played &&
             !ui::dialogs().confirm(QStringLiteral("This game has already been flagged as played. Proceeding with the "
                                                   "import will remove all existing statistics from the game and "
                                                   "replace them with what is in the import file. Proceed?"),
                                    ui::Icon::Warning))
-            return 0;
+            return;
         if (!importFolder.isEmpty()) {
             const QString leftOver = QDir(importFolder).filePath(QStringLiteral("%1.sql").arg(t.matchId));
             if (QFileInfo::exists(leftOver))
@@ -630,7 +635,7 @@ int ImportTavrixGameFile(db::Connection &conn, TStatsModule &stats, const QStrin
         const QString problem = TavrixResultsProblem(g);
         if (!problem.isEmpty()) {
             refuse(problem, fileName, g.resultsLine);
-            return 0;
+            return;
         }
 
         db::inAction(conn, [&](db::Transaction &tr) { writeGame(tr, t, g); });
@@ -646,13 +651,7 @@ int ImportTavrixGameFile(db::Connection &conn, TStatsModule &stats, const QStrin
             ui::dialogs().message(QStringLiteral("The following problems have been found with this game :\n%1\n%2\n")
                                       .arg(errors, warnings),
                                   ui::Icon::Error);
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("importing the Tavrix game file"));
-    } catch (const std::exception &e) {
-        ShowErrorMessage(FailureMessage(e), QStringLiteral("importing the Tavrix game file"));
-    }
+    });
     return imported;
 }
 

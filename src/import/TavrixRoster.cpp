@@ -356,38 +356,37 @@ void ImportTavrixRoster(db::Connection &conn, const QString &fileName, bool crea
     log(QString());
 
     try {
-        // A guard of its own: only a roster whose competition is found is committed.
-        db::Transaction tr(conn);
-        db::TransactionGuard action(tr);
-        RosterRun run(tr, logFile, createMissingMembers, wait);
-        if (!roster.hasContext) {
-            log(QStringLiteral("Fatal Error: %1 section is not present").arg(QStringLiteral("CompetitionContext")));
-        } else if (!roster.contextValid) {
-            log(QStringLiteral("Fatal Error: The CompetitionContext section does not contain the correct data ( %1 )")
-                    .arg(roster.contextText));
-        } else {
-            QString description;
-            run.compId = FindRosterCompetition(tr, roster.season, roster.abbreviation, description);
-            if (run.compId == 0) {
-                log(QStringLiteral("Fatal Error : There is no matching competition with season of %1 and Abbreviation "
-                                   "of %2. The competition must exist in %3 before importing the file")
-                        .arg(roster.season, roster.abbreviation, ProgramTitle));
-            } else if (run.compId < 0) {
-                log(QStringLiteral("Fatal Error : There is more than 1 matching competition with season of %1 and "
-                                   "Abbreviation of %2. The competitions in question are %3")
-                        .arg(roster.season, roster.abbreviation, description));
+        // A roster whose competition is not found writes nothing.
+        db::inAction(conn, [&](db::Transaction &tr) {
+            RosterRun run(tr, logFile, createMissingMembers, wait);
+            if (!roster.hasContext) {
+                log(QStringLiteral("Fatal Error: %1 section is not present").arg(QStringLiteral("CompetitionContext")));
+            } else if (!roster.contextValid) {
+                log(QStringLiteral("Fatal Error: The CompetitionContext section does not contain the correct data ( %1 )")
+                        .arg(roster.contextText));
             } else {
-                run.show(0, QStringLiteral("Processing competition %1..").arg(description));
-                log(QStringLiteral("Competition has been identified as %1( %2 ) - Team Import will now commence")
-                        .arg(description)
-                        .arg(run.compId));
-                for (const QString &skipped : roster.skipped)
-                    log(skipped);
-                for (const TavrixRosterTeam &t : roster.teams)
-                    run.team(t);
-                action.commit();
+                QString description;
+                run.compId = FindRosterCompetition(tr, roster.season, roster.abbreviation, description);
+                if (run.compId == 0) {
+                    log(QStringLiteral("Fatal Error : There is no matching competition with season of %1 and Abbreviation "
+                                       "of %2. The competition must exist in %3 before importing the file")
+                            .arg(roster.season, roster.abbreviation, ProgramTitle));
+                } else if (run.compId < 0) {
+                    log(QStringLiteral("Fatal Error : There is more than 1 matching competition with season of %1 and "
+                                       "Abbreviation of %2. The competitions in question are %3")
+                            .arg(roster.season, roster.abbreviation, description));
+                } else {
+                    run.show(0, QStringLiteral("Processing competition %1..").arg(description));
+                    log(QStringLiteral("Competition has been identified as %1( %2 ) - Team Import will now commence")
+                            .arg(description)
+                            .arg(run.compId));
+                    for (const QString &skipped : roster.skipped)
+                        log(skipped);
+                    for (const TavrixRosterTeam &t : roster.teams)
+                        run.team(t);
+                }
             }
-        }
+        });
     } catch (const db::DbError &e) {
         // Only a failure outside the sections and lines: the whole run is undone.
         log(QStringLiteral("Fatal Error : the import was stopped and nothing was kept: %1").arg(e.message()));

@@ -116,25 +116,18 @@ BackupDatabaseResult photoFreeBackup(const BackupLocation &location, const Backu
     const QString copy =
         JoinPath(FolderOf(work.databaseFile()), PartialFileName(QStringLiteral("pennant-support-copy.fdb")));
     const QString copyHere = work.localView(copy);
-    try {
+    (void)RunCommand(QStringLiteral("making the copy of the database without photos"), [&] {
         if (work.restoreToNewFile(fullBackup, copy)) {
             const QString sql = QStringLiteral("Delete from PlayerPhoto");
-            try {
+            (void)RunCommand(QStringLiteral("running sql statement ") + sql, [&] {
                 db::Connection conn;
                 conn.open({work.connectString(copy), environment.adminUser, environment.adminPassword, {},
                            environment.connectTimeoutSeconds});
-                db::Transaction tr(conn);
-                db::Query q(tr, sql);
-                q.execute();
-                tr.commit();
-            } catch (const db::DbError &e) {
-                ShowErrorMessage(e.message(), QStringLiteral("running sql statement ") + sql);
-            }
+                db::inAction(conn, [&](db::Transaction &tr) { db::exec(tr, sql); });
+            });
             result = BackupDatabaseAutomatic(location, environment, false, true, progress, copy);
         }
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("making the copy of the database without photos"));
-    }
+    });
     if (!copyHere.isEmpty())
         QFile::remove(copyHere);
     return result;

@@ -649,18 +649,16 @@ bool BackupRestoreIB::restore(const QString &databaseName, const QString &backup
             dialogs().message(QStringLiteral("Restore of database %1 has been completed from backup file %2")
                                   .arg(databaseName, backupFile));
         if (keepFirstSyncCode) {
-            try {
+            (void)RunCommand(QStringLiteral("keeping the first sync code"), [&] {
                 db::Connection conn;
                 conn.open({connectString(databaseName), m_env.adminUser, m_env.adminPassword, {},
                            m_env.connectTimeoutSeconds});
-                db::Transaction tr(conn);
-                db::Query q(tr, QStringLiteral("Update IDCtrl Set FirstSyncCode=:FS"));
-                q.setParam(QStringLiteral("FS"), firstSyncCode);
-                q.execute();
-                tr.commit();
-            } catch (const db::DbError &e) {
-                ShowErrorMessage(e.message(), QStringLiteral("keeping the first sync code"));
-            }
+                db::inAction(conn, [&](db::Transaction &tr) {
+                    db::Query q(tr, QStringLiteral("Update IDCtrl Set FirstSyncCode=:FS"));
+                    q.setParam(QStringLiteral("FS"), firstSyncCode);
+                    q.execute();
+                });
+            });
         }
     } else if (cancelled) {
         log(QStringLiteral("Restore cancelled; the database has not been changed."));

@@ -272,37 +272,37 @@ bool DatabaseCreator::initialiseNewDatabase(const QString &organisationName, con
     // One transaction: the new database is set up whole or not at all.
     QString statement;
     try {
-        db::Transaction tr(dm_.server().connection());
-        const auto run = [&](const QString &sql, const QVariantList &params) {
-            statement = sql;
-            db::Query q(tr, sql);
-            q.setParams(params);
-            q.execute();
-        };
-        run(QStringLiteral("Update IDCtrl Set RunSetupWizard='T'"), {});
-        if (env().clientId == QLatin1String("0003"))
-            run(QStringLiteral("Update IDCtrl Set HoopExp2= :CE"),
-                {QDir(shared().programFolder).filePath(QStringLiteral("courtdump"))});
-        if (env().clientDefaults) {
-            const NewDatabaseDefaults &d = *env().clientDefaults;
-            const auto tf = [](bool b) { return b ? QStringLiteral("T") : QStringLiteral("F"); };
-            run(QStringLiteral("Update IDCtrl Set UseTeamsasUmpires=:UT"), {tf(d.useTeamsAsUmpires)});
-            run(QStringLiteral("Update IDCtrl Set UseClubsasUmpires=:UC"), {tf(d.useClubsAsUmpires)});
-            run(QStringLiteral("Update IDCtrl Set UseUmpirePayments=:UP"), {tf(d.useUmpirePayments)});
-            run(QStringLiteral("Update IDCtrl Set Default_State= :DS"), {d.defaultState});
-            run(QStringLiteral("Update IDCtrl Set DefaultCountry= :DS"), {d.defaultCountry});
-            run(QStringLiteral("Update IDCtrl Set DefaultCountryID=(Select CountryID from Countries where "
-                               "Upper(Name)=:CN)"),
-                {d.defaultCountry.toUpper()});
-            if (!d.catchPhrase.isEmpty())
-                run(QStringLiteral("Update IDCtrl Set Catch_Phrase=:CP"), {d.catchPhrase});
-            if (!d.reportFooterText.isEmpty())
-                run(QStringLiteral("Update IDCtrl Set Report_Footer_Text=:RF"), {d.reportFooterText});
-            run(QStringLiteral("Update IDCtrl Set Default_Sport=:DS"), {env().defaultSportId});
-        }
-        run(QStringLiteral("Update IDCtrl Set Real_Registration_Name=:RN"), {organisationName});
-        run(QStringLiteral("Update IDCtrl Set Registration_Name=:RN"), {organisationName});
-        tr.commit();
+        db::inAction(dm_.server().connection(), [&](db::Transaction &tr) {
+            const auto run = [&](const QString &sql, const QVariantList &params) {
+                statement = sql;
+                db::Query q(tr, sql);
+                q.setParams(params);
+                q.execute();
+            };
+            run(QStringLiteral("Update IDCtrl Set RunSetupWizard='T'"), {});
+            if (env().clientId == QLatin1String("0003"))
+                run(QStringLiteral("Update IDCtrl Set HoopExp2= :CE"),
+                    {QDir(shared().programFolder).filePath(QStringLiteral("courtdump"))});
+            if (env().clientDefaults) {
+                const NewDatabaseDefaults &d = *env().clientDefaults;
+                const auto tf = [](bool b) { return b ? QStringLiteral("T") : QStringLiteral("F"); };
+                run(QStringLiteral("Update IDCtrl Set UseTeamsasUmpires=:UT"), {tf(d.useTeamsAsUmpires)});
+                run(QStringLiteral("Update IDCtrl Set UseClubsasUmpires=:UC"), {tf(d.useClubsAsUmpires)});
+                run(QStringLiteral("Update IDCtrl Set UseUmpirePayments=:UP"), {tf(d.useUmpirePayments)});
+                run(QStringLiteral("Update IDCtrl Set Default_State= :DS"), {d.defaultState});
+                run(QStringLiteral("Update IDCtrl Set DefaultCountry= :DS"), {d.defaultCountry});
+                run(QStringLiteral("Update IDCtrl Set DefaultCountryID=(Select CountryID from Countries where "
+                                   "Upper(Name)=:CN)"),
+                    {d.defaultCountry.toUpper()});
+                if (!d.catchPhrase.isEmpty())
+                    run(QStringLiteral("Update IDCtrl Set Catch_Phrase=:CP"), {d.catchPhrase});
+                if (!d.reportFooterText.isEmpty())
+                    run(QStringLiteral("Update IDCtrl Set Report_Footer_Text=:RF"), {d.reportFooterText});
+                run(QStringLiteral("Update IDCtrl Set Default_Sport=:DS"), {env().defaultSportId});
+            }
+            run(QStringLiteral("Update IDCtrl Set Real_Registration_Name=:RN"), {organisationName});
+            run(QStringLiteral("Update IDCtrl Set Registration_Name=:RN"), {organisationName});
+        });
         return true;
     } catch (const db::DbError &e) {
         ShowErrorMessage(e.message(),

@@ -33,22 +33,6 @@ QString dateLabel(const QDateTime &d, const QString &none)
 {
     return d.date() == NoRecordedDate().date() ? none : d.date().toString(QStringLiteral("dd/MM/yyyy"));
 }
-
-bool execSql(db::Connection &c, const QString &sql, const QVariantList &params, QString *error)
-{
-    try {
-        db::Transaction tr(c);
-        db::Query q(tr, sql);
-        q.setParams(params);
-        q.execute();
-        tr.commit();
-        return true;
-    } catch (const db::DbError &e) {
-        if (error)
-            *error = e.message();
-        return false;
-    }
-}
 } // namespace
 
 bool &StartUpFlag()
@@ -179,13 +163,11 @@ LocationView LocationList::showLocation(int number)
         // answered: a location that cannot be opened leaves them as they were.
         state().connectString = ConnectString(r);
         if (dm_.server().connect(state().connectString, env().systemLogin, true)) {
-            try {
+            (void)RunCommand(QStringLiteral("reading the database file name"), [&] {
                 state().databaseFile = db::readOnly(dm_.server().connection(), [](db::Transaction &tr) {
                     return db::scalarString(tr, QStringLiteral("select mon$database_name from mon$database")).trimmed();
                 });
-            } catch (const db::DbError &e) {
-                ShowErrorMessage(e.message(), QStringLiteral("reading the database file name"));
-            }
+            });
             dm_.server().disconnect();
             SetConnectString(state(), r);
             WriteDatabaseType(r.LocationType);
@@ -235,17 +217,15 @@ std::optional<DataManagerResult> LocationLauncher::launch()
     // What the launch decides on. A database that cannot tell them is not
     // launched: taken as 0, a failed read would pass for a very old database.
     int odsMajor = 0, odsMinor = 0, builtTo = 0, defaultSport = 0;
-    try {
-        db::readOnly(dm_.server().connection(), [&](db::Transaction &tr) {
-            odsMajor = db::scalarInt(tr, QStringLiteral("select mon$ods_major from mon$database"));
-            odsMinor = db::scalarInt(tr, QStringLiteral("select mon$ods_minor from mon$database"));
-            builtTo = db::scalarInt(tr, QStringLiteral("Select Built_to from VersionIB"));
-            defaultSport = db::scalarInt(tr, QStringLiteral("Select Default_Sport from IDCtrl"));
-        });
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("reading the version of the database"));
+    if (!RunCommand(QStringLiteral("reading the version of the database"), [&] {
+            db::readOnly(dm_.server().connection(), [&](db::Transaction &tr) {
+                odsMajor = db::scalarInt(tr, QStringLiteral("select mon$ods_major from mon$database"));
+                odsMinor = db::scalarInt(tr, QStringLiteral("select mon$ods_minor from mon$database"));
+                builtTo = db::scalarInt(tr, QStringLiteral("Select Built_to from VersionIB"));
+                defaultSport = db::scalarInt(tr, QStringLiteral("Select Default_Sport from IDCtrl"));
+            });
+        }))
         return std::nullopt;
-    }
 
     struct Edition {
         const char *client;
@@ -388,9 +368,9 @@ void LocationLauncher::removeCustomReports()
 {
     if (!dm_.server().connect(state().connectString, true, true))
         return;
-    QString error;
-    if (!execSql(dm_.server().connection(), QStringLiteral("Delete From Reports where IsCustom='T'"), {}, &error))
-        ShowErrorMessage(error, QStringLiteral("running sql statement Delete From Reports where IsCustom='T'"));
+    const QString sql = QStringLiteral("Delete From Reports where IsCustom='T'");
+    (void)RunAction(QStringLiteral("running sql statement ") + sql, dm_.server().connection(),
+                    [&](db::Transaction &tr) { db::exec(tr, sql); });
     dm_.server().disconnect();
 }
 
@@ -408,12 +388,8 @@ std::unique_ptr<db::Connection> DataManagerServer::administratorConnection()
     if (!state().currentRec() || state().connectString.isEmpty())
         return nullptr;
     auto c = std::make_unique<db::Connection>();
-    try {
-        c->open(connectionParams(state().connectString, true));
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), ConnectingPlace);
+    if (!RunCommand(ConnectingPlace, [&] { c->open(connectionParams(state().connectString, true)); }))
         return nullptr;
-    }
     return c;
 }
 

@@ -26,11 +26,11 @@ bool DataManagerServer::restoreBackupToLocation(const QString &backupFile, const
     db::RestoreOptions options;
     options.verbose = false;
     options.replace = true;
-    try {
+    return RunCommand(QStringLiteral("restoring the backup file ") + QDir::toNativeSeparators(backupFile), [&] {
         db::Services services(sp);
         if (rec.ConnectionType == 1) {
             services.restore(backupFile, rec.Location, options);
-            return true;
+            return;
         }
         // Restored beside the target under another name and put in its place
         // only when the restore is complete.
@@ -53,11 +53,7 @@ bool DataManagerServer::restoreBackupToLocation(const QString &backupFile, const
             QFile::remove(tempName);
             throw db::DbError(QStringLiteral("The restored database could not be moved to %1: %2").arg(rec.Location, why));
         }
-        return true;
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("restoring the backup file ") + QDir::toNativeSeparators(backupFile));
-        return false;
-    }
+    });
 }
 
 } // namespace pennant

@@ -327,28 +327,30 @@ int CollectKilledTransactionGarbage(db::Connection &connection)
 
 bool UncleanEndLeftoversRemain(db::Connection &connection)
 {
-    db::Transaction tr(connection, db::TransactionOptions::readOnlyCommitted());
     // The engine's figures: the oldest transaction not committed (OIT)
     // stays one below the oldest one running (OAT) while every transaction
     // before it committed or rolled back, and a database left cleanly has
     // its OAT at the next transaction's number when nothing runs. A
     // transaction cut off keeps the OIT down once the engine has met it,
-    // and until then leaves the OAT below the next number.
-    db::Query q(tr, QStringLiteral(
-                        "select d.MON$OLDEST_TRANSACTION, d.MON$OLDEST_ACTIVE, d.MON$NEXT_TRANSACTION, "
-                        "(select count(*) from MON$TRANSACTIONS t where t.MON$TRANSACTION_ID <> current_transaction) "
-                        "from MON$DATABASE d"));
-    q.open();
-    const qint64 oldestInteresting = q.asInt64(0), oldestActive = q.asInt64(1), next = q.asInt64(2);
-    // On a server the monitoring tables show an ordinary user only the
-    // transactions of its own attachment: another workstation's running
-    // transaction holds the OAT down too, so there only the OIT tells.
-    const bool onServer = db::SplitDatabaseLocation(connection.database()).onServer();
-    const bool nothingRuns = !onServer && q.asInt64(3) == 0;
-    const bool left = !q.eof() && (oldestActive - oldestInteresting > 1 || (nothingRuns && oldestActive < next));
-    q.close();
-    tr.commit();
-    return left;
+    // and until then leaves the OAT below the next number. Read in
+    // db::readOnly's read-only read-committed transaction, which the engine
+    // starts committed: it must not hold the OAT down itself.
+    return db::readOnly(connection, [&](db::Transaction &tr) {
+        db::Query q(tr, QStringLiteral(
+                            "select d.MON$OLDEST_TRANSACTION, d.MON$OLDEST_ACTIVE, d.MON$NEXT_TRANSACTION, "
+                            "(select count(*) from MON$TRANSACTIONS t where t.MON$TRANSACTION_ID <> current_transaction) "
+                            "from MON$DATABASE d"));
+        q.open();
+        const qint64 oldestInteresting = q.asInt64(0), oldestActive = q.asInt64(1), next = q.asInt64(2);
+        // On a server the monitoring tables show an ordinary user only the
+        // transactions of its own attachment: another workstation's running
+        // transaction holds the OAT down too, so there only the OIT tells.
+        const bool onServer = db::SplitDatabaseLocation(connection.database()).onServer();
+        const bool nothingRuns = !onServer && q.asInt64(3) == 0;
+        const bool left = !q.eof() && (oldestActive - oldestInteresting > 1 || (nothingRuns && oldestActive < next));
+        q.close();
+        return left;
+    });
 }
 
 namespace {

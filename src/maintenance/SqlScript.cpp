@@ -205,6 +205,7 @@ QList<ScriptStatement> ParseSqlScript(const QString &script)
 int RunScriptStatements(db::Connection &connection, const QList<ScriptStatement> &statements,
                         const ScriptLastStep &lastStep, int *commits)
 {
+    // Hand-built: the script commits part-way, where it asks to.
     db::Transaction tr(connection);
     db::Query q(tr);
     q.setParamCheck(false);

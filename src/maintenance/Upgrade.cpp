@@ -266,16 +266,16 @@ void splitLine(const QString &line, QChar *letter, QString *text)
 // transaction, and commits; a failure is rolled back and thrown.
 void ExecBootstrapSQL(const QString &sql, const ScriptLastStep &lastStep)
 {
-    db::Transaction tr(MaindataModule().MainFIBDatabase);
-    db::Query q(tr);
-    q.setParamCheck(false);  // the text reaches the engine unchanged
-    q.setSql(sql);
-    q.run();
-    q.close();
-    q.unprepare();
-    if (lastStep)
-        lastStep(tr);
-    tr.commit();
+    db::inAction(MaindataModule().MainFIBDatabase, [&](db::Transaction &tr) {
+        db::Query q(tr);
+        q.setParamCheck(false);  // the text reaches the engine unchanged
+        q.setSql(sql);
+        q.run();
+        q.close();
+        q.unprepare();
+        if (lastStep)
+            lastStep(tr);
+    });
 }
 
 // Runs a statement of the runner's own bookkeeping inside a line's
@@ -324,27 +324,26 @@ using SchemaLog = std::function<void(const QString &)>;
 // every competition.
 void MendSeededForfeitPoints(db::Connection &connection, const SchemaLog &log)
 {
-    db::Transaction tr(connection);
-    tr.start();
     QList<int> ids;
     QStringList changed;
-    {
-        db::Query q(tr, QStringLiteral("Select ID, NAME, WIN_PTS from SPORTS where ID between 0 and 22 and "
-                                       "FORFEIT_PTS = 0 and FORFEIT_PTS_AG = WIN_PTS and WIN_PTS <> 0 order by ID"));
-        for (q.open(); !q.eof(); q.next()) {
-            ids << q.asInt(0);
-            changed << QStringLiteral("%1 (%2: %3 for a forfeit win, 0 for a forfeit)")
-                           .arg(q.asString(1).trimmed())
-                           .arg(q.asInt(0))
-                           .arg(q.asDouble(2));
+    db::inAction(connection, [&](db::Transaction &tr) {
+        {
+            db::Query q(tr, QStringLiteral("Select ID, NAME, WIN_PTS from SPORTS where ID between 0 and 22 and "
+                                           "FORFEIT_PTS = 0 and FORFEIT_PTS_AG = WIN_PTS and WIN_PTS <> 0 order by ID"));
+            for (q.open(); !q.eof(); q.next()) {
+                ids << q.asInt(0);
+                changed << QStringLiteral("%1 (%2: %3 for a forfeit win, 0 for a forfeit)")
+                               .arg(q.asString(1).trimmed())
+                               .arg(q.asInt(0))
+                               .arg(q.asDouble(2));
+            }
         }
-    }
-    db::Query upd(tr, QStringLiteral("Update SPORTS set FORFEIT_PTS = WIN_PTS, FORFEIT_PTS_AG = 0 where ID = ?"));
-    for (int id : ids) {
-        upd.setParams({id});
-        upd.execute();
-    }
-    tr.commit();
+        db::Query upd(tr, QStringLiteral("Update SPORTS set FORFEIT_PTS = WIN_PTS, FORFEIT_PTS_AG = 0 where ID = ?"));
+        for (int id : ids) {
+            upd.setParams({id});
+            upd.execute();
+        }
+    });
     log(changed.isEmpty() ? QStringLiteral("Forfeit points: no sport held the points first shipped")
                           : QStringLiteral("Forfeit points mended for sports ") + changed.join(QStringLiteral(", ")));
 }
@@ -471,12 +470,8 @@ void UpgradeRunner::runLine(Runner runner, QChar letter, const QString &text, co
             routine(connection, [this](const QString &entry) { log(entry); });
         else
             m_opt.routines->run(text.left(255));
-        if (lastStep) {
-            db::Transaction tr(connection);
-            tr.start();
-            lastStep(tr);
-            tr.commit();
-        }
+        if (lastStep)
+            db::inAction(connection, lastStep);
         return;
     }
     case 'S':

@@ -38,12 +38,12 @@ int CheckUserLogin(db::Connection &connection, const QString &userId, const QStr
 
     if (check == PasswordCheck::LegacyMatch) {
         try {
-            db::Transaction tr(connection);
-            db::Query u(tr, QStringLiteral("Update Users set Password_=:Password where User_ID=:UserID"));
-            u.setParam(QStringLiteral("Password"), HashPassword(password));
-            u.setParam(QStringLiteral("UserID"), storedId);
-            u.execute();
-            tr.commit();
+            db::inAction(connection, [&](db::Transaction &tr) {
+                db::Query u(tr, QStringLiteral("Update Users set Password_=:Password where User_ID=:UserID"));
+                u.setParam(QStringLiteral("Password"), HashPassword(password));
+                u.setParam(QStringLiteral("UserID"), storedId);
+                u.execute();
+            });
         } catch (const db::DbError &e) {
             qWarning().noquote() << "The password digest of user" << storedId
                                  << "could not be brought up to date:" << e.message();

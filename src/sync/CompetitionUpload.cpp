@@ -79,15 +79,12 @@ bool exportSection(db::Connection &connection, UploaderStatusSink &sink, const Q
 
 void writeProfileDate(db::Connection &connection, int profileId, const QString &column, const QString &place)
 {
-    try {
-        db::inAction(connection, [&](db::Transaction &tr) {
-            db::exec(tr, QStringLiteral("Update KBYUploaderProfiles set %1=:Now where ProfileID=:PID").arg(column),
-                     {QDateTime::currentDateTime(), profileId});
-        });
-    } catch (const std::exception &e) {
-        const auto *dbError = dynamic_cast<const db::DbError *>(&e);
-        ShowErrorMessage(dbError ? dbError->message() : QString::fromUtf8(e.what()), place);
-    }
+    (void)RunAction({.where = place, .shows = CommandShows::Everything, .whereForOthers = true}, connection,
+                    [&](db::Transaction &tr) {
+                        db::exec(tr,
+                                 QStringLiteral("Update KBYUploaderProfiles set %1=:Now where ProfileID=:PID").arg(column),
+                                 {QDateTime::currentDateTime(), profileId});
+                    });
 }
 
 void writeLastUploadProfile(int profileId)
@@ -207,28 +204,25 @@ bool GenerateExport(db::Connection &connection, const QString &reportName, bool 
 bool DoLadders(db::Connection &connection, UploaderStatusSink &sink, const QString &reportName, int profileId,
                QByteArray &list)
 {
+    const QString where = QStringLiteral("while generating data");
     QList<int> ladders;
-    try {
-        ladders = db::readOnly(connection, [&](db::Transaction &tr) {
-            return db::intColumn(tr,
-                                 QStringLiteral("Select distinct ladder_id from comp\nwhere ProfileID=:ProfileID\n"
-                                                "and ladder_id is not null\nand RecStatus=1\norder by ladder_id"),
-                                 {profileId});
-        });
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("while generating data"));
+    if (!RunCommand(where, [&] {
+            ladders = db::readOnly(connection, [&](db::Transaction &tr) {
+                return db::intColumn(tr,
+                                     QStringLiteral("Select distinct ladder_id from comp\nwhere ProfileID=:ProfileID\n"
+                                                    "and ladder_id is not null\nand RecStatus=1\norder by ladder_id"),
+                                     {profileId});
+            });
+        }))
         return false;
-    }
     const QString itemFile = exportFile(reportName + QStringLiteral(".txt"));
     for (int ladderId : ladders) {
         QStringList lines;
-        try {
-            db::readOnly(connection,
-                         [&](db::Transaction &tr) { BuildLadderSQL(tr, ladderId, lines, true, profileId); });
-        } catch (const db::DbError &e) {
-            ShowErrorMessage(e.message(), QStringLiteral("while generating data"));
+        if (!RunCommand(where, [&] {
+                db::readOnly(connection,
+                             [&](db::Transaction &tr) { BuildLadderSQL(tr, ladderId, lines, true, profileId); });
+            }))
             return false;
-        }
         if (!exportSection(connection, sink, lines.join(QLatin1Char('\n')), itemFile, QStringLiteral("Ladder"), {}))
             return false;
         if (!appendToList(list, itemFile))
@@ -262,12 +256,8 @@ GenerationResult CreateAttachment(db::Connection &connection, UploaderStatusSink
     succeeded = writeList();
     QList<UploadItem> items;
     if (succeeded) {
-        try {
-            items = ReadUploadItems(connection, profileId);
-        } catch (const db::DbError &e) {
-            succeeded = false;
-            ShowErrorMessage(e.message(), QStringLiteral("while generating data"));
-        }
+        succeeded = RunCommand(QStringLiteral("while generating data"),
+                               [&] { items = ReadUploadItems(connection, profileId); });
     }
     if (!items.isEmpty())
         sink.AddStatusLine(true, false, QStringLiteral("Exporting data: Close button will stop generation"));

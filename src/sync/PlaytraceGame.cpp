@@ -445,7 +445,7 @@ QString PlaytraceGameFileName(int matchID)
 void ExportPlaytraceGameXml(db::Connection &connection, int matchID, bool withPictures, QString &xmlText)
 {
     xmlText.clear();
-    // One stable view for every section of the document.
+    // Hand-built: a read-only snapshot, one stable view for every section of the document.
     db::TransactionOptions options = db::TransactionOptions::snapshot();
     options.readOnly = true;
     db::Transaction tr(connection, options);

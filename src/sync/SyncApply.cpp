@@ -782,7 +782,7 @@ bool ImportSyncFile(db::Connection &conn, const QString &fileName, int profileId
         return false;
     };
     try {
-        // Kept by hand: a file with lines that failed ends without a commit and is refused, not thrown.
+        // Hand-built: a file with lines that failed ends without a commit and is refused, not thrown.
         db::Transaction tr(conn);
         db::TransactionGuard guard(tr);
         const SyncApplyResult result = ProcessSyncFile(tr, profileId, fileName, importOptions);

@@ -1,5 +1,6 @@
 #include "sync/Tavrix3on3Season.h"
 
+#include "core/ErrorBox.h"
 #include "core/Logs.h"
 #include "core/ShellHelpers.h"
 #include "platform/db/Connection.h"
@@ -124,15 +125,11 @@ void UploadTavrix3on3Season(LiveScoringContext &ctx)
 
     status(QStringLiteral("Sending current season games to Tavrix 3 on 3 database"), 50);
     // the rounds' descriptions and the document that names them commit together, once accepted
-    // Kept by hand: the transaction stays open across the exchange and commits only once the reply is accepted.
+    // Hand-built: the transaction stays open across the exchange and commits only once the reply is accepted.
     db::Transaction run(conn);
     db::TransactionGuard guard(run);
-    try {
-        AddMissingTavrix3on3Rounds(run);
-    } catch (const db::DbError &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
+    if (!RunCommand([&] { AddMissingTavrix3on3Rounds(run); }))
         return;
-    }
     ctx.tavrix3on3Document = [&] {
         return TTavrix3on3Upload(run, sync.UserName, sync.LastSync, sync.Password, ctx.profile.UploadFullData)
             .Document;

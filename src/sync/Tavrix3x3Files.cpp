@@ -185,7 +185,8 @@ void saveLines(const QString &path, const QString &text)
                               .arg(QDir::toNativeSeparators(path), file.errorString()));
 }
 
-// One consistent reading of the database for a document.
+// One consistent reading of the database for a document: a read-only
+// snapshot, which db::readOnly (read committed) does not give.
 db::TransactionOptions readSnapshot()
 {
     db::TransactionOptions o = db::TransactionOptions::snapshot();
@@ -650,6 +651,7 @@ QString Tavrix3x3FileName(int kind, int matchID)
 
 QString BuildTavrix3x3Document(db::Connection &connection, int matchID, int kind, const TavrixClock &clock)
 {
+    // Hand-built: a snapshot, so every part of the document reads the same state.
     db::Transaction tr(connection, readSnapshot());
     const Row match = matchRow(tr, matchID);
     return buildMatchDocument(tr, match, kind, Clock(clock));
@@ -660,6 +662,7 @@ QStringList ExportTavrix3x3MatchFiles(db::Connection &connection, int matchID, c
     // All four are built before the first is written: a refusal writes nothing.
     QStringList texts;
     {
+        // Hand-built: a snapshot, so every part of the document reads the same state.
         db::Transaction tr(connection, readSnapshot());
         const Row match = matchRow(tr, matchID);
         for (int kind = TavrixBrackets; kind <= TavrixResults; ++kind)
@@ -682,6 +685,7 @@ QString Tavrix3on3SimpleFileName(int seasonID)
 
 QString BuildTavrix3on3SimpleDocument(db::Connection &connection, int seasonID, const TavrixClock &clock)
 {
+    // Hand-built: a snapshot, so every part of the document reads the same state.
     db::Transaction tr(connection, readSnapshot());
     const Clock now(clock);
     Document doc(QStringLiteral("ImportData"));

@@ -6,6 +6,7 @@
 
 #include <platform/db/Connection.h>
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/dialogs/Hooks.h>
@@ -83,19 +84,19 @@ void TUpgradeErrorForm::FormShow()
 {
     m_model->removeRows(0, m_model->rowCount());
     try {
-        db::Transaction tr(m_connection, db::TransactionOptions::readOnlyCommitted());
-        db::Query q(tr, UpgradeErrorListStatement());
-        for (q.open(); !q.eof(); q.next()) {
-            QList<QStandardItem *> row;
-            auto *line = new QStandardItem(QString::number(q.asInt("LINENO")));
-            line->setData(q.asInt("LINENO"), Qt::UserRole);
-            row << line << new QStandardItem(q.asString("ERRORMESSAGE"))
-                << new QStandardItem(q.asDateTime("UPGRADEDATETIME").toString(QStringLiteral("dd/MM/yyyy hh:mm AP")))
-                << new QStandardItem(q.asString("SQLTEXT")) << new QStandardItem(q.asString("LINECODE"));
-            m_model->appendRow(row);
-        }
-        q.close();
-        tr.commit();
+        db::readOnly(m_connection, [&](db::Transaction &tr) {
+            db::Query q(tr, UpgradeErrorListStatement());
+            for (q.open(); !q.eof(); q.next()) {
+                QList<QStandardItem *> row;
+                auto *line = new QStandardItem(QString::number(q.asInt("LINENO")));
+                line->setData(q.asInt("LINENO"), Qt::UserRole);
+                row << line << new QStandardItem(q.asString("ERRORMESSAGE"))
+                    << new QStandardItem(
+                           q.asDateTime("UPGRADEDATETIME").toString(QStringLiteral("dd/MM/yyyy hh:mm AP")))
+                    << new QStandardItem(q.asString("SQLTEXT")) << new QStandardItem(q.asString("LINECODE"));
+                m_model->appendRow(row);
+            }
+        });
         LabelErrors->setText(ui::applyTerminology(QStringLiteral("Upgrade Errors")) + QStringLiteral(" : ") +
                              QString::number(m_model->rowCount()));
     } catch (const std::exception &) {

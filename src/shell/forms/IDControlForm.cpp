@@ -53,6 +53,12 @@ QList<std::pair<QVariant, QString>> Pairs(std::initializer_list<std::pair<const 
 
 const QString CourtwiseExe = QStringLiteral("Courtwise Exe");
 
+// The settings' commands show every failure, named with what they were doing.
+CommandFailures settingsFailures(const QString &where)
+{
+    return {.where = where, .shows = CommandShows::Everything, .whereForOthers = true};
+}
+
 } // namespace
 
 QString TIDControlForm::HelpPage(int tab)
@@ -424,25 +430,21 @@ QWidget *TIDControlForm::editor(const QString &column) const
 
 bool TIDControlForm::AutoFixCodeValue(const QString &column)
 {
-    try {
+    bool fixed = false;
+    (void)RunCommand(settingsFailures(QStringLiteral("fixing the code value")), [&] {
         const auto value = AutoFixCounterValue(conn_, column);
         if (!value)
-            return false;
+            return;
         idctrl_.setValue(column, *value);
-        return true;
-    } catch (const std::exception &e) {
-        ShowErrorMessage(QString::fromUtf8(e.what()), QStringLiteral("fixing the code value"));
-        return false;
-    }
+        fixed = true;
+    });
+    return fixed;
 }
 
 void TIDControlForm::DefaultSportChosen(int sport)
 {
-    try {
-        ApplyDefaultSportChoice(conn_, sport);
-    } catch (const std::exception &e) {
-        ShowErrorMessage(QString::fromUtf8(e.what()), QStringLiteral("updating the default sport"));
-    }
+    (void)RunCommand(settingsFailures(QStringLiteral("updating the default sport")),
+                     [&] { ApplyDefaultSportChoice(conn_, sport); });
 }
 
 void TIDControlForm::UpdateCareerGamesClick()
@@ -470,10 +472,9 @@ void TIDControlForm::UpdateCareerGamesClick()
     // written together, or neither is.
     const int careerLevel = idctrl_.value(QStringLiteral("COMP_TYPES")).toInt();
     const int defaultSport = idctrl_.value(QStringLiteral("DEFAULT_SPORT")).toInt();
-    try {
-        SaveSettingsWithCareerGames(idctrl_, careerLevel, defaultSport, SportKind(defaultSport));
-    } catch (const std::exception &e) {
-        ShowErrorMessage(QString::fromUtf8(e.what()), QStringLiteral("updating the career games"));
+    if (!RunCommand(settingsFailures(QStringLiteral("updating the career games")), [&] {
+            SaveSettingsWithCareerGames(idctrl_, careerLevel, defaultSport, SportKind(defaultSport));
+        })) {
         // The row is read again and what was typed is kept to be saved again.
         ReadAgainKeepingValues(idctrl_);
         return;
@@ -556,10 +557,7 @@ void TIDControlForm::LogoDoubleClick(int which)
 
 void TIDControlForm::ConfigureCustomFieldsClick()
 {
-    const CommandFailures failures{.where = QStringLiteral("updating custom field data"),
-                                   .shows = CommandShows::Everything,
-                                   .whereForOthers = true};
-    RunCommand(failures, [this] {
+    RunCommand(settingsFailures(QStringLiteral("updating custom field data")), [this] {
         CheckWrite(raConfig, wkEdit);
         outerWindows_.editCustomFields(QStringLiteral("PLAYRAW"), this);
     });

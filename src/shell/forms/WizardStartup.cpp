@@ -50,6 +50,12 @@ void SetMachine(const char *name, const QVariant &value, const char *kind)
     WriteSetting(QString::fromLatin1(name), value, QString::fromLatin1(kind), true, ProductKey);
 }
 
+// The settings' commands show every failure, named with what they were doing.
+CommandFailures settingsFailures(const QString &where)
+{
+    return {.where = where, .shows = CommandShows::Everything, .whereForOthers = true};
+}
+
 } // namespace
 
 TWizardStartup::TWizardStartup(db::Connection &connection, ShellOuterWindows &outerWindows, QWidget *parent)
@@ -71,21 +77,15 @@ TWizardStartup::TWizardStartup(db::Connection &connection, ShellOuterWindows &ou
     connect(&HintTimer, &QTimer::timeout, this, &TWizardStartup::RefreshHint);
 
     // The standard profiles exist before they are edited (committed at once).
-    try {
-        EnsureUploaderProfiles(conn_, ResultsServiceUploadAddress);
-    } catch (const std::exception &e) {
-        ShowErrorMessage(QString::fromUtf8(e.what()), QStringLiteral("updating competition profile"));
-    }
+    (void)RunCommand(settingsFailures(QStringLiteral("updating competition profile")),
+                     [&] { EnsureUploaderProfiles(conn_, ResultsServiceUploadAddress); });
     // The stored passwords of both profiles, read before the rows are opened
     // for editing (a password still in a row moves to the store now).
     QString storedPasswords[2];
-    for (int profileId : {1, 2}) {
-        try {
+    for (int profileId : {1, 2})
+        (void)RunCommand(settingsFailures(QStringLiteral("reading the upload password")), [&] {
             storedPasswords[profileId - 1] = ReadUploaderCredentials(conn_, profileId, false).Password;
-        } catch (const std::exception &e) {
-            ShowErrorMessage(QString::fromUtf8(e.what()), QStringLiteral("reading the upload password"));
-        }
-    }
+        });
     idctrl_.setName(QStringLiteral("FIBIDCtrlQuery"));
     idctrl_.setSelectSql(SettingsRowSelect());
     idctrl_.setUpdateTable(QStringLiteral("IDCTRL"), {QStringLiteral("REGISTRATION_NAME")});
@@ -441,11 +441,8 @@ void TWizardStartup::DefaultSportChosen(int sport)
     if (profile1_.isOpen() && !profile1_.isEmpty())
         profile1_.setValue(QStringLiteral("DEFAULT_SPORT"), sport);
     Globals().DefaultSport = sport;
-    try {
-        db::inAction(conn_, [&](db::Transaction &tr) { ShowReportsOfSport(tr, sport); });
-    } catch (const std::exception &e) {
-        ShowErrorMessage(QString::fromUtf8(e.what()), QStringLiteral("updating the default sport"));
-    }
+    (void)RunAction(settingsFailures(QStringLiteral("updating the default sport")), conn_,
+                    [&](db::Transaction &tr) { ShowReportsOfSport(tr, sport); });
 }
 
 QString TWizardStartup::checkOrganisation()
@@ -543,8 +540,7 @@ bool TWizardStartup::finishWizard()
     if (reloadMailSettings)
         reloadMailSettings();
 
-    bool saved = true;
-    try {
+    const bool saved = RunCommand(settingsFailures(QStringLiteral("updating system information")), [&] {
         for (const auto &b : bindings_)
             if (const QString problem = b->submit(); !problem.isEmpty())
                 throw std::runtime_error(problem.toStdString());
@@ -561,21 +557,15 @@ bool TWizardStartup::finishWizard()
         StoreUploaderPassword(conn_.database(), 1, CompetitionPassword->text());
         StoreUploaderPassword(conn_.database(), 2, MembershipPassword->text());
         PostAllAndCommit(tr_, {&idctrl_, &profile1_, &profile2_});
-    } catch (const std::exception &e) {
-        saved = false;
-        ShowErrorMessage(QString::fromUtf8(e.what()), QStringLiteral("updating system information"));
-    }
+    });
     if (saved && Printer->currentIndex() >= 0) {
         SetMachine("ReportPrinter", Printer->currentIndex(), "I");
         SetMachine("Report_Printer", Printer->currentText(), "S");
     }
     // The reasons to show the wizard again go, whatever became of the save.
     SetMachine("First Time Run", 0, "I");
-    try {
-        ClearRunSetupWizard(conn_);
-    } catch (const std::exception &e) {
-        ShowErrorMessage(QString::fromUtf8(e.what()), QStringLiteral("updating system information"));
-    }
+    (void)RunCommand(settingsFailures(QStringLiteral("updating system information")),
+                     [&] { ClearRunSetupWizard(conn_); });
     return saved;
 }
 

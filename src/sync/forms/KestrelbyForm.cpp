@@ -44,6 +44,9 @@ namespace {
 
 constexpr int DefaultRowHeight = 30;
 
+// Where a failure to read the profile the window works with is named.
+const QString ProfileLoadingPlace = QStringLiteral("loading the uploader profile");
+
 // Draws the progress pie of a status cell (its ProgressPieRole, 0 to 100)
 // before the cell's text.
 class ProgressPieDelegate : public QStyledItemDelegate
@@ -303,7 +306,7 @@ void TKestrelbyForm::FormShow()
     }
     if (autoRun_)
         AutoRunTimer.start();
-    try {
+    (void)RunCommand(ProfileLoadingPlace, [&] {
         if (autoRun_ || runProfileId_ != -1) {
             currentProfile_ = runProfileId_;
             ReadProfile(currentProfile_);
@@ -320,9 +323,7 @@ void TKestrelbyForm::FormShow()
         } else {
             ReadProfile(currentProfile_);
         }
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("loading the uploader profile"));
-    }
+    });
 }
 
 void TKestrelbyForm::AutoRunTimerTimer()
@@ -410,14 +411,14 @@ void TKestrelbyForm::BigButtonClick()
             }
         }
     }
-    try {
-        ReadProfile(currentProfile_);
-        if (const QString mismatch = SportMismatchWarning(conn_); !mismatch.isEmpty()) {
-            ui::dialogs().message(mismatch, ui::Icon::Warning);
-            return;
-        }
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("loading the uploader profile"));
+    QString mismatch;
+    if (!RunCommand(ProfileLoadingPlace, [&] {
+            ReadProfile(currentProfile_);
+            mismatch = SportMismatchWarning(conn_);
+        }))
+        return;
+    if (!mismatch.isEmpty()) {
+        ui::dialogs().message(mismatch, ui::Icon::Warning);
         return;
     }
     const QString folder = Globals().ExportFolder;
