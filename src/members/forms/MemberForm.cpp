@@ -1068,8 +1068,8 @@ void TMemberForm::SaveBtnClick(bool plus)
     parts.Junior = junior_;
     parts.UserID = MaindataModule().UserID.isEmpty() ? UserRights().UserID : MaindataModule().UserID;
     try {
-        // The window's own write transaction, which outlives the save: the
-        // save commits it once, a failure rolls all of it back.
+        // Hand-built: the window's own write transaction, which its data sets
+        // share and which outlives the save; a failure rolls all of it back.
         db::TransactionGuard save(*parts.Transaction);
         SaveMemberRows(parts);
         save.commit();
