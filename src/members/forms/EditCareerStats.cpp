@@ -176,7 +176,7 @@ void TEditCareerStats::pickName(const QString &field)
     for (const NamePick &p : namePicks) {
         if (field != QLatin1String(p.field))
             continue;
-        try {
+        RunCommand(QStringLiteral("reading the names"), [&] {
             const std::optional<QString> name = PickName(career_->transaction(), CareerNameChoicesSql(field),
                                                          QString::fromLatin1(p.column), QString::fromLatin1(p.prompt));
             if (!name)
@@ -184,9 +184,7 @@ void TEditCareerStats::pickName(const QString &field)
             if (!IsEditing(*career_))
                 career_->edit();
             career_->setValue(field, *name);
-        } catch (const db::DbError &e) {
-            ShowErrorMessage(e.message(), QStringLiteral("reading the names"));
-        }
+        });
         return;
     }
 }

@@ -307,12 +307,10 @@ bool TEditMemberTypeForm::confirmDelete()
     const int id = MemberTypeQuery.value(QStringLiteral("MEMBERTYPEID")).toInt();
     const QString description = MemberTypeQuery.value(QStringLiteral("DESCRIPTION")).toString();
     int holders = 0;
-    try {
-        holders = db::readOnly(conn_, [id](db::Transaction &tr) { return CountPackageHolders(tr, id); });
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("deleting member types"));
+    if (!RunCommand(QStringLiteral("deleting member types"), [&] {
+            holders = db::readOnly(conn_, [id](db::Transaction &tr) { return CountPackageHolders(tr, id); });
+        }))
         return false;
-    }
     if (holders > 0) {
         ui::dialogs().message(QStringLiteral("%1 member(s) have this package. You must remove the package from these "
                                              "members before deleting it")
