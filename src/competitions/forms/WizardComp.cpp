@@ -1386,8 +1386,8 @@ bool TWizardComp::saveNewCompetition()
     // The row, its level and its groups: one transaction.
     teamsReaction_ = false;
     try {
-        // Hand-built: the wizard's own transaction, which its data sets share;
-        // the level is written in the same action as the row.
+        // Hand-built: the wizard's own transaction, which its data sets share.
+        // The level is written in the same action as the row.
         db::TransactionGuard action(tr_);
         if (levels_.isOpen() && levels_.state() != db::DataSetState::Browse)
             if (!PostAndCommit(levels_, QStringLiteral("updating competition level data"), true)) {

@@ -1058,8 +1058,8 @@ void TMemberForm::SaveBtnClick(bool plus)
     parts.Junior = junior_;
     parts.UserID = MaindataModule().UserID.isEmpty() ? UserRights().UserID : MaindataModule().UserID;
     try {
-        // Hand-built: the window's own write transaction, which its data sets
-        // share and which outlives the save; a failure rolls all of it back.
+        // Hand-built: the window's own write transaction, which its data sets share.
+        // It outlives the save: the save commits it once, a failure rolls all of it back.
         db::TransactionGuard save(*parts.Transaction);
         SaveMemberRows(parts);
         save.commit();
