@@ -282,23 +282,23 @@ TEditMemberTypeForm::~TEditMemberTypeForm() = default;
 QVariant TEditMemberTypeForm::openPackage(bool adding)
 {
     int key = 0;
-    try {
-        if (adding) {
-            bool ok = false;
-            key = NextTableID(QStringLiteral("MemberType"), true).toInt(&ok);
-            if (!ok)
-                throw EPYCException(QStringLiteral("A key for the new membership package could not be drawn"));
-        } else {
-            key = MemberTypeQuery.value(QStringLiteral("MEMBERTYPEID")).toInt();
-        }
-        TMemberTypeForm dialog(conn_, this);
-        dialog.OpenFormWith(key);
-        dialog.exec();
-    } catch (const std::exception &e) {
-        ShowDialogFailure(e, adding ? QStringLiteral("adding a membership package")
-                                    : QStringLiteral("updating membership data"));
+    if (!RunCommand(DialogFailures(adding ? QStringLiteral("adding a membership package")
+                                          : QStringLiteral("updating membership data")),
+                    [&] {
+                        if (adding) {
+                            bool ok = false;
+                            key = NextTableID(QStringLiteral("MemberType"), true).toInt(&ok);
+                            if (!ok)
+                                throw EPYCException(
+                                    QStringLiteral("A key for the new membership package could not be drawn"));
+                        } else {
+                            key = MemberTypeQuery.value(QStringLiteral("MEMBERTYPEID")).toInt();
+                        }
+                        TMemberTypeForm dialog(conn_, this);
+                        dialog.OpenFormWith(key);
+                        dialog.exec();
+                    }))
         return {};
-    }
     return key;
 }
 
