@@ -321,12 +321,9 @@ void InstallCompetitionListWindows(TPennantryMainForm &mainForm, TStatsModule &s
         if (form.exec() != QDialog::Accepted || form.chosenIds().isEmpty())
             return;
         const ui::WaitCursor hourglass;
-        try {
-            stats.ApplyByesForfeitsAdjustments(form.chosenIds());
-        } catch (const db::DbError &e) {
-            ShowErrorMessage(e.message(), QStringLiteral("updating ladder adjustments"));
+        if (!RunCommand(QStringLiteral("updating ladder adjustments"),
+                        [&] { stats.ApplyByesForfeitsAdjustments(form.chosenIds()); }))
             return;
-        }
         ui::dialogs().message(QStringLiteral("Byes and forfeits adjusted and ladders rebuilt"));
     });
 }

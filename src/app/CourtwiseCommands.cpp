@@ -68,18 +68,15 @@ void importMatches()
         return;
     gameimport::RememberGameFileFolder(file);
     int matchId = 0;
-    try {
-        auto wait = waitWindow();
-        matchId = gameimport::ImportCourtwiseGame(conn(), StatsModule(), file, settings,
-                                                  gameimport::ImportCaller::MainWindow, 0, 0,
-                                                  gameimport::ProgramImportChoices(), wait.get());
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
+    if (!RunCommand({.where = QStringLiteral("courtwise import"), .shows = CommandShows::Everything,
+                     .whereForOthers = true},
+                    [&] {
+                        auto wait = waitWindow();
+                        matchId = gameimport::ImportCourtwiseGame(conn(), StatsModule(), file, settings,
+                                                                  gameimport::ImportCaller::MainWindow, 0, 0,
+                                                                  gameimport::ProgramImportChoices(), wait.get());
+                    }))
         return;
-    } catch (const std::exception &e) {
-        ShowErrorMessage(FailureMessage(e), QStringLiteral("courtwise import"));
-        return;
-    }
     if (matchId > 0 &&
         ui::dialogs().confirm(QStringLiteral("Match has been imported. Would you like to view the match now?")))
         results::OpenGeneralResultsForm(matchId, 1, QApplication::activeWindow());

@@ -5,7 +5,6 @@
 
 #include "competitions/forms/AutofillForm.h"
 #include "core/CourtAllocation.h"
-#include "core/EPYCException.h"
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
@@ -68,13 +67,12 @@ int RunDrawDriver(int compId, int groupNo, int mode, int competitorType)
             chosen.push_back({module.CourtVenueIDs.at(i), module.CourtStartTimes.at(i)});
         return chosen;
     };
-    try {
-        return fixtures::CreateFixture(conn, compId, groupNo, fixtures::DrawMode(std::clamp(mode, 0, 2)),
-                                       competitorType, wizard, services);
-    } catch (const EPYCException &e) {
-        ShowErrorMessage(e.message());
-        return 2;
-    }
+    int result = 2;
+    RunCommand({.shows = CommandShows::Refusals}, [&] {
+        result = fixtures::CreateFixture(conn, compId, groupNo, fixtures::DrawMode(std::clamp(mode, 0, 2)),
+                                         competitorType, wizard, services);
+    });
+    return result;
 }
 
 // The windows of the rest of the program that the fixtures open.

@@ -111,13 +111,11 @@ bool NewRoundDate(db::Connection &conn, int compId, int groupNo, const RoundDate
         !ui::dialogs().confirm(QStringLiteral("This is a competition exception date. Do you wish to use it?"),
                                ui::Icon::Warning))
         return false;
-    return RunCommand(QStringLiteral("adding a round date"), [&] {
-        db::inAction(conn, [&](db::Transaction &tr) {
-            db::exec(tr,
-                     QStringLiteral("Insert into CompDates (CompID,RoundNo,RoundDate,Games,GroupNo) "
-                                    "Values(:C,:R,:D,:G,:Grp)"),
-                     {compId, entry.round, entry.date, entry.games, groupNo});
-        });
+    return RunAction(QStringLiteral("adding a round date"), conn, [&](db::Transaction &tr) {
+        db::exec(tr,
+                 QStringLiteral("Insert into CompDates (CompID,RoundNo,RoundDate,Games,GroupNo) "
+                                "Values(:C,:R,:D,:G,:Grp)"),
+                 {compId, entry.round, entry.date, entry.games, groupNo});
     });
 }
 
@@ -138,13 +136,11 @@ bool ChangeRoundDate(db::Connection &conn, int compId, int groupNo, int round, c
     entry.caption = c.name;
     if (!dialog || !dialog(entry) || !entry.date.isValid())
         return false;
-    return RunCommand(QStringLiteral("editing a round date"), [&] {
-        db::inAction(conn, [&](db::Transaction &tr) {
-            db::exec(tr,
-                     QStringLiteral("Update CompDates set RoundNo=:NR,RoundDate=:ND,Games=:G where CompID=:C and "
-                                    "GroupNo=:Grp and RoundNo=:R and RoundDate=:D"),
-                     {entry.round, entry.date, entry.games, compId, groupNo, round, date});
-        });
+    return RunAction(QStringLiteral("editing a round date"), conn, [&](db::Transaction &tr) {
+        db::exec(tr,
+                 QStringLiteral("Update CompDates set RoundNo=:NR,RoundDate=:ND,Games=:G where CompID=:C and "
+                                "GroupNo=:Grp and RoundNo=:R and RoundDate=:D"),
+                 {entry.round, entry.date, entry.games, compId, groupNo, round, date});
     });
 }
 
@@ -153,13 +149,11 @@ bool DeleteRoundDate(db::Connection &conn, int compId, int groupNo, int round, c
     if (ui::dialogs().ask(QStringLiteral("Are you sure you wish to delete this round date?"),
                           ui::Button::Yes | ui::Button::No, ui::Icon::Question) == ui::Button::No)
         return false;
-    return RunCommand(QStringLiteral("deleting a round date"), [&] {
-        db::inAction(conn, [&](db::Transaction &tr) {
-            db::exec(
-                tr,
-                QStringLiteral("Delete from CompDates where CompID=:C and GroupNo=:G and RoundNo=:R and RoundDate=:D"),
-                {compId, groupNo, round, date});
-        });
+    return RunAction(QStringLiteral("deleting a round date"), conn, [&](db::Transaction &tr) {
+        db::exec(
+            tr,
+            QStringLiteral("Delete from CompDates where CompID=:C and GroupNo=:G and RoundNo=:R and RoundDate=:D"),
+            {compId, groupNo, round, date});
     });
 }
 
@@ -181,11 +175,9 @@ bool EditExceptionDate(db::Connection &conn, bool drawn, const QDate &date, int 
     const QDate chosen = pickDate ? pickDate(date) : QDate();
     if (!chosen.isValid())
         return false;
-    return RunCommand(QStringLiteral("updating exception date"), [&] {
-        db::inAction(conn, [&](db::Transaction &tr) {
-            db::exec(tr, QStringLiteral("Update ExDate set Exception_Date=:N where Exception_Date=:D and Comp_ID=:C"),
-                     {chosen, date, exCompId});
-        });
+    return RunAction(QStringLiteral("updating exception date"), conn, [&](db::Transaction &tr) {
+        db::exec(tr, QStringLiteral("Update ExDate set Exception_Date=:N where Exception_Date=:D and Comp_ID=:C"),
+                 {chosen, date, exCompId});
     });
 }
 
@@ -201,10 +193,8 @@ bool DeleteExceptionDate(db::Connection &conn, bool drawn, const QDate &date, in
                            "delete this date?");
     if (!ui::dialogs().confirm(text, ui::Icon::Question))
         return false;
-    return RunCommand(QStringLiteral("updating exception dates"), [&] {
-        db::inAction(conn, [&](db::Transaction &tr) {
-            db::exec(tr, QStringLiteral("Delete from ExDate where Exception_Date=:D and Comp_ID=:C"), {date, exCompId});
-        });
+    return RunAction(QStringLiteral("updating exception dates"), conn, [&](db::Transaction &tr) {
+        db::exec(tr, QStringLiteral("Delete from ExDate where Exception_Date=:D and Comp_ID=:C"), {date, exCompId});
     });
 }
 

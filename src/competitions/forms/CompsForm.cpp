@@ -1022,9 +1022,9 @@ bool TCompsForm::SaveCloseButtonClick()
         ShowCompFormRefusal(e);
         return false;
     }
-    // One action: every step writes in saveTr_ (the data sets' own
-    // transaction, that the row is edited in) and the action commits once at
-    // the end; any failure rolls it all back and the window stays open.
+    // Hand-built: the window's own transaction, which its data sets share.
+    // Every step writes in it and the action commits once at the end; any
+    // failure rolls it all back and the window stays open.
     db::TransactionGuard action(saveTr_);
     if (!PostAndCommit(comp_, QStringLiteral("updating competition data"), true)) {
         editComp();

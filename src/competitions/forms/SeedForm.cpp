@@ -236,8 +236,8 @@ QString TSeedForm::validate()
 
 void TSeedForm::store()
 {
-    // A failure keeps the window open with both. The guard is on the data
-    // sets' own transaction, that both are posted in.
+    // Hand-built: the window's own transaction, which its data sets share.
+    // A failure keeps the window open with both.
     db::TransactionGuard action(system_.transaction());
     if (!PostAndCommit(seeds_, QStringLiteral("updating seeding information"), true) ||
         !PostAndCommit(system_, QStringLiteral("updating seeding system information"), true))

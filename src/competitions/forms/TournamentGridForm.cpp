@@ -3,7 +3,6 @@
 #include "competitions/BracketReport.h"
 #include "competitions/CompetitionOuterWindows.h"
 #include "competitions/PickerActions.h"
-#include "core/EPYCException.h"
 #include "core/ErrorBox.h"
 #include "fixtures/KnockoutProgression.h"
 #include "ladders/StatsModule.h"
@@ -249,13 +248,9 @@ void TTournamentGridForm::ExportTo(int format)
 
 void TTournamentGridForm::TreeReport()
 {
-    try {
-        ShowKnockoutTree(bracket_, CompID, CompName, losers_);
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
-    } catch (const std::exception &e) {
-        ShowErrorMessage(QString::fromUtf8(e.what()), QStringLiteral("showing the knockout tree"));
-    }
+    RunCommand({.where = QStringLiteral("showing the knockout tree"), .shows = CommandShows::Everything,
+                .whereForOthers = true},
+               [&] { ShowKnockoutTree(bracket_, CompID, CompName, losers_); });
 }
 
 void TTournamentGridForm::PrintGrid()

@@ -1341,7 +1341,7 @@ void TWizardComp::ActivateStatsProfile(bool ask)
     // row is read again for the rest of the wizard.
     QString step = QStringLiteral("updating competition data");
     try {
-        // The wizard's own transaction, that its data sets are edited in.
+        // Hand-built: the wizard's own transaction, which its data sets share.
         db::TransactionGuard action(tr_);
         comp_.post();
         step = QStringLiteral("applying the statistics profile");
@@ -1386,8 +1386,8 @@ bool TWizardComp::saveNewCompetition()
     // The row, its level and its groups: one transaction.
     teamsReaction_ = false;
     try {
-        // The level shares the row's transaction (the wizard's own, that its
-        // data sets are edited in): written in the same action.
+        // Hand-built: the wizard's own transaction, which its data sets share.
+        // The level is written in the same action as the row.
         db::TransactionGuard action(tr_);
         if (levels_.isOpen() && levels_.state() != db::DataSetState::Browse)
             if (!PostAndCommit(levels_, QStringLiteral("updating competition level data"), true)) {

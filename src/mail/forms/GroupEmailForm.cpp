@@ -62,12 +62,8 @@ TGroupEmailForm::TGroupEmailForm(db::Connection &connection, QWidget *parent)
     registerDataSet(QStringLiteral("FIBGroupMembersQuery"), groupRows_);
     registerDataSet(QStringLiteral("FIBEmailListQuery"), list_);
     // Every opening starts with an empty list.
-    RunCommand(QStringLiteral("preparing the recipient list"), [this] {
-        db::Transaction tr(connection_);
-        db::TransactionGuard guard(tr);
-        ClearRecipientList(tr);
-        guard.commit();
-    });
+    RunAction(QStringLiteral("preparing the recipient list"), connection_,
+              [](db::Transaction &tr) { ClearRecipientList(tr); });
 
     auto *root = new QVBoxLayout(this);
     auto *columns = new QHBoxLayout;
@@ -261,12 +257,8 @@ bool TGroupEmailForm::addRows(const QList<int> &rows, bool countMissing)
         chosen.append({groupRows_.value(r, id).toInt(), groupRows_.value(r, name).toString(),
                        groupRows_.value(r, address).toString()});
     RecipientAdding outcome;
-    const bool done = RunCommand(QStringLiteral("adding to the email list"), [&] {
-        db::Transaction tr(connection_);
-        db::TransactionGuard guard(tr);
-        outcome = AddRecipients(tr, chosen);
-        guard.commit();
-    });
+    const bool done = RunAction(QStringLiteral("adding to the email list"), connection_,
+                                [&](db::Transaction &tr) { outcome = AddRecipients(tr, chosen); });
     readRecipients();
     if (done && countMissing && outcome.withoutAddress > 0)
         ui::dialogs().message(NotAddedWithoutAddressText(outcome.withoutAddress, int(rows.size())), ui::Icon::Warning);
@@ -298,12 +290,9 @@ void TGroupEmailForm::QuickAddClick()
     if (!AllowedWrite(NoArea, wkAdd))
         return;
     int added = 0;
-    const bool done = RunCommand(QStringLiteral("adding all members with email"), [&] {
+    const bool done = RunAction(QStringLiteral("adding all members with email"), connection_, [&](db::Transaction &tr) {
         ui::WaitCursor busy;
-        db::Transaction tr(connection_);
-        db::TransactionGuard guard(tr);
         added = AddAllMembersWithEmail(tr);
-        guard.commit();
     });
     readRecipients();
     if (done)
@@ -325,12 +314,8 @@ void TGroupEmailForm::RemoveRecipientsClick()
     const int address = list_.fieldIndex(QStringLiteral("EMAILADDRESS"));
     for (int r : rows)
         chosen.append({list_.value(r, id).toInt(), list_.value(r, name).toString(), list_.value(r, address).toString()});
-    RunCommand(QStringLiteral("removing recipients"), [&] {
-        db::Transaction tr(connection_);
-        db::TransactionGuard guard(tr);
-        RemoveRecipients(tr, chosen);
-        guard.commit();
-    });
+    RunAction(QStringLiteral("removing recipients"), connection_,
+              [&](db::Transaction &tr) { RemoveRecipients(tr, chosen); });
     readRecipients();
 }
 

@@ -278,12 +278,7 @@ void TMailBoxForm::DeleteClick()
     view().close();
     if (view().transaction().isActive())
         view().transaction().commit();
-    RunCommand(QStringLiteral("deleting messages"), [&] {
-        db::Transaction tr(connection_);
-        db::TransactionGuard guard(tr);
-        DeleteMessages(tr, ids);
-        guard.commit();
-    });
+    RunAction(QStringLiteral("deleting messages"), connection_, [&](db::Transaction &tr) { DeleteMessages(tr, ids); });
     showView();
 }
 
@@ -302,12 +297,8 @@ void TMailBoxForm::ArchiveClick()
     {
         TWaitForm wait(this);
         wait.showNow();
-        RunCommand(archive ? QStringLiteral("archiving messages") : QStringLiteral("unarchiving messages"), [&] {
-            db::Transaction tr(connection_);
-            db::TransactionGuard guard(tr);
-            ArchiveMessages(tr, ids, archive, &wait);
-            guard.commit();
-        });
+        RunAction(archive ? QStringLiteral("archiving messages") : QStringLiteral("unarchiving messages"), connection_,
+                  [&](db::Transaction &tr) { ArchiveMessages(tr, ids, archive, &wait); });
     }
     showView();
 }

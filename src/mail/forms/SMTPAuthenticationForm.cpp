@@ -1,6 +1,6 @@
 #include "mail/forms/SMTPAuthenticationForm.h"
 
-#include "core/EPYCException.h"
+#include "core/ErrorBox.h"
 #include "mail/WorkstationSetup.h"
 #include "platform/dialogs/Dialogs.h"
 
@@ -69,14 +69,10 @@ void TSMTPAuthenticationForm::AuthTypeChange()
 
 void TSMTPAuthenticationForm::OKBtnClick()
 {
-    try {
-        SaveSmtpAuthentication({AuthType->currentIndex() == 1 ? 1 : 0, Account->text(), Password->text()});
+    if (RunCommand({.shows = CommandShows::Everything}, [&] {
+            SaveSmtpAuthentication({AuthType->currentIndex() == 1 ? 1 : 0, Account->text(), Password->text()});
+        }))
         accept();
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
-    } catch (const std::exception &e) {
-        ui::dialogs().message(QString::fromUtf8(e.what()), ui::Icon::Error);
-    }
 }
 
 } // namespace pennant::mail

@@ -1,6 +1,6 @@
 #include "mail/forms/WorkstationSetupForm.h"
 
-#include "core/EPYCException.h"
+#include "core/ErrorBox.h"
 #include "mail/forms/MailOuterWindows.h"
 #include "core/GlobalState.h"
 #include "core/MailSettings.h"
@@ -414,26 +414,25 @@ void TWorkstationSetupForm::chooseFolder(QLineEdit *box, const QString &title)
 
 void TWorkstationSetupForm::OKBtnClick()
 {
-    try {
-        switch (SaveWorkstationSetup(values(), pageVisible(EmailPage), pageVisible(WebPage), m_printers)) {
-        case SetupSaveResult::TestMode:
-            reject();
-            break;
-        case SetupSaveResult::Refused:
-            break;
-        case SetupSaveResult::Saved:
-            // The member list applies its layout by this choice from now on.
-            Globals().MemberViewChoice = MemberView->currentIndex() == 1 ? 1 : 0;
-            // Windows keep (or stop keeping) their sizes from the next one opened.
-            ui::setRememberFormSizes(Globals().RememberFormSizes);
-            accept();
-            break;
-        }
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
-    } catch (const std::exception &e) {
-        // a settings store that cannot be written: the error is shown and the window stays open
-        ui::dialogs().message(QString::fromUtf8(e.what()), ui::Icon::Error);
+    // A settings store that cannot be written: the error is shown and the window stays open.
+    SetupSaveResult result = SetupSaveResult::Refused;
+    if (!RunCommand({.shows = CommandShows::Everything}, [&] {
+            result = SaveWorkstationSetup(values(), pageVisible(EmailPage), pageVisible(WebPage), m_printers);
+        }))
+        return;
+    switch (result) {
+    case SetupSaveResult::TestMode:
+        reject();
+        break;
+    case SetupSaveResult::Refused:
+        break;
+    case SetupSaveResult::Saved:
+        // The member list applies its layout by this choice from now on.
+        Globals().MemberViewChoice = MemberView->currentIndex() == 1 ? 1 : 0;
+        // Windows keep (or stop keeping) their sizes from the next one opened.
+        ui::setRememberFormSizes(Globals().RememberFormSizes);
+        accept();
+        break;
     }
 }
 

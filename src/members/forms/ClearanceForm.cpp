@@ -304,11 +304,9 @@ void TClearanceForm::Prepare(int id, int playerId)
         clearance_.setValue(QStringLiteral("STATUS"), appeal ? QStringLiteral("1st Appeal") : QStringLiteral("1st Application"));
     if (isNew_ && !appeal)
         loadMemberList();
-    try {
+    RunCommand([&] {
         db::readOnly(conn_, [&](db::Transaction &tr) { UpdateClearanceTimeLimit(tr, clearance_); });
-    } catch (const db::DbError &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
-    }
+    });
     showDetailsPage(!isNew_ || appeal);
     showSourceClub();
     refreshLog();
@@ -369,12 +367,10 @@ void TClearanceForm::addCommandButton(ui::FieldBindings *fields, const char *nam
         MemberWindows().runMainCommand(command);
         for (ui::FieldBindings *f : bindings_)
             f->submit();
-        try {
+        RunCommand([&] {
             list.close();
             list.open();
-        } catch (const db::DbError &e) {
-            ui::dialogs().message(e.message(), ui::Icon::Error);
-        }
+        });
         for (ui::FieldBindings *f : bindings_)
             f->revert();
     });
@@ -443,13 +439,11 @@ void TClearanceForm::showSourceClub()
         return;
     QString name;
     if (!clearance_.isNull(QStringLiteral("SOURCE"))) {
-        try {
+        RunCommand([&] {
             name = db::readOnly(conn_, [&](db::Transaction &tr) {
                 return ClearanceClubName(tr, clearance_.value(QStringLiteral("SOURCE")));
             });
-        } catch (const db::DbError &e) {
-            ui::dialogs().message(e.message(), ui::Icon::Error);
-        }
+        });
     }
     SourceClubLabel->setText(name.isEmpty() ? ApplyTerminology(QStringLiteral("No Club")) : name);
 }
@@ -462,11 +456,9 @@ void TClearanceForm::decisionChanged()
     if (clearance_.state() == db::DataSetState::Browse)
         return;
     ClearanceDecisionChosen(clearance_, decision);
-    try {
+    RunCommand([&] {
         UpdateClearanceTimeLimit(clearance_.transaction(), clearance_);
-    } catch (const db::DbError &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
-    }
+    });
 }
 
 void TClearanceForm::suburbChanged()
@@ -486,13 +478,11 @@ void TClearanceForm::suburbChanged()
 
 void TClearanceForm::refreshLog()
 {
-    try {
+    RunCommand([&] {
         log_.close();
         log_.setParam(QStringLiteral("ID"), clearance_.value(QStringLiteral("ID")));
         log_.open();
-    } catch (const db::DbError &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
-    }
+    });
 }
 
 bool TClearanceForm::SelectMember()

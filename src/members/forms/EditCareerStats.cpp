@@ -176,7 +176,7 @@ void TEditCareerStats::pickName(const QString &field)
     for (const NamePick &p : namePicks) {
         if (field != QLatin1String(p.field))
             continue;
-        try {
+        RunCommand(QStringLiteral("reading the names"), [&] {
             const std::optional<QString> name = PickName(career_->transaction(), CareerNameChoicesSql(field),
                                                          QString::fromLatin1(p.column), QString::fromLatin1(p.prompt));
             if (!name)
@@ -184,9 +184,7 @@ void TEditCareerStats::pickName(const QString &field)
             if (!IsEditing(*career_))
                 career_->edit();
             career_->setValue(field, *name);
-        } catch (const db::DbError &e) {
-            ShowErrorMessage(e.message(), QStringLiteral("reading the names"));
-        }
+        });
         return;
     }
 }
@@ -200,25 +198,23 @@ void TEditCareerStats::OKBtnClick()
             ShowErrorMessage(problem);
             return;
         }
-    try {
-        auto empty = [this](const char *f) {
-            const QVariant v = career_->value(QString::fromLatin1(f));
-            return v.isNull() || v.toString().trimmed().isEmpty();
-        };
-        if (empty("LEVELNO"))
-            throw EPYCException(QStringLiteral("You must select a level for these stats"));
-        if (empty("GAMESPLAYED"))
-            throw EPYCException(QStringLiteral("You must enter the number of games played"));
-        if (empty("CLUB_ID"))
-            throw EPYCException(QStringLiteral("You must enter the club"));
-        if (!IsEditing(*career_))
-            career_->edit();
-        career_->setValue(QStringLiteral("LASTUPDATEDATE"), QDate::currentDate());
-        career_->post();
-    } catch (const std::exception &e) {
-        ShowDialogFailure(e, QStringLiteral("updating base career stats"));
+    if (!RunCommand(DialogFailures(QStringLiteral("updating base career stats")), [&] {
+            auto empty = [this](const char *f) {
+                const QVariant v = career_->value(QString::fromLatin1(f));
+                return v.isNull() || v.toString().trimmed().isEmpty();
+            };
+            if (empty("LEVELNO"))
+                throw EPYCException(QStringLiteral("You must select a level for these stats"));
+            if (empty("GAMESPLAYED"))
+                throw EPYCException(QStringLiteral("You must enter the number of games played"));
+            if (empty("CLUB_ID"))
+                throw EPYCException(QStringLiteral("You must enter the club"));
+            if (!IsEditing(*career_))
+                career_->edit();
+            career_->setValue(QStringLiteral("LASTUPDATEDATE"), QDate::currentDate());
+            career_->post();
+        }))
         return;
-    }
     done(1);
 }
 

@@ -293,22 +293,18 @@ int TEditClearanceForm::currentKind() const
 
 void TEditClearanceForm::RefreshGrid()
 {
-    ui::WaitCursor hourglass;
-    try {
-        db::DataSet &ds = list();
-        ds.close();
-        if (ds.transaction().isActive())
-            ds.transaction().commit();
-        ds.setSelectSql(ClearanceListSelect(filter_.Conditions()));
-        filter_.BindTo(ds);
-        ds.open();
-        showCount();
-    } catch (const db::DbError &e) {
-        hourglass.restore();
-        ui::dialogs().message(e.message(), ui::Icon::Error);
+    if (!RunCommand([&] {
+            ui::WaitCursor hourglass;
+            db::DataSet &ds = list();
+            ds.close();
+            if (ds.transaction().isActive())
+                ds.transaction().commit();
+            ds.setSelectSql(ClearanceListSelect(filter_.Conditions()));
+            filter_.BindTo(ds);
+            ds.open();
+            showCount();
+        }))
         return;
-    }
-    hourglass.restore();
     refreshLog();
     updateButtons();
 }
@@ -335,21 +331,19 @@ void TEditClearanceForm::updateButtons()
 
 void TEditClearanceForm::refreshLog()
 {
-    try {
+    RunCommand([&] {
         log_.close();
         const db::DataSet &ds = list();
         log_.setParam(QStringLiteral("ID"), ds.isOpen() && !ds.isEmpty() ? ds.value(QStringLiteral("ID")) : QVariant(0));
         log_.open();
-    } catch (const db::DbError &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
-    }
+    });
 }
 
 void TEditClearanceForm::refreshArchive()
 {
     if (!ArchiveGrid->isVisible() && !CheckBoxArchive->isChecked())
         return;
-    try {
+    RunCommand([&] {
         db::DataSet &ds = archive();
         ds.close();
         if (ds.transaction().isActive())
@@ -358,9 +352,7 @@ void TEditClearanceForm::refreshArchive()
         ds.open();
         LabelArchived->setText(QStringLiteral("%1 %2").arg(ds.recordCount()).arg(
             ApplyTerminology(QStringLiteral("Archived Clearances")).toLower()));
-    } catch (const db::DbError &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
-    }
+    });
 }
 
 void TEditClearanceForm::statusChanged(int index)

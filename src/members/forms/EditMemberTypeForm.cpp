@@ -282,23 +282,23 @@ TEditMemberTypeForm::~TEditMemberTypeForm() = default;
 QVariant TEditMemberTypeForm::openPackage(bool adding)
 {
     int key = 0;
-    try {
-        if (adding) {
-            bool ok = false;
-            key = NextTableID(QStringLiteral("MemberType"), true).toInt(&ok);
-            if (!ok)
-                throw EPYCException(QStringLiteral("A key for the new membership package could not be drawn"));
-        } else {
-            key = MemberTypeQuery.value(QStringLiteral("MEMBERTYPEID")).toInt();
-        }
-        TMemberTypeForm dialog(conn_, this);
-        dialog.OpenFormWith(key);
-        dialog.exec();
-    } catch (const std::exception &e) {
-        ShowDialogFailure(e, adding ? QStringLiteral("adding a membership package")
-                                    : QStringLiteral("updating membership data"));
+    if (!RunCommand(DialogFailures(adding ? QStringLiteral("adding a membership package")
+                                          : QStringLiteral("updating membership data")),
+                    [&] {
+                        if (adding) {
+                            bool ok = false;
+                            key = NextTableID(QStringLiteral("MemberType"), true).toInt(&ok);
+                            if (!ok)
+                                throw EPYCException(
+                                    QStringLiteral("A key for the new membership package could not be drawn"));
+                        } else {
+                            key = MemberTypeQuery.value(QStringLiteral("MEMBERTYPEID")).toInt();
+                        }
+                        TMemberTypeForm dialog(conn_, this);
+                        dialog.OpenFormWith(key);
+                        dialog.exec();
+                    }))
         return {};
-    }
     return key;
 }
 
@@ -307,12 +307,10 @@ bool TEditMemberTypeForm::confirmDelete()
     const int id = MemberTypeQuery.value(QStringLiteral("MEMBERTYPEID")).toInt();
     const QString description = MemberTypeQuery.value(QStringLiteral("DESCRIPTION")).toString();
     int holders = 0;
-    try {
-        holders = db::readOnly(conn_, [id](db::Transaction &tr) { return CountPackageHolders(tr, id); });
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("deleting member types"));
+    if (!RunCommand(QStringLiteral("deleting member types"), [&] {
+            holders = db::readOnly(conn_, [id](db::Transaction &tr) { return CountPackageHolders(tr, id); });
+        }))
         return false;
-    }
     if (holders > 0) {
         ui::dialogs().message(QStringLiteral("%1 member(s) have this package. You must remove the package from these "
                                              "members before deleting it")

@@ -104,18 +104,17 @@ void TEditPermitForm::OKBtnClick()
         ShowErrorMessage(problem);
         return;
     }
-    try {
-        if (FIBPermitQuery.isNull(QStringLiteral("ENDDATE")))
-            throw EPYCException(QStringLiteral("The end date of the permit must be specified"));
-        if (CountMemberClubRows(tr_, FIBPermitQuery.value(QStringLiteral("PLAYERID")),
-                                FIBPermitQuery.value(QStringLiteral("CLUBID")), MemberClubRows::Current) > 0)
-            throw EPYCException(QStringLiteral("The member belongs to this club, and so cannot be assigned on permit"));
-        if (IsEditing(FIBPermitQuery))
-            FIBPermitQuery.post();
-    } catch (const std::exception &e) {
-        ShowDialogFailure(e, QStringLiteral("updating permit data"));
+    if (!RunCommand(DialogFailures(QStringLiteral("updating permit data")), [&] {
+            if (FIBPermitQuery.isNull(QStringLiteral("ENDDATE")))
+                throw EPYCException(QStringLiteral("The end date of the permit must be specified"));
+            if (CountMemberClubRows(tr_, FIBPermitQuery.value(QStringLiteral("PLAYERID")),
+                                    FIBPermitQuery.value(QStringLiteral("CLUBID")), MemberClubRows::Current) > 0)
+                throw EPYCException(
+                    QStringLiteral("The member belongs to this club, and so cannot be assigned on permit"));
+            if (IsEditing(FIBPermitQuery))
+                FIBPermitQuery.post();
+        }))
         return;
-    }
     done(1);
 }
 

@@ -120,11 +120,7 @@ TEditPlayerForm::TEditPlayerForm(db::Connection &conn, bool matchOfficialMode, Q
     };
 
     // Creation: the hidden fields of the settings row, and the two never shown.
-    try {
-        HiddenFieldList = db::readOnly(conn_, [](db::Transaction &tr) { return ReadHiddenFieldNames(tr); });
-    } catch (const db::DbError &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
-    }
+    RunCommand([&] { HiddenFieldList = db::readOnly(conn_, [](db::Transaction &tr) { return ReadHiddenFieldNames(tr); }); });
     HiddenFieldList << QStringLiteral("PLAYER_ACTIVE") << QStringLiteral("COACH_ACTIVE");
     search_ = std::make_unique<TMemberListSearch>(*this);
     grid_ = std::make_unique<TMemberListGrid>(*this);
@@ -941,7 +937,7 @@ void TEditPlayerForm::EditMemberSeasonClick()
                                                      QLatin1Char(' ') +
                                                      grid_->rowValue(current.row(), QStringLiteral("SURNAME")).toString()
                                                : QString();
-        // The dialog's OK keeps the row: its transaction commits here, and only then.
+        // Hand-built: the dialog's OK keeps the row: its transaction commits here, and only then.
         db::Transaction tr(conn_);
         int result = 0;
         {

@@ -2,6 +2,8 @@
 // What the member record dialogs share: the row of OK, Cancel and Help
 // buttons, and the box that shows a refusal or a database failure.
 
+#include "core/ErrorBox.h"
+
 #include <QString>
 
 #include <exception>
@@ -37,6 +39,9 @@ void CancelEditing(db::DataSet &ds) noexcept;
 // A refusal (EPYCException) shows its message alone; a database error the
 // standard error box with Where.
 void ShowDialogFailure(const std::exception &e, const QString &where);
+// The same for a dialog's work run by RunCommand: any other failure is shown
+// with Where too.
+CommandFailures DialogFailures(const QString &where);
 
 // A modal pick over the first column of a select (no parameters): the
 // chosen text, or nothing when cancelled or there were no rows.

@@ -785,13 +785,11 @@ void TMemberForm::FormShow()
     const int season = Globals().Idctrl.NewRegSeasonID;
     bool registered = true;
     if (!isNew_ && season > 0) {
-        try {
+        // Unknown is not "registered": the user is told the read failed.
+        RunCommand(QStringLiteral("reading the member's registrations"), [&] {
             registered = IsInRegistrationSeason(MaindataModule().MainFIBDatabase,
                                                 FIBMemberQuery.value(QStringLiteral("PLAYER_ID")).toInt(), season);
-        } catch (const db::DbError &e) {
-            // Unknown is not "registered": the user is told the read failed.
-            ShowErrorMessage(e.message(), QStringLiteral("reading the member's registrations"));
-        }
+        });
     }
     notCurrent_->setText(registered ? QString()
                                     : QStringLiteral("This member is NOT REGISTERED in season (%1) click to add")
@@ -944,15 +942,7 @@ void TMemberForm::DBRadioGroupMAIClick(QChar mai)
         return;
     const MaiChoiceEffect e = MaiChoiceEffectOf(mai);
     if (e.RecalcSeasonRoles) {
-        try {
-            const MemberSeasonRoles r =
-                RolesFromCurrentSeasons(tr_, FIBMemberQuery.value(QStringLiteral("PLAYER_ID")).toInt());
-            FIBMemberQuery.setValue(QStringLiteral("PLAYER"), tf(r.Player));
-            FIBMemberQuery.setValue(QStringLiteral("COACH"), tf(r.Coach));
-            FIBMemberQuery.setValue(QStringLiteral("UMPIRE"), tf(r.Umpire));
-        } catch (const db::DbError &err) {
-            ShowErrorMessage(err.message(), QStringLiteral("reading the member's seasons"));
-        }
+        recalcSeasonRoles();
     } else if (!e.SetColumn.isEmpty()) {
         FIBMemberQuery.setValue(e.SetColumn, QStringLiteral("T"));
     }
@@ -1068,8 +1058,8 @@ void TMemberForm::SaveBtnClick(bool plus)
     parts.Junior = junior_;
     parts.UserID = MaindataModule().UserID.isEmpty() ? UserRights().UserID : MaindataModule().UserID;
     try {
-        // The window's own write transaction, which outlives the save: the
-        // save commits it once, a failure rolls all of it back.
+        // Hand-built: the window's own write transaction, which its data sets share.
+        // It outlives the save: the save commits it once, a failure rolls all of it back.
         db::TransactionGuard save(*parts.Transaction);
         SaveMemberRows(parts);
         save.commit();

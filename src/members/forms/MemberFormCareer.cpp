@@ -214,11 +214,14 @@ void TMemberForm::editBaseCareer(bool adding)
     const int row = careerGrids_[0] && careerGrids_[0]->currentIndex().isValid()
                         ? careerGrids_[0]->currentIndex().row() + 1
                         : 1;
-    try {
+    bool unread = false;
+    RunCommand(QStringLiteral("updating base career stats"), [&] {
         db::Transaction &tr = writeTransaction();
         CareerStatsQueryRefresh(QLatin1Char('B'));
-        if (!FIBBaseCareerQuery.isOpen())
+        if (!FIBBaseCareerQuery.isOpen()) {
+            unread = true;
             return;
+        }
         if (adding) {
             const qint64 id = db::nextGeneratorValue(tr, QStringLiteral("GEN_CAREERSTATS_ID"));
             FIBBaseCareerQuery.append();
@@ -242,9 +245,9 @@ void TMemberForm::editBaseCareer(bool adding)
         dialog.exec();
         if (FIBBaseCareerQuery.state() != db::DataSetState::Browse)
             FIBBaseCareerQuery.cancel();
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("updating base career stats"));
-    }
+    });
+    if (unread)
+        return;
     CareerStatsQueryRefresh(QLatin1Char('B'));
 }
 

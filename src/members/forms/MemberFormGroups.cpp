@@ -179,16 +179,12 @@ void TMemberForm::TabGroupShow()
 
 void TMemberForm::GroupQueryRefresh()
 {
-    ui::WaitCursor hourglass;
-    try {
+    RunCommand(QStringLiteral("reading group information"), [&] {
+        ui::WaitCursor hourglass;
         FIBGroupMemberQuery->close();
         FIBGroupMemberQuery->setParam(QStringLiteral("PlayerID"), FIBMemberQuery.value(QStringLiteral("PLAYER_ID")));
         FIBGroupMemberQuery->open();
-    } catch (const db::DbError &e) {
-        hourglass.restore();
-        ShowErrorMessage(e.message(), QStringLiteral("reading group information"));
-    }
-    hourglass.restore();
+    });
     grpDel_->setEnabled(FIBGroupMemberQuery->isOpen() && !FIBGroupMemberQuery->isEmpty());
 }
 

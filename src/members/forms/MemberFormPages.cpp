@@ -498,14 +498,12 @@ void TMemberForm::recalcSeasonRoles()
 {
     if (!editing(FIBMemberQuery))
         return;
-    try {
+    RunCommand(QStringLiteral("reading the member's seasons"), [&] {
         const MemberSeasonRoles r = RolesFromCurrentSeasons(tr_, FIBMemberQuery.value(QStringLiteral("PLAYER_ID")).toInt());
         FIBMemberQuery.setValue(QStringLiteral("PLAYER"), tf(r.Player));
         FIBMemberQuery.setValue(QStringLiteral("COACH"), tf(r.Coach));
         FIBMemberQuery.setValue(QStringLiteral("UMPIRE"), tf(r.Umpire));
-    } catch (const db::DbError &err) {
-        ShowErrorMessage(err.message(), QStringLiteral("reading the member's seasons"));
-    }
+    });
 }
 
 void TMemberForm::EditSeason(bool league, bool showClubChoice)

@@ -1,5 +1,6 @@
 #include "members/forms/MemberListGrid.h"
 
+#include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/Language.h"
 #include "core/Terminology.h"
@@ -45,7 +46,7 @@ QString TMemberListGrid::fieldCaption(int fieldNo) const
 void TMemberListGrid::setCaptions()
 {
     // The alternate ID's caption, the career games' level and the extra IDs.
-    try {
+    RunCommand([&] {
         const TMemberListCaptions read = db::readOnly(list_.conn_, [](db::Transaction &tr) {
             return ReadMemberListCaptions(tr, InterfaceLanguageCode());
         });
@@ -55,9 +56,7 @@ void TMemberListGrid::setCaptions()
             list_.captions_[34] = ApplyTerminology(QStringLiteral("Career Games")) + QStringLiteral(" (") +
                             read.careerLevelName + QLatin1Char(')');
         }
-    } catch (const db::DbError &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
-    }
+    });
     for (int k = 1; k <= 4; ++k)
         if (!Globals().CustomIDs[std::size_t(k)].Name.isEmpty())
             list_.captions_[114 + k] = Globals().CustomIDs[std::size_t(k)].Name;

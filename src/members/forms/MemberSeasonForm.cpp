@@ -151,7 +151,8 @@ QWidget *TMemberSeasonForm::editor(const QString &field) const { return bindings
 void TMemberSeasonForm::OpenMemberSeason(bool showClubChoice, const QString &memberName, qint64 memberSeasonId)
 {
     showClubChoice_ = showClubChoice;
-    try {
+    bool empty = false;
+    RunCommand(QStringLiteral("opening the member season"), [&] {
         FIBAgeGroupQuery.refresh();
         FIBPackageQuery.refresh();
         const int playerId = SeasonRowMemberID(tr_, memberSeasonId);
@@ -162,8 +163,10 @@ void TMemberSeasonForm::OpenMemberSeason(bool showClubChoice, const QString &mem
         FIBMemberSeasonQuery.setParam(QStringLiteral("MID"), memberSeasonId);
         FIBMemberSeasonQuery.setParam(QStringLiteral("Name"), memberName);
         FIBMemberSeasonQuery.open();
-        if (FIBMemberSeasonQuery.isEmpty())
+        if (FIBMemberSeasonQuery.isEmpty()) {
+            empty = true;
             return;
+        }
         // A row of the current season without an age group takes the one of the birth date.
         if (FIBMemberSeasonQuery.value(QStringLiteral("SEASON_ID")).toInt() == Globals().Idctrl.CurrentSeasonID
             && FIBMemberSeasonQuery.isNull(QStringLiteral("AGE_GROUP_ID"))) {
@@ -174,9 +177,9 @@ void TMemberSeasonForm::OpenMemberSeason(bool showClubChoice, const QString &mem
         }
         if (FIBMemberSeasonQuery.state() != db::DataSetState::Edit)
             FIBMemberSeasonQuery.edit();
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("opening the member season"));
-    }
+    });
+    if (empty)
+        return;
     memberName_->setText(FIBMemberSeasonQuery.value(QStringLiteral("MEMBERNAME")).toString());
     season_->setText(FIBMemberSeasonQuery.value(QStringLiteral("SEASONNAME")).toString());
     club_->setText(FIBMemberSeasonQuery.value(QStringLiteral("CLUBNAME")).toString());

@@ -163,12 +163,10 @@ void TPlayerDiscForm::QuickAddCodes(int codeType)
 {
     if (!AllowedWrite(NoArea, wkAdd))
         return;
-    try {
+    RunCommand(DialogFailures(QStringLiteral("editing the codes")), [&] {
         if (db::Connection *conn = tr_.connection())
             EditCodesDialog(*conn, codeType, false, codeType == -35);
-    } catch (const std::exception &e) {
-        ShowDialogFailure(e, QStringLiteral("editing the codes"));
-    }
+    });
     RunCommand(QStringLiteral("reading the codes"), [&] {
         if (db::DataSet *ds = codeList(codeType))
             ds->refresh();
@@ -181,15 +179,13 @@ void TPlayerDiscForm::OKBtnClick()
         ShowErrorMessage(problem);
         return;
     }
-    try {
-        if (FIBAccreditationQuery.isNull(QStringLiteral("TYPEID")))
-            throw EPYCException(QStringLiteral("You must select an accreditation type/course"));
-        if (IsEditing(FIBAccreditationQuery))
-            FIBAccreditationQuery.post();
-    } catch (const std::exception &e) {
-        ShowDialogFailure(e, QStringLiteral("updating the accreditation"));
+    if (!RunCommand(DialogFailures(QStringLiteral("updating the accreditation")), [&] {
+            if (FIBAccreditationQuery.isNull(QStringLiteral("TYPEID")))
+                throw EPYCException(QStringLiteral("You must select an accreditation type/course"));
+            if (IsEditing(FIBAccreditationQuery))
+                FIBAccreditationQuery.post();
+        }))
         return;
-    }
     done(1);
 }
 

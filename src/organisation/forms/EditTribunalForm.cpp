@@ -11,6 +11,7 @@
 #include "reports/ReportSupport.h"
 #include "shell/forms/ExportGrid.h"
 
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/ui/GridPageDesignDialog.h>
@@ -96,9 +97,9 @@ TEditTribunalForm::TEditTribunalForm(db::Connection &connection, QWidget *parent
         return b == ui::Button::Yes;
     };
     list_.removeCurrent = [this] {
-        db::Transaction tr(connection_);
-        DeleteTribunalCase(tr, cases_.value(QStringLiteral("TRIBUNAL_ID")).toInt());
-        tr.commit();
+        db::inAction(connection_, [&](db::Transaction &tr) {
+            DeleteTribunalCase(tr, cases_.value(QStringLiteral("TRIBUNAL_ID")).toInt());
+        });
     };
     list_.rowChanged = [this] { updateCommands(); };
     list_.build(def);

@@ -136,13 +136,11 @@ void TUmpireTypeForm::TypeChosen()
     const int style = row.value(QStringLiteral("UMPIRESTYLE")).toInt();
     const int type = row.value(QStringLiteral("UMPIRETYPE")).toInt();
     const int memberId = row.value(QStringLiteral("UMPIREID")).toInt();
-    try {
-        row.setValue(QStringLiteral("PAYRATE"),
-                     MatchOfficialPay(connection_, style, type, row.value(QStringLiteral("MATCHID")).toInt()));
-    } catch (const db::DbError &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
+    if (!RunCommand([&] {
+            row.setValue(QStringLiteral("PAYRATE"),
+                         MatchOfficialPay(connection_, style, type, row.value(QStringLiteral("MATCHID")).toInt()));
+        }))
         return;
-    }
     if (style != OfficialMember || !offerDefault_ || type <= 0)
         return;
     if (!ui::dialogs().confirm(QStringLiteral("Would you like to set this as the default type for this umpire?")))
