@@ -6,6 +6,7 @@
 #include "members/forms/MemberForm.h"
 
 #include "core/ErrorBox.h"
+#include "core/FailureShownAs.h"
 #include "core/Language.h"
 #include "core/MaindataModule.h"
 #include "core/Rights.h"
@@ -280,12 +281,12 @@ void TMemberForm::SpeedButtonDeleteTagClick()
         return;
     if (!ui::dialogs().confirm(QStringLiteral("Are you sure you wish to remove this member tag?"), ui::Icon::Warning))
         return;
-    try {
-        RemoveMemberTag(writeTransaction(), FIBMemberQuery.value(QStringLiteral("PLAYER_ID")).toInt(), 0,
-                        FIBTagQuery->value(QStringLiteral("TAGID")).toInt());
-    } catch (const db::DbError &e) {
-        ShowUpdateError(e.message());
-    }
+    RunCommand([&] {
+        FailureShownAs(UpdateErrorText, [&] {
+            RemoveMemberTag(writeTransaction(), FIBMemberQuery.value(QStringLiteral("PLAYER_ID")).toInt(), 0,
+                            FIBTagQuery->value(QStringLiteral("TAGID")).toInt());
+        });
+    });
     TagQueryRefresh();
 }
 

@@ -7,6 +7,7 @@
 #include "members/forms/MemberSeasonForm.h"
 
 #include "core/ErrorBox.h"
+#include "core/FailureShownAs.h"
 #include "core/GlobalState.h"
 #include "core/Language.h"
 #include "core/MaindataModule.h"
@@ -1392,12 +1393,11 @@ void TMemberForm::btnSmallDeletePermitClick()
         FIBPermitQuery.setRecNo(current.row() + 1);
     if (!ui::dialogs().confirm(QStringLiteral("Are you sure you wish to delete this permit record?")))
         return;
-    try {
-        // Deleted with the member's save (and kept by its cancel).
-        DeletePermit(writeTransaction(), FIBPermitQuery.value(QStringLiteral("PERMITID")));
-    } catch (const db::DbError &e) {
-        ShowUpdateError(e.message());
-    }
+    // Deleted with the member's save (and kept by its cancel).
+    RunCommand([&] {
+        FailureShownAs(UpdateErrorText,
+                       [&] { DeletePermit(writeTransaction(), FIBPermitQuery.value(QStringLiteral("PERMITID"))); });
+    });
     LoadPermits();
 }
 

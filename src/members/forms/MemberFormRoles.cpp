@@ -7,6 +7,7 @@
 
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
+#include "core/FailureShownAs.h"
 #include "core/GlobalState.h"
 #include "core/KeyAllocation.h"
 #include "core/Language.h"
@@ -670,11 +671,7 @@ void TMemberForm::DeleteRoleRow(RoleList list)
     }
     if (!ui::dialogs().confirm(question))
         return;
-    try {
-        remove(writeTransaction(), key);
-    } catch (const db::DbError &e) {
-        ShowUpdateError(e.message());
-    }
+    RunCommand([&] { FailureShownAs(UpdateErrorText, [&] { remove(writeTransaction(), key); }); });
     reloadRoleList(list);
     afterPositionWindow(list, false);
 }

@@ -5,6 +5,7 @@
 #include "core/SqlHelpers.h"
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
+#include "core/FailureShownAs.h"
 #include "core/GlobalState.h"
 #include "core/Rights.h"
 #include "members/MemberServices.h"
@@ -145,12 +146,12 @@ void TUmpireTypeForm::TypeChosen()
         return;
     if (!ui::dialogs().confirm(QStringLiteral("Would you like to set this as the default type for this umpire?")))
         return;
-    try {
-        db::inAction(connection_, [&](db::Transaction &tr) { SetDefaultOfficialType(tr, memberId, type); });
-    } catch (const db::DbError &e) {
-        ShowUpdateError(e.message());
+    if (!RunCommand([&] {
+            FailureShownAs(UpdateErrorText, [&] {
+                db::inAction(connection_, [&](db::Transaction &tr) { SetDefaultOfficialType(tr, memberId, type); });
+            });
+        }))
         return;
-    }
     offerDefault_ = false;
     if (DefaultTypeChanged)
         DefaultTypeChanged(memberId);
