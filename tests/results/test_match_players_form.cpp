@@ -681,6 +681,10 @@ TEST_F(PlayersFormTest, AFailedStoreKeepsTheDialogsOpenWithTheError)
     roles.AddRole(9602);
     script.answer(ui::Button::Ok);
     EXPECT_FALSE(roles.SaveAndClose());
+    // The standard error box: the work named, then the database's message.
+    EXPECT_TRUE(script.asked().last().text.startsWith(
+        "An error has occurred in updating roles/positions. The error message was\n"))
+        << script.asked().last().text.toStdString();
     EXPECT_TRUE(script.asked().last().text.contains("refused by the database"));
     EXPECT_EQ(roles.result(), 0);  // still open
     EXPECT_EQ(roles.roles().recordCount(), 1);  // what was added is still there
@@ -694,7 +698,9 @@ TEST_F(PlayersFormTest, AFailedStoreKeepsTheDialogsOpenWithTheError)
     game.game().setValue("T1HCP", 3);
     script.answer(ui::Button::Ok);
     EXPECT_FALSE(game.SaveAndClose());
-    EXPECT_TRUE(script.asked().last().text.contains("updating player match data"));
+    EXPECT_TRUE(script.asked().last().text.startsWith(
+        "An error has occurred in updating player match data. The error message was\n"))
+        << script.asked().last().text.toStdString();
     EXPECT_EQ(game.result(), 0);
     EXPECT_EQ(count("select count(*) from MATCHSCORES where T1HCP is not null"), 0);
 }
