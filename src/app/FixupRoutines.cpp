@@ -54,20 +54,10 @@ void InstallStartupFixups(OpeningHooks &hooks)
     // A failing fix-up is shown and the opening goes on: the database keeps
     // what it had and the next opening tries again.
     hooks.startupFixups = [](db::Connection &conn) {
-        try {
-            fixups::RunStartupFixups(conn, UserRights());
-        } catch (const std::exception &e) {
-            ShowErrorMessage(QString::fromUtf8(e.what()), QStringLiteral("running the start-up fix-ups"));
-        }
+        RunCommand({.where = QStringLiteral("running the start-up fix-ups"), .shows = CommandShows::Everything,
+                    .whereForOthers = true},
+                   [&] { fixups::RunStartupFixups(conn, UserRights()); });
     };
-}
-
-QStringList FixupRoutineNames()
-{
-    QStringList names;
-    for (const fixups::Fixup &fixup : fixups::BuiltFixups())
-        names << fixup.name;
-    return names;
 }
 
 } // namespace pennant

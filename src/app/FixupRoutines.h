@@ -20,7 +20,4 @@ void InstallFixupRoutines(TPennantryMainForm &main, TStatsModule &stats);
 // in the error box and the opening goes on.
 void InstallStartupFixups(OpeningHooks &hooks);
 
-// The names InstallFixupRoutines publishes.
-QStringList FixupRoutineNames();
-
 } // namespace pennant

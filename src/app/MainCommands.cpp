@@ -426,16 +426,6 @@ bool TMainCommands::SetHandler(const QString &name, std::function<void()> handle
     return false;
 }
 
-bool TMainCommands::SetGuard(const QString &name, std::function<bool()> guard)
-{
-    for (TMainCommand &c : commands_)
-        if (c.name == name) {
-            c.guard = std::move(guard);
-            return true;
-        }
-    return false;
-}
-
 void TMainCommands::CheckRights(const TMainCommand &command) const
 {
     for (const TRightArea right : command.rights)

@@ -77,8 +77,6 @@ public:
     // own open them.
     void SetPickCompForm(std::function<void(const TPickerCall &)> picker) { picker_ = std::move(picker); }
     void SetCodesEditor(std::function<void(int codeType)> editor) { codesEditor_ = std::move(editor); }
-    // Replaces the guard of a command; false when there is no such command.
-    bool SetGuard(const QString &name, std::function<bool()> guard);
     // Runs a command: the rights, the guard, then its window. Returns true
     // when the command ran, false when refused, stopped or not available.
     bool Run(const QString &name);
