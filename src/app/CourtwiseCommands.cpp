@@ -68,8 +68,7 @@ void importMatches()
         return;
     gameimport::RememberGameFileFolder(file);
     int matchId = 0;
-    if (!RunCommand({.where = QStringLiteral("courtwise import"), .shows = CommandShows::Everything,
-                     .whereForOthers = true},
+    if (!RunCommand(EveryFailureIn(QStringLiteral("courtwise import")),
                     [&] {
                         auto wait = waitWindow();
                         matchId = gameimport::ImportCourtwiseGame(conn(), StatsModule(), file, settings,

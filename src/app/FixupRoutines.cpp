@@ -54,8 +54,7 @@ void InstallStartupFixups(OpeningHooks &hooks)
     // A failing fix-up is shown and the opening goes on: the database keeps
     // what it had and the next opening tries again.
     hooks.startupFixups = [](db::Connection &conn) {
-        RunCommand({.where = QStringLiteral("running the start-up fix-ups"), .shows = CommandShows::Everything,
-                    .whereForOthers = true},
+        RunCommand(EveryFailureIn(QStringLiteral("running the start-up fix-ups")),
                    [&] { fixups::RunStartupFixups(conn, UserRights()); });
     };
 }

@@ -45,6 +45,13 @@ struct CommandFailures {
     ui::Icon refusalIcon = ui::Icon::Error;
 };
 
+// Every failure of a command shown as the error "in <Where>": a refusal in its
+// own words, a database or any other failure naming the work.
+inline CommandFailures EveryFailureIn(const QString &where)
+{
+    return {.where = where, .shows = CommandShows::Everything, .whereForOthers = true};
+}
+
 // Runs a command of a window: a refusal (EPYCException) is shown as the error
 // box with its message, a database failure as the error "in <Where>". False
 // when it failed.

@@ -272,9 +272,7 @@ void TMaindataModule::MainDataModuleCreate()
     // 6. The database credentials (the command line was read before the
     //    module was created). A missing credentials file is written here.
     std::optional<ServerCredentials> credentials;
-    (void)RunCommand({.where = QStringLiteral("reading the database credentials"),
-                      .shows = CommandShows::Everything,
-                      .whereForOthers = true},
+    (void)RunCommand(EveryFailureIn(QStringLiteral("reading the database credentials")),
                      [&] { credentials = ReadDatabaseCredentials(g.UseAdminCredentials); });  // the run goes on
 
     // 7. The report engine's data source.

@@ -342,20 +342,10 @@ bool IsTavrixUploadAddress(const QString &site)
            !url.host().isEmpty();
 }
 
-namespace {
-
-// The game file's commands show every failure, named with what they were doing.
-CommandFailures gameFileFailures(const QString &where)
-{
-    return {.where = where, .shows = CommandShows::Everything, .whereForOthers = true};
-}
-
-} // namespace
-
 QString CreateTavrixGameFile(db::Connection &conn, int matchId, const TavrixExportCommand &command)
 {
     QString created; // the file's name once it is made
-    (void)RunCommand(gameFileFailures(QStringLiteral("creating the Tavrix game file")), [&] {
+    (void)RunCommand(EveryFailureIn(QStringLiteral("creating the Tavrix game file")), [&] {
         CheckWrite(raExport);
         QString errors, warnings;
         if (!ValidateTavrixGame(conn, matchId, errors, warnings, TavrixAllChecks)) {
@@ -565,7 +555,7 @@ int ImportTavrixGameFile(db::Connection &conn, TStatsModule &stats, const QStrin
     if (!QFileInfo(fileName).isFile())
         return 0;
     int imported = 0; // set once the import has committed
-    (void)RunCommand(gameFileFailures(QStringLiteral("importing the Tavrix game file")), [&] {
+    (void)RunCommand(EveryFailureIn(QStringLiteral("importing the Tavrix game file")), [&] {
         QFile file(fileName);
         if (!file.open(QIODevice::ReadOnly))
             throw EInOutError(QStringLiteral("The file %1 cannot be read: %2")

@@ -347,9 +347,7 @@ bool MailMerge(const QString &masterDoc, const QString &dataFile)
 
 bool SaveMenuReportList()
 {
-    return RunAction({.where = QStringLiteral("saving the menu report list"),
-                      .shows = CommandShows::Everything,
-                      .whereForOthers = true},
+    return RunAction(EveryFailureIn(QStringLiteral("saving the menu report list")),
                      MaindataModule().MainFIBDatabase, [](db::Transaction &tr) {
                          const QStringList files =
                              db::stringColumn(tr, QStringLiteral("Select FileName from Reports where ShowOnMenu='T'"));

@@ -48,8 +48,7 @@ bool ChangeMatchDuration(db::Connection &conn, int compId, db::DataSet &match)
     const int minutes = text->trimmed().toInt(&ok);
     if (!ok)
         return false;
-    if (!RunAction({.where = QStringLiteral("updating the match duration"), .shows = CommandShows::Everything,
-                    .whereForOthers = true},
+    if (!RunAction(EveryFailureIn(QStringLiteral("updating the match duration")),
                    conn, [&](db::Transaction &tr) { SetCompMatchDuration(tr, compId, minutes); }))
         return false;
     if (match.isOpen() && match.recNo() > 0) {

@@ -13,16 +13,6 @@
 
 namespace pennant::results {
 
-namespace {
-
-// An officials' action that failed is shown as the error "in <Where>", whatever failed.
-CommandFailures Shown(const QString &where)
-{
-    return {.where = where, .shows = CommandShows::Everything, .whereForOthers = true};
-}
-
-} // namespace
-
 TMatchOfficials::TMatchOfficials(db::Connection &conn)
     : Officials(conn, db::TransactionOptions::readOnlyCommitted()), conn_(conn)
 {
@@ -89,7 +79,7 @@ bool TMatchOfficials::DeleteMatchOfficial()
                                    .arg(Officials.value(QStringLiteral("UMPNAME")).toString(),
                                         Officials.value(QStringLiteral("UMPTYPE")).toString())))
         return false;
-    const bool ok = RunAction(Shown(QStringLiteral("deleting official")), conn_, [&](db::Transaction &tr) {
+    const bool ok = RunAction(EveryFailureIn(QStringLiteral("deleting official")), conn_, [&](db::Transaction &tr) {
         if (Officials.value(QStringLiteral("SOURCE")).toInt() == 2) {
             db::Query q(tr, QStringLiteral("Delete from Officials where OfficialID=:ID"));
             q.setParam(0, Officials.value(QStringLiteral("OFFICIALID")));
@@ -143,7 +133,7 @@ int TMatchOfficials::AddSelectedOfficials(int side, const QList<int> &rows)
     db::DataSet &list = teamOfficialList(side);
     const int team = teams_[size_t(side - 1)];
     int added = 0;
-    const bool ok = RunAction(Shown(QStringLiteral("updating team %1 official data").arg(side)), conn_,
+    const bool ok = RunAction(EveryFailureIn(QStringLiteral("updating team %1 official data").arg(side)), conn_,
                               [&](db::Transaction &tr) {
         db::Query there(tr, QStringLiteral("Select count(*) from GameOfficials where MatchID=:M and PlayerID=:P and "
                                            "TeamID=:T and OfficialPosn=:O"));

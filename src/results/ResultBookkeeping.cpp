@@ -157,18 +157,12 @@ bool readMatchPlace(db::Transaction &tr, int matchId, MatchPlace &p)
     return true;
 }
 
-// How a bye's action shows a failure: any failure, naming the work.
-CommandFailures byeFailures(const QString &where)
-{
-    return {.where = where, .shows = CommandShows::Everything, .whereForOthers = true};
-}
-
 } // namespace
 
 bool ProcessByeMatch(db::Connection &conn, int matchId)
 {
     bool processed = false;
-    const bool ran = RunAction(byeFailures(QStringLiteral("processing the bye")), conn, [&](db::Transaction &tr) {
+    const bool ran = RunAction(EveryFailureIn(QStringLiteral("processing the bye")), conn, [&](db::Transaction &tr) {
         if (!fixtures::ProcessBye(tr, matchId))
             return;
         MatchPlace p;
@@ -185,7 +179,7 @@ bool ProcessByeMatch(db::Connection &conn, int matchId)
 bool UndoByeMatch(db::Connection &conn, int matchId)
 {
     bool undone = false;
-    const bool ran = RunAction(byeFailures(QStringLiteral("undoing bye")), conn, [&](db::Transaction &tr) {
+    const bool ran = RunAction(EveryFailureIn(QStringLiteral("undoing bye")), conn, [&](db::Transaction &tr) {
         MatchPlace p;
         if (!readMatchPlace(tr, matchId, p) || !fixtures::UndoBye(tr, matchId))
             return;

@@ -79,7 +79,7 @@ bool exportSection(db::Connection &connection, UploaderStatusSink &sink, const Q
 
 void writeProfileDate(db::Connection &connection, int profileId, const QString &column, const QString &place)
 {
-    (void)RunAction({.where = place, .shows = CommandShows::Everything, .whereForOthers = true}, connection,
+    (void)RunAction(EveryFailureIn(place), connection,
                     [&](db::Transaction &tr) {
                         db::exec(tr,
                                  QStringLiteral("Update KBYUploaderProfiles set %1=:Now where ProfileID=:PID").arg(column),

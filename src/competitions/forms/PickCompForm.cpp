@@ -476,7 +476,7 @@ void TPickCompForm::CellClicked()
 void TPickCompForm::runGuarded(const std::function<void()> &action, const QString &where)
 {
     // A report template that cannot be read or run is shown too, named like a database failure.
-    RunCommand({.where = where, .shows = CommandShows::Everything, .whereForOthers = true}, action);
+    RunCommand(EveryFailureIn(where), action);
 }
 
 void TPickCompForm::SelectClick()

@@ -248,8 +248,7 @@ void TTournamentGridForm::ExportTo(int format)
 
 void TTournamentGridForm::TreeReport()
 {
-    RunCommand({.where = QStringLiteral("showing the knockout tree"), .shows = CommandShows::Everything,
-                .whereForOthers = true},
+    RunCommand(EveryFailureIn(QStringLiteral("showing the knockout tree")),
                [&] { ShowKnockoutTree(bracket_, CompID, CompName, losers_); });
 }
 

@@ -566,8 +566,7 @@ void Tfrmpnylaunch::guarded(const std::function<void()> &work)
         explicit Busy(int &d) : depth(d) { ++depth; }
         ~Busy() { --depth; }
     } busy{busy_};
-    if (RunCommand({.where = QStringLiteral("the Data Manager"), .shows = CommandShows::Everything, .whereForOthers = true},
-                   work))
+    if (RunCommand(EveryFailureIn(QStringLiteral("the Data Manager")), work))
         return;
     try {
         fillList();

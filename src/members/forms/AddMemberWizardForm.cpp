@@ -254,7 +254,7 @@ void TAddMemberWizardForm::quickAdd(const QString &command, db::DataSet &list, b
     }
     for (const auto &b : bindings_)
         b->submit();
-    RunCommand(DialogFailures(QString()), [&] { MemberWindows().runMainCommand(command); });
+    RunCommand(EveryFailureIn(QString()), [&] { MemberWindows().runMainCommand(command); });
     // Read again also after a refusal, so that what was added can be chosen at once.
     RunCommand(QStringLiteral("opening the pick lists"), [&] {
         list.close();

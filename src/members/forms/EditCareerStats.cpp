@@ -198,7 +198,7 @@ void TEditCareerStats::OKBtnClick()
             ShowErrorMessage(problem);
             return;
         }
-    if (!RunCommand(DialogFailures(QStringLiteral("updating base career stats")), [&] {
+    if (!RunCommand(EveryFailureIn(QStringLiteral("updating base career stats")), [&] {
             auto empty = [this](const char *f) {
                 const QVariant v = career_->value(QString::fromLatin1(f));
                 return v.isNull() || v.toString().trimmed().isEmpty();

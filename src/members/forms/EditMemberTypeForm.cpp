@@ -282,7 +282,7 @@ TEditMemberTypeForm::~TEditMemberTypeForm() = default;
 QVariant TEditMemberTypeForm::openPackage(bool adding)
 {
     int key = 0;
-    if (!RunCommand(DialogFailures(adding ? QStringLiteral("adding a membership package")
+    if (!RunCommand(EveryFailureIn(adding ? QStringLiteral("adding a membership package")
                                           : QStringLiteral("updating membership data")),
                     [&] {
                         if (adding) {

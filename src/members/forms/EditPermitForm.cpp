@@ -104,7 +104,7 @@ void TEditPermitForm::OKBtnClick()
         ShowErrorMessage(problem);
         return;
     }
-    if (!RunCommand(DialogFailures(QStringLiteral("updating permit data")), [&] {
+    if (!RunCommand(EveryFailureIn(QStringLiteral("updating permit data")), [&] {
             if (FIBPermitQuery.isNull(QStringLiteral("ENDDATE")))
                 throw EPYCException(QStringLiteral("The end date of the permit must be specified"));
             if (CountMemberClubRows(tr_, FIBPermitQuery.value(QStringLiteral("PLAYERID")),

@@ -52,11 +52,6 @@ void CancelEditing(db::DataSet &ds) noexcept
     }
 }
 
-CommandFailures DialogFailures(const QString &where)
-{
-    return {.where = where, .shows = CommandShows::Everything, .whereForOthers = true};
-}
-
 void ShowDialogFailure(const std::exception &e, const QString &where)
 {
     if (const auto *refusal = dynamic_cast<const EPYCException *>(&e))

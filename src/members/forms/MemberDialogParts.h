@@ -39,9 +39,6 @@ void CancelEditing(db::DataSet &ds) noexcept;
 // A refusal (EPYCException) shows its message alone; a database error the
 // standard error box with Where.
 void ShowDialogFailure(const std::exception &e, const QString &where);
-// The same for a dialog's work run by RunCommand: any other failure is shown
-// with Where too.
-CommandFailures DialogFailures(const QString &where);
 
 // A modal pick over the first column of a select (no parameters): the
 // chosen text, or nothing when cancelled or there were no rows.

@@ -283,8 +283,7 @@ void TEditPlayerForm::SaveLayout(int layoutId, const QString &name, bool announc
     }
     const QWidget *frame = window();
     const TLayoutWindow place{frame->isMaximized(), frame->y(), frame->x(), frame->width(), frame->height()};
-    if (!RunAction({.where = QStringLiteral("saving the member layout"), .shows = CommandShows::Everything,
-                    .whereForOthers = true},
+    if (!RunAction(EveryFailureIn(QStringLiteral("saving the member layout")),
                    conn_, [&](db::Transaction &tr) { SaveMemberLayout(tr, layoutId, name, place, columns); }))
         return;
     if (announce)

@@ -163,7 +163,7 @@ void TPlayerDiscForm::QuickAddCodes(int codeType)
 {
     if (!AllowedWrite(NoArea, wkAdd))
         return;
-    RunCommand(DialogFailures(QStringLiteral("editing the codes")), [&] {
+    RunCommand(EveryFailureIn(QStringLiteral("editing the codes")), [&] {
         if (db::Connection *conn = tr_.connection())
             EditCodesDialog(*conn, codeType, false, codeType == -35);
     });
@@ -179,7 +179,7 @@ void TPlayerDiscForm::OKBtnClick()
         ShowErrorMessage(problem);
         return;
     }
-    if (!RunCommand(DialogFailures(QStringLiteral("updating the accreditation")), [&] {
+    if (!RunCommand(EveryFailureIn(QStringLiteral("updating the accreditation")), [&] {
             if (FIBAccreditationQuery.isNull(QStringLiteral("TYPEID")))
                 throw EPYCException(QStringLiteral("You must select an accreditation type/course"));
             if (IsEditing(FIBAccreditationQuery))

@@ -177,13 +177,11 @@ void TGeneralResultsForm::QuickAddVenues()
         TGeneralResultsForm *form;
         ~Reload()
         {
-            try {
+            RunCommand(QStringLiteral("loading the venues"), [this] {
                 form->FIBGroundQuery.close();
                 form->FIBGroundQuery.open();
                 form->showReloadedLists();
-            } catch (const db::DbError &e) {
-                ShowErrorMessage(e.message(), QStringLiteral("loading the venues"));
-            }
+            });
         }
     } reload{this};  // also after a failure inside the venue administration
     RunCommand(QStringLiteral("the venue administration"), [] { OuterWindows().editVenues(); });
@@ -196,13 +194,11 @@ void TGeneralResultsForm::QuickAddMatchTypes()
         TGeneralResultsForm *form;
         ~Reload()
         {
-            try {
+            RunCommand(QStringLiteral("loading the match descriptors"), [this] {
                 form->FIBFinalsTypeQuery.close();
                 form->FIBFinalsTypeQuery.open();
                 form->showReloadedLists();
-            } catch (const db::DbError &e) {
-                ShowErrorMessage(e.message(), QStringLiteral("loading the match descriptors"));
-            }
+            });
         }
     } reload{this};
     RunCommand(QStringLiteral("editing the match descriptors"), [] { OuterWindows().editCodes(MatchDescriptorCodes); });
@@ -213,14 +209,12 @@ void TGeneralResultsForm::QuickEditTemplates()
     if (!AllowedWrite(NoArea, wkAdd))
         return;
     OuterWindows().editFixtureTemplates();
-    try {
+    RunCommand(QStringLiteral("loading the templates"), [this] {
         FIBMatchFixtureQuery.close();
         FIBMatchFixtureQuery.open();
         if (templateFields_ && templateFields_->submit().isEmpty())
             templateFields_->revert();
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("loading the templates"));
-    }
+    });
 }
 
 int TGeneralResultsForm::gameSets() const

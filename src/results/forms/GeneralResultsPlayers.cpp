@@ -642,12 +642,10 @@ void TGeneralResultsForm::AddPreviousGamePlayers(int side)
         return;
     const int team = side == 1 ? Team1ID : Team2ID;
     int previous = 0;
-    try {
-        previous = PreviousMatchID(conn_, CompID, team, FIBMatchesQuery.value("MATCH_DATE").toDate());
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("finding the previous match"));
+    if (!RunCommand(QStringLiteral("finding the previous match"), [&] {
+            previous = PreviousMatchID(conn_, CompID, team, FIBMatchesQuery.value("MATCH_DATE").toDate());
+        }))
         return;
-    }
     if (previous < 1) {
         ui::dialogs().message(ApplyTerminology(QStringLiteral("No previous match could be found in this competition")),
                               ui::Icon::Warning);

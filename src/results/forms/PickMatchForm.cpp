@@ -849,8 +849,7 @@ void TPickMatchForm::ProcessNonCompetitive()
             ids << model_->data(model_->index(i.row(), model_->columnOf("MATCH_ID")), Qt::EditRole).toInt();
     }
     // The selected matches change together or not at all.
-    (void)RunAction({.where = QStringLiteral("updating match data"), .shows = CommandShows::Everything,
-                     .whereForOthers = true},
+    (void)RunAction(EveryFailureIn(QStringLiteral("updating match data")),
                     conn_, [&](db::Transaction &tr) {
                         for (int id : ids)
                             fixtures::ProcessNonCompetitive(tr, id);

@@ -1,6 +1,6 @@
 #include "results/forms/QuickEntryForm.h"
-#include "core/ErrorBox.h"
 
+#include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
 #include "core/RecordChanged.h"

@@ -53,12 +53,6 @@ QList<std::pair<QVariant, QString>> Pairs(std::initializer_list<std::pair<const 
 
 const QString CourtwiseExe = QStringLiteral("Courtwise Exe");
 
-// The settings' commands show every failure, named with what they were doing.
-CommandFailures settingsFailures(const QString &where)
-{
-    return {.where = where, .shows = CommandShows::Everything, .whereForOthers = true};
-}
-
 } // namespace
 
 QString TIDControlForm::HelpPage(int tab)
@@ -431,7 +425,7 @@ QWidget *TIDControlForm::editor(const QString &column) const
 bool TIDControlForm::AutoFixCodeValue(const QString &column)
 {
     bool fixed = false;
-    (void)RunCommand(settingsFailures(QStringLiteral("fixing the code value")), [&] {
+    (void)RunCommand(EveryFailureIn(QStringLiteral("fixing the code value")), [&] {
         const auto value = AutoFixCounterValue(conn_, column);
         if (!value)
             return;
@@ -443,7 +437,7 @@ bool TIDControlForm::AutoFixCodeValue(const QString &column)
 
 void TIDControlForm::DefaultSportChosen(int sport)
 {
-    (void)RunCommand(settingsFailures(QStringLiteral("updating the default sport")),
+    (void)RunCommand(EveryFailureIn(QStringLiteral("updating the default sport")),
                      [&] { ApplyDefaultSportChoice(conn_, sport); });
 }
 
@@ -472,7 +466,7 @@ void TIDControlForm::UpdateCareerGamesClick()
     // written together, or neither is.
     const int careerLevel = idctrl_.value(QStringLiteral("COMP_TYPES")).toInt();
     const int defaultSport = idctrl_.value(QStringLiteral("DEFAULT_SPORT")).toInt();
-    if (!RunCommand(settingsFailures(QStringLiteral("updating the career games")), [&] {
+    if (!RunCommand(EveryFailureIn(QStringLiteral("updating the career games")), [&] {
             SaveSettingsWithCareerGames(idctrl_, careerLevel, defaultSport, SportKind(defaultSport));
         })) {
         // The row is read again and what was typed is kept to be saved again.
@@ -557,7 +551,7 @@ void TIDControlForm::LogoDoubleClick(int which)
 
 void TIDControlForm::ConfigureCustomFieldsClick()
 {
-    RunCommand(settingsFailures(QStringLiteral("updating custom field data")), [this] {
+    RunCommand(EveryFailureIn(QStringLiteral("updating custom field data")), [this] {
         CheckWrite(raConfig, wkEdit);
         outerWindows_.editCustomFields(QStringLiteral("PLAYRAW"), this);
     });

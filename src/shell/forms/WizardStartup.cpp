@@ -14,7 +14,6 @@
 #include "platform/settings/SettingsStore.h"
 #include "platform/ui/FieldBindings.h"
 
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -50,12 +49,6 @@ void SetMachine(const char *name, const QVariant &value, const char *kind)
     WriteSetting(QString::fromLatin1(name), value, QString::fromLatin1(kind), true, ProductKey);
 }
 
-// The settings' commands show every failure, named with what they were doing.
-CommandFailures settingsFailures(const QString &where)
-{
-    return {.where = where, .shows = CommandShows::Everything, .whereForOthers = true};
-}
-
 } // namespace
 
 TWizardStartup::TWizardStartup(db::Connection &connection, ShellOuterWindows &outerWindows, QWidget *parent)
@@ -77,13 +70,13 @@ TWizardStartup::TWizardStartup(db::Connection &connection, ShellOuterWindows &ou
     connect(&HintTimer, &QTimer::timeout, this, &TWizardStartup::RefreshHint);
 
     // The standard profiles exist before they are edited (committed at once).
-    (void)RunCommand(settingsFailures(QStringLiteral("updating competition profile")),
+    (void)RunCommand(EveryFailureIn(QStringLiteral("updating competition profile")),
                      [&] { EnsureUploaderProfiles(conn_, ResultsServiceUploadAddress); });
     // The stored passwords of both profiles, read before the rows are opened
     // for editing (a password still in a row moves to the store now).
     QString storedPasswords[2];
     for (int profileId : {1, 2})
-        (void)RunCommand(settingsFailures(QStringLiteral("reading the upload password")), [&] {
+        (void)RunCommand(EveryFailureIn(QStringLiteral("reading the upload password")), [&] {
             storedPasswords[profileId - 1] = ReadUploaderCredentials(conn_, profileId, false).Password;
         });
     idctrl_.setName(QStringLiteral("FIBIDCtrlQuery"));
@@ -441,7 +434,7 @@ void TWizardStartup::DefaultSportChosen(int sport)
     if (profile1_.isOpen() && !profile1_.isEmpty())
         profile1_.setValue(QStringLiteral("DEFAULT_SPORT"), sport);
     Globals().DefaultSport = sport;
-    (void)RunAction(settingsFailures(QStringLiteral("updating the default sport")), conn_,
+    (void)RunAction(EveryFailureIn(QStringLiteral("updating the default sport")), conn_,
                     [&](db::Transaction &tr) { ShowReportsOfSport(tr, sport); });
 }
 
@@ -540,7 +533,7 @@ bool TWizardStartup::finishWizard()
     if (reloadMailSettings)
         reloadMailSettings();
 
-    const bool saved = RunCommand(settingsFailures(QStringLiteral("updating system information")), [&] {
+    const bool saved = RunCommand(EveryFailureIn(QStringLiteral("updating system information")), [&] {
         for (const auto &b : bindings_)
             if (const QString problem = b->submit(); !problem.isEmpty())
                 throw std::runtime_error(problem.toStdString());
@@ -564,7 +557,7 @@ bool TWizardStartup::finishWizard()
     }
     // The reasons to show the wizard again go, whatever became of the save.
     SetMachine("First Time Run", 0, "I");
-    (void)RunCommand(settingsFailures(QStringLiteral("updating system information")),
+    (void)RunCommand(EveryFailureIn(QStringLiteral("updating system information")),
                      [&] { ClearRunSetupWizard(conn_); });
     return saved;
 }
