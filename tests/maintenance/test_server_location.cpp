@@ -2,6 +2,7 @@
 // 127.0.0.1, started for these tests.
 
 #include "FirebirdServer.h"
+#include "ClosedPort.h"
 #include "MaintenanceFixture.h"
 
 #include "maintenance/DataManager.h"
@@ -104,7 +105,8 @@ TEST_F(ServerLocationTest, AServerThatIsNotThisComputerNeedsTheProgramOnTheNetwo
 TEST_F(ServerLocationTest, UnreachableServersAndWrongCredentialsAreReported)
 {
     LocationState state;
-    state.table.append(serverRec(QStringLiteral("127.0.0.1/%1").arg(FirebirdServer::freePort())));
+    const pennant::testing::ClosedPort closed;
+    state.table.append(serverRec(QStringLiteral("127.0.0.1/%1").arg(closed.port())));
     RefreshLocations(state.table);
     DataManager m(environment, state);
     m.show();

@@ -1,4 +1,5 @@
 #include "ArchiveTestFiles.h"
+#include "ClosedPort.h"
 #include "LocalServer.h"
 #include "maintenance/UpdateDownload.h"
 #include "maintenance/UpdateDownloadFormat.h"
@@ -106,7 +107,7 @@ protected:
         context.executableName = "pennantIB";
         context.reportDir = reports;
         context.updateFtpHost = "127.0.0.1";
-        context.updateFtpPort = LocalServer::freePort(); // nobody answers: the FTP login fails, the run goes on
+        context.updateFtpPort = closedFtp.port(); // nobody answers: the FTP login fails, the run goes on
         context.writeSetting = [this](const QString &name, const QVariant &value) { settings[name] = value; };
     }
 
@@ -138,6 +139,7 @@ protected:
     QTemporaryDir dir;
     QString program, reports, web;
     LocalServer server;
+    ClosedPort closedFtp;
     UpdateDownloadContext context;
     ScriptedUi ui;
     std::map<QString, QVariant> settings;
@@ -291,7 +293,8 @@ TEST_F(UpdateDownloadTest, NoManifestOnTheSite)
 // check says so once, with the connection's own message, and fetches nothing.
 TEST_F(UpdateDownloadTest, NoNetworkIsSaidOnce)
 {
-    context.updateWebFolder = QStringLiteral("http://127.0.0.1:%1/pennantIB/Updates/").arg(LocalServer::freePort());
+    ClosedPort closedWeb;
+    context.updateWebFolder = QStringLiteral("http://127.0.0.1:%1/pennantIB/Updates/").arg(closedWeb.port());
     for (const int version : {0, 1}) {
         SCOPED_TRACE(version);
         ScriptedUi offline;

@@ -1,6 +1,7 @@
 // Connections: create, open, versions, bad locations, and a real server.
 
 #include "DbFixture.h"
+#include "ClosedPort.h"
 
 #include <FirebirdServer.h>
 #include <platform/db/Services.h>
@@ -46,7 +47,8 @@ TEST(Connection, CreateMakesADialect3Utf8DatabaseWithASensiblePageSize)
 TEST(Connection, BadLocationsFailWithTheEngineText)
 {
     test::TempDir dir;
-    const int closedPort = test::FirebirdServer::freePort();
+    const pennant::testing::ClosedPort closed;
+    const int closedPort = closed.port();
     struct Case
     {
         QString location;

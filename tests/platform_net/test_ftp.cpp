@@ -1,4 +1,5 @@
 #include "LocalServer.h"
+#include "ClosedPort.h"
 #include "platform/net/Ftp.h"
 
 #include <QTemporaryDir>
@@ -76,7 +77,8 @@ TEST_F(Ftp, ARefusedLoginGivesTheServersAnswer)
     EXPECT_FALSE(session.isOpen());
     EXPECT_TRUE(error.contains("530")) << error.toStdString();
 
-    EXPECT_FALSE(session.open(loginTo("127.0.0.1", LocalServer::freePort(), "beta", "secret"), &error));
+    const pennant::testing::ClosedPort closed;
+    EXPECT_FALSE(session.open(loginTo("127.0.0.1", closed.port(), "beta", "secret"), &error));
     EXPECT_FALSE(error.isEmpty());
 }
 

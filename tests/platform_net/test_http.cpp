@@ -1,4 +1,5 @@
 #include "LocalServer.h"
+#include "ClosedPort.h"
 #include "platform/net/Http.h"
 
 #include <QDir>
@@ -116,7 +117,8 @@ TEST_F(Http, AFailedDownloadLeavesTheOldFile)
     EXPECT_EQ(readFile(target), "previous");
 
     // nobody listening
-    r = downloadFile(QStringLiteral("http://127.0.0.1:%1/x").arg(LocalServer::freePort()), target);
+    const pennant::testing::ClosedPort closed;
+    r = downloadFile(QStringLiteral("http://127.0.0.1:%1/x").arg(closed.port()), target);
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.error.isEmpty());
     EXPECT_EQ(readFile(target), "previous");
@@ -261,7 +263,8 @@ TEST_F(HttpPostTest, FailuresAreReportedWithWhatArrived)
     EXPECT_FALSE(r.error.isEmpty());
 
     // nobody listening
-    r = post(QStringLiteral("http://127.0.0.1:%1/x").arg(LocalServer::freePort()), request, &reply);
+    const pennant::testing::ClosedPort closed;
+    r = post(QStringLiteral("http://127.0.0.1:%1/x").arg(closed.port()), request, &reply);
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.error.contains("127.0.0.1")) << r.error.toStdString();
 

@@ -1,4 +1,5 @@
 #include "LocalServer.h"
+#include "ClosedPort.h"
 #include "SmtpTestServer.h"
 
 #include "platform/net/Smtp.h"
@@ -138,7 +139,8 @@ TEST_F(Smtp, NoServerAndUnreadableAttachmentsFailBeforeSending)
     m.fromAddress = QStringLiteral("me@x.example");
     m.to = {QStringLiteral("you@y.example")};
     net::SmtpServer gone = to();
-    gone.port = LocalServer::freePort();
+    const pennant::testing::ClosedPort closed;
+    gone.port = closed.port();
     net::SmtpResult r = net::sendMail(gone, m);
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.error.isEmpty());

@@ -3,6 +3,7 @@
 // 127.0.0.1.
 
 #include "FirebirdServer.h"
+#include "ClosedPort.h"
 #include "ScratchSettings.h"
 #include "TestDatabase.h"
 
@@ -86,8 +87,9 @@ TEST_F(ServerServicesOnAServer, LoginTestTellsRightFromWrongPasswords)
     EXPECT_FALSE(shown.contains(QStringLiteral("secret"))); // the password is never shown
 
     // A server nobody listens on.
+    const pennant::testing::ClosedPort closed;
     EXPECT_FALSE(TestServerLogin(server->user(), server->password(), false,
-                                 QStringLiteral("127.0.0.1/%1").arg(FirebirdServer::freePort())));
+                                 QStringLiteral("127.0.0.1/%1").arg(closed.port())));
 }
 
 TEST_F(ServerServicesOnAServer, DialectThroughTheServerWithTheAdministratorsCredentials)

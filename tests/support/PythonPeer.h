@@ -11,6 +11,8 @@
 //     post(peer.url("sync"), ...);
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
@@ -73,9 +75,9 @@ public:
                 return false;
             QDeadlineTimer deadline(20000);
             while (!deadline.hasExpired()) {
-                QTcpSocket probe;
-                probe.connectToHost(QHostAddress::LocalHost, quint16(m_port));
-                if (probe.waitForConnected(200))
+                // Up once the port is listened on by this peer: another test's
+                // server that took the same port meanwhile does not count.
+                if (listensOn(m_process.processId(), m_port))
                     return true;
                 if (m_process.waitForFinished(50))
                     break;
@@ -105,6 +107,30 @@ public:
     }
 
 private:
+    // Whether process Pid holds a socket listening on 127.0.0.1:Port (the
+    // kernel's socket table and the process's open files).
+    static bool listensOn(qint64 pid, int port)
+    {
+        QFile table(QStringLiteral("/proc/net/tcp"));
+        if (pid <= 0 || !table.open(QIODevice::ReadOnly))
+            return false;
+        const QString local = QStringLiteral("0100007F:%1").arg(port, 4, 16, QLatin1Char('0')).toUpper();
+        QStringList inodes;
+        for (const QByteArray &raw : table.readAll().split('\n')) {
+            const QStringList f = QString::fromLatin1(raw).simplified().split(QLatin1Char(' '));
+            // sl local_address rem_address st tx:rx tr:tm retrnsmt uid timeout inode
+            if (f.size() > 9 && f.at(1) == local && f.at(3) == QLatin1String("0A"))
+                inodes << QStringLiteral("socket:[%1]").arg(f.at(9));
+        }
+        if (inodes.isEmpty())
+            return false;
+        const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+        for (const QFileInfo &fd : fds.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
+            if (inodes.contains(fd.symLinkTarget().section(QLatin1Char('/'), -1)))
+                return true;
+        return false;
+    }
+
     QProcess m_process;
     int m_port = 0;
     bool m_showErrors = true;

@@ -4,6 +4,7 @@
 // folder, the proxy's credentials, and whole Playtrace, Tallyboard and 3x3
 // season runs.
 #include "PlaytraceFixture.h"
+#include "ClosedPort.h"
 
 #include "XmlGameSamples.h"
 #include "import/XmlGameImport.h"
@@ -180,7 +181,8 @@ TEST_F(LiveScoringTest, SetGetAndConfigTravelAsFormPostsAndTheirRepliesAreStored
 
 TEST_F(LiveScoringTest, RefusedRepliesAndTransportFailuresShowTheirEventAndWriteNothing)
 {
-    const int closedPort = pennant::testing::PythonPeer::freePort();
+    const pennant::testing::ClosedPort closed;
+    const int closedPort = closed.port();
     const struct Case {
         const char *name;
         const char *reply;       // the GET reply script

@@ -1,6 +1,7 @@
 // The synchronisation's messages byte for byte, the reading of reply values,
 // and one exchange with a Python peer.
 #include "sync/SyncMessage.h"
+#include "ClosedPort.h"
 
 #include <PythonPeer.h>
 
@@ -171,7 +172,8 @@ TEST(SyncReply, PostedToAPeerAndJudged)
     EXPECT_TRUE(e.replyText.startsWith("The correct response has not been received"));
     EXPECT_TRUE(e.replyText.endsWith("<html>maintenance</html>"));
 
-    const QString gone = QStringLiteral("http://127.0.0.1:%1/").arg(pennant::testing::PythonPeer::freePort());
+    const pennant::testing::ClosedPort closed;
+    const QString gone = QStringLiteral("http://127.0.0.1:%1/").arg(closed.port());
     e = PostSyncMessage(gone, message, {}, 3);
     EXPECT_FALSE(e.ok);
     EXPECT_TRUE(e.transportFailed);

@@ -4,6 +4,7 @@
 // excluded-rounds window, on a copy of the database template.
 
 #include "SyncFixture.h"
+#include "ClosedPort.h"
 
 #include "core/MailSettings.h"
 #include "core/Terminology.h"
@@ -597,7 +598,8 @@ TEST_F(UploaderSetupTest, MembershipSettingsTestAsksTheService)
         SCOPED_TRACE(c.name);
         QTemporaryDir scenario;
         PythonPeer peer;
-        QString url = QString("http://127.0.0.1:%1/sync").arg(PythonPeer::freePort());
+        const pennant::testing::ClosedPort closed;
+        QString url = QString("http://127.0.0.1:%1/sync").arg(closed.port());
         if (c.reply) {
             QFile pre(scenario.filePath("pre.txt"));
             ASSERT_TRUE(pre.open(QIODevice::WriteOnly));
