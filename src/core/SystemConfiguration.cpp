@@ -5,6 +5,7 @@
 #include <platform/db/Query.h>
 #include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
+#include <platform/settings/DataFolder.h>
 #include <platform/settings/SettingsStore.h>
 
 #include <QDir>

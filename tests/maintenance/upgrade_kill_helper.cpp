@@ -96,8 +96,6 @@ int main(int argc, char **argv)
     QTextStream err(stderr);
     ui::ScriptedDialogs answers;
     ui::ScopedDialogs use(answers);
-    answers.answer(ui::Button::Yes, QStringLiteral("is about to be updated now"));
-    answers.answer(ui::Button::No, QStringLiteral("had errors"));
     if (throughTheDataManager) {
         answers.answer(ui::Button::No, QStringLiteral("it is advisable to compact"));
         const QString location = launchFromTheDataManager(args[2], args[3], err);
@@ -108,6 +106,8 @@ int main(int argc, char **argv)
         }
         args = QStringList{args[0], QStringLiteral("open"), location};
     }
+    answers.answer(ui::Button::Yes, QStringLiteral("is about to be updated now"));
+    answers.answer(ui::Button::No, QStringLiteral("had errors"));
     bool ok = false;
     {
         TMaindataModule module;

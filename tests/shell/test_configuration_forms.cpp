@@ -11,6 +11,7 @@
 #include "shell/forms/PreviewForm.h"
 #include "shell/forms/WizardStartup.h"
 
+#include <platform/settings/DataFolder.h>
 #include <platform/settings/SettingsStore.h>
 
 #include <QCheckBox>
