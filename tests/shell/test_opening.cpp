@@ -4,6 +4,7 @@
 
 #include "StartupFixture.h"
 #include "DeadTransaction.h"
+#include "LogCapture.h"
 
 #include "app/MainForm.h"
 #include "app/NavCentreForm.h"
@@ -190,27 +191,6 @@ TEST_F(Opening, LoginDialogSignsInWhenNoUserIsGiven)
     EXPECT_TRUE(UserRights().HasRight(raSecurity));
 }
 
-// What the opening logs while it lives.
-struct OpeningLog {
-    OpeningLog()
-    {
-        lines().clear();
-        previous = qInstallMessageHandler(&OpeningLog::handler);
-    }
-    ~OpeningLog() { qInstallMessageHandler(previous); }
-    static void handler(QtMsgType, const QMessageLogContext &context, const QString &message)
-    {
-        if (context.category && QLatin1String(context.category) == QLatin1String("pennant.opening"))
-            lines() << message;
-    }
-    static QStringList &lines()
-    {
-        static QStringList l;
-        return l;
-    }
-    QtMessageHandler previous = nullptr;
-};
-
 // An opening stopped at the question about another workstation's upgrade
 // has tidied what a program cut off left before it, and logged it.
 TEST_F(Opening, UpgradeByAnotherWorkstationAndFailedUpgradeStopTheOpening)
@@ -220,7 +200,7 @@ TEST_F(Opening, UpgradeByAnotherWorkstationAndFailedUpgradeStopTheOpening)
     exec("update IDCtrl set Upgrading='T'");
     release();
     {
-        OpeningLog log;
+        LogCapture log("pennant.opening");
         dialogs.answer(ui::Button::No, "currently being updated by another user");
         auto w = makeWindow({"/db=" + database.path(), "/u=tester", "/p=Secret1"});
         ASSERT_TRUE(run(*w));
