@@ -108,10 +108,8 @@ DatabaseState stateOf(const QString &database)
 // looks at a database a kill left must not sweep it by looking.
 int builtToOf(const QString &database)
 {
-    db::ConnectionParams params{database, QStringLiteral("SYSDBA"), {}, {}, 15};
-    params.noGarbageCollection = true;
     db::Connection c;
-    c.open(params);
+    c.open(BeforeTidyConnectionParams({database, QStringLiteral("SYSDBA"), {}, {}, 15}));
     return rowsOf(c, QStringLiteral("select built_to from versionib")).join(QLatin1Char(',')).toInt();
 }
 
