@@ -39,6 +39,17 @@ void LogMissingHook(const char *what)
     qCInfo(lcOpening).noquote() << QString::fromUtf8(what) + QStringLiteral(": not available yet; nothing done");
 }
 
+namespace {
+
+// What a step of the opening's tidy did, logged as soon as it has run.
+void logTidy(const QString &done)
+{
+    if (!done.isEmpty())
+        qCInfo(lcOpening).noquote() << "Opening:" << done;
+}
+
+} // namespace
+
 TDatabaseOpening::TDatabaseOpening(TMaindataModule &module, OpeningHooks hooks, QObject *parent)
     : QObject(parent), module_(module), hooks_(std::move(hooks))
 {
@@ -208,6 +219,7 @@ bool TDatabaseOpening::OpenWorkingDatabase()
             // before anyone works on the database.
             OpeningTidy tidy;
             tidy.unclean = TidyUncleanEndAtOpening(conn);
+            logTidy(tidy.uncleanSummary());
             status(QStringLiteral("Logging into database.."));
             UserRights().Clear();
             try {
@@ -260,10 +272,10 @@ bool TDatabaseOpening::OpenWorkingDatabase()
             }
             // Statistics rebuilds an import owed and did not end are finished
             // before anyone looks at the figures.
-            if (StatsModuleExists())
+            if (StatsModuleExists()) {
                 FinishOwedStatRebuildsAtOpening(conn, StatsModule(), tidy);
-            if (const QString done = tidy.summary(); !done.isEmpty())
-                qCInfo(lcOpening).noquote() << "Opening:" << done;
+                logTidy(tidy.statSummary());
+            }
 
             if (!g.ClientID.isEmpty()) {
                 if (hooks_.applyClientConfig) {

@@ -11,28 +11,39 @@
 
 namespace pennant {
 
-QString OpeningTidy::summary() const
+QString OpeningTidy::uncleanSummary() const
+{
+    if (!unclean.found)
+        return {};
+    QString done = QStringLiteral("the last user did not end cleanly: ");
+    if (unclean.swept)
+        done += QStringLiteral("validated and swept");
+    else if (unclean.othersAttached > 0)
+        done += QStringLiteral("not swept while %1 other workstation(s) work on the database").arg(unclean.othersAttached);
+    else
+        done += unclean.mended ? QStringLiteral("validated, not swept") : QStringLiteral("not swept");
+    if (unclean.damage > 0)
+        done += QStringLiteral("; validation found %1 error(s)").arg(unclean.damage);
+    if (!unclean.swept)
+        done += unclean.sweepHeldOff ? QStringLiteral("; the automatic sweep is off until then")
+                                     : QStringLiteral("; the automatic sweep could not be turned off");
+    return done;
+}
+
+QString OpeningTidy::statSummary() const
 {
     QStringList parts;
-    if (unclean.found) {
-        QString done = QStringLiteral("the last user did not end cleanly: ");
-        if (unclean.swept)
-            done += QStringLiteral("validated and swept");
-        else if (unclean.othersAttached > 0)
-            done += QStringLiteral("not swept while %1 other workstation(s) work on the database").arg(unclean.othersAttached);
-        else
-            done += unclean.mended ? QStringLiteral("validated, not swept") : QStringLiteral("not swept");
-        if (unclean.damage > 0)
-            done += QStringLiteral("; validation found %1 error(s)").arg(unclean.damage);
-        if (!unclean.swept)
-            done += unclean.sweepHeldOff ? QStringLiteral("; the automatic sweep is off until then")
-                                         : QStringLiteral("; the automatic sweep could not be turned off");
-        parts << done;
-    }
     if (statRebuilds > 0)
         parts << QStringLiteral("statistics rebuilds finished for %1 match(es)").arg(statRebuilds);
     if (!statFailure.isEmpty())
         parts << QStringLiteral("owed statistics rebuilds failed: ") + statFailure.section(QLatin1Char('\n'), 0, 0);
+    return parts.join(QStringLiteral("; "));
+}
+
+QString OpeningTidy::summary() const
+{
+    QStringList parts{uncleanSummary(), statSummary()};
+    parts.removeAll(QString());
     return parts.join(QStringLiteral("; "));
 }
 

@@ -25,7 +25,11 @@ struct OpeningTidy
     maintenance::UncleanEndTidy unclean;
     int statRebuilds = 0;        // matches whose owed rebuild was run
     QString statFailure;         // why the owed rebuilds could not run
-    // One line for the log ("" when nothing was done).
+    // What each step did, for the log as soon as the step has run ("" when
+    // it did nothing): an opening that stops after the first still logs it.
+    QString uncleanSummary() const;
+    QString statSummary() const;
+    // Both on one line ("" when nothing was done).
     QString summary() const;
 };
 

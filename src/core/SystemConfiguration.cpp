@@ -5,6 +5,7 @@
 #include <platform/db/Query.h>
 #include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
+#include <platform/settings/DataFolder.h>
 #include <platform/settings/SettingsStore.h>
 
 #include <QDir>
@@ -256,6 +257,16 @@ QString StatsProductVersionOf(const QString &matchExporter)
     return {};
 }
 
+QString StatsProductGameFileFolder(const QString &programFolder)
+{
+    const QString besideProgram = QDir(StatsProductProgramFolder(programFolder)).filePath(QStringLiteral("courtwise"));
+    if (QDir().mkpath(besideProgram) && QFileInfo(besideProgram).isWritable())
+        return besideProgram;
+    const QString own = QDir(settings::userDataFolder()).filePath(QStringLiteral("courtwise"));
+    QDir().mkpath(own);
+    return own;
+}
+
 bool CheckStatsProductPaths(TStatsProductPaths &paths, const QString &programFolder, const QString &programFilesFolder)
 {
     const QDir program(StatsProductProgramFolder(programFolder));
@@ -283,8 +294,7 @@ bool CheckStatsProductPaths(TStatsProductPaths &paths, const QString &programFol
     besideProgram(paths.TeamExporter, "hooproster4.exe");
     besideProgram(paths.MatchExporter, "courttally4.exe");
     if (paths.ExportFolder.isEmpty() || !QFileInfo(paths.ExportFolder).isDir()) {
-        paths.ExportFolder = program.filePath(QStringLiteral("courtwise"));
-        QDir().mkpath(paths.ExportFolder);
+        paths.ExportFolder = StatsProductGameFileFolder(programFolder);
         changed = true;
     }
     return changed;

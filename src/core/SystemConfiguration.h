@@ -86,7 +86,7 @@ void ClearRunSetupWizard(db::Connection &connection);
 // The statistics product's paths checked against the files that exist: the
 // program file setting "Courtwise Exe" (found under ProgramFilesFolder or
 // cleared), HOOPEXP1 / HOOPEXP2 (the exporters beside the program, or
-// cleared) and PENNANTHOOPFOLDER (ProgramFolder/courtwise, created). The row
+// cleared) and PENNANTHOOPFOLDER (StatsProductGameFileFolder). The row
 // is written only when something changed. Empty folders: the program folder
 // of the settings store and the system's program files folder.
 void RefreshStatsProductPaths(db::Connection &connection, const QString &programFolder = {},
@@ -104,14 +104,18 @@ struct TStatsProductPaths {
 // is looked for under the program files folder (Setting takes it, or is
 // cleared when it names no file), missing exporters are replaced by those
 // beside the program or cleared, a missing export folder becomes
-// ProgramFolder/courtwise (created). True when a row column changed or the
-// program file was found.
+// StatsProductGameFileFolder. True when a row column changed or the program
+// file was found.
 bool CheckStatsProductPaths(TStatsProductPaths &paths, const QString &programFolder = {},
                             const QString &programFilesFolder = {});
 // The folders the check starts from: the given one, else the program's folder
 // and the system's program files folder.
 QString StatsProductProgramFolder(const QString &given = {});
 QString StatsProductProgramFilesFolder(const QString &given = {});
+// The folder the game files are exchanged through, created: "courtwise" in
+// the program's folder (StatsProductProgramFolder), or in the user's data
+// folder where the program's folder cannot take it (an installed program).
+QString StatsProductGameFileFolder(const QString &programFolder = {});
 // The version of the match exporter: "International" for a path containing
 // "courtdump", "Australian" for "courttally" (any case), else empty.
 QString StatsProductVersionOf(const QString &matchExporter);

@@ -2,6 +2,7 @@
 #include "platform/settings/DataFolder.h"
 
 #include "maintenance/BackupSystemInfo.h"
+#include "maintenance/SchemaMaintenance.h"
 #include "maintenance/SupportMail.h"
 #include "maintenance/ZipFormWork.h"
 #include "platform/db/Connection.h"
@@ -188,8 +189,9 @@ bool ZipAndEmail(const BackupLocation &location, const BackupEnvironment &enviro
     if (location.LocationType.size() >= 2 && location.LocationType.at(1) == QLatin1Char('I')) {
         try {
             db::Connection conn;
-            conn.open({work.connectString(location.Location), environment.adminUser, environment.adminPassword, {},
-                       environment.connectTimeoutSeconds});
+            conn.open(maintenance::BeforeTidyConnectionParams({work.connectString(location.Location), environment.adminUser,
+                                                               environment.adminPassword, {},
+                                                               environment.connectTimeoutSeconds}));
             const QString name =
                 db::scalar(conn, QStringLiteral("Select Registration_name from IdCtrl")).toString().trimmed();
             package.subject = name + QStringLiteral(" - ") + environment.applicationTitle + QStringLiteral(" Data");

@@ -1,5 +1,6 @@
 #include "maintenance/BackupRestore.h"
 
+#include "maintenance/SchemaMaintenance.h"
 #include "maintenance/WorkstationSettings.h"
 #include "maintenance/ZipBackup.h"
 #include "maintenance/ZipFormWork.h"
@@ -309,7 +310,8 @@ bool BackupRestoreIB::databaseInUse(const QString &databaseName, QString *why) c
         return false;
     db::Connection conn;
     try {
-        conn.open({connectString(databaseName), m_env.adminUser, m_env.adminPassword, {}, m_env.connectTimeoutSeconds});
+        conn.open(BeforeTidyConnectionParams(
+            {connectString(databaseName), m_env.adminUser, m_env.adminPassword, {}, m_env.connectTimeoutSeconds}));
     } catch (const db::DbError &e) {
         // Another engine (a server, or another program with the embedded
         // engine) holds the file open.
@@ -345,7 +347,8 @@ QString BackupRestoreIB::readFirstSyncCode(const QString &databaseName) const
         return {};
     try {
         db::Connection conn;
-        conn.open({connectString(databaseName), m_env.adminUser, m_env.adminPassword, {}, m_env.connectTimeoutSeconds});
+        conn.open(BeforeTidyConnectionParams(
+            {connectString(databaseName), m_env.adminUser, m_env.adminPassword, {}, m_env.connectTimeoutSeconds}));
         return db::scalar(conn, QStringLiteral("Select FirstSyncCode from IDCtrl")).toString().trimmed();
     } catch (const db::DbError &) {
         return {};

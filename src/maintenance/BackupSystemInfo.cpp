@@ -1,5 +1,6 @@
 #include "maintenance/BackupSystemInfo.h"
 
+#include "maintenance/SchemaMaintenance.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Statements.h"
@@ -184,8 +185,9 @@ SystemInfoValues GatherSystemInfo(const BackupLocation &location, const BackupEn
     QString builtTo;
     try {
         db::Connection conn;
-        conn.open({work.connectString(location.Location), environment.adminUser, environment.adminPassword, {},
-                   environment.connectTimeoutSeconds});
+        conn.open(maintenance::BeforeTidyConnectionParams({work.connectString(location.Location), environment.adminUser,
+                                                           environment.adminPassword, {},
+                                                           environment.connectTimeoutSeconds}));
         v.serverVersion = conn.serverVersion();
         builtTo = db::scalar(conn, QStringLiteral("Select Built_To from VersionIB")).toString();
     } catch (const db::DbError &e) {

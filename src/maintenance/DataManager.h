@@ -161,7 +161,10 @@ public:
     explicit DataManagerServer(DataManager &manager) : DataManagerPart(manager) {}
     ~DataManagerServer() { disconnect(); }
     DatabaseCredentials credentials(bool administrator) const;
-    // The parameters of a connection to Database with those credentials.
+    // The parameters of a connection to Database with those credentials,
+    // one that cannot start the engine's automatic sweep
+    // (maintenance::BeforeTidyConnectionParams): every attachment of the
+    // Data Manager is made with them.
     db::ConnectionParams connectionParams(const QString &database, bool administrator) const;
     // Opens the Data Manager's own connection (closing one open before); a
     // failure is shown when ShowError is set.

@@ -2,6 +2,7 @@
 
 #include "maintenance/MachineSetup.h"
 #include "maintenance/PublishedLocations.h"
+#include "maintenance/SchemaMaintenance.h"
 #include "maintenance/UserLogin.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -115,12 +116,10 @@ QString CheckLocationDetails(const LocationDetails &d, const QString &programFol
 ConnectionTestResult TestLocationConnection(const LocationDetails &d, const DatabaseCredentials &credentials)
 {
     db::Connection c;
-    db::ConnectionParams p;
-    p.database = d.connectionType == 1 ? d.server + QLatin1Char(':') + d.location : d.location;
-    p.user = credentials.user;
-    p.password = credentials.password;
     try {
-        c.open(p);
+        c.open(maintenance::BeforeTidyConnectionParams(
+            {d.connectionType == 1 ? d.server + QLatin1Char(':') + d.location : d.location, credentials.user,
+             credentials.password}));
     } catch (const db::DbError &e) {
         return {true, QStringLiteral("Connection failed, please check location details. The error message was %1")
                           .arg(e.message())};

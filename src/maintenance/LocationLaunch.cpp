@@ -5,6 +5,7 @@
 #include "maintenance/DataManagerSupport.h"
 
 #include "maintenance/MachineSetup.h"
+#include "maintenance/SchemaMaintenance.h"
 #include "maintenance/Version.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -62,12 +63,10 @@ DatabaseCredentials DataManagerServer::credentials(bool administrator) const
 
 db::ConnectionParams DataManagerServer::connectionParams(const QString &database, bool administrator) const
 {
+    // The Data Manager looks at and launches databases that the opening has
+    // not tidied yet.
     const DatabaseCredentials c = credentials(administrator);
-    db::ConnectionParams p;
-    p.database = database;
-    p.user = c.user;
-    p.password = c.password;
-    return p;
+    return maintenance::BeforeTidyConnectionParams({database, c.user, c.password});
 }
 
 bool DataManagerServer::connect(const QString &database, bool administrator, bool showError)

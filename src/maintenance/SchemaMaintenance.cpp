@@ -353,6 +353,12 @@ bool UncleanEndLeftoversRemain(db::Connection &connection)
     });
 }
 
+db::ConnectionParams BeforeTidyConnectionParams(db::ConnectionParams params)
+{
+    params.noGarbageCollection = true;
+    return params;
+}
+
 namespace {
 
 // The engine's figures at an opening, read through an attachment of their
@@ -364,11 +370,10 @@ struct UncleanEndLook
     int interval = -1;  // the sweep interval (-1: unknown)
 };
 
-UncleanEndLook lookAtUncleanEnd(db::ConnectionParams params)
+UncleanEndLook lookAtUncleanEnd(const db::ConnectionParams &params)
 {
-    params.noGarbageCollection = true;
     db::Connection look;
-    look.open(params);
+    look.open(BeforeTidyConnectionParams(params));
     UncleanEndLook seen;
     seen.left = UncleanEndLeftoversRemain(look);
     if (seen.left) {

@@ -9,9 +9,8 @@
 #include <QString>
 #include <functional>
 
+#include <platform/db/Connection.h>
 #include <platform/db/Services.h>
-
-namespace pennant::db { class Connection; }
 
 namespace pennant::maintenance {
 
@@ -95,6 +94,16 @@ int CollectKilledTransactionGarbage(db::Connection &connection);
 // program left in the database's header). Throws db::DbError when the
 // engine's figures cannot be read.
 bool UncleanEndLeftoversRemain(db::Connection &connection);
+
+// The parameters of every attachment made to a database before its
+// opening's tidy (TidyAfterUncleanEnd) has run on it: the Data Manager's
+// look at a location and its launch, the checks of a location, the backup
+// tools' looks, the tidy's own look. Params as given, with an attachment
+// that neither collects garbage nor starts the engine's automatic sweep when
+// one of its transactions starts: such a sweep, before validation has put
+// the page marks right, can turn the work of a transaction that never ended
+// into committed work.
+db::ConnectionParams BeforeTidyConnectionParams(db::ConnectionParams params);
 
 // What the opening of a database did about an unclean end.
 struct UncleanEndTidy

@@ -9,6 +9,7 @@
 
 #include "ActionKill.h"
 
+#include "../support/DeadTransaction.h"
 #include "../support/FirebirdServer.h"
 #include "../support/ZippedDatabase.h"
 
@@ -16,8 +17,6 @@
 #include "maintenance/SchemaMaintenance.h"
 #include "maintenance/Upgrade.h"
 #include "platform/dialogs/ScriptedDialogs.h"
-
-#include <firebird/Interface.h>
 
 #include <QDir>
 #include <QFile>
@@ -90,27 +89,10 @@ protected:
         f.write("1,Y,select 1 from rdb$database\n");
     }
 
-    // A transaction that ends without undoing its work: it started without
-    // the engine's undo log ("no auto undo") and rolled back, so its record
-    // versions stay in the table and the engine keeps it as not committed
-    // until a sweep, as it keeps one that a server's crash cut off.
+    // A dead transaction (test::leaveADeadTransaction) that added a club.
     void leaveADeadTransaction(const QString &name)
     {
-        using namespace Firebird;
-        db::Connection c;
-        c.open(admin());
-        IMaster *master = fb_get_master_interface();
-        ThrowStatusWrapper st(master->getStatus());
-        IXpbBuilder *tpb = master->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0);
-        tpb->insertTag(&st, isc_tpb_write);
-        tpb->insertTag(&st, isc_tpb_concurrency);
-        tpb->insertTag(&st, isc_tpb_no_auto_undo);
-        ITransaction *tra = c.handle()->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st));
-        tpb->dispose();
-        const QByteArray sql = QStringLiteral("insert into CLUBS (CLUB_ID, NAME) values (9901, '%1')").arg(name).toUtf8();
-        c.handle()->execute(&st, tra, 0, sql.constData(), 3, nullptr, nullptr, nullptr, nullptr);
-        tra->rollback(&st);
-        st.dispose();
+        test::leaveADeadTransaction(admin(), QStringLiteral("insert into CLUBS (CLUB_ID, NAME) values (9901, '%1')").arg(name));
     }
 
     QStringList clubs() { return test::rowsOf(module.MainFIBDatabase, QStringLiteral("select NAME from CLUBS where CLUB_ID = 9901")); }

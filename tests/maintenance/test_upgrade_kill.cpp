@@ -108,10 +108,8 @@ DatabaseState stateOf(const QString &database)
 // looks at a database a kill left must not sweep it by looking.
 int builtToOf(const QString &database)
 {
-    db::ConnectionParams params{database, QStringLiteral("SYSDBA"), {}, {}, 15};
-    params.noGarbageCollection = true;
     db::Connection c;
-    c.open(params);
+    c.open(BeforeTidyConnectionParams({database, QStringLiteral("SYSDBA"), {}, {}, 15}));
     return rowsOf(c, QStringLiteral("select built_to from versionib")).join(QLatin1Char(',')).toInt();
 }
 
@@ -217,10 +215,15 @@ HelperRun runHelper(const QString &programFolder, const QString &database, int k
 }
 
 // Opens Database as the program's opening does first (its tidy after an
-// unclean end): what that did, its line.
-QString openAsTheProgramDoes(const QString &database)
+// unclean end): what that did, its line. With a program folder, the Data
+// Manager shows the database and launches it first, as at a start without
+// arguments.
+QString openAsTheProgramDoes(const QString &database, const QString &throughTheDataManagerOf = {})
 {
-    const test::HelperOutcome open = test::runHelperToEnd(QStringLiteral(UPGRADE_KILL_HELPER), {QStringLiteral("open"), database});
+    const QStringList args = throughTheDataManagerOf.isEmpty()
+                                 ? QStringList{QStringLiteral("open"), database}
+                                 : QStringList{QStringLiteral("datamanager"), throughTheDataManagerOf, database};
+    const test::HelperOutcome open = test::runHelperToEnd(QStringLiteral(UPGRADE_KILL_HELPER), args);
     EXPECT_EQ(open.exitCode, 0) << open.out.toStdString() << open.errors.toStdString();
     return open.out.trimmed();
 }
@@ -608,7 +611,8 @@ TEST_F(UpgradeKillTest, ADatabaseLeftWithUnwrittenPagesByAKillValidatesCleanAfte
 // come at any time, and the upgrade: the database of an uninterrupted
 // upgrade of a blank database, table by table. Also when the sweep interval
 // is so small that the engine would start its automatic sweep with the
-// first transaction of the opening.
+// first transaction of the opening, and of the Data Manager's look at the
+// location and its launch before it: none of them may start it.
 TEST_F(UpgradeKillTest, AnUpgradeKilledMidLineStaysAtItsCommittedLevelThroughTheOpeningAndASweep)
 {
     writeProgram(program.path(), shipped);
@@ -620,8 +624,18 @@ TEST_F(UpgradeKillTest, AnUpgradeKilledMidLineStaysAtItsCommittedLevelThroughThe
     ASSERT_EQ(full.exitCode, 0) << full.errors.toStdString();
     const DatabaseState reference = stateOf(referenceDatabase);
 
-    for (const int sweepInterval : {-1, 1}) {
-        SCOPED_TRACE(sweepInterval < 0 ? "the sweep interval as the kill left it" : "sweep interval 1");
+    const struct {
+        int sweepInterval;  // -1: as the kill left it
+        bool throughTheDataManager;
+        const char *name;
+    } cases[] = {
+        {-1, false, "the sweep interval as the kill left it, from the command line"},
+        {1, false, "sweep interval 1, from the command line"},
+        {1, true, "sweep interval 1, through the Data Manager"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int sweepInterval = c.sweepInterval;
         const QString database = test::unzipDatabase(QDir(dataFolder()).filePath(QStringLiteral("upgrade_killed_at_2519.zip")),
                                                      work.filePath(QStringLiteral("killed.fdb")));
         if (sweepInterval >= 0) {
@@ -633,7 +647,7 @@ TEST_F(UpgradeKillTest, AnUpgradeKilledMidLineStaysAtItsCommittedLevelThroughThe
             ASSERT_TRUE(gfix.waitForFinished(60000) && gfix.exitCode() == 0);
         }
         ASSERT_EQ(builtToOf(database), 2519);
-        const QString opening = openAsTheProgramDoes(database);
+        const QString opening = openAsTheProgramDoes(database, c.throughTheDataManager ? program.path() : QString());
         EXPECT_TRUE(opening.contains(QLatin1String("did not end cleanly: validated and swept"))) << opening.toStdString();
         EXPECT_EQ(builtToOf(database), 2519);
         EXPECT_EQ(test::gfixSweep(database).toStdString(), std::string());

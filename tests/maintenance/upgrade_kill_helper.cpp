@@ -4,6 +4,11 @@
 //   upgrade_kill_helper open <database>     only opens it as the program's
 //                        opening does first (its tidy after an unclean end)
 //                        and writes what that did on a line "opening: ..."
+//   upgrade_kill_helper datamanager <program folder> <database>
+//                        the same, after the Data Manager has shown the
+//                        database as its one location and launched it (No
+//                        to the advice to compact), as the program's start
+//                        without arguments does; settings in a scratch folder
 // The program folder holds "primerlistIB.cfg" and its scripts. The helper
 // first opens the database, then writes "start" on a line of its own, runs
 // the upgrade (answering Yes to its question, No to the problem report) and
@@ -12,16 +17,19 @@
 // standard error.
 
 #include "app/OpeningTidy.h"
+#include "maintenance/DataManager.h"
 #include "maintenance/Upgrade.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "core/MaindataModule.h"
 #include <platform/db/Statements.h>
+#include <platform/settings/SettingsStore.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <cstdio>
@@ -40,19 +48,64 @@ int lastListNumber(const QString &programFolder)
     return lines.last().section(QLatin1Char(','), 0, 0).toInt();
 }
 
+// Shows Database in the Data Manager as its one location and launches it,
+// with the program folder's script list; the location to open, or "" when
+// the launch refused (what it said goes to Err).
+QString launchFromTheDataManager(const QString &programFolder, const QString &database, QTextStream &err)
+{
+    static QTemporaryDir scratch;
+    settings::setMachineFolder(scratch.filePath(QStringLiteral("machine")));
+    settings::setUserFolder(scratch.filePath(QStringLiteral("user")));
+    settings::setProgramFolder(programFolder);
+    SetFilesRoot(scratch.filePath(QStringLiteral("files")));
+    WriteSetting(QStringLiteral("Data Folder"), scratch.filePath(QStringLiteral("data")), QStringLiteral("S"), true, ProductKey);
+    DataManagerEnvironment environment;
+    environment.applicationTitle = QStringLiteral("Kill test");
+    environment.programFile = QDir(programFolder).filePath(QStringLiteral("pennantIB"));
+    environment.databaseCredentials = [](bool) { return DatabaseCredentials{QStringLiteral("SYSDBA"), {}}; };
+    LocationState state;
+    PennantRec location;
+    location.Description = QStringLiteral("Killed upgrade");
+    location.Location = database;
+    state.table.append(location);
+    RefreshLocations(state.table);
+    DataManager manager(environment, state);
+    if (manager.show() != 1) {
+        err << "the Data Manager did not select the location\n";
+        return {};
+    }
+    const std::optional<DataManagerResult> launched = manager.launch();
+    if (!launched) {
+        err << "the Data Manager did not launch the location\n";
+        return {};
+    }
+    return launched->connectString;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() != 3) {
+    QStringList args = app.arguments();
+    const bool throughTheDataManager = args.size() == 4 && args[1] == QLatin1String("datamanager");
+    if (args.size() != 3 && !throughTheDataManager) {
         QTextStream(stderr) << "usage: upgrade_kill_helper <program folder> <database>\n";
         return 2;
     }
     QTextStream err(stderr);
     ui::ScriptedDialogs answers;
     ui::ScopedDialogs use(answers);
+    if (throughTheDataManager) {
+        answers.answer(ui::Button::No, QStringLiteral("it is advisable to compact"));
+        const QString location = launchFromTheDataManager(args[2], args[3], err);
+        if (location.isEmpty()) {
+            for (const ui::Question &q : answers.asked())
+                err << q.text << '\n';
+            return 1;
+        }
+        args = QStringList{args[0], QStringLiteral("open"), location};
+    }
     answers.answer(ui::Button::Yes, QStringLiteral("is about to be updated now"));
     answers.answer(ui::Button::No, QStringLiteral("had errors"));
     bool ok = false;

@@ -11,6 +11,7 @@
 #include "shell/forms/PreviewForm.h"
 #include "shell/forms/WizardStartup.h"
 
+#include <platform/settings/DataFolder.h>
 #include <platform/settings/SettingsStore.h>
 
 #include <QCheckBox>
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QComboBox>
@@ -720,6 +722,43 @@ TEST(SystemConfigurationHelp, EachTabHasItsPage)
                  {9, "Setup-1\\preferences.htm"}};
     for (const auto &c : cases)
         EXPECT_EQ(TIDControlForm::HelpPage(c.tab), c.page) << c.tab;
+}
+
+// The game-file folder of the first opening: beside the program where its
+// folder takes it, else in the user's data folder, never nowhere. "/proc"
+// stands for the folder of an installed program: nobody, not even the
+// system's administrator, makes a folder in it.
+TEST(StatsProductPaths, TheGameFileFolderGoesToTheUsersDataFolderWhereTheProgramsFolderIsNotWritable)
+{
+    QTemporaryDir program, userData;
+    const QByteArray dataHomeBefore = qgetenv("XDG_DATA_HOME");
+    const auto putBack = qScopeGuard([&] {
+        if (dataHomeBefore.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", dataHomeBefore);
+    });
+    qputenv("XDG_DATA_HOME", userData.path().toLocal8Bit());
+    const QString own = QDir(settings::userDataFolder()).filePath("courtwise");
+    ASSERT_TRUE(own.startsWith(userData.path())) << own.toStdString();
+    const struct {
+        QString programFolder;
+        QString folder;
+    } cases[] = {
+        {program.path(), QDir(program.path()).filePath("courtwise")},
+        {"/proc", own},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.programFolder.toStdString());
+        TStatsProductPaths paths;
+        EXPECT_TRUE(CheckStatsProductPaths(paths, c.programFolder, program.filePath("none")));
+        EXPECT_EQ(paths.ExportFolder, c.folder);
+        EXPECT_TRUE(QFileInfo(c.folder).isDir());
+        // Kept at the next opening.
+        EXPECT_FALSE(CheckStatsProductPaths(paths, c.programFolder, program.filePath("none")));
+        EXPECT_EQ(paths.ExportFolder, c.folder);
+    }
+    EXPECT_FALSE(QFileInfo::exists("/proc/courtwise"));
 }
 
 TEST(StatsProductVersion, ReadFromTheMatchExporter)

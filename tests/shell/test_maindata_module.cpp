@@ -5,6 +5,7 @@
 
 #include "ScratchSettings.h"
 
+#include <LogCapture.h>
 #include <TestDatabase.h>
 #include <TestSql.h>
 #include <platform/db/Query.h>
@@ -39,6 +40,7 @@ namespace pennant::testing {
 namespace {
 
 using ui::Icon;
+using test::LogCapture;
 
 // Keeps the program-wide state and the default locale of one test apart from
 // the others.
@@ -599,23 +601,6 @@ protected:
         exec({QStringLiteral("create trigger TEST_BLOCK_%1 for %1 before delete as begin exception E_TEST_BLOCK_%1; end")
                   .arg(table)});
     }
-
-    // Collects what the shell logs while it lives.
-    struct LogCapture {
-        LogCapture() { previous = qInstallMessageHandler(&LogCapture::handler); }
-        ~LogCapture() { qInstallMessageHandler(previous); }
-        static void handler(QtMsgType, const QMessageLogContext &context, const QString &message)
-        {
-            if (context.category && QLatin1String(context.category) == QLatin1String("pennant.shell"))
-                lines() << message;
-        }
-        static QStringList &lines()
-        {
-            static QStringList l;
-            return l;
-        }
-        QtMessageHandler previous = nullptr;
-    };
 };
 
 TEST_F(Purge, AMemberDeletedLongerAgoGoesWithAllItsRowsAYoungerOneStays)
@@ -656,8 +641,7 @@ TEST_F(Purge, AMemberWhosePurgeFailsKeepsAllItsRowsAndTheOthersGoOn)
               .arg(daysAgo(31))},
          true);
 
-    LogCapture log;
-    LogCapture::lines().clear();
+    LogCapture log("pennant.shell");
     module.PurgeDeletedRecords(30);
 
     EXPECT_TRUE(memberExists(9001));
@@ -709,8 +693,7 @@ TEST_F(Purge, CompetitionsGoThroughTheRegisteredDeletionOnly)
     // Without a deletion the competitions stay, and the log says why.
     const CompetitionDeletion before = SetCompetitionDeletion({});
     {
-        LogCapture log;
-        LogCapture::lines().clear();
+        LogCapture log("pennant.shell");
         module.PurgeDeletedRecords(30);
         EXPECT_EQ(count(QStringLiteral("select count(*) from Comp where Comp_ID in (801, 802, 803)")), 3);
         EXPECT_TRUE(LogCapture::lines().join(QLatin1Char('\n')).contains(QLatin1String("competitions were left in place")))

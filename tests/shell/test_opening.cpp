@@ -3,6 +3,8 @@
 // offered again, the command-line database never retried).
 
 #include "StartupFixture.h"
+#include "DeadTransaction.h"
+#include "LogCapture.h"
 
 #include "app/MainForm.h"
 #include "app/NavCentreForm.h"
@@ -189,18 +191,24 @@ TEST_F(Opening, LoginDialogSignsInWhenNoUserIsGiven)
     EXPECT_TRUE(UserRights().HasRight(raSecurity));
 }
 
+// An opening stopped at the question about another workstation's upgrade
+// has tidied what a program cut off left before it, and logged it.
 TEST_F(Opening, UpgradeByAnotherWorkstationAndFailedUpgradeStopTheOpening)
 {
     addUser("tester", "Secret1", 1);
+    leaveADeadTransaction(database.params(), "insert into CLUBS (CLUB_ID, NAME) values (9901, 'Never committed')");
     exec("update IDCtrl set Upgrading='T'");
     release();
     {
+        LogCapture log("pennant.opening");
         dialogs.answer(ui::Button::No, "currently being updated by another user");
         auto w = makeWindow({"/db=" + database.path(), "/u=tester", "/p=Secret1"});
         ASSERT_TRUE(run(*w));
         EXPECT_EQ(w->navCentre(), nullptr);
         EXPECT_EQ(dataManagerShown, 1);
         EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_TRUE(log.lines().contains("Opening: the last user did not end cleanly: validated and swept"))
+            << log.lines().join("\n").toStdString();
     }
     {
         dataManagerShown = terminated = 0;
