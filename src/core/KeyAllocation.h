@@ -9,19 +9,22 @@
 //     The result is the generator's next value; for most codes values that a
 //     row of the table already holds (rows written without the generator) are
 //     skipped, drawing again until a free one comes. Increment is not looked
-//     at. A failing draw gives the text "Error".
+//     at. A failing draw raises (db::DbError).
 //   - any other Code names a counter column of the one-row table IDCTRL.
-//     The result is the column's value (the integer 0 when it is null, "Error"
-//     when it cannot be read). With Increment the column is advanced by one in
-//     the same statement that reads it, so two workstations never get the same
-//     value; the result is still the value before the increment. Workstations
+//     The result is the column's value (the integer 0 when it is null). With
+//     Increment the column is advanced by one in the same statement that
+//     reads it, so two workstations never get the same value; the result is still the value before the increment. Workstations
 //     taking values at the same moment queue for the counter (its transaction
 //     reserves IDCTRL for protected write); one that still meets a lock or a
 //     conflict tries again, with a growing pause, for up to
-//     CounterRetryBudgetMs. When the counter cannot be advanced the result is
-//     "Error" and nothing changes.
-//     Without Increment this is the program's reader of one IDCTRL setting.
-//     A Code that is not a plain identifier gives "Error" and touches nothing.
+//     CounterRetryBudgetMs. When the counter cannot be advanced (still held
+//     when the budget is spent, no such column, not a number, a Code that is
+//     not a plain identifier) it raises db::DbError naming the code, with the
+//     engine's message and codes, and nothing changes: a key that cannot be
+//     taken is never a value, so a caller needs no check of its own.
+//     Without Increment this is the program's reader of one IDCTRL setting:
+//     the text "Error" when the column cannot be read (or Code is not a plain
+//     identifier), and nothing is touched.
 
 #include <QString>
 #include <QVariant>
