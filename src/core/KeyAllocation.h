@@ -39,8 +39,8 @@ QVariant NextTableID(const QString &code, bool increment);
 
 // Count values of an IDCTRL counter at once (the rows of one action): the
 // first of them, the counter advanced by Count in the one statement that
-// reads it, as NextTableID takes one. "Error" for a generator code, a Count
-// below 1, or when the counter cannot be advanced.
+// reads it, as NextTableID takes one. Raises db::DbError for a generator
+// code, a Count below 1, or when the counter cannot be advanced.
 QVariant NextTableIDBlock(const QString &code, int count);
 
 // The statements NextTableID runs for a code drawn from a generator: the draw
