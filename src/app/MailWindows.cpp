@@ -1,6 +1,7 @@
 #include "app/MailWindows.h"
 
 #include "app/MainCommands.h"
+#include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/Pictures.h"
 #include "core/KeyAllocation.h"
