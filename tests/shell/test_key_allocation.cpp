@@ -8,6 +8,7 @@
 
 #include <core/KeyAllocation.h>
 #include <core/SqlHelpers.h>
+#include <platform/db/DbError.h>
 
 #include <QProcess>
 #include <QSet>
