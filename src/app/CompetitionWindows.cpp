@@ -222,12 +222,9 @@ struct ProgramCompetitionWindowsImpl final : competitions::CompetitionOuterWindo
     void mailCourtwiseTeamFiles(const QString &to, const QString &cc, const QString &subject,
                                 const QString &attachment) override
     {
-        const QVariant id = NextTableID(QStringLiteral("Messages"), true);
-        if (id.typeId() == QMetaType::QString) {
-            ui::dialogs().message(QStringLiteral("No message number could be taken from the Messages counter."),
-                                  ui::Icon::Error);
+        QVariant id;
+        if (!RunCommand([&] { id = NextTableID(QStringLiteral("Messages"), true); }))
             return;
-        }
         mail::TMessageEditorForm editor(QApplication::activeWindow());
         editor.OpenFormWith(id.toInt(), to, cc, QString(), subject, QString(), attachment, false, QString(),
                             QStringLiteral("MailBox"));

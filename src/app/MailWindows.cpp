@@ -1,6 +1,7 @@
 #include "app/MailWindows.h"
 
 #include "app/MainCommands.h"
+#include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/Pictures.h"
 #include "core/KeyAllocation.h"
@@ -30,12 +31,9 @@ namespace pennant {
 void ComposeMessage(const QString &to, const QString &subject, const QStringList &attachments,
                     const QVariant &messageId)
 {
-    const QVariant id = messageId.isValid() ? messageId : NextTableID(QStringLiteral("Messages"), true);
-    if (id.typeId() == QMetaType::QString) {
-        ui::dialogs().message(QStringLiteral("No message number could be taken from the Messages counter."),
-                              ui::Icon::Error);
+    QVariant id = messageId;
+    if (!id.isValid() && !RunCommand([&] { id = NextTableID(QStringLiteral("Messages"), true); }))
         return;
-    }
     mail::TMessageEditorForm editor(QApplication::activeWindow());
     editor.OpenFormWith(id.toInt(), to, QString(), QString(), subject, QString(), attachments.join(u'\n'), false,
                         QString(), QStringLiteral("MailBox"));

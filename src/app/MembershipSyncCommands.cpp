@@ -1,5 +1,6 @@
 #include "app/MembershipSyncCommands.h"
 
+#include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/KeyAllocation.h"
 #include "core/MaindataModule.h"
@@ -76,8 +77,11 @@ void runMembershipSync(sync::TKestrelbyForm &form)
     hooks.sendProblemReport = [&form](const QString &logFile) {
         const sync::SyncProblemReport report =
             sync::PrepareSyncProblemReport(logFile, maintenance::InstalledOrganisationName());
+        int messageId = 0;
+        if (!RunCommand([&] { messageId = NextTableID(QStringLiteral("Messages"), true).toInt(); }))
+            return;
         mail::TMessageEditorForm editor(&form);
-        editor.OpenFormWith(NextTableID(QStringLiteral("Messages"), true).toInt(), report.to, QString(), QString(),
+        editor.OpenFormWith(messageId, report.to, QString(), QString(),
                             report.subject, QString(), report.attachment, false, QString(),
                             QStringLiteral("MailBox"));
         editor.exec();

@@ -10,11 +10,7 @@ namespace {
 
 int nextKey(const QString &counter)
 {
-    bool ok = false;
-    const int key = NextTableID(counter, true).toInt(&ok);
-    if (!ok)
-        throw db::DbError(QStringLiteral("A new key could not be taken from the counter %1.").arg(counter));
-    return key;
+    return NextTableID(counter, true).toInt();
 }
 
 } // namespace

@@ -87,9 +87,21 @@ QVariant firstColumnValue(const db::Query &query)
 
 const QString kError = QStringLiteral("Error");
 
-// Draws from the generator until a value no row holds yet comes; "Error" when
-// a draw fails. A failing check ends the search with the value drawn.
-QVariant nextGeneratorKey(const GeneratorCode &g)
+// The failure of a key that cannot be taken: what went wrong, then the
+// engine's own words; the engine's codes are kept so that a caller can still
+// tell a lock from other failures.
+[[noreturn]] void refuseKey(const QString &code, const QString &why, const db::DbError *cause = nullptr)
+{
+    QString text = QStringLiteral("No new key could be taken for \"%1\": ").arg(code) + why;
+    if (!cause)
+        throw db::DbError(text);
+    throw db::DbError(text + QLatin1Char('\n') + cause->message(), cause->sqlCode(), cause->gdsCode(),
+                      cause->sqlState());
+}
+
+// Draws from the generator until a value no row holds yet comes; a failing
+// draw raises. A failing check ends the search with the value drawn.
+QVariant nextGeneratorKey(const QString &code, const GeneratorCode &g)
 {
     try {
         return db::inAction(MaindataModule().MainFIBDatabase, [&](db::Transaction &tr) {
@@ -106,8 +118,10 @@ QVariant nextGeneratorKey(const GeneratorCode &g)
                 }
             }
         });
-    } catch (const std::exception &) {
-        return kError;
+    } catch (const db::DbError &e) {
+        refuseKey(code, QStringLiteral("the database refused the draw."), &e);
+    } catch (const std::exception &e) {
+        refuseKey(code, QString::fromLocal8Bit(e.what()));
     }
 }
 
@@ -135,7 +149,8 @@ bool isUpdateConflict(const db::DbError &e)
 }
 
 // Reads the counter and advances it in one statement; the value before the
-// increment, under firstColumnValue's null rules; "Error" when it cannot be done.
+// increment, under firstColumnValue's null rules; raises when it cannot be
+// done, and the counter keeps its value.
 // The statement runs in a transaction of its own that reserves IDCTRL for
 // protected write, so that workstations taking values at the same moment
 // queue for the counter instead of meeting in update conflicts. A
@@ -168,18 +183,21 @@ QVariant takeCounter(const QString &column, int count = 1)
             return before;
         } catch (const db::DbError &e) {
             if (!isUpdateConflict(e))
-                return QStringLiteral("Error");
+                refuseKey(column, QStringLiteral("the counter could not be advanced."), &e);
             const qint64 stillLeft = CounterRetryBudgetMs - clock.elapsed();
             if (stillLeft <= 0) {
                 qCWarning(lcShell).noquote() << "The counter" << column << "could not be taken within"
                                              << CounterRetryBudgetMs << "ms:" << e.message();
-                return QStringLiteral("Error");
+                refuseKey(column,
+                          QStringLiteral("another workstation held the counter for %1 seconds. Please try again.")
+                              .arg(CounterRetryBudgetMs / 1000),
+                          &e);
             }
             const int pause = int(qMin<qint64>(stillLeft, pauseMs + QRandomGenerator::global()->bounded(pauseMs + 1)));
             QThread::msleep(ulong(pause));
             pauseMs = qMin(pauseMs * 2, 200);
-        } catch (const std::exception &) {
-            return QStringLiteral("Error");
+        } catch (const std::exception &e) {
+            refuseKey(column, QString::fromLocal8Bit(e.what()));
         }
     }
 }
@@ -189,12 +207,12 @@ QVariant takeCounter(const QString &column, int count = 1)
 QVariant NextTableID(const QString &code, bool increment)
 {
     if (const GeneratorCode *g = generatorFor(code))
-        return nextGeneratorKey(*g);
+        return nextGeneratorKey(code, *g);
+    if (!increment)
+        return IsPlainIdentifier(code) ? readSetting(code) : kError;
     if (!IsPlainIdentifier(code))
-        return QStringLiteral("Error");
-    if (increment)
-        return takeCounter(code);
-    return readSetting(code);
+        refuseKey(code, QStringLiteral("it names no counter."));
+    return takeCounter(code);
 }
 
 GeneratorKeySql TableKeyGeneratorSql(const QString &code)
@@ -210,8 +228,10 @@ GeneratorKeySql TableKeyGeneratorSql(const QString &code)
 
 QVariant NextTableIDBlock(const QString &code, int count)
 {
-    if (count < 1 || generatorFor(code) || !IsPlainIdentifier(code))
-        return QStringLiteral("Error");
+    if (count < 1)
+        refuseKey(code, QStringLiteral("a block of %1 keys was asked for.").arg(count));
+    if (generatorFor(code) || !IsPlainIdentifier(code))
+        refuseKey(code, QStringLiteral("it names no counter."));
     return takeCounter(code, count);
 }
 

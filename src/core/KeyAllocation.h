@@ -9,19 +9,22 @@
 //     The result is the generator's next value; for most codes values that a
 //     row of the table already holds (rows written without the generator) are
 //     skipped, drawing again until a free one comes. Increment is not looked
-//     at. A failing draw gives the text "Error".
+//     at. A failing draw raises (db::DbError).
 //   - any other Code names a counter column of the one-row table IDCTRL.
-//     The result is the column's value (the integer 0 when it is null, "Error"
-//     when it cannot be read). With Increment the column is advanced by one in
-//     the same statement that reads it, so two workstations never get the same
-//     value; the result is still the value before the increment. Workstations
+//     The result is the column's value (the integer 0 when it is null). With
+//     Increment the column is advanced by one in the same statement that
+//     reads it, so two workstations never get the same value; the result is still the value before the increment. Workstations
 //     taking values at the same moment queue for the counter (its transaction
 //     reserves IDCTRL for protected write); one that still meets a lock or a
 //     conflict tries again, with a growing pause, for up to
-//     CounterRetryBudgetMs. When the counter cannot be advanced the result is
-//     "Error" and nothing changes.
-//     Without Increment this is the program's reader of one IDCTRL setting.
-//     A Code that is not a plain identifier gives "Error" and touches nothing.
+//     CounterRetryBudgetMs. When the counter cannot be advanced (still held
+//     when the budget is spent, no such column, not a number, a Code that is
+//     not a plain identifier) it raises db::DbError naming the code, with the
+//     engine's message and codes, and nothing changes: a key that cannot be
+//     taken is never a value, so a caller needs no check of its own.
+//     Without Increment this is the program's reader of one IDCTRL setting:
+//     the text "Error" when the column cannot be read (or Code is not a plain
+//     identifier), and nothing is touched.
 
 #include <QString>
 #include <QVariant>
@@ -36,8 +39,8 @@ QVariant NextTableID(const QString &code, bool increment);
 
 // Count values of an IDCTRL counter at once (the rows of one action): the
 // first of them, the counter advanced by Count in the one statement that
-// reads it, as NextTableID takes one. "Error" for a generator code, a Count
-// below 1, or when the counter cannot be advanced.
+// reads it, as NextTableID takes one. Raises db::DbError for a generator
+// code, a Count below 1, or when the counter cannot be advanced.
 QVariant NextTableIDBlock(const QString &code, int count);
 
 // The statements NextTableID runs for a code drawn from a generator: the draw

@@ -256,10 +256,7 @@ bool LogMemberAction(int action, int playerId, const QString &userId)
     QString failure;
     try {
         q.close();
-        const QVariant next = NextTableID(QStringLiteral("MEMACTIONS"), true);
-        if (next.typeId() == QMetaType::QString)
-            throw db::DbError(QStringLiteral("No member action id could be taken from the MEMACTIONS counter."));
-        qint64 id = next.toLongLong();
+        qint64 id = NextTableID(QStringLiteral("MEMACTIONS"), true).toLongLong();
         q.setParam(QStringLiteral("ID"), id);
         q.open();
         if (!q.isEmpty()) {

@@ -288,10 +288,7 @@ struct MemberImporter::Impl
     {
         if (actionIdsLeft == 0) {
             const int count = qMax(1, rowsExpected);
-            const QVariant next = NextTableIDBlock(QStringLiteral("MEMACTIONS"), count);
-            if (next.typeId() == QMetaType::QString)
-                throw db::DbError(QStringLiteral("No member action id could be taken from the MEMACTIONS counter."));
-            qint64 id = next.toLongLong();
+            qint64 id = NextTableIDBlock(QStringLiteral("MEMACTIONS"), count).toLongLong();
             // A counter that lags behind the table continues above its highest key.
             db::Query &max = statement(tr, QStringLiteral("select max(ACTION_ID) from MEMACTIONS"));
             max.open();

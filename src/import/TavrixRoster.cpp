@@ -43,13 +43,10 @@ QVariant dateParam(const QDate &date)
     return date.isValid() ? QVariant(date) : QVariant(QMetaType(QMetaType::QDate));
 }
 
-// A key from a generator; throws when none can be drawn.
+// A key from a generator; raises when none can be drawn.
 int newKey(const QString &code)
 {
-    const QVariant key = NextTableID(code, true);
-    if (key.typeId() == QMetaType::QString)
-        throw db::DbError(QStringLiteral("No key could be taken for %1.").arg(code));
-    return key.toInt();
+    return NextTableID(code, true).toInt();
 }
 
 // Runs Work under a savepoint: on failure only its writes are undone and the

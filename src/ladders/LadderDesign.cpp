@@ -280,11 +280,7 @@ void RemoveLadderSport(db::Connection &conn, int ladderId, int sportId)
 int NewLadderTemplate(db::Connection &conn, int sourceLadderId, int defaultSport, const QString &langIn)
 {
     const QString lang = LanguageCode(langIn);
-    const QVariant key = NextTableID(QStringLiteral("LadderTypes"), false);
-    bool ok = false;
-    const int id = key.toInt(&ok);
-    if (key.typeId() == QMetaType::QString || !ok || id <= 0)
-        throw EPYCException(QStringLiteral("No key could be taken for a new ladder template."));
+    const int id = NextTableID(QStringLiteral("LadderTypes"), false).toInt();
     const QString title = QStringLiteral("New Ladder Template");
     db::inAction(conn, [&](db::Transaction &tr) {
         db::exec(tr,

@@ -828,7 +828,9 @@ void UpgradeRunner::ReportUpgradeProblems(int errorCount)
         return;
     }
     SupportMessage message;
-    message.messageId = NextTableID(QStringLiteral("Messages"), true);
+    if (!RunCommand(QStringLiteral("preparing the error report"),
+                    [&] { message.messageId = NextTableID(QStringLiteral("Messages"), true); }))
+        return;
     message.to = m_opt.supportAddress;
     message.subject = m_opt.applicationTitle + QStringLiteral(" Upgrade Problems");
     message.attachments = QStringList{attachment};

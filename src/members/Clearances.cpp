@@ -211,11 +211,7 @@ QString TransferMethodOf(db::Transaction &tr, int entityId, int entityType, cons
 void WriteClearanceLog(db::Transaction &tr, int clearanceId, int cstatus, const QString &method,
                        const QString &processed)
 {
-    const QVariant id = NextTableID(QStringLiteral("ClearanceLogID"), true);
-    bool ok = false;
-    const int logId = id.toInt(&ok);
-    if (!ok)
-        return;
+    const int logId = NextTableID(QStringLiteral("ClearanceLogID"), true).toInt();
     // The time of the action, to the minute.
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime minute(now.date(), QTime(now.time().hour(), now.time().minute()));
@@ -375,10 +371,7 @@ int ApproveInwardClearance(db::Transaction &tr, db::DataSet &c, const QDate &tod
     int pid = intOf(c, "PLAYER_ID");
     const bool existing = !c.isNull(QStringLiteral("PLAYER_ID")) && pid > 0 && memberExists(tr, pid);
     if (!existing) {
-        bool ok = false;
-        pid = NextTableID(QStringLiteral("Players"), true).toInt(&ok);
-        if (!ok || pid <= 0)
-            throw EPYCException(QStringLiteral("A new member number could not be drawn."));
+        pid = NextTableID(QStringLiteral("Players"), true).toInt();
         const QDate fin = c.value(QStringLiteral("FINALISATION_DATE")).toDate();
         db::exec(tr,
                  QStringLiteral("Insert into Playraw (Player_ID,First_Name,Surname,First_Registered,Coach,Umpire,Official,"

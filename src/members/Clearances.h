@@ -85,7 +85,7 @@ QString TransferMethodOf(db::Transaction &tr, int entityId, int entityType, cons
                          const QString &defaultMethod);
 
 // Appends a CLEARANCELOG row in Tr (LogID from the IDCTRL counter
-// ClearanceLogID; no row when the counter gives no id). Method 'E' or 'F',
+// ClearanceLogID; raises when the counter cannot be taken). Method 'E' or 'F',
 // Processed 'T' or 'F'.
 void WriteClearanceLog(db::Transaction &tr, int clearanceId, int cstatus, const QString &method,
                        const QString &processed);

@@ -172,10 +172,7 @@ void WriteMemberActions(db::Transaction &tr, int action, const QList<int> &playe
 {
     if (playerIds.isEmpty())
         return;
-    const QVariant next = NextTableIDBlock(QStringLiteral("MEMACTIONS"), int(playerIds.size()));
-    if (next.typeId() == QMetaType::QString)
-        throw db::DbError(QStringLiteral("No member action id could be taken from the MEMACTIONS counter."));
-    qint64 id = next.toLongLong();
+    qint64 id = NextTableIDBlock(QStringLiteral("MEMACTIONS"), int(playerIds.size())).toLongLong();
     {
         // A counter that lags behind the table continues above its highest key.
         db::Query max(tr, QStringLiteral("select max(ACTION_ID) from MEMACTIONS"));

@@ -38,11 +38,7 @@ int ReportOffence(db::Transaction &tr, const TReportedOffence &o,
                   const std::function<bool(db::Transaction &, int)> &tribunalForm)
 {
     CheckWrite(NoArea, wkAdd);
-    const QVariant next = NextTableID(QStringLiteral("Tribunal"), true);
-    bool numeric = false;
-    const int id = next.toInt(&numeric);
-    if (!numeric || id <= 0)
-        throw EPYCException(QStringLiteral("A new tribunal number could not be drawn."));
+    const int id = NextTableID(QStringLiteral("Tribunal"), true).toInt();
     db::Query q(tr, QStringLiteral("Insert into Tribunal (Tribunal_ID,Player_ID,Team_ID,Comp_ID,Match_ID,"
                                    "Charge_Date,Hearing_Date) Values (:ID,:PlayerID,:TeamID,:CompID,:MatchID,"
                                    ":ChargeDate,:HearingDate)"));

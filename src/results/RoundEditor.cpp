@@ -320,8 +320,6 @@ void TRoundEditor::OpenForCompetition(int compId, int afterRound, int groupNo, c
     loading_ = true;
     for (int i = 1; i <= games; ++i) {
         const QVariant id = NextTableID(QStringLiteral("Matches"), true);
-        if (id.toString() == QLatin1String("Error"))
-            throw EPYCException(QStringLiteral("A new match number could not be drawn."));
         Rows.append();
         Rows.setValue(QStringLiteral("MATCH_ID"), id.toInt());
         Rows.setValue(QStringLiteral("MATCH_NUMBER"), i);
@@ -632,8 +630,6 @@ bool TRoundEditor::AddGame()
                                         {selected}));
     }
     const QVariant id = NextTableID(QStringLiteral("MATCHES"), true);
-    if (id.toString() == QLatin1String("Error"))
-        throw EPYCException(QStringLiteral("A new match number could not be drawn."));
     loading_ = true;
     Rows.append();
     const QList<std::pair<const char *, QVariant>> values = {

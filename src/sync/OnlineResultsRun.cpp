@@ -92,14 +92,11 @@ OnlineResultsOutcome ProcessOnlineResultsFile(db::Connection &connection, TStats
         // The run's number is taken first, in a transaction of its own, so that
         // the long import never waits for (or upsets) another workstation
         // taking a number from the settings row; a failed import leaves a gap.
-        bool numbered = false;
-        const int logId = NextTableID(QStringLiteral("ImportLogID"), true).toInt(&numbered);
         try {
+            const int logId = NextTableID(QStringLiteral("ImportLogID"), true).toInt();
             int count = 0;
             db::inAction(connection, [&](db::Transaction &tr) {
                 OnlineImportRun run(tr, stats);
-                if (!numbered)
-                    throw EPYCException(QStringLiteral("The import log number could not be taken from the settings."));
                 run.logId = logId;
                 {
                     db::Query q(tr, QStringLiteral("Select Default_Sport from IDCtrl"));

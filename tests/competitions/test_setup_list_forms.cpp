@@ -4,8 +4,12 @@
 #include <competitions/forms/VenueListForms.h>
 #include <competitions/forms/VotingGradeForms.h>
 #include <core/UserRights.h>
+#include <platform/db/Transaction.h>
+
+#include <OnModal.h>
 
 #include <QComboBox>
+#include <QDialog>
 #include <QDateEdit>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -120,6 +124,48 @@ TEST_F(SetupListFormsTest, VenuesWithMatchesAreRefusedOthersGoWithTheirSubVenues
     list.DeleteClick();
     EXPECT_EQ(list.lblCount->text(), "1 venue");
     EXPECT_EQ(count("select count(*) from GROUNDS where PARENTID=801 and RECSTATUS=-1 and SHOWINFIXTUREGRID='F'"), 2);
+}
+
+// A new venue whose key cannot be drawn, and a new voting system whose counter
+// another workstation holds past the retry budget: each is refused with the
+// error box naming the key, no window opens and nothing is written.
+TEST_F(SetupListFormsTest, ANewVenueOrVotingSystemWithoutAKeyIsRefusedAndWritesNothing)
+{
+    exec("delete from VOTESYS");
+    const int venues = count("select count(*) from GROUNDS");
+    const int voteCounter = count("select VOTE_SYSTEMS from IDCTRL");
+    exec("drop trigger GROUNDS_BI0");
+    exec("drop sequence GEN_GROUND_ID");
+    db::Connection other;
+    other.open(database.params());
+    db::Transaction held(other);
+    db::exec(held, QStringLiteral("update IDCTRL set VOTE_SYSTEMS = VOTE_SYSTEMS"));
+
+    pennant::test::OnModal<QDialog> opened([](QDialog &d) { d.reject(); });
+    struct Case
+    {
+        const char *code;
+        std::function<void()> add;
+    };
+    const Case cases[] = {
+        {"Grounds", [this] { TEditGroundForm(conn()).AddClick(); }},
+        {"Vote_Systems", [this] { TEditVoteSysForm(conn()).AddClick(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        dialogs.clear();
+        c.add();
+        ASSERT_EQ(dialogs.asked().size(), 1);
+        EXPECT_EQ(dialogs.asked().first().icon, ui::Icon::Error);
+        EXPECT_TRUE(dialogs.asked().first().text.contains(
+            QStringLiteral("No new key could be taken for \"%1\"").arg(QLatin1String(c.code))))
+            << dialogs.asked().first().text.toStdString();
+    }
+    EXPECT_EQ(opened.count, 0);
+    held.rollback();
+    EXPECT_EQ(count("select count(*) from GROUNDS"), venues);
+    EXPECT_EQ(count("select count(*) from VOTESYS"), 0);
+    EXPECT_EQ(count("select VOTE_SYSTEMS from IDCTRL"), voteCounter);
 }
 
 TEST_F(SetupListFormsTest, ExceptionDatesStartAtTheFirstMatch)

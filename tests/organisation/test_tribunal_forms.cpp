@@ -172,6 +172,27 @@ TEST_F(TribunalFormTest, AddFromTheListAsksForTheMemberAndKeepsEveryField)
     EXPECT_EQ(scalar("select Hearing_Date from Tribunal where Tribunal_ID=?", {newId}).toDate(), QDate(2024, 3, 10));
 }
 
+// A new case whose key cannot be drawn is refused with the error box naming
+// the key: no case window opens and nothing is written.
+TEST_F(TribunalFormTest, ANewCaseWithoutAKeyIsRefusedWithTheErrorBoxAndWritesNothing)
+{
+    exec("drop trigger TRIBUNAL_BI0");
+    exec("drop sequence GEN_TRIBUNAL_ID");
+    TEditTribunalForm list(conn());
+    int shown = 0;
+    list.showCaseForm = [&](TTribunalForm &) {
+        ++shown;
+        return int(QDialog::Rejected);
+    };
+    EXPECT_FALSE(list.list().addRecord());
+    EXPECT_EQ(shown, 0);
+    ASSERT_EQ(errorsShown().size(), 1);
+    EXPECT_TRUE(errorsShown().first().contains(QStringLiteral("No new key could be taken for \"Tribunal\"")))
+        << errorsShown().first().toStdString();
+    EXPECT_EQ(count("select count(*) from Tribunal"), 0);
+    EXPECT_EQ(list.lblCount->text(), QStringLiteral("0 offences"));
+}
+
 // Through the windows full match entry opens: a new send-off, then the same case again.
 TEST_F(TribunalFormTest, SendOffFromMatchEntryIsLockedAndFoundAgain)
 {

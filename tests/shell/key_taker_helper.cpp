@@ -3,14 +3,15 @@
 //   key_taker_helper <database location> <user> <password> <counter> <count>
 // It connects, writes "ready" on a line of its own and waits for a line on
 // standard input (so that all helpers start together), then takes Count
-// values and writes each on a line of its own ("Error" when NextTableID gave
-// that); the slowest take goes to standard error. Exit code 0 when every
+// values and writes each on a line of its own ("Error" and the failure when
+// NextTableID raised); the slowest take goes to standard error. Exit code 0 when every
 // value was taken; a connection failure goes to standard error with exit
 // code 1.
 
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "core/KeyAllocation.h"
 #include "core/MaindataModule.h"
+#include "platform/db/DbError.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -52,14 +53,14 @@ int main(int argc, char **argv)
     for (int i = 0; i < count; ++i) {
         QElapsedTimer took;
         took.start();
-        const QVariant v = NextTableID(args[4], true);
-        slowest = qMax(slowest, took.elapsed());
-        if (v.typeId() == QMetaType::QString) {
-            ++errors;
-            std::printf("%s\n", qPrintable(v.toString()));
-        } else {
+        try {
+            const QVariant v = NextTableID(args[4], true);
             std::printf("%lld\n", v.toLongLong());
+        } catch (const db::DbError &e) {
+            ++errors;
+            std::printf("Error %s\n", qPrintable(e.message().simplified()));
         }
+        slowest = qMax(slowest, took.elapsed());
     }
     std::fflush(stdout);
     QTextStream(stderr) << "slowest take: " << slowest << " ms\n";

@@ -1,18 +1,21 @@
 // Key allocation: generator keys that skip values rows already hold, the IDCTRL
 // counters (read, advanced in one statement, safe against a second
-// workstation), and the refusal of codes that are not plain identifiers.
+// workstation), and the failure of a key that cannot be taken: it raises,
+// names the code and changes nothing.
 
 #include "FirebirdServer.h"
 #include "MaindataFixture.h"
 
 #include <core/KeyAllocation.h>
 #include <core/SqlHelpers.h>
+#include <platform/db/DbError.h>
 
 #include <QProcess>
 #include <QSet>
 #include <QThread>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -79,10 +82,28 @@ TEST_F(KeyAllocationTest, GeneratorsWithoutACheckGiveTheFirstValueDrawn)
     EXPECT_EQ(generatorValue("GEN_OFFICIALS_ID"), 1);
 }
 
-TEST_F(KeyAllocationTest, AFailingDrawGivesError)
+// Take raises a database failure that starts with Start.
+::testing::AssertionResult raisesStartingWith(const std::function<QVariant()> &take, const QString &start)
+{
+    try {
+        const QVariant key = take();
+        return ::testing::AssertionFailure() << "no failure, the key " << key.toString().toStdString();
+    } catch (const db::DbError &e) {
+        if (e.message().startsWith(start))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the failure: " << e.message().toStdString();
+    }
+}
+
+QString namedFailure(const QString &code)
+{
+    return QStringLiteral("No new key could be taken for \"%1\"").arg(code);
+}
+
+TEST_F(KeyAllocationTest, AFailingDrawRaises)
 {
     // No GEN_TOUR_ID in this database.
-    EXPECT_EQ(NextTableID("Tours", true), kError);
+    EXPECT_TRUE(raisesStartingWith([] { return NextTableID("Tours", true); }, namedFailure("Tours")));
     EXPECT_TRUE(dialogs.asked().isEmpty());
 }
 
@@ -121,18 +142,40 @@ TEST_F(KeyAllocationTest, ReadingASettingChangesNothing)
     EXPECT_EQ(idctrlRow(), before);
 }
 
-TEST_F(KeyAllocationTest, CodesThatCannotBeCountersGiveErrorAndChangeNothing)
+TEST_F(KeyAllocationTest, CodesThatCannotBeCountersRaiseWhenTakenAndChangeNothing)
 {
+    exec({"update IDCTRL set ASSOCIATIONEMAIL = 'office@example.org'"});
     const QVariantList before = idctrlRow();
     for (const char *code : {"Leagues = 0, Reports", "Leagues from IDCtrl; --", "", "NoSuchCounter", "1Leagues"}) {
         SCOPED_TRACE(code);
-        EXPECT_EQ(NextTableID(code, true), kError);
+        EXPECT_TRUE(raisesStartingWith([&] { return NextTableID(code, true); }, namedFailure(code)));
+        EXPECT_TRUE(raisesStartingWith([&] { return NextTableIDBlock(code, 3); }, namedFailure(code)));
+        // Reading a setting that is not there still gives the reader's "Error".
         EXPECT_EQ(NextTableID(code, false), kError);
     }
-    // A text that does not count.
-    exec({"update IDCTRL set ASSOCIATIONEMAIL = 'office@example.org'"});
-    EXPECT_EQ(NextTableID("AssociationEmail", true), kError);
+    // A text that does not count, a generator code and an empty block.
+    EXPECT_TRUE(raisesStartingWith([] { return NextTableID("AssociationEmail", true); },
+                                   namedFailure("AssociationEmail")));
+    EXPECT_TRUE(raisesStartingWith([] { return NextTableIDBlock("Players", 2); }, namedFailure("Players")));
+    EXPECT_TRUE(raisesStartingWith([] { return NextTableIDBlock("Leagues", 0); }, namedFailure("Leagues")));
     EXPECT_EQ(idctrlRow(), before);
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+}
+
+TEST_F(KeyAllocationTest, ACounterHeldPastTheRetryBudgetRaisesAndKeepsItsValue)
+{
+    // Another workstation holds the counter row and does not let go.
+    db::Connection other;
+    other.open(mainDb.params());
+    db::Transaction otherTr(other);
+    db::exec(otherTr, QStringLiteral("update IDCTRL set LEAGUES = LEAGUES"));
+
+    const QString held = namedFailure("Leagues") + QStringLiteral(": another workstation held the counter");
+    EXPECT_TRUE(raisesStartingWith([] { return NextTableID("Leagues", true); }, held));
+    EXPECT_TRUE(raisesStartingWith([] { return NextTableIDBlock("Leagues", 5); }, held));
+    otherTr.rollback();
+    EXPECT_EQ(scalar("select LEAGUES from IDCTRL"), 10);
+    EXPECT_EQ(NextTableID("Leagues", true), 10);  // free again
     EXPECT_TRUE(dialogs.asked().isEmpty());
 }
 

@@ -290,7 +290,8 @@ TEST_F(SqlHelpersTest, AMemberActionThatCannotBeRecordedIsReported)
     ASSERT_EQ(dialogs.asked().size(), 1);
     EXPECT_TRUE(dialogs.asked().first().text.contains("An error has occurred in recording the member action"))
         << dialogs.asked().first().text.toStdString();
-    EXPECT_TRUE(dialogs.asked().first().text.contains("MEMACTIONS counter")) << dialogs.asked().first().text.toStdString();
+    EXPECT_TRUE(dialogs.asked().first().text.contains("No new key could be taken for \"MEMACTIONS\""))
+        << dialogs.asked().first().text.toStdString();
     EXPECT_FALSE(module.FIBMemberActionTransaction.isActive());
 }
 

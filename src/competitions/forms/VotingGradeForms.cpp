@@ -28,11 +28,7 @@ namespace {
 
 int newKey(const QString &code)
 {
-    bool ok = false;
-    const int id = NextTableID(code, true).toInt(&ok);
-    if (!ok || id <= 0)
-        throw EPYCException(QStringLiteral("A new key could not be drawn from \"%1\".").arg(code));
-    return id;
+    return NextTableID(code, true).toInt();
 }
 
 } // namespace

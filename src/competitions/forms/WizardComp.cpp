@@ -770,10 +770,6 @@ void TWizardComp::addQuickButtons()
          [this] {
              CheckWrite(NoArea, wkAdd);
              const QVariant id = NextTableID(QStringLiteral("Leagues"), true);
-             if (id.typeId() == QMetaType::QString) {
-                 dialogs().message(QStringLiteral("No number could be taken for the new league."), Icon::Error);
-                 return;
-             }
              const bool added = CompetitionWindows().addLeague(id.toInt());
              reopen(leagues_);
              if (added && leagues_.locate(QStringLiteral("ID"), id.toInt()))

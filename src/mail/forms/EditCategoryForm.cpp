@@ -63,12 +63,8 @@ QVariant TEditCategoryForm::openGroup(bool adding)
 {
     QVariant key = adding ? QVariant() : groups_.value(QStringLiteral("CATEGORY_ID"));
     RunCommand(adding ? QStringLiteral("adding a group") : QStringLiteral("editing a group"), [&] {
-        if (adding) {
-            const QVariant id = NextTableID(QStringLiteral("Category"), true);
-            if (id.typeId() == QMetaType::QString)
-                throw EPYCException(QStringLiteral("No group number could be taken from the Category counter."));
-            key = id;
-        }
+        if (adding)
+            key = NextTableID(QStringLiteral("Category"), true);
         TCategoryForm form(connection_, this);
         form.OpenCategory(key.toInt(), QString(), Member);
         showGroup(form);

@@ -253,10 +253,7 @@ void TMailBoxForm::ComposeClick()
     }
     QVariant id;
     RunCommand(QStringLiteral("composing a group email"), [&] {
-        const QVariant next = NextTableID(QStringLiteral("Messages"), true);
-        if (next.typeId() == QMetaType::QString)
-            throw EPYCException(QStringLiteral("No message number could be taken from the Messages counter."));
-        id = next;
+        id = NextTableID(QStringLiteral("Messages"), true);
         const RecipientArguments recipients = GroupEmailRecipients(connection_, addresses);
         TMessageEditorForm editor(this);
         editor.OpenFormWith(id.toInt(), recipients.toAdd, recipients.cc, recipients.bcc, QString(), QString(), QString(),

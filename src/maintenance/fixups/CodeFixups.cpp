@@ -30,19 +30,6 @@ namespace pennant::fixups {
 
 using namespace detail;
 
-namespace {
-
-qint64 keyOf(const QVariant &v, const QString &what)
-{
-    bool ok = false;
-    const qint64 n = v.toLongLong(&ok);
-    if (!ok)
-        throw EPYCException(QStringLiteral("A new key for %1 could not be taken").arg(what));
-    return n;
-}
-
-} // namespace
-
 // --- Codes ------------------------------------------------------------------
 
 void UpdateCodes(db::Connection &conn, const QString &programFolder)
@@ -114,7 +101,7 @@ int AddRoles(db::Connection &conn)
                 has.close();
                 if (there)
                     continue;
-                add.setParams({keyOf(NextTableID(QStringLiteral("Codes"), true), QStringLiteral("a role")), sport,
+                add.setParams({NextTableID(QStringLiteral("Codes"), true), sport,
                                QLatin1String(name), QLatin1String(abbrev)});
                 add.execute();
                 ++added;

@@ -629,7 +629,9 @@ void TClearanceForm::sendAsEmail(const QString &address)
         m.Subject = ClearanceEmailSubject(tr, clearance_);
         m.Body = ClearanceNotificationText(tr, clearance_);
     });
-    m.MessageID = NextTableID(QStringLiteral("Messages"), true).toInt();
+    if (!RunCommand(QStringLiteral("sending the clearance"),
+                    [&] { m.MessageID = NextTableID(QStringLiteral("Messages"), true).toInt(); }))
+        return;
     m.To = address;
     m.Sender = idctrlValue("AssociationEmail");
     const int result = MemberWindows().writeClearanceMessage(m);

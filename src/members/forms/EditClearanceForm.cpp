@@ -443,9 +443,9 @@ void TEditClearanceForm::AddClick(int appealOf)
     } else if (Globals().Idctrl.UseClearances != 2) {
         return;
     }
-    bool ok = false;
-    const int id = NextTableID(QStringLiteral("Clearances"), true).toInt(&ok);
-    if (!ok)
+    int id = 0;
+    if (!RunCommand(QStringLiteral("adding a clearance"),
+                    [&] { id = NextTableID(QStringLiteral("Clearances"), true).toInt(); }))
         return;
     MaindataModule().ClearanceTypeFilter = quint8(kind);
     const bool saved = ShowClearanceForm(conn_, kind, id, appealOf, 0);

@@ -286,11 +286,7 @@ QVariant TEditMemberTypeForm::openPackage(bool adding)
                                           : QStringLiteral("updating membership data")),
                     [&] {
                         if (adding) {
-                            bool ok = false;
-                            key = NextTableID(QStringLiteral("MemberType"), true).toInt(&ok);
-                            if (!ok)
-                                throw EPYCException(
-                                    QStringLiteral("A key for the new membership package could not be drawn"));
+                            key = NextTableID(QStringLiteral("MemberType"), true).toInt();
                         } else {
                             key = MemberTypeQuery.value(QStringLiteral("MEMBERTYPEID")).toInt();
                         }

@@ -1282,8 +1282,6 @@ void TMemberForm::openMessageEditor(const QString &to)
 {
     try {
         const QVariant id = NextTableID(QStringLiteral("Messages"), true);
-        if (id.typeId() == QMetaType::QString)
-            throw db::DbError(QStringLiteral("No message id could be taken from the Messages counter."));
         mail::TMessageEditorForm editor(this);
         editor.OpenFormWith(id.toInt(), to, QString(), QString(), QString(), QString(), QString(), false, QString(),
                             QStringLiteral("MailBox"));

@@ -705,12 +705,8 @@ void TMemberListBulkCommands::EmailClick()
             recipients = mail::GroupEmailRecipients(list_.conn_, addresses);
         }))
         return;
-    const QVariant key = NextTableID(QStringLiteral("Messages"), true);
-    if (key.typeId() == QMetaType::QString) {
-        ui::dialogs().message(QStringLiteral("No message number could be taken for the new message."), ui::Icon::Error);
-        return;
-    }
-    RunCommand(QStringLiteral("writing the e-mail"), [&] { composeEmail(key.toInt(), recipients); });
+    RunCommand(QStringLiteral("writing the e-mail"),
+               [&] { composeEmail(NextTableID(QStringLiteral("Messages"), true).toInt(), recipients); });
 }
 
 // The selected members, one id a line, in selection order.
@@ -728,13 +724,8 @@ void TMemberListBulkCommands::NewGroupClick()
     if (!AllowedWrite(NoArea, wkAdd))
         return;
     const QString ids = selectedIdLines();
-    const QVariant key = NextTableID(QStringLiteral("Category"), true);
-    if (key.typeId() == QMetaType::QString) {
-        ui::dialogs().message(QStringLiteral("No group number could be taken from the Category counter."),
-                              ui::Icon::Error);
-        return;
-    }
-    RunCommand(QStringLiteral("making the new group"), [&] { openGroup(key.toInt(), ids); });
+    RunCommand(QStringLiteral("making the new group"),
+               [&] { openGroup(NextTableID(QStringLiteral("Category"), true).toInt(), ids); });
 }
 
 void TMemberListBulkCommands::AddToGroupClick()
@@ -827,13 +818,8 @@ void TMemberListBulkCommands::ClearanceClick(int kind)
         Globals().ClearanceMemberID = memberId;
     if (!AllowedWrite(raClearances, wkNone) || !AllowedWrite(NoArea, wkAdd))
         return;
-    const QVariant key = NextTableID(QStringLiteral("Clearances"), true);
-    if (key.typeId() == QMetaType::QString) {
-        ui::dialogs().message(QStringLiteral("No clearance number could be taken for the new clearance."),
-                              ui::Icon::Error);
-        return;
-    }
-    RunCommand(QStringLiteral("opening the clearance"), [&] { openClearance(kind, key.toInt()); });
+    RunCommand(QStringLiteral("opening the clearance"),
+               [&] { openClearance(kind, NextTableID(QStringLiteral("Clearances"), true).toInt()); });
 }
 
 } // namespace pennant::members

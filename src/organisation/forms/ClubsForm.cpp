@@ -500,10 +500,7 @@ void TClubsForm::QuickAddLeagueClick()
         CheckWrite(NoArea, wkAdd);
         if (const QString problem = submitAll(); !problem.isEmpty())
             throw EPYCException(problem);
-        bool ok = false;
-        const int key = NextTableID(transfer_ ? QStringLiteral("ToFroms") : QStringLiteral("Leagues"), true).toInt(&ok);
-        if (!ok)
-            throw db::DbError(QStringLiteral("No key could be taken for a new league."));
+        const int key = NextTableID(transfer_ ? QStringLiteral("ToFroms") : QStringLiteral("Leagues"), true).toInt();
         showLeagueForm(key, transfer_ ? QStringLiteral("transferleagues") : QStringLiteral("league"));
         reopen(leagues_);
         for (const auto &b : bindings_)
@@ -549,10 +546,7 @@ void TClubsForm::EmailClick(const QString &field)
         const QString to = club_.value(field).toString().trimmed();
         if (to.isEmpty())
             return;
-        bool ok = false;
-        const int id = NextTableID(QStringLiteral("Messages"), true).toInt(&ok);
-        if (!ok)
-            throw db::DbError(QStringLiteral("No message id could be taken from the Messages counter."));
+        const int id = NextTableID(QStringLiteral("Messages"), true).toInt();
         mail::TMessageEditorForm editor(this);
         editor.OpenFormWith(id, to, QString(), QString(), QString(), QString(), QString(), false, QString(),
                             QStringLiteral("MailBox"));

@@ -287,10 +287,7 @@ void TEditClubForm::AddClick()
     RunCommand(QStringLiteral("updating club information"), [this] {
         CheckWrite(NoArea, wkAdd);
         const QSignalBlocker quiet(edtSearch);
-        bool ok = false;
-        const int key = NextTableID(transfer_ ? QStringLiteral("ToFromClubs") : QStringLiteral("Clubs"), true).toInt(&ok);
-        if (!ok)
-            throw db::DbError(QStringLiteral("No key could be taken for a new club."));
+        const int key = NextTableID(transfer_ ? QStringLiteral("ToFromClubs") : QStringLiteral("Clubs"), true).toInt();
         openClub(key);
         loadLeagueChooser();
         RefreshClubList();

@@ -41,11 +41,7 @@ namespace {
 
 int newKey(const QString &code)
 {
-    bool ok = false;
-    const int key = NextTableID(code, true).toInt(&ok);
-    if (!ok)
-        throw db::DbError(QStringLiteral("A new key for %1 could not be drawn.").arg(code));
-    return key;
+    return NextTableID(code, true).toInt();
 }
 
 const QString LeagueGridKey = QStringLiteral("Software\\Kestrelby\\Pennantry\\v7\\EditLeagueFormGrid");

@@ -279,10 +279,7 @@ void TEditOfficialForm::OpenForMember(int memberId, int entityId, int entityKind
 void TEditOfficialForm::beginNewRow(int playerId, const QVariant &onlineId, const QString &firstName,
                                     const QString &surname)
 {
-    bool ok = false;
-    const int key = NextTableID(QStringLiteral("Officials"), true).toInt(&ok);
-    if (!ok)
-        throw db::DbError(QStringLiteral("No key could be taken for a new official."));
+    const int key = NextTableID(QStringLiteral("Officials"), true).toInt();
     loadingKind_ = true;
     official_.append();
     official_.setValue(QStringLiteral("OFFICIALID"), key);

@@ -21,14 +21,10 @@ namespace pennant::organisation {
 
 namespace {
 
-// A fresh key of a generator code; EPYCException when none can be drawn.
+// A fresh key of a generator code; raises when none can be drawn.
 int newKey(const QString &code)
 {
-    bool ok = false;
-    const int key = NextTableID(code, true).toInt(&ok);
-    if (!ok)
-        throw EPYCException(QStringLiteral("A new key for %1 could not be drawn.").arg(code));
-    return key;
+    return NextTableID(code, true).toInt();
 }
 
 } // namespace

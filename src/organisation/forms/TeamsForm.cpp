@@ -181,10 +181,7 @@ void TTeamsForm::OpenFormWith(int compId, int teamId, bool openOnPlayersPage, QC
     team_.open();
     isNew_ = team_.isEmpty();
     if (isNew_) {
-        bool ok = false;
-        TeamID = NextTableID(QStringLiteral("TEAMS"), true).toInt(&ok);
-        if (!ok)
-            throw db::DbError(QStringLiteral("No key could be taken for a new team."));
+        TeamID = NextTableID(QStringLiteral("TEAMS"), true).toInt();
         team_.append();
         team_.setValue(QStringLiteral("TEAM_ID"), TeamID);
         team_.setValue(QStringLiteral("RECSTATUS"), NewRecStatus);
@@ -1025,10 +1022,7 @@ void TTeamsForm::EmailClick()
         const QString to = team_.value(QStringLiteral("INTERNET")).toString().trimmed();
         if (to.isEmpty())
             return;
-        bool ok = false;
-        const int id = NextTableID(QStringLiteral("Messages"), true).toInt(&ok);
-        if (!ok)
-            throw db::DbError(QStringLiteral("No message id could be taken from the Messages counter."));
+        const int id = NextTableID(QStringLiteral("Messages"), true).toInt();
         mail::TMessageEditorForm mailEditor(this);
         mailEditor.OpenFormWith(id, to, QString(), QString(), QString(), QString(), QString(), false, QString(),
                                 QStringLiteral("MailBox"));

@@ -322,14 +322,10 @@ void TEditReportsForm::AddClick()
 {
     if (!AllowedWrite(NoArea, wkAdd))
         return;
-    const QVariant id = NextTableID(QStringLiteral("Reports"), true);
-    if (id.typeId() == QMetaType::QString) {
-        ui::dialogs().message(QStringLiteral("No report number could be taken from the Reports counter."),
-                              ui::Icon::Error);
-        return;
-    }
+    QVariant id;
     bool saved = false;
     const bool done = RunCommand(EditFailures(QStringLiteral("adding a report")), [&] {
+        id = NextTableID(QStringLiteral("Reports"), true);
         openEditable(-1);
         FIBReportQuery->append();
         SetNewReportDefaults(*FIBReportQuery, id.toInt());

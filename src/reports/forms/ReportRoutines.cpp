@@ -80,8 +80,6 @@ void ZipAndEmailReport(QWidget *owner, const TReportCentreRow &row)
         if (!ReportOuter().zipAttachmentFiles(mask, zip))
             return;
         const QVariant id = NextTableID(QStringLiteral("Messages"), true);
-        if (id.typeId() == QMetaType::QString)
-            throw EPYCException(QStringLiteral("No message number could be taken from the Messages counter."));
         const QString association = db::scalar(MaindataModule().MainFIBDatabase, AssociationNameSql()).toString();
         ReportOuter().editNewMessage(owner, id.toInt(), ReportSupportAddress(), ZipReportSubject(row, association),
                                      QString(), zip);

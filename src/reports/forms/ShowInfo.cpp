@@ -206,8 +206,6 @@ void TShowInfo::EmailButtonClick()
         const QString to =
             EntityID < 1 ? ReportSupportAddress() : ReportOuter().entityEmailAddress(EntityID, EntityType);
         const QVariant id = NextTableID(QStringLiteral("Messages"), true);
-        if (id.typeId() == QMetaType::QString)
-            throw EPYCException(QStringLiteral("No message number could be taken from the Messages counter."));
         ReportOuter().editNewMessage(this, id.toInt(), to, Subject, Text(), QString());
     });
 }

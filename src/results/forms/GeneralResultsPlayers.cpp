@@ -99,7 +99,9 @@ void TGeneralResultsForm::SendOff(int side)
         }
     }
     TTribunalCase c;
-    c.tribunalId = NextTableID(QStringLiteral("Tribunal"), true).toInt();
+    if (!RunCommand(QStringLiteral("recording the send off"),
+                    [&] { c.tribunalId = NextTableID(QStringLiteral("Tribunal"), true).toInt(); }))
+        return;
     c.playerId = player;
     c.matchId = MatchID;
     c.compId = CompID;
@@ -120,7 +122,9 @@ void TGeneralResultsForm::ReportOffence(int side)
     if (!d.isOpen() || d.isEmpty() || d.value("PLAYERID").toInt() == -999)
         return;
     TTribunalCase c;
-    c.tribunalId = NextTableID(QStringLiteral("Tribunal"), true).toInt();
+    if (!RunCommand(QStringLiteral("recording the reported offence"),
+                    [&] { c.tribunalId = NextTableID(QStringLiteral("Tribunal"), true).toInt(); }))
+        return;
     c.playerId = d.value("PLAYERID").toInt();
     c.matchId = MatchID;
     c.compId = CompID;
