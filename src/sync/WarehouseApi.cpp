@@ -245,6 +245,22 @@ WarehouseAddress recordAddress(db::Transaction &tr, const KBIDWHProfileRecord &p
 
 } // namespace
 
+QString WarehouseCreationWaits(db::Transaction &tr, const WarehouseLogRow &row)
+{
+    QString path;
+    Resolver r(tr, row, path);
+    switch (row.area) {
+    case 20: r.person(row.id1); break;
+    case 22: r.club(row.id1); break;
+    case 24: r.team(row.id1); break;
+    case 7: case 8: case 10: r.competition(row.id1); break;
+    case 11: r.competition(row.id2); break;
+    case 14: r.match(row.id1); break;
+    default: break;
+    }
+    return r.failure;
+}
+
 WarehouseAddress BuildPutUrl(db::Transaction &tr, const KBIDWHProfileRecord &profile, const WarehouseLogRow &row)
 {
     return recordAddress(tr, profile, row, false);

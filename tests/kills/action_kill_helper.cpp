@@ -28,10 +28,12 @@
 #include "sync/OnlineResultsRun.h"
 #include "sync/SyncApply.h"
 #include "sync/Tavrix3on3Download.h"
+#include "sync/WarehouseRun.h"
 #include "sync/WarehouseTransfer.h"
 
 #include <platform/db/Connection.h>
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 
 #include <QCoreApplication>
@@ -221,6 +223,42 @@ const std::map<QString, Action> &actions()
              session.DownloadCompletedGames();
              (void)err;
              return true;
+         }},
+        {QStringLiteral("warehouse-run"),
+         [](TMaindataModule &m, const Paths &p, QTextStream &err) {
+             // Input: the warehouse's address, its key, the league and the
+             // folder of the first-sync script, a line each; profile 61.
+             // Every status line is printed as "status: " and the line.
+             QFile f(p.input);
+             if (!f.open(QIODevice::ReadOnly))
+                 return false;
+             const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+             sync::KBIDWHProfileRecord profile;
+             profile.BaseURL = lines.value(0).trimmed();
+             profile.APIKey = lines.value(1).trimmed();
+             profile.LeagueID = lines.value(2).trimmed();
+             profile.LogFileName = QDir(p.folder).filePath(QStringLiteral("KBIDWHSyncLog.txt"));
+             profile.LastSyncTime = db::readOnly(m.MainFIBDatabase, [](db::Transaction &tr) {
+                 db::Query q(tr, QStringLiteral("Select LastSyncTime from KbyUploaderProfiles where ProfileID=61"));
+                 q.open();
+                 return q.eof() || q.isNull(0) ? QDateTime() : q.asDateTime(0);
+             });
+             struct Printing : sync::UploaderStatusSink
+             {
+                 void AddStatusLine(bool, bool, const QString &text, int) override
+                 {
+                     std::printf("status: %s\n", qPrintable(text));
+                     std::fflush(stdout);
+                 }
+             } printing;
+             sync::WarehouseRunHooks hooks;
+             hooks.status = &printing;
+             hooks.scriptFolder = lines.value(3).trimmed();
+             TStatsModule stats(m.MainFIBDatabase);
+             const sync::WarehouseRunOutcome out = sync::RunWarehouseSync(m.MainFIBDatabase, 61, profile, hooks, &stats);
+             if (!out.ran)
+                 err << "did not run: " << out.refusal << '\n';
+             return out.ran;
          }},
         {QStringLiteral("member-import"),
          [](TMaindataModule &m, const Paths &p, QTextStream &err) {
