@@ -25,7 +25,7 @@ inline const QString WarehouseCompleteQuestion =
 // (their errors are listed after the run).
 inline const QString WarehouseCompleteLine = QStringLiteral("Synchronisation is now complete");
 inline const QString WarehouseIncompleteLine =
-    QStringLiteral("Synchronisation ended with %1 records not yet delivered to the warehouse");
+    QStringLiteral("Synchronisation has ended; records not yet delivered to the warehouse: %1");
 inline const QString WarehouseFirstSyncScript = QStringLiteral("initialkbi.sql");
 
 // The order areas are sent in, per pass (0 new, 1 changed, 2 deleted).

@@ -437,8 +437,10 @@ bool WarehouseSession::PostLogBatch(const QList<WarehouseLogRow> &rows, int &err
                 sent << row;
             }
         }
+        // a batch always goes as a bulk (its body is a list), also the last
+        // row of an area left over for a batch of its own
         if (!sent.isEmpty())
-            url = BuildPostUrl(tr, profile_, sent.first(), int(rows.size()));
+            url = BuildPostUrl(tr, profile_, sent.first(), qMax(2, int(rows.size())));
     });
     log(QStringLiteral("Time to build data ") + elapsedText(clock.elapsed(), true));
     finishRows(waiting);
