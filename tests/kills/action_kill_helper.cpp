@@ -139,6 +139,22 @@ office::SheetRows dataRows(const QString &file, int columns)
     return ImportDataRows(sheet, columns);
 }
 
+// The warehouse paths' input: the warehouse's address, its key and the
+// league, a line each (Lines gets every line of it).
+sync::KBIDWHProfileRecord warehouseProfile(const Paths &p, QStringList &lines)
+{
+    QFile f(p.input);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("the warehouse's input cannot be read");
+    lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    sync::KBIDWHProfileRecord profile;
+    profile.BaseURL = lines.value(0).trimmed();
+    profile.APIKey = lines.value(1).trimmed();
+    profile.LeagueID = lines.value(2).trimmed();
+    profile.LogFileName = QDir(p.folder).filePath(QStringLiteral("KBIDWHSyncLog.txt"));
+    return profile;
+}
+
 using Action = std::function<bool(TMaindataModule &, const Paths &, QTextStream &err)>;
 
 const std::map<QString, Action> &actions()
@@ -208,16 +224,8 @@ const std::map<QString, Action> &actions()
          }},
         {QStringLiteral("warehouse-download"),
          [](TMaindataModule &m, const Paths &p, QTextStream &err) {
-             // Input: the warehouse's address, its key and the league, a line each.
-             QFile f(p.input);
-             if (!f.open(QIODevice::ReadOnly))
-                 return false;
-             const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
-             sync::KBIDWHProfileRecord profile;
-             profile.BaseURL = lines.value(0).trimmed();
-             profile.APIKey = lines.value(1).trimmed();
-             profile.LeagueID = lines.value(2).trimmed();
-             profile.LogFileName = QDir(p.folder).filePath(QStringLiteral("KBIDWHSyncLog.txt"));
+             QStringList lines;
+             const sync::KBIDWHProfileRecord profile = warehouseProfile(p, lines);
              TStatsModule stats(m.MainFIBDatabase);
              sync::WarehouseSession session(m.MainFIBDatabase, profile, {}, &stats);
              session.DownloadCompletedGames();
@@ -226,18 +234,11 @@ const std::map<QString, Action> &actions()
          }},
         {QStringLiteral("warehouse-run"),
          [](TMaindataModule &m, const Paths &p, QTextStream &err) {
-             // Input: the warehouse's address, its key, the league and the
-             // folder of the first-sync script, a line each; profile 61.
-             // Every status line is printed as "status: " and the line.
-             QFile f(p.input);
-             if (!f.open(QIODevice::ReadOnly))
-                 return false;
-             const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
-             sync::KBIDWHProfileRecord profile;
-             profile.BaseURL = lines.value(0).trimmed();
-             profile.APIKey = lines.value(1).trimmed();
-             profile.LeagueID = lines.value(2).trimmed();
-             profile.LogFileName = QDir(p.folder).filePath(QStringLiteral("KBIDWHSyncLog.txt"));
+             // Input as for the download, then the folder of the first-sync
+             // script; profile 61. Every status line is printed as
+             // "status: " and the line.
+             QStringList lines;
+             sync::KBIDWHProfileRecord profile = warehouseProfile(p, lines);
              profile.LastSyncTime = db::readOnly(m.MainFIBDatabase, [](db::Transaction &tr) {
                  db::Query q(tr, QStringLiteral("Select LastSyncTime from KbyUploaderProfiles where ProfileID=61"));
                  q.open();

@@ -10,9 +10,7 @@
 
 #include "sync/WarehouseRun.h"
 
-#include <QBuffer>
 #include <QDir>
-#include <QImage>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -160,15 +158,7 @@ TEST_F(WarehouseKillTest, ARunKilledAnywhereThenRunAgainDeliversEveryRecordOnce)
         exec("Insert into Matches(Match_ID, Comp_ID, GroupNo, RoundNo, Team_1, Team_2, Ground_ID, Match_Date,"
              " Played, UploadtoPTX, Recstatus) values (?, 80, 1, ?, ?, ?, 8700, '2026-02-01', 'F', 'F', 1)",
              {match, match - 8000, 801 + match % 2, 803 + match % 2});
-    QByteArray logo;
-    {
-        QImage picture(24, 24, QImage::Format_RGB32);
-        picture.fill(Qt::darkBlue);
-        QBuffer buffer(&logo);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "JPG");
-    }
-    exec("Insert into TeamPhoto(Team_ID, ImageType, Photo) values (801, 4, ?)", {logo});
+    exec("Insert into TeamPhoto(Team_ID, ImageType, Photo) values (801, 4, ?)", {jpegPicture(Qt::darkBlue)});
     conn().close();
     test::writeThroughTheCache(database.path());
 

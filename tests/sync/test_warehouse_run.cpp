@@ -218,14 +218,7 @@ TEST_F(WarehouseRunTest, ItemErrorsIncompleteRowsAndChangedPicturesAreHandledPer
 
     // a changed member photo is posted again as a file; its file does not stay behind
     exec("Insert into Playraw(Player_ID, First_Name, Surname) values (6101, 'Bo', 'Tan')");
-    QImage photo(40, 40, QImage::Format_RGB32);
-    photo.fill(Qt::red);
-    QByteArray jpeg;
-    {
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        photo.save(&buffer, "JPG");
-    }
+    const QByteArray jpeg = jpegPicture(Qt::red, 40);
     exec("Insert into PlayerPhoto(Player_ID, ImageType, Photo) values (6101, 4, ?)", {jpeg});
     // sent before; the photo changed since
     exec("Update KBIDWHLOG set Uploaded=dateadd(-1 second to LastUpdated) where AreaID=20 and ID1=6101");
@@ -697,14 +690,7 @@ TEST_F(WarehouseRunTest, ASeasonImportedFromGameFilesReachesTheWarehouseWhole)
         exec("Insert into MatchUmpires(MatchID, UmpireStyle, UmpireNo, UmpireID) values (?, 1, 2, 3002)", {match});
         exec("Insert into GameOfficials(MatchID, PlayerID, TeamID, OfficialPosn) values (?, 1006, ?, 1)", {match, Hawks});
     }
-    QByteArray jpeg;
-    {
-        QImage picture(32, 32, QImage::Format_RGB32);
-        picture.fill(Qt::blue);
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "JPG");
-    }
+    const QByteArray jpeg = jpegPicture(Qt::blue, 32);
     exec("Insert into PlayerPhoto(Player_ID, ImageType, Photo) values (1001, 4, ?)", {jpeg});
     exec("Insert into ClubPhoto(Club_ID, ImageType, Photo) values (?, 4, ?)", {HawksClub, jpeg});
     exec("Insert into TeamPhoto(Team_ID, ImageType, Photo) values (?, 4, ?)", {Hawks, jpeg});
@@ -917,13 +903,7 @@ protected:
             exec("Insert into Matches(Match_ID, Comp_ID, GroupNo, RoundNo, Team_1, Team_2, Ground_ID, Match_Date,"
                  " Played, UploadtoPTX, Recstatus) values (?, 80, 1, ?, 801, 802, 870, '2026-02-01', 'F', 'F', 1)",
                  {match, match - 8000});
-        QByteArray jpeg;
-        QImage picture(24, 24, QImage::Format_RGB32);
-        picture.fill(Qt::green);
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "JPG");
-        exec("Insert into TeamPhoto(Team_ID, ImageType, Photo) values (801, 4, ?)", {jpeg});
+        exec("Insert into TeamPhoto(Team_ID, ImageType, Photo) values (801, 4, ?)", {jpegPicture(Qt::green)});
     }
     QStringList peerLines(const char *file) const
     {
