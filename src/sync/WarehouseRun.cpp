@@ -121,7 +121,7 @@ WarehouseRunOutcome RunWarehouseSync(db::Connection &connection, int profileId, 
         });
         outcome.recordsLeft = left;
         if (hooks.status)
-            hooks.status->AddStatusLine(false, true,
+            hooks.status->AddStatusLine(false, left == 0,
                                         left == 0 ? WarehouseCompleteLine : WarehouseIncompleteLine.arg(left), 50);
         QDateTime now = QDateTime::currentDateTime();
         now = now.addMSecs(-now.time().msec()); // the reference holds whole seconds
