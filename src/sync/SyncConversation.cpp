@@ -14,6 +14,10 @@
 #include <platform/db/Query.h>
 #include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
+#include <platform/net/Beside.h>
+
+#include <mutex>
+#include <optional>
 
 #include <QDir>
 #include <QFile>
@@ -103,6 +107,7 @@ private:
 
     void createSyncLogRow();
     bool send(SyncStage stage, int maxAuthRetries, bool noChanges, QStringList &reply, QString &replyText);
+    SyncExchange postBeside(const QByteArray &message, int maxAuthRetries, const net::PostProgressCallback &progress);
     QString saveChangeFile(const QString &replyText);
     void applyChangeFile(const QString &file);
     void preStage();
@@ -188,8 +193,12 @@ bool Conversation::send(SyncStage stage, int maxAuthRetries, bool noChanges, QSt
             return true;
         };
     }
-    const SyncExchange e =
-        PostSyncMessage(m_settings.uploaderAddress, message, m_settings.proxy, maxAuthRetries, m_settings.http, progress);
+    const SyncExchange e = postBeside(message, maxAuthRetries, progress);
+    if (!e.ok && cancelled()) {
+        statusAndLog(SyncCancelledText);
+        m_cancelled = true;
+        throw RunEnds{};
+    }
     if (!e.transportFailed)
         log(QString::fromUtf8(MaskSyncPassword(message)), false);
     replyText = e.replyText;
@@ -203,6 +212,45 @@ bool Conversation::send(SyncStage stage, int maxAuthRetries, bool noChanges, QSt
         log(QStringLiteral("Connection unsuccessful"), true);
     }
     return e.ok;
+}
+
+// The request runs beside the window: it repaints, Close stops the
+// transfer at its next tick, and the progress the transfer reports is shown
+// from the window's own thread (the last of the upload, then the last of the
+// download, at every tick and once more at the end).
+SyncExchange Conversation::postBeside(const QByteArray &message, int maxAuthRetries,
+                                      const net::PostProgressCallback &progress)
+{
+    std::mutex guard;
+    std::optional<net::PostProgress> sending, receiving;
+    const auto show = [&] {
+        if (!progress)
+            return;
+        std::optional<net::PostProgress> up, down;
+        {
+            std::lock_guard<std::mutex> lock(guard);
+            up.swap(sending);
+            down.swap(receiving);
+        }
+        if (up)
+            progress(*up);
+        if (down)
+            progress(*down);
+    };
+    const SyncExchange e = net::runBeside<SyncExchange>(
+        [&](const std::atomic_bool &stop) {
+            return PostSyncMessage(m_settings.uploaderAddress, message, m_settings.proxy, maxAuthRetries,
+                                   m_settings.http, [&](const net::PostProgress &p) {
+                                       {
+                                           std::lock_guard<std::mutex> lock(guard);
+                                           (p.received > 0 ? receiving : sending) = p;
+                                       }
+                                       return !stop;
+                                   });
+        },
+        [this] { return cancelled(); }, show);
+    show();
+    return e;
 }
 
 QString Conversation::saveChangeFile(const QString &replyText)

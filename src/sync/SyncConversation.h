@@ -21,6 +21,9 @@
 
 namespace pennant::sync {
 
+// The status line of a run whose request the user stopped with Close.
+inline const QString SyncCancelledText = QStringLiteral("The synchronisation has been cancelled.");
+
 // What a run needs of the profile and the workstation.
 struct SyncRunSettings
 {

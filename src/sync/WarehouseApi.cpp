@@ -4,6 +4,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Statements.h"
 #include "platform/db/Transaction.h"
+#include "platform/net/Beside.h"
 #include "platform/settings/SettingsStore.h"
 
 #include <QUrl>
@@ -50,7 +51,9 @@ bool LookupOnlineLeague(const QString &baseUrl, const QString &leagueId, const Q
     net::HttpPost request;
     request.maxAuthRetries = 0; // an authorization request is not answered
     QByteArray body;
-    const net::TransferResult r = net::getAnswer(url, request, &body, options);
+    // beside the window, which repaints meanwhile
+    const net::TransferResult r = net::runBeside<net::TransferResult>(
+        [&](const std::atomic_bool &) { return net::getAnswer(url, request, &body, options); });
     if (!r.ok && r.status == 0)
         message = MaskedForLog(r.error, apiKey);
     const WarehouseReply reply = WarehouseReply::parse(body);
@@ -244,6 +247,22 @@ WarehouseAddress recordAddress(db::Transaction &tr, const KBIDWHProfileRecord &p
 }
 
 } // namespace
+
+QString WarehouseCreationWaits(db::Transaction &tr, const WarehouseLogRow &row)
+{
+    QString path;
+    Resolver r(tr, row, path);
+    switch (row.area) {
+    case 20: r.person(row.id1); break;
+    case 22: r.club(row.id1); break;
+    case 24: r.team(row.id1); break;
+    case 7: case 8: case 10: r.competition(row.id1); break;
+    case 11: r.competition(row.id2); break;
+    case 14: r.match(row.id1); break;
+    default: break;
+    }
+    return r.failure;
+}
 
 WarehouseAddress BuildPutUrl(db::Transaction &tr, const KBIDWHProfileRecord &profile, const WarehouseLogRow &row)
 {

@@ -83,6 +83,11 @@ WarehouseAddress BuildDeleteUrl(db::Transaction &tr, const KBIDWHProfileRecord &
 // A creation of Count documents ("&bulk=1" above one) or a picture upload. A
 // warehouse id not mapped is written as "0".
 QString BuildPostUrl(db::Transaction &tr, const KBIDWHProfileRecord &profile, const WarehouseLogRow &row, int count);
+// Why a creation of the row must wait: the warehouse id its address names
+// (the member, club or team of a picture, the competition, the match) is not
+// mapped yet ("Invalid ... ID - " and the local key); empty when it may go.
+// Nothing is ever created under a parent id of 0.
+QString WarehouseCreationWaits(db::Transaction &tr, const WarehouseLogRow &row);
 // Reads: 11 a match, 14 its actions, 15 team statistics, 16 person statistics
 // (with the team when TeamId is not 0).
 QString BuildReadUrl(db::Transaction &tr, const KBIDWHProfileRecord &profile, int area, qint64 localId,

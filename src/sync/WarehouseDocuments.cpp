@@ -231,6 +231,30 @@ void addCompetitors(db::Transaction &tr, WarehouseJson &doc, qint64 matchId)
     doc["competitors"] = std::move(competitors);
 }
 
+// The records a competition holds now (area 10's documents of its entered
+// teams), under "records": an update of area 19 names them all, so the
+// warehouse drops a team that left and keeps one that came back.
+void addCompetitionRecords(db::Transaction &tr, WarehouseJson &doc, qint64 competitionId)
+{
+    const WarehouseAreaFields fields = LoadWarehouseArea(tr, 10);
+    QList<WarehouseLogRow> rows;
+    db::Query q(tr, QStringLiteral("Select Distinct CompetitorID from Competitors where CompID=:CID and "
+                                   "CompetitorID is not null order by 1"));
+    q.setParam(0, competitionId);
+    for (q.open(); !q.eof(); q.next()) {
+        WarehouseLogRow row;
+        row.area = 10;
+        row.id1 = competitionId;
+        row.id2 = q.asInt64(0);
+        rows << row;
+    }
+    q.close();
+    WarehouseJson records = WarehouseJson::array();
+    for (const WarehouseLogRow &row : rows)
+        records.push_back(BuildAreaDocument(tr, fields, row));
+    doc["records"] = std::move(records);
+}
+
 } // namespace
 
 WarehouseJson BuildAreaDocument(db::Transaction &tr, const WarehouseAreaFields &fields, const WarehouseLogRow &row)
@@ -241,6 +265,8 @@ WarehouseJson BuildAreaDocument(db::Transaction &tr, const WarehouseAreaFields &
     q.close();
     if (row.area == 11)
         addCompetitors(tr, doc, row.id1);
+    else if (row.area == 19)
+        addCompetitionRecords(tr, doc, row.id1);
     return doc;
 }
 
@@ -298,6 +324,8 @@ QList<WarehouseJson> BuildAreaDocuments(db::Transaction &tr, const WarehouseArea
         WarehouseJson doc = it != byKey.constEnd() ? *it : documentFromRow(db::Query(tr), false, fields, row.area);
         if (row.area == 11)
             addCompetitors(tr, doc, row.id1);
+        else if (row.area == 19)
+            addCompetitionRecords(tr, doc, row.id1);
         docs << doc;
     }
     return docs;
@@ -352,8 +380,17 @@ bool IsDocumentComplete(const WarehouseJson &document, int area)
         return true;
     };
     switch (area) {
-    case 2: case 3: case 4: case 5: case 6: case 19: case 23:
+    case 2: case 3: case 4: case 5: case 6: case 23:
         return true;
+    case 19: {
+        // the list must name every record the competition holds
+        const auto it = document.find("records");
+        if (it != document.end() && it->is_array())
+            for (const WarehouseJson &r : *it)
+                if (!IsDocumentComplete(r, 10))
+                    return false;
+        return true;
+    }
     case 11: {
         // a side whose team the warehouse does not know yet cannot be sent
         const auto it = document.find("competitors");

@@ -41,7 +41,9 @@ QString BuildAreaSelect(const QStringList &localFields, const QString &table);
 QString BuildKeyWhereClause(const QString &keyFields, const WarehouseLogRow &row);
 
 // The document of a row (areas other than 7 and the picture areas). A row
-// whose record is gone gives the members with empty values.
+// whose record is gone gives the members with empty values. A match (area
+// 11) carries its "competitors"; a competition's records by its id (area 19)
+// carry "records", the area-10 document of every team entered now.
 WarehouseJson BuildAreaDocument(db::Transaction &tr, const WarehouseAreaFields &fields, const WarehouseLogRow &row);
 // The documents of several rows of one area, in the order of Rows, the same
 // as BuildAreaDocument gives each: an area keyed by one column reads its rows
@@ -64,7 +66,8 @@ QString MapOfficialType(const QString &upperText, int area);
 QString WarehouseValueText(const db::FieldInfo &field, const QVariant &value, int area);
 
 // Whether the document may be sent: the area's required members are present
-// (neither "0" nor empty); a match's competitors must all have a warehouse id.
+// (neither "0" nor empty); a match's competitors must all have a warehouse id,
+// and so must every record an area-19 document names.
 bool IsDocumentComplete(const WarehouseJson &document, int area);
 // {"logid": LOGID}.
 WarehouseJson BuildLogIdObject(const WarehouseLogRow &row);

@@ -32,7 +32,8 @@ QString WarehouseSyncErrorsSelect()
     return QStringLiteral(
         "Select l.ID1 as ID,\n"
         " Case l.AreaID when 2 then 'Venues' when 3 then 'Clubs' when 4 then 'Teams' when 5 then 'Members'"
-        " when 6 then 'Competitions' when 11 then 'Matches' end as Area,\n"
+        " when 6 then 'Competitions' when 11 then 'Matches'"
+        " else (Select a.Name from KBIDWAreas a where a.AreaID=l.AreaID and a.SportID=6) end as Area,\n"
         " Case l.AreaID when 2 then g.VenueName when 3 then c.Name when 4 then t.Name"
         " when 5 then p.First_Name||' '||p.Surname when 6 then co.Name end as Name,\n"
         " l.ErrorDesc as ErrorMessage\n"
@@ -42,7 +43,7 @@ QString WarehouseSyncErrorsSelect()
         "left join Teams t on l.AreaID=4 and t.Team_ID=l.ID1\n"
         "left join Playraw p on l.AreaID=5 and p.Player_ID=l.ID1\n"
         "left join Comp co on l.AreaID=6 and co.Comp_ID=l.ID1\n"
-        "where l.AreaID in (2,3,4,5,6,11) and Coalesce(l.ErrorDesc,'')<>''");
+        "where l.AreaID<>9 and Coalesce(l.ErrorDesc,'')<>''");
 }
 
 bool StoreLeagueSyncReference(WarehouseSession &session, const QDateTime &time)
@@ -81,16 +82,9 @@ WarehouseRunOutcome RunWarehouseSync(db::Connection &connection, int profileId, 
         return outcome;
     }
 
-    // 2. a first run puts every existing record into the change log
-    const bool history = HasWarehouseSyncHistory(connection, profileId);
-    const bool logComplete = db::readOnly(connection, [](db::Transaction &tr) {
-        for (int area : {5, 6, 2, 4, 3})
-            if (db::scalarInt(tr, QStringLiteral("Select count(*) from KbiDWHlog where Areaid=:AID and ActionType=0"),
-                              {area}) == 0)
-                return false;
-        return true;
-    });
-    if (!history && !logComplete) {
+    // 2. a first run puts every existing record into the change log (the
+    // script leaves out what is queued already)
+    if (!HasWarehouseSyncHistory(connection, profileId)) {
         if (hooks.status)
             hooks.status->AddStatusLine(true, false, QStringLiteral("Setting up database for first sync..."));
         const QString script = QDir(hooks.scriptFolder).filePath(WarehouseFirstSyncScript);
@@ -120,8 +114,15 @@ WarehouseRunOutcome RunWarehouseSync(db::Connection &connection, int profileId, 
     const auto finish = [&] {
         // 7. the end: always, also after a failure or a cancel
         session.setRunning(false);
+        // complete only when nothing is left to send
+        const int left = db::readOnly(connection, [](db::Transaction &tr) {
+            return db::scalarInt(tr, QStringLiteral("Select count(*) from KBIDWHLOG WHERE Areaid<>9 and LASTUPDATED "
+                                                    ">COALESCE(UPLOADED,'1899-12-31')"));
+        });
+        outcome.recordsLeft = left;
         if (hooks.status)
-            hooks.status->AddStatusLine(false, true, QStringLiteral("Synchronisation is now complete"), 50);
+            hooks.status->AddStatusLine(false, left == 0,
+                                        left == 0 ? WarehouseCompleteLine : WarehouseIncompleteLine.arg(left), 50);
         QDateTime now = QDateTime::currentDateTime();
         now = now.addMSecs(-now.time().msec()); // the reference holds whole seconds
         profile.LastSyncTime = now;

@@ -21,6 +21,11 @@ inline const QString WarehouseOtherDatabaseMessage = QStringLiteral(
     "Internation to obtain assistance on how to fix this problem.");
 inline const QString WarehouseCompleteQuestion =
     QStringLiteral("KBI Warehouse sync processing is now complete. Would you like to view the import log now?");
+// The run's last status line: everything sent, or how many records wait
+// (their errors are listed after the run).
+inline const QString WarehouseCompleteLine = QStringLiteral("Synchronisation is now complete");
+inline const QString WarehouseIncompleteLine =
+    QStringLiteral("Synchronisation has ended; records not yet delivered to the warehouse: %1");
 inline const QString WarehouseFirstSyncScript = QStringLiteral("initialkbi.sql");
 
 // The order areas are sent in, per pass (0 new, 1 changed, 2 deleted).
@@ -36,6 +41,7 @@ struct WarehouseRunOutcome
     bool ran = false;          // it got past the checks (the end steps ran)
     bool firstSync = false;    // the first-sync script ran
     bool referenceStored = false;
+    int recordsLeft = 0;       // change-log rows still pending at the end
     QString refusal;           // the message when it stopped before sending
 };
 
@@ -49,8 +55,9 @@ WarehouseRunOutcome RunWarehouseSync(db::Connection &connection, int profileId, 
 // Writes the run's time into the warehouse league; true on "success".
 bool StoreLeagueSyncReference(WarehouseSession &session, const QDateTime &time);
 
-// The rows listed after a run: ID, Area, Name, Error Message of the venues,
-// clubs, teams, members, competitions and matches whose transfer failed.
+// The rows listed after a run: ID, Area, Name, Error Message of every row
+// whose transfer failed (the venues, clubs, teams, members and competitions
+// with their names; the other areas by their area's name).
 QString WarehouseSyncErrorsSelect();
 inline const QString WarehouseSyncErrorsCaption = QStringLiteral("Errors during Data Warehouse Sync");
 inline const QString WarehouseSyncErrorsColumns = QStringLiteral("ID\nArea\nName\nError Message");

@@ -6,6 +6,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Statements.h"
 #include "platform/db/Transaction.h"
+#include "platform/net/Beside.h"
 
 #include <QFile>
 #include <QTime>
@@ -112,14 +113,14 @@ WarehouseSession::Exchange WarehouseSession::send(const char *method, const QStr
     request.body = body;
     request.maxAuthRetries = 0; // an authorization request is refused, never answered
     const QString verb = QString::fromLatin1(method);
-    return exchange(url, [&](QByteArray *reply) {
+    return exchange(url, [&, verb](QByteArray *reply, const net::PostProgressCallback &progress) {
         if (verb == QLatin1String("PUT"))
-            return net::put(url, request, reply, WarehouseHttpOptions());
+            return net::put(url, request, reply, WarehouseHttpOptions(), progress);
         if (verb == QLatin1String("DELETE"))
-            return net::deleteResource(url, request, reply, WarehouseHttpOptions());
+            return net::deleteResource(url, request, reply, WarehouseHttpOptions(), progress);
         if (verb == QLatin1String("GET"))
-            return net::getAnswer(url, request, reply, WarehouseHttpOptions());
-        return net::post(url, request, reply, WarehouseHttpOptions());
+            return net::getAnswer(url, request, reply, WarehouseHttpOptions(), progress);
+        return net::post(url, request, reply, WarehouseHttpOptions(), progress);
     });
 }
 
@@ -127,19 +128,32 @@ WarehouseSession::Exchange WarehouseSession::sendFile(const QString &url, const 
 {
     net::HttpPost request;
     request.maxAuthRetries = 0;
-    return exchange(url, [&](QByteArray *reply) {
+    return exchange(url, [&](QByteArray *reply, const net::PostProgressCallback &progress) {
         return net::postFile(url, net::HttpFileField{QStringLiteral("fileField"), filePath}, request, reply,
-                             WarehouseHttpOptions());
+                             WarehouseHttpOptions(), progress);
     });
 }
 
-WarehouseSession::Exchange
-WarehouseSession::exchange(const QString &url, const std::function<net::TransferResult(QByteArray *)> &transfer)
+WarehouseSession::Exchange WarehouseSession::exchange(const QString &url, const Transfer &transfer)
 {
     Exchange x;
     ++requests_;
-    x.transfer = transfer(&x.body);
-    if (!x.transfer.ok && x.transfer.status == 0) {
+    // beside the window: it repaints, and a Cancel while the run is sending
+    // stops the request at once (the end's requests are not stopped)
+    const bool stoppable = running_;
+    x.transfer = net::runBeside<net::TransferResult>(
+        [&](const std::atomic_bool &stop) {
+            return transfer(&x.body, [&stop](const net::PostProgress &) { return !stop; });
+        },
+        [this, stoppable] {
+            if (running_ && hooks_.cancelled && hooks_.cancelled())
+                running_ = false;
+            return stoppable && !running_;
+        });
+    if (x.transfer.stopped) {
+        x.error = QStringLiteral("Cancelled before the warehouse answered (%1)").arg(MaskedForLog(url, profile_.APIKey));
+        errorText_ = x.error;
+    } else if (!x.transfer.ok && x.transfer.status == 0) {
         x.error = MaskedForLog(x.transfer.error, profile_.APIKey);
         errorText_ = x.error;
     }
@@ -198,22 +212,36 @@ WarehouseJson WarehouseSession::documentOf(db::Transaction &tr, const WarehouseL
     return BuildAreaDocument(tr, areaFields(row.area), row);
 }
 
-void WarehouseSession::finishRow(const WarehouseLogRow &row, bool ok, const QString &error,
-                                 const std::function<void(db::Transaction &)> &alsoDo)
+void WarehouseSession::finishRows(const QList<FinishedRow> &rows)
 {
+    if (rows.isEmpty())
+        return;
     db::inAction(connection_, [&](db::Transaction &tr) {
-        if (alsoDo)
-            alsoDo(tr);
-        if (ok)
-            // a row changed meanwhile (its LASTUPDATED moved) stays pending for the next run
-            db::exec(tr,
-                     QStringLiteral("Update KBIDWHLOG set Uploaded=CURRENT_TIMESTAMP, ErrorDesc='' where LogID=:logID"
-                                    " and LastUpdated<=:seen"),
-                     {row.logId, row.lastUpdated});
-        else
-            db::exec(tr, QStringLiteral("Update KBIDWHLOG set ErrorDesc=:ErrDesc where LogID=:logID"),
-                     {error.left(1000), row.logId});
+        for (const FinishedRow &f : rows) {
+            if (f.ok && f.mapIds)
+                RecordWarehouseIds(tr, f.row.area, f.localId, f.localId2, 0, 0, f.warehouseId);
+            if (f.ok && f.row.area == 19 && f.recordsSeen.isValid())
+                db::exec(tr,
+                         QStringLiteral("Update KBIDWHLOG set Uploaded=CURRENT_TIMESTAMP, ErrorDesc='' where AreaID=10"
+                                        " and ID1=:CID and ActionType<>2 and ") +
+                             PendingCondition + QStringLiteral(" and LastUpdated<=:seen"),
+                         {f.row.id1, f.recordsSeen});
+            if (f.ok)
+                // a row changed meanwhile (its LASTUPDATED moved) stays pending for the next run
+                db::exec(tr,
+                         QStringLiteral("Update KBIDWHLOG set Uploaded=CURRENT_TIMESTAMP, ErrorDesc='' where "
+                                        "LogID=:logID and LastUpdated<=:seen"),
+                         {f.row.logId, f.row.lastUpdated});
+            else
+                db::exec(tr, QStringLiteral("Update KBIDWHLOG set ErrorDesc=:ErrDesc where LogID=:logID"),
+                         {f.error.left(1000), f.row.logId});
+        }
     });
+}
+
+void WarehouseSession::finishRow(const WarehouseLogRow &row, bool ok, const QString &error)
+{
+    finishRows({FinishedRow{row, ok, error}});
 }
 
 int WarehouseSession::BatchSize(int area, int count)
@@ -286,9 +314,15 @@ void WarehouseSession::SendAreaByParent(int area, int pass)
     const int parentArea = area == 14 ? 11 : 6;
     for (qsizetype k = 0; k < parents.size(); ++k) {
         const qint64 parent = parents.at(k);
-        const bool mapped = db::readOnly(
-            connection_, [&](db::Transaction &tr) { return HasWarehouseId(tr, parent, parentArea); });
-        if (!mapped || !goOn || !keepGoing())
+        const bool ready = db::readOnly(connection_, [&](db::Transaction &tr) {
+            // a competition whose records wait to go as its whole list (area
+            // 19) sends its new records with that list, never twice
+            return HasWarehouseId(tr, parent, parentArea) &&
+                   !(area == 10 && pass == 0 &&
+                     db::scalarInt(tr, QStringLiteral("Select count(*) from KBIDWHLOG where AreaID=19 and ID1=:CID"
+                                                      " and ") + PendingCondition, {parent}) > 0);
+        });
+        if (!ready || !goOn || !keepGoing())
             continue;
         const QList<WarehouseLogRow> rows = pendingRows(area, pass, parentColumn, parent);
         const int batch = pass != 0 ? 1 : int(qMin<qsizetype>(area == 11 ? 50 : 100, rows.size()));
@@ -317,7 +351,7 @@ void WarehouseSession::SendAreaByParent(int area, int pass)
 void WarehouseSession::PostLogRecord(const WarehouseLogRow &row)
 {
     const bool picture = IsWarehousePictureArea(row.area);
-    QString file, url;
+    QString file, url, waits;
     QByteArray text;
     const bool ready = db::readOnly(connection_, [&](db::Transaction &tr) {
         if (picture) {
@@ -337,11 +371,19 @@ void WarehouseSession::PostLogRecord(const WarehouseLogRow &row)
             }
             log(QString::fromUtf8(text));
         }
+        waits = WarehouseCreationWaits(tr, row);
         url = BuildPostUrl(tr, profile_, row, 1);
         return true;
     });
     if (!ready)
         return;
+    if (!waits.isEmpty()) {
+        if (picture)
+            QFile::remove(file);
+        log(QStringLiteral("Not sent: ") + waits);
+        finishRow(row, false, waits);
+        return;
+    }
     errorText_.clear();
     log(QStringLiteral("Post to ") + url);
     QElapsedTimer clock;
@@ -354,19 +396,16 @@ void WarehouseSession::PostLogRecord(const WarehouseLogRow &row)
     if (picture)
         QFile::remove(file);
 
-    const bool ok = x.error.isEmpty() && x.reply.success();
-    const char *key = createdIdKey(row.area);
-    finishRow(row, ok, ok ? QString() : failureText(x),
-              [&](db::Transaction &tr) {
-                  if (!ok || !key)
-                      return;
-                  const qint64 wh = x.reply.id(QStringLiteral("response.data.") + QLatin1String(key));
-                  if (row.area == 7)
-                      RecordWarehouseIds(tr, 7, row.id1, row.id2, 0, 0, wh);
-                  else
-                      RecordWarehouseIds(tr, row.area, x.reply.id(QStringLiteral("response.data.externalId")), 0, 0,
-                                         0, wh);
-              });
+    FinishedRow f{row, x.error.isEmpty() && x.reply.success()};
+    if (!f.ok)
+        f.error = failureText(x);
+    else if (const char *key = createdIdKey(row.area)) {
+        f.mapIds = true;
+        f.warehouseId = x.reply.id(QStringLiteral("response.data.") + QLatin1String(key));
+        f.localId = row.area == 7 ? row.id1 : x.reply.id(QStringLiteral("response.data.externalId"));
+        f.localId2 = row.area == 7 ? row.id2 : 0;
+    }
+    finishRows({f});
 }
 
 bool WarehouseSession::PostLogBatch(const QList<WarehouseLogRow> &rows, int &errors)
@@ -376,6 +415,7 @@ bool WarehouseSession::PostLogBatch(const QList<WarehouseLogRow> &rows, int &err
     const int area = rows.first().area;
     WarehouseJson documents = WarehouseJson::array();
     QList<WarehouseLogRow> sent;
+    QList<FinishedRow> waiting;
     if (hooks_.status)
         hooks_.status->SetLastLineProgress(-1, QStringLiteral("Building data for %1 records").arg(rows.size()));
     QElapsedTimer clock;
@@ -387,16 +427,23 @@ bool WarehouseSession::PostLogBatch(const QList<WarehouseLogRow> &rows, int &err
         for (qsizetype i = 0; i < rows.size(); ++i) {
             const WarehouseLogRow &row = rows.at(i);
             const WarehouseJson doc = area == 7 ? documentOf(tr, row) : docs.at(i);
-            if (IsDocumentComplete(doc, area)) {
+            if (!IsDocumentComplete(doc, area)) {
+                log(QStringLiteral("Invalid data\r\n") + QString::fromUtf8(WarehouseDocumentText(doc)));
+            } else if (const QString waits = WarehouseCreationWaits(tr, row); !waits.isEmpty()) {
+                log(QStringLiteral("Not sent: ") + waits);
+                waiting << FinishedRow{row, false, waits};
+            } else {
                 documents.push_back(doc);
                 sent << row;
-            } else {
-                log(QStringLiteral("Invalid data\r\n") + QString::fromUtf8(WarehouseDocumentText(doc)));
             }
         }
-        url = BuildPostUrl(tr, profile_, rows.first(), int(rows.size()));
+        // a batch always goes as a bulk (its body is a list), also the last
+        // row of an area left over for a batch of its own
+        if (!sent.isEmpty())
+            url = BuildPostUrl(tr, profile_, sent.first(), qMax(2, int(rows.size())));
     });
     log(QStringLiteral("Time to build data ") + elapsedText(clock.elapsed(), true));
+    finishRows(waiting);
     if (sent.isEmpty())
         return true;
     const QByteArray text = WarehouseDocumentText(documents);
@@ -416,35 +463,58 @@ bool WarehouseSession::PostLogBatch(const QList<WarehouseLogRow> &rows, int &err
     log(QString::fromUtf8(x.body));
     if (hooks_.status)
         hooks_.status->SetLastLineProgress(-1, QStringLiteral("Processing return data for %1 records").arg(rows.size()));
+
+    // Every row of the request gets its outcome, in one action.
+    QList<FinishedRow> finished;
+    const auto failEvery = [&](const QString &why) {
+        errorText_ = why;
+        log(why);
+        for (const WarehouseLogRow &row : sent)
+            finished << FinishedRow{row, false, why};
+        errors += int(sent.size());
+        finishRows(finished);
+        log(QStringLiteral("Number of import errors : %1").arg(errors));
+    };
     if (!x.reply.success()) {
-        errorText_ = x.error.isEmpty() ? QStringLiteral("Unsuccessful post") : x.error;
-        if (!x.reply.isJson() && x.error != errorText_)
-            log(x.reply.error());
+        // a lost answer is a failure of every record the request carried: the
+        // warehouse may hold them or not, and the run says so
+        QString why = x.error;
+        if (why.isEmpty())
+            why = x.reply.isJson() ? x.reply.text(QStringLiteral("response.data.description")) : x.reply.error();
+        failEvery(why.isEmpty() ? QStringLiteral("Unsuccessful post") : QStringLiteral("Unsuccessful post: ") + why);
         return false;
     }
     const WarehouseJson *data = x.reply.at(QStringLiteral("response.data"));
     if (!data || !data->is_array()) {
-        errorText_ = QStringLiteral("The warehouse's bulk reply holds no list of items (%1)")
-                         .arg(MaskedForLog(url, profile_.APIKey));
-        log(errorText_);
+        failEvery(QStringLiteral("The warehouse's bulk reply holds no list of items (%1)")
+                      .arg(MaskedForLog(url, profile_.APIKey)));
         return false;
     }
     const char *key = createdIdKey(area);
-    for (qsizetype j = 0; j < sent.size() && j < qsizetype(data->size()); ++j) {
-        const WarehouseJson &item = (*data)[size_t(j)];
+    for (qsizetype j = 0; j < sent.size(); ++j) {
         const WarehouseLogRow &row = sent.at(j);
+        if (j >= qsizetype(data->size())) {
+            ++errors;
+            finished << FinishedRow{row, false, QStringLiteral("The warehouse's bulk reply holds no item for this record")};
+            continue;
+        }
+        const WarehouseJson &item = (*data)[size_t(j)];
         const QString itemError = JsonText(item, "error");
         if (!itemError.isEmpty() && itemError != QLatin1String("0") && itemError != QLatin1String("false")) {
             ++errors;
             const QString description = JsonText(item, "description");
-            finishRow(row, false, description.isEmpty() ? itemError : description);
+            finished << FinishedRow{row, false, description.isEmpty() ? itemError : description};
             continue;
         }
-        finishRow(row, true, QString(), [&](db::Transaction &tr) {
-            if (key && area != 7)
-                RecordWarehouseIds(tr, area, JsonId(item, "externalId"), 0, 0, 0, JsonId(item, key));
-        });
+        FinishedRow f{row, true};
+        if (key && area != 7) {
+            f.mapIds = true;
+            f.localId = JsonId(item, "externalId");
+            f.warehouseId = JsonId(item, key);
+        }
+        finished << f;
     }
+    finishRows(finished);
     log(QStringLiteral("Number of import errors : %1").arg(errors));
     return result;
 }
@@ -453,7 +523,10 @@ void WarehouseSession::PutLogRecord(const WarehouseLogRow &row)
 {
     QByteArray text;
     WarehouseAddress address;
+    QDateTime seen;
     const bool complete = db::readOnly(connection_, [&](db::Transaction &tr) {
+        if (row.area == 19)
+            seen = db::scalar(tr, QStringLiteral("Select CURRENT_TIMESTAMP from RDB$DATABASE")).toDateTime();
         const WarehouseJson doc = documentOf(tr, row);
         text = WarehouseDocumentText(doc);
         if (!IsDocumentComplete(doc, row.area)) {
@@ -477,7 +550,9 @@ void WarehouseSession::PutLogRecord(const WarehouseLogRow &row)
     if (!x.error.isEmpty())
         log(x.error);
     log(QString::fromUtf8(x.body));
-    finishRow(row, x.error.isEmpty() && x.reply.success(), failureText(x));
+    FinishedRow f{row, x.error.isEmpty() && x.reply.success(), failureText(x)};
+    f.recordsSeen = seen;
+    finishRows({f});
 }
 
 void WarehouseSession::DeleteLogRecord(const WarehouseLogRow &row)

@@ -100,13 +100,27 @@ public:
     void progress(int done, int total);
 
 private:
-    Exchange exchange(const QString &url, const std::function<net::TransferResult(QByteArray *)> &transfer);
+    using Transfer = std::function<net::TransferResult(QByteArray *, const net::PostProgressCallback &)>;
+    Exchange exchange(const QString &url, const Transfer &transfer);
     QList<WarehouseLogRow> pendingRows(int area, int pass, const QString &parentColumn = {}, qint64 parent = 0);
     const WarehouseAreaFields &areaFields(int area);
     WarehouseJson documentOf(db::Transaction &tr, const WarehouseLogRow &row);
-    // UPLOADED (Ok) or ERRORDESC of one row, with the ids of a creation, as one action.
-    void finishRow(const WarehouseLogRow &row, bool ok, const QString &error,
-                   const std::function<void(db::Transaction &)> &alsoDo = {});
+    // What one request did to one of its rows.
+    struct FinishedRow
+    {
+        WarehouseLogRow row;
+        bool ok = false;
+        QString error;            // the row's ERRORDESC when not ok
+        bool mapIds = false;      // ok: record the creation's ids in the id map
+        qint64 localId = 0, localId2 = 0, warehouseId = 0;
+        // an update of a competition's records (area 19) delivered the
+        // competition's records pending when its list was read
+        QDateTime recordsSeen;
+    };
+    // UPLOADED (ok) or ERRORDESC of every row of one answer, with the ids
+    // the creations got, as one action: a kill leaves all or none of them.
+    void finishRows(const QList<FinishedRow> &rows);
+    void finishRow(const WarehouseLogRow &row, bool ok, const QString &error);
     bool storeGame(qint64 matchId, qint64 competitionId, qint64 team1, qint64 team2, const WarehouseReply *replies);
 
     db::Connection &connection_;

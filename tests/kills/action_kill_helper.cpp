@@ -28,10 +28,12 @@
 #include "sync/OnlineResultsRun.h"
 #include "sync/SyncApply.h"
 #include "sync/Tavrix3on3Download.h"
+#include "sync/WarehouseRun.h"
 #include "sync/WarehouseTransfer.h"
 
 #include <platform/db/Connection.h>
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 
 #include <QCoreApplication>
@@ -137,6 +139,22 @@ office::SheetRows dataRows(const QString &file, int columns)
     return ImportDataRows(sheet, columns);
 }
 
+// The warehouse paths' input: the warehouse's address, its key and the
+// league, a line each (Lines gets every line of it).
+sync::KBIDWHProfileRecord warehouseProfile(const Paths &p, QStringList &lines)
+{
+    QFile f(p.input);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("the warehouse's input cannot be read");
+    lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    sync::KBIDWHProfileRecord profile;
+    profile.BaseURL = lines.value(0).trimmed();
+    profile.APIKey = lines.value(1).trimmed();
+    profile.LeagueID = lines.value(2).trimmed();
+    profile.LogFileName = QDir(p.folder).filePath(QStringLiteral("KBIDWHSyncLog.txt"));
+    return profile;
+}
+
 using Action = std::function<bool(TMaindataModule &, const Paths &, QTextStream &err)>;
 
 const std::map<QString, Action> &actions()
@@ -206,21 +224,42 @@ const std::map<QString, Action> &actions()
          }},
         {QStringLiteral("warehouse-download"),
          [](TMaindataModule &m, const Paths &p, QTextStream &err) {
-             // Input: the warehouse's address, its key and the league, a line each.
-             QFile f(p.input);
-             if (!f.open(QIODevice::ReadOnly))
-                 return false;
-             const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
-             sync::KBIDWHProfileRecord profile;
-             profile.BaseURL = lines.value(0).trimmed();
-             profile.APIKey = lines.value(1).trimmed();
-             profile.LeagueID = lines.value(2).trimmed();
-             profile.LogFileName = QDir(p.folder).filePath(QStringLiteral("KBIDWHSyncLog.txt"));
+             QStringList lines;
+             const sync::KBIDWHProfileRecord profile = warehouseProfile(p, lines);
              TStatsModule stats(m.MainFIBDatabase);
              sync::WarehouseSession session(m.MainFIBDatabase, profile, {}, &stats);
              session.DownloadCompletedGames();
              (void)err;
              return true;
+         }},
+        {QStringLiteral("warehouse-run"),
+         [](TMaindataModule &m, const Paths &p, QTextStream &err) {
+             // Input as for the download, then the folder of the first-sync
+             // script; profile 61. Every status line is printed as
+             // "status: " and the line.
+             QStringList lines;
+             sync::KBIDWHProfileRecord profile = warehouseProfile(p, lines);
+             profile.LastSyncTime = db::readOnly(m.MainFIBDatabase, [](db::Transaction &tr) {
+                 db::Query q(tr, QStringLiteral("Select LastSyncTime from KbyUploaderProfiles where ProfileID=61"));
+                 q.open();
+                 return q.eof() || q.isNull(0) ? QDateTime() : q.asDateTime(0);
+             });
+             struct Printing : sync::UploaderStatusSink
+             {
+                 void AddStatusLine(bool, bool, const QString &text, int) override
+                 {
+                     std::printf("status: %s\n", qPrintable(text));
+                     std::fflush(stdout);
+                 }
+             } printing;
+             sync::WarehouseRunHooks hooks;
+             hooks.status = &printing;
+             hooks.scriptFolder = lines.value(3).trimmed();
+             TStatsModule stats(m.MainFIBDatabase);
+             const sync::WarehouseRunOutcome out = sync::RunWarehouseSync(m.MainFIBDatabase, 61, profile, hooks, &stats);
+             if (!out.ran)
+                 err << "did not run: " << out.refusal << '\n';
+             return out.ran;
          }},
         {QStringLiteral("member-import"),
          [](TMaindataModule &m, const Paths &p, QTextStream &err) {

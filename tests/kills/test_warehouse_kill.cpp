@@ -8,8 +8,15 @@
 
 #include <PythonPeer.h>
 
+#include "sync/WarehouseRun.h"
+
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <random>
 
 using namespace pennant;
 
@@ -91,6 +98,170 @@ TEST_F(WarehouseKillTest, AGameDownloadKilledAnywhereKeepsAllOrNothing)
                                   " g.MATCHID=m.MATCH_ID) from MATCHES m where m.MATCH_ID=7401"));
             EXPECT_TRUE(game == QStringList{"FF/0"} || game == QStringList{"TT/20"}) << game.join(',').toStdString();
         });
+}
+
+namespace {
+
+// What a warehouse run printed: its status lines.
+QStringList statusLines(const QString &out)
+{
+    QStringList lines;
+    for (const QString &line : out.split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("status: ")))
+            lines << line.mid(8).trimmed();
+    return lines;
+}
+
+QStringList peerKeys(const QString &folder, const QString &file, const QString &path)
+{
+    QStringList keys;
+    QFile f(QDir(folder).filePath(file));
+    if (f.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : f.readAll().split('\n'))
+            if (const QJsonObject o = QJsonDocument::fromJson(line).object(); o["path"].toString() == path)
+                keys << o["key"].toString();
+    keys.sort();
+    return keys;
+}
+
+} // namespace
+
+// A first synchronisation killed at random moments against a warehouse that
+// refuses to create a record twice, then run once more whole: every venue,
+// team, member, competition and match reaches the warehouse once; nothing
+// goes to a parent id of 0; and either nothing is left to send and the run
+// says it is complete, or the records whose answer the kill lost (the
+// warehouse holds them, the database cannot know their ids) are named in the
+// run's errors and its last line.
+TEST_F(WarehouseKillTest, ARunKilledAnywhereThenRunAgainDeliversEveryRecordOnce)
+{
+    const QString key = QStringLiteral("k3y+secret");
+    exec("Update IDCtrl set Default_Sport=6");
+    exec("Insert into KbyUploaderProfiles(ProfileID, UploaderType, MailServer) values (61, 6, 'L1')");
+    for (int venue = 0; venue < 21; ++venue)
+        exec("Insert into Grounds(Ground_ID, Name, VenueName) values (?, ?, ?)",
+             {8700 + venue, QStringLiteral("Hall %1").arg(venue), QStringLiteral("Hall %1").arg(venue)});
+    exec("Insert into Comp(Comp_ID, Name, Sport_ID, Recstatus) values (80, 'Bay League', 6, 1)");
+    for (int team = 801; team <= 804; ++team) {
+        exec("Insert into Teams(Team_ID, Name) values (?, ?)", {team, QStringLiteral("Bay %1").arg(team)});
+        exec("Insert into Competitors(CompID, CompetitorID, GroupNo, SeedNo) values (80, ?, 1, ?)", {team, team - 800});
+        for (int n = 1; n <= 3; ++n) {
+            const int member = team * 10 + n;
+            exec("Insert into Playraw(Player_ID, First_Name, Surname, Recstatus) values (?, 'Pat', ?, 1)",
+                 {member, QStringLiteral("No%1").arg(member)});
+            exec("Insert into RegPlay(RegPlay_ID, Player_ID, Team_ID, Comp_ID, PlayNo, Is_Active, Recstatus)"
+                 " values (?, ?, ?, 80, ?, 'T', 1)",
+                 {member, member, team, n});
+        }
+    }
+    for (int match = 8001; match <= 8006; ++match)
+        exec("Insert into Matches(Match_ID, Comp_ID, GroupNo, RoundNo, Team_1, Team_2, Ground_ID, Match_Date,"
+             " Played, UploadtoPTX, Recstatus) values (?, 80, 1, ?, ?, ?, 8700, '2026-02-01', 'F', 'F', 1)",
+             {match, match - 8000, 801 + match % 2, 803 + match % 2});
+    exec("Insert into TeamPhoto(Team_ID, ImageType, Photo) values (801, 4, ?)", {jpegPicture(Qt::darkBlue)});
+    conn().close();
+    test::writeThroughTheCache(database.path());
+
+    const auto recordsOf = [](const QString &db, const QString &sql) {
+        db::Connection c;
+        c.open({db, QStringLiteral("SYSDBA"), {}, {}, 15});
+        QStringList ids = test::rowsOf(c, sql);
+        ids.sort();
+        return ids;
+    };
+    struct Kind
+    {
+        const char *path, *records;
+    };
+    const Kind kinds[] = {{"leagues/L1/venues", "select GROUND_ID from GROUNDS"},
+                          {"leagues/L1/teams", "select TEAM_ID from TEAMS"},
+                          {"leagues/L1/persons", "select PLAYER_ID from PLAYRAW"},
+                          {"leagues/L1/competitions", "select COMP_ID from COMP where SPORT_ID=6"}};
+
+    // One trial: a fresh warehouse; the run killed before step KillAt (0: not
+    // killed), then run whole.
+    const auto trial = [&](int killAt) -> int {
+        SCOPED_TRACE(killAt == 0 ? QStringLiteral("a whole run").toStdString()
+                                 : QStringLiteral("killed before step %1").arg(killAt).toStdString());
+        QTemporaryDir warehouse;
+        pennant::testing::PythonPeer peer;
+        EXPECT_TRUE(peer.startScript(SYNC_PEERS_DIR "/warehouse_peer.py", {warehouse.path(), key}));
+        const QString input = files.filePath("warehouse-run.txt");
+        {
+            QFile f(input);
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write((peer.url().chopped(1) + QStringLiteral("/v1/basketball\n") + key + QStringLiteral("\nL1\n") +
+                     QStringLiteral(PENNANT_PROGRAM_DIR "\n"))
+                        .toUtf8());
+        }
+        const QString db = test::copyDatabase(database.path(), files.filePath("run.fdb"));
+        const QString folder = files.filePath("run");
+        QDir().mkpath(folder);
+        int steps = 0;
+        if (killAt > 0) {
+            const test::ActionRun killed = test::runActionHelper(
+                {QStringLiteral("warehouse-run"), db, input, folder, QStringLiteral("kill"), QString::number(killAt)});
+            EXPECT_TRUE(killed.out.contains("killed before step")) << killed.out.toStdString();
+        }
+        const test::ActionRun whole = test::runActionHelper({QStringLiteral("warehouse-run"), db, input, folder});
+        EXPECT_EQ(whole.exitCode, 0) << whole.out.toStdString() << whole.errors.toStdString();
+        steps = QRegularExpression(QStringLiteral("steps (\\d+)")).match(whole.out).captured(1).toInt();
+
+        // every record reached the warehouse, once
+        for (const Kind &kind : kinds)
+            EXPECT_EQ(peerKeys(warehouse.path(), "stored.jsonl", kind.path), recordsOf(db, kind.records)) << kind.path;
+        QStringList matches;
+        QFile stored(QDir(warehouse.path()).filePath("stored.jsonl"));
+        if (stored.open(QIODevice::ReadOnly))
+            for (const QByteArray &line : stored.readAll().split('\n'))
+                if (const QJsonObject o = QJsonDocument::fromJson(line).object();
+                    o["path"].toString().endsWith("/matches"))
+                    matches << o["key"].toString();
+        matches.sort();
+        // the matches wait for their competition and teams when one of those was lost
+        const QStringList refused = peerKeys(warehouse.path(), "refused.jsonl", "leagues/L1/teams") +
+                                    peerKeys(warehouse.path(), "refused.jsonl", "leagues/L1/competitions");
+        if (refused.isEmpty())
+            EXPECT_EQ(matches, recordsOf(db, "select MATCH_ID from MATCHES"));
+
+        // nothing under a parent id of 0
+        QFile requests(QDir(warehouse.path()).filePath("requests.jsonl"));
+        EXPECT_TRUE(requests.open(QIODevice::ReadOnly));
+        for (const QByteArray &line : requests.readAll().split('\n')) {
+            const QString path = QJsonDocument::fromJson(line).object()["path"].toString();
+            EXPECT_FALSE(path.split(QLatin1Char('/')).contains(QStringLiteral("0"))) << path.toStdString();
+        }
+
+        // complete, or the lost ones named
+        db::Connection c;
+        c.open({db, QStringLiteral("SYSDBA"), {}, {}, 15});
+        const int pending = test::rowsOf(c, "select count(*) from KBIDWHLOG where AREAID<>9 and"
+                                            " LASTUPDATED>coalesce(UPLOADED,'1899-12-31')").value(0).toInt();
+        const int duplicates =
+            test::rowsOf(c, "select count(*) from KBIDWHLOG where ERRORDESC starting with 'Duplicate'").value(0).toInt();
+        int everyRefusal = 0;
+        QFile refusals(QDir(warehouse.path()).filePath("refused.jsonl"));
+        if (refusals.open(QIODevice::ReadOnly))
+            everyRefusal = int(refusals.readAll().count('\n'));
+        EXPECT_EQ(duplicates, everyRefusal) << "each record offered twice is named";
+        const QStringList lines = statusLines(whole.out);
+        if (everyRefusal == 0) {
+            EXPECT_EQ(pending, 0);
+            EXPECT_EQ(lines.value(lines.size() - 1), sync::WarehouseCompleteLine);
+        } else {
+            EXPECT_EQ(lines.value(lines.size() - 1), sync::WarehouseIncompleteLine.arg(pending));
+        }
+        c.close();
+        return steps;
+    };
+
+    const int steps = trial(0);
+    ASSERT_GT(steps, 100);
+    const unsigned seed = std::random_device{}();
+    std::mt19937 draw(seed);
+    SCOPED_TRACE(QStringLiteral("seed %1").arg(seed).toStdString());
+    for (int i = 0; i < 10; ++i)
+        trial(std::uniform_int_distribution<int>(1, steps)(draw));
 }
 
 } // namespace

@@ -301,7 +301,7 @@ TEST_F(HttpPostTest, PutDeleteAndGetKeepTheAnswerWhateverItsStatus)
     EXPECT_EQ(echoed(reply, "method"), "GET");
 
     for (const auto &send : {put, deleteResource, getAnswer}) {
-        r = send(peer->url("status500"), request, &reply, {});
+        r = send(peer->url("status500"), request, &reply, {}, {});
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.status, 500);
         EXPECT_EQ(reply, "server trouble");

@@ -13,7 +13,9 @@
 #include "platform/db/Transaction.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
@@ -41,6 +43,17 @@ public:
     QVariant value(const QString &sql, const QVariantList &params = {}) { return pennant::test::scalar(conn(), sql, params); }
 
     QString exportFile(const QString &name) const { return QDir(exportDir.path()).filePath(name); }
+    // A small JPEG picture of one colour.
+    static QByteArray jpegPicture(Qt::GlobalColor colour, int size = 24)
+    {
+        QImage picture(size, size, QImage::Format_RGB32);
+        picture.fill(colour);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "JPG");
+        return jpeg;
+    }
     static QByteArray readFile(const QString &path)
     {
         QFile f(path);

@@ -369,3 +369,21 @@ TEST_F(SyncRunTest, EachStagesRequestGoesThroughTheWindowsTransferEvents)
     EXPECT_TRUE(lines.contains("Data uploaded"));
     EXPECT_FALSE(lines.contains("Data Downloaded"));
 }
+
+// The service takes the changes and never answers: Close stops the request
+// at once (it runs beside the window), the run ends cancelled, without an
+// error box, and the log of runs shows the stage that was not finished.
+TEST_F(SyncRunTest, CloseStopsARequestTheServiceNeverAnswers)
+{
+    script("sync", "HANG");
+    hooks.cancelled = [this] { return !QDir(scenario).entryList({"received-*-sync.txt"}).isEmpty(); };
+    QStringList lines;
+    hooks.status = [&](const QString &text, bool) { lines << text; };
+    const SyncRunOutcome out = RunSynchronisation(conn(), settings, hooks);
+    EXPECT_TRUE(out.cancelled);
+    EXPECT_EQ(stagesReceived(), (QStringList{"pre", "sync"}));
+    EXPECT_TRUE(lines.contains(SyncCancelledText)) << lines.join('\n').toStdString();
+    for (const ui::Question &q : dialogs.asked())
+        EXPECT_NE(q.title, "Synchronisation - sync stage") << q.text.toStdString();
+    EXPECT_EQ(syncLogFlags(out.syncId), "TFF");
+}

@@ -132,11 +132,21 @@ TEST_F(WarehouseRunTest, AFirstRunRunsTheScriptAndSendsEveryAreaInBulk)
     startPeer();
     addProfile();
     ASSERT_EQ(count("Select count(*) from KBIDWHLOG"), 0);
+    // one record of each of the first areas made after the profile: queued
+    // already, yet the other records still need the first-sync script
+    exec("Insert into Grounds(Ground_ID, Name, VenueName) values (5900, 'New Hall', 'New Hall')");
+    exec("Insert into Clubs(Club_ID, Name) values (5901, 'Owls')");
+    exec("Insert into Teams(Team_ID, Name) values (5902, 'Owls A')");
+    exec("Insert into Playraw(Player_ID, First_Name, Surname) values (5903, 'Cy', 'Ng')");
+    exec("Insert into Comp(Comp_ID, Name, Sport_ID) values (5904, 'Summer League', 6)");
+    for (int area : {2, 3, 4, 5, 6})
+        ASSERT_EQ(count("Select count(*) from KBIDWHLOG where AreaID=? and ActionType=0", {area}), 1) << area;
 
     const WarehouseRunOutcome outcome = run();
     ASSERT_TRUE(outcome.ran) << outcome.refusal.toStdString();
     EXPECT_TRUE(outcome.firstSync);
     EXPECT_TRUE(outcome.referenceStored);
+    EXPECT_EQ(count("Select count(*) from KBIDWHLookup where AreaID=2 and ID1=5900"), 1);
 
     // every venue travelled, in a bulk of 100 and one of the rest
     const QList<QJsonObject> venuePosts = requestsTo("POST", "leagues/L1/venues");
@@ -162,7 +172,8 @@ TEST_F(WarehouseRunTest, AFirstRunRunsTheScriptAndSendsEveryAreaInBulk)
     EXPECT_EQ(leaguePuts[0]["body"].toString(),
               QStringLiteral("{\"leagueId\":\"L1\",\"externalModificationReference\":\"%1\"}")
                   .arg(WarehouseSyncReference(stamped)));
-    EXPECT_TRUE(status.lines.contains("Synchronisation is now complete"));
+    EXPECT_EQ(status.lines.last(), WarehouseCompleteLine);
+    EXPECT_EQ(outcome.recordsLeft, 0);
 
     // the log holds no key, nor does anything else written
     const QByteArray log = readFile(profile.LogFileName);
@@ -207,14 +218,7 @@ TEST_F(WarehouseRunTest, ItemErrorsIncompleteRowsAndChangedPicturesAreHandledPer
 
     // a changed member photo is posted again as a file; its file does not stay behind
     exec("Insert into Playraw(Player_ID, First_Name, Surname) values (6101, 'Bo', 'Tan')");
-    QImage photo(40, 40, QImage::Format_RGB32);
-    photo.fill(Qt::red);
-    QByteArray jpeg;
-    {
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        photo.save(&buffer, "JPG");
-    }
+    const QByteArray jpeg = jpegPicture(Qt::red, 40);
     exec("Insert into PlayerPhoto(Player_ID, ImageType, Photo) values (6101, 4, ?)", {jpeg});
     // sent before; the photo changed since
     exec("Update KBIDWHLOG set Uploaded=dateadd(-1 second to LastUpdated) where AreaID=20 and ID1=6101");
@@ -225,8 +229,16 @@ TEST_F(WarehouseRunTest, ItemErrorsIncompleteRowsAndChangedPicturesAreHandledPer
     ASSERT_TRUE(userFile.open(QIODevice::WriteOnly));
     userFile.write("the user's own file");
     userFile.close();
+    // the member has no warehouse id yet: the photo waits, named, and is never sent to person 0
     session.SendAreaChanges(20, 1);
-    const QList<QJsonObject> uploads = requestsTo("POST", QStringLiteral("upload/photo/type/person/id/0"));
+    EXPECT_TRUE(requestsTo("POST", QStringLiteral("upload/photo/type/person/id/0")).isEmpty());
+    EXPECT_EQ(value("Select ErrorDesc from KBIDWHLOG where AreaID=20 and ID1=6101").toString(),
+              "Invalid person ID - 6101");
+    EXPECT_FALSE(QFile::exists(exportFile("player6101.jpg")) &&
+                 readFile(exportFile("player6101.jpg")) != "the user's own file");
+    exec("Execute Procedure UpdateKbids(5,6101,0,0,0,61010,0,0,0)");
+    session.SendAreaChanges(20, 1);
+    const QList<QJsonObject> uploads = requestsTo("POST", QStringLiteral("upload/photo/type/person/id/61010"));
     ASSERT_EQ(uploads.size(), 1);
     EXPECT_TRUE(uploads[0]["fileField"].toBool());
     EXPECT_GT(uploads[0]["multipart"].toInt(), jpeg.size() / 2);
@@ -554,11 +566,15 @@ TEST_F(WarehouseDownloadTest, SynchroniseInTheUploaderWindowRunsTheWarehouseRun)
     EXPECT_EQ(form.btnClose->text(), "Close");
     EXPECT_TRUE(form.Syncbutton->isEnabled());
     EXPECT_EQ(dialogs.pending(), 0);
-    bool complete = false;
+    // the refused venue is still to be sent: the run does not call itself complete
+    QStringList shown;
     for (int row = 0; row < form.GridStatus->rowCount(); ++row)
-        if (QTableWidgetItem *item = form.GridStatus->item(row, 0); item && item->text() == "Synchronisation is now complete")
-            complete = true;
-    EXPECT_TRUE(complete);
+        if (QTableWidgetItem *item = form.GridStatus->item(row, 0))
+            shown << item->text();
+    EXPECT_FALSE(shown.contains(WarehouseCompleteLine));
+    EXPECT_TRUE(shown.contains(WarehouseIncompleteLine.arg(
+        count("Select count(*) from KBIDWHLOG where AreaID<>9 and LastUpdated>Coalesce(Uploaded,'1899-12-31')"))))
+        << shown.join('\n').toStdString();
 }
 
 namespace {
@@ -674,14 +690,7 @@ TEST_F(WarehouseRunTest, ASeasonImportedFromGameFilesReachesTheWarehouseWhole)
         exec("Insert into MatchUmpires(MatchID, UmpireStyle, UmpireNo, UmpireID) values (?, 1, 2, 3002)", {match});
         exec("Insert into GameOfficials(MatchID, PlayerID, TeamID, OfficialPosn) values (?, 1006, ?, 1)", {match, Hawks});
     }
-    QByteArray jpeg;
-    {
-        QImage picture(32, 32, QImage::Format_RGB32);
-        picture.fill(Qt::blue);
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "JPG");
-    }
+    const QByteArray jpeg = jpegPicture(Qt::blue, 32);
     exec("Insert into PlayerPhoto(Player_ID, ImageType, Photo) values (1001, 4, ?)", {jpeg});
     exec("Insert into ClubPhoto(Club_ID, ImageType, Photo) values (?, 4, ?)", {HawksClub, jpeg});
     exec("Insert into TeamPhoto(Team_ID, ImageType, Photo) values (?, 4, ?)", {Hawks, jpeg});
@@ -862,4 +871,197 @@ TEST_F(WarehouseRunTest, ASeasonImportedFromGameFilesReachesTheWarehouseWhole)
                 value("Select Stat21 from GamePlayers where MatchID=5001 and PlayerID=1003").toDouble());
     EXPECT_EQ(pending(), 0);
     EXPECT_EQ(count("Select count(*) from KBIDWHLOG where AreaID=12 and ID1=5002 and ID2=3002"), 1);
+}
+
+namespace {
+
+struct LostAnswer
+{
+    const char *path;   // the creation whose answer never comes
+    int area;
+    const char *areaName;
+};
+
+class WarehouseLostAnswerTest : public WarehouseRunTest, public ::testing::WithParamInterface<LostAnswer>
+{
+protected:
+    // A competition of two teams (the first with a logo), four members and
+    // six matches, queued for a first synchronisation.
+    void addSeason()
+    {
+        exec("Insert into Grounds(Ground_ID, Name, VenueName) values (870, 'Bay Hall', 'Bay Hall')");
+        exec("Insert into Comp(Comp_ID, Name, Sport_ID, Recstatus) values (80, 'Bay League', 6, 1)");
+        for (int team : {801, 802}) {
+            exec("Insert into Teams(Team_ID, Name) values (?, ?)", {team, QStringLiteral("Bay %1").arg(team)});
+            exec("Insert into Competitors(CompID, CompetitorID, GroupNo, SeedNo) values (80, ?, 1, ?)",
+                 {team, team - 800});
+        }
+        for (int member = 8101; member <= 8104; ++member)
+            exec("Insert into Playraw(Player_ID, First_Name, Surname) values (?, 'Pat', ?)",
+                 {member, QStringLiteral("No%1").arg(member)});
+        for (int match = 8001; match <= 8006; ++match)
+            exec("Insert into Matches(Match_ID, Comp_ID, GroupNo, RoundNo, Team_1, Team_2, Ground_ID, Match_Date,"
+                 " Played, UploadtoPTX, Recstatus) values (?, 80, 1, ?, 801, 802, 870, '2026-02-01', 'F', 'F', 1)",
+                 {match, match - 8000});
+        exec("Insert into TeamPhoto(Team_ID, ImageType, Photo) values (801, 4, ?)", {jpegPicture(Qt::green)});
+    }
+    QStringList peerLines(const char *file) const
+    {
+        QStringList keys;
+        for (const QByteArray &line : readFile(QDir(scenario.path()).filePath(file)).split('\n'))
+            if (!line.trimmed().isEmpty())
+                keys << QJsonDocument::fromJson(line).object()["key"].toString();
+        return keys;
+    }
+    int pendingIn(int area)
+    {
+        return count("Select count(*) from KBIDWHLOG where AreaID=? and LastUpdated>Coalesce(Uploaded,'1899-12-31')",
+                     {area});
+    }
+};
+
+} // namespace
+
+// The warehouse stores a creation and the connection drops before its answer:
+// every record the request carried is an error of the run, named in its error
+// list and its last line, and nothing that hangs under them goes to a parent
+// id of 0. Nothing lets the program find what the warehouse holds under an
+// external id, so the next run offers them again; the warehouse refuses them
+// as duplicates, and they stay named, never "complete".
+TEST_P(WarehouseLostAnswerTest, ALostAnswerIsAnErrorOfEveryRecordItCarried)
+{
+    const LostAnswer lost = GetParam();
+    startPeer();
+    addProfile();
+    addSeason();
+    scenarioFile("drop-answer.txt", lost.path);
+
+    const WarehouseRunOutcome first = run();
+    ASSERT_TRUE(first.ran) << first.refusal.toStdString();
+    const int records = count("Select count(*) from KBIDWHLOG where AreaID=?", {lost.area});
+    ASSERT_GT(records, 1);
+    EXPECT_FALSE(QFile::exists(QDir(scenario.path()).filePath("drop-answer.txt"))) << "the answer was never dropped";
+    EXPECT_EQ(pendingIn(lost.area), records);
+    EXPECT_EQ(count("Select count(*) from KBIDWHLOG where AreaID=? and Coalesce(ErrorDesc,'')=''", {lost.area}), 0);
+    EXPECT_GT(first.recordsLeft, 0);
+    EXPECT_EQ(status.lines.last(), WarehouseIncompleteLine.arg(first.recordsLeft));
+    const auto listed = [&] {
+        return count("Select count(*) from (" + WarehouseSyncErrorsSelect() + ") where Area=?", {lost.areaName});
+    };
+    EXPECT_EQ(listed(), records);
+    for (const QJsonObject &r : requests()) {
+        const QStringList segments = r["path"].toString().split('/');
+        EXPECT_FALSE(segments.contains("0")) << r["path"].toString().toStdString();
+        const QJsonDocument body = QJsonDocument::fromJson(r["body"].toString().toUtf8());
+        for (const QJsonValue &doc : body.isArray() ? body.array() : QJsonArray{body.object()})
+            for (const char *key : {"competitionId", "teamId", "competitorId", "matchId"})
+                EXPECT_NE(doc.toObject().value(key).toString("x"), "0") << r["path"].toString().toStdString();
+    }
+    // the rest went
+    EXPECT_EQ(pendingIn(2) + pendingIn(5), 0);
+
+    const int before = int(requests().size());
+    const WarehouseRunOutcome second = run();
+    ASSERT_TRUE(second.ran);
+    QStringList lostIds = pennant::test::rowTexts(conn(), "Select ID1 from KBIDWHLOG where AreaID=?", {lost.area});
+    lostIds.sort();
+    QStringList refused = peerLines("refused.jsonl");
+    refused.sort();
+    EXPECT_EQ(refused, lostIds); // offered once more each, nothing else twice
+    EXPECT_EQ(listed(), records);
+    EXPECT_EQ(count("Select count(*) from KBIDWHLOG where AreaID=? and ErrorDesc starting with 'Duplicate'",
+                    {lost.area}),
+              records);
+    EXPECT_EQ(status.lines.last(), WarehouseIncompleteLine.arg(second.recordsLeft));
+    for (const QJsonObject &r : requests().mid(before))
+        EXPECT_FALSE(r["path"].toString().split('/').contains("0")) << r["path"].toString().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Creations, WarehouseLostAnswerTest,
+                         ::testing::Values(LostAnswer{"leagues/L1/teams", 4, "Teams"},
+                                           LostAnswer{"/matches", 11, "Matches"}));
+
+// A team that leaves a competition is dropped by the warehouse: the update of
+// the competition's records names the records it holds now. A team that comes
+// back is entered again, whether it comes back before the next run or after.
+TEST_F(WarehouseRunTest, ATeamThatLeavesAndComesBackReachesTheWarehouse)
+{
+    startPeer();
+    addProfile();
+    exec("Insert into Comp(Comp_ID, Name, Sport_ID, Recstatus) values (90, 'Coast Cup', 6, 1)");
+    for (int team : {901, 902, 903}) {
+        exec("Insert into Teams(Team_ID, Name) values (?, ?)", {team, QStringLiteral("Coast %1").arg(team)});
+        exec("Insert into Competitors(CompID, CompetitorID, GroupNo, SeedNo) values (90, ?, 1, ?)", {team, team - 900});
+    }
+    const auto held = [this] {
+        const QJsonObject all =
+            QJsonDocument::fromJson(readFile(QDir(scenario.path()).filePath("records.json"))).object();
+        const QString competition = QString::number(
+            value("Select KBIDWHID from KBIDWHLookup where AreaID=6 and ID1=90").toLongLong());
+        QStringList teams;
+        for (const QJsonValue &v : all[competition].toArray())
+            teams << QString::number(
+                value("Select ID1 from KBIDWHLookup where AreaID=4 and KBIDWHID=?", {v.toString().toLongLong()})
+                    .toLongLong());
+        teams.sort();
+        return teams;
+    };
+    const auto synchronise = [this] {
+        const WarehouseRunOutcome outcome = run();
+        EXPECT_TRUE(outcome.ran) << outcome.refusal.toStdString();
+        EXPECT_EQ(outcome.recordsLeft, 0) << readFile(profile.LogFileName).right(3000).toStdString();
+        EXPECT_EQ(status.lines.last(), WarehouseCompleteLine);
+    };
+    synchronise();
+    EXPECT_EQ(held(), (QStringList{"901", "902", "903"}));
+
+    struct Step
+    {
+        const char *what;
+        std::function<void()> change;
+        QStringList held;
+    };
+    const auto leave = [this](int team) { exec("Delete from Competitors where CompID=90 and CompetitorID=?", {team}); };
+    const auto enter = [this](int team) {
+        exec("Insert into Competitors(CompID, CompetitorID, GroupNo, SeedNo) values (90, ?, 1, 9)", {team});
+    };
+    const Step steps[] = {
+        {"a team leaves", [&] { leave(902); }, {"901", "903"}},
+        {"it comes back", [&] { enter(902); }, {"901", "902", "903"}},
+        {"another leaves and comes back before the run", [&] { leave(903); enter(903); }, {"901", "902", "903"}},
+        {"two leave, one comes back", [&] { leave(901); leave(902); enter(901); }, {"901", "903"}},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        synchronise();
+        EXPECT_EQ(held(), step.held);
+    }
+    // nothing was offered twice
+    EXPECT_FALSE(QFile::exists(QDir(scenario.path()).filePath("refused.jsonl")));
+    for (const QJsonObject &r : requestsTo("PUT", "/records"))
+        EXPECT_TRUE(QJsonDocument::fromJson(r["body"].toString().toUtf8()).object()["records"].isArray())
+            << r["body"].toString().toStdString();
+}
+
+// The warehouse takes a creation and never answers: Close stops the request
+// at once (it runs beside the window), the record waits, named, and the run's
+// end still records the run in the profile and the league.
+TEST_F(WarehouseRunTest, CloseStopsARequestTheWarehouseNeverAnswers)
+{
+    startPeer();
+    addProfile();
+    exec("Insert into Grounds(Ground_ID, Name, VenueName) values (6301, 'Slow Hall', 'Slow Hall')");
+    scenarioFile("hang.txt", "leagues/L1/venues");
+    WarehouseRunHooks hooks;
+    hooks.cancelled = [this] { return !requestsTo("POST", "leagues/L1/venues").isEmpty(); };
+    const WarehouseRunOutcome outcome = run(hooks);
+    ASSERT_TRUE(outcome.ran) << outcome.refusal.toStdString();
+    EXPECT_TRUE(value("Select Uploaded from KBIDWHLOG where AreaID=2 and ID1=6301").isNull());
+    EXPECT_TRUE(value("Select ErrorDesc from KBIDWHLOG where AreaID=2 and ID1=6301")
+                    .toString()
+                    .startsWith("Cancelled before the warehouse answered"));
+    EXPECT_TRUE(outcome.referenceStored);
+    EXPECT_EQ(status.lines.last(), WarehouseIncompleteLine.arg(outcome.recordsLeft));
+    EXPECT_TRUE(requestsTo("POST", "leagues/L1/clubs").isEmpty());
 }

@@ -371,24 +371,26 @@ TransferResult post(const QString &url, const HttpPost &request, QByteArray *rep
     return sendRequest("POST", url, request, nullptr, reply, options, progress);
 }
 
-TransferResult put(const QString &url, const HttpPost &request, QByteArray *reply, const HttpOptions &options)
+TransferResult put(const QString &url, const HttpPost &request, QByteArray *reply, const HttpOptions &options,
+                   const PostProgressCallback &progress)
 {
-    return sendRequest("PUT", url, request, nullptr, reply, options, {});
+    return sendRequest("PUT", url, request, nullptr, reply, options, progress);
 }
 
 TransferResult deleteResource(const QString &url, const HttpPost &request, QByteArray *reply,
-                              const HttpOptions &options)
+                              const HttpOptions &options, const PostProgressCallback &progress)
 {
-    return sendRequest("DELETE", url, request, nullptr, reply, options, {});
+    return sendRequest("DELETE", url, request, nullptr, reply, options, progress);
 }
 
-TransferResult getAnswer(const QString &url, const HttpPost &request, QByteArray *reply, const HttpOptions &options)
+TransferResult getAnswer(const QString &url, const HttpPost &request, QByteArray *reply, const HttpOptions &options,
+                         const PostProgressCallback &progress)
 {
-    return sendRequest("GET", url, request, nullptr, reply, options, {});
+    return sendRequest("GET", url, request, nullptr, reply, options, progress);
 }
 
 TransferResult postFile(const QString &url, const HttpFileField &file, const HttpPost &request, QByteArray *reply,
-                        const HttpOptions &options)
+                        const HttpOptions &options, const PostProgressCallback &progress)
 {
     if (!QFileInfo(file.filePath).isFile()) {
         TransferResult r;
@@ -396,7 +398,7 @@ TransferResult postFile(const QString &url, const HttpFileField &file, const Htt
                       .arg(url, QDir::toNativeSeparators(file.filePath));
         return r;
     }
-    return sendRequest("POST", url, request, &file, reply, options, {});
+    return sendRequest("POST", url, request, &file, reply, options, progress);
 }
 
 TransferResult fetch(const QString &url, QByteArray *body, const HttpOptions &options)

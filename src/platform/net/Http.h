@@ -104,11 +104,12 @@ TransferResult post(const QString &url, const HttpPost &request, QByteArray *rep
 // PUT, DELETE and GET with the post's handling: the whole answer is kept also
 // with an error status (a 4xx or 5xx answer fails with its body in `reply`).
 // A DELETE or GET sends the request's body only when it has one.
-TransferResult put(const QString &url, const HttpPost &request, QByteArray *reply, const HttpOptions &options = {});
+TransferResult put(const QString &url, const HttpPost &request, QByteArray *reply, const HttpOptions &options = {},
+                   const PostProgressCallback &progress = {});
 TransferResult deleteResource(const QString &url, const HttpPost &request, QByteArray *reply,
-                              const HttpOptions &options = {});
+                              const HttpOptions &options = {}, const PostProgressCallback &progress = {});
 TransferResult getAnswer(const QString &url, const HttpPost &request, QByteArray *reply,
-                         const HttpOptions &options = {});
+                         const HttpOptions &options = {}, const PostProgressCallback &progress = {});
 
 // A file sent as one field of a multipart form (multipart/form-data).
 struct HttpFileField
@@ -120,7 +121,7 @@ struct HttpFileField
 // type are not used (the form sets its own). A missing file fails before
 // anything is sent.
 TransferResult postFile(const QString &url, const HttpFileField &file, const HttpPost &request, QByteArray *reply,
-                        const HttpOptions &options = {});
+                        const HttpOptions &options = {}, const PostProgressCallback &progress = {});
 
 // Fetches an http:// or https:// address into memory.
 TransferResult fetch(const QString &url, QByteArray *body, const HttpOptions &options = {});

@@ -1,10 +1,12 @@
 # Test peer standing in for the online service: python3 sync_peer.py <port> <scenario folder>
 # Each post is answered by stage (the message's "Stage:" line): the n-th post of
 # a stage with the file "<stage>-<n>.txt" of the folder, else "<stage>.txt".
-# A reply file holding only "DROP" makes the peer hang up without answering.
+# A reply file holding only "DROP" makes the peer hang up without answering;
+# one holding only "HANG" makes it keep the connection and never answer.
 # Every message received is kept as "received-<k>-<stage>.txt" (k counts from 1).
 import os
 import sys
+import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 folder = sys.argv[2]
@@ -30,6 +32,9 @@ class Handler(BaseHTTPRequestHandler):
         if not os.path.exists(name):
             name = os.path.join(folder, '%s.txt' % stage)
         reply = open(name, 'rb').read() if os.path.exists(name) else b'no reply scripted'
+        if reply.strip() == b'HANG':
+            time.sleep(3600)
+            return
         if reply.strip() == b'DROP':
             self.close_connection = True
             self.connection.close()

@@ -12,15 +12,30 @@
 # + ".json" in the folder; a file holding "DROP" hangs up, "NOTJSON" answers
 # text; none: an unsuccessful envelope. The file "drop-after.txt" (a number n)
 # makes the peer hang up on every request after the n-th.
+# Like a warehouse keyed on externalId, the peer holds every record it created
+# and refuses to create one it holds (an item error "Duplicate: ..."): a record
+# is known by its collection and its "externalId", a competition's record by
+# its "competitorId", any other document by its whole content. What it
+# creates is appended to "<folder>/stored.jsonl" (path, key), what it refuses
+# as a duplicate to "<folder>/refused.jsonl". The file "drop-answer.txt"
+# (a path fragment) makes the peer store the first creation whose path holds
+# it and then hang up without answering; the file is removed then. The file
+# "hang.txt" (a path fragment) makes the peer keep every request whose path
+# holds it and never answer.
+# A competition's records: POST competitions/<id>/records adds, PUT with
+# "records" (a competition's whole list) replaces them all, PUT of one record
+# changes it; "<folder>/records.json" shows the competitor ids held by
+# competition after every change.
 import json
 import os
 import sys
+import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import urlsplit, parse_qs
 
 folder = sys.argv[2]
 key = sys.argv[3]
-state = {'next': 2 ** 53 + 1, 'count': 0, 'reference': ''}
+state = {'next': 2 ** 53 + 1, 'count': 0, 'reference': '', 'held': set(), 'records': {}}
 ref_file = os.path.join(folder, 'reference.txt')
 if os.path.exists(ref_file):
     state['reference'] = open(ref_file).read().strip()
@@ -31,6 +46,24 @@ KEYS = {'venues': 'venueId', 'clubs': 'clubId', 'teams': 'teamId', 'persons': 'p
 
 def envelope(data, ok=True):
     return {'response': {'meta': {'status': 'success' if ok else 'error'}, 'data': data}}
+
+
+def append(name, record):
+    with open(os.path.join(folder, name), 'a') as f:
+        f.write(json.dumps(record) + '\n')
+
+
+def identity(path, doc):
+    if path.endswith('/records'):
+        return str(doc.get('competitorId', ''))
+    if 'externalId' in doc:
+        return str(doc['externalId'])
+    return json.dumps(doc, sort_keys=True)
+
+
+def show_records():
+    with open(os.path.join(folder, 'records.json'), 'w') as f:
+        json.dump({c: sorted(r.keys()) for c, r in state['records'].items()}, f)
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -64,6 +97,10 @@ class Handler(BaseHTTPRequestHandler):
             record['body'] = body.decode('utf-8', 'replace')
         with open(os.path.join(folder, 'requests.jsonl'), 'a') as f:
             f.write(json.dumps(record) + '\n')
+        hang = os.path.join(folder, 'hang.txt')
+        if os.path.exists(hang) and open(hang).read().strip() in path:
+            time.sleep(3600)
+            return
         drop = os.path.join(folder, 'drop-after.txt')
         if os.path.exists(drop) and state['count'] > int(open(drop).read().strip()):
             self.close_connection = True
@@ -96,13 +133,49 @@ class Handler(BaseHTTPRequestHandler):
                 if any('REFUSE' in t for t in texts):
                     items.append({'error': '1', 'description': 'Refused: ' + texts[1] if len(texts) > 1 else 'Refused'})
                     continue
+                held = (path, identity(path, doc))
+                if held in state['held']:
+                    append('refused.jsonl', {'path': path, 'key': held[1]})
+                    items.append({'error': '1', 'description': 'Duplicate: ' + path + ' already holds ' + held[1]})
+                    continue
+                state['held'].add(held)
+                append('stored.jsonl', {'path': path, 'key': held[1]})
+                if path.endswith('/records'):
+                    state['records'].setdefault(segments[1], {})[held[1]] = doc
+                    show_records()
                 item = {idkey: state['next'], 'externalId': doc.get('externalId', '0')}
                 state['next'] += 1
                 items.append(item)
+            lost = os.path.join(folder, 'drop-answer.txt')
+            if os.path.exists(lost) and open(lost).read().strip() in path:
+                os.remove(lost)
+                self.close_connection = True
+                self.connection.close()
+                return
             if not bulk and 'error' in items[0]:
                 self.answer(envelope({'description': items[0]['description']}, False))
             else:
                 self.answer(envelope(items if bulk else items[0]))
+            return
+        if method == 'PUT' and path.endswith('/records'):
+            doc = json.loads(body or b'{}')
+            records = state['records'].setdefault(segments[1], {})
+            if isinstance(doc.get('records'), list):
+                # the competition's whole list: what it does not name has left
+                for held in list(records):
+                    state['held'].discard((path, held))
+                records.clear()
+                for r in doc['records']:
+                    records[identity(path, r)] = r
+                    state['held'].add((path, identity(path, r)))
+            elif 'competitorId' in doc:
+                records[identity(path, doc)] = doc
+                state['held'].add((path, identity(path, doc)))
+            else:
+                self.answer(envelope({'description': 'Nothing to change in ' + path}, False))
+                return
+            show_records()
+            self.answer(envelope({}))
             return
         if method in ('PUT', 'DELETE'):
             self.answer(envelope({}))
