@@ -14,12 +14,14 @@
 #include "members/forms/MemberForm.h"
 #include "shell/forms/PreviewForm.h"
 
+#include <platform/capture/SaneSource.h>
 #include <platform/capture/WebCamera.h>
 
 #include <QComboBox>
 #include <QDate>
 #include <QFile>
 #include <QImage>
+#include <QLibrary>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -333,6 +335,49 @@ TEST_F(MemberCamera, ANewMembersPhotoGoesWithItsCancel)
     EXPECT_TRUE(form->HasPhoto);
     form->cancelButton()->click();
     EXPECT_EQ(count("select count(*) from PLAYERPHOTO where PLAYER_ID = ?", {id}), 0);
+}
+
+TEST_F(MemberCamera, APictureFromAScannerLandsInTheMembersPhoto)
+{
+    if (!QLibrary(capture::SaneLibraryName).load())
+        GTEST_SKIP() << "SANE (libsane1) is not installed";
+    // SANE's "test" backend alone: a scanner that needs no hardware.
+    QFile list(dir.filePath(QStringLiteral("dll.conf")));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write("test\n");
+    list.close();
+    QFile device(dir.filePath(QStringLiteral("test.conf")));
+    ASSERT_TRUE(device.open(QIODevice::WriteOnly));
+    device.write("number_of_devices 2\nmode Color\ndepth 8\nresolution_min 1.0\nresolution_max 1200.0\nresolution_quant 1.0\n"
+                 "resolution 50.0\ntest-picture \"Color pattern\"\ngeometry_min 0.0\ngeometry_max 200.0\n"
+                 "geometry_quant 1.0\ntl_x 0.0\ntl_y 0.0\nbr_x 80.0\nbr_y 100.0\n");
+    device.close();
+    const QByteArray saneConfig = qgetenv("SANE_CONFIG_DIR");
+    qputenv("SANE_CONFIG_DIR", dir.path().toLocal8Bit());
+    capture::WebCamera().SetLoader(capture::SaneSourceManagerLoader());
+    capture::WebCamera().AlwaysSelectSource = true;
+    auto form = open(90);
+    EXPECT_FALSE(form->HasPhoto);
+    dialogs.answerChoice(1); // the first device after "Picture File"
+    OnModal<TPreviewForm> preview([](TPreviewForm &p) { p.OKBtn->click(); });
+    button(*form, "CameraButton")->click();
+    EXPECT_EQ(preview.count, 1);
+    EXPECT_EQ(capture::WebCamera().SourceName, QStringLiteral("test:0"));
+    EXPECT_TRUE(form->HasPhoto);
+    EXPECT_EQ(QImage(capture::WebCamera().BitmapFile()).size(), QSize(157, 196));
+    EXPECT_FALSE(form->photo().isNull());
+    finish(*form, true);
+    EXPECT_EQ(column("select IMAGETYPE from PLAYERPHOTO where PLAYER_ID = 90"), QStringList{"4"});
+    // A cancelled choice is said with its code, and the photo stays.
+    form = open(90);
+    dialogs.clear();
+    dialogs.answerCancel();
+    button(*form, "CameraButton")->click();
+    EXPECT_TRUE(form->HasPhoto);
+    ASSERT_FALSE(errors().isEmpty());
+    EXPECT_TRUE(errors().last().startsWith(QStringLiteral("-300 "))) << errors().last().toStdString();
+    form->cancelButton()->click();
+    saneConfig.isNull() ? qunsetenv("SANE_CONFIG_DIR") : qputenv("SANE_CONFIG_DIR", saneConfig);
 }
 
 TEST_F(MemberCamera, CameraFailuresAreShownExceptTheQuietCodes)

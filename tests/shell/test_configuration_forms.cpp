@@ -3,6 +3,7 @@
 
 #include "StartupFixture.h"
 #include "TestSql.h"
+#include <OnModal.h>
 
 #include "core/Pictures.h"
 #include "core/SystemConfiguration.h"
@@ -10,6 +11,8 @@
 #include "shell/forms/IDControlForm.h"
 #include "shell/forms/PreviewForm.h"
 #include "shell/forms/WizardStartup.h"
+#include "platform/capture/SaneSource.h"
+#include "platform/capture/WebCamera.h"
 
 #include <platform/settings/SettingsStore.h>
 
@@ -25,6 +28,9 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QApplication>
+#include <QLibrary>
+#include <QTimer>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QPushButton>
@@ -853,6 +859,46 @@ TEST_F(ConfigurationForms, LogoDescriptionsFollowTheClientConfiguration)
         EXPECT_EQ(form.findChild<QPushButton *>("Logo2Clear")->isHidden(), *c.logo2 != 0);
         form.CancelBtnClick();
     }
+}
+
+
+TEST_F(ConfigurationForms, ALogoFromAScannerGoesThroughThePreview)
+{
+    if (!QLibrary(capture::SaneLibraryName).load())
+        GTEST_SKIP() << "SANE (libsane1) is not installed";
+    // SANE's "test" backend alone: colour pictures of 80 by 100 mm at 50 dpi.
+    QTemporaryDir dir;
+    QFile list(dir.filePath(QStringLiteral("dll.conf")));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write("test\n");
+    list.close();
+    QFile device(dir.filePath(QStringLiteral("test.conf")));
+    ASSERT_TRUE(device.open(QIODevice::WriteOnly));
+    device.write("number_of_devices 1\nmode Color\ndepth 8\nresolution_min 1.0\nresolution_max 1200.0\n"
+                 "resolution_quant 1.0\nresolution 50.0\ngeometry_min 0.0\ngeometry_max 200.0\ngeometry_quant 1.0\n"
+                 "tl_x 0.0\ntl_y 0.0\nbr_x 80.0\nbr_y 100.0\n");
+    device.close();
+    const QByteArray saneConfig = qgetenv("SANE_CONFIG_DIR");
+    qputenv("SANE_CONFIG_DIR", dir.path().toLocal8Bit());
+    capture::TWebCamera &camera = capture::WebCamera();
+    camera.SetLoader(capture::SaneSourceManagerLoader());
+    camera.ExportFolder = [&dir] { return dir.path(); };
+    camera.AlwaysSelectSource = false;
+    camera.SourceName = QStringLiteral("test:0");
+    UserRights().LoadFromLevelStr(QString(LevelStrLength, QLatin1Char('T')));
+    TIDControlForm form(TIDControlForm::Mode::Preferences, conn(), outer);
+    form.SetLogo(1, QImage());
+    auto *button = form.findChild<QPushButton *>("Logo1Camera");
+    ASSERT_NE(button, nullptr);
+    OnModal<TPreviewForm> preview([](TPreviewForm &p) { p.OKBtn->click(); });
+    button->click();
+    EXPECT_EQ(preview.count, 1);
+    EXPECT_FALSE(form.Logo1Image->pixmap().isNull()) << (dialogs.asked().isEmpty() ? std::string() : dialogs.asked().last().text.toStdString());
+    form.CancelBtnClick();
+    camera.SetLoader(capture::FileSourceManagerLoader());
+    camera.ExportFolder = nullptr;
+    camera.SourceName.clear();
+    saneConfig.isNull() ? qunsetenv("SANE_CONFIG_DIR") : qputenv("SANE_CONFIG_DIR", saneConfig);
 }
 
 } // namespace

@@ -79,6 +79,7 @@ public:
 // Loads the source manager. LibraryFound false: there is none; a library
 // found without a manager entry gives a null manager.
 struct SourceManagerLoad {
+    QString LibraryName = QStringLiteral("twain_32.dll"); // named when it is not found
     bool LibraryFound = false;
     std::unique_ptr<SourceManager> Manager;
 };
