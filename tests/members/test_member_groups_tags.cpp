@@ -3,6 +3,7 @@
 // and the e-mail to the second address.
 #include "MemberFormFixture.h"
 #include <OnModal.h>
+#include "SaneTestBackend.h"
 #include "ScriptedSourceManager.h"
 
 #include "core/ErrorBox.h"
@@ -342,18 +343,7 @@ TEST_F(MemberCamera, APictureFromAScannerLandsInTheMembersPhoto)
     if (!QLibrary(capture::SaneLibraryName).load())
         GTEST_SKIP() << "SANE (libsane1) is not installed";
     // SANE's "test" backend alone: a scanner that needs no hardware.
-    QFile list(dir.filePath(QStringLiteral("dll.conf")));
-    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
-    list.write("test\n");
-    list.close();
-    QFile device(dir.filePath(QStringLiteral("test.conf")));
-    ASSERT_TRUE(device.open(QIODevice::WriteOnly));
-    device.write("number_of_devices 2\nmode Color\ndepth 8\nresolution_min 1.0\nresolution_max 1200.0\nresolution_quant 1.0\n"
-                 "resolution 50.0\ntest-picture \"Color pattern\"\ngeometry_min 0.0\ngeometry_max 200.0\n"
-                 "geometry_quant 1.0\ntl_x 0.0\ntl_y 0.0\nbr_x 80.0\nbr_y 100.0\n");
-    device.close();
-    const QByteArray saneConfig = qgetenv("SANE_CONFIG_DIR");
-    qputenv("SANE_CONFIG_DIR", dir.path().toLocal8Bit());
+    test::SaneTestBackend sane;
     capture::WebCamera().SetLoader(capture::SaneSourceManagerLoader());
     capture::WebCamera().AlwaysSelectSource = true;
     auto form = open(90);
@@ -377,7 +367,6 @@ TEST_F(MemberCamera, APictureFromAScannerLandsInTheMembersPhoto)
     ASSERT_FALSE(errors().isEmpty());
     EXPECT_TRUE(errors().last().startsWith(QStringLiteral("-300 "))) << errors().last().toStdString();
     form->cancelButton()->click();
-    saneConfig.isNull() ? qunsetenv("SANE_CONFIG_DIR") : qputenv("SANE_CONFIG_DIR", saneConfig);
 }
 
 TEST_F(MemberCamera, CameraFailuresAreShownExceptTheQuietCodes)

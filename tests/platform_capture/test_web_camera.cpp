@@ -1,6 +1,7 @@
 // The capture object over a scripted source manager: the codes and texts of
 // each failing step, what is closed after it, and what reaches the target.
 
+#include "SaneTestBackend.h"
 #include "ScriptedSourceManager.h"
 
 #include "platform/capture/SaneSource.h"
@@ -316,34 +317,11 @@ TEST(WebCamera, TheFileSourceWritesTheChosenPictureAsTheBitmap)
 // SANE's own "test" backend, the only one listed, gives pictures without hardware.
 class SaneTestDevices : public ::testing::Test {
 protected:
-    SaneTestDevices() : hadConfig_(qEnvironmentVariableIsSet("SANE_CONFIG_DIR")), config_(qgetenv("SANE_CONFIG_DIR"))
-    {
-        QFile list(dir.filePath(QStringLiteral("dll.conf")));
-        EXPECT_TRUE(list.open(QIODevice::WriteOnly));
-        list.write("test\n");
-        list.close();
-        // Colour pictures of 80 by 100 mm at 50 dpi.
-        QFile device(dir.filePath(QStringLiteral("test.conf")));
-        EXPECT_TRUE(device.open(QIODevice::WriteOnly));
-        device.write("number_of_devices 2\nmode Color\ndepth 8\nresolution_min 1.0\nresolution_max 1200.0\nresolution_quant 1.0\n"
-                 "resolution 50.0\ntest-picture \"Color pattern\"\ngeometry_min 0.0\ngeometry_max 200.0\n"
-                 "geometry_quant 1.0\ntl_x 0.0\ntl_y 0.0\nbr_x 80.0\nbr_y 100.0\n");
-        device.close();
-        qputenv("SANE_CONFIG_DIR", dir.path().toLocal8Bit());
-        camera.ExportFolder = [this] { return dir.path(); };
-    }
-    ~SaneTestDevices() override
-    {
-        hadConfig_ ? qputenv("SANE_CONFIG_DIR", config_) : qunsetenv("SANE_CONFIG_DIR");
-    }
-    QTemporaryDir dir;
+    SaneTestDevices() { camera.ExportFolder = [this] { return sane.path(); }; }
+    pennant::test::SaneTestBackend sane;
     pennant::ui::ScriptedDialogs dialogs;
     pennant::ui::ScopedDialogs use{dialogs};
     TWebCamera camera{SaneSourceManagerLoader()};
-
-private:
-    bool hadConfig_;
-    QByteArray config_;
 };
 
 TEST_F(SaneTestDevices, AChosenDeviceScansThePictureAndIsKeptForNextTime)

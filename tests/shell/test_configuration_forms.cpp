@@ -4,6 +4,7 @@
 #include "StartupFixture.h"
 #include "TestSql.h"
 #include <OnModal.h>
+#include <SaneTestBackend.h>
 
 #include "core/Pictures.h"
 #include "core/SystemConfiguration.h"
@@ -866,23 +867,11 @@ TEST_F(ConfigurationForms, ALogoFromAScannerGoesThroughThePreview)
 {
     if (!QLibrary(capture::SaneLibraryName).load())
         GTEST_SKIP() << "SANE (libsane1) is not installed";
-    // SANE's "test" backend alone: colour pictures of 80 by 100 mm at 50 dpi.
-    QTemporaryDir dir;
-    QFile list(dir.filePath(QStringLiteral("dll.conf")));
-    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
-    list.write("test\n");
-    list.close();
-    QFile device(dir.filePath(QStringLiteral("test.conf")));
-    ASSERT_TRUE(device.open(QIODevice::WriteOnly));
-    device.write("number_of_devices 1\nmode Color\ndepth 8\nresolution_min 1.0\nresolution_max 1200.0\n"
-                 "resolution_quant 1.0\nresolution 50.0\ngeometry_min 0.0\ngeometry_max 200.0\ngeometry_quant 1.0\n"
-                 "tl_x 0.0\ntl_y 0.0\nbr_x 80.0\nbr_y 100.0\n");
-    device.close();
-    const QByteArray saneConfig = qgetenv("SANE_CONFIG_DIR");
-    qputenv("SANE_CONFIG_DIR", dir.path().toLocal8Bit());
+    // SANE's "test" backend alone: a scanner that needs no hardware.
+    SaneTestBackend sane;
     capture::TWebCamera &camera = capture::WebCamera();
     camera.SetLoader(capture::SaneSourceManagerLoader());
-    camera.ExportFolder = [&dir] { return dir.path(); };
+    camera.ExportFolder = [&sane] { return sane.path(); };
     camera.AlwaysSelectSource = false;
     camera.SourceName = QStringLiteral("test:0");
     UserRights().LoadFromLevelStr(QString(LevelStrLength, QLatin1Char('T')));
@@ -898,7 +887,6 @@ TEST_F(ConfigurationForms, ALogoFromAScannerGoesThroughThePreview)
     camera.SetLoader(capture::FileSourceManagerLoader());
     camera.ExportFolder = nullptr;
     camera.SourceName.clear();
-    saneConfig.isNull() ? qunsetenv("SANE_CONFIG_DIR") : qputenv("SANE_CONFIG_DIR", saneConfig);
 }
 
 } // namespace

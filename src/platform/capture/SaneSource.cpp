@@ -3,9 +3,6 @@
 #include "platform/dialogs/Dialogs.h"
 
 #include <QByteArray>
-#include <QDir>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <sane/sane.h>
@@ -328,14 +325,8 @@ public:
             return fail(kSequence);
         if (file_.isEmpty())
             return fail(kBummer);
-        QDir().mkpath(QFileInfo(file_).absolutePath());
-        QSaveFile out(file_);
-        if (!out.open(QIODevice::WriteOnly) || !picture_.save(&out, "BMP") || !out.commit()) {
-            ui::dialogs().message(
-                QStringLiteral("The picture could not be written to %1.").arg(QDir::toNativeSeparators(file_)),
-                ui::Icon::Error);
+        if (!WriteTransferBitmap(picture_, file_))
             return fail(kBummer);
-        }
         pending_ = 0;
         return Rc::XferDone;
     }

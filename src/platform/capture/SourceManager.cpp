@@ -159,13 +159,8 @@ Rc FileSourceManager::transferFile()
         return fail(kSequence);
     if (file_.isEmpty())
         return fail(kBummer);
-    QDir().mkpath(QFileInfo(file_).absolutePath());
-    QSaveFile out(file_);
-    if (!out.open(QIODevice::WriteOnly) || !picture_.save(&out, "BMP") || !out.commit()) {
-        ui::dialogs().message(QStringLiteral("The picture could not be written to %1.").arg(QDir::toNativeSeparators(file_)),
-                              ui::Icon::Error);
+    if (!WriteTransferBitmap(picture_, file_))
         return fail(kBummer);
-    }
     pending_ = 0;
     return Rc::XferDone;
 }
@@ -184,6 +179,17 @@ Rc FileSourceManager::resetTransfers()
     pending_ = 0;
     picture_ = QImage();
     return Rc::Success;
+}
+
+bool WriteTransferBitmap(const QImage &picture, const QString &file)
+{
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QSaveFile out(file);
+    if (out.open(QIODevice::WriteOnly) && picture.save(&out, "BMP") && out.commit())
+        return true;
+    ui::dialogs().message(QStringLiteral("The picture could not be written to %1.").arg(QDir::toNativeSeparators(file)),
+                          ui::Icon::Error);
+    return false;
 }
 
 SourceManagerLoader FileSourceManagerLoader()

@@ -125,4 +125,9 @@ private:
 // The loader of the shipped manager.
 SourceManagerLoader FileSourceManagerLoader();
 
+// Writes Picture as the bitmap File (its folder made when missing), whole or
+// not at all; a failure is told the user ("The picture could not be written
+// to <File>.") and gives false.
+bool WriteTransferBitmap(const QImage &picture, const QString &file);
+
 } // namespace pennant::capture
