@@ -207,9 +207,9 @@ public:
         if (status != SANE_STATUS_GOOD)
             return fail(status == SANE_STATUS_DEVICE_BUSY ? kBusy : kNoSource);
         handle_ = handle;
-        picture_ = QImage();
-        pending_ = 0;
-        request_ = SourceRequest::None;
+        held_.picture = QImage();
+        held_.pending = 0;
+        held_.request = SourceRequest::None;
         return Rc::Success;
     }
 
@@ -222,7 +222,7 @@ public:
         api_.close(handle_);
         handle_ = nullptr;
         enabled_ = false;
-        picture_ = QImage();
+        held_.picture = QImage();
         return Rc::Success;
     }
 
@@ -241,7 +241,7 @@ public:
             return files_.setFileTransfer(file);
         if (!handle_)
             return fail(kSequence);
-        file_ = file;
+        held_.file = file;
         return Rc::Success;
     }
 
@@ -268,7 +268,7 @@ public:
             }
             if (status == SANE_STATUS_CANCELLED) {
                 api_.cancel(handle_);
-                request_ = SourceRequest::CloseDsReq;
+                held_.request = SourceRequest::CloseDsReq;
                 return Rc::Success;
             }
             if (status != SANE_STATUS_EOF) {
@@ -281,13 +281,13 @@ public:
                 break;
         }
         api_.cancel(handle_);
-        picture_ = pictureOf(frames);
-        if (picture_.isNull()) {
+        held_.picture = pictureOf(frames);
+        if (held_.picture.isNull()) {
             enabled_ = false;
             return fail(kBadValue);
         }
-        pending_ = 1;
-        request_ = SourceRequest::XferReady;
+        held_.pending = 1;
+        held_.request = SourceRequest::XferReady;
         return Rc::Success;
     }
 
@@ -305,29 +305,24 @@ public:
     {
         if (fileSource_)
             return files_.takeRequest();
-        const SourceRequest r = request_;
-        request_ = SourceRequest::None;
-        return r;
+        return held_.take();
     }
 
     Rc imageInfo() override
     {
         if (fileSource_)
             return files_.imageInfo();
-        return enabled_ && !picture_.isNull() ? Rc::Success : fail(kSequence);
+        return enabled_ && !held_.picture.isNull() ? Rc::Success : fail(kSequence);
     }
 
     Rc transferFile() override
     {
         if (fileSource_)
             return files_.transferFile();
-        if (!enabled_ || picture_.isNull())
+        if (!enabled_ || held_.picture.isNull())
             return fail(kSequence);
-        if (file_.isEmpty())
-            return fail(kBummer);
-        if (!WriteTransferBitmap(picture_, file_))
-            return fail(kBummer);
-        pending_ = 0;
+        if (const int condition = held_.write())
+            return fail(condition);
         return Rc::XferDone;
     }
 
@@ -338,7 +333,7 @@ public:
         if (!enabled_)
             return fail(kSequence);
         if (pending)
-            *pending = pending_;
+            *pending = held_.pending;
         return Rc::Success;
     }
 
@@ -346,8 +341,8 @@ public:
     {
         if (fileSource_)
             return files_.resetTransfers();
-        pending_ = 0;
-        picture_ = QImage();
+        held_.pending = 0;
+        held_.picture = QImage();
         return Rc::Success;
     }
 
@@ -399,10 +394,7 @@ private:
     QList<Device> devices_;
     qsizetype next_ = 0;
     int condition_ = 0;
-    int pending_ = 0;
-    QString file_;
-    QImage picture_;
-    SourceRequest request_ = SourceRequest::None;
+    HeldPicture held_;
 };
 
 } // namespace

@@ -85,6 +85,25 @@ struct SourceManagerLoad {
 };
 using SourceManagerLoader = std::function<SourceManagerLoad()>;
 
+// The picture a source holds between taking it and handing it over.
+struct HeldPicture {
+    QImage picture;
+    QString file; // the bitmap file the transfer writes
+    int pending = 0;
+    SourceRequest request = SourceRequest::None;
+
+    // The request made and forgotten.
+    SourceRequest take()
+    {
+        const SourceRequest r = request;
+        request = SourceRequest::None;
+        return r;
+    }
+    // Writes the picture as the bitmap file (WriteTransferBitmap): 0, or the
+    // condition code of the failure.
+    int write();
+};
+
 // The shipped manager: one source, "Picture File". Enabling it asks for a
 // picture file (title "Take a photo", filter of the readable pictures); a
 // file that cannot be read as a picture is refused with "Image file is
@@ -116,10 +135,7 @@ private:
     Rc fail(int condition);
     bool managerOpen_ = false, sourceOpen_ = false, enabled_ = false;
     int condition_ = 0;
-    int pending_ = 0;
-    QString file_;
-    QImage picture_;
-    SourceRequest request_ = SourceRequest::None;
+    HeldPicture held_;
 };
 
 // The loader of the shipped manager.
