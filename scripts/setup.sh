@@ -11,6 +11,8 @@ packages=(
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev python3 python3-pyftpdlib xauth xvfb openssl
   poppler-utils libx11-dev libxtst-dev
+  libsane-dev libsane1
+  libreoffice-writer-nogui libreoffice-base-drivers python3-uno
 )
 
 missing=()

@@ -208,17 +208,19 @@ TSystemInfoForm::TSystemInfoForm(QWidget *parent) : ui::Form(parent)
     memory->setObjectName(QStringLiteral("MemoryPage"));
     auto *grid = new QGridLayout(memory);
     int row = 0;
-    for (const MemoryFigure &m : MemoryFigures()) {
+    for (const MemoryFigure &m : MemoryFigures(MeminfoPath)) {
         grid->addWidget(new QLabel(ui::applyTerminology(m.caption), memory), row, 0);
         auto *bar = new QProgressBar(memory);
         bar->setObjectName(m.caption);
         bar->setRange(0, 100);
-        bar->setValue(m.totalKB > 0 ? int(100 * (m.totalKB - m.freeKB) / m.totalKB) : 0);
         bar->setFormat(QStringLiteral("%p% in use"));
         grid->addWidget(bar, row, 1);
-        grid->addWidget(new QLabel(m.text(), memory), row, 2);
+        auto *amounts = new QLabel(memory);
+        grid->addWidget(amounts, row, 2);
+        memoryRows_ << qMakePair(bar, amounts);
         ++row;
     }
+    RefreshMemory();
     grid->setRowStretch(row, 1);
     grid->setColumnStretch(1, 1);
     pages->addTab(memory, QStringLiteral("Memory"));
@@ -233,9 +235,12 @@ TSystemInfoForm::TSystemInfoForm(QWidget *parent) : ui::Form(parent)
     connect(quit, &QPushButton::clicked, this, &QDialog::accept);
     layout->addWidget(quit);
     resize(520, 380);
+    // While the window is open the lamps and the memory figures follow the system.
     auto *lamps = new QTimer(this);
+    lamps->setObjectName(QStringLiteral("RefreshTimer"));
     lamps->setInterval(250);
     connect(lamps, &QTimer::timeout, this, &TSystemInfoForm::RefreshLamps);
+    connect(lamps, &QTimer::timeout, this, &TSystemInfoForm::RefreshMemory);
     lamps->start();
     RefreshLamps();
 }
@@ -286,6 +291,16 @@ QWidget *TSystemInfoForm::keyboardPage(QWidget *parent)
     grid->setRowStretch(3, 1);
     grid->setColumnStretch(1, 1);
     return page;
+}
+
+void TSystemInfoForm::RefreshMemory()
+{
+    const QList<MemoryFigure> figures = MemoryFigures(MeminfoPath);
+    for (int i = 0; i < memoryRows_.size() && i < figures.size(); ++i) {
+        const MemoryFigure &m = figures[i];
+        memoryRows_[i].first->setValue(m.totalKB > 0 ? int(100 * (m.totalKB - m.freeKB) / m.totalKB) : 0);
+        memoryRows_[i].second->setText(m.text());
+    }
 }
 
 void TSystemInfoForm::RefreshLamps()

@@ -9,6 +9,7 @@
 
 class QLabel;
 class QListWidget;
+class QProgressBar;
 class QSlider;
 
 namespace pennant {
@@ -49,6 +50,10 @@ public:
     QListWidget *PrinterList = nullptr;
     // The lamps drawn again as the keyboard has them (every quarter second while shown).
     void RefreshLamps();
+    // The memory page's bars and amounts read again (with the lamps).
+    void RefreshMemory();
+    // Where the memory figures are read.
+    QString MeminfoPath = QStringLiteral("/proc/meminfo");
     // The facts shown, as caption and value.
     static QList<QPair<QString, QString>> Facts();
     // Free and total physical, page-file and virtual memory, each
@@ -64,6 +69,7 @@ public:
 
 private:
     QWidget *keyboardPage(QWidget *parent);
+    QList<QPair<QProgressBar *, QLabel *>> memoryRows_;  // the bar and the amounts of each figure
 };
 
 } // namespace pennant

@@ -18,6 +18,7 @@
 #include "organisation/forms/ClubsForm.h"
 #include "organisation/forms/LeaguesForms.h"
 #include "reports/forms/ParamExpertForm.h"
+#include "platform/capture/SaneSource.h"
 #include "platform/capture/WebCamera.h"
 #include "platform/dialogs/Dialogs.h"
 #include "mail/forms/SMTPAuthenticationForm.h"
@@ -109,6 +110,8 @@ void InstallMailWindows()
     });
     // The capture object writes its bitmap into the workstation's export folder.
     capture::WebCamera().ExportFolder = [] { return Globals().ExportFolder; };
+    // Pictures come from the desktop's scanners and cameras (SANE) or a file.
+    capture::WebCamera().SetLoader(capture::SaneSourceManagerLoader());
     static MailOuterWindowsOfProgram mailWindows;
     mail::InstallMailOuterWindows(&mailWindows);
 }

@@ -78,10 +78,12 @@ QStringList PrepareDatabaseServer(int installationType)
     sys::MachineServices &machine = sys::machineServices();
     const sys::MachineActionResult service = machine.startDatabaseService();
     done << service.message;
+    // The result says what failed or which command to run.
     if (!service.done)
         ShowErrorMessage(QStringLiteral("The Firebird Server Service doesn't appear to be running on this computer. An "
                                         "attempt to start it from the program has failed. This may be a problem unless "
-                                        "you are running data from another machine as the server."));
+                                        "you are running data from another machine as the server.\n\n") +
+                         service.message);
     if (installationType == 2)
         done << machine.addFirewallRule(QStringLiteral("gds_db"), 3050).message;
     for (const QString &line : done)

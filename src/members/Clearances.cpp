@@ -494,10 +494,13 @@ QString ClearanceRecordSelect()
     return QStringLiteral("Select * from Clearanc\nWhere ID=:ID");
 }
 
-QString ClearanceLeagueChoicesSelect()
+QString ClearanceLeagueChoicesSelect(bool byName)
 {
-    return QStringLiteral("Select ID,Name from League\nUnion\n"
-                          "Select 0,Cast(' All Leagues' as Varchar(50)) from League\nOrder by 2");
+    // The leading blank sorts the row first by name.
+    return byName ? QStringLiteral("Select ID,Name from League\nUnion\n"
+                                   "Select 0,Cast(' All Leagues' as Varchar(50)) from League\nOrder by 2")
+                  : QStringLiteral("Select ID,Name from League\nUnion\n"
+                                   "Select 0,Cast('All Leagues' as Varchar(50)) from League\norder by 1");
 }
 
 QString TransferLeaguesSelect()

@@ -168,8 +168,9 @@ QString ClearanceClubSelect(bool oneLeague);
 QString ClearanceLogSelect();
 // One clearance (parameter :ID).
 QString ClearanceRecordSelect();
-// The leagues of this association with " All Leagues" (id 0) first.
-QString ClearanceLeagueChoicesSelect();
+// The leagues of this association with "All Leagues" (id 0) first, the
+// others by name (byName) or by id.
+QString ClearanceLeagueChoicesSelect(bool byName = true);
 // The other associations of the default sport (parameter :SportID), by name.
 QString TransferLeaguesSelect();
 // Every other association: id and name.

@@ -14,6 +14,7 @@
 #include "platform/db/Statements.h"
 #include "platform/db/Transaction.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/office/OfficeMailMerge.h"
 #include "platform/report/Report.h"
 #include "reports/PrepareReport.h"
 #include "reports/ReportParameters.h"
@@ -326,6 +327,9 @@ void ExportToDestination(report::Report &report, const QString &reportName)
     }
 }
 
+bool OfficeMergeVisible = true;
+QString LastMergedDocument;
+
 bool MailMerge(const QString &masterDoc, const QString &dataFile)
 {
     if (!QFileInfo(masterDoc).isFile())
@@ -337,6 +341,17 @@ bool MailMerge(const QString &masterDoc, const QString &dataFile)
                 .arg(masterDoc, dataFile),
             ui::Icon::Question))
         return false;
+    // The word processor merges when it is installed and the data file is
+    // comma-separated text; otherwise both files are handed to the desktop.
+    const QString suffix = QFileInfo(dataFile).suffix().toLower();
+    if ((suffix == u"csv" || suffix == u"txt") && office::OfficeMergeAvailable()) {
+        const office::OfficeMergeResult merged = office::RunOfficeMailMerge(masterDoc, dataFile, {}, OfficeMergeVisible);
+        if (!merged.done)
+            throw EPYCException(QStringLiteral("The mail merge between %1 and %2 failed: %3")
+                                    .arg(masterDoc, dataFile, merged.error));
+        LastMergedDocument = merged.mergedFile;
+        return true;
+    }
     ShellOpenDocument(masterDoc);
     ShellOpenDocument(dataFile);
     ui::dialogs().message(QStringLiteral("%1 and %2 have been opened. Please merge them in your word processor.")

@@ -78,10 +78,18 @@ void ApplyExportOptions(const QString &text);
 void ExportToDestination(report::Report &report, const QString &reportName);
 
 // Mail merge: both files must exist (EPYCException "Master document file <M>
-// does not exist." / "<D> does not exist."); the user is asked; on Yes both
-// files open in the desktop's programs and the user is told to merge there.
-// True when they were opened.
+// does not exist." / "<D> does not exist."); the user is asked; on Yes, with
+// LibreOffice Writer installed and a comma-separated data file, the word
+// processor opens the master document, takes the data file, merges every
+// record into "<master> - merged.odt" beside the master and stays open
+// showing it (platform/office/OfficeMailMerge.h; a failure is an
+// EPYCException naming it); otherwise both files open in the desktop's
+// programs and the user is told to merge there. True when merged or opened.
 bool MailMerge(const QString &masterDoc, const QString &dataFile);
+// Whether the word processor stays open showing the merged document (tests: no).
+extern bool OfficeMergeVisible;
+// The document the last merge wrote.
+extern QString LastMergedDocument;
 
 // The file names of the reports shown on the menu, one a line, kept in
 // IDCTRL.Pack_Tables. False (after the standard error box) when it failed.

@@ -8,6 +8,7 @@
 #include "platform/settings/IniFile.h"
 #include "core/Credentials.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <sys/stat.h>
@@ -85,9 +86,7 @@ TEST_F(MachineServicesTest, WhatThisSystemCannotDoIsSaidPlainly)
         MachineActionResult result;
         const char *action;
     } actions[] = {
-        {services.startDatabaseService(), "Starting the database service"},
         {services.stopDatabaseServices(), "Stopping the database services"},
-        {services.addFirewallRule(QStringLiteral("Firebird"), 3050), "Adding the firewall rule \"Firebird\" for port 3050"},
         {services.runInstaller(QStringLiteral("/x/Firebird_2_5_Setup.exe"), {QStringLiteral("/Components=FBServer")}),
          "Running the database engine installer Firebird_2_5_Setup.exe"},
     };
@@ -95,6 +94,173 @@ TEST_F(MachineServicesTest, WhatThisSystemCannotDoIsSaidPlainly)
         EXPECT_FALSE(a.result.done) << a.action;
         EXPECT_EQ(a.result.message, QString::fromUtf8(a.action) + QStringLiteral(": not available on this system"));
     }
+}
+
+// Stand-ins for the service manager, the privilege prompt and the firewall
+// front ends on the search path: each records its arguments in "calls".
+class AdministratorCommandsTest : public MachineServicesTest {
+protected:
+    AdministratorCommandsTest()
+    {
+        for (const char *name : {"PATH", "DISPLAY", "WAYLAND_DISPLAY", "PKEXEC_EXIT", "UNITS"})
+            saved_.append({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
+        qputenv("PATH", bin().toLocal8Bit());
+        qunsetenv("WAYLAND_DISPLAY");
+        qputenv("DISPLAY", ":99");
+        qputenv("UNITS", "firebird3.0.service enabled enabled");
+        // systemctl lists $UNITS and fails a start with exit code 1 when $SYSTEMCTL_FAILS is set.
+        standIn("systemctl", "if [ \"$1\" = list-unit-files ]; then echo \"$UNITS\"; exit 0; fi\n"
+                             "record systemctl \"$@\"\n"
+                             "if [ -n \"$SYSTEMCTL_FAILS\" ]; then echo 'Failed to start: no such unit' >&2; exit 1; fi\n");
+        // pkexec answers $PKEXEC_EXIT (a prompt dismissed) or runs the command.
+        standIn("pkexec", "record pkexec \"$@\"\n"
+                          "if [ -n \"$PKEXEC_EXIT\" ]; then exit \"$PKEXEC_EXIT\"; fi\n"
+                          "exec \"$@\"\n");
+    }
+    ~AdministratorCommandsTest() override
+    {
+        for (const auto &[name, value, set] : saved_)
+            set ? qputenv(name, value) : qunsetenv(name);
+    }
+    QString bin() const { return settings.path(QStringLiteral("bin")); }
+    void standIn(const QString &name, const QByteArray &body)
+    {
+        QDir().mkpath(bin());
+        const QString path = bin() + QLatin1Char('/') + name;
+        WriteTextFile(path, "#!/bin/sh\nrecord() { echo \"$*\" >> \"" + settings.path(QStringLiteral("calls")).toLocal8Bit() +
+                                "\"; }\n" + body);
+        ::chmod(path.toLocal8Bit().constData(), 0755);
+    }
+    void remove(const QString &name) { QFile::remove(bin() + QLatin1Char('/') + name); }
+    // The recorded calls, the stand-ins' folder written as "bin".
+    QString calls() const
+    {
+        QFile f(settings.path(QStringLiteral("calls")));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromLocal8Bit(f.readAll()).trimmed().replace(bin(), QStringLiteral("bin"));
+    }
+    void clearCalls() { QFile::remove(settings.path(QStringLiteral("calls"))); }
+    void administrator(bool is)
+    {
+        services.setAdministration({is, settings.path(QStringLiteral("ufw.conf"))});
+    }
+
+private:
+    struct Saved {
+        const char *name;
+        QByteArray value;
+        bool set;
+    };
+    QList<Saved> saved_;
+};
+
+TEST_F(AdministratorCommandsTest, TheDatabaseServiceStartsThroughTheServiceManager)
+{
+    const struct Case {
+        const char *what;
+        bool administrator;
+        const char *pkexecExit;  // "" runs the command
+        bool display;
+        bool done;
+        const char *calls;
+        const char *message;
+    } cases[] = {
+        {"the administrator runs it directly", true, "", true, true, "systemctl start firebird3.0.service",
+         "Starting the database service: done (systemctl start firebird3.0.service)"},
+        {"others through the desktop's prompt", false, "", true, true,
+         "pkexec bin/systemctl start firebird3.0.service\nsystemctl start firebird3.0.service",
+         "Starting the database service: done (systemctl start firebird3.0.service)"},
+        {"the prompt dismissed", false, "126", true, false, "pkexec bin/systemctl start firebird3.0.service",
+         "Starting the database service: the administrator's permission was not given; run "
+         "\"sudo systemctl start firebird3.0.service\""},
+        {"no desktop to prompt on", false, "", false, false, "",
+         "Starting the database service needs the system's administrator: run \"sudo systemctl start "
+         "firebird3.0.service\""},
+    };
+    for (const Case &c : cases) {
+        clearCalls();
+        administrator(c.administrator);
+        c.display ? qputenv("DISPLAY", ":99") : qunsetenv("DISPLAY");
+        qputenv("PKEXEC_EXIT", c.pkexecExit);
+        const MachineActionResult r = services.startDatabaseService();
+        EXPECT_EQ(r.done, c.done) << c.what;
+        EXPECT_EQ(r.message, QString::fromUtf8(c.message)) << c.what;
+        EXPECT_EQ(calls(), QString::fromUtf8(c.calls)) << c.what;
+    }
+    // The manager's own failure is passed on; without a prompt program the command is named.
+    qputenv("DISPLAY", ":99");
+    qputenv("PKEXEC_EXIT", "");
+    administrator(true);
+    qputenv("SYSTEMCTL_FAILS", "1");
+    MachineActionResult r = services.startDatabaseService();
+    qunsetenv("SYSTEMCTL_FAILS");
+    EXPECT_FALSE(r.done);
+    EXPECT_EQ(r.message, "Starting the database service: \"systemctl start firebird3.0.service\" failed: Failed to "
+                         "start: no such unit");
+    administrator(false);
+    remove("pkexec");
+    r = services.startDatabaseService();
+    EXPECT_FALSE(r.done);
+    EXPECT_TRUE(r.message.endsWith("run \"sudo systemctl start firebird3.0.service\"")) << r.message.toStdString();
+    // No Firebird unit, no service manager.
+    qputenv("UNITS", "firebird@.service static -");
+    r = services.startDatabaseService();
+    EXPECT_EQ(r.message, "Starting the database service: no Firebird service is installed (Debian: the package "
+                         "firebird3.0-server)");
+    remove("systemctl");
+    r = services.startDatabaseService();
+    EXPECT_FALSE(r.done);
+    EXPECT_TRUE(r.message.contains("no service manager (systemctl)")) << r.message.toStdString();
+}
+
+TEST_F(AdministratorCommandsTest, TheFirewallRuleGoesToUfwElseFirewalld)
+{
+    administrator(false);
+    standIn("ufw", "record ufw \"$@\"\n");
+    // firewall-cmd answers a query with $PORT_OPEN.
+    standIn("firewall-cmd", "case \"$1\" in --query-port=*) [ -n \"$PORT_OPEN\" ] && exit 0; exit 1;; esac\n"
+                            "record firewall-cmd \"$@\"\n");
+    // ufw while it is off: nothing to open, nobody asked.
+    WriteTextFile(settings.path(QStringLiteral("ufw.conf")), "# ufw\nENABLED=no\nLOGLEVEL=low\n");
+    MachineActionResult r = services.addFirewallRule(QStringLiteral("gds_db"), 3050);
+    EXPECT_TRUE(r.done);
+    EXPECT_EQ(calls(), "");
+    EXPECT_EQ(r.message, "Adding the firewall rule \"gds_db\" for port 3050: the firewall (ufw) is not enabled");
+    WriteTextFile(settings.path(QStringLiteral("ufw.conf")), "ENABLED=yes\n");
+    r = services.addFirewallRule(QStringLiteral("gds_db"), 3050);
+    EXPECT_TRUE(r.done) << r.message.toStdString();
+    EXPECT_EQ(calls(), "pkexec bin/ufw allow 3050/tcp comment gds_db\nufw allow 3050/tcp comment gds_db");
+    EXPECT_EQ(r.message, "Adding the firewall rule \"gds_db\" for port 3050: done (ufw allow 3050/tcp comment gds_db)");
+
+    remove("ufw");
+    clearCalls();
+    r = services.addFirewallRule(QStringLiteral("gds_db"), 3050);
+    EXPECT_TRUE(r.done) << r.message.toStdString();
+    EXPECT_EQ(calls(), "pkexec bin/firewall-cmd --permanent --add-port=3050/tcp\n"
+                       "firewall-cmd --permanent --add-port=3050/tcp\n"
+                       "pkexec bin/firewall-cmd --reload\nfirewall-cmd --reload");
+
+    // A port already open asks nothing.
+    clearCalls();
+    qputenv("PORT_OPEN", "1");
+    r = services.addFirewallRule(QStringLiteral("gds_db"), 3050);
+    qunsetenv("PORT_OPEN");
+    EXPECT_TRUE(r.done);
+    EXPECT_EQ(calls(), "");
+    // A refused prompt stops before the reload.
+    clearCalls();
+    qputenv("PKEXEC_EXIT", "126");
+    r = services.addFirewallRule(QStringLiteral("gds_db"), 3050);
+    EXPECT_FALSE(r.done);
+    EXPECT_EQ(calls(), "pkexec bin/firewall-cmd --permanent --add-port=3050/tcp");
+    EXPECT_TRUE(r.message.endsWith("run \"sudo firewall-cmd --permanent --add-port=3050/tcp\"")) << r.message.toStdString();
+
+    remove("firewall-cmd");
+    r = services.addFirewallRule(QStringLiteral("gds_db"), 3050);
+    EXPECT_FALSE(r.done);
+    EXPECT_EQ(r.message, "Adding the firewall rule \"gds_db\" for port 3050: no firewall front end (ufw or firewalld) "
+                         "is installed; where this computer has a firewall, its administrator lets TCP port 3050 in");
 }
 
 TEST_F(MachineServicesTest, TheServerProgramOfThisMachine)

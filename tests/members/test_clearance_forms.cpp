@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -242,6 +243,55 @@ TEST_F(ClearanceForms, InwardSurnameTypedFindsTheMemberASecondLater)
     const int before = existing.memberList().isOpen() ? existing.memberList().recNo() : -1;
     existing.SurnameTimerTick();
     EXPECT_EQ(existing.memberList().isOpen() ? existing.memberList().recNo() : -1, before);
+}
+
+TEST_F(ClearanceForms, InwardDestinationClubsFollowTheLeagueChosenAndStartWithAllLeagues)
+{
+    exec("insert into LEAGUE (ID, NAME) values (72, 'Northern League')");
+    exec("insert into LEAGUE (ID, NAME) values (71, 'Southern League')");
+    exec("update CLUBS set LEAGUE_ID = 72 where CLUB_ID = 10");
+    exec("update CLUBS set LEAGUE_ID = 71 where CLUB_ID in (11, 12)");
+    const auto offered = [](TInwardClearanceForm &f) {
+        QStringList ids;
+        for (f.clubList().first(); !f.clubList().eof(); f.clubList().next())
+            ids << f.clubList().value("CLUB_ID").toString();
+        ids.sort();
+        return ids.join(',');
+    };
+    TInwardClearanceForm form(conn());
+    form.Prepare(7);
+    ASSERT_NE(form.LeagueFilter, nullptr);
+    ASSERT_TRUE(form.clubList().isOpen()) << errorTexts().toStdString();
+    QStringList leagues;
+    for (int i = 0; i < form.LeagueFilter->count(); ++i)
+        leagues << form.LeagueFilter->itemText(i);
+    EXPECT_EQ(leagues.join('|'), "All Leagues|" + text("select list(NAME, '|') from (select NAME from LEAGUE order by ID)"))
+        << "all leagues first, then by id";
+    EXPECT_TRUE(leagues.join('|').endsWith("Southern League|Northern League"));
+    EXPECT_EQ(form.LeagueFilter->currentData().toInt(), 0);
+    EXPECT_TRUE(form.LeagueFilter->isEnabled());
+    const QString all = offered(form);
+    EXPECT_TRUE(all.contains("10") && all.contains("11") && all.contains("12")) << all.toStdString();
+    // Choosing a league offers its clubs only; the destination already chosen stays in the clearance.
+    form.clearance().setValue("DESTINATION", 11);
+    form.LeagueFilter->setCurrentIndex(form.LeagueFilter->findData(71));
+    emit form.LeagueFilter->activated(form.LeagueFilter->currentIndex());
+    ASSERT_TRUE(form.clubList().isOpen()) << errorTexts().toStdString();
+    EXPECT_EQ(offered(form), "11,12");
+    EXPECT_EQ(form.clearance().value("DESTINATION").toInt(), 11);
+    form.LeagueFilter->setCurrentIndex(form.LeagueFilter->findData(72));
+    emit form.LeagueFilter->activated(form.LeagueFilter->currentIndex());
+    EXPECT_EQ(offered(form), "10");
+    form.LeagueFilter->setCurrentIndex(0);
+    emit form.LeagueFilter->activated(0);
+    EXPECT_EQ(offered(form), all);
+
+    // A decided clearance keeps its destination, the filter with it.
+    addClearance(1, ctInward, 1, 100, {}, 11, 50);
+    TInwardClearanceForm decided(conn());
+    decided.Prepare(1);
+    EXPECT_FALSE(decided.LeagueFilter->isEnabled());
+    EXPECT_FALSE(decided.fieldEditor("DESTINATION")->isEnabled());
 }
 
 TEST_F(ClearanceForms, OutwardRefusalWritesOnlyContactDetailsAndApprovalNeedsAMember)

@@ -3,6 +3,7 @@
 // and the e-mail to the second address.
 #include "MemberFormFixture.h"
 #include <OnModal.h>
+#include "SaneTestBackend.h"
 #include "ScriptedSourceManager.h"
 
 #include "core/ErrorBox.h"
@@ -14,12 +15,14 @@
 #include "members/forms/MemberForm.h"
 #include "shell/forms/PreviewForm.h"
 
+#include <platform/capture/SaneSource.h>
 #include <platform/capture/WebCamera.h>
 
 #include <QComboBox>
 #include <QDate>
 #include <QFile>
 #include <QImage>
+#include <QLibrary>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -333,6 +336,37 @@ TEST_F(MemberCamera, ANewMembersPhotoGoesWithItsCancel)
     EXPECT_TRUE(form->HasPhoto);
     form->cancelButton()->click();
     EXPECT_EQ(count("select count(*) from PLAYERPHOTO where PLAYER_ID = ?", {id}), 0);
+}
+
+TEST_F(MemberCamera, APictureFromAScannerLandsInTheMembersPhoto)
+{
+    if (!QLibrary(capture::SaneLibraryName).load())
+        GTEST_SKIP() << "SANE (libsane1) is not installed";
+    // SANE's "test" backend alone: a scanner that needs no hardware.
+    test::SaneTestBackend sane;
+    capture::WebCamera().SetLoader(capture::SaneSourceManagerLoader());
+    capture::WebCamera().AlwaysSelectSource = true;
+    auto form = open(90);
+    EXPECT_FALSE(form->HasPhoto);
+    dialogs.answerChoice(1); // the first device after "Picture File"
+    OnModal<TPreviewForm> preview([](TPreviewForm &p) { p.OKBtn->click(); });
+    button(*form, "CameraButton")->click();
+    EXPECT_EQ(preview.count, 1);
+    EXPECT_EQ(capture::WebCamera().SourceName, QStringLiteral("test:0"));
+    EXPECT_TRUE(form->HasPhoto);
+    EXPECT_EQ(QImage(capture::WebCamera().BitmapFile()).size(), QSize(157, 196));
+    EXPECT_FALSE(form->photo().isNull());
+    finish(*form, true);
+    EXPECT_EQ(column("select IMAGETYPE from PLAYERPHOTO where PLAYER_ID = 90"), QStringList{"4"});
+    // A cancelled choice is said with its code, and the photo stays.
+    form = open(90);
+    dialogs.clear();
+    dialogs.answerCancel();
+    button(*form, "CameraButton")->click();
+    EXPECT_TRUE(form->HasPhoto);
+    ASSERT_FALSE(errors().isEmpty());
+    EXPECT_TRUE(errors().last().startsWith(QStringLiteral("-300 "))) << errors().last().toStdString();
+    form->cancelButton()->click();
 }
 
 TEST_F(MemberCamera, CameraFailuresAreShownExceptTheQuietCodes)

@@ -1,8 +1,10 @@
 // The capture object over a scripted source manager: the codes and texts of
 // each failing step, what is closed after it, and what reaches the target.
 
+#include "SaneTestBackend.h"
 #include "ScriptedSourceManager.h"
 
+#include "platform/capture/SaneSource.h"
 #include "platform/capture/WebCamera.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 
@@ -10,6 +12,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLibrary>
+#include <QSet>
 #include <QTemporaryDir>
 
 using namespace pennant::capture;
@@ -308,4 +312,73 @@ TEST(WebCamera, TheFileSourceWritesTheChosenPictureAsTheBitmap)
     ASSERT_TRUE(bmp.open(QIODevice::ReadOnly));
     EXPECT_EQ(bmp.read(2), QByteArray("BM"));
     EXPECT_FALSE(camera.libraryLoaded());
+}
+
+// SANE's own "test" backend, the only one listed, gives pictures without hardware.
+class SaneTestDevices : public ::testing::Test {
+protected:
+    SaneTestDevices() { camera.ExportFolder = [this] { return sane.path(); }; }
+    pennant::test::SaneTestBackend sane;
+    pennant::ui::ScriptedDialogs dialogs;
+    pennant::ui::ScopedDialogs use{dialogs};
+    TWebCamera camera{SaneSourceManagerLoader()};
+};
+
+TEST_F(SaneTestDevices, AChosenDeviceScansThePictureAndIsKeptForNextTime)
+{
+    if (!QLibrary(SaneLibraryName).load())
+        GTEST_SKIP() << "SANE (libsane1) is not installed";
+    camera.AlwaysSelectSource = true;
+    // The choice offers the picture file first, then the devices by vendor, model and name.
+    dialogs.answerChoice(1);
+    CaptureRun run = takePicture(camera);
+    ASSERT_FALSE(run.aborted) << camera.ErrorCode << " " << camera.ErrorMessage.toStdString();
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_EQ(dialogs.asked().at(0).items.value(0), FileSourceManager::SourceName);
+    EXPECT_TRUE(dialogs.asked().at(0).items.value(1).endsWith(QStringLiteral("(test:0)")))
+        << dialogs.asked().at(0).items.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(camera.SourceName, QStringLiteral("test:0"));
+    EXPECT_EQ(camera.ErrorCode, 0);
+    EXPECT_EQ(run.ready, 1);
+    EXPECT_EQ(run.stops, 1);
+    EXPECT_EQ(run.target.size(), QSize(157, 196));
+    // The colour pattern: several colours, not one all over.
+    QSet<QRgb> colours;
+    for (int y = 0; y < run.target.height(); y += 7)
+        for (int x = 0; x < run.target.width(); x += 7)
+            colours.insert(run.target.pixel(x, y));
+    EXPECT_GT(colours.size(), 3);
+    EXPECT_EQ(QImage(camera.BitmapFile()).size(), run.target.size());
+
+    // Without "always select source" the device of that name is used, nobody asked.
+    camera.AlwaysSelectSource = false;
+    camera.SourceName = QStringLiteral("test:1");
+    dialogs.clear();
+    QFile::remove(camera.BitmapFile());
+    run = takePicture(camera);
+    EXPECT_FALSE(run.aborted);
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+    EXPECT_EQ(run.ready, 1);
+    EXPECT_TRUE(QFile::exists(camera.BitmapFile()));
+
+    // A device no longer there: the choice is offered; cancelled, -300 and the text from before.
+    camera.SourceName = QStringLiteral("test:9");
+    camera.ErrorMessage = QStringLiteral("from before");
+    dialogs.answerCancel();
+    run = takePicture(camera);
+    EXPECT_TRUE(run.aborted);
+    EXPECT_EQ(camera.ErrorCode, -300);
+    EXPECT_EQ(camera.ErrorMessage, QStringLiteral("from before"));
+    EXPECT_FALSE(camera.libraryLoaded());
+}
+
+TEST_F(SaneTestDevices, WithoutTheLibraryNothingElseIsCalled)
+{
+    TWebCamera missing(SaneSourceManagerLoader(QStringLiteral("libsane-not-installed.so.1")));
+    const CaptureRun run = takePicture(missing);
+    EXPECT_TRUE(run.aborted);
+    EXPECT_EQ(missing.ErrorCode, -1);
+    EXPECT_EQ(missing.ErrorMessage, QStringLiteral("Cannot locate libsane-not-installed.so.1"));
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+    EXPECT_EQ(run.stops, 0);
 }

@@ -4,7 +4,9 @@
 #include "RunFixture.h"
 
 #include "core/EPYCException.h"
+#include "platform/archive/Zip.h"
 #include "platform/db/DataSet.h"
+#include "platform/office/OfficeMailMerge.h"
 #include "platform/report/Report.h"
 #include "platform/sys/Desktop.h"
 #include "reports/PrepareReport.h"
@@ -175,8 +177,9 @@ TEST_F(Support, ExportDestinations)
 
 TEST_F(Support, MailMergeKeepsItsChecksAndQuestion)
 {
+    // A data file the word processor's merge does not read is handed to the desktop.
     const QString doc = files.filePath(QStringLiteral("letter.odt"));
-    const QString data = files.filePath(QStringLiteral("data.csv"));
+    const QString data = files.filePath(QStringLiteral("data.xlsx"));
     EXPECT_THROW(MailMerge(doc, data), EPYCException);
     test::writeFile(doc, QStringLiteral("x"));
     try {
@@ -198,6 +201,62 @@ TEST_F(Support, MailMergeKeepsItsChecksAndQuestion)
     EXPECT_TRUE(MailMerge(doc, data));
     EXPECT_EQ(opened, (QStringList{doc, data}));
     sys::setUrlOpener(oldOpener);
+}
+
+// A master document whose merge fields name a data source of another time.
+void WriteMasterDocument(const QString &path)
+{
+    const QByteArray content =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\"><office:body>"
+        "<office:text><text:p>Dear <text:database-display text:table-name=\"old\" text:table-type=\"table\" "
+        "text:column-name=\"First Name\" text:database-name=\"Old\">&lt;First Name&gt;</text:database-display> "
+        "<text:database-display text:table-name=\"old\" text:table-type=\"table\" text:column-name=\"Surname\" "
+        "text:database-name=\"Old\">&lt;Surname&gt;</text:database-display>, your fees are due.</text:p>"
+        "</office:text></office:body></office:document-content>\n";
+    const QByteArray manifest =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" "
+        "manifest:version=\"1.2\"><manifest:file-entry manifest:full-path=\"/\" "
+        "manifest:media-type=\"application/vnd.oasis.opendocument.text\"/><manifest:file-entry "
+        "manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/></manifest:manifest>\n";
+    archive::ZipWriter zip;
+    archive::ZipError error;
+    ASSERT_TRUE(zip.create(path, &error));
+    ASSERT_TRUE(zip.addData("mimetype", "application/vnd.oasis.opendocument.text", &error));
+    ASSERT_TRUE(zip.addData("META-INF/manifest.xml", manifest, &error));
+    ASSERT_TRUE(zip.addData("content.xml", content, &error));
+    ASSERT_TRUE(zip.commit(&error));
+}
+
+TEST_F(Support, MailMergeInTheWordProcessorHoldsEachRecord)
+{
+    if (!office::OfficeMergeAvailable())
+        GTEST_SKIP() << "LibreOffice Writer with python3-uno is not installed";
+    const QString doc = files.filePath(QStringLiteral("Fees letter.odt"));
+    WriteMasterDocument(doc);
+    // The data file as an export writes it: a heading line, quoted where needed.
+    const QString data = files.filePath(QStringLiteral("Members.csv"));
+    test::writeFile(data, QStringLiteral("\"First Name\",Surname\nAnna,Archer\nBob,\"Brown, Jr\"\nCarla,C\u00e9spedes\n"));
+    const bool visible = OfficeMergeVisible;
+    OfficeMergeVisible = false;
+    dialogs.answer(ui::Button::Yes, QStringLiteral("mail merge"));
+    const bool merged = MailMerge(doc, data);
+    OfficeMergeVisible = visible;
+    ASSERT_TRUE(merged);
+    EXPECT_EQ(LastMergedDocument, files.filePath(QStringLiteral("Fees letter - merged.odt")));
+    archive::ZipReader result;
+    archive::ZipError error;
+    ASSERT_TRUE(result.open(LastMergedDocument, &error)) << error.message.toStdString();
+    QByteArray content;
+    ASSERT_TRUE(result.read(result.findByBaseName("content.xml"), &content, &error));
+    const QString text = QString::fromUtf8(content);
+    for (const char *line : {"Dear Anna Archer, your fees are due.", "Dear Bob Brown, Jr, your fees are due.",
+                             "Dear Carla Céspedes, your fees are due."})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line << "\n" << text.toStdString();
+    EXPECT_EQ(dialogs.pending(), 0);
+
 }
 
 TEST_F(Support, MenuReportListAndTribunalReport)

@@ -3,6 +3,8 @@
 
 #include "StartupFixture.h"
 #include "TestSql.h"
+#include <OnModal.h>
+#include <SaneTestBackend.h>
 
 #include "core/Pictures.h"
 #include "core/SystemConfiguration.h"
@@ -10,6 +12,8 @@
 #include "shell/forms/IDControlForm.h"
 #include "shell/forms/PreviewForm.h"
 #include "shell/forms/WizardStartup.h"
+#include "platform/capture/SaneSource.h"
+#include "platform/capture/WebCamera.h"
 
 #include <platform/settings/DataFolder.h>
 #include <platform/settings/SettingsStore.h>
@@ -27,6 +31,9 @@
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QApplication>
+#include <QLibrary>
+#include <QTimer>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QPushButton>
@@ -892,6 +899,33 @@ TEST_F(ConfigurationForms, LogoDescriptionsFollowTheClientConfiguration)
         EXPECT_EQ(form.findChild<QPushButton *>("Logo2Clear")->isHidden(), *c.logo2 != 0);
         form.CancelBtnClick();
     }
+}
+
+
+TEST_F(ConfigurationForms, ALogoFromAScannerGoesThroughThePreview)
+{
+    if (!QLibrary(capture::SaneLibraryName).load())
+        GTEST_SKIP() << "SANE (libsane1) is not installed";
+    // SANE's "test" backend alone: a scanner that needs no hardware.
+    SaneTestBackend sane;
+    capture::TWebCamera &camera = capture::WebCamera();
+    camera.SetLoader(capture::SaneSourceManagerLoader());
+    camera.ExportFolder = [&sane] { return sane.path(); };
+    camera.AlwaysSelectSource = false;
+    camera.SourceName = QStringLiteral("test:0");
+    UserRights().LoadFromLevelStr(QString(LevelStrLength, QLatin1Char('T')));
+    TIDControlForm form(TIDControlForm::Mode::Preferences, conn(), outer);
+    form.SetLogo(1, QImage());
+    auto *button = form.findChild<QPushButton *>("Logo1Camera");
+    ASSERT_NE(button, nullptr);
+    OnModal<TPreviewForm> preview([](TPreviewForm &p) { p.OKBtn->click(); });
+    button->click();
+    EXPECT_EQ(preview.count, 1);
+    EXPECT_FALSE(form.Logo1Image->pixmap().isNull()) << (dialogs.asked().isEmpty() ? std::string() : dialogs.asked().last().text.toStdString());
+    form.CancelBtnClick();
+    camera.SetLoader(capture::FileSourceManagerLoader());
+    camera.ExportFolder = nullptr;
+    camera.SourceName.clear();
 }
 
 } // namespace

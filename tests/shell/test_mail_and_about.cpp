@@ -6,9 +6,13 @@
 #include <QProgressBar>
 #include <QSlider>
 #include <QTabWidget>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <pwd.h>
 #include <unistd.h>
 #include <algorithm>
+#include <functional>
 #include "ScratchSettings.h"
 #include "XvfbDisplay.h"
 
@@ -177,6 +181,49 @@ TEST(SystemInfo, TheWindowShowsTheMemoryFiguresAndTheCurrentUser)
     EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [&](const QString &l) { return l.endsWith(total); }))
         << labels.join(" | ").toStdString();
     EXPECT_TRUE(figures[0].text().endsWith(" kBytes"));
+}
+
+TEST(SystemInfo, TheMemoryFiguresFollowTheSystemWhileTheWindowIsOpen)
+{
+    ScratchSettings settings;
+    const QString path = settings.path("meminfo");
+    const auto write = [&](int available) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("MemTotal:       16000 kB\nMemAvailable:    %1 kB\nSwapTotal:     2000 kB\n"
+                               "SwapFree:  1500 kB\nCommitLimit:   10000 kB\nCommitted_AS:   2500 kB\n")
+                    .arg(available)
+                    .toLatin1());
+    };
+    TSystemInfoForm info;
+    info.MeminfoPath = path;
+    write(4000);
+    QWidget *memory = info.findChild<QWidget *>("MemoryPage");
+    ASSERT_NE(memory, nullptr);
+    auto *physical = memory->findChild<QProgressBar *>("Physical memory");
+    ASSERT_NE(physical, nullptr);
+    const auto shown = [&] {
+        QStringList labels;
+        for (const QLabel *l : memory->findChildren<QLabel *>())
+            labels << l->text();
+        return labels.join(" | ");
+    };
+    const auto waitFor = [](const std::function<bool()> &done) {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QThread::msleep(10);
+        }
+        return done();
+    };
+    // The window's own timer reads the figures again, without anything else happening.
+    ASSERT_TRUE(waitFor([&] { return shown().contains("4000/ 16000 kBytes"); })) << shown().toStdString();
+    EXPECT_EQ(physical->value(), 75);
+    write(12000);
+    ASSERT_TRUE(waitFor([&] { return shown().contains("12000/ 16000 kBytes"); })) << shown().toStdString();
+    EXPECT_EQ(physical->value(), 25);
+    EXPECT_TRUE(shown().contains("1500/ 2000 kBytes"));
 }
 
 TEST(SystemInfo, PrintersAndTheKeyboardAsTheDesktopHasThem)

@@ -10,6 +10,7 @@
 #include "app/NavCentreForm.h"
 #include "core/WorkstationSettings.h"
 #include "maintenance/DataManager.h"
+#include "platform/machine/MachineServices.h"
 
 #include <QDir>
 #include "maintenance/forms/LoginForm.h"
@@ -345,16 +346,41 @@ namespace {
 
 TEST_F(Opening, DatabaseServerIsPreparedOnlyOnServerAndSingleComputerInstallations)
 {
+    // The machine's service manager and firewall stand in.
+    struct Machine : sys::SystemMachineServices {
+        QStringList calls;
+        bool starts = false;
+        sys::MachineActionResult startDatabaseService() override
+        {
+            calls << "start";
+            return starts ? sys::MachineActionResult::success("started")
+                          : sys::MachineActionResult::failure("Starting the database service needs the system's "
+                                                              "administrator: run \"sudo systemctl start x.service\"");
+        }
+        sys::MachineActionResult addFirewallRule(const QString &name, int port) override
+        {
+            calls << QStringLiteral("firewall %1 %2").arg(name).arg(port);
+            return sys::MachineActionResult::success("opened");
+        }
+    } machine;
+    sys::MachineServices *before = sys::setMachineServices(&machine);
     EXPECT_TRUE(PrepareDatabaseServer(0).isEmpty());
     EXPECT_TRUE(PrepareDatabaseServer(3).isEmpty());
     EXPECT_TRUE(dialogs.asked().isEmpty());
-    // On this system the service is not started by the program: it says what it
-    // did not do, and the error box names the problem unless a server answers.
-    const QStringList lines = PrepareDatabaseServer(2);
-    ASSERT_EQ(lines.size(), 2);
-    EXPECT_TRUE(lines.at(1).contains("not available on this system")) << lines.at(1).toStdString();
-    for (const auto &q : dialogs.asked())
-        EXPECT_TRUE(q.text.contains("The Firebird Server Service doesn't appear to be running")) << q.text.toStdString();
+    EXPECT_TRUE(machine.calls.isEmpty());
+    // A service that does not start: the error box names the problem and the command to run.
+    EXPECT_EQ(PrepareDatabaseServer(1).size(), 1);
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_TRUE(dialogs.asked()[0].text.contains("The Firebird Server Service doesn't appear to be running"));
+    EXPECT_TRUE(dialogs.asked()[0].text.contains("run \"sudo systemctl start x.service\""))
+        << dialogs.asked()[0].text.toStdString();
+    // A server installation opens the port too.
+    machine.starts = true;
+    machine.calls.clear();
+    EXPECT_EQ(PrepareDatabaseServer(2), QStringList({"started", "opened"}));
+    EXPECT_EQ(machine.calls, QStringList({"start", "firewall gds_db 3050"}));
+    EXPECT_EQ(dialogs.asked().size(), 1);
+    sys::setMachineServices(before);
 }
 
 } // namespace

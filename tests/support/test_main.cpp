@@ -25,6 +25,16 @@ int main(int argc, char **argv)
                                       std::pair{"PENNANT_TEMPLATE_DB", PENNANT_DEFAULT_TEMPLATE_DB}})
         if (qEnvironmentVariableIsEmpty(name))
             qputenv(name, value);
+    // Scanners and cameras: none, unless a test lists its own (SANE would
+    // otherwise look for devices on the local network).
+    if (qEnvironmentVariableIsEmpty("SANE_CONFIG_DIR")) {
+        const QString dir = QDir::tempPath() + QStringLiteral("/pennant-sane-%1").arg(getuid());
+        QDir().mkpath(dir);
+        QFile none(dir + QStringLiteral("/dll.conf"));
+        if (none.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            none.close();
+        qputenv("SANE_CONFIG_DIR", dir.toLocal8Bit());
+    }
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

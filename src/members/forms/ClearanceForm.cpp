@@ -27,6 +27,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -340,6 +341,37 @@ void TClearanceForm::loadTransferClubs(db::DataSet &clubs)
     if (!league.isNull())
         clubs.setParam(QStringLiteral("ID"), league);
     clubs.open();
+    for (ui::FieldBindings *b : bindings_)
+        b->revert();
+}
+
+QComboBox *TClearanceForm::addClubLeagueFilter(ui::FieldBindings *fields, const QString &caption,
+                                               db::DataSet &leagues, db::DataSet &clubs)
+{
+    auto *filter = new QComboBox(fields->panel());
+    for (leagues.first(); !leagues.eof(); leagues.next())
+        filter->addItem(leagues.value(QStringLiteral("NAME")).toString().trimmed(), leagues.value(QStringLiteral("ID")));
+    filter->setCurrentIndex(filter->findData(0));
+    if (auto *form = qobject_cast<QFormLayout *>(fields->panel()->layout()))
+        form->insertRow(0, caption, filter);
+    connect(filter, &QComboBox::activated, this, [this, &clubs, filter](int) { loadClubList(clubs, filter); });
+    return filter;
+}
+
+void TClearanceForm::loadClubList(db::DataSet &clubs, const QComboBox *filter)
+{
+    const int league = filter ? filter->currentData().toInt() : 0;
+    for (ui::FieldBindings *b : bindings_)
+        b->submit();
+    RunCommand([&] {
+        clubs.close();
+        clubs.setSelectSql(ClearanceClubSelect(league != 0));
+        // "All Leagues" has no league to bind.
+        clubs.clearParams();
+        if (league != 0)
+            clubs.setParam(QStringLiteral("LeagueID"), league);
+        clubs.open();
+    });
     for (ui::FieldBindings *b : bindings_)
         b->revert();
 }

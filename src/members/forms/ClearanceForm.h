@@ -106,6 +106,14 @@ protected:
     // showing the row again.
     void loadTransferLeagues(db::DataSet &leagues);
     void loadTransferClubs(db::DataSet &clubs);
+    // The league filter of the destination clubs: a list of Leagues (id 0:
+    // every league) put first on Fields' panel with Caption, starting at 0;
+    // choosing one reads Clubs again (loadClubList).
+    QComboBox *addClubLeagueFilter(ui::FieldBindings *fields, const QString &caption, db::DataSet &leagues,
+                                   db::DataSet &clubs);
+    // The own clubs a member can be cleared to, of the league Filter shows
+    // (all for 0 or no filter); the editors showing the row again.
+    void loadClubList(db::DataSet &clubs, const QComboBox *filter);
     // The name the lookup of Field shows for the clearance's value.
     QString shownName(const db::DataSet &list, const char *keyField, const char *field) const;
     // A quick-add button on the details page running a main-window command,

@@ -19,6 +19,7 @@
 #include "members/forms/MemberListBulkCommands.h"
 #include "members/forms/MemberListGrid.h"
 #include "members/forms/MemberListSearch.h"
+#include "members/forms/MemberFilterBuilderForm.h"
 #include "members/forms/SortbyForm.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -96,6 +97,14 @@ TEditPlayerForm::TEditPlayerForm(db::Connection &conn, bool matchOfficialMode, Q
         if (editor.exec() != QDialog::Accepted)
             return std::nullopt;
         return editor.Text();
+    };
+    editMemberFilters = [this](const QList<TFilterColumn> &columns, TMemberFilter &filter) {
+        TMemberFilterBuilderForm builder(this);
+        builder.OpenFilter(columns, filter);
+        if (builder.exec() != QDialog::Accepted)
+            return false;
+        filter = builder.GetFilter();
+        return true;
     };
     showMember = [this](int id) { ShowMemberForm(id, matchOfficialMode_); };
     addMemberWizard = [](NewMemberRecord &rec) { return ShowAddMemberWizard(rec); };
@@ -380,6 +389,7 @@ void TEditPlayerForm::buildListMenu()
     add(ListMenu, QStringLiteral("Filter by Currently Selected Members"), [this] { search_->FilterBySelectedClick(); });
     add(ListMenu, QStringLiteral("Remove Filter"), [this] { search_->RemoveFilterClick(); });
     add(ListMenu, QStringLiteral("Show/Edit Filter"), [this] { search_->ShowEditFilterClick(); });
+    add(ListMenu, QStringLiteral("Add/Edit member filters"), [this] { search_->EditMemberFiltersClick(); });
     ListMenu->addSeparator();
     add(ListMenu, QStringLiteral("Edit Sort Order"), [this] { grid_->EditSortOrderClick(); });
     add(ListMenu, QStringLiteral("Hide this column"), byCommands);

@@ -10,6 +10,7 @@
 // and sorting TMemberListGrid (MemberListGrid.h), the commands on the
 // selected members TMemberListBulkCommands.
 
+#include "members/MemberFilterBuilder.h"
 #include "members/MemberList.h"
 #include "members/MemberListReads.h"
 #include "members/MemberRecord.h"
@@ -70,6 +71,8 @@ public:
         pickFromList;
     // The filter editor: the edited where clause, nothing when cancelled.
     std::function<std::optional<QString>(const QString &queryText, const QString &where)> editFilter;
+    // The filter builder on the list's columns: true (and the filter changed) after OK.
+    std::function<bool(const QList<TFilterColumn> &columns, TMemberFilter &filter)> editMemberFilters;
     // Opens a member in the Member Details window.
     std::function<void(int memberId)> showMember;
     // The Add Member Wizard on a new member's defaults: true after OK.

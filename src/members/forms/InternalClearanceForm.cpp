@@ -8,7 +8,6 @@
 #include <platform/ui/FieldBindings.h>
 
 #include <QComboBox>
-#include <QFormLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -33,16 +32,7 @@ TInternalClearanceForm::TInternalClearanceForm(db::Connection &conn, QWidget *pa
 
 void TInternalClearanceForm::LoadClubList()
 {
-    const int league = LeagueFilter ? LeagueFilter->currentData().toInt() : 0;
-    for (ui::FieldBindings *b : bindings_)
-        b->submit();
-    clubs_.close();
-    clubs_.setSelectSql(ClearanceClubSelect(league != 0));
-    if (league != 0)
-        clubs_.setParam(QStringLiteral("LeagueID"), league);
-    clubs_.open();
-    if (destination_)
-        destination_->revert();
+    loadClubList(clubs_, LeagueFilter);
 }
 
 void TInternalClearanceForm::buildChooserExtras(QVBoxLayout *layout)
@@ -61,16 +51,8 @@ QList<ui::FieldDef> TInternalClearanceForm::otherSideFields()
 
 void TInternalClearanceForm::otherSideBuilt(ui::FieldBindings *fields)
 {
-    destination_ = fields;
-    LeagueFilter = new QComboBox(this);
+    LeagueFilter = addClubLeagueFilter(fields, QStringLiteral("Viewing clubs from:"), leagues_, clubs_);
     LeagueFilter->setObjectName(QStringLiteral("LeagueFilter"));
-    for (leagues_.first(); !leagues_.eof(); leagues_.next())
-        LeagueFilter->addItem(leagues_.value(QStringLiteral("NAME")).toString().trimmed(),
-                              leagues_.value(QStringLiteral("ID")));
-    LeagueFilter->setCurrentIndex(LeagueFilter->findData(0));
-    if (auto *form = qobject_cast<QFormLayout *>(fields->panel()->layout()))
-        form->insertRow(0, QStringLiteral("Viewing clubs from:"), LeagueFilter);
-    connect(LeagueFilter, &QComboBox::activated, this, [this](int) { LoadClubList(); });
 }
 
 void TInternalClearanceForm::prepared()

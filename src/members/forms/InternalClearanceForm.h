@@ -29,7 +29,6 @@ protected:
 
 private:
     db::DataSet clubs_, leagues_;
-    ui::FieldBindings *destination_ = nullptr;
 };
 
 } // namespace pennant::members

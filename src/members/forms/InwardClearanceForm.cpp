@@ -10,6 +10,7 @@
 #include <platform/ui/FieldBindings.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -19,16 +20,19 @@ namespace pennant::members {
 TInwardClearanceForm::TInwardClearanceForm(db::Connection &conn, QWidget *parent)
     : TClearanceForm(conn, ctInward, parent), clubs_(conn, db::TransactionOptions::readOnlyCommitted()),
       toFromLeagues_(conn, db::TransactionOptions::readOnlyCommitted()),
-      toFromClubs_(conn, db::TransactionOptions::readOnlyCommitted())
+      toFromClubs_(conn, db::TransactionOptions::readOnlyCommitted()),
+      leagues_(conn, db::TransactionOptions::readOnlyCommitted())
 {
     setObjectName(QStringLiteral("InwardClearanceForm"));
     setWindowTitle(QStringLiteral("Inward Clearance Administration"));
-    for (db::DataSet *ds : {&clubs_, &toFromLeagues_, &toFromClubs_})
+    for (db::DataSet *ds : {&clubs_, &toFromLeagues_, &toFromClubs_, &leagues_})
         ds->setUpdateMode(db::UpdateMode::ReadOnly);
-    clubs_.setSelectSql(ClearanceClubSelect(false));
-    clubs_.open();
+    leagues_.setSelectSql(ClearanceLeagueChoicesSelect(false));
+    leagues_.open();
+    LoadClubList();
     loadTransferLeagues(toFromLeagues_);
     registerDataSet(QStringLiteral("FIBClubQuery"), clubs_);
+    registerDataSet(QStringLiteral("FIBLeagueQuery"), leagues_);
     registerDataSet(QStringLiteral("FIBToFromLeaguesQuery"), toFromLeagues_);
     registerDataSet(QStringLiteral("FIBToFromClubQuery"), toFromClubs_);
     SurnameTimer = new QTimer(this);
@@ -53,6 +57,17 @@ void TInwardClearanceForm::SurnameTimerTick()
         memberList().locate(QStringLiteral("SURNAME"), text,
                             int(db::LocateOption::CaseInsensitive) | int(db::LocateOption::PartialKey));
     lastSurname_ = text;
+}
+
+void TInwardClearanceForm::LoadClubList()
+{
+    loadClubList(clubs_, LeagueFilter);
+}
+
+void TInwardClearanceForm::otherSideBuilt(ui::FieldBindings *fields)
+{
+    LeagueFilter = addClubLeagueFilter(fields, QStringLiteral("Clubs from all leagues"), leagues_, clubs_);
+    LeagueFilter->setObjectName(QStringLiteral("LeagueFilter"));
 }
 
 void TInwardClearanceForm::buildChooserExtras(QVBoxLayout *layout)
@@ -100,6 +115,13 @@ void TInwardClearanceForm::prepared()
     lastSurname_.clear();
     const bool decided = !isNew_ && clearance_.value(QStringLiteral("CSTATUS")).toInt() != csPending;
     const bool appeal = isNew_ && appealOf_ != 0;
+    // Each opening starts with the clubs of every league.
+    if (LeagueFilter && LeagueFilter->currentData().toInt() != 0) {
+        LeagueFilter->setCurrentIndex(LeagueFilter->findData(0));
+        LoadClubList();
+    }
+    if (LeagueFilter)
+        LeagueFilter->setEnabled(!decided);
     if (QWidget *dest = fieldEditor(QStringLiteral("DESTINATION")))
         dest->setEnabled(!decided && !appeal);
     if (QWidget *league = fieldEditor(QStringLiteral("TOFROM")))

@@ -7,6 +7,7 @@
 #include "members/forms/ClearanceForm.h"
 
 class QCheckBox;
+class QComboBox;
 class QTimer;
 
 namespace pennant::members {
@@ -18,6 +19,11 @@ public:
     explicit TInwardClearanceForm(db::Connection &conn, QWidget *parent = nullptr);
 
     QCheckBox *CheckShowRecIn = nullptr;
+    // "Clubs from all leagues": the league whose clubs "Destination Club"
+    // offers (0: all leagues).
+    QComboBox *LeagueFilter = nullptr;
+    db::DataSet &clubList() { return clubs_; }
+    void LoadClubList();
     // A second after the last key typed into "Surname" of a new clearance,
     // the member list goes to the first member whose surname begins with the
     // text (case ignored).
@@ -29,6 +35,7 @@ public slots:
 protected:
     void buildChooserExtras(QVBoxLayout *layout) override;
     QList<ui::FieldDef> otherSideFields() override;
+    void otherSideBuilt(ui::FieldBindings *fields) override;
     QString otherClubName() const override;
     QString otherLeagueName() const override;
     QString personalHelpPage() const override { return QStringLiteral("membership\\inward-clearances.htm"); }
@@ -37,7 +44,7 @@ protected:
     void otherLeagueChanged() override;
 
 private:
-    db::DataSet clubs_, toFromLeagues_, toFromClubs_;
+    db::DataSet clubs_, toFromLeagues_, toFromClubs_, leagues_;
     QString lastSurname_;  // the surname last looked for
     bool surnameWatched_ = false;
 };

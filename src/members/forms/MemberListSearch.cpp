@@ -453,6 +453,48 @@ void TMemberListSearch::ShowEditFilterClick()
     });
 }
 
+QList<TFilterColumn> TMemberListSearch::FilterColumns() const
+{
+    QList<TFilterColumn> columns;
+    for (int c = 0; c < list_.Model->columnCount(); ++c) {
+        const int no = MemberFieldNo(list_.Model->field(c).name);
+        const QString caption = list_.Model->headerData(c, Qt::Horizontal).toString();
+        if (no > 0 && no <= MemberGridFieldCount && !caption.isEmpty() && !list_.Grid->isColumnHidden(c))
+            columns << TFilterColumn{no, caption};
+    }
+    return columns;
+}
+
+void TMemberListSearch::EditMemberFiltersClick()
+{
+    const QList<TFilterColumn> columns = FilterColumns();
+    // The builder's filter is still the one in force unless another took its place.
+    const bool inForce = !builtWhere_.isEmpty() && list_.filters_.CustomWhere == builtWhere_;
+    TMemberFilter filter = inForce ? builtFilter_ : TMemberFilter{};
+    if (!list_.editMemberFilters(columns, filter))
+        return;
+    list_.runListCommand([this, filter, columns, inForce] {
+        const TBoundSql base = inForce ? builderBase_ : GridFilterWhere(true);
+        const TBoundSql condition = MemberFilterCondition(filter, columns, InterfaceLanguageCode());
+        if (condition.isEmpty()) {
+            list_.filters_.CustomWhere.clear();
+            list_.filters_.FieldFilterText.clear();
+        } else {
+            TBoundSql w = base;
+            w.append(condition, w.isEmpty() ? QStringLiteral("where ") : QStringLiteral(" and "));
+            clearGridFilter();
+            list_.filters_.CustomWhere = w;
+            list_.ResetViewAndTagFilters();
+            list_.filters_.FieldFilterText = MemberFilterText(filter, columns);
+        }
+        list_.ComposeMemberFilter();
+        list_.RefreshMemberList(list_.filters_.MemberListWhere, true);
+        builtFilter_ = filter;
+        builderBase_ = base;
+        builtWhere_ = list_.filters_.CustomWhere;
+    });
+}
+
 QList<TGridFilterCell> TMemberListSearch::GridFilterCells() const
 {
     QList<TGridFilterCell> cells;

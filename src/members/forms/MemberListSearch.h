@@ -7,6 +7,7 @@
 // on failure the filters and rows are as they were. The conditions they add
 // are built by members/MemberList.h.
 
+#include "members/MemberFilterBuilder.h"
 #include "members/MemberList.h"
 
 #include <QDate>
@@ -53,6 +54,12 @@ public:
     void FilterBySelectedClick();
     void RemoveFilterClick();
     void ShowEditFilterClick();
+    // "Add/Edit member filters": the filter builder on the list's columns; its
+    // filter is kept as the list's custom filter over the where line in force
+    // when it was first applied, until "Remove Filter" or the selection filter.
+    void EditMemberFiltersClick();
+    // The list's columns as the builder offers them (shown columns with a caption).
+    QList<TFilterColumn> FilterColumns() const;
     // The grid's filter row changed: the grid hides the rows that do not
     // pass; while rows come on demand (grid mode) the filter becomes a custom
     // clause over the where line then in force.
@@ -77,6 +84,9 @@ private:
     // While the filter row is a custom clause: the filters and the where line before it.
     std::optional<TMemberFilterState> beforeGridFilter_;
     TBoundSql gridFilterBase_;
+    // The builder's filter, the where line it was applied over and the custom clause it made.
+    TMemberFilter builtFilter_;
+    TBoundSql builderBase_, builtWhere_;
 };
 
 } // namespace pennant::members

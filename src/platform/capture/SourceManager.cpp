@@ -76,9 +76,9 @@ Rc FileSourceManager::openSource(const SourceIdentity &source)
     if (source.ProductName != SourceName)
         return fail(kNoSource);
     sourceOpen_ = true;
-    picture_ = QImage();
-    pending_ = 0;
-    request_ = SourceRequest::None;
+    held_.picture = QImage();
+    held_.pending = 0;
+    held_.request = SourceRequest::None;
     return Rc::Success;
 }
 
@@ -87,7 +87,7 @@ Rc FileSourceManager::closeSource()
     if (!sourceOpen_)
         return fail(kSequence);
     sourceOpen_ = enabled_ = false;
-    picture_ = QImage();
+    held_.picture = QImage();
     return Rc::Success;
 }
 
@@ -102,7 +102,7 @@ Rc FileSourceManager::setFileTransfer(const QString &file)
 {
     if (!sourceOpen_)
         return fail(kSequence);
-    file_ = file;
+    held_.file = file;
     return Rc::Success;
 }
 
@@ -115,19 +115,19 @@ Rc FileSourceManager::enableSource(bool, QObject *)
     const QString file = ui::dialogs().openFileName(
         QStringLiteral("Take a photo"), QString(), QStringLiteral("Picture Files (*.jpg *.jpeg *.bmp *.png)"));
     if (file.isEmpty()) {
-        request_ = SourceRequest::CloseDsReq;
+        held_.request = SourceRequest::CloseDsReq;
         return Rc::Success;
     }
-    picture_ = QImage(file);
-    if (picture_.isNull()) {
+    held_.picture = QImage(file);
+    if (held_.picture.isNull()) {
         ui::dialogs().message(
             QStringLiteral("Image file is corrupted. Please try loading in a graphics editor and re-saving as jpg"),
             ui::Icon::Warning);
-        request_ = SourceRequest::CloseDsReq;
+        held_.request = SourceRequest::CloseDsReq;
         return Rc::Success;
     }
-    pending_ = 1;
-    request_ = SourceRequest::XferReady;
+    held_.pending = 1;
+    held_.request = SourceRequest::XferReady;
     return Rc::Success;
 }
 
@@ -141,32 +141,22 @@ Rc FileSourceManager::disableSource()
 
 SourceRequest FileSourceManager::takeRequest()
 {
-    const SourceRequest r = request_;
-    request_ = SourceRequest::None;
-    return r;
+    return held_.take();
 }
 
 Rc FileSourceManager::imageInfo()
 {
-    if (!enabled_ || picture_.isNull())
+    if (!enabled_ || held_.picture.isNull())
         return fail(kSequence);
     return Rc::Success;
 }
 
 Rc FileSourceManager::transferFile()
 {
-    if (!enabled_ || picture_.isNull())
+    if (!enabled_ || held_.picture.isNull())
         return fail(kSequence);
-    if (file_.isEmpty())
-        return fail(kBummer);
-    QDir().mkpath(QFileInfo(file_).absolutePath());
-    QSaveFile out(file_);
-    if (!out.open(QIODevice::WriteOnly) || !picture_.save(&out, "BMP") || !out.commit()) {
-        ui::dialogs().message(QStringLiteral("The picture could not be written to %1.").arg(QDir::toNativeSeparators(file_)),
-                              ui::Icon::Error);
-        return fail(kBummer);
-    }
-    pending_ = 0;
+    if (const int condition = held_.write())
+        return fail(condition);
     return Rc::XferDone;
 }
 
@@ -175,15 +165,34 @@ Rc FileSourceManager::endTransfer(int *pending)
     if (!enabled_)
         return fail(kSequence);
     if (pending)
-        *pending = pending_;
+        *pending = held_.pending;
     return Rc::Success;
 }
 
 Rc FileSourceManager::resetTransfers()
 {
-    pending_ = 0;
-    picture_ = QImage();
+    held_.pending = 0;
+    held_.picture = QImage();
     return Rc::Success;
+}
+
+bool WriteTransferBitmap(const QImage &picture, const QString &file)
+{
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QSaveFile out(file);
+    if (out.open(QIODevice::WriteOnly) && picture.save(&out, "BMP") && out.commit())
+        return true;
+    ui::dialogs().message(QStringLiteral("The picture could not be written to %1.").arg(QDir::toNativeSeparators(file)),
+                          ui::Icon::Error);
+    return false;
+}
+
+int HeldPicture::write()
+{
+    if (file.isEmpty() || !WriteTransferBitmap(picture, file))
+        return kBummer;
+    pending = 0;
+    return 0;
 }
 
 SourceManagerLoader FileSourceManagerLoader()

@@ -79,10 +79,30 @@ public:
 // Loads the source manager. LibraryFound false: there is none; a library
 // found without a manager entry gives a null manager.
 struct SourceManagerLoad {
+    QString LibraryName = QStringLiteral("twain_32.dll"); // named when it is not found
     bool LibraryFound = false;
     std::unique_ptr<SourceManager> Manager;
 };
 using SourceManagerLoader = std::function<SourceManagerLoad()>;
+
+// The picture a source holds between taking it and handing it over.
+struct HeldPicture {
+    QImage picture;
+    QString file; // the bitmap file the transfer writes
+    int pending = 0;
+    SourceRequest request = SourceRequest::None;
+
+    // The request made and forgotten.
+    SourceRequest take()
+    {
+        const SourceRequest r = request;
+        request = SourceRequest::None;
+        return r;
+    }
+    // Writes the picture as the bitmap file (WriteTransferBitmap): 0, or the
+    // condition code of the failure.
+    int write();
+};
 
 // The shipped manager: one source, "Picture File". Enabling it asks for a
 // picture file (title "Take a photo", filter of the readable pictures); a
@@ -115,13 +135,15 @@ private:
     Rc fail(int condition);
     bool managerOpen_ = false, sourceOpen_ = false, enabled_ = false;
     int condition_ = 0;
-    int pending_ = 0;
-    QString file_;
-    QImage picture_;
-    SourceRequest request_ = SourceRequest::None;
+    HeldPicture held_;
 };
 
 // The loader of the shipped manager.
 SourceManagerLoader FileSourceManagerLoader();
+
+// Writes Picture as the bitmap File (its folder made when missing), whole or
+// not at all; a failure is told the user ("The picture could not be written
+// to <File>.") and gives false.
+bool WriteTransferBitmap(const QImage &picture, const QString &file);
 
 } // namespace pennant::capture

@@ -87,7 +87,7 @@ void TWebCamera::LoadTwainLibrary()
     if (!load.LibraryFound) {
         Library.reset();
         ErrorCode = StepLoadLibrary;
-        ErrorMessage = QStringLiteral("Cannot locate twain_32.dll");
+        ErrorMessage = QStringLiteral("Cannot locate ") + load.LibraryName;
         throw CameraAbort();
     }
     if (!load.Manager) {

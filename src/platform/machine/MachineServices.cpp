@@ -8,10 +8,13 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTcpSocket>
 #include <QUrl>
 
 #include <optional>
+
+#include <unistd.h>
 
 namespace pennant::sys {
 
@@ -248,15 +251,111 @@ QString SystemMachineServices::firebirdServerVersion()
     return cachedVersion_;
 }
 
+namespace {
+
+// The administrator's commands wait for the desktop's password prompt; a
+// person is given this long to answer it.
+constexpr int AdministratorCommandMs = 180000;
+
+QString commandLine(const QStringList &command)
+{
+    QStringList shown;
+    for (const QString &part : command)
+        shown << (part.contains(QRegularExpression(QStringLiteral("[^A-Za-z0-9_./:=@%+-]")))
+                      ? QLatin1Char('\'') + part + QLatin1Char('\'')
+                      : part);
+    return shown.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+bool SystemMachineServices::runsAsAdministrator() const
+{
+    return administration_.administrator ? *administration_.administrator : ::geteuid() == 0;
+}
+
+MachineActionResult SystemMachineServices::runAsAdministrator(const QString &action, const QStringList &command)
+{
+    const QString program = QStandardPaths::findExecutable(command.first());
+    if (program.isEmpty())
+        return MachineActionResult::failure(QStringLiteral("%1: \"%2\" was not found").arg(action, command.first()));
+    QStringList argv = QStringList{program} + command.mid(1);
+    if (!runsAsAdministrator()) {
+        // The desktop's own prompt asks for the administrator's password;
+        // without a desktop session (or the prompt) the user is told the command.
+        const QString prompt = QStandardPaths::findExecutable(QStringLiteral("pkexec"));
+        const bool desktop = qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+        if (prompt.isEmpty() || !desktop)
+            return MachineActionResult::failure(
+                QStringLiteral("%1 needs the system's administrator: run \"sudo %2\"").arg(action, commandLine(command)));
+        argv.prepend(prompt);
+    }
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(argv.first(), argv.mid(1));
+    if (!p.waitForStarted(5000))
+        return MachineActionResult::failure(QStringLiteral("%1: \"%2\" could not be started").arg(action, argv.first()));
+    if (!p.waitForFinished(AdministratorCommandMs)) {
+        p.kill();
+        p.waitForFinished(1000);
+        return MachineActionResult::failure(QStringLiteral("%1: \"%2\" did not finish").arg(action, commandLine(command)));
+    }
+    const QString output = QString::fromLocal8Bit(p.readAll()).trimmed();
+    if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+        return MachineActionResult::success(QStringLiteral("%1: done (%2)").arg(action, commandLine(command)));
+    // pkexec: 126 when the prompt was dismissed or refused, 127 when nobody could be asked.
+    if (argv.first() != program && (p.exitCode() == 126 || p.exitCode() == 127))
+        return MachineActionResult::failure(
+            QStringLiteral("%1: the administrator's permission was not given; run \"sudo %2\"").arg(action, commandLine(command)));
+    return MachineActionResult::failure(QStringLiteral("%1: \"%2\" failed%3")
+                                            .arg(action, commandLine(command),
+                                                 output.isEmpty() ? QString()
+                                                                  : QStringLiteral(": ") + output.section(QLatin1Char('\n'), 0, 0)));
+}
+
+QString SystemMachineServices::databaseServiceUnit() const
+{
+    const QString systemctl = QStandardPaths::findExecutable(QStringLiteral("systemctl"));
+    if (systemctl.isEmpty())
+        return {};
+    QProcess p;
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(systemctl, {QStringLiteral("list-unit-files"), QStringLiteral("--type=service"), QStringLiteral("--no-legend"),
+                        QStringLiteral("--no-pager"), QStringLiteral("firebird*")});
+    if (!p.waitForFinished(10000)) {
+        p.kill();
+        p.waitForFinished(1000);
+        return {};
+    }
+    // "firebird3.0.service enabled enabled": the server's unit, not a template ("@").
+    for (const QString &line : QString::fromLocal8Bit(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QString unit = line.simplified().section(QLatin1Char(' '), 0, 0);
+        if (unit.startsWith(QStringLiteral("firebird")) && unit.endsWith(QStringLiteral(".service")) &&
+            !unit.contains(QLatin1Char('@')))
+            return unit;
+    }
+    return {};
+}
+
 MachineActionResult SystemMachineServices::startDatabaseService()
 {
+    const QString action = QStringLiteral("Starting the database service");
     QTcpSocket socket;
     socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(files_.databasePort));
     if (socket.waitForConnected(1000)) {
         socket.abort();
         return MachineActionResult::success(QStringLiteral("The database service is running"));
     }
-    return MachineActionResult::notAvailable(QStringLiteral("Starting the database service"));
+    if (QStandardPaths::findExecutable(QStringLiteral("systemctl")).isEmpty())
+        return MachineActionResult::failure(
+            action + QStringLiteral(": this system has no service manager (systemctl); start the Firebird server as its "
+                                    "administrator"));
+    const QString unit = databaseServiceUnit();
+    if (unit.isEmpty())
+        return MachineActionResult::failure(
+            action + QStringLiteral(": no Firebird service is installed (Debian: the package firebird3.0-server)"));
+    return runAsAdministrator(action, {QStringLiteral("systemctl"), QStringLiteral("start"), unit});
 }
 
 MachineActionResult SystemMachineServices::stopDatabaseServices()
@@ -266,8 +365,36 @@ MachineActionResult SystemMachineServices::stopDatabaseServices()
 
 MachineActionResult SystemMachineServices::addFirewallRule(const QString &name, int port)
 {
-    return MachineActionResult::notAvailable(
-        QStringLiteral("Adding the firewall rule \"%1\" for port %2").arg(name).arg(port));
+    const QString action = QStringLiteral("Adding the firewall rule \"%1\" for port %2").arg(name).arg(port);
+    const QString tcp = QStringLiteral("%1/tcp").arg(port);
+    // As the rule is asked for at every start, a firewall that is off or
+    // already lets the port in is left alone (no password asked).
+    if (!QStandardPaths::findExecutable(QStringLiteral("ufw")).isEmpty()) {
+        // ufw.conf is readable by everyone: "ENABLED=no" while the firewall is off.
+        QFile conf(administration_.ufwConfig.isEmpty() ? QStringLiteral("/etc/ufw/ufw.conf") : administration_.ufwConfig);
+        static const QRegularExpression off(QStringLiteral("^\\s*ENABLED\\s*=\\s*\"?no\"?\\s*$"),
+                                            QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
+        if (conf.open(QIODevice::ReadOnly) && off.match(QString::fromLocal8Bit(conf.readAll())).hasMatch())
+            return MachineActionResult::success(action + QStringLiteral(": the firewall (ufw) is not enabled"));
+        return runAsAdministrator(action, {QStringLiteral("ufw"), QStringLiteral("allow"), tcp, QStringLiteral("comment"), name});
+    }
+    if (const QString firewallCmd = QStandardPaths::findExecutable(QStringLiteral("firewall-cmd")); !firewallCmd.isEmpty()) {
+        QProcess query;
+        query.setStandardInputFile(QProcess::nullDevice());
+        query.start(firewallCmd, {QStringLiteral("--query-port=") + tcp});
+        if (query.waitForFinished(10000) && query.exitStatus() == QProcess::NormalExit && query.exitCode() == 0)
+            return MachineActionResult::success(action + QStringLiteral(": the firewall already lets the port in"));
+        // The permanent rule, then the running firewall reads it.
+        const MachineActionResult added = runAsAdministrator(
+            action, {QStringLiteral("firewall-cmd"), QStringLiteral("--permanent"), QStringLiteral("--add-port=") + tcp});
+        if (!added.done)
+            return added;
+        const MachineActionResult reloaded = runAsAdministrator(action, {QStringLiteral("firewall-cmd"), QStringLiteral("--reload")});
+        return reloaded.done ? added : reloaded;
+    }
+    return MachineActionResult::failure(
+        action + QStringLiteral(": no firewall front end (ufw or firewalld) is installed; where this computer has a "
+                                "firewall, its administrator lets TCP port %1 in").arg(port));
 }
 
 MachineActionResult SystemMachineServices::runInstaller(const QString &installer, const QStringList &arguments)

@@ -14,9 +14,17 @@
 //     /opt/firebird/bin/firebird, else "firebird" on the search path) and asks
 //     it for its version ("firebird -z"); without one, the embedded engine
 //     (its plugin as the Firebird packages install it) counts, with the
-//     version of the folder it is installed under; starting the service, installing the
-//     engine and firewall rules are left to the system's administrator (not
-//     available); a service that already answers on the port counts as started.
+//     version of the folder it is installed under. A service that already
+//     answers on the port counts as started; otherwise the Firebird package's
+//     systemd unit (the first "firebird*.service" that systemctl lists, e.g.
+//     firebird3.0.service) is started. A firewall rule goes to ufw ("ufw allow
+//     <port>/tcp comment <name>"), else to firewalld (the permanent port, then a
+//     reload), unless ufw is not enabled or firewalld already lets the port in
+//     ("firewall-cmd --query-port"). Both need the administrator: run directly when this program is
+//     the administrator, else through the desktop's password prompt (pkexec);
+//     without one the result names the command to run ("sudo ..."). Stopping
+//     the service and installing the engine are left to the administrator (not
+//     available).
 //   - ODBC: unixODBC's files. A driver is installed when the drivers file
 //     ($ODBCSYSINI/odbcinst.ini, else /etc/odbcinst.ini) has a section of its
 //     name; data sources are written into the user's data-source file ($ODBCINI,
@@ -36,6 +44,8 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace pennant::sys {
 
@@ -111,9 +121,15 @@ public:
         QStringList serverPrograms; // empty: the usual places of the Firebird server
         int databasePort = 3050;
     };
+    // How the administrator's commands run (tests point them elsewhere).
+    struct Administration {
+        std::optional<bool> administrator; // empty: whether this program runs as root
+        QString ufwConfig;                 // empty: /etc/ufw/ufw.conf
+    };
     SystemMachineServices() = default;
     explicit SystemMachineServices(Files files) : files_(std::move(files)) {}
     void setFiles(Files files) { files_ = std::move(files); }
+    void setAdministration(Administration a) { administration_ = std::move(a); }
 
     bool isFirebirdInstalled() override;
     QString firebirdBinDir() override;
@@ -136,8 +152,14 @@ public:
 
 private:
     QString serverProgram() const;
+    bool runsAsAdministrator() const;
+    // The Firebird server's systemd unit; empty when systemctl lists none.
+    QString databaseServiceUnit() const;
+    // Command run as the administrator (see above); Action names it in the result.
+    MachineActionResult runAsAdministrator(const QString &action, const QStringList &command);
     QString embeddedEngine() const;
     Files files_;
+    Administration administration_;
     QString cachedVersion_;
     bool versionRead_ = false;
 };

@@ -18,6 +18,7 @@
 
 #include <platform/db/Transaction.h>
 
+#include <memory>
 #include <QAction>
 #include <QButtonGroup>
 #include <QDir>
@@ -296,7 +297,13 @@ void TIDControlForm::buildTabs()
         clear->setObjectName(QStringLiteral("Logo%1Clear").arg(which));
         const TGlobalState &g = Globals();
         const bool fixed = !g.ClientConfigPath.isEmpty() && !(which == 1 ? g.ClientLogo.Logo1 : g.ClientLogo.Logo2).isEmpty();
+        // The picture from a scanner or camera (or a file, through the capture object).
+        auto *camera = new QPushButton(QStringLiteral("Camera..."));
+        camera->setObjectName(QStringLiteral("Logo%1Camera").arg(which));
+        camera->setToolTip(QStringLiteral("Take the logo's picture with a scanner or camera"));
+        connect(camera, &QPushButton::clicked, this, [this, which] { cameraLogo(which); });
         choose->setVisible(!fixed);
+        camera->setVisible(!fixed);
         clear->setVisible(!fixed);
         connect(choose, &QPushButton::clicked, this, [this, which] { chooseLogo(which); });
         connect(clear, &QPushButton::clicked, this, [this, which] {
@@ -309,6 +316,7 @@ void TIDControlForm::buildTabs()
         row->addWidget(image);
         row->addWidget(info);
         row->addWidget(choose);
+        row->addWidget(camera);
         row->addWidget(clear);
         row->addStretch();
         grid->addLayout(row);
@@ -508,6 +516,18 @@ void TIDControlForm::showLogos()
     };
     show(1, Logo1Image, Logo1Info);
     show(2, Logo2Image, Logo2Info);
+}
+
+void TIDControlForm::cameraLogo(int which)
+{
+    if (!AllowedWrite(NoArea, wkAdd))
+        return;
+    // The sources that answer at once have stopped when the call returns.
+    auto taken = std::make_shared<QString>();
+    TakeCameraPicture(this, [taken](const QString &jpeg) { *taken = jpeg; });
+    QString edited;
+    if (!taken->isEmpty() && PreviewImageFile(*taken, this, &edited))
+        SetLogo(which, QImage(edited));
 }
 
 void TIDControlForm::chooseLogo(int which)

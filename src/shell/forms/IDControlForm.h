@@ -110,6 +110,7 @@ private:
     void buildTabs();
     void showLogos();
     void chooseLogo(int which);
+    void cameraLogo(int which);
     void tabEntered(int index);
     void showVersion();
 
