@@ -12,6 +12,7 @@
 
 #include <platform/archive/Zip.h>
 
+#include <QAbstractTableModel>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,9 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QRegularExpression>
+
+#include <cstdio>
 #include <gtest/gtest.h>
 
 using namespace pennant;
@@ -189,6 +193,87 @@ QByteArray bytesOf(const QString &path)
 }
 
 } // namespace
+
+namespace {
+
+// A member list of 5,500 members in 112 columns, made as the grid asks for
+// its cells: the member's number and alternate number, the names (one
+// surname of 50 letters), then details, about half of them empty.
+class MemberListModel : public QAbstractTableModel
+{
+public:
+    static constexpr int Rows = 5500, Columns = 112;
+    int rowCount(const QModelIndex & = {}) const override { return Rows; }
+    int columnCount(const QModelIndex & = {}) const override { return Columns; }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        if (o != Qt::Horizontal || role != Qt::DisplayRole)
+            return {};
+        static const QStringList first{"Member ID", "Alternate ID", "Surname", "First Name"};
+        return section < first.size() ? first[section] : QStringLiteral("Detail %1").arg(section + 1);
+    }
+    QVariant data(const QModelIndex &i, int role) const override
+    {
+        if (role != Qt::DisplayRole)
+            return {};
+        switch (i.column()) {
+        case 0: return 10000 + i.row();
+        case 1: return QStringLiteral("A%1").arg(i.row());
+        case 2: return i.row() == 17 ? QString(50, QLatin1Char('W')) : QStringLiteral("Surname%1").arg(i.row() % 700);
+        case 3: return QStringLiteral("Kim");
+        }
+        return (i.column() + i.row()) % 2 ? QVariant(QStringLiteral("Value %1").arg(i.column())) : QVariant();
+    }
+};
+
+} // namespace
+
+// The Word document of a long member list: every page across repeats the
+// member's number and names, cut to fit a third of the page; the file stays
+// of a size a word processor opens (borders drawn once, not four times a
+// cell).
+TEST_F(ExportGridTest, TheDocumentOfALongListRepeatsTheNamesOnEveryPageAcross)
+{
+    MemberListModel members;
+    QTableView grid;
+    grid.setModel(&members);
+    const QByteArray rtf = GridDocumentText(grid, QStringLiteral("Members")).toLatin1();
+    const int room = 16838 - 2 * 1134;
+    const QRegularExpression headingRow(QStringLiteral("\\\\trowd\\\\trgaph80\\\\trhdr(.*?)\\\\row"),
+                                        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpression cellx(QStringLiteral("\\\\cellx(\\d+)"));
+    const QRegularExpression bold(QStringLiteral("\\{\\\\b (.*?)\\}\\\\cell "));
+    const QString text = QString::fromLatin1(rtf);
+    QStringList all;
+    int bands = 0;
+    for (auto h = headingRow.globalMatch(text); h.hasNext(); ++bands) {
+        SCOPED_TRACE(bands);
+        const QString row = h.next().captured(1);
+        QStringList headings;
+        for (auto m = bold.globalMatch(row); m.hasNext();)
+            headings << m.next().captured(1);
+        QList<int> rights;
+        for (auto m = cellx.globalMatch(row); m.hasNext();)
+            rights << m.next().captured(1).toInt();
+        ASSERT_GE(headings.size(), 4);
+        EXPECT_EQ(headings.mid(0, 3), (QStringList{"Member ID", "Alternate ID", "Surname"}));
+        EXPECT_LE(rights[2], room / 3);
+        EXPECT_LE(rights.last(), room);
+        all += bands == 0 ? headings : headings.mid(3);
+    }
+    EXPECT_GT(bands, 1);
+    ASSERT_EQ(all.size(), MemberListModel::Columns);
+    for (int c = 0; c < MemberListModel::Columns; ++c)
+        EXPECT_EQ(all[c], members.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+    // Every member on every page across, the long surname whole.
+    EXPECT_EQ(text.count(QStringLiteral("\\row\n")), bands * (1 + MemberListModel::Rows));
+    EXPECT_EQ(text.count(QString(50, QLatin1Char('W'))), bands);
+    // A size a word processor opens: no more than twice the bytes of its
+    // rows' cell definitions drawn with their lines once.
+    EXPECT_LT(rtf.size(), 40 * 1024 * 1024) << rtf.size();
+    std::printf("Word document of %d members, %d columns: %lld bytes, %d pages across\n", MemberListModel::Rows,
+                MemberListModel::Columns, qlonglong(rtf.size()), bands);
+}
 
 TEST_F(ExportGridTest, GridExportToFilesByFormat)
 {

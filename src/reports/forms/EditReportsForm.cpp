@@ -332,7 +332,7 @@ void TEditReportsForm::AddClick()
     const bool done = RunCommand(EditFailures(QStringLiteral("adding a report")), [&] {
         openEditable(-1);
         FIBReportQuery->append();
-        SetNewReportDefaults(*FIBReportQuery, id.toInt());
+        SetNewReportDefaults(*FIBReportQuery, id.toInt(), NewReportSecurityLevel(conn_));
         TAddReportForm form(conn_, this);
         form.SetReportDataSet(*FIBReportQuery);
         if (form.ChooseReportFile())
