@@ -397,6 +397,7 @@ TEST_F(Catalogue, AReportAddedWithTheProposedValuesRunsAtOnceForItsAuthor)
         const int id = form.CurrentReportID();
         EXPECT_EQ(row("select SECURITY_LEVEL, PARAM_REQD from REPORTS where REPORT_ID = ?", {id}),
                   (QVariantList{1, "F"}));
+        dialogs.clear();
         form.RunReport(toWindow);
         EXPECT_EQ(previews, 1);
         EXPECT_TRUE(dialogs.asked().isEmpty()) << qPrintable(dialogs.asked().value(0).text);

@@ -22,8 +22,6 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QRegularExpression>
-
-#include <cstdio>
 #include <gtest/gtest.h>
 
 using namespace pennant;
@@ -271,8 +269,11 @@ TEST_F(ExportGridTest, TheDocumentOfALongListRepeatsTheNamesOnEveryPageAcross)
     // A size a word processor opens: no more than twice the bytes of its
     // rows' cell definitions drawn with their lines once.
     EXPECT_LT(rtf.size(), 40 * 1024 * 1024) << rtf.size();
-    std::printf("Word document of %d members, %d columns: %lld bytes, %d pages across\n", MemberListModel::Rows,
-                MemberListModel::Columns, qlonglong(rtf.size()), bands);
+    if (const QString shots = qEnvironmentVariable("PENNANT_SHOT_DIR"); !shots.isEmpty()) {
+        QFile copy(shots + QStringLiteral("/members-5500.rtf"));
+        if (copy.open(QIODevice::WriteOnly))
+            copy.write(rtf);
+    }
 }
 
 TEST_F(ExportGridTest, GridExportToFilesByFormat)
