@@ -10,6 +10,7 @@
 #include "core/ErrorBox.h"
 #include "mail/MessageEditor.h"
 #include "mail/forms/MessageEditorForm.h"
+#include "mail/forms/WorkstationSetupForm.h"
 #include "maintenance/SupportMail.h"
 #include "maintenance/forms/SupportMessageEditor.h"
 #include "platform/settings/SecretStore.h"
@@ -200,6 +201,7 @@ TEST_F(SupportMailTest, RefusalsAndFailuresKeepTheWindowOpen)
     // The refused connection mended in the settings ("Setup" writes them):
     // the next Send goes out from the same window.
     dialogs.clear();
+    settings::SecretStore::write(SmtpPasswordSecret, "s3cret-pw");
     mail::MessageEditor::setTrustedCertificates(cert.certFile());
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
