@@ -227,9 +227,9 @@ public:
 } // namespace
 
 // The Word document of a long member list: every page across repeats the
-// member's number and names, cut to fit a third of the page; the file stays
-// of a size a word processor opens (borders drawn once, not four times a
-// cell).
+// member's number and names, cut to fit a third of the page; the file is one
+// a word processor opens: borders drawn once, not four times a cell, and the
+// rows in tables of a page or so, each headed by the captions.
 TEST_F(ExportGridTest, TheDocumentOfALongListRepeatsTheNamesOnEveryPageAcross)
 {
     MemberListModel members;
@@ -242,33 +242,39 @@ TEST_F(ExportGridTest, TheDocumentOfALongListRepeatsTheNamesOnEveryPageAcross)
     const QRegularExpression cellx(QStringLiteral("\\\\cellx(\\d+)"));
     const QRegularExpression bold(QStringLiteral("\\{\\\\b (.*?)\\}\\\\cell "));
     const QString text = QString::fromLatin1(rtf);
+    const QStringList bands = text.split(QStringLiteral("\\page\n"));
+    ASSERT_GT(bands.size(), 1);
     QStringList all;
-    int bands = 0;
-    for (auto h = headingRow.globalMatch(text); h.hasNext(); ++bands) {
-        SCOPED_TRACE(bands);
-        const QString row = h.next().captured(1);
-        QStringList headings;
-        for (auto m = bold.globalMatch(row); m.hasNext();)
-            headings << m.next().captured(1);
-        QList<int> rights;
-        for (auto m = cellx.globalMatch(row); m.hasNext();)
-            rights << m.next().captured(1).toInt();
-        ASSERT_GE(headings.size(), 4);
-        EXPECT_EQ(headings.mid(0, 3), (QStringList{"Member ID", "Alternate ID", "Surname"}));
-        EXPECT_LE(rights[2], room / 3);
-        EXPECT_LE(rights.last(), room);
-        all += bands == 0 ? headings : headings.mid(3);
+    const int tables = (MemberListModel::Rows + 49) / 50;
+    for (qsizetype b = 0; b < bands.size(); ++b) {
+        SCOPED_TRACE(b);
+        QList<QStringList> headingRows;
+        for (auto h = headingRow.globalMatch(bands[b]); h.hasNext();) {
+            const QString row = h.next().captured(1);
+            QStringList headings;
+            for (auto m = bold.globalMatch(row); m.hasNext();)
+                headings << m.next().captured(1);
+            QList<int> rights;
+            for (auto m = cellx.globalMatch(row); m.hasNext();)
+                rights << m.next().captured(1).toInt();
+            ASSERT_GE(headings.size(), 4);
+            EXPECT_EQ(headings.mid(0, 3), (QStringList{"Member ID", "Alternate ID", "Surname"}));
+            EXPECT_LE(rights[2], room / 3);
+            EXPECT_LE(rights.last(), room);
+            headingRows << headings;
+        }
+        ASSERT_EQ(headingRows.size(), tables);
+        EXPECT_EQ(headingRows.count(headingRows[0]), tables);
+        all += b == 0 ? headingRows[0] : headingRows[0].mid(3);
+        // Every member once on every page across, the long surname whole.
+        EXPECT_EQ(bands[b].count(QStringLiteral("\\row\n")), tables + MemberListModel::Rows);
+        EXPECT_EQ(bands[b].count(QString(50, QLatin1Char('W'))), 1);
     }
-    EXPECT_GT(bands, 1);
     ASSERT_EQ(all.size(), MemberListModel::Columns);
     for (int c = 0; c < MemberListModel::Columns; ++c)
         EXPECT_EQ(all[c], members.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
-    // Every member on every page across, the long surname whole.
-    EXPECT_EQ(text.count(QStringLiteral("\\row\n")), bands * (1 + MemberListModel::Rows));
-    EXPECT_EQ(text.count(QString(50, QLatin1Char('W'))), bands);
-    // A size a word processor opens: no more than twice the bytes of its
-    // rows' cell definitions drawn with their lines once.
-    EXPECT_LT(rtf.size(), 40 * 1024 * 1024) << rtf.size();
+    // Borders drawn once: about half the bytes of four lines to every cell.
+    EXPECT_LT(rtf.size(), 45 * 1024 * 1024) << rtf.size();
     if (const QString shots = qEnvironmentVariable("PENNANT_SHOT_DIR"); !shots.isEmpty()) {
         QFile copy(shots + QStringLiteral("/members-5500.rtf"));
         if (copy.open(QIODevice::WriteOnly))

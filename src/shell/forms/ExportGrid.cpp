@@ -23,6 +23,7 @@
 #include <QSaveFile>
 #include <QGuiApplication>
 #include <QTableView>
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <stdexcept>
@@ -233,9 +234,17 @@ QString GridDocumentText(const QTableView &grid, const QString &title)
                     rtf += (heading ? QStringLiteral("{\\b %1}\\cell ") : QStringLiteral(" %1\\cell")).arg(rtfText(cells.value(i)));
                 rtf += QStringLiteral("\\row\n");
             };
-            row(head, true);
-            for (const QStringList &cells : rows)
-                row(cells, false);
+            // A long list goes out as tables of a page or so each, every one
+            // headed by the captions: a word processor lays out one table of
+            // thousands of rows slowly beyond use.
+            constexpr int rowsPerTable = 50;
+            for (qsizetype r = 0; r < rows.size() || r == 0; r += rowsPerTable) {
+                if (r > 0)
+                    rtf += QStringLiteral("{\\pard\\fs4\\par}\n");
+                row(head, true);
+                for (qsizetype k = r; k < std::min(rows.size(), r + rowsPerTable); ++k)
+                    row(rows[k], false);
+            }
         }
     }
     return rtf + QStringLiteral("}\n");
