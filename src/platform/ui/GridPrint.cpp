@@ -94,15 +94,15 @@ QList<QList<int>> printRuns(const QList<double> &natural, const QList<double> &l
         while (i < n) {
             QList<int> members;
             QList<double> memberNatural, memberLeast;
-            double need = 0;
             for (; i < n; ++i) {
-                const double least_i = std::min(natural[i], least.value(i));
-                if (!members.isEmpty() && need + least_i > room + 0.5)
-                    break;
-                members << i;
                 memberNatural << natural[i];
                 memberLeast << least.value(i);
-                need += least_i;
+                if (!members.isEmpty() && total(fitColumnWidths(memberNatural, room, memberLeast)) > room + 0.5) {
+                    memberNatural.removeLast();
+                    memberLeast.removeLast();
+                    break;
+                }
+                members << i;
             }
             QList<int> run;
             QList<double> w = repeatedWidths;
@@ -182,6 +182,9 @@ int printGrid(QPrinter &printer, QTableView *grid, const GridPageDesign &design)
         -printer.pageLayout().paintRectPixels(printer.resolution()).topLeft());
     QFont font = grid->font();
     font.setPointSizeF(8);
+    // Letters stay letters (no "fi" drawn as one glyph): a printed PDF's
+    // text is searched and copied as it reads.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     QFont bold = font;
     bold.setBold(true);
     QFont head = font;
