@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
@@ -37,6 +38,18 @@ public:
         NullWaitProgress progress;
         imported = reports::ImportDefinitions(module.MainFIBDatabase, QDir(Installed).filePath(QStringLiteral("*.cfg")),
                                               QString(), progress);
+    }
+
+    // The text of a shipped template run to PDF over the season.
+    QString pdfTextOf(const QString &templateFile)
+    {
+        report::Application engine;
+        auto r = engine.openReport(QDir(Installed).filePath(templateFile));
+        r->logOn(&module.MainFIBDatabase);
+        r->exportOptions().formatType = report::efPdf;
+        r->exportOptions().diskFileName = files.filePath(QFileInfo(templateFile).completeBaseName() + QStringLiteral(".pdf"));
+        r->exportReport();
+        return test::pdfText(r->exportOptions().diskFileName);
     }
 
     // Two clubs (one with a long name), a venue with two courts, results of
@@ -236,13 +249,7 @@ TEST_F(ShippedReports, TheRoundReportsGroupOnTheRoundWithItsDate)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
-        report::Application engine;
-        auto r = engine.openReport(QDir(Installed).filePath(QLatin1String(c.file)));
-        r->logOn(&module.MainFIBDatabase);
-        r->exportOptions().formatType = report::efPdf;
-        r->exportOptions().diskFileName = files.filePath(QStringLiteral("rounds.pdf"));
-        r->exportReport();
-        const QString text = test::pdfText(r->exportOptions().diskFileName).simplified();
+        const QString text = pdfTextOf(QLatin1String(c.file)).simplified();
         if (c.footer)
             EXPECT_EQ(text.count(QLatin1String(c.footer)), c.rounds) << text.toStdString();
         for (const QString &w : c.words)
@@ -268,13 +275,7 @@ TEST_F(ShippedReports, TheTeamListNamesTheCompetitionsTeamsAreEnteredIn)
                         "values (2, 5, 0, 1, 1)"));
     exec(QStringLiteral("insert into COMPETITORS (COMPID, COMPETITORID, GROUPNO, COMPETITORNO, RECSTATUS) "
                         "values (2, 4, 0, 2, -1)"));
-    report::Application engine;
-    auto r = engine.openReport(QDir(Installed).filePath(QStringLiteral("TeamsByClub_O.rpt")));
-    r->logOn(&module.MainFIBDatabase);
-    r->exportOptions().formatType = report::efPdf;
-    r->exportOptions().diskFileName = files.filePath(QStringLiteral("teams.pdf"));
-    r->exportReport();
-    const QString text = test::pdfText(r->exportOptions().diskFileName);
+    const QString text = pdfTextOf(QStringLiteral("TeamsByClub_O.rpt"));
     QMap<QString, QString> shown; // team -> its line
     for (const QString &line : text.split(u'\n')) {
         const QString l = line.simplified();
@@ -301,13 +302,7 @@ TEST_F(ShippedReports, TheContactListPdfKeepsLettersAndLongAddressesWhole)
     exec(QStringLiteral("update PLAYRAW set SURNAME = 'Fitzgerald', FIRST_NAME = 'Zoe', SUBURB = 'Westfield', "
                         "INTERNET = ? where PLAYER_ID = 4"),
          {address});
-    report::Application engine;
-    auto r = engine.openReport(QDir(Installed).filePath(QStringLiteral("MemberContactList_O.rpt")));
-    r->logOn(&module.MainFIBDatabase);
-    r->exportOptions().formatType = report::efPdf;
-    r->exportOptions().diskFileName = files.filePath(QStringLiteral("contacts.pdf"));
-    r->exportReport();
-    const QString text = test::pdfText(r->exportOptions().diskFileName);
+    const QString text = pdfTextOf(QStringLiteral("MemberContactList_O.rpt"));
     for (const QString &w : {QStringLiteral("Fitzgerald, Zoe"), QStringLiteral("Westfield"), address})
         EXPECT_TRUE(text.contains(w)) << w.toStdString() << " not in: " << text.toStdString();
     for (const QChar ligature : {QChar(0xFB00), QChar(0xFB01), QChar(0xFB02), QChar(0xFB03), QChar(0xFB04)})
