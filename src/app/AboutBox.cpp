@@ -226,9 +226,13 @@ TSystemInfoForm::TSystemInfoForm(QWidget *parent) : ui::Form(parent)
     pages->addTab(memory, QStringLiteral("Memory"));
     pages->addTab(keyboardPage(pages), QStringLiteral("Keyboard"));
     listPage(QFontDatabase::families(), QStringLiteral("Fonts"));
-    listPage(QPrinterInfo::availablePrinterNames(), QStringLiteral("Printers"));
+    const QStringList printers = QPrinterInfo::availablePrinterNames();
+    listPage(printers.isEmpty() ? QStringList{NoPrintersText} : printers, QStringLiteral("Printers"));
     PrinterList = static_cast<QListWidget *>(pages->widget(pages->count() - 1));
     PrinterList->setObjectName(QStringLiteral("PrinterList"));
+    // Without printers the list says so, a line that cannot be chosen.
+    if (printers.isEmpty())
+        PrinterList->item(0)->setFlags(Qt::NoItemFlags);
     listPage(QProcessEnvironment::systemEnvironment().toStringList(), QStringLiteral("Environment"));
     layout->addWidget(pages);
     auto *quit = new QPushButton(QStringLiteral("&Quit"), this);

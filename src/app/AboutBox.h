@@ -39,6 +39,9 @@ QString CurrentUserName();
 // of a held key, which its sliders change at once; the Printers page lists
 // the printers the print system offers. Where the desktop does not tell (no
 // X display) the lamps stay unlit and the sliders disabled.
+// The Printers page's one line on a machine without printers.
+inline const QString NoPrintersText = QStringLiteral("No printers are installed on this computer.");
+
 class TSystemInfoForm : public ui::Form {
     Q_OBJECT
 public:

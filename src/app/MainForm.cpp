@@ -562,8 +562,9 @@ void TPennantryMainForm::SetSportMenus()
 void TPennantryMainForm::SetLeagueMenuCaption()
 {
     if (QAction *a = items_.value(QStringLiteral("Leagues1")))
-        a->setText(QStringLiteral("&") + (Globals().Idctrl.Enable3x3 ? QStringLiteral("Tournaments")
-                                                                      : QStringLiteral("Leagues/Associations")));
+        a->setText(ui::applyTerminology(QStringLiteral("&") + (Globals().Idctrl.Enable3x3
+                                                                   ? QStringLiteral("Tournaments")
+                                                                   : QStringLiteral("Leagues/Associations"))));
 }
 
 void TPennantryMainForm::mnuDailyAdminClick()

@@ -45,8 +45,19 @@ SupportSendOutcome SendSupportMail(const net::SmtpServer &server, const SupportR
     outcome.stopped = result.stopped;
     outcome.error = result.error;
     if (!result.ok)
-        outcome.place = result.stage == net::SmtpResult::Stage::Connecting ? SupportConnectingPlace : SupportSendingPlace;
+        outcome.place = SupportPlace(result.stage);
     return outcome;
+}
+
+QString SupportPlace(net::SmtpResult::Stage stage)
+{
+    switch (stage) {
+    case net::SmtpResult::Stage::Connecting: return SupportConnectingPlace;
+    case net::SmtpResult::Stage::Greeting: return SupportGreetingPlace;
+    case net::SmtpResult::Stage::Login: return SupportLoginPlace;
+    case net::SmtpResult::Stage::Sending: break;
+    }
+    return SupportSendingPlace;
 }
 
 bool HandSupportMailToDesktop(const SupportRequest &message)

@@ -45,15 +45,21 @@ QStringList SupportAttachments(const SupportRequest &message);
 // sender.
 net::MailMessage BuildSupportMail(const SupportRequest &message);
 
+// Where a failed send stopped, as the error box names it.
 inline const QString SupportConnectingPlace = QStringLiteral("connecting to smtp server");
+inline const QString SupportGreetingPlace = QStringLiteral("waiting for the smtp server's greeting");
+inline const QString SupportLoginPlace = QStringLiteral("logging in to smtp server");
 inline const QString SupportSendingPlace = QStringLiteral("sending message");
+
+// The place of a failed send's stage.
+QString SupportPlace(net::SmtpResult::Stage stage);
 
 struct SupportSendOutcome
 {
     bool sent = false;
     bool stopped = false; // Stop ended it
     QString error;        // the cause, for the standard error box
-    QString place;        // SupportConnectingPlace or SupportSendingPlace
+    QString place;        // SupportPlace of the stage it stopped at
 };
 
 // Sends the message through Server: over TLS whenever the server offers

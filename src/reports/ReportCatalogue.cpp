@@ -154,16 +154,22 @@ void RecordCatalogueReportUsage(db::Connection &conn, int reportId, const QDateT
     });
 }
 
-void SetNewReportDefaults(db::DataSet &row, int reportId)
+void SetNewReportDefaults(db::DataSet &row, int reportId, int securityLevel)
 {
     row.setValue(QStringLiteral("REPORT_ID"), reportId);
-    for (const char *f : {"END_OF_DAY", "MAIL_MERGE", "EXPORT", "MEMBERREPORT", "MYREPORT", "GAMEREPORT"})
+    for (const char *f : {"END_OF_DAY", "MAIL_MERGE", "EXPORT", "MEMBERREPORT", "MYREPORT", "GAMEREPORT", "PARAM_REQD"})
         row.setValue(QString::fromLatin1(f), QStringLiteral("F"));
-    for (const char *f : {"PARAM_REQD", "SHOWONMENU", "ISCUSTOM"})
+    for (const char *f : {"SHOWONMENU", "ISCUSTOM"})
         row.setValue(QString::fromLatin1(f), QStringLiteral("T"));
     row.setValue(QStringLiteral("TIMES_ACCESSED"), 0);
     row.setValue(QStringLiteral("CATEGORY"), 1);
-    row.setValue(QStringLiteral("SECURITY_LEVEL"), 50);
+    row.setValue(QStringLiteral("SECURITY_LEVEL"), securityLevel);
+}
+
+int NewReportSecurityLevel(db::Connection &conn)
+{
+    const QVariant lowest = db::scalar(conn, QStringLiteral("select min(LEVEL_) from LEVELS"));
+    return lowest.isNull() ? 1 : lowest.toInt();
 }
 
 QString ReportNameFromFile(const QString &fileName)

@@ -48,9 +48,14 @@ void RecordCatalogueReportUsage(db::Connection &conn, int reportId,
                                 const QDateTime &now = QDateTime::currentDateTime());
 
 // A new report's values on the row being appended: Report_ID and the defaults
-// (End_of_Day, Mail_Merge, Export, MemberReport, MyReport 'F'; Param_Reqd,
-// ShowOnMenu, IsCustom 'T'; Times_Accessed 0; Category 1; Security_Level 50).
-void SetNewReportDefaults(db::DataSet &row, int reportId);
+// (End_of_Day, Mail_Merge, Export, MemberReport, MyReport, Param_Reqd 'F';
+// ShowOnMenu, IsCustom 'T'; Times_Accessed 0; Category 1; Security_Level the
+// given level). It asks for no parameters until some are chosen for it.
+void SetNewReportDefaults(db::DataSet &row, int reportId, int securityLevel);
+
+// The security level a new report gets: the lowest level of LEVELS (the one
+// every user reaches, as the shipped reports have), 1 when there is none.
+int NewReportSecurityLevel(db::Connection &conn);
 
 // A report's name from its template file: the name without folder and
 // extension, every "_O" taken out ("Member List_O.rpt" -> "Member List").

@@ -475,7 +475,7 @@ bool SendUploadFile(db::Connection &connection, UploaderStatusSink &sink, int pr
         } else if (sent.ok) {
             sink.AddStatusLine(false, false, QString());
             sink.AddStatusLine(false, false, QStringLiteral("Message appears to have been successfully sent"));
-        } else if (sent.stage == net::SmtpResult::Stage::Connecting) {
+        } else if (sent.stage != net::SmtpResult::Stage::Sending) {
             result = false;
             const QString text = QStringLiteral("An error has occurred while connecting to your mail server (%1). Please "
                                                 "check that you are online that your mail server name is correct. The "

@@ -4,10 +4,13 @@
 
 #include "MailFixture.h"
 #include "SmtpTestServer.h"
+#include "OnModal.h"
+#include "PythonPeer.h"
 
 #include "core/ErrorBox.h"
 #include "mail/MessageEditor.h"
 #include "mail/forms/MessageEditorForm.h"
+#include "mail/forms/WorkstationSetupForm.h"
 #include "maintenance/SupportMail.h"
 #include "maintenance/forms/SupportMessageEditor.h"
 #include "platform/settings/SecretStore.h"
@@ -74,6 +77,7 @@ public:
 
     SmtpTestCertificate cert;
     SmtpTestServer server;
+    PythonPeer greeter;
     SupportPackage package;
     maintenance::SupportEditorOptions options;
 };
@@ -156,12 +160,30 @@ TEST_F(SupportMailTest, RefusalsAndFailuresKeepTheWindowOpen)
         {"a certificate the program does not trust",
          [](SupportMailTest &) { mail::MessageEditor::setTrustedCertificates({}); }, "Help",
          maintenance::SupportConnectingPlace},
+        {"a server that greets with a code no server uses",
+         [](SupportMailTest &t) {
+             ASSERT_TRUE(t.greeter.startCode(QStringLiteral(
+                 "import socket, sys, time\n"
+                 "s = socket.socket()\n"
+                 "s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)\n"
+                 "s.bind(('127.0.0.1', int(sys.argv[1])))\n"
+                 "s.listen(8)\n"
+                 "while True:\n"
+                 "    c, _ = s.accept()\n"
+                 "    c.sendall(b'999 who knows\\r\\n')\n")));
+             put("SMTP Server Port", QString::number(t.greeter.port()));
+         },
+         "Help", maintenance::SupportGreetingPlace},
+        {"a refused login",
+         [](SupportMailTest &) { settings::SecretStore::write(SmtpPasswordSecret, "wrong-pw"); }, "Help",
+         maintenance::SupportLoginPlace},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         dialogs.clear();
         online = true;
         put("SMTP Server Port", QString::number(server.port()));
+        settings::SecretStore::write(SmtpPasswordSecret, "s3cret-pw");
         mail::MessageEditor::setTrustedCertificates(cert.certFile());
         c.arrange(*this);
         TSupportMessageEditor form(package, options);
@@ -179,6 +201,7 @@ TEST_F(SupportMailTest, RefusalsAndFailuresKeepTheWindowOpen)
     // The refused connection mended in the settings ("Setup" writes them):
     // the next Send goes out from the same window.
     dialogs.clear();
+    settings::SecretStore::write(SmtpPasswordSecret, "s3cret-pw");
     mail::MessageEditor::setTrustedCertificates(cert.certFile());
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
@@ -322,6 +345,44 @@ TEST_F(SupportMailTest, TheSenderComesFromAnUploaderProfileElseTheSetting)
     EXPECT_EQ(maintenance::UploaderProfileSenderAddress(module.MainFIBDatabase), "results@riverbend.example");
     put("Sender E-Mail Address", "desk@riverbend.example");
     EXPECT_EQ(maintenance::MachineSenderAddress(), "desk@riverbend.example");
+}
+
+// No sender address: nothing goes out and the user is asked for one. An
+// address given through "Setup" in the same window fills the Email box and
+// the message goes out from it.
+TEST_F(SupportMailTest, AMessageWithoutSenderIsNotSentAndSetupGivesTheSender)
+{
+    package.senderAddress.clear();
+    TSupportMessageEditor form(package, options);
+    form.show();
+    EXPECT_EQ(form.EmailEdit->text(), "");
+    form.DescriptionMemo->setPlainText("The ladder is wrong");
+    form.SendButton->click();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(told("Please type your e-mail address in the Email box"));
+    EXPECT_TRUE(server.received().isEmpty());
+
+    test::OnModal<mail::TWorkstationSetupForm> setup([](mail::TWorkstationSetupForm &f) {
+        f.Email->setText("desk@riverbend.example");
+        f.OKBtn->click();
+    });
+    form.SetupButton->click();
+    EXPECT_EQ(setup.count, 1);
+    EXPECT_EQ(form.EmailEdit->text(), "desk@riverbend.example");
+    form.SendButton->click();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    const auto received = server.received();
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(received.at(0).from, "<desk@riverbend.example>");
+    EXPECT_TRUE(ParsedMail::parse(received.at(0).data).headers.value("from").contains("desk@riverbend.example"));
+
+    // The SMTP client refuses a message without sender whoever sends it.
+    net::MailMessage bare = maintenance::BuildSupportMail(form.message());
+    bare.fromAddress = "  ";
+    const net::SmtpResult r = net::sendMail(mail::SmtpServerFromSettings(), bare);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains("no sender address")) << qPrintable(r.error);
+    EXPECT_EQ(server.received().size(), 1);
 }
 
 TEST_F(SupportMailTest, TheMessageEditorsPriorityGoesOutToo)

@@ -42,6 +42,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTemporaryDir>
+#include <QProcess>
 
 namespace pennant::testing {
 namespace {
@@ -396,10 +397,21 @@ TEST_F(MemberListCommands, TheGridPrintsToPdf)
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(dir.filePath("members.pdf"));
-    EXPECT_EQ(ui::printGrid(printer, form->grid(), "Members Administration"), 1);
+    // Its many shown columns fitted where they can be, the rest on further
+    // pages: every caption is on paper.
+    EXPECT_GT(ui::printGrid(printer, form->grid(), "Members Administration"), 1);
     QFile pdf(dir.filePath("members.pdf"));
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.read(5) == "%PDF-");
+    QProcess pdftotext;
+    pdftotext.start("pdftotext", {pdf.fileName(), "-"});
+    ASSERT_TRUE(pdftotext.waitForFinished(60000));
+    const QStringList words = QString::fromUtf8(pdftotext.readAllStandardOutput()).split(QRegularExpression("\\s+"));
+    const QHeaderView *h = form->grid()->horizontalHeader();
+    for (int col = 0; col < form->model()->columnCount(); ++col)
+        if (!h->isSectionHidden(col))
+            for (const QString &word : form->model()->headerData(col, Qt::Horizontal).toString().split(' ', Qt::SkipEmptyParts))
+                EXPECT_TRUE(words.contains(word)) << word.toStdString();
 
     // The list's own print goes through its hook with every row read.
     bool previewed = false;

@@ -133,6 +133,86 @@ TEST_F(Smtp, FailuresAreReportedWithTheServer)
     EXPECT_TRUE(server.received().isEmpty());
 }
 
+// A failure names the stage it stopped at, in the result and in its words:
+// a server that never finishes its greeting, sends one of a megabyte or
+// answers with a code no server uses stops at the greeting, not at sending.
+TEST_F(Smtp, AFailureNamesTheStageItStoppedAt)
+{
+    // python3 -c <script> <port> <endless|huge|code999>
+    const QString greeter = QStringLiteral(R"(import socket, sys, threading, time
+mode = sys.argv[2]
+def serve(c):
+    try:
+        if mode == 'endless':
+            while True:
+                c.sendall(b'220-still greeting\r\n')
+                time.sleep(0.05)
+        elif mode == 'huge':
+            c.sendall(b'220 ' + b'x' * (1024 * 1024))
+        else:
+            c.sendall(b'999 who knows\r\n')
+        time.sleep(30)
+    except OSError:
+        pass
+    finally:
+        c.close()
+s = socket.socket()
+s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+s.bind(('127.0.0.1', int(sys.argv[1])))
+s.listen(8)
+while True:
+    c, _ = s.accept()
+    threading.Thread(target=serve, args=(c,), daemon=True).start()
+)");
+    using Stage = net::SmtpResult::Stage;
+    struct Case
+    {
+        const char *what;
+        QString greeting; // a peer of its own; empty: the test server
+        int refuse;
+        QString password;
+        bool trust;
+        Stage stage;
+        QString words;
+    };
+    const Case cases[] = {
+        {"nobody listening", {}, 0, "secret", true, Stage::Connecting, "connecting"},
+        {"certificate not trusted", {}, 0, "secret", false, Stage::Connecting, "connecting"},
+        {"a greeting that never ends", "endless", 0, "secret", true, Stage::Greeting, "waiting for the server's greeting"},
+        {"a greeting of a megabyte", "huge", 0, "secret", true, Stage::Greeting, "waiting for the server's greeting"},
+        {"reply code 999", "code999", 0, "secret", true, Stage::Greeting, "waiting for the server's greeting"},
+        {"wrong password", {}, 0, "wrong", true, Stage::Login, "logging in"},
+        {"refused recipient", {}, 550, "secret", true, Stage::Sending, "sending"},
+    };
+    SmtpTestCertificate other;
+    ASSERT_TRUE(other.ok());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        server.options.refuseRcpt = c.refuse;
+        net::SmtpServer s = to(QStringLiteral("alice"), c.password);
+        s.timeoutMs = 3000;
+        if (!c.trust)
+            s.caFile = other.certFile();
+        pennant::testing::PythonPeer peer;
+        const pennant::testing::ClosedPort closed;
+        if (!c.greeting.isEmpty()) {
+            ASSERT_TRUE(peer.startCode(greeter, {c.greeting}));
+            s.port = peer.port();
+        } else if (QLatin1String(c.what) == QLatin1String("nobody listening")) {
+            s.port = closed.port();
+        }
+        net::MailMessage m;
+        m.fromAddress = QStringLiteral("me@x.example");
+        m.to = {QStringLiteral("you@y.example")};
+        const net::SmtpResult r = net::sendMail(s, m);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(int(r.stage), int(c.stage)) << r.error.toStdString();
+        EXPECT_TRUE(r.error.contains(QStringLiteral("127.0.0.1:%1").arg(s.port))) << r.error.toStdString();
+        EXPECT_TRUE(r.error.contains(QStringLiteral("failed while ") + c.words)) << r.error.toStdString();
+    }
+    EXPECT_TRUE(server.received().isEmpty());
+}
+
 TEST_F(Smtp, NoServerAndUnreadableAttachmentsFailBeforeSending)
 {
     net::MailMessage m;

@@ -98,15 +98,15 @@ inline QString readFile(const QString &path)
     return QString::fromUtf8(f.readAll());
 }
 
-// The text of a PDF file, as pdftotext reads it, ligatures the fonts draw
-// (an "ffi" drawn as one glyph) given as their letters.
+// The text of a PDF file exactly as pdftotext reads it: a ligature drawn as
+// one glyph (an "fi") stays its one character (U+FB01), so a test sees it.
 inline QString pdfText(const QString &path)
 {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         return QStringLiteral("<pdftotext failed: %1>").arg(QString::fromUtf8(p.readAllStandardError()));
-    return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 // The document part of a Word file ("word/document.xml"); empty when the

@@ -7,6 +7,8 @@
 #include <platform/report/Report.h>
 
 #include <QFileInfo>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QXmlStreamReader>
 
 using namespace pennant;
@@ -52,6 +54,36 @@ TEST_F(ReportExport, PdfHoldsTheTitleAndTheRows)
         }
     }
     EXPECT_TRUE(text.contains(QStringLiteral("08/03/2008"))) << text.toStdString();
+}
+
+// A PDF's text is read as it is: a ligature the font drew as one glyph is
+// seen as its one character (so a test can find it), and the engine's own
+// PDFs draw none ("Office Staff" stays its letters).
+TEST_F(ReportExport, LigaturesAreSeenAndTheEngineDrawsNone)
+{
+    const QString words = QStringLiteral("Office Staff fifty flags");
+    const auto hasLigature = [](const QString &text) {
+        for (QChar c = QChar(0xFB00); c.unicode() <= 0xFB06; c = QChar(c.unicode() + 1))
+            if (text.contains(c))
+                return true;
+        return false;
+    };
+    {
+        // Drawn with the font's ligatures, as any program may.
+        QPdfWriter writer(dir.filePath(QStringLiteral("shaped.pdf")));
+        QPainter painter(&writer);
+        QFont font(QStringLiteral("Sans"));
+        font.setPixelSize(200);
+        painter.setFont(font);
+        painter.drawText(QPointF(100, 400), words);
+    }
+    const QString shaped = test::pdfText(dir.filePath(QStringLiteral("shaped.pdf")));
+    EXPECT_TRUE(hasLigature(shaped)) << "the font draws no ligature here: " << shaped.toStdString();
+
+    report->setTitle(words);
+    const QString text = test::pdfText(exportAs(efPdf, QStringLiteral("letters.pdf")));
+    EXPECT_TRUE(text.contains(words)) << text.toStdString();
+    EXPECT_FALSE(hasLigature(text)) << text.toStdString();
 }
 
 TEST_F(ReportExport, ManyRowsRunOverSeveralPages)

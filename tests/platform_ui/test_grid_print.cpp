@@ -10,11 +10,15 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <numeric>
 
 using namespace pennant::ui;
 
@@ -123,6 +127,77 @@ TEST(GridPageDesign, ColumnsFitThePageOrGoOnPagesOfTheirOwn)
     Grid narrow(3, 2, 5);
     EXPECT_EQ(pagesOf(narrow, fitted), 1);
     EXPECT_EQ(pagesOf(narrow, unfitted), 1);
+}
+
+// A member list of 112 shown columns printed "fitted to the page's width":
+// more than the page holds even with their captions' words whole, so the
+// columns go on further runs of pages, each repeating the first three.
+// Every caption and value is on paper, none cut off at the page's edge.
+TEST(GridPageDesign, FittedColumnsThatCannotShareOnePageContinueOnFurtherPages)
+{
+    const int columns = 112;
+    QStandardItemModel model(2, columns);
+    QStringList captions{QStringLiteral("Member"), QStringLiteral("Alternate"), QStringLiteral("Surname")};
+    for (int c = 3; c < columns; ++c)
+        captions << QStringLiteral("Caption%1").arg(c + 1, 3, 10, QLatin1Char('0'));
+    for (int c = 0; c < columns; ++c) {
+        model.setHeaderData(c, Qt::Horizontal, captions[c]);
+        for (int r = 0; r < 2; ++r)
+            model.setData(model.index(r, c), QStringLiteral("v%1x%2").arg(r).arg(c));
+    }
+    model.setData(model.index(0, 2), QStringLiteral("Featherstonehaugh-Cholmondeley-Marjoribanks-Wolfeschlegel"));
+    QTableView view;
+    view.setModel(&model);
+    view.setColumnHidden(5, true);
+    GridPageDesign design;
+    design.title = QStringLiteral("Members");
+
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("members.pdf")));
+    applyPageDesign(printer, design);
+    const int pages = printGrid(printer, &view, design);
+    EXPECT_GT(pages, 2);
+
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {printer.outputFileName(), QStringLiteral("-")});
+    ASSERT_TRUE(pdftotext.waitForFinished(60000));
+    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    const QStringList words = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    for (int c = 0; c < columns; ++c) {
+        SCOPED_TRACE(captions[c].toStdString());
+        const qsizetype times = c < 3 ? pages : 1; // the first three on every page
+        EXPECT_EQ(words.count(captions[c]), c == 5 ? 0 : times);
+        for (int r = 0; r < 2; ++r) {
+            if (r != 0 || c != 2)
+                EXPECT_EQ(words.count(QStringLiteral("v%1x%2").arg(r).arg(c)), c == 5 ? 0 : times);
+        }
+    }
+    // The long surname wraps inside its cut column, on every page.
+    EXPECT_EQ(text.count(QStringLiteral("Featherstone")), pages);
+
+    // The runs' widths: each within the page, the first three a third of it at most.
+    QList<double> natural, least;
+    for (int c = 0; c < 40; ++c) {
+        natural << (c == 2 ? 900 : 120);
+        least << (c == 2 ? 300 : 90);
+    }
+    QList<QList<double>> widths;
+    const QList<QList<int>> runs = printRuns(natural, least, 1000, true, &widths);
+    ASSERT_GT(runs.size(), 1);
+    int shown = 0;
+    for (int r = 0; r < runs.size(); ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(runs[r].mid(0, 3), (QList<int>{0, 1, 2}));
+        EXPECT_LE(widths[r][0] + widths[r][1] + widths[r][2], 1000.0 / 3 + 0.5);
+        EXPECT_LE(std::accumulate(widths[r].cbegin(), widths[r].cend(), 0.0), 1000.5);
+        for (int k = 3; k < runs[r].size(); ++k) {
+            EXPECT_EQ(runs[r][k], 3 + shown++);
+            EXPECT_GE(widths[r][k], 90 - 0.01); // captions' words whole
+        }
+    }
+    EXPECT_EQ(shown, 37);
 }
 
 TEST(GridPageDesign, HeaderFooterAndMarginsTakeTheirRoomFromTheRows)

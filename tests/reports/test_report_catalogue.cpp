@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFocusEvent>
 #include <QDir>
 #include <QFile>
@@ -339,7 +340,7 @@ TEST_F(Catalogue, AReportAddedWithViewsAndASportComesBackWhole)
                                "TIMES_ACCESSED, NOTES_EN from REPORTS where REPORT_ID = ?",
                                {id});
     EXPECT_EQ(r, (QVariantList{"Member List", "Member List", "Member List", "Member List", "Member List_O.rpt", "T", 1,
-                               50, "T", "T", "F", "F", "F", "F", "F", 0, "Every member by surname."}));
+                               1, "F", "T", "F", "F", "F", "F", "F", 0, "Every member by surname."}));
     EXPECT_EQ(row("select list(SPORTID) from (select SPORTID from REPORTSPORTS where REPORTID = ? order by SPORTID)",
                   {id}),
               (QVariantList{"1,5"}));
@@ -364,6 +365,45 @@ TEST_F(Catalogue, AReportAddedWithViewsAndASportComesBackWhole)
     form.EditClick();
     EXPECT_TRUE(again.done());
     form.close();
+}
+
+// A report added with the values the form proposes runs at once for the
+// user who added it, whatever their level: it needs the level every user has
+// (shown by name in the form) and asks for no parameters until some are chosen.
+TEST_F(Catalogue, AReportAddedWithTheProposedValuesRunsAtOnceForItsAuthor)
+{
+    for (const int level : {1, 5}) {
+        SCOPED_TRACE(level);
+        UserRights().SetLevel(level);
+        dialogs.clear();
+        previews = 0;
+        TEditReportsForm form(module.MainFIBDatabase);
+        form.show();
+        dialogs.answerText(reports.filePath("Member List_O.rpt"));
+        ModalDriver driver;
+        driver.then<TAddReportForm>([](TAddReportForm &f) {
+            auto *levelBox = qobject_cast<QComboBox *>(f.Fields()->editor("SECURITY_LEVEL"));
+            EXPECT_NE(levelBox, nullptr);
+            if (levelBox)
+                EXPECT_EQ(levelBox->currentText(), "1 Administrator");
+            auto *asks = qobject_cast<QCheckBox *>(f.ParamFields()->editor("PARAM_REQD"));
+            EXPECT_NE(asks, nullptr);
+            if (asks)
+                EXPECT_FALSE(asks->isChecked());
+            clickLater(f.btnOk);
+        });
+        form.AddClick();
+        ASSERT_TRUE(driver.done());
+        const int id = form.CurrentReportID();
+        EXPECT_EQ(row("select SECURITY_LEVEL, PARAM_REQD from REPORTS where REPORT_ID = ?", {id}),
+                  (QVariantList{1, "F"}));
+        dialogs.clear();
+        form.RunReport(toWindow);
+        EXPECT_EQ(previews, 1);
+        EXPECT_TRUE(dialogs.asked().isEmpty()) << qPrintable(dialogs.asked().value(0).text);
+        EXPECT_EQ(row("select TIMES_ACCESSED from REPORTS where REPORT_ID = ?", {id}), (QVariantList{1}));
+        form.close();
+    }
 }
 
 TEST_F(Catalogue, ACancelledNewReportLeavesNothing)

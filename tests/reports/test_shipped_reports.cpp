@@ -15,7 +15,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include "BuildPaths.h"
@@ -36,6 +38,18 @@ public:
         NullWaitProgress progress;
         imported = reports::ImportDefinitions(module.MainFIBDatabase, QDir(Installed).filePath(QStringLiteral("*.cfg")),
                                               QString(), progress);
+    }
+
+    // The text of a shipped template run to PDF over the season.
+    QString pdfTextOf(const QString &templateFile)
+    {
+        report::Application engine;
+        auto r = engine.openReport(QDir(Installed).filePath(templateFile));
+        r->logOn(&module.MainFIBDatabase);
+        r->exportOptions().formatType = report::efPdf;
+        r->exportOptions().diskFileName = files.filePath(QFileInfo(templateFile).completeBaseName() + QStringLiteral(".pdf"));
+        r->exportReport();
+        return test::pdfText(r->exportOptions().diskFileName);
     }
 
     // Two clubs (one with a long name), a venue with two courts, results of
@@ -223,28 +237,61 @@ TEST_F(ShippedReports, TheRoundReportsGroupOnTheRoundWithItsDate)
 {
     exec(QStringLiteral("update MATCHES set ROUNDDESC = TEAM_1 || ' v ' || TEAM_2"));
     exec(QStringLiteral("insert into ROUNDDESC (COMPID, GROUPNO, ROUNDNO, ROUNDNAME) values (1, 0, 6, 'Grand Final')"));
+    exec(QStringLiteral("insert into ROUNDDESC (COMPID, GROUPNO, ROUNDNO, ROUNDNAME) values (1, 0, 1, 'Opening Round')"));
     struct Case {
-        const char *file, *footer;
+        const char *file, *footer; // no footer: the round is a column
         int rounds;
         QStringList words;
     } cases[] = {
         {"FixtureByRound_O.rpt", "Matches in the round:", 7, {"Round 3 Sat 15/03/2008", "Grand Final Sat 05/04/2008"}},
-        {"ResultsByRound_O.rpt", "Results:", 2, {"Round 0 Sat 23/02/2008", "Round 1 Sat 01/03/2008"}},
+        {"ResultsByRound_O.rpt", "Results:", 2, {"Round 0 Sat 23/02/2008", "Opening Round Sat 01/03/2008"}},
+        {"OfficialAppointments_O.rpt", nullptr, 0, {"Round 0", "Opening Round"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
-        report::Application engine;
-        auto r = engine.openReport(QDir(Installed).filePath(QLatin1String(c.file)));
-        r->logOn(&module.MainFIBDatabase);
-        r->exportOptions().formatType = report::efPdf;
-        r->exportOptions().diskFileName = files.filePath(QStringLiteral("rounds.pdf"));
-        r->exportReport();
-        const QString text = test::pdfText(r->exportOptions().diskFileName).simplified();
-        EXPECT_EQ(text.count(QLatin1String(c.footer)), c.rounds) << text.toStdString();
+        const QString text = pdfTextOf(QLatin1String(c.file)).simplified();
+        if (c.footer)
+            EXPECT_EQ(text.count(QLatin1String(c.footer)), c.rounds) << text.toStdString();
         for (const QString &w : c.words)
             EXPECT_TRUE(text.contains(w)) << w.toStdString() << " not in: " << text.toStdString();
-        EXPECT_FALSE(text.contains(QLatin1String(" v 6"))) << text.toStdString();
+        // no draw pairing ("2 v 3") anywhere
+        EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("(^|\\s)\\d+ v \\d+(\\s|$)")))) << text.toStdString();
     }
+}
+
+// The team list names the competitions each team is entered in: inserted
+// into a competition (an entry of its own, the team's own competition left
+// at 0), entered in two, or kept the older way on the team itself; a
+// withdrawn entry is not named.
+TEST_F(ShippedReports, TheTeamListNamesTheCompetitionsTeamsAreEnteredIn)
+{
+    exec(QStringLiteral("insert into COMP (COMP_ID, NAME) values (2, 'Midweek 2008')"));
+    exec(QStringLiteral("update TEAMS set COMP_ID = 0 where TEAM_ID < 10"));
+    for (int team = 1; team < 10; ++team)
+        exec(QStringLiteral("insert into COMPETITORS (COMPID, COMPETITORID, GROUPNO, COMPETITORNO, RECSTATUS) "
+                            "values (1, ?, 0, ?, 1)"),
+             {team, team});
+    exec(QStringLiteral("insert into COMPETITORS (COMPID, COMPETITORID, GROUPNO, COMPETITORNO, RECSTATUS) "
+                        "values (2, 5, 0, 1, 1)"));
+    exec(QStringLiteral("insert into COMPETITORS (COMPID, COMPETITORID, GROUPNO, COMPETITORNO, RECSTATUS) "
+                        "values (2, 4, 0, 2, -1)"));
+    const QString text = pdfTextOf(QStringLiteral("TeamsByClub_O.rpt"));
+    QMap<QString, QString> shown; // team -> its line
+    for (const QString &line : text.split(u'\n')) {
+        const QString l = line.simplified();
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^(Team \\d+) ")).match(l);
+        if (m.hasMatch())
+            shown[m.captured(1)] = l;
+    }
+    ASSERT_EQ(shown.size(), 10) << text.toStdString();
+    for (auto it = shown.cbegin(); it != shown.cend(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        const QString competitions = it.key() == u"Team 5" ? QStringLiteral("Midweek 2008, Open 2008") : QStringLiteral("Open 2008");
+        EXPECT_TRUE(it.value().startsWith(it.key() + u' ' + competitions + u' ')) << it.value().toStdString();
+        if (it.key() != u"Team 5")
+            EXPECT_FALSE(it.value().contains(QLatin1String("Midweek"))) << it.value().toStdString();
+    }
+    EXPECT_TRUE(text.simplified().contains(QLatin1String("Teams in all: 10"))) << text.toStdString();
 }
 
 // The contact list's PDF reads as written: no ligatures ("fi" stays two
@@ -255,13 +302,7 @@ TEST_F(ShippedReports, TheContactListPdfKeepsLettersAndLongAddressesWhole)
     exec(QStringLiteral("update PLAYRAW set SURNAME = 'Fitzgerald', FIRST_NAME = 'Zoe', SUBURB = 'Westfield', "
                         "INTERNET = ? where PLAYER_ID = 4"),
          {address});
-    report::Application engine;
-    auto r = engine.openReport(QDir(Installed).filePath(QStringLiteral("MemberContactList_O.rpt")));
-    r->logOn(&module.MainFIBDatabase);
-    r->exportOptions().formatType = report::efPdf;
-    r->exportOptions().diskFileName = files.filePath(QStringLiteral("contacts.pdf"));
-    r->exportReport();
-    const QString text = test::pdfText(r->exportOptions().diskFileName);
+    const QString text = pdfTextOf(QStringLiteral("MemberContactList_O.rpt"));
     for (const QString &w : {QStringLiteral("Fitzgerald, Zoe"), QStringLiteral("Westfield"), address})
         EXPECT_TRUE(text.contains(w)) << w.toStdString() << " not in: " << text.toStdString();
     for (const QChar ligature : {QChar(0xFB00), QChar(0xFB01), QChar(0xFB02), QChar(0xFB03), QChar(0xFB04)})

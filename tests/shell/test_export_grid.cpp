@@ -12,6 +12,7 @@
 
 #include <platform/archive/Zip.h>
 
+#include <QAbstractTableModel>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace pennant;
@@ -189,6 +191,96 @@ QByteArray bytesOf(const QString &path)
 }
 
 } // namespace
+
+namespace {
+
+// A member list of 5,500 members in 112 columns, made as the grid asks for
+// its cells: the member's number and alternate number, the names (one
+// surname of 50 letters), then details, about half of them empty.
+class MemberListModel : public QAbstractTableModel
+{
+public:
+    static constexpr int Rows = 5500, Columns = 112;
+    int rowCount(const QModelIndex & = {}) const override { return Rows; }
+    int columnCount(const QModelIndex & = {}) const override { return Columns; }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        if (o != Qt::Horizontal || role != Qt::DisplayRole)
+            return {};
+        static const QStringList first{"Member ID", "Alternate ID", "Surname", "First Name"};
+        return section < first.size() ? first[section] : QStringLiteral("Detail %1").arg(section + 1);
+    }
+    QVariant data(const QModelIndex &i, int role) const override
+    {
+        if (role != Qt::DisplayRole)
+            return {};
+        switch (i.column()) {
+        case 0: return 10000 + i.row();
+        case 1: return QStringLiteral("A%1").arg(i.row());
+        case 2: return i.row() == 17 ? QString(50, QLatin1Char('W')) : QStringLiteral("Surname%1").arg(i.row() % 700);
+        case 3: return QStringLiteral("Kim");
+        }
+        return (i.column() + i.row()) % 2 ? QVariant(QStringLiteral("Value %1").arg(i.column())) : QVariant();
+    }
+};
+
+} // namespace
+
+// The Word document of a long member list: every page across repeats the
+// member's number and names, cut to fit a third of the page; the file is one
+// a word processor opens: borders drawn once, not four times a cell, and the
+// rows in tables of a page or so, each headed by the captions.
+TEST_F(ExportGridTest, TheDocumentOfALongListRepeatsTheNamesOnEveryPageAcross)
+{
+    MemberListModel members;
+    QTableView grid;
+    grid.setModel(&members);
+    const QByteArray rtf = GridDocumentText(grid, QStringLiteral("Members")).toLatin1();
+    const int room = 16838 - 2 * 1134;
+    const QRegularExpression headingRow(QStringLiteral("\\\\trowd\\\\trgaph80\\\\trhdr(.*?)\\\\row"),
+                                        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpression cellx(QStringLiteral("\\\\cellx(\\d+)"));
+    const QRegularExpression bold(QStringLiteral("\\{\\\\b (.*?)\\}\\\\cell "));
+    const QString text = QString::fromLatin1(rtf);
+    const QStringList bands = text.split(QStringLiteral("\\page\n"));
+    ASSERT_GT(bands.size(), 1);
+    QStringList all;
+    const int tables = (MemberListModel::Rows + 49) / 50;
+    for (qsizetype b = 0; b < bands.size(); ++b) {
+        SCOPED_TRACE(b);
+        QList<QStringList> headingRows;
+        for (auto h = headingRow.globalMatch(bands[b]); h.hasNext();) {
+            const QString row = h.next().captured(1);
+            QStringList headings;
+            for (auto m = bold.globalMatch(row); m.hasNext();)
+                headings << m.next().captured(1);
+            QList<int> rights;
+            for (auto m = cellx.globalMatch(row); m.hasNext();)
+                rights << m.next().captured(1).toInt();
+            ASSERT_GE(headings.size(), 4);
+            EXPECT_EQ(headings.mid(0, 3), (QStringList{"Member ID", "Alternate ID", "Surname"}));
+            EXPECT_LE(rights[2], room / 3);
+            EXPECT_LE(rights.last(), room);
+            headingRows << headings;
+        }
+        ASSERT_EQ(headingRows.size(), tables);
+        EXPECT_EQ(headingRows.count(headingRows[0]), tables);
+        all += b == 0 ? headingRows[0] : headingRows[0].mid(3);
+        // Every member once on every page across, the long surname whole.
+        EXPECT_EQ(bands[b].count(QStringLiteral("\\row\n")), tables + MemberListModel::Rows);
+        EXPECT_EQ(bands[b].count(QString(50, QLatin1Char('W'))), 1);
+    }
+    ASSERT_EQ(all.size(), MemberListModel::Columns);
+    for (int c = 0; c < MemberListModel::Columns; ++c)
+        EXPECT_EQ(all[c], members.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+    // Borders drawn once: about half the bytes of four lines to every cell.
+    EXPECT_LT(rtf.size(), 45 * 1024 * 1024) << rtf.size();
+    if (const QString shots = qEnvironmentVariable("PENNANT_SHOT_DIR"); !shots.isEmpty()) {
+        QFile copy(shots + QStringLiteral("/members-5500.rtf"));
+        if (copy.open(QIODevice::WriteOnly))
+            copy.write(rtf);
+    }
+}
 
 TEST_F(ExportGridTest, GridExportToFilesByFormat)
 {

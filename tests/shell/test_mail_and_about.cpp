@@ -239,7 +239,11 @@ TEST(SystemInfo, PrintersAndTheKeyboardAsTheDesktopHasThem)
         QStringList printers;
         for (int i = 0; i < info.PrinterList->count(); ++i)
             printers << info.PrinterList->item(i)->text();
-        EXPECT_EQ(printers, QPrinterInfo::availablePrinterNames());
+        // No printers: a line says so (it cannot be chosen), the page is not blank.
+        const QStringList installed = QPrinterInfo::availablePrinterNames();
+        EXPECT_EQ(printers, installed.isEmpty() ? QStringList{NoPrintersText} : installed);
+        if (installed.isEmpty())
+            EXPECT_EQ(info.PrinterList->item(0)->flags(), Qt::NoItemFlags);
         for (QLabel *lamp : {info.NumLockLamp, info.CapsLockLamp, info.ScrollLockLamp}) {
             EXPECT_FALSE(lamp->isEnabled()) << lamp->text().toStdString();
             EXPECT_FALSE(lamp->property("lit").toBool());

@@ -15,7 +15,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -92,6 +94,45 @@ TEST(FormSetup, AFormGivenTheCustomersWordsKeepsThem)
     auto *other = new QLabel("Team list", &plain);
     SetupForm(&plain);
     EXPECT_EQ(other->text(), "Side list");
+    InstallTerminology({});
+}
+
+// A window set up again (shown after it loaded its data, or after another
+// database brought other words) keeps every text its data wrote since: a
+// count on a label, a state on a button, a name in a group's title, in its
+// title or on a menu item. The designed captions follow the words.
+TEST(FormSetup, ASetUpAgainKeepsWhatTheWindowsDataWrote)
+{
+    InstallTerminology({"Match=Game"});
+    QWidget form;
+    form.setObjectName("FixtureGridForm");
+    form.setWindowTitle("Match Grid");
+    auto *count = new QLabel("0 unallocated matches", &form);
+    auto *caption = new QLabel("Match date", &form);
+    auto *toggle = new QPushButton("Start Match", &form);
+    auto *group = new QGroupBox("Match", &form);
+    auto *menu = new QMenu("Match", &form);
+    QAction *item = menu->addAction("Move Match");
+    SetupForm(&form); // before loading
+    EXPECT_EQ(caption->text(), "Game date");
+    EXPECT_EQ(toggle->text(), "Start Game");
+
+    count->setText("6 unallocated matches");
+    toggle->setText("Stop");
+    group->setTitle("Northcote Park");
+    form.setWindowTitle("Games of 02/05/2026");
+    item->setText("Move Team 1 vs Team 2");
+    InstallTerminology({"Match=Fixture"});
+    for (int showing = 0; showing < 2; ++showing) {
+        SetupForm(&form);
+        EXPECT_EQ(count->text(), "6 unallocated matches");
+        EXPECT_EQ(toggle->text(), "Stop");
+        EXPECT_EQ(group->title(), "Northcote Park");
+        EXPECT_EQ(form.windowTitle(), "Games of 02/05/2026");
+        EXPECT_EQ(item->text(), "Move Team 1 vs Team 2");
+        EXPECT_EQ(caption->text(), "Fixture date");
+        EXPECT_EQ(menu->title(), "Fixture");
+    }
     InstallTerminology({});
 }
 

@@ -441,8 +441,8 @@ TEST_F(UploadSendTest, ClosingTheWindowWhileTheSendHangsAsksAndCancelsIt)
             held << s;
     });
     put("SMTP Server Port", QString::number(silent.serverPort()));
-    exec("update KBYUploaderProfiles set IsActive='T', ServerType='S', UploaderAddress='upload@service.example'"
-         " where ProfileID=1");
+    exec("update KBYUploaderProfiles set IsActive='T', ServerType='S', UploaderAddress='upload@service.example',"
+         " SenderAddress='office@club.example' where ProfileID=1");
     StoreUploaderPassword(conn().database(), 1, settingsOf.Password);
 
     TKestrelbyForm form(conn());

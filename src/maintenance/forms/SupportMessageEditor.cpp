@@ -243,6 +243,13 @@ void TSupportMessageEditor::SendClick()
         accept();
         return;
     }
+    if (EmailEdit->text().trimmed().isEmpty()) {
+        dialogs().message(QStringLiteral("Please type your e-mail address in the Email box before sending the "
+                                         "message."),
+                          Icon::Warning);
+        EmailEdit->setFocus();
+        return;
+    }
     sendBySmtp();
 }
 
@@ -318,7 +325,10 @@ void TSupportMessageEditor::SetupClick()
     mail::TWorkstationSetupForm setup(this);
     setup.ShowOnlyPage(mail::EmailPage);
     setup.setWindowTitle(QStringLiteral("Workstation Configuration - Email Setup"));
-    (void)setup.exec(); // the server is read from the settings at each Send
+    // The server is read from the settings at each Send; a sender address
+    // given there fills an empty Email box.
+    if (setup.exec() == QDialog::Accepted && EmailEdit->text().trimmed().isEmpty())
+        EmailEdit->setText(MachineSenderAddress());
 }
 
 bool OpenSupportMessageEditor(const SupportPackage &package, const SupportEditorOptions &options, QWidget *parent)

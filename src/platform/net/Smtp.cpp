@@ -10,6 +10,7 @@
 #include <QTimeZone>
 #include <QUuid>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -173,6 +174,47 @@ int onProgress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow)
     return 0;
 }
 
+// How far the conversation with the server came: whether the server said
+// anything, and the stage of the last command sent (a line that is no
+// command, as a login's encoded name, keeps the stage).
+struct Conversation
+{
+    bool heard = false;
+    SmtpResult::Stage stage = SmtpResult::Stage::Greeting;
+};
+
+int onTrace(CURL *, curl_infotype type, char *data, size_t size, void *user)
+{
+    auto *c = static_cast<Conversation *>(user);
+    if (type == CURLINFO_HEADER_IN) {
+        c->heard = true;
+    } else if (type == CURLINFO_HEADER_OUT) {
+        const QByteArray verb = QByteArray(data, qsizetype(std::min<size_t>(size, 16))).split(' ').value(0).trimmed().toUpper();
+        if (verb == "EHLO" || verb == "HELO")
+            c->stage = SmtpResult::Stage::Greeting;
+        else if (verb == "STARTTLS")
+            c->stage = SmtpResult::Stage::Connecting;
+        else if (verb == "AUTH")
+            c->stage = SmtpResult::Stage::Login;
+        else if (verb == "MAIL" || verb == "RCPT" || verb == "DATA")
+            c->stage = SmtpResult::Stage::Sending;
+    } else if (type == CURLINFO_DATA_OUT) {
+        c->stage = SmtpResult::Stage::Sending;
+    }
+    return 0;
+}
+
+QString stageWords(SmtpResult::Stage stage)
+{
+    switch (stage) {
+    case SmtpResult::Stage::Connecting: return QStringLiteral("connecting");
+    case SmtpResult::Stage::Greeting: return QStringLiteral("waiting for the server's greeting");
+    case SmtpResult::Stage::Login: return QStringLiteral("logging in");
+    case SmtpResult::Stage::Sending: break;
+    }
+    return QStringLiteral("sending the message");
+}
+
 struct SlistDeleter
 {
     void operator()(curl_slist *list) const { curl_slist_free_all(list); }
@@ -300,6 +342,10 @@ SmtpResult sendMail(const SmtpServer &server, const MailMessage &message, const 
     const QString where = QStringLiteral("%1:%2").arg(server.host).arg(server.port);
     QByteArray data;
     QString composeError;
+    if (bareAddress(message.fromAddress).isEmpty()) {
+        result.error = QStringLiteral("The message has no sender address, so it was not sent");
+        return result;
+    }
     if (!composeMessage(message, &data, &composeError)) {
         result.error = composeError;
         return result;
@@ -355,23 +401,21 @@ SmtpResult sendMail(const SmtpServer &server, const MailMessage &message, const 
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, progress || stop ? 0L : 1L);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(server.connectTimeoutMs));
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(server.timeoutMs));
+    // The conversation is followed (commands and replies only; nothing is
+    // kept or shown) so that a failure names its stage.
+    Conversation conversation;
+    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, onTrace);
+    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &conversation);
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
 
     const CURLcode code = curl_easy_perform(c);
     if (code != CURLE_OK) {
         long answer = 0;
         curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &answer);
-        result.stopped = upload.stopped;
-        result.error = upload.stopped ? QStringLiteral("Sending mail through %1 was stopped").arg(where)
-                                      : QStringLiteral("Sending mail through %1 failed: %2").arg(where, easy.errorText(code));
-        if (answer >= 400 && !result.error.contains(QString::number(answer)))
-            result.error += QStringLiteral(" (the server answered %1)").arg(answer);
-        if (code == CURLE_USE_SSL_FAILED && server.plainWithoutLogin && !user.isEmpty())
-            result.error = QStringLiteral("The mail server %1 does not offer a secure (TLS) connection, so the "
-                                          "password was not sent and nothing went out. Send without a login, or "
-                                          "through a server that offers TLS.")
-                               .arg(where);
-        // A failure of the connection, its security or the login: the server
-        // was never reached as far as taking mail.
+        curl_off_t connectedAfter = 0;
+        curl_easy_getinfo(c, CURLINFO_CONNECT_TIME_T, &connectedAfter);
+        // A failure of the connection or its security comes before the
+        // server said anything of its own; a refused login is the login's.
         switch (code) {
         case CURLE_COULDNT_RESOLVE_HOST:
         case CURLE_COULDNT_RESOLVE_PROXY:
@@ -380,14 +424,28 @@ SmtpResult sendMail(const SmtpServer &server, const MailMessage &message, const 
         case CURLE_PEER_FAILED_VERIFICATION:
         case CURLE_SSL_CACERT_BADFILE:
         case CURLE_USE_SSL_FAILED:
-        case CURLE_LOGIN_DENIED:
-        case CURLE_AUTH_ERROR:
             result.stage = SmtpResult::Stage::Connecting;
             break;
+        case CURLE_LOGIN_DENIED:
+        case CURLE_AUTH_ERROR:
+            result.stage = SmtpResult::Stage::Login;
+            break;
         default:
-            result.stage = SmtpResult::Stage::Sending;
+            result.stage = connectedAfter > 0 || conversation.heard ? conversation.stage
+                                                                    : SmtpResult::Stage::Connecting;
             break;
         }
+        result.stopped = upload.stopped;
+        result.error = upload.stopped ? QStringLiteral("Sending mail through %1 was stopped").arg(where)
+                                      : QStringLiteral("Sending mail through %1 failed while %2: %3")
+                                            .arg(where, stageWords(result.stage), easy.errorText(code));
+        if (answer >= 400 && !result.error.contains(QString::number(answer)))
+            result.error += QStringLiteral(" (the server answered %1)").arg(answer);
+        if (code == CURLE_USE_SSL_FAILED && server.plainWithoutLogin && !user.isEmpty())
+            result.error = QStringLiteral("The mail server %1 does not offer a secure (TLS) connection, so the "
+                                          "password was not sent and nothing went out. Send without a login, or "
+                                          "through a server that offers TLS.")
+                               .arg(where);
         return result;
     }
     if (progress)

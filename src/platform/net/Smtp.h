@@ -67,10 +67,11 @@ struct [[nodiscard]] SmtpResult
 {
     bool ok = false;
     QString error; // what went wrong, naming the server; empty on success
-    // Where it went wrong: before the server took the message (no server set,
-    // the connection, TLS, the certificate, the login) or while the message
-    // was composed or went out.
-    enum class Stage { Connecting, Sending };
+    // Where it went wrong: connecting (no server set, the connection, TLS,
+    // the certificate), the server's greeting and hello (a reply that never
+    // ends, one too long, an unknown code), the login, or while the message
+    // was composed or went out. The error names it too.
+    enum class Stage { Connecting, Greeting, Login, Sending };
     Stage stage = Stage::Sending;
     bool stopped = false; // the caller's Stop asked to end it
 };
@@ -91,7 +92,8 @@ QString bareAddress(const QString &item);
 // value (address, name, subject, mailer, attachment name) holds CR or LF.
 bool composeMessage(const MailMessage &message, QByteArray *out, QString *error);
 
-// Sends Message. Progress, when given, is called as the message goes out.
+// Sends Message; one without a sender address is refused before any
+// connection. Progress, when given, is called as the message goes out.
 // Stop, when given, is asked as the conversation goes on (also while it
 // connects); true ends it at once, the connection dropped.
 SmtpResult sendMail(const SmtpServer &server, const MailMessage &message,

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <numeric>
 #include <stdexcept>
 
 namespace pennant::ui {
@@ -34,7 +35,88 @@ int wrapFlags(const QString &text, const QFontMetricsF &metrics, double width)
     return Qt::TextWordWrap;
 }
 
+double total(const QList<double> &widths)
+{
+    return std::accumulate(widths.cbegin(), widths.cend(), 0.0);
+}
+
+// Widths fitted to Available as fitColumnWidths gives them; where the
+// captions' words alone are wider, the columns are cut to it all the same
+// (their words then break).
+QList<double> cutToFit(const QList<double> &natural, double available, const QList<double> &least)
+{
+    const QList<double> fitted = fitColumnWidths(natural, available, least);
+    return total(fitted) <= available + 0.5 ? fitted : fitColumnWidths(natural, available);
+}
+
 } // namespace
+
+QList<QList<int>> printRuns(const QList<double> &natural, const QList<double> &least, double page, bool fit,
+                            QList<QList<double>> *widths)
+{
+    QList<QList<int>> runs;
+    QList<QList<double>> runWidths;
+    const auto add = [&](const QList<int> &columns, const QList<double> &w) {
+        runs << columns;
+        runWidths << w;
+    };
+    const int n = int(natural.size());
+    const QList<double> fitted = fit ? fitColumnWidths(natural, page, least) : natural;
+    if (n == 0) {
+        add({}, {});
+    } else if (!fit || total(fitted) <= page + 0.5) {
+        // Fitted, or as wide as their values: runs of the columns that fit
+        // beside each other (a column wider than the page takes its width).
+        QList<int> run;
+        QList<double> w;
+        double used = 0;
+        for (int i = 0; i < n; ++i) {
+            const double width = std::min(fitted[i], page);
+            if (!run.isEmpty() && fit == false && used + width > page + 0.5) {
+                add(run, w);
+                run.clear();
+                w.clear();
+                used = 0;
+            }
+            run << i;
+            w << width;
+            used += width;
+        }
+        add(run, w);
+    } else {
+        // Too many to fit: the first columns (up to three, cut to a third of
+        // the page) on every run, each followed by as many of the others as
+        // the rest of the page holds with their captions' words whole.
+        const int repeated = std::min(3, n - 1);
+        const QList<double> repeatedWidths = cutToFit(natural.mid(0, repeated), page / 3, least.mid(0, repeated));
+        const double room = page - total(repeatedWidths);
+        int i = repeated;
+        while (i < n) {
+            QList<int> members;
+            QList<double> memberNatural, memberLeast;
+            for (; i < n; ++i) {
+                memberNatural << natural[i];
+                memberLeast << least.value(i);
+                if (!members.isEmpty() && total(fitColumnWidths(memberNatural, room, memberLeast)) > room + 0.5) {
+                    memberNatural.removeLast();
+                    memberLeast.removeLast();
+                    break;
+                }
+                members << i;
+            }
+            QList<int> run;
+            QList<double> w = repeatedWidths;
+            for (int r = 0; r < repeated; ++r)
+                run << r;
+            run << members;
+            w << cutToFit(memberNatural, room, memberLeast);
+            add(run, w);
+        }
+    }
+    if (widths)
+        *widths = runWidths;
+    return runs;
+}
 
 QList<double> fitColumnWidths(const QList<double> &natural, double available, const QList<double> &least)
 {
@@ -100,6 +182,9 @@ int printGrid(QPrinter &printer, QTableView *grid, const GridPageDesign &design)
         -printer.pageLayout().paintRectPixels(printer.resolution()).topLeft());
     QFont font = grid->font();
     font.setPointSizeF(8);
+    // Letters stay letters (no "fi" drawn as one glyph): a printed PDF's
+    // text is searched and copied as it reads.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     QFont bold = font;
     bold.setBold(true);
     QFont head = font;
@@ -114,12 +199,9 @@ int printGrid(QPrinter &printer, QTableView *grid, const GridPageDesign &design)
     const double bottom = page.height() - footerHeight;
 
     // The shown columns in the grid's order, each as wide as its widest
-    // value or caption. Fitted to the page's width, the wide ones share what
-    // is left and their values wrap; otherwise the columns keep their widths
-    // and those that do not fit beside the others go on pages of their own
-    // (a column wider than the page takes the page's width).
+    // value or caption, in runs of pages (printRuns).
     QList<PrintColumn> cols;
-    QList<double> least;
+    QList<double> natural, least;
     const int rows = m ? [m] {
         while (m->canFetchMore({}))
             m->fetchMore({});
@@ -127,7 +209,6 @@ int printGrid(QPrinter &printer, QTableView *grid, const GridPageDesign &design)
     }() : 0;
     if (m) {
         const QHeaderView *h = grid->horizontalHeader();
-        QList<double> natural;
         for (int v = 0; v < m->columnCount(); ++v) {
             const int c = h->logicalIndex(v);
             if (c < 0 || grid->isColumnHidden(c))
@@ -149,23 +230,20 @@ int printGrid(QPrinter &printer, QTableView *grid, const GridPageDesign &design)
             const QVariant a = m->index(0, c).data(Qt::TextAlignmentRole);
             cols.append({c, 0, a.isValid() ? Qt::Alignment(a.toInt()) & Qt::AlignHorizontal_Mask : Qt::AlignLeft});
         }
-        const QList<double> widths = design.fitToPageWidth ? fitColumnWidths(natural, page.width(), least) : natural;
-        for (int i = 0; i < cols.size(); ++i)
-            cols[i].width = std::min(widths[i], page.width());
     }
     // The columns of each run of pages.
+    QList<QList<double>> runWidths;
+    const QList<QList<int>> runs = printRuns(natural, least, page.width(), design.fitToPageWidth, &runWidths);
     QList<QList<PrintColumn>> bands;
-    for (const PrintColumn &c : cols) {
-        double used = 0;
-        if (!bands.isEmpty())
-            for (const PrintColumn &b : bands.last())
-                used += b.width;
-        if (bands.isEmpty() || (!design.fitToPageWidth && used + c.width > page.width() + 0.5))
-            bands.append(QList<PrintColumn>());
-        bands.last().append(c);
+    for (int r = 0; r < runs.size(); ++r) {
+        QList<PrintColumn> band;
+        for (int k = 0; k < runs[r].size(); ++k) {
+            PrintColumn c = cols[runs[r][k]];
+            c.width = runWidths[r][k];
+            band << c;
+        }
+        bands << band;
     }
-    if (bands.isEmpty())
-        bands.append(QList<PrintColumn>());
 
     int pages = 0;
     for (const QList<PrintColumn> &band : bands) {

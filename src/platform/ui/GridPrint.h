@@ -23,9 +23,11 @@ struct GridPageDesign
     QString footerText;   // a line at the foot of every page (none when empty)
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     QMarginsF margins{12.7, 12.7, 12.7, 12.7};  // millimetres: left, top, right, bottom
-    // On: the columns share the page's width (long values wrap). Off: every
-    // column as wide as its values; the columns that do not fit beside the
-    // others are printed on pages of their own after them.
+    // On: the columns share the page's width (long values wrap); when even
+    // their captions' words do not fit, the rest go on further pages, each
+    // run repeating the first columns. Off: every column as wide as its
+    // values; the columns that do not fit beside the others are printed on
+    // pages of their own after them.
     bool fitToPageWidth = true;
 
     bool operator==(const GridPageDesign &) const = default;
@@ -48,6 +50,15 @@ void applyPageDesign(QPrinter &printer, const GridPageDesign &design);
 // narrower than its Least (the widest word of its caption, which is never
 // broken), nor than its Natural where that is less.
 QList<double> fitColumnWidths(const QList<double> &natural, double available, const QList<double> &least = {});
+// The columns of each run of pages (positions in Natural) and, in Widths,
+// their printed widths. Fitted (Fit): all on one run, as fitColumnWidths gives
+// them, when that fits Page; else the first columns (up to three, cut to a
+// third of the page) on every run, each followed by as many of the others as
+// the rest of the page holds with their captions' words whole, fitted to it.
+// Unfitted: each column as wide as Natural (at most the page), a new run
+// where the next one does not fit beside the others.
+QList<QList<int>> printRuns(const QList<double> &natural, const QList<double> &least, double page, bool fit,
+                            QList<QList<double>> *widths = nullptr);
 // The print preview of the grid (page set-up and printing from the preview).
 // Printer: the window's printer with its page set-up; none: a new one.
 void printPreview(QWidget *parent, QTableView *grid, const QString &title, QPrinter *printer = nullptr);

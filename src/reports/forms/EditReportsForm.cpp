@@ -328,7 +328,7 @@ void TEditReportsForm::AddClick()
         id = NextTableID(QStringLiteral("Reports"), true);
         openEditable(-1);
         FIBReportQuery->append();
-        SetNewReportDefaults(*FIBReportQuery, id.toInt());
+        SetNewReportDefaults(*FIBReportQuery, id.toInt(), NewReportSecurityLevel(conn_));
         TAddReportForm form(conn_, this);
         form.SetReportDataSet(*FIBReportQuery);
         if (form.ChooseReportFile())

@@ -9,6 +9,7 @@
 #include <platform/dialogs/Dialogs.h>
 #include <platform/office/WordDocuments.h>
 #include <platform/ui/GridExport.h>
+#include <platform/ui/GridPrint.h>
 
 #include <QAbstractItemModel>
 #include <QClipboard>
@@ -22,6 +23,7 @@
 #include <QSaveFile>
 #include <QGuiApplication>
 #include <QTableView>
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <stdexcept>
@@ -161,9 +163,10 @@ QString GridDocumentText(const QTableView &grid, const QString &title)
         widths = widthsAt(--halfPoints);
 
     // The columns of each page across: all of them when they fit, else the
-    // grid's first columns (up to three, within a third of the page: a list's
-    // number and names) repeated on every page, each followed by as many of
-    // the others as the page holds. Every column keeps its width.
+    // grid's first columns (up to three: a list's number and names) repeated
+    // on every page, cut to a third of the page together (their texts wrap),
+    // each followed by as many of the others as the page holds. The other
+    // columns keep their widths.
     QList<QList<int>> bands; // positions in Columns
     if (total(widths) <= room) {
         QList<int> all;
@@ -172,11 +175,15 @@ QString GridDocumentText(const QTableView &grid, const QString &title)
         bands << all;
     } else {
         QList<int> repeated;
-        int repeatedWidth = 0;
-        for (int i = 0; i < std::min<qsizetype>(3, widths.size()) && repeatedWidth + widths[i] <= room / 3; ++i) {
+        QList<double> repeatedNatural;
+        for (int i = 0; i < std::min<int>(3, int(widths.size()) - 1); ++i) {
             repeated << i;
-            repeatedWidth += widths[i];
+            repeatedNatural << widths[i];
         }
+        const QList<double> cut = ui::fitColumnWidths(repeatedNatural, room / 3);
+        int repeatedWidth = 0;
+        for (int i : repeated)
+            repeatedWidth += widths[i] = int(cut[i]);
         QList<int> band = repeated;
         int used = repeatedWidth;
         for (int i = int(repeated.size()); i < widths.size(); ++i) {
@@ -206,24 +213,38 @@ QString GridDocumentText(const QTableView &grid, const QString &title)
                 rtf += bands.size() > 1
                            ? QStringLiteral("{\\b\\fs28 %1 (%2 of %3)}\\par\\par\n").arg(rtfText(title)).arg(b + 1).arg(bands.size())
                            : QStringLiteral("{\\b\\fs28 %1}\\par\\par\n").arg(rtfText(title));
-            QString cellDefs;
+            // Borders only where a line is drawn: the heading boxed, then
+            // each cell's right and bottom line (the first cell's left too),
+            // so that neighbours never draw the same line twice; a row's
+            // paragraphs are in the table from its first cell on.
+            QString headingDefs, cellDefs;
             int right = 0;
             for (int i : band) {
                 right += widths[i];
-                cellDefs += QStringLiteral("\\clbrdrt\\brdrs\\clbrdrl\\brdrs\\clbrdrb\\brdrs\\clbrdrr\\brdrs\\cellx%1").arg(right);
+                const QString left = i == band.first() ? QStringLiteral("\\clbrdrl\\brdrs") : QString();
+                headingDefs += QStringLiteral("\\clbrdrt\\brdrs%1\\clbrdrb\\brdrs\\clbrdrr\\brdrs\\cellx%2").arg(left).arg(right);
+                cellDefs += QStringLiteral("%1\\clbrdrb\\brdrs\\clbrdrr\\brdrs\\cellx%2").arg(left).arg(right);
             }
             auto row = [&](const QStringList &cells, bool heading) {
                 // The heading row is repeated at the top of every page.
-                rtf += QStringLiteral("\\trowd\\trgaph80") + (heading ? QStringLiteral("\\trhdr") : QString()) + cellDefs +
-                       QLatin1Char('\n');
+                rtf += heading ? QStringLiteral("\\trowd\\trgaph80\\trhdr") + headingDefs
+                               : QStringLiteral("\\trowd\\trgaph80") + cellDefs;
+                rtf += QStringLiteral("\n\\intbl");
                 for (int i : band)
-                    rtf += (heading ? QStringLiteral("\\intbl{\\b %1}\\cell ") : QStringLiteral("\\intbl %1\\cell "))
-                               .arg(rtfText(cells.value(i)));
+                    rtf += (heading ? QStringLiteral("{\\b %1}\\cell ") : QStringLiteral(" %1\\cell")).arg(rtfText(cells.value(i)));
                 rtf += QStringLiteral("\\row\n");
             };
-            row(head, true);
-            for (const QStringList &cells : rows)
-                row(cells, false);
+            // A long list goes out as tables of a page or so each, every one
+            // headed by the captions: a word processor lays out one table of
+            // thousands of rows slowly beyond use.
+            constexpr int rowsPerTable = 50;
+            for (qsizetype r = 0; r < rows.size() || r == 0; r += rowsPerTable) {
+                if (r > 0)
+                    rtf += QStringLiteral("{\\pard\\fs4\\par}\n");
+                row(head, true);
+                for (qsizetype k = r; k < std::min(rows.size(), r + rowsPerTable); ++k)
+                    row(rows[k], false);
+            }
         }
     }
     return rtf + QStringLiteral("}\n");

@@ -22,10 +22,14 @@
 #include <QTabWidget>
 #include <QWidget>
 
+#include <functional>
+
 namespace pennant {
 
 namespace {
 const char *OriginalText = "pennantOriginalText";
+const char *WordsText = "pennantWordsText";     // the text the set-up last gave
+const char *DataOwnsText = "pennantDataOwnsText"; // the window wrote its own text since
 
 QString original(QObject *o, const QString &current)
 {
@@ -34,6 +38,23 @@ QString original(QObject *o, const QString &current)
         return v.toString();
     o->setProperty(OriginalText, current);
     return current;
+}
+
+// Gives a caption its words: the designed text through the terminology. A
+// text the window wrote after an earlier set-up (a count, a name, a state)
+// is its data's and stays as it is, at every later set-up.
+void applyWords(QObject *o, const QString &current, const std::function<void(const QString &)> &set)
+{
+    if (o->property(DataOwnsText).toBool())
+        return;
+    const QVariant given = o->property(WordsText);
+    if (given.isValid() && given.toString() != current) {
+        o->setProperty(DataOwnsText, true);
+        return;
+    }
+    const QString words = ui::applyTerminology(original(o, current));
+    o->setProperty(WordsText, words);
+    set(words);
 }
 } // namespace
 
@@ -165,15 +186,15 @@ void SetupForm(QWidget *form)
     }
     if (form->property(ui::WordsAppliedProperty).toBool())
         return;
-    form->setWindowTitle(ui::applyTerminology(original(form, form->windowTitle())));
+    applyWords(form, form->windowTitle(), [form](const QString &t) { form->setWindowTitle(t); });
     for (QLabel *l : form->findChildren<QLabel *>())
         if (!l->text().isEmpty() && !partOfCalendar(l, form))
-            l->setText(ui::applyTerminology(original(l, l->text())));
+            applyWords(l, l->text(), [l](const QString &t) { l->setText(t); });
     for (QAbstractButton *b : form->findChildren<QAbstractButton *>())
         if (!partOfCalendar(b, form))
-            b->setText(ui::applyTerminology(original(b, b->text())));
+            applyWords(b, b->text(), [b](const QString &t) { b->setText(t); });
     for (QGroupBox *g : form->findChildren<QGroupBox *>())
-        g->setTitle(ui::applyTerminology(original(g, g->title())));
+        applyWords(g, g->title(), [g](const QString &t) { g->setTitle(t); });
     for (QTabWidget *t : form->findChildren<QTabWidget *>())
         for (int i = 0; i < t->count(); ++i) {
             const QString key = QStringLiteral("pennantTab%1").arg(i);
@@ -196,9 +217,9 @@ void SetupForm(QWidget *form)
             c->setItemText(i, ui::applyTerminology(items.at(i)));
     }
     for (QMenu *m : form->findChildren<QMenu *>()) {
-        m->setTitle(ui::applyTerminology(original(m, m->title())));
+        applyWords(m, m->title(), [m](const QString &t) { m->setTitle(t); });
         for (QAction *a : m->actions())
-            a->setText(ui::applyTerminology(original(a, a->text())));
+            applyWords(a, a->text(), [a](const QString &t) { a->setText(t); });
     }
     for (QWidget *w : form->findChildren<QWidget *>())
         setHint(w);
