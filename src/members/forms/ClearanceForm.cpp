@@ -157,6 +157,7 @@ void TClearanceForm::Prepare(int id, int playerId)
         MemberGrid->setObjectName(QStringLiteral("cxPlayerGrid"));
         MemberGrid->setMinimumHeight(150);
         MemberFilters = new ui::GridFilterRow(MemberGrid);
+        MemberFilters->header()->setEnterActsOnRow(true); // Enter picks the member here
         cl->addWidget(MemberGrid, 1);
         PlayerLabel = new QLabel(chooser);
         PlayerLabel->setObjectName(QStringLiteral("PlayerLabel"));
