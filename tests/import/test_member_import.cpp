@@ -441,6 +441,20 @@ TEST_F(MemberImportTest, FieldListRefusedBeforeTheFirstRow)
     }
 }
 
+// Two-digit years of birth dates in a file are read as typed birth dates
+// are: never in the future. Other date columns keep the plain rule.
+TEST_F(MemberImportTest, TwoDigitBirthYearsAreNeverInTheFuture)
+{
+    const MemberRowResult added = importOne(memberRow("Ann", "Lee", "05/03/70"));
+    ASSERT_EQ(added.Outcome, MemberRowOutcome::Added);
+    EXPECT_EQ(scalar("select DATE_OF_BIRTH from PLAYRAW where PLAYER_ID=?", {added.PlayerId}).toDate(),
+              QDate(1970, 3, 5));
+    // The same row again finds her by that date and updates her.
+    const MemberRowResult again = importOne(memberRow("Ann", "Lee", "5/3/70"), 2);
+    EXPECT_EQ(again.Outcome, MemberRowOutcome::Updated);
+    EXPECT_EQ(again.PlayerId, added.PlayerId);
+}
+
 // A new association imports its members before it has any season: the rows
 // wait in season 0, and the first season made takes them, so the team's
 // registration list of a competition of that season offers them with its
