@@ -307,10 +307,10 @@ TEST_F(MemberListForm, EnterInAFilterCellFiltersAndLeavesTheFocusOnTheRows)
         int current;      // the member current after the filter (0 none)
         const char *count;
     } cases[] = {
-        {"the one match", 0, "Young", 10, "1 members"},
+        {"the one match", 0, "Young", 10, "1 member"},
         {"the first of two matches", 0, "Gr", 7, "2 members"}, // Green, Grey: sorted by id
         {"no match", 0, "Nobody", 0, "0 members"},
-        {"grid mode, the one match", 600, "Many105", 105, "1 members"},
+        {"grid mode, the one match", 600, "Many105", 105, "1 member"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

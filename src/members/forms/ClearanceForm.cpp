@@ -17,6 +17,7 @@
 #include "reports/ReportSupport.h"
 
 #include <platform/db/DbError.h>
+#include <platform/sys/MessageText.h>
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
@@ -422,7 +423,7 @@ void TClearanceForm::showMemberCount()
     // The rows the chooser's filter row lets through while it filters.
     if (PlayerLabel && MemberFilters)
         PlayerLabel->setText(
-            QStringLiteral("%1 members").arg(MemberFilters->countFor(members_.isOpen() ? members_.recordCount() : 0)));
+            sys::countOf(MemberFilters->countFor(members_.isOpen() ? members_.recordCount() : 0), QStringLiteral("members")));
 }
 
 void TClearanceForm::showDetailsPage(bool details)
