@@ -104,9 +104,15 @@ void fitTitle(QDialog &dialog)
 {
     // The title bar's text is bold on most desktops; its frame, icon and
     // buttons take about 150 pixels beside it.
+    // The desktop shows the program's name after the title ("New Pennantry
+    // Location — Pennantry Vantory"): the whole of it must fit.
+    QString shown = dialog.windowTitle();
+    const QString program = QGuiApplication::applicationDisplayName();
+    if (!program.isEmpty() && !shown.isEmpty() && shown != program)
+        shown += QStringLiteral(" \u2014 ") + program;
     QFont font = dialog.font();
     font.setBold(true);
-    int room = QFontMetrics(font).horizontalAdvance(dialog.windowTitle()) + 150;
+    int room = QFontMetrics(font).horizontalAdvance(shown) + 150;
     if (const QScreen *screen = dialog.screen() ? dialog.screen() : QGuiApplication::primaryScreen())
         room = std::min(room, screen->availableGeometry().width() - 40);
     if (auto *box = qobject_cast<QMessageBox *>(&dialog)) {
