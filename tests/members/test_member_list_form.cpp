@@ -332,7 +332,7 @@ TEST_F(MemberListForm, EnterInAFilterCellFiltersAndLeavesTheFocusOnTheRows)
         EXPECT_TRUE(shown.isEmpty());
         EXPECT_EQ(form->countLabel()->text().toStdString(), c.count);
         EXPECT_EQ(form->currentMemberId(), c.current);
-        EXPECT_EQ(QApplication::focusWidget(), form->grid());
+        EXPECT_EQ(form->focusWidget(), form->grid());
         QTest::keyClick(form->grid(), Qt::Key_Return);
         EXPECT_EQ(shown, c.current != 0 ? QList<int>{c.current} : QList<int>{});
     }

@@ -189,6 +189,6 @@ TEST(GridFilterRow, EnterInACellFiltersAndFocusesTheRows)
         EXPECT_EQ(shown(*view), (QStringList{"Anderson", "Brandt", "Chandler"}));
         EXPECT_EQ(reachedGrid, actsOnRow ? 1 : 0);
         if (!actsOnRow)
-            EXPECT_EQ(QApplication::focusWidget(), view);
+            EXPECT_EQ(window.focusWidget(), view);
     }
 }

@@ -22,6 +22,7 @@
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/ui/DataGrid.h>
+#include <platform/ui/FilterHeader.h>
 #include <platform/ui/GridFilterRow.h>
 #include <platform/ui/FieldBindings.h>
 
