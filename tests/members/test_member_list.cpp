@@ -520,7 +520,7 @@ TEST_F(MemberListTest, GridFilterRowOnTheServerAndInTheGrid)
                                 QStringLiteral("9223372036854775807")}) {
         for (const int op : {EqualTo, LessThan, InTheList}) {
             TBoundSql w;
-            ApplyFilterSearch(1, text, op, "EN", w);
+            ApplyFilterSearch(43, text, op, "EN", w);
             EXPECT_TRUE(w.isEmpty()) << text.toStdString() << " " << w.literalText().toStdString();
         }
     }
