@@ -284,6 +284,8 @@ TWizardComp::TWizardComp(db::Connection &conn, int compId, QWidget *parent)
     otherCount_ = OtherCompetitionCount(conn_, CompID);
 
     buildPages();
+    // The help beside the pages keeps a readable width however narrow the pages are.
+    lblHelp->setMinimumWidth(240);
     comp_.changed = [this](const db::DataSetChange &c) {
         if (c.kind == db::DataSetChange::FieldChanged && c.field >= 0 && c.field < comp_.fieldCount())
             fieldChanged(comp_.field(c.field).name.toUpper());
