@@ -1162,17 +1162,7 @@ void TGeneralResultsForm::CancelEntry()
     // An unplayed match may hold entries saved earlier (players, team
     // statistics, votes, officials), which the undo would take away; one
     // that holds none has nothing to undo and is not asked about.
-    const auto holdsEntries = [this] {
-        return db::scalarInt(conn_, QStringLiteral("Select count(*) from RDB$DATABASE where"
-                                                   " exists (Select 1 from GamePlayers where MatchID=?)"
-                                                   " or exists (Select 1 from TeamStat where MatchID=?)"
-                                                   " or exists (Select 1 from Votes where Match_ID=?)"
-                                                   " or exists (Select 1 from GameOfficials where MatchID=?)"
-                                                   " or exists (Select 1 from GamePlayerRoles where MatchID=?)"),
-                             {MatchID, MatchID, MatchID, MatchID, MatchID})
-               != 0;
-    };
-    if (!WasPlayed && holdsEntries()) {
+    if (!WasPlayed && MatchHoldsEntries(conn_, MatchID)) {
         const ui::Button b = ui::dialogs().askYesNoCancel(
             QStringLiteral("Match has not been previously flagged as played, would you like to undo this match now? "
                            "This will remove all previously added data like player names etc."),
