@@ -1,5 +1,5 @@
-// Merging 200 pairs of duplicate members (MergeMembers, soft deletion, one
-// action per pair; no statistics module, so no rebuild) against the floor of
+// Merging 200 pairs of duplicate members (a MemberMerger run, soft deletion,
+// one action per pair; no statistics module, so no rebuild) against the floor of
 // the same moves: per pair one transaction in which the kept record is
 // filled by one update, every member table is moved by one set-wise update
 // (preceded by one delete or one marking update where the kept member may
@@ -101,8 +101,10 @@ void BM_MemberMerge(benchmark::State &state)
         state.PauseTiming();
         enterPairs();
         state.ResumeTiming();
+        // The run's statements prepared once for all pairs, as the floor's are.
+        members::MemberMerger merger(*g_conn);
         for (int i = 1; i <= kPairs; ++i)
-            if (!members::MergeMembers(*g_conn, i, kMergedBase + i, false)) {
+            if (!merger.merge(i, kMergedBase + i, false)) {
                 state.SkipWithError("a merge failed");
                 return;
             }

@@ -1,6 +1,7 @@
 #include "competitions/CompetitionPicker.h"
 
 #include <platform/db/DbError.h>
+#include <platform/sys/MessageText.h>
 #include <platform/db/Query.h>
 #include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
@@ -260,7 +261,7 @@ TPickerHelp PickerHelp(int mode, int tag)
 
 QString PickerCountText(int count)
 {
-    return QString::number(count) + QLatin1Char(' ') + ui::applyTerminology(QStringLiteral("competitions"));
+    return sys::countOf(count, ui::applyTerminology(QStringLiteral("competitions")));
 }
 
 QString PickerSelectedText(int count)

@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace pennant {
 
 namespace {
@@ -120,7 +122,8 @@ QString SqlLiteral(const QVariant &value)
         return QString::number(value.toLongLong());
     case QMetaType::Double:
     case QMetaType::Float:
-        return QString::number(value.toDouble(), 'g', 15);
+        // Not a number nor an infinity has no literal: no value at all.
+        return std::isfinite(value.toDouble()) ? QString::number(value.toDouble(), 'g', 15) : QStringLiteral("NULL");
     default:
         return QLatin1Char('\'') + value.toString().replace(QLatin1Char('\''), QStringLiteral("''")) +
                QLatin1Char('\'');

@@ -174,6 +174,13 @@ QDate ParseDateText(const QString &text, const QString &format)
     return {};
 }
 
+QDate ParseBirthDateText(const QString &text, const QString &format)
+{
+    const QDate date = ParseDateText(text, format);
+    const bool yearWritten = text.contains(QString::number(date.year()));
+    return date.isValid() && !yearWritten && date > QDate::currentDate() ? date.addYears(-100) : date;
+}
+
 bool IsJuniorByBirthDate(const QDate &birthDate, int juniorAge, const QDate &juniorDate)
 {
     if (!birthDate.isValid() || !juniorDate.isValid())

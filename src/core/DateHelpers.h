@@ -24,6 +24,11 @@ namespace pennant {
 // (a two-digit year is the one within 50 years before now, or the years
 // after). A null date when nothing reads. Never raises.
 QDate ParseDateText(const QString &text, const QString &format = {});
+// A birth date in Text, read as ParseDateText reads it, except that a birth
+// date is never in the future: a two-digit year that would put it after
+// today is the one a century earlier ("05/03/70" read in 2026 is 1970), the
+// rule for birth dates a person types. A four-digit year stays as written.
+QDate ParseBirthDateText(const QString &text, const QString &format = {});
 
 // A date as shown to a person: dd/mm/yyyy ("05/03/2024"); empty for no date.
 QString DisplayDate(const QDate &date);

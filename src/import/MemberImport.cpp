@@ -18,6 +18,7 @@
 #include "platform/db/Statements.h"
 #include "platform/db/Transaction.h"
 #include "platform/db/UpperCase.h"
+#include "platform/sys/TypedDates.h"
 
 #include <QDate>
 #include <QHash>
@@ -440,7 +441,7 @@ MemberRowResult MemberImporter::importOneRow(db::Transaction &tr, int row, const
 
     // The members of that name (and date of birth), not deleted; the names'
     // upper-case copies (kept by the table's triggers) are indexed.
-    const QDate birth = ParseDateText(cells.at(6));
+    const QDate birth = ParseBirthDateText(cells.at(6));
     QList<int> matches;
     {
         db::Query &q = d->statement(tr, birth.isValid()
@@ -595,7 +596,7 @@ MemberRowResult MemberImporter::importOneRow(db::Transaction &tr, int row, const
             }
             break;
         case ColumnKind::Date: {
-            const QDate date = ParseDateText(cell);
+            const QDate date = sys::IsBirthDateField(column) ? ParseBirthDateText(cell) : ParseDateText(cell);
             if (date.isValid())
                 target.set(column, date);
             else if (!cell.trimmed().isEmpty())

@@ -173,7 +173,7 @@ void RosterRun::team(const TavrixRosterTeam &t)
 void RosterRun::player(const TavrixRosterPlayer &p, int teamId)
 {
     const QString fullName = p.firstName + QLatin1Char(' ') + p.surname;
-    const QDate birthDate = ParseDateText(p.birthDateText);
+    const QDate birthDate = ParseBirthDateText(p.birthDateText);
     int memberId = FindRosterMember(tr, p.number, p.surname, p.firstName, birthDate,
                                     [this](const QString &line) { log(line); });
     if (memberId == 0 && !create) {

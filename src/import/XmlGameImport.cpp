@@ -381,7 +381,7 @@ void BasketballImport::player(const LiveTeam &, int teamId, const LivePlayer &p)
     // A member the file does not identify (also one whose online id is not
     // known here) is looked up by name, or created.
     if (!playByPlayOnly && member == 0) {
-        const QDate birthDate = ParseDateText(p.birthDate);
+        const QDate birthDate = ParseBirthDateText(p.birthDate);
         // The side's club and the competition's season, read once.
         auto club = clubOf.constFind(teamId);
         if (club == clubOf.constEnd())
@@ -458,7 +458,7 @@ void BasketballImport::player(const LiveTeam &, int teamId, const LivePlayer &p)
 int BasketballImport::createMember(int teamId, const LivePlayer &p, int clubId, int seasonId)
 {
     const int member = ScalarInt(run, QStringLiteral("Select NEXT VALUE FOR Gen_Player_ID from RDB$DATABASE"));
-    const QDate birthDate = ParseDateText(p.birthDate);
+    const QDate birthDate = ParseBirthDateText(p.birthDate);
     db::exec(run,
              QStringLiteral("Insert into Playraw (Player_ID,Surname,First_Name,Date_of_Birth,Suburb,PostCode,Sex,"
                             "First_Registered) Values(?,?,?,?,?,?,?,?)"),

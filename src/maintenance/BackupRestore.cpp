@@ -456,7 +456,7 @@ bool BackupRestoreIB::runBackup(const QString &databaseName, const QString &back
             }
         }
         if (showMessage && LastBackup().succeeded)
-            dialogs().message(QStringLiteral("Backup of database %1 has been completed from backup file %2")
+            dialogs().message(QStringLiteral("Backup of database %1 has been completed to backup file %2")
                                   .arg(databaseName, shownBackup + completion));
         // A zip that could not be written leaves the backup unrecorded.
         ok = LastBackup().succeeded;

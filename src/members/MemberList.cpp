@@ -14,6 +14,7 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
 #include <functional>
 #include <stdexcept>
 
@@ -180,15 +181,20 @@ QString expressionText(int fieldNo, const QString &language)
     return e;
 }
 
-// A number typed by the person, or an invalid QVariant.
-QVariant typedNumber(const QString &text)
+// A number typed by the person that fits the column of a field of that type,
+// or an invalid QVariant: whole numbers within an integer column's range,
+// and finite numbers no larger than the narrowest number column holds
+// (NUMERIC(18,4)). "nan", "inf" and "1e308" fit no column of the list.
+QVariant typedNumber(const QString &text, MF type)
 {
+    const double largest = type == MF::SmallInt ? 32767.0 : type == MF::Integer ? 2147483647.0 : 922337203685477.0;
+    const double smallest = type == MF::Float ? -largest : -largest - 1;
     bool ok = false;
     const qlonglong whole = text.toLongLong(&ok);
     if (ok)
-        return whole;
+        return double(whole) >= smallest && double(whole) <= largest ? QVariant(whole) : QVariant();
     const double d = text.toDouble(&ok);
-    return ok ? QVariant(d) : QVariant();
+    return ok && std::isfinite(d) && d >= smallest && d <= largest ? QVariant(d) : QVariant();
 }
 
 QStringList splitSearchList(const QString &text)
@@ -565,14 +571,14 @@ QString SearchExpression(int fieldNo, const QString &language)
     return MemberFieldColumn(fieldNo, language);
 }
 
-TBoundSql BuildInListClause(const QString &expression, const QStringList &lines)
+TBoundSql BuildInListClause(int fieldNo, const QString &expression, const QStringList &lines)
 {
     if (lines.isEmpty())
         return {};
     TBoundSql clause;
     QStringList names;
     for (const QString &line : lines) {
-        const QVariant n = typedNumber(line);
+        const QVariant n = typedNumber(line, MemberListField(fieldNo).type);
         if (!n.isValid())
             return {};
         names << clause.bind(QStringLiteral("SR"), n);
@@ -613,14 +619,13 @@ bool ApplyFilterSearch(int fieldNo, const QString &text, int op, const QString &
         return true; // member notes: unchanged
     switch (op) {
     case InTheList:
-        searchWhere = BuildInListClause(e, splitSearchList(text));
+        searchWhere = BuildInListClause(fieldNo, e, splitSearchList(text));
         break;
     case Between: {
         const QStringList lines = splitSearchList(text);
         auto bound = [&](int i) {
-            bool ok = false;
-            const double v = lines.value(i).toDouble(&ok);
-            return ok ? v : -99.0;
+            const QVariant v = typedNumber(lines.value(i), MemberListField(fieldNo).type);
+            return v.isValid() ? v.toDouble() : -99.0;
         };
         const double low = bound(0), high = bound(1);
         searchWhere.clear();
@@ -635,7 +640,7 @@ bool ApplyFilterSearch(int fieldNo, const QString &text, int op, const QString &
     case LessThan:
     case GreaterThan:
     case NotEqualTo: {
-        const QVariant n = typedNumber(text);
+        const QVariant n = typedNumber(text, MemberListField(fieldNo).type);
         searchWhere.clear();
         if (n.isValid()) {
             const char *ops[] = {"=", "<", ">", "<>"};
@@ -1044,7 +1049,7 @@ TBoundSql GridFilterCondition(const QList<TGridFilterCell> &cells, const QString
                 c.Text = (MemberListField(no).type == MF::DateTime ? QStringLiteral("Cast(") + e + QStringLiteral(" as Date)") : e) +
                          QStringLiteral("=") + c.bind(QStringLiteral("GF"), d);
         } else if (IsNumberField(no)) {
-            const QVariant n = typedNumber(t.trimmed());
+            const QVariant n = typedNumber(t.trimmed(), MemberListField(no).type);
             if (n.isValid())
                 c.Text = e + QStringLiteral("=") + c.bind(QStringLiteral("GF"), n);
         } else {
@@ -1087,7 +1092,7 @@ bool GridFilterCellMatches(const TGridFilterCell &cell, const QVariant &value)
         return v == d;
     }
     if (IsNumberField(no)) {
-        const QVariant n = typedNumber(t.trimmed());
+        const QVariant n = typedNumber(t.trimmed(), MemberListField(no).type);
         if (!n.isValid())
             return true;
         return !isEmptyValue(value) && value.toDouble() == n.toDouble();

@@ -168,8 +168,9 @@ QString SearchExpression(int fieldNo, const QString &language);
 // as it was, where the operator does not apply to the field's type). False
 // for date fields, whose searches are the date menu's.
 bool ApplyFilterSearch(int fieldNo, const QString &text, int op, const QString &language, TBoundSql &searchWhere);
-// "(E in (:SR1,:SR2))" when every line is a number; empty otherwise.
-TBoundSql BuildInListClause(const QString &expression, const QStringList &lines);
+// "(E in (:SR1,:SR2))" when every line is a number that fits the column of
+// FieldNo; empty otherwise.
+TBoundSql BuildInListClause(int fieldNo, const QString &expression, const QStringList &lines);
 
 // The birth dates of the members who are Age years old on Today.
 struct TDateRange {

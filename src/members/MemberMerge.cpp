@@ -8,6 +8,7 @@
 #include <platform/db/Connection.h>
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
+#include <platform/db/StatementCache.h>
 #include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 
@@ -106,9 +107,18 @@ QString clashCondition(const TMove &m)
     return c + QLatin1Char(')');
 }
 
-void run(db::Transaction &tr, const QString &sql, int keepId, int mergeId)
+// The statements of one merge and of those after it on the same connection,
+// kept prepared: a run over many pairs prepares each text once.
+struct MergeRun
 {
-    db::Query q(tr, sql);
+    db::Transaction &tr;
+    db::StatementCache &statements;
+    db::Query &operator()(const QString &sql) { return statements(tr, sql); }
+};
+
+void run(MergeRun &tr, const QString &sql, int keepId, int mergeId)
+{
+    db::Query &q = tr(sql);
     if (q.paramIndex(QStringLiteral("KeepID")) >= 0)
         q.setParam(QStringLiteral("KeepID"), keepId);
     if (q.paramIndex(QStringLiteral("MergeID")) >= 0)
@@ -116,7 +126,7 @@ void run(db::Transaction &tr, const QString &sql, int keepId, int mergeId)
     q.execute();
 }
 
-void moveRows(db::Transaction &tr, const TMove &m, int keepId, int mergeId, bool hardDelete)
+void moveRows(MergeRun &tr, const TMove &m, int keepId, int mergeId, bool hardDelete)
 {
     const QString table = QLatin1String(m.table);
     const QString update = QStringLiteral("Update %1 t Set t.%2=:KeepID where %3")
@@ -148,10 +158,11 @@ bool isSkippedColumn(const QString &name)
 
 // The kept record takes what it lacks from the merged one; memo texts are
 // joined with a line feed (kept first), whatever they hold.
-void fillKeptRecord(db::Transaction &tr, int keepId, int mergeId)
+void fillKeptRecord(MergeRun &tr, int keepId, int mergeId)
 {
-    const QString select = QStringLiteral("Select * from Playraw where Player_ID=:ID");
-    db::Query kept(tr, select), merged(tr, select);
+    db::Query &kept = tr(QStringLiteral("Select * from Playraw where Player_ID=:ID"));
+    // The same select under a text of its own, so that both stay open together.
+    db::Query &merged = tr(QStringLiteral("Select * from Playraw where Player_ID=:ID "));
     kept.setParam(QStringLiteral("ID"), keepId);
     merged.setParam(QStringLiteral("ID"), mergeId);
     kept.open();
@@ -181,8 +192,8 @@ void fillKeptRecord(db::Transaction &tr, int keepId, int mergeId)
     merged.close();
     if (sets.isEmpty())
         return;
-    db::Query update(tr, QStringLiteral("Update Playraw Set ") + sets.join(QLatin1Char(',')) +
-                             QStringLiteral(" where Player_ID=?"));
+    db::Query &update = tr(QStringLiteral("Update Playraw Set ") + sets.join(QLatin1Char(',')) +
+                           QStringLiteral(" where Player_ID=?"));
     values << keepId;
     update.setParams(values);
     update.execute();
@@ -190,9 +201,11 @@ void fillKeptRecord(db::Transaction &tr, int keepId, int mergeId)
 
 } // namespace
 
-void RecordMergedMembers(db::Transaction &tr, int keepId, int mergeId)
+namespace {
+
+void recordMerged(MergeRun &tr, int keepId, int mergeId)
 {
-    db::Query online(tr, QStringLiteral("Select OnlineID from Playraw where Player_ID=:ID"));
+    db::Query &online = tr(QStringLiteral("Select OnlineID from Playraw where Player_ID=:ID"));
     auto onlineId = [&online](int id) {
         online.setParam(QStringLiteral("ID"), id);
         online.open();
@@ -201,13 +214,13 @@ void RecordMergedMembers(db::Transaction &tr, int keepId, int mergeId)
         return v > 0 ? QVariant(v) : QVariant();
     };
     const QVariant from = onlineId(mergeId), to = onlineId(keepId);
-    db::exec(tr,
-             QStringLiteral("Insert into MergedMembers (OnlineIDFrom,OnlineIDTo,PlayerIDFrom,PlayerIDTo)"
-                            " Values(:FromOnline,:ToOnline,:FromID,:ToID)"),
-             {from, to, mergeId, keepId});
+    db::Query &insert = tr(QStringLiteral("Insert into MergedMembers (OnlineIDFrom,OnlineIDTo,PlayerIDFrom,PlayerIDTo)"
+                                          " Values(:FromOnline,:ToOnline,:FromID,:ToID)"));
+    insert.setParams({from, to, mergeId, keepId});
+    insert.execute();
 }
 
-void MergeMemberRows(db::Transaction &tr, int keepId, int mergeId, bool hardDelete)
+void mergeRows(MergeRun &tr, int keepId, int mergeId, bool hardDelete)
 {
     if (keepId == mergeId)
         throw std::invalid_argument("A member cannot be merged into itself.");
@@ -219,8 +232,14 @@ void MergeMemberRows(db::Transaction &tr, int keepId, int mergeId, bool hardDele
     // The kept member's picture stays when it has one, or when the merged
     // member has none; otherwise the merged member's picture becomes its own.
     // (The picture is read as committed: the steps above do not touch it.)
-    db::Connection &conn = *tr.connection();
-    const bool keepOwnPhoto = HasPlayerPhoto(conn, keepId) || !HasPlayerPhoto(conn, mergeId);
+    // Neither member with a picture row: nothing to look at.
+    db::Query &photos = tr(QStringLiteral("Select count(*) from PlayerPhoto where Player_ID=? or Player_ID=?"));
+    photos.setParams({keepId, mergeId});
+    photos.open();
+    const bool anyPhoto = !photos.eof() && photos.asInt(0) != 0;
+    photos.close();
+    db::Connection &conn = *tr.tr.connection();
+    const bool keepOwnPhoto = !anyPhoto || HasPlayerPhoto(conn, keepId) || !HasPlayerPhoto(conn, mergeId);
     if (keepOwnPhoto) {
         run(tr, QStringLiteral("Delete from PlayerPhoto where Player_ID=:MergeID"), keepId, mergeId);
     } else {
@@ -238,18 +257,48 @@ void MergeMemberRows(db::Transaction &tr, int keepId, int mergeId, bool hardDele
     for (const TMove &m : LaterMoves())
         moveRows(tr, m, keepId, mergeId, hardDelete);
 
-    RecordMergedMembers(tr, keepId, mergeId);
+    recordMerged(tr, keepId, mergeId);
     run(tr,
         hardDelete ? QStringLiteral("Delete from Playraw where Player_ID=:MergeID")
                    : QStringLiteral("Update Playraw Set RecStatus=-1 where Player_ID=:MergeID"),
         keepId, mergeId);
 }
 
-bool MergeMembers(db::Connection &conn, int keepId, int mergeId, bool hardDelete, QString *error,
-                  WaitProgress *progress)
+} // namespace
+
+void RecordMergedMembers(db::Transaction &tr, int keepId, int mergeId)
 {
+    db::StatementCache statements;
+    MergeRun run{tr, statements};
+    recordMerged(run, keepId, mergeId);
+}
+
+void MergeMemberRows(db::Transaction &tr, int keepId, int mergeId, bool hardDelete)
+{
+    db::StatementCache statements;
+    MergeRun run{tr, statements};
+    mergeRows(run, keepId, mergeId, hardDelete);
+}
+
+struct MemberMerger::Impl
+{
+    explicit Impl(db::Connection &c) : conn(c) {}
+    db::Connection &conn;
+    db::StatementCache statements;
+};
+
+MemberMerger::MemberMerger(db::Connection &conn) : d(std::make_unique<Impl>(conn)) {}
+
+MemberMerger::~MemberMerger() = default;
+
+bool MemberMerger::merge(int keepId, int mergeId, bool hardDelete, QString *error, WaitProgress *progress)
+{
+    db::Connection &conn = d->conn;
     try {
-        db::inAction(conn, [&](db::Transaction &tr) { MergeMemberRows(tr, keepId, mergeId, hardDelete); });
+        db::inAction(conn, [&](db::Transaction &tr) {
+            MergeRun run{tr, d->statements};
+            mergeRows(run, keepId, mergeId, hardDelete);
+        });
     } catch (const std::exception &e) {
         const QString message = FailureMessage(e);
         if (error)
@@ -265,6 +314,12 @@ bool MergeMembers(db::Connection &conn, int keepId, int mergeId, bool hardDelete
                                                &wait.progress());
     }
     return true;
+}
+
+bool MergeMembers(db::Connection &conn, int keepId, int mergeId, bool hardDelete, QString *error,
+                  WaitProgress *progress)
+{
+    return MemberMerger(conn).merge(keepId, mergeId, hardDelete, error, progress);
 }
 
 } // namespace pennant::members

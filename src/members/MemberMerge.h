@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace pennant {
 class WaitProgress;
 }
@@ -36,6 +38,25 @@ void MergeMemberRows(db::Transaction &tr, int keepId, int mergeId, bool hardDele
 // Error (when given) gets its text and the result is false.
 bool MergeMembers(db::Connection &conn, int keepId, int mergeId, bool hardDelete, QString *error = nullptr,
                   WaitProgress *progress = nullptr);
+
+// Merges one pair after another, each as MergeMembers does (one action per
+// pair, the statistics rebuilt after each), with the statements kept
+// prepared from one pair to the next: a run over many pairs (the repair of
+// members sharing an online id) prepares each statement once.
+class MemberMerger
+{
+public:
+    explicit MemberMerger(db::Connection &conn);
+    ~MemberMerger();
+    MemberMerger(const MemberMerger &) = delete;
+    MemberMerger &operator=(const MemberMerger &) = delete;
+
+    bool merge(int keepId, int mergeId, bool hardDelete, QString *error = nullptr, WaitProgress *progress = nullptr);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
 
 // One MERGEDMEMBERS row: the online ids (null where a member has none, that
 // is null or not above 0) and the two member ids. In the caller's transaction.

@@ -1,5 +1,8 @@
 #include "organisation/SeasonAdministration.h"
 
+#include <platform/db/Statements.h>
+#include <platform/db/Transaction.h>
+
 #include <QDate>
 #include <QDateTime>
 
@@ -96,6 +99,20 @@ std::optional<QString> CheckAgeGroupRecord(const QString &name, const QVariant &
     if (end < start)
         return QStringLiteral("DOB End Date must be greater than DOB Start Date");
     return std::nullopt;
+}
+
+bool AdoptFirstSeason(db::Transaction &tr, int seasonId)
+{
+    if (seasonId <= 0)
+        return false;
+    const int named = db::scalarInt(tr, QStringLiteral("Select count(*) from IDCtrl where coalesce(Current_Season_ID,0)<>0"
+                                                       " or coalesce(New_Reg_Season_ID,0)<>0"),
+                                    {});
+    if (named != 0)
+        return false;
+    db::exec(tr, QStringLiteral("Update IDCtrl set Current_Season_ID=?, New_Reg_Season_ID=?"), {seasonId, seasonId});
+    db::exec(tr, QStringLiteral("Update MemberSeasons set Season_ID=? where coalesce(Season_ID,0)=0"), {seasonId});
+    return true;
 }
 
 } // namespace pennant::organisation

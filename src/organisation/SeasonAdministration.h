@@ -16,6 +16,10 @@
 
 #include <optional>
 
+namespace pennant::db {
+class Transaction;
+}
+
 namespace pennant::organisation {
 
 // Every season of RECSTATUS 0 or 1 in SEASONORDER, with CURRENTSEASON and
@@ -46,5 +50,12 @@ std::optional<QString> CheckSeasonRecord(const QString &name, const QVariant &cl
 // The age group form's checks in order: a name, a start date, an end date,
 // the end not before the start (the same day passes).
 std::optional<QString> CheckAgeGroupRecord(const QString &name, const QVariant &dobStart, const QVariant &dobEnd);
+
+// The database's first season: while IDCTRL names neither a current season
+// nor one for new registrations, the season saved becomes both, and the
+// member season rows written meanwhile (season 0: members imported or added
+// before any season existed) move into it, so those members are found by the
+// registration lists of the season. True when it did so.
+[[nodiscard]] bool AdoptFirstSeason(db::Transaction &tr, int seasonId);
 
 } // namespace pennant::organisation

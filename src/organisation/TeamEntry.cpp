@@ -44,10 +44,14 @@ QStringList TeamSeasonCompetitions(db::Connection &conn, int teamId, int seasonI
 {
     return db::readOnly(conn, [&](db::Transaction &tr) {
         QStringList names;
+        // Without a current season (a new database) the current competitions of any season.
+        const bool anySeason = seasonId <= 0;
         db::Query q(tr, QStringLiteral("Select Distinct c.Name from Competitors p join Comp c on c.Comp_ID=p.CompID "
-                                       "where p.CompetitorID=:T and p.Recstatus=1 and p.GroupNo<1000 and "
-                                       "c.Recstatus=1 and c.Season_ID_New=:S order by 1"));
-        q.setParams({teamId, seasonId});
+                                       "where p.CompetitorID=? and p.Recstatus=1 and p.GroupNo<1000 and "
+                                       "c.Recstatus=1") +
+                            (anySeason ? QString() : QStringLiteral(" and c.Season_ID_New=?")) +
+                            QStringLiteral(" order by 1"));
+        q.setParams(anySeason ? QVariantList{teamId} : QVariantList{teamId, seasonId});
         for (q.open(); !q.eof(); q.next())
             names << q.asString(0);
         return names;

@@ -37,7 +37,8 @@ struct TTeamCompetition {
 std::optional<TTeamCompetition> ReadTeamCompetition(db::Transaction &tr, int compId);
 std::optional<TTeamCompetition> ReadTeamCompetition(db::Connection &conn, int compId);
 
-// The names of the current competitions (of season SeasonID) the team is
+// The names of the current competitions (of season SeasonID; of any season
+// when SeasonID is 0, a database without a current season) the team is
 // entered in (its current entry of the main stage or of a pool), by name.
 QStringList TeamSeasonCompetitions(db::Connection &conn, int teamId, int seasonId);
 // The team window's heading: the team's name and the competition it is

@@ -637,8 +637,8 @@ TEST_F(Composition, TheClubWindowAndTheCompetitionWizardFitTheScreenWithTheirBut
         QCoreApplication::processEvents();
         EXPECT_TRUE(ui::fitsScreen(&wizard)) << wizard.width() << "x" << wizard.height();
         EXPECT_LE(wizard.frameGeometry().height(), 768);
-        EXPECT_NE(wizard.findChild<QWidget *>(QStringLiteral("FormScrollArea")), nullptr);
-        // Its pages grow wider once shown: the window follows them, so they scroll down only.
+        // Every page fits as it is: the window does not scroll.
+        EXPECT_EQ(wizard.findChild<QWidget *>(QStringLiteral("FormScrollArea")), nullptr);
         QCoreApplication::processEvents();
         EXPECT_FALSE(scrollsSideways(&wizard)) << wizard.width();
         EXPECT_TRUE(ui::fitsScreen(&wizard)) << wizard.width() << "x" << wizard.height();

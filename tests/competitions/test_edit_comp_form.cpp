@@ -70,7 +70,7 @@ TEST_F(EditCompFormTest, TheFiltersChooseTheRows)
         form.setFilter(c.filter);
         EXPECT_EQ(shown(form), c.ids) << c.filter.leagueId << "/" << c.filter.seasonId;
     }
-    EXPECT_EQ(form.lblCount->text(), "1 competitions");
+    EXPECT_EQ(form.lblCount->text(), "1 competition");
 }
 
 TEST_F(EditCompFormTest, AnEmptyListOffersOnlyAdd)

@@ -83,7 +83,7 @@ TEST_F(PickerFormTest, AnEmptyListTurnsTheButtonsOff)
 
     normal(1);
     auto ladders = open(6, 8);
-    EXPECT_EQ(ladders->LabelRecNum->text(), "1 competitions");
+    EXPECT_EQ(ladders->LabelRecNum->text(), "1 competition");
     EXPECT_TRUE(ladders->btnRebuild->isVisibleTo(ladders.get()));
     EXPECT_TRUE(ladders->btnRebuild->isEnabled());
     EXPECT_EQ(ladders->windowTitle(), "Ladder Administration");

@@ -14,6 +14,8 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
+#include <QStackedWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -613,5 +615,29 @@ TEST_F(WizardCompTest, ANewCompetitionShowsItsSportsForfeitScores)
         auto *edit = qobject_cast<QLineEdit *>(w.editor(field));
         ASSERT_NE(edit, nullptr) << field;
         EXPECT_EQ(edit->text(), shown) << field;
+    }
+}
+
+// Every page fits a 1366x768 screen as it is, without the window scrolling,
+// whichever style, sport or page; the quick buttons say what they do.
+TEST_F(WizardCompTest, EveryPageFitsTheSmallScreenAndTheButtonsSayWhatTheyDo)
+{
+    for (const int sport : {1, 3, 9, 19, QuietSport}) {
+        for (const int style : {1, 2, 3}) {
+            SCOPED_TRACE(QStringLiteral("sport %1 style %2").arg(sport).arg(style).toStdString());
+            exec("delete from COMP");
+            const int id = AddDefaultCompetition(conn(), sport, {0, -1, true});
+            TWizardComp w(conn(), id);
+            fillIn(w, style);
+            w.comp().setValue("SPORT_ID", sport);
+            // The window is as tall as its tallest page needs.
+            const QSize wanted = w.layout()->totalSizeHint();
+            // The title bar takes about 30 pixels of the 768.
+            EXPECT_LE(wanted.height(), 730);
+            EXPECT_LE(wanted.width(), 1366);
+            for (auto it = w.quickButtons.cbegin(); it != w.quickButtons.cend(); ++it)
+                EXPECT_EQ(it.value()->text(), it.key().section(QLatin1Char('@'), 0, 0));
+            w.Unfinished = false;
+        }
     }
 }

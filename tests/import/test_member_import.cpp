@@ -5,6 +5,8 @@
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
 #include "import/MemberImport.h"
+#include "organisation/SeasonAdministration.h"
+#include "results/PlayerRegistration.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpperCase.h"
 
@@ -439,6 +441,20 @@ TEST_F(MemberImportTest, FieldListRefusedBeforeTheFirstRow)
     }
 }
 
+// Two-digit years of birth dates in a file are read as typed birth dates
+// are: never in the future. Other date columns keep the plain rule.
+TEST_F(MemberImportTest, TwoDigitBirthYearsAreNeverInTheFuture)
+{
+    const MemberRowResult added = importOne(memberRow("Ann", "Lee", "05/03/70"));
+    ASSERT_EQ(added.Outcome, MemberRowOutcome::Added);
+    EXPECT_EQ(scalar("select DATE_OF_BIRTH from PLAYRAW where PLAYER_ID=?", {added.PlayerId}).toDate(),
+              QDate(1970, 3, 5));
+    // The same row again finds her by that date and updates her.
+    const MemberRowResult again = importOne(memberRow("Ann", "Lee", "5/3/70"), 2);
+    EXPECT_EQ(again.Outcome, MemberRowOutcome::Updated);
+    EXPECT_EQ(again.PlayerId, added.PlayerId);
+}
+
 } // namespace pennant::testing
 
 namespace pennant::testing {
@@ -588,6 +604,69 @@ TEST_F(MemberImportTest, WithoutAChosenSeasonThePlayersJoinTheSeasonOfNewRegistr
     EXPECT_EQ(text("select list(SEASON_ID||PLAYER) from MEMBERSEASONS where PLAYER_ID=? and CLUB_ID=12",
                    {added.PlayerId}),
               "901T");
+}
+
+// A new association imports its members before it has any season: the rows
+// wait in season 0, and the first season made takes them, so the team's
+// registration list of a competition of that season offers them with its
+// defaults (the competition's season, active players only), from the team
+// and from a match alike.
+TEST_F(MemberImportTest, MembersImportedBeforeAnySeasonArePlayersOfTheFirstSeason)
+{
+    exec("delete from SEASONS");
+    exec("update IDCTRL set CURRENT_SEASON_ID=null, NEW_REG_SEASON_ID=null");
+    Globals().Idctrl.CurrentSeasonID = Globals().Idctrl.NewRegSeasonID = 0;
+    settings.DefaultSeason = 0;
+    settings.DefaultStatus = 0;
+    const MemberImportOutcome imported = run({memberRow("Ann", "Lee", "05/03/1990", {{kClub, "12"}}),
+                                              memberRow("Bob", "Hart", "", {{kClub, "Kew Hawks"}})});
+    ASSERT_EQ(imported.Imported, 2);
+
+    // The season form's save: the season row and the adoption, one commit.
+    {
+        db::Transaction tr(conn());
+        ASSERT_TRUE(organisation::AdoptFirstSeason(tr, 926));
+        db::exec(tr, QStringLiteral("insert into SEASONS (SEASON_ID, SEASONNAME, RECSTATUS) values (926, '2026', 1)"));
+        tr.commit();
+    }
+    EXPECT_EQ(count("select count(*) from MEMBERSEASONS where coalesce(SEASON_ID,0)=0"), 0);
+    EXPECT_EQ(text("select CURRENT_SEASON_ID||'/'||NEW_REG_SEASON_ID from IDCTRL"), "926/926");
+    // A second season changes neither.
+    {
+        db::Transaction tr(conn());
+        EXPECT_FALSE(organisation::AdoptFirstSeason(tr, 927));
+        tr.commit();
+    }
+
+    exec("insert into COMP (COMP_ID, NAME, SEASON_ID_NEW, SPORT_ID, RECSTATUS) values (3101, 'Open', 926, 1, 1)");
+    exec("insert into TEAMS (TEAM_ID, NAME, CLUB_ID, RECSTATUS) values (3201, 'Hawks 1', 12, 1)");
+    exec("insert into MATCHES (MATCH_ID, COMP_ID, MATCH_DATE, RECSTATUS) values (3301, 3101, '2026-04-11', 1)");
+    for (const int matchId : {0, 3301}) {
+        SCOPED_TRACE(matchId);
+        const results::TRegistrationStart start = results::ReadRegistrationStart(conn(), 3101, matchId);
+        ASSERT_EQ(start.seasonId, 926);
+        results::TCandidateFilter f;
+        f.clubId = 12;
+        f.compId = 3101;
+        f.teamId = 3201;
+        f.matchDate = start.matchDate;
+        f.seasonId = start.seasonId;
+        f.recordStatus = f.playerStatus = start.current ? results::TCandidateFilter::ActiveOnly
+                                                        : results::TCandidateFilter::Both;
+        const results::TSqlWithParams q = results::CandidateQuery(f);
+        db::Transaction tr(conn());
+        db::Query rows(tr, q.sql);
+        for (auto it = q.params.cbegin(); it != q.params.cend(); ++it)
+            rows.setParam(it.key(), it.value());
+        rows.open();
+        int found = 0;
+        for (; !rows.eof(); rows.next())
+            ++found;
+        EXPECT_EQ(found, 2);
+    }
+    const results::TRegistrationResult registered =
+        results::RegisterPlayer(conn(), {results::RegisterFromTeam, count("select PLAYER_ID from PLAYRAW where upper(SURNAME)='LEE'"), 3101, 3201, 0});
+    EXPECT_EQ(registered.outcome, results::RegistrationOutcome::Registered) << qPrintable(registered.error);
 }
 
 } // namespace pennant::testing

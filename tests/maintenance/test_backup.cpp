@@ -83,7 +83,7 @@ TEST_F(BackupTest, BackupThenRestoreToANewFileKeepsEveryTableAndRow)
     EXPECT_EQ(LastBackup().fileName, backup.backupName);
     ASSERT_EQ(dialogs.asked().size(), 1);
     EXPECT_EQ(dialogs.asked().at(0).text,
-              QStringLiteral("Backup of database %1 has been completed from backup file %2 and a zipped version has "
+              QStringLiteral("Backup of database %1 has been completed to backup file %2 and a zipped version has "
                              "been saved as %3")
                   .arg(db.path(), backup.backupName, JoinPath(folder() + QLatin1Char('/'), zipName)));
     EXPECT_TRUE(progress.log.contains(QStringLiteral("Backup Completed")));
@@ -585,7 +585,7 @@ TEST_F(BackupTest, ServerLocationsBackUpAndRestoreThroughTheServer)
     dialogs.clear();
     ASSERT_TRUE(remote.runBackup(db.path(), elsewhere, zip, true, folder()));
     EXPECT_TRUE(zip.isEmpty());
-    EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("Backup of database %1 has been completed from backup file %2")
+    EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("Backup of database %1 has been completed to backup file %2")
                                             .arg(db.path(), elsewhere)});
     server.stop();
     EXPECT_EQ(factsOf(db.path()), atBackup);

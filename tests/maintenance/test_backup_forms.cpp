@@ -340,6 +340,30 @@ TEST_F(DataManagerBackupTest, TheCommandsWorkOnTheSelectedLocationAndRecordWhatT
     EXPECT_EQ(location().BackupFile, file(QStringLiteral("pennant.fbk")));
     EXPECT_TRUE(QFileInfo::exists(file(QStringLiteral("pennant.fbk"))));
 
+    // The reminder at close is about the database in use, which need not be
+    // the selected location: its backup goes beside its own file, and the
+    // message names both.
+    {
+        test::TestDatabase inUse;
+        fillSampleDatabase(inUse.connection(), 10);
+        inUse.connection().close();
+        PennantRec used;
+        used.Location = inUse.path();
+        used.Description = QStringLiteral("South Club");
+        DataLocations().databaseFile = db.path(); // the selected location's, as the server reported it
+        dialogs.clear();
+        dialogs.answer(ui::Button::Yes, QStringLiteral("no record of the last backup"));
+        env.backupReminder(used);
+        const QString beside = QDir(inUse.folder()).filePath(QStringLiteral("pennant.fbk"));
+        EXPECT_EQ(used.BackupFile, beside);
+        EXPECT_TRUE(QFileInfo::exists(beside));
+        ASSERT_EQ(dialogs.asked().size(), 2);
+        EXPECT_TRUE(dialogs.asked().at(1).text.startsWith(
+            QStringLiteral("Backup of database %1 has been completed to backup file %2").arg(inUse.path(), beside)))
+            << dialogs.asked().at(1).text.toStdString();
+        DataLocations().databaseFile.clear();
+    }
+
     // The compact the upgrade asks for.
     EXPECT_TRUE(env.compactDatabase(location()));
     EXPECT_EQ(rowCount(db.path(), QStringLiteral("BK_MATCHES")), 1000);

@@ -386,7 +386,7 @@ TEST_F(ClearanceForms, ListButtonsFollowTheModeAndPendingClearancesAreNotArchive
     Globals().Idctrl.UseClearances = 0;
     TEditClearanceForm list(conn());
     EXPECT_TRUE(list.btnAdd->isEnabled());
-    EXPECT_EQ(list.LabelClearanceNumber->text(), "1 clearances");
+    EXPECT_EQ(list.LabelClearanceNumber->text(), "1 clearance");
     list.ArchiveClick();
     EXPECT_TRUE(asked("You may not archive a clearance until it has been finalised."));
     EXPECT_EQ(scalar("select RECSTATUS from CLEARANC where ID = 1").toInt(), 1);
@@ -420,7 +420,7 @@ TEST_F(ClearanceForms, TheListAndTheMemberChoosersFilterInTheirGridsAndCountWhat
         EXPECT_EQ(list.LabelClearanceNumber->text(), "2 clearances");
         list.ClearanceFilters->header()->confirmFilterText(column(list.ClearanceGrid, QStringLiteral("Result")),
                                                            QStringLiteral("refused"));
-        EXPECT_EQ(list.LabelClearanceNumber->text(), "1 clearances");
+        EXPECT_EQ(list.LabelClearanceNumber->text(), "1 clearance");
         EXPECT_EQ(list.list().value("ID").toInt(), 3) << "the row shown is current";
         list.ClearanceFilters->header()->clearFilters();
         EXPECT_EQ(list.LabelClearanceNumber->text(), "3 clearances");
@@ -433,7 +433,7 @@ TEST_F(ClearanceForms, TheListAndTheMemberChoosersFilterInTheirGridsAndCountWhat
         EXPECT_EQ(form.PlayerLabel->text(), "2 members");
         form.MemberFilters->header()->confirmFilterText(column(form.MemberGrid, QStringLiteral("Club Name")),
                                                         QStringLiteral("kew"));
-        EXPECT_EQ(form.PlayerLabel->text(), "1 members");
+        EXPECT_EQ(form.PlayerLabel->text(), "1 member");
         EXPECT_EQ(form.memberList().value("PLAYER_ID").toInt(), 100);
     };
     {

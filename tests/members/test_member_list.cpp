@@ -9,6 +9,7 @@
 #include "core/EPYCException.h"
 
 #include <QFile>
+#include <cmath>
 #include <QPdfWriter>
 #include <QFontMetricsF>
 #include <QBuffer>
@@ -462,6 +463,17 @@ TEST_F(MemberListTest, GridFilterRowOnTheServerAndInTheGrid)
         {{{43, "3"}}, {3}},                       // a number field
         {{{43, "three"}}, everyone},              // not a number: no filter
         {{{1, "7"}}, {7}},                        // the member ID
+        // A text that does not fit the column's type filters nothing.
+        {{{1, "nan"}}, everyone},
+        {{{1, "inf"}}, everyone},
+        {{{1, "1e308"}}, everyone},
+        {{{1, "9223372036854775807"}}, everyone},
+        {{{1, "2147483648"}}, everyone},          // one past the largest integer
+        {{{1, "2147483647"}}, {}},                // the largest: a number, no member
+        {{{43, "nan"}}, everyone},
+        {{{43, "-inf"}}, everyone},
+        {{{43, "1e308"}}, everyone},
+        {{{17, "9223372036854775807"}}, everyone}, // NUMERIC(18,4)
         {{{11, "03/01/1990"}}, {3}},              // a date, dd/mm/yyyy
         {{{11, "31/02/1990"}}, everyone},         // not a date: no filter
         {{{69, "yes"}}, {1, 2, 3, 4}},            // Financial shows Yes for 'T'
@@ -503,6 +515,16 @@ TEST_F(MemberListTest, GridFilterRowOnTheServerAndInTheGrid)
         EXPECT_EQ(kept, c.expected) << condition.Text.toStdString();
     }
     EXPECT_TRUE(GridFilterCondition({{3, "x"}}, "EN").literalText().contains("'x'"));
+    // The typed searches take the same numbers: nothing that does not fit.
+    for (const QString &text : {QStringLiteral("nan"), QStringLiteral("inf"), QStringLiteral("1e308"),
+                                QStringLiteral("9223372036854775807")}) {
+        for (const int op : {EqualTo, LessThan, InTheList}) {
+            TBoundSql w;
+            ApplyFilterSearch(43, text, op, "EN", w);
+            EXPECT_TRUE(w.isEmpty()) << text.toStdString() << " " << w.literalText().toStdString();
+        }
+    }
+    EXPECT_EQ(SqlLiteral(QVariant(std::nan(""))), "NULL");
 }
 
 TEST_F(MemberListTest, MergeNameQuestions)

@@ -295,20 +295,22 @@ TEST_F(MemberListForm, TheFilterRowFiltersTheGridOrBecomesACustomClause)
     EXPECT_TRUE(form->filters().CustomWhere.isEmpty());
 }
 
-// Enter in a filter cell confirms the filter and opens the member the grid then
-// shows as current, never a row the filter hid.
-TEST_F(MemberListForm, EnterInAFilterCellOpensTheMemberShownAsCurrent)
+// Enter in a filter cell filters and nothing else: no member opens, the focus
+// goes to the rows, and the row current there is one the filter shows. Enter
+// on the rows then opens that member.
+TEST_F(MemberListForm, EnterInAFilterCellFiltersAndLeavesTheFocusOnTheRows)
 {
     struct Case {
         const char *what;
         int extraMembers; // 600 puts the list in grid mode
         const char *typed;
-        QList<int> opened;
+        int current;      // the member current after the filter (0 none)
+        const char *count;
     } cases[] = {
-        {"the one match", 0, "Young", {10}},
-        {"the first of two matches", 0, "Gr", {7}}, // Green, Grey: sorted by id
-        {"no match opens nothing", 0, "Nobody", {}},
-        {"grid mode, the one match", 600, "Many105", {105}},
+        {"the one match", 0, "Young", 10, "1 member"},
+        {"the first of two matches", 0, "Gr", 7, "2 members"}, // Green, Grey: sorted by id
+        {"no match", 0, "Nobody", 0, "0 members"},
+        {"grid mode, the one match", 600, "Many105", 105, "1 member"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -316,6 +318,7 @@ TEST_F(MemberListForm, EnterInAFilterCellOpensTheMemberShownAsCurrent)
         if (c.extraMembers > 0)
             addMany(100, c.extraMembers);
         auto form = open();
+        form->activateWindow();
         ASSERT_EQ(form->GridModeActive, c.extraMembers > 0);
         // Smith is current before the filter.
         form->grid()->setCurrentIndex(form->model()->index(1, form->model()->columnOf("SURNAME")));
@@ -326,8 +329,12 @@ TEST_F(MemberListForm, EnterInAFilterCellOpensTheMemberShownAsCurrent)
         cell->setFocus();
         QTest::keyClicks(cell, QString::fromUtf8(c.typed));
         QTest::keyClick(cell, Qt::Key_Return);
-        EXPECT_EQ(shown, c.opened);
-        EXPECT_EQ(form->currentMemberId(), c.opened.value(0));
+        EXPECT_TRUE(shown.isEmpty());
+        EXPECT_EQ(form->countLabel()->text().toStdString(), c.count);
+        EXPECT_EQ(form->currentMemberId(), c.current);
+        EXPECT_EQ(form->focusWidget(), form->grid());
+        QTest::keyClick(form->grid(), Qt::Key_Return);
+        EXPECT_EQ(shown, c.current != 0 ? QList<int>{c.current} : QList<int>{});
     }
 }
 

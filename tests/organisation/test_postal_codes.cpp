@@ -118,6 +118,25 @@ TEST_F(PostalCodesTest, StateAndCountryAreSetOnTheSelectedRows)
     dialogs.answer(Button::Yes, QStringLiteral("set the country for 6 selected postcode(s) to New Zealand"));
     form.SetDefaultCountryClick();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM POSTCODE WHERE REGION = 'New Zealand'")), 6);
+    // The list shows what the commands set under their own captions: the
+    // state/region the one command writes, the country the other.
+    const QAbstractItemModel *model = form.grid()->model();
+    const auto columnOf = [&](const QString &caption) {
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (model->headerData(c, Qt::Horizontal).toString() == caption)
+                return c;
+        return -1;
+    };
+    const int idColumn = columnOf(QStringLiteral("ID")), stateColumn = columnOf(QStringLiteral("State/Region")),
+              countryColumn = columnOf(QStringLiteral("Country"));
+    ASSERT_GE(stateColumn, 0);
+    ASSERT_GE(countryColumn, 0);
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const QVariant key = model->index(r, idColumn).data();
+        EXPECT_EQ(model->index(r, stateColumn).data().toString(),
+                  scalar(QStringLiteral("SELECT STATE FROM POSTCODE WHERE NO_ = ?"), {key}).toString());
+        EXPECT_EQ(model->index(r, countryColumn).data().toString(), QStringLiteral("New Zealand"));
+    }
 
     // No row selected: the state command does nothing.
     form.grid()->clearSelection();

@@ -314,6 +314,10 @@ TEST_F(TeamForms, TheHeadingNamesTheSeasonsCompetitionsOfTheTeam)
     competitor(105, 1004, 3);
     EXPECT_EQ(open(TTeamsForm::ModeEdit, 0, 1004)->lblHeader->text(),
               QStringLiteral("Hawks A - Competition 104, Competition 105"));
+    // A new database names no current season yet: the team's current
+    // competitions of any season (Team Administration's "All Teams").
+    Globals().Idctrl.CurrentSeasonID = 0;
+    EXPECT_EQ(open(TTeamsForm::ModeEdit, 0, 1005)->lblHeader->text(), QStringLiteral("Hawks B - Competition 106"));
     Globals().Idctrl.CurrentSeasonID = seasonBefore;
 }
 

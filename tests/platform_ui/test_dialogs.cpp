@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -230,4 +231,20 @@ TEST(QtDialogsTitle, ABoxIsWideEnoughForItsWholeTitle)
     choose.setWindowTitle(title);
     fitTitle(choose);
     EXPECT_GE(choose.minimumWidth(), titleWidth + 100);
+}
+
+// The desktop shows the program's name after a window's own title: an input
+// box ("New Pennantry Location") is as wide as both together.
+TEST(QtDialogsTitle, TheProgramsNameAfterTheTitleFitsToo)
+{
+    const QString before = QGuiApplication::applicationDisplayName();
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Pennantry Vantory"));
+    QInputDialog input;
+    input.setWindowTitle(QStringLiteral("New Pennantry Location"));
+    fitTitle(input);
+    QFont bold = input.font();
+    bold.setBold(true);
+    EXPECT_GE(input.minimumWidth(),
+              QFontMetrics(bold).horizontalAdvance(QStringLiteral("New Pennantry Location \u2014 Pennantry Vantory")) + 100);
+    QGuiApplication::setApplicationDisplayName(before);
 }

@@ -5,6 +5,7 @@
 #include "platform/ui/FilterHeader.h"
 #include "platform/ui/GridFilterRow.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -103,3 +104,91 @@ TEST(GridFilterRow, TypingFiltersAtOnceAndNewRowsAreFilteredToo)
 }
 
 } // namespace
+
+// Letters are folded as the database's Upper() folds them, in the filter row,
+// in a pick list's filter box and in a located search alike: the dotless ı
+// of "Yılmaz" is found by "yil" and "YIL", while "İnce" (dotted capital,
+// which Upper() keeps) is not "ince".
+TEST(GridFilterRow, LettersFoldAsTheDatabaseFoldsThem)
+{
+    const QList<QStringList> rows = {{"Yılmaz", "Ankara", "2024"},   {"YILDIZ", "İzmir", "2025"},
+                                     {"İnce", "Bursa", "2025"},      {"ince", "Bursa", "2023"},
+                                     {"Großmann", "Köln", "2024"}};
+    struct Case {
+        const char *text;
+        int column;
+        QStringList expected;
+    } cases[] = {
+        {"yil", 0, {"Yılmaz", "YILDIZ"}},
+        {"YILMAZ", 0, {"Yılmaz"}},
+        {"ılm", 0, {"Yılmaz"}},
+        {"İnce", 0, {"İnce"}},
+        {"INCE", 0, {"ince"}},
+        {"großm", 0, {"Großmann"}},
+        {"GROSS", 0, {}},                 // ß is not "SS" to the database
+        {"izmir", 1, {}},
+        {"İZM", 1, {"YILDIZ"}},
+        {"köln", 1, {"Großmann"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        QStandardItemModel model;
+        fill(model, rows);
+        QTableView view;
+        view.setModel(&model);
+        auto *filters = new GridFilterRow(&view);
+        filters->header()->confirmFilterText(c.column, QString::fromUtf8(c.text));
+        EXPECT_EQ(shown(view), c.expected);
+
+        FoldedFilterProxy proxy;
+        proxy.setSourceModel(&model);
+        proxy.setFilterKeyColumn(-1);
+        proxy.setFilterText(QString::fromUtf8(c.text));
+        QStringList picked;
+        for (int r = 0; r < proxy.rowCount(); ++r)
+            picked << proxy.index(r, 0).data().toString();
+        EXPECT_EQ(picked, c.expected);
+    }
+}
+
+// Enter in a filter cell confirms its text and puts the focus on the rows; it
+// goes no further (no default button, no row opened) unless the grid asks for
+// Enter to act on its row.
+TEST(GridFilterRow, EnterInACellFiltersAndFocusesTheRows)
+{
+    for (const bool actsOnRow : {false, true}) {
+        SCOPED_TRACE(actsOnRow);
+        QStandardItemModel model;
+        fill(model, Members);
+        QWidget window;
+        auto *view = new QTableView(&window);
+        view->setModel(&model);
+        auto *filters = new GridFilterRow(view);
+        filters->header()->setEnterActsOnRow(actsOnRow);
+        int reachedGrid = 0;
+        struct Counter : QObject {
+            int *n;
+            explicit Counter(int *count) : n(count) {}
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                if (e->type() == QEvent::KeyPress)
+                    ++*n;
+                return false;
+            }
+        } counter(&reachedGrid);
+        view->installEventFilter(&counter);
+        window.show();
+        window.activateWindow();
+        QLineEdit *cell = filters->header()->filterEdit(0);
+        ASSERT_NE(cell, nullptr);
+        cell->setFocus();
+        QSignalSpy confirmed(filters->header(), &TFilterHeader::filterChanged);
+        QTest::keyClicks(cell, QStringLiteral("and"));
+        QTest::keyClick(cell, Qt::Key_Return);
+        EXPECT_EQ(confirmed.size(), 1);
+        EXPECT_EQ(shown(*view), (QStringList{"Anderson", "Brandt", "Chandler"}));
+        EXPECT_EQ(reachedGrid, actsOnRow ? 1 : 0);
+        if (!actsOnRow)
+            EXPECT_EQ(window.focusWidget(), view);
+    }
+}

@@ -272,6 +272,32 @@ TEST_F(MatchFormTest, AFailingSaveKeepsTheDatabaseAndTheWindowOpen)
     EXPECT_EQ(form->matchData().value("TEAM_1_SCORE").toInt(), 60);
 }
 
+// Cancel on an unplayed match asks whether to undo it only when the match
+// holds entries saved earlier, which the undo would remove; a match opened
+// and left untouched closes without a question.
+TEST_F(MatchFormTest, CancelOnAnUnplayedMatchAsksOnlyWhenItHoldsEntries)
+{
+    exec("update MATCHES set PLAYED='F' where MATCH_ID=?", {Match});
+    for (const char *table : {"GAMEPLAYERS", "TEAMSTAT", "GAMEOFFICIALS", "GAMEPLAYERROLES"})
+        exec(QStringLiteral("delete from %1 where MATCHID=?").arg(QLatin1String(table)), {Match});
+    exec("delete from VOTES where MATCH_ID=?", {Match});
+    {
+        auto form = open();
+        ASSERT_FALSE(form->WasPlayed);
+        script.clear();
+        form->CancelEntry();
+        EXPECT_TRUE(script.asked().isEmpty()) << script.asked().value(0).text.toStdString();
+        EXPECT_EQ(form->result(), TGeneralResultsForm::mrCancel);
+    }
+    exec("insert into GAMEOFFICIALS (MATCHID, PLAYERID, TEAMID) values (?, 80101, 0)", {Match});
+    auto form = open();
+    script.clear();
+    script.answer(ui::Button::No, "undo this match now");
+    form->CancelEntry();
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(count("select count(*) from GAMEOFFICIALS where MATCHID=?", {Match}), 1);
+}
+
 TEST_F(MatchFormTest, ReadOnlyCannotSaveOrUndoAndResultsEntryCan)
 {
     // The shipped levels read from the database: "Read Only" has no edit right,

@@ -77,6 +77,31 @@ TEST(ParseDateText, LayoutsAreTriedInTheirOrder)
         EXPECT_EQ(ParseDateText(c.text, c.format), c.expected) << c.text << " / " << c.format;
 }
 
+// A birth date is never in the future: a two-digit year that would put it
+// there is the one a century earlier; a written four-digit year stays.
+TEST(ParseBirthDateText, TwoDigitYearsNeverLandInTheFuture)
+{
+    const QDate today = QDate::currentDate();
+    const int yy = today.year() % 100;
+    const auto twoDigits = [](int year) { return QStringLiteral("%1").arg(year % 100, 2, 10, QLatin1Char('0')); };
+    struct Case {
+        QString text;
+        QDate expected;
+    } cases[] = {
+        {"05/03/70", QDate(1970, 3, 5)},
+        {"05/03/1970", QDate(1970, 3, 5)},
+        {"70-03-05", QDate(1970, 3, 5)},
+        {"5-Mar-70", QDate(1970, 3, 5)},
+        {"01/01/" + twoDigits(yy), QDate(today.year(), 1, 1)},             // this year: not in the future
+        {"31/12/" + twoDigits(yy + 1), QDate(today.year() + 1 - 100, 12, 31)}, // next year's: a century back
+        {"05/03/2070", QDate(2070, 3, 5)},                                // as written
+        {"not a date", QDate()},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ParseBirthDateText(c.text), c.expected) << c.text.toStdString();
+    EXPECT_EQ(ParseDateText("05/03/70"), QDate(2070, 3, 5)); // other dates keep the rule of typed dates
+}
+
 TEST(JuniorsAndAges, CutOffAndWholeYears)
 {
     const QDate juniorDate(2010, 1, 1);

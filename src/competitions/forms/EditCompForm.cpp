@@ -16,6 +16,7 @@
 #include <ladders/StatValues.h>
 #include <members/Archiving.h>
 #include <platform/db/DbError.h>
+#include <platform/sys/MessageText.h>
 #include <platform/db/Statements.h>
 #include <platform/dialogs/Dialogs.h>
 
@@ -229,7 +230,7 @@ void TEditCompForm::OpenCompetitionList()
 void TEditCompForm::afterOpen()
 {
     const int n = list_.isOpen() ? list_.recordCount() : 0;
-    lblCount->setText(QString::number(n) + QLatin1Char(' ') + ApplyTerminology(QStringLiteral("competitions")));
+    lblCount->setText(sys::countOf(n, ApplyTerminology(QStringLiteral("competitions"))));
     for (QPushButton *b : {btnEdit, btnDelete, btnCopy})
         b->setEnabled(n > 0);
     if (n > 0 && list_.recNo() > 0)

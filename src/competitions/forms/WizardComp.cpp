@@ -51,6 +51,43 @@ using ui::Lookup;
 
 namespace {
 
+// Lays what a page holds out in two columns side by side, the first taking
+// the page's boxes in order until it holds about half their height, so that
+// a long page fits a low screen without scrolling.
+void layOutInTwoColumns(QWidget *page)
+{
+    auto *rows = static_cast<QVBoxLayout *>(page->layout());
+    QList<QLayoutItem *> items;
+    int total = 0;
+    while (rows->count() > 0) {
+        QLayoutItem *item = rows->takeAt(0);
+        total += item->widget() ? item->widget()->sizeHint().height() : item->sizeHint().height();
+        items << item;
+    }
+    auto *left = new QVBoxLayout, *right = new QVBoxLayout;
+    int height = 0;
+    for (QLayoutItem *item : items) {
+        const int h = item->widget() ? item->widget()->sizeHint().height() : item->sizeHint().height();
+        QVBoxLayout *column = height == 0 || height + h / 2 <= total / 2 ? left : right;
+        height += h;
+        if (QWidget *w = item->widget()) {
+            column->addWidget(w);
+            delete item;
+        } else if (QLayout *l = item->layout()) {
+            l->setParent(nullptr);
+            column->addLayout(l);
+        } else {
+            column->addItem(item);
+        }
+    }
+    left->addStretch(1);
+    right->addStretch(1);
+    auto *columns = new QHBoxLayout;
+    columns->addLayout(left, 1);
+    columns->addLayout(right, 1);
+    rows->addLayout(columns, 1);
+}
+
 struct HelpEntry
 {
     int topic;
@@ -247,6 +284,8 @@ TWizardComp::TWizardComp(db::Connection &conn, int compId, QWidget *parent)
     otherCount_ = OtherCompetitionCount(conn_, CompID);
 
     buildPages();
+    // The help beside the pages keeps a readable width however narrow the pages are.
+    lblHelp->setMinimumWidth(240);
     comp_.changed = [this](const db::DataSetChange &c) {
         if (c.kind == db::DataSetChange::FieldChanged && c.field >= 0 && c.field < comp_.fieldCount())
             fieldChanged(comp_.field(c.field).name.toUpper());
@@ -464,6 +503,7 @@ void TWizardComp::buildPages()
                 {"MATCHDURATION", 48}});
     if (QWidget *ladderName = editor(QStringLiteral("LADDER_NAME")))
         ladderName->installEventFilter(this);
+    layOutInTwoColumns(details);
     addPage({QString::fromUtf8(PageTitles[DetailsPage]), details, [this] { return !duplicating(); },
              [this] { return checkPage(DetailsPage); }});
 
@@ -582,6 +622,7 @@ void TWizardComp::buildPages()
                       Lookup::fromPairs(pairs({{"S", "Singles"}, {"D", "Doubles"}, {"T", "Triples"}}))}},
                     tournament);
     help(gbSingles, 40);
+    layOutInTwoColumns(tournament);
     addPage({QString::fromUtf8(PageTitles[TournamentPage]), tournament,
              [this] { return !duplicating() && (compStyle() == 2 || compStyle() == 3); },
              [this] { return checkPage(TournamentPage); }});
@@ -629,6 +670,7 @@ void TWizardComp::buildPages()
               {"USETEAMLADDERPTS", "Use Team Ladder Points", K::Check}},
              ladder),
          21);
+    layOutInTwoColumns(ladder);
     addPage({QString::fromUtf8(PageTitles[LadderPage]), ladder, [this] { return !duplicating() && compStyle() != 2; },
              [this] { return checkPage(LadderPage); }});
 
@@ -818,7 +860,8 @@ void TWizardComp::addQuickButtons()
             row->addStretch(1);
             static_cast<QVBoxLayout *>(page->layout())->addLayout(row);
         }
-        auto *b = new QPushButton(QStringLiteral("..."), page);
+        // The button says what it does ("Add/Edit Seasons"), the hint as well.
+        auto *b = new QPushButton(QString::fromUtf8(q.hint), page);
         b->setToolTip(QString::fromUtf8(q.hint));
         b->setAccessibleName(QString::fromUtf8(q.hint));
         b->setAutoDefault(false);

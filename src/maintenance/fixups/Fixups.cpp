@@ -183,6 +183,7 @@ int MergeDuplicateOnlineIDs(db::Connection &conn)
         return out;
     });
     int merged = 0;
+    members::MemberMerger merger(conn);
     for (const auto &[low, high] : pairs) {
         const bool bothExist = db::inAction(conn, [low = low, high = high](db::Transaction &tr) {
             return db::scalarInt64(
@@ -193,7 +194,7 @@ int MergeDuplicateOnlineIDs(db::Connection &conn)
         if (!bothExist)
             continue;
         QString error;
-        if (!members::MergeMembers(conn, low, high, true, &error))
+        if (!merger.merge(low, high, true, &error))
             throw std::runtime_error(error.toStdString());
         ++merged;
     }

@@ -73,17 +73,27 @@ void InstallBackupCommands(DataManagerEnvironment &environment, QWidget *parent,
     const DataManagerEnvironment shell = environment; // the credentials and names the commands use
     QPointer<QWidget> owner(parent);
     auto env = [shell] { return BackupEnvironmentFor(shell); };
+    // The file the server reported is the selected location's: the database
+    // in use may be another (the reminder at close), whose backup goes
+    // beside its own file.
+    auto envOf = [env](const PennantRec &rec) {
+        BackupEnvironment e = env();
+        const PennantRec *current = selected(false);
+        if (!current || current->Location != rec.Location || current->Server != rec.Server)
+            e.databaseFile.clear();
+        return e;
+    };
 
-    environment.backupReminder = [env, owner](PennantRec &rec) {
+    environment.backupReminder = [envOf, owner](PennantRec &rec) {
         LastBackup().succeeded = false;
-        if (RemindBackupCommand(ToBackupLocation(rec), env(), owner))
+        if (RemindBackupCommand(ToBackupLocation(rec), envOf(rec), owner))
             RecordBackup(rec);
     };
     environment.restoreBackup = [env, owner](const QString &backupFile, const PennantRec &rec) {
         return RunQuietRestore(backupFile, ToBackupLocation(rec), env(), owner);
     };
-    environment.compactDatabase = [env, owner](const PennantRec &rec) {
-        ZipForm form(ToBackupLocation(rec), env(), owner);
+    environment.compactDatabase = [envOf, owner](const PennantRec &rec) {
+        ZipForm form(ToBackupLocation(rec), envOf(rec), owner);
         const bool done = form.btnCompactClick(false).succeeded;
         if (PennantRec *current = selected(false); current && current->Location == rec.Location) {
             RecordBackup(*current);

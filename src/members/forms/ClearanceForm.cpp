@@ -17,10 +17,12 @@
 #include "reports/ReportSupport.h"
 
 #include <platform/db/DbError.h>
+#include <platform/sys/MessageText.h>
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/ui/DataGrid.h>
+#include <platform/ui/FilterHeader.h>
 #include <platform/ui/GridFilterRow.h>
 #include <platform/ui/FieldBindings.h>
 
@@ -158,6 +160,7 @@ void TClearanceForm::Prepare(int id, int playerId)
         MemberGrid->setObjectName(QStringLiteral("cxPlayerGrid"));
         MemberGrid->setMinimumHeight(150);
         MemberFilters = new ui::GridFilterRow(MemberGrid);
+        MemberFilters->header()->setEnterActsOnRow(true); // Enter picks the member here
         cl->addWidget(MemberGrid, 1);
         PlayerLabel = new QLabel(chooser);
         PlayerLabel->setObjectName(QStringLiteral("PlayerLabel"));
@@ -453,7 +456,7 @@ void TClearanceForm::showMemberCount()
     // The rows the chooser's filter row lets through while it filters.
     if (PlayerLabel && MemberFilters)
         PlayerLabel->setText(
-            QStringLiteral("%1 members").arg(MemberFilters->countFor(members_.isOpen() ? members_.recordCount() : 0)));
+            sys::countOf(MemberFilters->countFor(members_.isOpen() ? members_.recordCount() : 0), QStringLiteral("members")));
 }
 
 void TClearanceForm::showDetailsPage(bool details)

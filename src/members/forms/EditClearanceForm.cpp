@@ -15,6 +15,7 @@
 #include "members/forms/InwardClearanceForm.h"
 #include "members/forms/OutwardClearanceForm.h"
 #include "platform/settings/SettingsStore.h"
+#include "platform/sys/MessageText.h"
 #include "reports/ReportSupport.h"
 #include "reports/forms/ParamExpertForm.h"
 #include "shell/forms/ExportGrid.h"
@@ -313,9 +314,8 @@ void TEditClearanceForm::showCount()
 {
     // The rows the grid's filter row lets through while it filters.
     const db::DataSet &ds = list();
-    LabelClearanceNumber->setText(QStringLiteral("%1 %2")
-                                      .arg(ClearanceFilters->countFor(ds.isOpen() ? ds.recordCount() : 0))
-                                      .arg(ApplyTerminology(QStringLiteral("Clearances")).toLower()));
+    LabelClearanceNumber->setText(sys::countOf(ClearanceFilters->countFor(ds.isOpen() ? ds.recordCount() : 0),
+                                               ApplyTerminology(QStringLiteral("Clearances")).toLower()));
 }
 
 void TEditClearanceForm::updateButtons()

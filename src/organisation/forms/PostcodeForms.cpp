@@ -98,7 +98,8 @@ TEditPostcodeForm::TEditPostcodeForm(db::Connection &connection, QWidget *parent
     def.grid = {{"NO_", "ID", ui::FieldKind::Number, {}, 0, ui::ReadOnlyRule::ReadOnly},
                 {"NAME", "Name", ui::FieldKind::Text},
                 {"POSTCODE", "Postal Code", ui::FieldKind::Text},
-                {"REGION", "State/Region", ui::FieldKind::Text}};
+                {"STATE", "State/Region", ui::FieldKind::Text},
+                {"REGION", "Country", ui::FieldKind::Text}};
     def.gridName = QStringLiteral("grdPostcodes");
     def.gridKey = PostcodeGridKey;
     def.gridLayoutName = PostcodeGridLayout;

@@ -90,6 +90,23 @@ TSeasonForm::TSeasonForm(db::Connection &connection, QWidget *parent)
           });
 }
 
+void TSeasonForm::store()
+{
+    const int seasonId = record().value(QStringLiteral("SEASON_ID")).toInt();
+    adopted_ = AdoptFirstSeason(record().transaction(), seasonId);
+    TOnlineRecordForm::store();
+}
+
+void TSeasonForm::afterSave()
+{
+    if (!adopted_)
+        return;
+    const int seasonId = record().value(QStringLiteral("SEASON_ID")).toInt();
+    Globals().Idctrl.CurrentSeasonID = seasonId;
+    Globals().Idctrl.NewRegSeasonID = seasonId;
+    Globals().Idctrl.NewRegSeasonName = record().value(QStringLiteral("SEASONNAME")).toString();
+}
+
 TAgeGroupsForm::TAgeGroupsForm(db::Connection &connection, QWidget *parent)
     : TOnlineRecordForm(connection, AgeGroupRecordSql(), QStringLiteral("AGEGROUPS"), QStringLiteral("AGEGROUP_ID"),
                         QStringLiteral("AGID"), QStringLiteral("saving age group data"), parent)

@@ -50,6 +50,15 @@ class TSeasonForm : public TOnlineRecordForm {
     Q_OBJECT
 public:
     explicit TSeasonForm(db::Connection &connection, QWidget *parent = nullptr);
+
+protected:
+    // The database's first season becomes its current one and that of new
+    // registrations, with the members' rows written before it (AdoptFirstSeason).
+    void store() override;
+    void afterSave() override;
+
+private:
+    bool adopted_ = false;
 };
 
 // "Editing Age Groups".

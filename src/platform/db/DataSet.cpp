@@ -2,6 +2,7 @@
 
 #include "FbApi.h"
 #include "RecordChangedError.h"
+#include "UpperCase.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -1339,7 +1340,9 @@ bool DataSet::locate(const QStringList &names, const QVariantList &values, Locat
             return false;  // the value cannot occur in this field
         wanted << v;
     }
-    const Qt::CaseSensitivity cs = (options & int(LocateOption::CaseInsensitive)) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    // Case is ignored as the database's Upper() ignores it ("yil" finds "Yılmaz").
+    const bool folded = options & int(LocateOption::CaseInsensitive);
+    const auto fold = [folded](const QString &text) { return folded ? upperCase(text) : text; };
     const bool partial = options & int(LocateOption::PartialKey);
     if (d->state != DataSetState::Browse)
         post();
@@ -1352,8 +1355,8 @@ bool DataSet::locate(const QStringList &names, const QVariantList &values, Locat
             if (isNullValue(cell) || isNullValue(want))
                 match = isNullValue(cell) && isNullValue(want);
             else if (cell.typeId() == QMetaType::QString && want.typeId() == QMetaType::QString)
-                match = partial ? cell.toString().startsWith(want.toString(), cs)
-                                : cell.toString().compare(want.toString(), cs) == 0;
+                match = partial ? fold(cell.toString()).startsWith(fold(want.toString()))
+                                : fold(cell.toString()) == fold(want.toString());
             else
                 match = sameValue(cell, want);
         }

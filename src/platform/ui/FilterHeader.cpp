@@ -1,5 +1,6 @@
 #include "platform/ui/FilterHeader.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
@@ -59,6 +60,7 @@ void TFilterHeader::makeEditors()
             emit filterChanged(column, edit->text());
         };
         connect(edit, &QLineEdit::editingFinished, this, announce);
+        edit->installEventFilter(this);
         connect(edit, &QLineEdit::textEdited, this, [this, column](const QString &text) { emit filterTextEdited(column, text); });
         // The clear button empties the cell at once.
         connect(edit, &QLineEdit::textChanged, this, [announce](const QString &text) {
@@ -87,6 +89,23 @@ void TFilterHeader::placeEditors()
         edit->setGeometry(sectionViewportPosition(c) + 1, top + 1, sectionSize(c) - 2, h - 2);
         edit->show();
     }
+}
+
+bool TFilterHeader::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        const int column = int(editors_.indexOf(qobject_cast<QLineEdit *>(watched)));
+        if (column >= 0 && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            confirmFilterText(column, editors_[column]->text());
+            if (enterActsOnRow_)
+                return false; // the cell passes Enter on to the grid
+            if (auto *view = qobject_cast<QAbstractItemView *>(parentWidget()))
+                view->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
+    return QHeaderView::eventFilter(watched, event);
 }
 
 void TFilterHeader::setFilterRowVisible(bool visible)

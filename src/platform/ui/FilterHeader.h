@@ -2,7 +2,10 @@
 // A grid's column headers with a filter row under them: one line edit per
 // column, kept under its column as columns move, resize, hide and scroll.
 // What the texts mean is the window's business: it hears filterChanged when
-// a text was changed and confirmed (Enter or leaving the cell).
+// a text was changed and confirmed (Enter or leaving the cell). Enter in a
+// cell only confirms it and puts the focus on the grid's rows; a chooser
+// where Enter picks the row lets Enter go on to the grid
+// (setEnterActsOnRow).
 //
 //     auto *header = new TFilterHeader(grid);
 //     grid->setHorizontalHeader(header);
@@ -32,6 +35,10 @@ public:
     // Sets a text as if typed and confirmed there: filterChanged when it differs.
     void confirmFilterText(int column, const QString &text);
     void clearFilters();
+    // On: Enter in a cell confirms it and then acts on the grid's current
+    // row as Enter there does; off (the default): it confirms and leaves the
+    // focus on the rows.
+    void setEnterActsOnRow(bool on) { enterActsOnRow_ = on; }
     bool hasFilter() const;
     // The line edit of a column (for tests), null when none.
     QLineEdit *filterEdit(int column) const;
@@ -48,6 +55,7 @@ signals:
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
     void updateGeometries() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void makeEditors();
@@ -57,6 +65,7 @@ private:
     QList<QLineEdit *> editors_;
     QStringList confirmed_; // the texts last announced
     bool visible_ = true;
+    bool enterActsOnRow_ = false;
 };
 
 } // namespace pennant::ui

@@ -2,11 +2,36 @@
 
 #include "platform/ui/FilterHeader.h"
 
+#include <platform/db/UpperCase.h>
+
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTableView>
 
 namespace pennant::ui {
+
+bool FilterTextHolds(const QString &cell, const QString &text)
+{
+    return db::upperCase(cell).contains(db::upperCase(text));
+}
+
+void FoldedFilterProxy::setFilterText(const QString &text)
+{
+    text_ = text;
+    invalidateFilter();
+}
+
+bool FoldedFilterProxy::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
+{
+    if (text_.isEmpty())
+        return true;
+    const QAbstractItemModel *model = sourceModel();
+    const int column = filterKeyColumn();
+    for (int c = column < 0 ? 0 : column; c < (column < 0 ? model->columnCount(sourceParent) : column + 1); ++c)
+        if (FilterTextHolds(model->index(sourceRow, c, sourceParent).data(filterRole()).toString(), text_))
+            return true;
+    return false;
+}
 
 GridFilterRow::GridFilterRow(QTableView *grid) : QObject(grid), grid_(grid), header_(new TFilterHeader(grid))
 {
@@ -77,11 +102,11 @@ void GridFilterRow::apply()
     QList<QPair<int, QString>> texts;
     for (int c = 0; c < model->columnCount(); ++c)
         if (const QString t = header_->filterText(c).trimmed(); !t.isEmpty())
-            texts.append({c, t});
+            texts.append({c, db::upperCase(t)});
     for (int r = 0; r < model->rowCount(); ++r) {
         bool pass = true;
         for (int k = 0; k < texts.size() && pass; ++k)
-            pass = model->index(r, texts[k].first).data().toString().contains(texts[k].second, Qt::CaseInsensitive);
+            pass = db::upperCase(model->index(r, texts[k].first).data().toString()).contains(texts[k].second);
         if (grid_->isRowHidden(r) == pass)
             grid_->setRowHidden(r, !pass);
     }

@@ -2,7 +2,7 @@
 // A filter row that a grid applies itself: a TFilterHeader put under the
 // grid's column headers, and the grid's rows hidden that do not pass it. A
 // row passes when, in every column with a text, the cell's shown text holds
-// that text (case ignored). The rows are filtered as the text is typed and
+// that text, both in the database's upper case (FilterTextHolds). The rows are filtered as the text is typed and
 // again whenever the grid's rows change (a reload, a sort).
 //
 //     auto *filters = new GridFilterRow(grid);
@@ -10,6 +10,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSortFilterProxyModel>
 
 class QAbstractItemModel;
 class QTableView;
@@ -17,6 +18,27 @@ class QTableView;
 namespace pennant::ui {
 
 class TFilterHeader;
+
+// Whether Cell holds Text as the database compares: both folded by its
+// Upper() (db::upperCase), so "yil" finds "Yılmaz" as a search of the
+// database does. Every filter and search box of a grid compares this way.
+bool FilterTextHolds(const QString &cell, const QString &text);
+
+// A filter proxy whose fixed-string filter compares as FilterTextHolds does
+// (in the filter key column, or any column when it is -1).
+class FoldedFilterProxy : public QSortFilterProxyModel
+{
+    Q_OBJECT
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+    void setFilterText(const QString &text);
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+
+private:
+    QString text_;
+};
 
 class GridFilterRow : public QObject
 {

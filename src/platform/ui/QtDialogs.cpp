@@ -1,6 +1,7 @@
 // The real dialogs of the dialogs service.
 
 #include "platform/ui/QtDialogs.h"
+#include "platform/ui/FormPosition.h"
 #include "platform/ui/SelectFromGroupForm.h"
 
 #include <QApplication>
@@ -102,11 +103,9 @@ Answer messageBox(const Question &q)
 
 void fitTitle(QDialog &dialog)
 {
-    // The title bar's text is bold on most desktops; its frame, icon and
-    // buttons take about 150 pixels beside it.
-    QFont font = dialog.font();
-    font.setBold(true);
-    int room = QFontMetrics(font).horizontalAdvance(dialog.windowTitle()) + 150;
+    // The title as the desktop shows it (with the program's name after it,
+    // "New Pennantry Location — Pennantry Vantory"), its frame, icon and buttons.
+    int room = titleWidth(&dialog);
     if (const QScreen *screen = dialog.screen() ? dialog.screen() : QGuiApplication::primaryScreen())
         room = std::min(room, screen->availableGeometry().width() - 40);
     if (auto *box = qobject_cast<QMessageBox *>(&dialog)) {

@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -111,6 +113,10 @@ void WizardBase::goToPage(int index)
     current_ = index;
     const WizardPage &p = pages_.at(index);
     pages->setCurrentWidget(p.widget);
+    // A page opens at its top, wherever the one before was scrolled to.
+    for (QScrollArea *area : findChildren<QScrollArea *>())
+        if (area->isAncestorOf(pages) || p.widget->isAncestorOf(area))
+            area->verticalScrollBar()->setValue(0);
     showText(lblTitle, p.title);
     showText(lblHelp, p.help);
     updateButtons();

@@ -12,6 +12,7 @@
 #include "platform/sys/MessageText.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/GridExport.h"
+#include "platform/ui/GridFilterRow.h"
 #include "reports/ReportSupport.h"
 #include "shell/forms/ExportGrid.h"
 #include "platform/ui/WaitCursor.h"
@@ -126,10 +127,10 @@ TParamExpertForm::TParamExpertForm(QWidget *parent)
     model_ = new ui::DataSetModel(*FIBParamQuery, this);
     gridModel_ = new PickGridModel(*FIBParamQuery, this);
     gridModel_->setSourceModel(model_);
-    filter_ = new QSortFilterProxyModel(this);
+    auto *folded = new ui::FoldedFilterProxy(this);
+    filter_ = folded;
     filter_->setSourceModel(gridModel_);
     filter_->setFilterKeyColumn(-1);
-    filter_->setFilterCaseSensitivity(Qt::CaseInsensitive);
 
     ParamGrid = new QTableView(this);
     ParamGrid->setObjectName(QStringLiteral("ParamGrid"));
@@ -197,7 +198,7 @@ TParamExpertForm::TParamExpertForm(QWidget *parent)
     connect(ParamGrid, &QTableView::doubleClicked, this, [this] { btnOKClick(); });
     connect(ParamGrid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { PopupMenu->popup(ParamGrid->viewport()->mapToGlobal(p)); });
-    connect(FilterEdit, &QLineEdit::textChanged, filter_, &QSortFilterProxyModel::setFilterFixedString);
+    connect(FilterEdit, &QLineEdit::textChanged, folded, &ui::FoldedFilterProxy::setFilterText);
     // The count is of the rows the filter shows.
     connect(FilterEdit, &QLineEdit::textChanged, this, [this] { showRecordCount(); });
     connect(UnimportedMatches, &QAction::triggered, this, &TParamExpertForm::UnimportedMatchesClick);

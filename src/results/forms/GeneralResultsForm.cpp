@@ -1159,7 +1159,10 @@ void TGeneralResultsForm::countOnLadder()
 
 void TGeneralResultsForm::CancelEntry()
 {
-    if (!WasPlayed) {
+    // An unplayed match may hold entries saved earlier (players, team
+    // statistics, votes, officials), which the undo would take away; one
+    // that holds none has nothing to undo and is not asked about.
+    if (!WasPlayed && MatchHoldsEntries(conn_, MatchID)) {
         const ui::Button b = ui::dialogs().askYesNoCancel(
             QStringLiteral("Match has not been previously flagged as played, would you like to undo this match now? "
                            "This will remove all previously added data like player names etc."),

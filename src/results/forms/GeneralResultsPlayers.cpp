@@ -22,6 +22,7 @@
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
 #include <platform/db/Statements.h>
+#include <platform/db/UpperCase.h>
 #include <platform/dialogs/Dialogs.h>
 
 #include <QAbstractItemView>
@@ -391,7 +392,7 @@ void TGeneralResultsForm::SearchRegistered(int side, const QString &surname)
         return;
     const int sf = reg.fieldIndex(QStringLiteral("SURNAME"));
     for (int r = 0; r < reg.recordCount(); ++r)
-        if (reg.value(r, sf).toString().startsWith(surname, Qt::CaseInsensitive)) {
+        if (db::upperCase(reg.value(r, sf).toString()).startsWith(db::upperCase(surname))) {
             reg.setRecNo(r + 1);
             regGrid_[side - 1]->selectRow(r);
             return;

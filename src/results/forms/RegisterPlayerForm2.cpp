@@ -16,6 +16,7 @@
 
 #include <platform/db/DbError.h>
 #include <platform/db/Statements.h>
+#include <platform/db/UpperCase.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/ui/DataSetModel.h>
 #include <platform/ui/GridLayout.h>
@@ -345,7 +346,7 @@ void TRegisterPlayerForm2::Search(const QString &text)
     // The list is sorted by surname: the first surname starting with the text.
     const int sf = players_.fieldIndex(QStringLiteral("SURNAME"));
     for (int r = 0; r < players_.recordCount(); ++r)
-        if (players_.value(r, sf).toString().startsWith(text, Qt::CaseInsensitive)) {
+        if (db::upperCase(players_.value(r, sf).toString()).startsWith(db::upperCase(text))) {
             players_.setRecNo(r + 1);
             Grid->setCurrentIndex(model_->index(r, 0));
             return;
