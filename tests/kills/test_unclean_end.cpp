@@ -17,7 +17,7 @@
 #include "maintenance/Upgrade.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 
-#include <firebird/Interface.h>
+#include <TestSql.h>
 
 #include <QDir>
 #include <QFile>
@@ -90,27 +90,12 @@ protected:
         f.write("1,Y,select 1 from rdb$database\n");
     }
 
-    // A transaction that ends without undoing its work: it started without
-    // the engine's undo log ("no auto undo") and rolled back, so its record
-    // versions stay in the table and the engine keeps it as not committed
-    // until a sweep, as it keeps one that a server's crash cut off.
+    // A transaction that ends without undoing its work (test::leaveADeadTransaction).
     void leaveADeadTransaction(const QString &name)
     {
-        using namespace Firebird;
         db::Connection c;
         c.open(admin());
-        IMaster *master = fb_get_master_interface();
-        ThrowStatusWrapper st(master->getStatus());
-        IXpbBuilder *tpb = master->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0);
-        tpb->insertTag(&st, isc_tpb_write);
-        tpb->insertTag(&st, isc_tpb_concurrency);
-        tpb->insertTag(&st, isc_tpb_no_auto_undo);
-        ITransaction *tra = c.handle()->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st));
-        tpb->dispose();
-        const QByteArray sql = QStringLiteral("insert into CLUBS (CLUB_ID, NAME) values (9901, '%1')").arg(name).toUtf8();
-        c.handle()->execute(&st, tra, 0, sql.constData(), 3, nullptr, nullptr, nullptr, nullptr);
-        tra->rollback(&st);
-        st.dispose();
+        test::leaveADeadTransaction(c, QStringLiteral("insert into CLUBS (CLUB_ID, NAME) values (9901, '%1')").arg(name));
     }
 
     QStringList clubs() { return test::rowsOf(module.MainFIBDatabase, QStringLiteral("select NAME from CLUBS where CLUB_ID = 9901")); }
