@@ -529,7 +529,8 @@ void UpgradeRunner::runScriptAgain(const QString &path, const ScriptLastStep &la
             }
             rest << st;
         }
-        tr.commit();
+        if (tr.isActive())
+            tr.commit();
     }
     const QString name = QFileInfo(path).fileName();
     if (there > 0 && there == made) {
