@@ -360,7 +360,7 @@ TEST_F(BackupTest, ValidationReportsHealthAndDamage)
 TEST_F(BackupTest, EveryChoiceOfValidationSwitchesRunsAndASweepAmongThemSweeps)
 {
     auto oldestInteresting = [&] {
-        ConnectionParams params{db.path(), QStringLiteral("SYSDBA"), {}, {}, 15};
+        db::ConnectionParams params{db.path(), QStringLiteral("SYSDBA"), {}, {}, 15};
         params.noGarbageCollection = true;  // looking starts no sweep
         Connection c;
         c.open(params);

@@ -453,12 +453,6 @@ protected:
                     killed, kRuns, finished, engineStops, full.tookMs, tidied, orphans);
     }
 
-    QStringList shipped;
-    test::TempDir program;
-    test::TempDir work;
-    std::mt19937 rng;
-};
-
     // The index in the shipped list of the line that gives VERSIONIB its
     // row: from there on a database keeps its level (-1: none does).
     qsizetype lineThatRecordsTheLevel() const
@@ -472,6 +466,12 @@ protected:
         }
         return -1;
     }
+
+    QStringList shipped;
+    test::TempDir program;
+    test::TempDir work;
+    std::mt19937 rng;
+};
 
 // A database at an early level of the shipped list (its first lines, up to
 // the one that gives VERSIONIB its row: from there on a database keeps its
