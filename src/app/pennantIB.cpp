@@ -22,6 +22,7 @@
 #include "ladders/StatsModule.h"
 #include "maintenance/Version.h"
 
+#include <platform/db/Connection.h>
 #include <platform/settings/SettingsStore.h>
 #include <platform/sys/CrashReport.h>
 #include <platform/sys/TerminationSignal.h>
@@ -164,21 +165,24 @@ int main(int argc, char **argv)
         });
     }
 
-    // A termination signal (a desktop logout, a service stop) ends the
-    // program as Exit does: the windows open close without saving what they
-    // hold (every modal loop ends, nothing is asked), then the database is
-    // closed with the steps of Exit and the program ends.
+    // A termination signal (a desktop logout, a service stop, Ctrl+C, the
+    // terminal closed) ends the program as Exit does: the windows open close
+    // without saving what they hold (every modal loop ends, nothing is
+    // asked), then the database is closed with the steps of Exit and the
+    // program ends. The engine's own shutdown on those signals is refused, so
+    // that the connection is there for those steps.
     sys::TerminationSignal termination;
+    db::KeepConnectionsOnEndSignals();
     QObject::connect(&mainForm.opening(), &TDatabaseOpening::opened, [&module] {
         qCInfo(lcProgram).noquote() << "Database opened:" << module.DatabaseName();
     });
     bool terminated = false;
     static UnansweredDialogs unanswered;
-    QObject::connect(&termination, &sys::TerminationSignal::received, [&terminated] {
+    QObject::connect(&termination, &sys::TerminationSignal::received, [&terminated](int signalNumber) {
         if (terminated)
             return;
         terminated = true;
-        qCInfo(lcProgram) << "Ending on a termination signal";
+        qCInfo(lcProgram).noquote() << "Ending on a termination signal:" << sys::TerminationSignal::signalName(signalNumber);
         ui::setDialogs(&unanswered);
         QCoreApplication::exit(0);
     });

@@ -680,6 +680,7 @@ bool BackupRestoreIB::runValidation(const QString &databaseName, const Validatio
     m_validationCompleted = false;
     log(QStringLiteral("Validation is starting,please wait...."));
     db::ValidateOptions options;
+    options.validate = choices.validateDb;
     options.full = choices.validateFull;
     options.mend = choices.mendDb;
     options.ignoreChecksum = choices.ignoreChecksum;

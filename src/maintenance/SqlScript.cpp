@@ -286,25 +286,81 @@ void RunSQLScript(const QString &scriptOrFile, bool isFile)
     RunSQLScript(MaindataModule().MainFIBDatabase, scriptOrFile, isFile);
 }
 
-void RunSQLScript(db::Connection &connection, const QString &scriptOrFile, bool isFile, const ScriptLastStep &lastStep)
+// --- objects a script makes -----------------------------------------------------------
+
+std::optional<ScriptObject> ObjectMadeBy(const QString &statement)
 {
-    QString text = scriptOrFile;
-    const QString name = isFile ? QFileInfo(scriptOrFile).fileName() : QStringLiteral("the script");
-    if (isFile) {
-        QFile f(scriptOrFile);
-        if (!f.exists() || !f.open(QIODevice::ReadOnly))
-            throw EPYCException(QStringLiteral("Script file ") + scriptOrFile + QStringLiteral(" is not available"));
-        text = decodeText(f.readAll());
+    using Kind = ScriptObject::Kind;
+    static const QRegularExpression create = rx(
+        "^CREATE\\s+(DOMAIN|(?:GLOBAL\\s+TEMPORARY\\s+)?TABLE|VIEW|(?:UNIQUE\\s+)?(?:(?:ASC|ASCENDING|DESC|DESCENDING)\\s+)?INDEX|"
+        "GENERATOR|SEQUENCE|TRIGGER|PROCEDURE|FUNCTION|EXCEPTION|ROLE)\\s+(\"(?:[^\"]|\"\")+\"|[A-Z][A-Z0-9_$]*)");
+    const QRegularExpressionMatch m = create.match(statement);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QString word = m.captured(1).toUpper();
+    ScriptObject object;
+    if (word == QLatin1String("DOMAIN"))
+        object.kind = Kind::Domain;
+    else if (word.endsWith(QLatin1String("TABLE")) || word == QLatin1String("VIEW"))
+        object.kind = Kind::Relation;
+    else if (word.endsWith(QLatin1String("INDEX")))
+        object.kind = Kind::Index;
+    else if (word == QLatin1String("GENERATOR") || word == QLatin1String("SEQUENCE"))
+        object.kind = Kind::Generator;
+    else if (word == QLatin1String("TRIGGER"))
+        object.kind = Kind::Trigger;
+    else if (word == QLatin1String("PROCEDURE"))
+        object.kind = Kind::Procedure;
+    else if (word == QLatin1String("FUNCTION"))
+        object.kind = Kind::Function;
+    else if (word == QLatin1String("EXCEPTION"))
+        object.kind = Kind::Exception;
+    else
+        object.kind = Kind::Role;
+    const QString name = m.captured(2);
+    object.name = name.startsWith(QLatin1Char('"')) ? name.mid(1, name.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""))
+                                                    : name.toUpper();
+    return object;
+}
+
+bool ObjectExists(db::Transaction &transaction, const ScriptObject &object)
+{
+    using Kind = ScriptObject::Kind;
+    QString table, column;
+    switch (object.kind) {
+    case Kind::Domain: table = QStringLiteral("RDB$FIELDS"), column = QStringLiteral("RDB$FIELD_NAME"); break;
+    case Kind::Relation: table = QStringLiteral("RDB$RELATIONS"), column = QStringLiteral("RDB$RELATION_NAME"); break;
+    case Kind::Index: table = QStringLiteral("RDB$INDICES"), column = QStringLiteral("RDB$INDEX_NAME"); break;
+    case Kind::Generator: table = QStringLiteral("RDB$GENERATORS"), column = QStringLiteral("RDB$GENERATOR_NAME"); break;
+    case Kind::Trigger: table = QStringLiteral("RDB$TRIGGERS"), column = QStringLiteral("RDB$TRIGGER_NAME"); break;
+    case Kind::Procedure: table = QStringLiteral("RDB$PROCEDURES"), column = QStringLiteral("RDB$PROCEDURE_NAME"); break;
+    case Kind::Function: table = QStringLiteral("RDB$FUNCTIONS"), column = QStringLiteral("RDB$FUNCTION_NAME"); break;
+    case Kind::Exception: table = QStringLiteral("RDB$EXCEPTIONS"), column = QStringLiteral("RDB$EXCEPTION_NAME"); break;
+    case Kind::Role: table = QStringLiteral("RDB$ROLES"), column = QStringLiteral("RDB$ROLE_NAME"); break;
     }
-    QList<ScriptStatement> statements;
+    db::Query q(transaction, QStringLiteral("select 1 from %1 where %2 = ?").arg(table, column));
+    q.setParams({object.name});
+    q.open();
+    return !q.eof();
+}
+
+// --- running a script ---------------------------------------------------------------
+
+QList<ScriptStatement> ReadSqlScriptFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.exists() || !f.open(QIODevice::ReadOnly))
+        throw EPYCException(QStringLiteral("Script file ") + path + QStringLiteral(" is not available"));
     try {
-        statements = ParseSqlScript(text);
+        return ParseSqlScript(decodeText(f.readAll()));
     } catch (const ScriptSyntaxError &e) {
-        if (isFile)
-            throw EPYCException(QStringLiteral("Script file ") + scriptOrFile + QStringLiteral(" has not been validated: ") +
-                                e.message());
-        throw EPYCException(e.message());
+        throw EPYCException(QStringLiteral("Script file ") + path + QStringLiteral(" has not been validated: ") + e.message());
     }
+}
+
+void RunSqlScriptStatements(db::Connection &connection, const QList<ScriptStatement> &statements, const QString &name,
+                            const ScriptLastStep &lastStep)
+{
     try {
         RunScriptStatements(connection, statements, lastStep);
     } catch (const ScriptRunError &e) {
@@ -317,6 +373,21 @@ void RunSQLScript(db::Connection &connection, const QString &scriptOrFile, bool 
             where += QStringLiteral(": ") + (statement.size() > 200 ? statement.left(200) + QStringLiteral("...") : statement);
         throw EPYCException(e.message() + QLatin1Char('\n') + where);
     }
+}
+
+void RunSQLScript(db::Connection &connection, const QString &scriptOrFile, bool isFile, const ScriptLastStep &lastStep)
+{
+    if (isFile) {
+        RunSqlScriptStatements(connection, ReadSqlScriptFile(scriptOrFile), QFileInfo(scriptOrFile).fileName(), lastStep);
+        return;
+    }
+    QList<ScriptStatement> statements;
+    try {
+        statements = ParseSqlScript(scriptOrFile);
+    } catch (const ScriptSyntaxError &e) {
+        throw EPYCException(e.message());
+    }
+    RunSqlScriptStatements(connection, statements, QStringLiteral("the script"), lastStep);
 }
 
 } // namespace pennant::maintenance

@@ -25,6 +25,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 namespace pennant::db {
@@ -95,6 +96,29 @@ using ScriptLastStep = std::function<void(db::Transaction &)>;
 // committed.
 int RunScriptStatements(db::Connection &connection, const QList<ScriptStatement> &statements,
                         const ScriptLastStep &lastStep = {}, int *commits = nullptr);
+
+// A named object that a statement makes: "CREATE <kind> <name>" for a
+// domain, table (also a global temporary one), view, index, generator
+// (sequence), trigger, procedure, function, exception or role. Name as the
+// system tables hold it (a name without quotes in capitals). CREATE OR ALTER
+// and RECREATE, which can be run again as they stand, make none.
+struct ScriptObject
+{
+    enum class Kind { Domain, Relation, Index, Generator, Trigger, Procedure, Function, Exception, Role };
+    Kind kind = Kind::Relation;
+    QString name;
+};
+std::optional<ScriptObject> ObjectMadeBy(const QString &statement);
+// Whether Object is in the database, as Transaction sees it.
+bool ObjectExists(db::Transaction &transaction, const ScriptObject &object);
+
+// Reads and checks a script file; throws EPYCException as RunSQLScript does
+// ("is not available", "has not been validated: ...").
+QList<ScriptStatement> ReadSqlScriptFile(const QString &path);
+// Runs the statements of the script Name (a file name for the messages) on
+// Connection; failures as RunSQLScript's.
+void RunSqlScriptStatements(db::Connection &connection, const QList<ScriptStatement> &statements, const QString &name,
+                            const ScriptLastStep &lastStep = {});
 
 // Runs a SQL script given as a file name (IsFile) or as its text on the main
 // data module's connection. Failures are thrown as EPYCException:

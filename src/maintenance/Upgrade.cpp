@@ -213,6 +213,14 @@ bool upgradingMarkExists()
                                         "RDB$FIELD_NAME='UPGRADING'")) > 0;
 }
 
+// Whether VERSIONIB holds the database's schema level: a new database gets
+// the table and then its row from the list's first lines.
+bool schemaLevelRecorded()
+{
+    return TableExists(QStringLiteral("VERSIONIB")) &&
+           db::scalarInt(MaindataModule().MainFIBDatabase, QStringLiteral("Select Count(*) from VERSIONIB")) > 0;
+}
+
 } // namespace
 
 int ReadBuiltTo()
@@ -474,9 +482,14 @@ void UpgradeRunner::runLine(Runner runner, QChar letter, const QString &text, co
             db::inAction(connection, lastStep);
         return;
     }
-    case 'S':
-        RunSQLScript(connection, QDir(m_opt.programFolder).filePath(text + QStringLiteral(".sql")), true, lastStep);
+    case 'S': {
+        const QString path = QDir(m_opt.programFolder).filePath(text + QStringLiteral(".sql"));
+        if (m_levelUnrecorded)
+            runScriptAgain(path, lastStep);
+        else
+            RunSQLScript(connection, path, true, lastStep);
         return;
+    }
     case 'X':
         return;
     case 'L':
@@ -487,6 +500,49 @@ void UpgradeRunner::runLine(Runner runner, QChar letter, const QString &text, co
         break;
     }
     ExecBootstrapSQL(text, lastStep);
+}
+
+void UpgradeRunner::runScriptAgain(const QString &path, const ScriptLastStep &lastStep)
+{
+    // Until a line gives VERSIONIB its row, a line's work commits without its
+    // level: after a run cut off there, the next one starts again at the
+    // first line, and the lines that had committed find their objects made.
+    // Each line is one transaction, so a line whose objects are all there is
+    // done (only its bookkeeping runs); of a script that is not one
+    // transaction, the objects not yet made are made.
+    db::Connection &connection = MaindataModule().MainFIBDatabase;
+    const QList<ScriptStatement> statements = ReadSqlScriptFile(path);
+    QList<ScriptStatement> rest;
+    int made = 0;
+    int there = 0;
+    {
+        db::Transaction tr(connection, db::TransactionOptions::readOnlyCommitted());
+        for (const ScriptStatement &st : statements) {
+            const std::optional<ScriptObject> object =
+                st.kind == ScriptStatement::Kind::Sql ? ObjectMadeBy(st.text) : std::nullopt;
+            if (object) {
+                ++made;
+                if (ObjectExists(tr, *object)) {
+                    ++there;
+                    continue;
+                }
+            }
+            rest << st;
+        }
+        if (tr.isActive())
+            tr.commit();
+    }
+    const QString name = QFileInfo(path).fileName();
+    if (there > 0 && there == made) {
+        log(QStringLiteral("%1: its %2 object(s) are there already, made by a run that was cut off").arg(name).arg(made));
+        rest.clear();
+    } else if (there > 0) {
+        log(QStringLiteral("%1: %2 of its %3 object(s) are there already, made by a run that was cut off; the rest is made now")
+                .arg(name)
+                .arg(there)
+                .arg(made));
+    }
+    RunSqlScriptStatements(connection, rest, name, lastStep);
 }
 
 bool UpgradeRunner::UpgradeDatabase()
@@ -596,6 +652,7 @@ bool UpgradeRunner::UpgradeDatabase()
         h.setStatusText(QStringLiteral("Running updates..."));
     setSweepInterval(0);
     clearInterruptedSchemaChanges(cutOff);
+    m_levelUnrecorded = !schemaLevelRecorded();
 
     bool first = true;
     bool stopped = false;
@@ -634,6 +691,8 @@ bool UpgradeRunner::UpgradeDatabase()
                     TryInTransaction(tr, QStringLiteral("Delete from UpgradeErrors where LineNo=:LNo"), {number});
             });
             m_lastProcessed = number;
+            if (m_levelUnrecorded)
+                m_levelUnrecorded = !schemaLevelRecorded();
             log(QStringLiteral("Processed line: ") + QString::number(number) + QLatin1Char(',') + text);
             // A line that changed UpgradeErrors itself cannot also delete from
             // it in its own transaction: the rows go now.
@@ -680,6 +739,7 @@ bool UpgradeRunner::UpgradeDatabase()
 bool UpgradeRunner::BootstrapDatabase()
 {
     m_errorCount = 0;
+    m_levelUnrecorded = false;
     UpgradeHooks &h = m_opt.hooks;
     if (h.setBusyCursor)
         h.setBusyCursor(true);

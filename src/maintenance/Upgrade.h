@@ -21,6 +21,10 @@
 // leftovers of a schema change cut off in its commit, and (when the database
 // is still marked as upgrading) the cut-off transaction's record versions. The shipped scripts are each one transaction (schema/README.md); an
 // R line's routine commits on its own and must be safe to run again.
+// The first lines of a new database run before VERSIONIB has its row and
+// cannot record their level: while it has none, an S line whose objects are
+// all there already counts as done (a cut-off run committed it), and of a
+// line with some of them there only the rest is made.
 //
 // UpgradeRunner runs the lines on the main data module's connection
 // (MaindataModule().MainFIBDatabase); it shows nothing itself: questions and
@@ -214,6 +218,9 @@ private:
     enum class Runner { Upgrade, Bootstrap };
     // Runs a line; LastStep joins the transaction of the line's (last) work.
     void runLine(Runner runner, QChar letter, const QString &text, const ScriptLastStep &lastStep);
+    // Runs a script line again that a run cut off may have committed before
+    // the database held its schema level.
+    void runScriptAgain(const QString &path, const ScriptLastStep &lastStep);
     void log(const QString &entry);
     void setUpgrading(bool on);
     void setSweepInterval(int interval);
@@ -224,6 +231,9 @@ private:
     UpgradeOptions m_opt;
     int m_errorCount = 0;
     int m_lastProcessed = 0;
+    // The database holds no schema level yet (VERSIONIB has no row): the
+    // lines that run cannot record that they are done.
+    bool m_levelUnrecorded = false;
 };
 
 // Reads VERSIONIB.BUILT_TO (0 when the table is empty or not made yet); a

@@ -4,6 +4,7 @@
 #include <platform/db/Connection.h>
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
+#include <platform/sys/TerminationSignal.h>
 #include "maintenance/SchemaMaintenance.h"
 
 #include <QCoreApplication>
@@ -277,23 +278,33 @@ TEST(Programs, OfTwoStartsAtTheSameMomentOneRunsAndTheOtherHandsItsArgumentsOver
     }
 }
 
-// A termination signal (a desktop logout, a service stop) ends the program
-// as Exit does, idle and with a box open (the start-up wizard, which keeps
-// nothing of what was not finished): the program ends by itself, the
-// database is closed cleanly (no transaction left to tidy at the next
-// opening), and nothing of its own (its upgrade log, support files) is
-// written beside the program, even where it could be.
+// A termination signal (SIGTERM: a desktop logout, a service stop; SIGINT:
+// Ctrl+C in the terminal that started it; SIGHUP: that terminal closed) ends
+// the program as Exit does, idle and with a box open (the start-up wizard,
+// which keeps nothing of what was not finished), also after the database
+// engine took SIGTERM and SIGINT over at its first attachment: the program
+// ends by itself, its connection still open for Exit's steps (the engine
+// did not shut it down), the database is closed cleanly (no transaction left
+// to tidy at the next opening), and nothing of its own (its upgrade log,
+// support files) is written beside the program, even where it could be.
 TEST(Programs, ATerminationSignalEndsTheProgramAsExitDoes)
 {
     Installation installation(false);
     struct Case {
         const char *what;
+        int signalNumber;
         const char *wizardDue;
         const char *ready;
-    } cases[] = {{"idle", "F", "Database opened:"}, {"with the start-up wizard open", "T", "The start-up wizard is due"}};
+    } cases[] = {{"SIGTERM, idle", SIGTERM, "F", "Database opened:"},
+                 {"SIGTERM, with the start-up wizard open", SIGTERM, "T", "The start-up wizard is due"},
+                 {"SIGINT, idle", SIGINT, "F", "Database opened:"},
+                 {"SIGINT, with the start-up wizard open", SIGINT, "T", "The start-up wizard is due"},
+                 {"SIGHUP, idle", SIGHUP, "F", "Database opened:"},
+                 {"SIGHUP, with the start-up wizard open", SIGHUP, "T", "The start-up wizard is due"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const QString database = installation.databaseCopy(QStringLiteral("term-%1.fdb").arg(c.wizardDue));
+        const QString name = QStringLiteral("term-%1-%2").arg(c.signalNumber).arg(QLatin1String(c.wizardDue));
+        const QString database = installation.databaseCopy(name + QStringLiteral(".fdb"));
         {
             pennant::db::Connection conn;
             conn.open({database, {}, {}, {}});
@@ -305,7 +316,7 @@ TEST(Programs, ATerminationSignalEndsTheProgramAsExitDoes)
         QProcess run;
         run.setProcessChannelMode(QProcess::MergedChannels);
         installation.start(run, {QStringLiteral("/db=") + database, QStringLiteral("/u=admin"), QStringLiteral("/p=tulivexo")},
-                           QStringLiteral("term-%1").arg(QLatin1String(c.wizardDue)));
+                           name);
         ASSERT_TRUE(run.waitForStarted(10000));
         QByteArray seen;
         QElapsedTimer t;
@@ -321,17 +332,21 @@ TEST(Programs, ATerminationSignalEndsTheProgramAsExitDoes)
         while (t.elapsed() < 2500)
             run.waitForReadyRead(100);
         seen += run.readAll();
-        ASSERT_EQ(::kill(pid_t(run.processId()), SIGTERM), 0);
+        ASSERT_EQ(::kill(pid_t(run.processId()), c.signalNumber), 0);
         const bool ended = waitForEnd(run, 60000);
         seen += run.readAll();
         if (!ended) {
             run.kill();
             run.waitForFinished(5000);
         }
-        ASSERT_TRUE(ended) << "the program did not end on SIGTERM:\n" << seen.constData();
+        ASSERT_TRUE(ended) << "the program did not end on the signal:\n" << seen.constData();
         EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << seen.constData();
         EXPECT_EQ(run.exitCode(), 0) << seen.constData();
+        EXPECT_TRUE(seen.contains("Ending on a termination signal: " +
+                                  pennant::sys::TerminationSignal::signalName(c.signalNumber).toLatin1()))
+            << seen.constData();
         EXPECT_TRUE(seen.contains("Ended on a termination signal")) << seen.constData();
+        EXPECT_FALSE(seen.contains("shutdown")) << seen.constData();
 
         pennant::db::Connection conn;
         conn.open({database, {}, {}, {}});

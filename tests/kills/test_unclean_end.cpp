@@ -9,7 +9,6 @@
 
 #include "ActionKill.h"
 
-#include "../support/DeadTransaction.h"
 #include "../support/FirebirdServer.h"
 #include "../support/ZippedDatabase.h"
 
@@ -17,6 +16,8 @@
 #include "maintenance/SchemaMaintenance.h"
 #include "maintenance/Upgrade.h"
 #include "platform/dialogs/ScriptedDialogs.h"
+
+#include <TestSql.h>
 
 #include <QDir>
 #include <QFile>

@@ -352,6 +352,67 @@ TEST_F(BackupTest, ValidationReportsHealthAndDamage)
         QLatin1String("There appears to have been errors in validating your database.")));
 }
 
+// Check/Repair with the validation settings shown: the engine refuses some
+// of the switches together, and every choice runs as steps it accepts. On a
+// database that a transaction left garbage in (rolled back without its undo
+// log), a choice with "Sweep DB" sweeps: the oldest interesting transaction
+// moves past the one that left it; without it that transaction stays.
+TEST_F(BackupTest, EveryChoiceOfValidationSwitchesRunsAndASweepAmongThemSweeps)
+{
+    auto oldestInteresting = [&] {
+        db::ConnectionParams params{db.path(), QStringLiteral("SYSDBA"), {}, {}, 15};
+        params.noGarbageCollection = true;  // looking starts no sweep
+        Connection c;
+        c.open(params);
+        return test::scalar(c, QStringLiteral("select MON$OLDEST_TRANSACTION from MON$DATABASE")).toLongLong();
+    };
+    auto choices = [](std::initializer_list<bool ValidationChoices::*> ticked) {
+        ValidationChoices c;
+        c.validateDb = c.validateFull = false;
+        for (bool ValidationChoices::*box : ticked)
+            c.*box = true;
+        return c;
+    };
+    using V = ValidationChoices;
+    const struct Case {
+        const char *what;
+        ValidationChoices choices;
+        bool sweeps;
+    } cases[] = {
+        {"Sweep DB alone", choices({&V::sweepDb}), true},
+        {"Sweep DB with Validate DB and Validate Full", choices({&V::sweepDb, &V::validateDb, &V::validateFull}), true},
+        {"Sweep DB with Mend DB, Ignore Checksum and Kill Shadows",
+         choices({&V::sweepDb, &V::mendDb, &V::ignoreChecksum, &V::killShadows}), true},
+        {"Sweep DB with Limbo Transactions and Check DB", choices({&V::sweepDb, &V::limboTransactions, &V::checkDb}), true},
+        {"every box", choices({&V::limboTransactions, &V::checkDb, &V::ignoreChecksum, &V::killShadows, &V::mendDb,
+                               &V::sweepDb, &V::validateDb, &V::validateFull}),
+         true},
+        {"Validate DB and Validate Full (as the window opens)", ValidationChoices{}, false},
+        {"Validate DB with Mend DB and Limbo Transactions", choices({&V::validateDb, &V::mendDb, &V::limboTransactions}), false},
+        {"Validate Full alone", choices({&V::validateFull}), false},
+    };
+    int next = 1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            Connection conn;
+            conn.open({db.path(), QStringLiteral("SYSDBA"), {}, {}, 15});
+            test::leaveADeadTransaction(conn, QStringLiteral("update BK_MATCHES set VENUE = 'Swept %1' where MATCH_ID <= 200").arg(next++));
+        }
+        const qint64 before = oldestInteresting();
+        dialogs.clear();
+        progress.log.clear();
+        BackupRestoreIB work(localLocation(db.path()), env, &progress);
+        EXPECT_TRUE(work.runValidation(db.path(), c.choices)) << progress.log.join('\n').toStdString();
+        EXPECT_TRUE(work.validationCompleted());
+        EXPECT_EQ(askedTexts(), QStringList());
+        if (c.sweeps)
+            EXPECT_GT(oldestInteresting(), before);
+        else
+            EXPECT_EQ(oldestInteresting(), before);
+    }
+}
+
 TEST_F(BackupTest, ASynchronisedDatabaseIsAskedAboutUnlessQuiet)
 {
     {

@@ -294,6 +294,88 @@ TEST(ShippedScripts, EveryScriptOfTheListIsOneTransaction)
     EXPECT_GT(scripts, 0);
 }
 
+// The objects a script makes, by kind and name as the system tables hold
+// them: each is found once its script has run, and not before; statements
+// that can run again as they stand (CREATE OR ALTER, RECREATE) and those
+// that make nothing of a name (data, ALTER) make none.
+TEST_F(ScriptDbTest, ObjectsAScriptMakesAreFoundByKindAndName)
+{
+    using OK = ScriptObject::Kind;
+    const struct Case {
+        const char *statement;
+        OK kind;
+        const char *name;
+    } cases[] = {
+        {"CREATE DOMAIN D_FLAG AS CHAR(1)", OK::Domain, "D_FLAG"},
+        {"create table Kt_Main (ID integer not null primary key, FLAG D_FLAG)", OK::Relation, "KT_MAIN"},
+        {"CREATE TABLE \"Quoted \"\"Name\"\"\" (ID integer)", OK::Relation, "Quoted \"Name\""},
+        {"CREATE GLOBAL TEMPORARY TABLE KT_TEMP (ID integer) ON COMMIT PRESERVE ROWS", OK::Relation, "KT_TEMP"},
+        {"CREATE VIEW KT_VIEW AS SELECT ID FROM KT_MAIN", OK::Relation, "KT_VIEW"},
+        {"CREATE UNIQUE DESCENDING INDEX KT_MAIN_FLAG ON KT_MAIN (FLAG, ID)", OK::Index, "KT_MAIN_FLAG"},
+        {"CREATE ASC INDEX KT_MAIN_ID2 ON KT_MAIN (ID)", OK::Index, "KT_MAIN_ID2"},
+        {"CREATE GENERATOR KT_GEN", OK::Generator, "KT_GEN"},
+        {"CREATE SEQUENCE KT_SEQ", OK::Generator, "KT_SEQ"},
+        {"CREATE EXCEPTION KT_FAILED 'failed'", OK::Exception, "KT_FAILED"},
+        {"CREATE ROLE KT_ROLE", OK::Role, "KT_ROLE"},
+        {"CREATE PROCEDURE KT_PROC RETURNS (N INTEGER) AS BEGIN N = 1; SUSPEND; END", OK::Procedure, "KT_PROC"},
+        {"CREATE TRIGGER KT_MAIN_BI FOR KT_MAIN BEFORE INSERT AS BEGIN NEW.FLAG = 'T'; END", OK::Trigger, "KT_MAIN_BI"},
+        {"CREATE FUNCTION KT_ONE RETURNS INTEGER AS BEGIN RETURN 1; END", OK::Function, "KT_ONE"},
+    };
+    QString script = QStringLiteral("SET TERM ^ ;\n");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.statement);
+        const std::optional<ScriptObject> object = ObjectMadeBy(QString::fromUtf8(c.statement));
+        ASSERT_TRUE(object.has_value());
+        EXPECT_EQ(object->kind, c.kind);
+        EXPECT_EQ(object->name, QString::fromUtf8(c.name));
+        db::Transaction tr(MaindataModule().MainFIBDatabase);
+        EXPECT_FALSE(ObjectExists(tr, *object));
+        script += QString::fromUtf8(c.statement) + QStringLiteral("^\n");
+    }
+    RunSQLScript(script, false);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.statement);
+        db::Transaction tr(MaindataModule().MainFIBDatabase);
+        EXPECT_TRUE(ObjectExists(tr, *ObjectMadeBy(QString::fromUtf8(c.statement))));
+    }
+    for (const char *none : {"CREATE OR ALTER PROCEDURE KT_PROC AS BEGIN END", "RECREATE TABLE KT_MAIN (ID integer)",
+                             "ALTER TABLE KT_MAIN ADD NAME varchar(20)", "INSERT INTO KT_MAIN (ID) VALUES (1)",
+                             "GRANT ALL ON KT_MAIN TO KT_ROLE"})
+        EXPECT_FALSE(ObjectMadeBy(QString::fromUtf8(none)).has_value()) << none;
+}
+
+// The list's lines before the one that gives VERSIONIB its row cannot record
+// their level: a run cut off among them runs them again, and takes a line
+// for done by its objects. So they make named objects, and nothing else.
+TEST(ShippedScripts, TheLinesBeforeTheLevelIsRecordedOnlyMakeNamedObjects)
+{
+    const QDir schema(QDir(QStringLiteral(PENNANT_TEST_SOURCE_DIR)).filePath(QStringLiteral("schema")));
+    QFile list(schema.filePath(QStringLiteral("primerlistIB.cfg")));
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly | QIODevice::Text));
+    int lines = 0;
+    for (const QString &raw : QString::fromUtf8(list.readAll()).split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        ASSERT_EQ(line.section(QLatin1Char(','), 1, 1), QLatin1String("S")) << "line " << line.toStdString();
+        const QString name = line.section(QLatin1Char(','), 2) + QStringLiteral(".sql");
+        SCOPED_TRACE(name.toStdString());
+        QFile f(schema.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        if (text.contains(QLatin1String("INSERT INTO VERSIONIB"), Qt::CaseInsensitive))
+            break;
+        ++lines;
+        int made = 0;
+        for (const ScriptStatement &st : ParseSqlScript(text)) {
+            if (st.kind != Kind::Sql)
+                continue;
+            EXPECT_TRUE(ObjectMadeBy(st.text).has_value()) << "line " << st.line << ": " << st.text.left(80).toStdString();
+            ++made;
+        }
+        EXPECT_GT(made, 0);
+    }
+    EXPECT_GT(lines, 0);
+}
+
 // --- schema maintenance ---------------------------------------------------------------
 
 class MaintenanceTest : public ::testing::Test

@@ -10,7 +10,8 @@
 // commit never wrote) until the next run clears them.
 //
 // One test brings a database from an early level of the shipped list to its
-// end. The other adds lines of the test's own after the shipped list: a
+// end; one brings an empty database there, killed before its level is
+// recorded (the list's first lines come before the level's table). The other adds lines of the test's own after the shipped list: a
 // script of DDL (tables, keys, indices, triggers, a procedure, a view, a
 // generator and their rights) and one that fills the new tables.
 
@@ -110,6 +111,9 @@ int builtToOf(const QString &database)
 {
     db::Connection c;
     c.open(BeforeTidyConnectionParams({database, QStringLiteral("SYSDBA"), {}, {}, 15}));
+    // An empty database gets the table with the list's first lines.
+    if (rowsOf(c, QStringLiteral("select 1 from rdb$relations where rdb$relation_name = 'VERSIONIB'")).isEmpty())
+        return 0;
     return rowsOf(c, QStringLiteral("select built_to from versionib")).join(QLatin1Char(',')).toInt();
 }
 
@@ -327,8 +331,10 @@ protected:
     // any time later): neither may turn what the killed run did not commit
     // into work the next run takes for done. Every run that ends must end
     // with the database of an uninterrupted upgrade, which validation finds
-    // no error in; the database a failing run started from is kept.
-    void killLoop(const QString &start, int startLevel)
+    // no error in; the database a failing run started from is kept. With
+    // KillWithinMs > 0 every kill comes within that long of the opening,
+    // else anywhere up to a little after the upgrade would have ended.
+    void killLoop(const QString &start, int startLevel, qint64 killWithinMs = 0)
     {
         auto errorsOf = [](const QString &database) { return validationErrors(database).toStdString(); };
         // The uninterrupted upgrade: the database every run must end with.
@@ -372,7 +378,8 @@ protected:
         };
         for (int i = 0; i < kRuns; ++i) {
             // A moment from the opening to a little after the upgrade would have ended.
-            const int delay = std::uniform_int_distribution<int>(0, int(full.tookMs * 11 / 10) + 1)(rng);
+            const qint64 latest = killWithinMs > 0 ? killWithinMs : full.tookMs * 11 / 10 + 1;
+            const int delay = std::uniform_int_distribution<int>(0, int(latest))(rng);
             const HelperRun run = runHelper(program.path(), workDatabase, delay);
             SCOPED_TRACE(QStringLiteral("run %1, killed after %2 ms").arg(i).arg(delay).toStdString());
             if (run.killed) {
@@ -449,6 +456,20 @@ protected:
                     killed, kRuns, finished, engineStops, full.tookMs, tidied, orphans);
     }
 
+    // The index in the shipped list of the line that gives VERSIONIB its
+    // row: from there on a database keeps its level (-1: none does).
+    qsizetype lineThatRecordsTheLevel() const
+    {
+        for (qsizetype i = 0; i < shipped.size(); ++i) {
+            const QString script =
+                QDir(sourceSchema()).filePath(shipped.at(i).section(QLatin1Char(','), 2) + QStringLiteral(".sql"));
+            if (shipped.at(i).section(QLatin1Char(','), 1, 1) == QLatin1String("S") &&
+                readText(script).contains(QLatin1String("INSERT INTO VERSIONIB"), Qt::CaseInsensitive))
+                return i;
+        }
+        return -1;
+    }
+
     QStringList shipped;
     test::TempDir program;
     test::TempDir work;
@@ -460,13 +481,7 @@ protected:
 // level), brought to the list's end.
 TEST_F(UpgradeKillTest, AnUpgradeKilledAnywhereIsFinishedByTheNextRun)
 {
-    qsizetype early = -1;
-    for (qsizetype i = 0; i < shipped.size() && early < 0; ++i) {
-        const QString script = QDir(sourceSchema()).filePath(shipped.at(i).section(QLatin1Char(','), 2) + QStringLiteral(".sql"));
-        if (shipped.at(i).section(QLatin1Char(','), 1, 1) == QLatin1String("S") &&
-            readText(script).contains(QLatin1String("INSERT INTO VERSIONIB"), Qt::CaseInsensitive))
-            early = i;
-    }
+    const qsizetype early = lineThatRecordsTheLevel();
     ASSERT_GE(early, 0) << "no line gives VERSIONIB its row";
     ASSERT_LT(early, shipped.size() - 1) << "the early level leaves nothing to upgrade";
     const int earlyLevel = shipped.at(early).section(QLatin1Char(','), 0, 0).toInt();
@@ -495,6 +510,34 @@ TEST_F(UpgradeKillTest, AnUpgradeKilledAnywhereIsFinishedByTheNextRun)
 
     writeProgram(program.path(), shipped);
     killLoop(earlyDatabase, earlyLevel);
+}
+
+// An empty database (level 0), its upgrade killed before the line that gives
+// VERSIONIB its row has committed: the lines before it commit their work
+// without a level, and the next run, which starts again at the first line,
+// finds their objects made. Every kill comes while the level is not yet
+// recorded; the run after the last kill finishes the whole list.
+TEST_F(UpgradeKillTest, AnUpgradeOfAnEmptyDatabaseKilledBeforeItKeepsItsLevelIsFinishedByTheNextRun)
+{
+    const qsizetype early = lineThatRecordsTheLevel();
+    ASSERT_GE(early, 0) << "no line gives VERSIONIB its row";
+    test::TestDatabase blank{test::TestDatabase::Kind::Blank};
+    const QString emptyDatabase = work.filePath(QStringLiteral("empty.fdb"));
+    ASSERT_TRUE(QFile::copy(blank.path(), emptyDatabase));
+    QFile::setPermissions(emptyDatabase, QFile::ReadOwner | QFile::WriteOwner);
+
+    // How long the lines up to the one that records the level take.
+    test::TempDir earlyProgram;
+    writeProgram(earlyProgram.path(), shipped.mid(0, early + 1));
+    const QString timed = work.filePath(QStringLiteral("timed.fdb"));
+    ASSERT_TRUE(QFile::copy(emptyDatabase, timed));
+    QFile::setPermissions(timed, QFile::ReadOwner | QFile::WriteOwner);
+    const HelperRun toTheLevel = runHelper(earlyProgram.path(), timed);
+    ASSERT_EQ(toTheLevel.exitCode, 0) << toTheLevel.errors.toStdString();
+    QFile::remove(timed);
+
+    writeProgram(program.path(), shipped);
+    killLoop(emptyDatabase, 0, toTheLevel.tookMs);
 }
 
 // New tables, keys, indices, triggers, a view, a procedure, a generator and

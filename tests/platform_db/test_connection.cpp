@@ -11,6 +11,8 @@
 #include <QProcess>
 #include "BuildPaths.h"
 
+#include <csignal>
+
 namespace pennant::db::testing {
 namespace {
 
@@ -107,6 +109,39 @@ TEST(Connection, ADatabaseHeldByAnotherProgramSaysSo)
     EXPECT_EQ(holder.exitCode(), 0);
     c.open({db.path(), QStringLiteral("SYSDBA"), {}, {}, 15});
     EXPECT_TRUE(c.isConnected());
+}
+
+// A program that ends on SIGTERM, SIGINT and SIGHUP itself, signalled right
+// after its first attachment, while the engine's own handler (taken over
+// then for SIGTERM and SIGINT) is still in place: the program receives the
+// signal, and with the engine's shutdown refused its connection still works.
+// Without the refusal the engine shuts the connection down under it.
+TEST(Connection, AProgramThatEndsOnSignalsKeepsItsConnectionForItsClosingSteps)
+{
+    test::TestDatabase db(test::TestDatabase::Kind::Blank);
+    db.connection().close();
+    struct Case {
+        int signalNumber;
+        const char *name;
+        const char *refusal;
+        const char *connection;
+    } cases[] = {{SIGTERM, "SIGTERM", "keep", "the connection works"},
+                 {SIGINT, "SIGINT", "keep", "the connection works"},
+                 {SIGHUP, "SIGHUP", "keep", "the connection works"},
+                 {SIGINT, "SIGINT", "give", "the connection failed"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ", " + c.refusal);
+        QProcess helper;
+        helper.start(QString::fromUtf8(END_SIGNAL_HELPER),
+                     {db.path(), QString::number(c.signalNumber), QLatin1String(c.refusal)});
+        ASSERT_TRUE(helper.waitForStarted(10000));
+        ASSERT_TRUE(helper.waitForFinished(30000));
+        const QByteArray out = helper.readAllStandardOutput();
+        EXPECT_EQ(helper.exitStatus(), QProcess::NormalExit) << out.constData();
+        EXPECT_EQ(helper.exitCode(), 0) << out.constData() << helper.readAllStandardError().constData();
+        EXPECT_TRUE(out.contains(QByteArray("received ") + c.name)) << out.constData();
+        EXPECT_TRUE(out.contains(c.connection)) << out.constData();
+    }
 }
 
 TEST(Connection, ServerLocation)

@@ -3,7 +3,7 @@
 // offered again, the command-line database never retried).
 
 #include "StartupFixture.h"
-#include "DeadTransaction.h"
+#include "TestSql.h"
 #include "LogCapture.h"
 
 #include "app/MainForm.h"

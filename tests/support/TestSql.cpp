@@ -3,6 +3,8 @@
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
 
+#include <firebird/Interface.h>
+
 namespace pennant::test {
 
 qint64 exec(db::Connection &conn, const QString &sql, const QVariantList &params)
@@ -104,6 +106,30 @@ QStringList rowTexts(db::Connection &conn, const QString &sql, const QVariantLis
         }
         return out;
     });
+}
+
+void leaveADeadTransaction(db::Connection &conn, const QString &sql)
+{
+    using namespace Firebird;
+    IMaster *master = fb_get_master_interface();
+    ThrowStatusWrapper st(master->getStatus());
+    IXpbBuilder *tpb = master->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0);
+    tpb->insertTag(&st, isc_tpb_write);
+    tpb->insertTag(&st, isc_tpb_concurrency);
+    tpb->insertTag(&st, isc_tpb_no_auto_undo);
+    ITransaction *tra = conn.handle()->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st));
+    tpb->dispose();
+    const QByteArray text = sql.toUtf8();
+    conn.handle()->execute(&st, tra, 0, text.constData(), 3, nullptr, nullptr, nullptr, nullptr);
+    tra->rollback(&st);
+    st.dispose();
+}
+
+void leaveADeadTransaction(const db::ConnectionParams &params, const QString &sql)
+{
+    db::Connection c;
+    c.open(params);
+    leaveADeadTransaction(c, sql);
 }
 
 } // namespace pennant::test

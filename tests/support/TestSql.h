@@ -52,4 +52,13 @@ QList<QVariantList> rows(db::Connection &conn, const QString &sql, const QVarian
 QStringList rowTexts(db::Connection &conn, const QString &sql, const QVariantList &params = {},
                      QChar separator = QLatin1Char('|'), const QString &nullText = {});
 
+// Runs Sql in a transaction that ends without undoing its work: it starts
+// without the engine's undo log ("no auto undo") and rolls back, so its
+// record versions stay in the table and the engine keeps it as not
+// committed until a sweep (the oldest interesting transaction stays at it),
+// as it keeps one that a kill or a server's crash cut off.
+void leaveADeadTransaction(db::Connection &conn, const QString &sql);
+// The same on a connection of its own to Params.
+void leaveADeadTransaction(const db::ConnectionParams &params, const QString &sql);
+
 } // namespace pennant::test

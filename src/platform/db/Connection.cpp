@@ -44,6 +44,26 @@ bool isOpenElsewhere(fb::Status &status)
 
 } // namespace
 
+namespace {
+
+int refuseShutdownOnSignal(int reason, int, void *)
+{
+    // Non-zero refuses: the engine leaves its connections alone.
+    return reason == fb_shutrsn_signal ? 1 : 0;
+}
+
+} // namespace
+
+void KeepConnectionsOnEndSignals()
+{
+    static const bool registered = [] {
+        ISC_STATUS_ARRAY status{};
+        return fb_shutdown_callback(status, refuseShutdownOnSignal, fb_shut_confirmation, nullptr) == 0;
+    }();
+    if (!registered)
+        qWarning("The database engine's shutdown on a signal could not be refused");
+}
+
 QString DatabaseOpenElsewhereText(const QString &database)
 {
     return QStringLiteral("The database is open in another program: %1").arg(database);

@@ -51,6 +51,13 @@ class Query;
 // in another program: <location>", followed by the engine's own text.
 QString DatabaseOpenElsewhereText(const QString &database);
 
+// The database engine in this process takes SIGTERM and SIGINT over at its
+// first attachment and, when one arrives, shuts every connection of the
+// process down under it (the process goes on). A program that ends on those
+// signals itself, with its own closing steps, calls this once: the engine's
+// shutdown on a signal is then refused, and its connections stay open.
+void KeepConnectionsOnEndSignals();
+
 class Connection
 {
 public:

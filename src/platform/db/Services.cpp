@@ -169,11 +169,7 @@ void Services::setSweepInterval(const QString &database, int interval)
 
 void Services::sweep(const QString &database)
 {
-    fb::Xpb spb(IXpbBuilder::SPB_START);
-    spb.tag(isc_action_svc_repair);
-    spb.string(isc_spb_dbname, database);
-    spb.integer(isc_spb_options, isc_spb_rpr_sweep_db);
-    run(spb.data(), {});
+    repair(database, isc_spb_rpr_sweep_db, {});
 }
 
 ServiceResult Services::backup(const QString &database, const QString &backupFile,
@@ -211,6 +207,36 @@ ServiceResult Services::restore(const QString &backupFile, const QString &databa
 ServiceResult Services::validate(const QString &database, const ValidateOptions &options,
                                  const ServiceOutput &output)
 {
+    // The engine takes the validation (validate_db or mend_db, which
+    // validates too) with its modifiers, but neither it nor the list of
+    // transactions in limbo together with the sweep, nor validate_db with
+    // mend_db: each step is a call of its own. The validation goes first, so
+    // that the sweep passes over pages whose marks it has set right.
+    const int common = options.ignoreChecksum ? isc_spb_rpr_ignore_checksum : 0;
+    QList<int> steps;
+    if (options.validate || options.mend || options.checkOnly || !(options.sweep || options.listLimbo))
+        steps << ((options.mend ? isc_spb_rpr_mend_db : isc_spb_rpr_validate_db) | (options.full ? isc_spb_rpr_full : 0) |
+                  (options.checkOnly ? isc_spb_rpr_check_db : 0));
+    if (options.sweep)
+        steps << isc_spb_rpr_sweep_db;
+    if (options.listLimbo)
+        steps << isc_spb_rpr_list_limbo_trans;
+    if (options.killShadows)
+        steps.first() |= isc_spb_rpr_kill_shadows;
+    ServiceResult result;
+    for (const int step : std::as_const(steps)) {
+        const ServiceResult r = repair(database, step | common, output);
+        result.lines += r.lines;
+        if (r.cancelled) {
+            result.cancelled = true;
+            break;
+        }
+    }
+    return result;
+}
+
+ServiceResult Services::repair(const QString &database, int switches, const ServiceOutput &output)
+{
     // The engine's validation (gfix -v) ends with its summary as an error status
     // when it found damage; the details of each error then come from the online
     // validation, which names the table, page and record.
@@ -218,13 +244,7 @@ ServiceResult Services::validate(const QString &database, const ValidateOptions 
     fb::Xpb spb(IXpbBuilder::SPB_START);
     spb.tag(isc_action_svc_repair);
     spb.string(isc_spb_dbname, database);
-    spb.integer(isc_spb_options, isc_spb_rpr_validate_db | (options.full ? isc_spb_rpr_full : 0)
-                                     | (options.mend ? isc_spb_rpr_mend_db : 0)
-                                     | (options.ignoreChecksum ? isc_spb_rpr_ignore_checksum : 0)
-                                     | (options.checkOnly ? isc_spb_rpr_check_db : 0)
-                                     | (options.killShadows ? isc_spb_rpr_kill_shadows : 0)
-                                     | (options.sweep ? isc_spb_rpr_sweep_db : 0)
-                                     | (options.listLimbo ? isc_spb_rpr_list_limbo_trans : 0));
+    spb.integer(isc_spb_options, switches);
     ServiceResult result;
     QStringList summary;
     try {

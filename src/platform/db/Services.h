@@ -75,16 +75,23 @@ struct RestoreOptions
     bool useAllSpace = false;     // fill data pages completely instead of leaving room for updates
 };
 
+// The repair service's switches (gfix's). The engine refuses some of them
+// together ("incompatible switch combination"), so validate() runs them as
+// steps, each a call of its own, in this order: the validation (validate,
+// or mend, which validates too; with full, checkOnly, ignoreChecksum and
+// killShadows), then the sweep, then the list of transactions in limbo. A
+// step runs when its switch is set (checkOnly alone also asks for the
+// validation); the validation also runs when no other step is asked for.
 struct ValidateOptions
 {
     bool full = true;             // also check record structures, not only pages
-    // Further repair-service options sent with the validation (gfix's switches).
     bool mend = false;            // mark damaged records and pages unused
     bool ignoreChecksum = false;
     bool checkOnly = false;       // read only: report, change nothing
     bool killShadows = false;     // drop unavailable shadow files
-    bool sweep = false;
+    bool sweep = false;           // remove the record versions no transaction can see (as sweep())
     bool listLimbo = false;       // list transactions in limbo (reported by the engine, no lines)
+    bool validate = true;         // check the pages (and with full the records)
 };
 
 struct StatisticsOptions
@@ -112,7 +119,8 @@ public:
                           const RestoreOptions &options = {}, const ServiceOutput &output = {});
     // The result's lines are the engine's error reports (each damaged page or
     // record with its table, then the engine's summary counts); none for a
-    // sound database. Damage is reported, not thrown.
+    // sound database. Damage is reported, not thrown. A step that fails
+    // throws, and the steps after it do not run.
     ServiceResult validate(const QString &database, const ValidateOptions &options = {},
                            const ServiceOutput &output = {});
     ServiceResult statistics(const QString &database, const StatisticsOptions &options = {},
@@ -131,6 +139,7 @@ public:
 
 private:
     Firebird::IService *attach();
+    ServiceResult repair(const QString &database, int switches, const ServiceOutput &output);
     ServiceResult run(const QByteArray &spb, const ServiceOutput &output);
     ServiceParams m_params;
 };

@@ -14,10 +14,10 @@ namespace {
 
 volatile sig_atomic_t writeEnd = -1;
 
-extern "C" void onTermination(int)
+extern "C" void onTermination(int signalNumber)
 {
     const int saved = errno;
-    const char byte = 1;
+    const char byte = char(signalNumber);
     if (writeEnd >= 0)
         (void)!::write(writeEnd, &byte, 1);
     errno = saved;
@@ -25,12 +25,31 @@ extern "C" void onTermination(int)
 
 } // namespace
 
+QList<int> TerminationSignal::signalNumbers()
+{
+    return {SIGTERM, SIGINT, SIGHUP};
+}
+
+QString TerminationSignal::signalName(int signalNumber)
+{
+    switch (signalNumber) {
+    case SIGTERM: return QStringLiteral("SIGTERM");
+    case SIGINT: return QStringLiteral("SIGINT");
+    case SIGHUP: return QStringLiteral("SIGHUP");
+    default: return QStringLiteral("signal %1").arg(signalNumber);
+    }
+}
+
 TerminationSignal::TerminationSignal(QObject *parent) : QObject(parent)
 {
     if (writeEnd >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, fds_) != 0)
         return;
     writeEnd = fds_[0];
-    if (!install()) {
+    for (const int signalNumber : signalNumbers()) {
+        if (install(signalNumber))
+            continue;
+        for (const int done : signalNumbers())
+            std::signal(done, SIG_DFL);
         writeEnd = -1;
         ::close(fds_[0]);
         ::close(fds_[1]);
@@ -40,33 +59,39 @@ TerminationSignal::TerminationSignal(QObject *parent) : QObject(parent)
     notifier_ = new QSocketNotifier(fds_[1], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] {
         char bytes[16];
-        while (::read(fds_[1], bytes, sizeof bytes) > 0) {
-        }
-        emit received();
+        QList<int> arrived;
+        for (ssize_t n; (n = ::read(fds_[1], bytes, sizeof bytes)) > 0;)
+            for (ssize_t i = 0; i < n; ++i)
+                arrived << int(bytes[i]);
+        for (const int signalNumber : std::as_const(arrived))
+            emit received(signalNumber);
     });
     auto *keep = new QTimer(this);
     connect(keep, &QTimer::timeout, this, [this] {
-        struct sigaction current {};
-        if (::sigaction(SIGTERM, nullptr, &current) == 0 && current.sa_handler != onTermination)
-            install();
+        for (const int signalNumber : signalNumbers()) {
+            struct sigaction current {};
+            if (::sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler != onTermination)
+                install(signalNumber);
+        }
     });
     keep->start(1000);
 }
 
-bool TerminationSignal::install()
+bool TerminationSignal::install(int signalNumber)
 {
     struct sigaction action {};
     action.sa_handler = onTermination;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    return ::sigaction(SIGTERM, &action, nullptr) == 0;
+    return ::sigaction(signalNumber, &action, nullptr) == 0;
 }
 
 TerminationSignal::~TerminationSignal()
 {
     if (!notifier_)
         return;
-    std::signal(SIGTERM, SIG_DFL);
+    for (const int signalNumber : signalNumbers())
+        std::signal(signalNumber, SIG_DFL);
     writeEnd = -1;
     delete notifier_;
     ::close(fds_[0]);

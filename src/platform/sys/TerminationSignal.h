@@ -1,13 +1,16 @@
 #pragma once
-// SIGTERM (a desktop logout, a service stop) as a signal of the main thread:
-// the handler only writes a byte to a socket pair, and a notifier in the
-// event loop emits received(). One watcher at a time; destroying it puts the
-// signal's default action back. A library that takes the signal over later
-// (the database engine does at its first attachment, and would shut its
-// connections down under the program) is replaced again within a second.
+// The signals that ask a program to end (SIGTERM: a desktop logout, a service
+// stop; SIGINT: Ctrl+C in the terminal that started it; SIGHUP: that terminal
+// closed) as a signal of the main thread: the handler only writes the
+// signal's number to a socket pair, and a notifier in the event loop emits
+// received(). One watcher at a time; destroying it puts the signals' default
+// actions back. A library that takes one of them over later (the database
+// engine takes SIGTERM and SIGINT at its first attachment, and would shut
+// its connections down under the program) is replaced again within a second;
+// until then the engine passes the signal on to the handler it replaced.
 //
 //     sys::TerminationSignal term;
-//     QObject::connect(&term, &sys::TerminationSignal::received, [] { ... end as Exit does ... });
+//     QObject::connect(&term, &sys::TerminationSignal::received, [](int) { ... end as Exit does ... });
 
 #include <QObject>
 
@@ -24,14 +27,18 @@ public:
     TerminationSignal(const TerminationSignal &) = delete;
     TerminationSignal &operator=(const TerminationSignal &) = delete;
 
-    // False when the signal could not be watched (the default action stays).
+    // False when the signals could not be watched (the default actions stay).
     bool isWatching() const { return notifier_ != nullptr; }
 
+    // The signals watched, and a signal's name ("SIGINT").
+    static QList<int> signalNumbers();
+    static QString signalName(int signalNumber);
+
 signals:
-    void received();
+    void received(int signalNumber);
 
 private:
-    bool install();
+    bool install(int signalNumber);
     QSocketNotifier *notifier_ = nullptr;
     int fds_[2] = {-1, -1};
 };
