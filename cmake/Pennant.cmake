@@ -405,24 +405,31 @@ function(pennant_check_guards)
   endif()
 
   # An include against the floors is found: a higher floor's header, a
-  # neighbour's on the same floor, a window header in logic, a higher floor's
-  # window in a window; what a listed exception names is let through, and an
-  # exception no longer met is a fault of its own.
+  # neighbour's on the same floor, a window header in logic (in a forms/
+  # folder or in a window folder), a higher floor's window in a window, a
+  # header named bare and found through the include path; what a listed
+  # exception names is let through, and an exception no longer met is a fault
+  # of its own.
   set(root "${PROJECT_SOURCE_DIR}/cmake/checks/floors")
   set(floors "low side" high)
-  _pennant_floor_faults("${root}" "${floors}" "" "" faults)
-  set(expected "high/Calc.cpp -> high/forms/HighForm.h" "low/Low.h -> side/Side.h" "low/Uses.cpp -> high/High.h"
+  _pennant_floor_faults("${root}" "${floors}" high/screens high/screens "" faults)
+  set(expected "high/Calc.cpp -> high/forms/HighForm.h" "high/Calc.cpp -> high/screens/Screen.h"
+               "low/Low.h -> side/Side.h" "low/Uses.cpp -> high/High.h" "low/Uses.cpp -> high/screens/Screen.h"
                "low/forms/LowForm.cpp -> high/forms/HighForm.h")
   list(SORT faults)
   if(NOT faults STREQUAL expected)
     message(FATAL_ERROR "guard check: the floor check found \"${faults}\", not \"${expected}\"")
   endif()
-  _pennant_floor_faults("${root}" "${floors}" "" "low/Uses.cpp -> high/High.h;low/Low.h -> high/High.h" faults)
+  _pennant_floor_faults("${root}" "${floors}" high/screens high/screens
+                        "low/Uses.cpp -> high/High.h;low/Low.h -> high/High.h" faults)
   list(SORT faults)
-  if(NOT faults STREQUAL "an exception no longer met: low/Low.h -> high/High.h;high/Calc.cpp -> high/forms/HighForm.h;low/Low.h -> side/Side.h;low/forms/LowForm.cpp -> high/forms/HighForm.h")
+  set(expected "an exception no longer met: low/Low.h -> high/High.h" "high/Calc.cpp -> high/forms/HighForm.h"
+               "high/Calc.cpp -> high/screens/Screen.h" "low/Low.h -> side/Side.h"
+               "low/Uses.cpp -> high/screens/Screen.h" "low/forms/LowForm.cpp -> high/forms/HighForm.h")
+  if(NOT faults STREQUAL expected)
     message(FATAL_ERROR "guard check: the floor check's exceptions were not kept exact (found: ${faults})")
   endif()
-  _pennant_floor_faults("${root}" "low high" "" "" faults)
+  _pennant_floor_faults("${root}" "low high" "" "" "" faults)
   if(NOT faults MATCHES "the folder side is on no floor")
     message(FATAL_ERROR "guard check: a folder on no floor was missed (found: ${faults})")
   endif()
@@ -478,11 +485,14 @@ endfunction()
 
 # The includes of the sources below <root> that run against the floors: a
 # header of a folder on a higher floor, of another folder on the same floor,
-# or a window header included by logic. Each fault reads
+# or a window header included by logic. A header is found as the compiler
+# finds it: beside the source, below <root>, or below one of
+# <include_folders> (the other folders on the include path, relative to
+# <root>), so a bare name escapes nothing. Each fault reads
 # "<source> -> <header>", both relative to <root>; those in <exceptions> are
 # left out. A folder under <root> on no floor is a fault too, and so is an
 # exception that is no longer met, so the list keeps only what is left to do.
-function(_pennant_floor_faults root floors window_folders exceptions out_var)
+function(_pennant_floor_faults root floors window_folders include_folders exceptions out_var)
   set(faults "")
   set(met "")
   file(GLOB children RELATIVE "${root}" "${root}/*")
@@ -500,8 +510,23 @@ function(_pennant_floor_faults root floors window_folders exceptions out_var)
     string(REGEX MATCH "^[^/]+" folder "${source}")
     file(STRINGS "${root}/${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
     foreach(line IN LISTS includes)
-      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*$" "\\1" header "${line}")
-      if(NOT header MATCHES "/" OR NOT EXISTS "${root}/${header}")
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*$" "\\1" written "${line}")
+      # Where the compiler finds it: beside the source (a quoted include), then
+      # the source root, then the other folders on the include path.
+      get_filename_component(source_dir "${source}" DIRECTORY)
+      set(header "")
+      foreach(dir IN ITEMS "${source_dir}" "" ${include_folders})
+        if(dir STREQUAL "")
+          set(candidate "${written}")
+        else()
+          set(candidate "${dir}/${written}")
+        endif()
+        if(EXISTS "${root}/${candidate}" AND NOT IS_DIRECTORY "${root}/${candidate}")
+          file(RELATIVE_PATH header "${root}" "${root}/${candidate}")
+          break()
+        endif()
+      endforeach()
+      if(header STREQUAL "")
         continue()
       endif()
       _pennant_floor_of("${header}" "${floors}" "${window_folders}" header_floor header_window)
@@ -526,7 +551,8 @@ function(_pennant_floor_faults root floors window_folders exceptions out_var)
   set(${out_var} "${faults}" PARENT_SCOPE)
 endfunction()
 
-# pennant_check_floors(FLOORS <floor>... WINDOW_FOLDERS <folder>... EXCEPTIONS <fault>...)
+# pennant_check_floors(FLOORS <floor>... WINDOW_FOLDERS <folder>... INCLUDE_FOLDERS <folder>...
+#                      EXCEPTIONS <fault>...)
 # Fails the configuration when a source below this folder includes a header
 # against the order of the floors. FLOORS lists the floors from the lowest up;
 # a floor names one folder or several (separated by spaces), and folders on
@@ -535,11 +561,13 @@ endfunction()
 # forms/ folder and those under WINDOW_FOLDERS) are on the floor of their
 # folder too: a window may include the logic and the windows of its own and
 # lower floors; logic never includes a window header, of any floor.
-# EXCEPTIONS lists faults ("<source> -> <header>") let through for now.
+# INCLUDE_FOLDERS lists the folders on the include path besides this one, so
+# a header named bare is found where the compiler finds it. EXCEPTIONS lists
+# faults ("<source> -> <header>") let through for now.
 function(pennant_check_floors)
-  cmake_parse_arguments(ARG "" "" "FLOORS;WINDOW_FOLDERS;EXCEPTIONS" ${ARGN})
-  _pennant_floor_faults("${CMAKE_CURRENT_SOURCE_DIR}" "${ARG_FLOORS}" "${ARG_WINDOW_FOLDERS}" "${ARG_EXCEPTIONS}"
-                        faults)
+  cmake_parse_arguments(ARG "" "" "FLOORS;WINDOW_FOLDERS;INCLUDE_FOLDERS;EXCEPTIONS" ${ARGN})
+  _pennant_floor_faults("${CMAKE_CURRENT_SOURCE_DIR}" "${ARG_FLOORS}" "${ARG_WINDOW_FOLDERS}"
+                        "${ARG_INCLUDE_FOLDERS}" "${ARG_EXCEPTIONS}" faults)
   if(faults)
     list(JOIN faults "\n  " lines)
     message(FATAL_ERROR "floor check: a folder includes only its own headers and those of the folders on lower "
