@@ -434,6 +434,29 @@ function(pennant_check_guards)
     message(FATAL_ERROR "guard check: a folder on no floor was missed (found: ${faults})")
   endif()
 
+  # A window interface's implementation that opens a window its caller's
+  # floor could include is found (a lower floor's and the caller's own); one
+  # of a higher floor is what the interface is for, and a routine of the
+  # program outside an interface opens what it likes.
+  set(root "${PROJECT_SOURCE_DIR}/cmake/checks/doors")
+  set(floors low high top app)
+  _pennant_door_faults("${root}" "${floors}" app app "" faults)
+  list(SORT faults)
+  set(expected "app/HighWindows.cpp: HighOuterWindows -> high/forms/HighForm.h"
+               "app/HighWindows.cpp: HighOuterWindows -> low/forms/LowForm.h")
+  if(NOT faults STREQUAL expected)
+    message(FATAL_ERROR "guard check: the door check found \"${faults}\", not \"${expected}\"")
+  endif()
+  _pennant_door_faults("${root}" "${floors}" app app
+                       "app/HighWindows.cpp: HighOuterWindows -> low/forms/LowForm.h;app/HighWindows.cpp: HighOuterWindows -> top/forms/TopForm.h"
+                       faults)
+  list(SORT faults)
+  set(expected "an exception no longer met: app/HighWindows.cpp: HighOuterWindows -> top/forms/TopForm.h"
+               "app/HighWindows.cpp: HighOuterWindows -> high/forms/HighForm.h")
+  if(NOT faults STREQUAL expected)
+    message(FATAL_ERROR "guard check: the door check's exceptions were not kept exact (found: ${faults})")
+  endif()
+
   # Ignoring the result of PostAndCommit does not compile; using it does.
   get_target_property(qt_includes Qt6::Core INTERFACE_INCLUDE_DIRECTORIES)
   set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
@@ -453,7 +476,8 @@ function(pennant_check_guards)
     message(FATAL_ERROR "guard check: ignoring the result of PostAndCommit compiles; it must not")
   endif()
   message(STATUS "Guard checks: widget headers in logic (header-only too) refused, forms libraries in logic "
-                 "refused, includes against the floors refused, ignored results refused")
+                 "refused, includes against the floors refused, detours through the window interfaces refused, "
+                 "ignored results refused")
 endfunction()
 
 # The floor of <path> (relative to the source root): the index of the floor
@@ -494,7 +518,6 @@ endfunction()
 # exception that is no longer met, so the list keeps only what is left to do.
 function(_pennant_floor_faults root floors window_folders include_folders exceptions out_var)
   set(faults "")
-  set(met "")
   file(GLOB children RELATIVE "${root}" "${root}/*")
   foreach(child IN LISTS children)
     if(IS_DIRECTORY "${root}/${child}")
@@ -534,17 +557,25 @@ function(_pennant_floor_faults root floors window_folders include_folders except
       if(header_floor GREATER floor
          OR (header_floor EQUAL floor AND NOT header_folder STREQUAL folder)
          OR (header_window AND NOT window))
-        set(fault "${source} -> ${header}")
-        if(fault IN_LIST exceptions)
-          list(APPEND met "${fault}")
-        else()
-          list(APPEND faults "${fault}")
-        endif()
+        list(APPEND faults "${source} -> ${header}")
       endif()
     endforeach()
   endforeach()
+  _pennant_faults_left("${faults}" "${exceptions}" faults)
+  set(${out_var} "${faults}" PARENT_SCOPE)
+endfunction()
+
+# The faults of <found> that <exceptions> does not list, and each exception
+# that names no fault found ("an exception no longer met: ..."), into <out_var>.
+function(_pennant_faults_left found exceptions out_var)
+  set(faults "")
+  foreach(fault IN LISTS found)
+    if(NOT fault IN_LIST exceptions)
+      list(APPEND faults "${fault}")
+    endif()
+  endforeach()
   foreach(exception IN LISTS exceptions)
-    if(NOT exception IN_LIST met)
+    if(NOT exception IN_LIST found)
       list(APPEND faults "an exception no longer met: ${exception}")
     endif()
   endforeach()
@@ -575,4 +606,103 @@ function(pennant_check_floors)
   endif()
   list(LENGTH ARG_FLOORS floor_count)
   message(STATUS "Floor check: every include follows the ${floor_count} floors")
+endfunction()
+
+# The detours through the program's window interfaces below <root>: a class
+# in <app> (a folder) that implements an interface <Name>OuterWindows of a
+# folder F and whose body names a window (a class or routine declared in a
+# window header its file includes) that F could include itself: a header of
+# F or of a folder on a lower floor. Such a method is a second door to a
+# window its caller may open directly. Each fault reads
+# "<source>: <interface> -> <header>", relative to <root>; those in
+# <exceptions> are left out, and an exception no longer met is a fault too.
+function(_pennant_door_faults root floors window_folders app exceptions out_var)
+  set(faults "")
+  file(GLOB_RECURSE interface_headers RELATIVE "${root}" "${root}/*OuterWindows.h")
+  file(GLOB sources RELATIVE "${root}" "${root}/${app}/*.cpp")
+  foreach(source IN LISTS sources)
+    file(READ "${root}/${source}" text)
+    string(REGEX MATCHALL "(struct|class)[ \t]+[A-Za-z0-9_]+[ \t]+(final[ \t]+)?:[ \t]*(public[ \t]+)?([A-Za-z0-9_]+::)*[A-Za-z0-9_]*OuterWindows[^A-Za-z0-9_]"
+           heads "${text}")
+    if(NOT heads)
+      continue()
+    endif()
+    file(STRINGS "${root}/${source}" include_lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+    foreach(head IN LISTS heads)
+      string(REGEX REPLACE ".*[: \t]([A-Za-z0-9_]*OuterWindows)[^A-Za-z0-9_]$" "\\1" interface "${head}")
+      set(interface_header "")
+      foreach(candidate IN LISTS interface_headers)
+        if(candidate MATCHES "(^|/)${interface}\\.h$")
+          set(interface_header "${candidate}")
+        endif()
+      endforeach()
+      if(interface_header STREQUAL "")
+        continue()
+      endif()
+      _pennant_floor_of("${interface_header}" "${floors}" "${window_folders}" interface_floor interface_window)
+      string(REGEX MATCH "^[^/]+" interface_folder "${interface_header}")
+      # The class's body: from its head to the first "};" at the start of a line.
+      string(FIND "${text}" "${head}" start)
+      string(SUBSTRING "${text}" ${start} -1 body)
+      string(FIND "${body}" "\n};" end)
+      if(end GREATER 0)
+        string(SUBSTRING "${body}" 0 ${end} body)
+      endif()
+      foreach(line IN LISTS include_lines)
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*$" "\\1" header "${line}")
+        if(header STREQUAL interface_header OR NOT EXISTS "${root}/${header}")
+          continue()
+        endif()
+        _pennant_floor_of("${header}" "${floors}" "${window_folders}" header_floor header_window)
+        string(REGEX MATCH "^[^/]+" header_folder "${header}")
+        if(NOT header_window OR header_floor EQUAL -1
+           OR NOT (header_floor LESS interface_floor OR header_folder STREQUAL interface_folder))
+          continue()
+        endif()
+        # What the header declares at the start of a line: classes and structs
+        # by name, routines by the name before their parameters.
+        file(STRINGS "${root}/${header}" declarations
+             REGEX "^(class|struct)[ \t]+[A-Za-z0-9_]+|^[A-Za-z][A-Za-z0-9_:<>, *&]*[ *&]([A-Za-z0-9_]+)\\(")
+        set(used FALSE)
+        foreach(declaration IN LISTS declarations)
+          if(declaration MATCHES "^(class|struct)[ \t]+([A-Za-z0-9_]+)")
+            set(name "${CMAKE_MATCH_2}")
+          elseif(declaration MATCHES "([A-Za-z0-9_]+)\\(")
+            set(name "${CMAKE_MATCH_1}")
+          else()
+            continue()
+          endif()
+          if(body MATCHES "[^A-Za-z0-9_]${name}[^A-Za-z0-9_]")
+            set(used TRUE)
+            break()
+          endif()
+        endforeach()
+        if(used)
+          list(APPEND faults "${source}: ${interface} -> ${header}")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES faults)
+  _pennant_faults_left("${faults}" "${exceptions}" faults)
+  set(${out_var} "${faults}" PARENT_SCOPE)
+endfunction()
+
+# pennant_check_doors(FLOORS <floor>... WINDOW_FOLDERS <folder>... APP <folder> EXCEPTIONS <fault>...)
+# Fails the configuration when a class in APP that implements a window
+# interface (<Name>OuterWindows) opens a window that the interface's own
+# folder could include (see _pennant_door_faults): an interface serves only
+# what the floors forbid. FLOORS and WINDOW_FOLDERS as for
+# pennant_check_floors; EXCEPTIONS lists faults ("<source>: <interface> ->
+# <header>") left to move.
+function(pennant_check_doors)
+  cmake_parse_arguments(ARG "" "APP" "FLOORS;WINDOW_FOLDERS;EXCEPTIONS" ${ARGN})
+  _pennant_door_faults("${CMAKE_CURRENT_SOURCE_DIR}" "${ARG_FLOORS}" "${ARG_WINDOW_FOLDERS}" "${ARG_APP}"
+                       "${ARG_EXCEPTIONS}" faults)
+  if(faults)
+    list(JOIN faults "\n  " lines)
+    message(FATAL_ERROR "door check: a window interface serves only windows its caller's floor may not include; "
+                        "open these directly:\n  ${lines}")
+  endif()
+  message(STATUS "Door check: every window interface serves only what the floors forbid")
 endfunction()
