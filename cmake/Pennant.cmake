@@ -405,26 +405,56 @@ function(pennant_check_guards)
   endif()
 
   # An include against the floors is found: a higher floor's header, a
-  # neighbour's on the same floor, a window header in logic, a higher floor's
-  # window in a window; what a listed exception names is let through, and an
-  # exception no longer met is a fault of its own.
+  # neighbour's on the same floor, a window header in logic (in a forms/
+  # folder or in a window folder), a higher floor's window in a window, a
+  # header named bare and found through the include path; what a listed
+  # exception names is let through, and an exception no longer met is a fault
+  # of its own.
   set(root "${PROJECT_SOURCE_DIR}/cmake/checks/floors")
   set(floors "low side" high)
-  _pennant_floor_faults("${root}" "${floors}" "" "" faults)
-  set(expected "high/Calc.cpp -> high/forms/HighForm.h" "low/Low.h -> side/Side.h" "low/Uses.cpp -> high/High.h"
+  _pennant_floor_faults("${root}" "${floors}" high/screens high/screens "" faults)
+  set(expected "high/Calc.cpp -> high/forms/HighForm.h" "high/Calc.cpp -> high/screens/Screen.h"
+               "low/Low.h -> side/Side.h" "low/Uses.cpp -> high/High.h" "low/Uses.cpp -> high/screens/Screen.h"
                "low/forms/LowForm.cpp -> high/forms/HighForm.h")
   list(SORT faults)
   if(NOT faults STREQUAL expected)
     message(FATAL_ERROR "guard check: the floor check found \"${faults}\", not \"${expected}\"")
   endif()
-  _pennant_floor_faults("${root}" "${floors}" "" "low/Uses.cpp -> high/High.h;low/Low.h -> high/High.h" faults)
+  _pennant_floor_faults("${root}" "${floors}" high/screens high/screens
+                        "low/Uses.cpp -> high/High.h;low/Low.h -> high/High.h" faults)
   list(SORT faults)
-  if(NOT faults STREQUAL "an exception no longer met: low/Low.h -> high/High.h;high/Calc.cpp -> high/forms/HighForm.h;low/Low.h -> side/Side.h;low/forms/LowForm.cpp -> high/forms/HighForm.h")
+  set(expected "an exception no longer met: low/Low.h -> high/High.h" "high/Calc.cpp -> high/forms/HighForm.h"
+               "high/Calc.cpp -> high/screens/Screen.h" "low/Low.h -> side/Side.h"
+               "low/Uses.cpp -> high/screens/Screen.h" "low/forms/LowForm.cpp -> high/forms/HighForm.h")
+  if(NOT faults STREQUAL expected)
     message(FATAL_ERROR "guard check: the floor check's exceptions were not kept exact (found: ${faults})")
   endif()
-  _pennant_floor_faults("${root}" "low high" "" "" faults)
+  _pennant_floor_faults("${root}" "low high" "" "" "" faults)
   if(NOT faults MATCHES "the folder side is on no floor")
     message(FATAL_ERROR "guard check: a folder on no floor was missed (found: ${faults})")
+  endif()
+
+  # A window interface's implementation that opens a window its caller's
+  # floor could include is found (a lower floor's and the caller's own); one
+  # of a higher floor is what the interface is for, and a routine of the
+  # program outside an interface opens what it likes.
+  set(root "${PROJECT_SOURCE_DIR}/cmake/checks/doors")
+  set(floors low high top app)
+  _pennant_door_faults("${root}" "${floors}" app app "" faults)
+  list(SORT faults)
+  set(expected "app/HighWindows.cpp: HighOuterWindows -> high/forms/HighForm.h"
+               "app/HighWindows.cpp: HighOuterWindows -> low/forms/LowForm.h")
+  if(NOT faults STREQUAL expected)
+    message(FATAL_ERROR "guard check: the door check found \"${faults}\", not \"${expected}\"")
+  endif()
+  _pennant_door_faults("${root}" "${floors}" app app
+                       "app/HighWindows.cpp: HighOuterWindows -> low/forms/LowForm.h;app/HighWindows.cpp: HighOuterWindows -> top/forms/TopForm.h"
+                       faults)
+  list(SORT faults)
+  set(expected "an exception no longer met: app/HighWindows.cpp: HighOuterWindows -> top/forms/TopForm.h"
+               "app/HighWindows.cpp: HighOuterWindows -> high/forms/HighForm.h")
+  if(NOT faults STREQUAL expected)
+    message(FATAL_ERROR "guard check: the door check's exceptions were not kept exact (found: ${faults})")
   endif()
 
   # Ignoring the result of PostAndCommit does not compile; using it does.
@@ -446,7 +476,8 @@ function(pennant_check_guards)
     message(FATAL_ERROR "guard check: ignoring the result of PostAndCommit compiles; it must not")
   endif()
   message(STATUS "Guard checks: widget headers in logic (header-only too) refused, forms libraries in logic "
-                 "refused, includes against the floors refused, ignored results refused")
+                 "refused, includes against the floors refused, detours through the window interfaces refused, "
+                 "ignored results refused")
 endfunction()
 
 # The floor of <path> (relative to the source root): the index of the floor
@@ -478,13 +509,15 @@ endfunction()
 
 # The includes of the sources below <root> that run against the floors: a
 # header of a folder on a higher floor, of another folder on the same floor,
-# or a window header included by logic. Each fault reads
+# or a window header included by logic. A header is found as the compiler
+# finds it: beside the source, below <root>, or below one of
+# <include_folders> (the other folders on the include path, relative to
+# <root>), so a bare name escapes nothing. Each fault reads
 # "<source> -> <header>", both relative to <root>; those in <exceptions> are
 # left out. A folder under <root> on no floor is a fault too, and so is an
 # exception that is no longer met, so the list keeps only what is left to do.
-function(_pennant_floor_faults root floors window_folders exceptions out_var)
+function(_pennant_floor_faults root floors window_folders include_folders exceptions out_var)
   set(faults "")
-  set(met "")
   file(GLOB children RELATIVE "${root}" "${root}/*")
   foreach(child IN LISTS children)
     if(IS_DIRECTORY "${root}/${child}")
@@ -500,8 +533,23 @@ function(_pennant_floor_faults root floors window_folders exceptions out_var)
     string(REGEX MATCH "^[^/]+" folder "${source}")
     file(STRINGS "${root}/${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
     foreach(line IN LISTS includes)
-      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*$" "\\1" header "${line}")
-      if(NOT header MATCHES "/" OR NOT EXISTS "${root}/${header}")
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*$" "\\1" written "${line}")
+      # Where the compiler finds it: beside the source (a quoted include), then
+      # the source root, then the other folders on the include path.
+      get_filename_component(source_dir "${source}" DIRECTORY)
+      set(header "")
+      foreach(dir IN ITEMS "${source_dir}" "" ${include_folders})
+        if(dir STREQUAL "")
+          set(candidate "${written}")
+        else()
+          set(candidate "${dir}/${written}")
+        endif()
+        if(EXISTS "${root}/${candidate}" AND NOT IS_DIRECTORY "${root}/${candidate}")
+          file(RELATIVE_PATH header "${root}" "${root}/${candidate}")
+          break()
+        endif()
+      endforeach()
+      if(header STREQUAL "")
         continue()
       endif()
       _pennant_floor_of("${header}" "${floors}" "${window_folders}" header_floor header_window)
@@ -509,24 +557,33 @@ function(_pennant_floor_faults root floors window_folders exceptions out_var)
       if(header_floor GREATER floor
          OR (header_floor EQUAL floor AND NOT header_folder STREQUAL folder)
          OR (header_window AND NOT window))
-        set(fault "${source} -> ${header}")
-        if(fault IN_LIST exceptions)
-          list(APPEND met "${fault}")
-        else()
-          list(APPEND faults "${fault}")
-        endif()
+        list(APPEND faults "${source} -> ${header}")
       endif()
     endforeach()
   endforeach()
+  _pennant_faults_left("${faults}" "${exceptions}" faults)
+  set(${out_var} "${faults}" PARENT_SCOPE)
+endfunction()
+
+# The faults of <found> that <exceptions> does not list, and each exception
+# that names no fault found ("an exception no longer met: ..."), into <out_var>.
+function(_pennant_faults_left found exceptions out_var)
+  set(faults "")
+  foreach(fault IN LISTS found)
+    if(NOT fault IN_LIST exceptions)
+      list(APPEND faults "${fault}")
+    endif()
+  endforeach()
   foreach(exception IN LISTS exceptions)
-    if(NOT exception IN_LIST met)
+    if(NOT exception IN_LIST found)
       list(APPEND faults "an exception no longer met: ${exception}")
     endif()
   endforeach()
   set(${out_var} "${faults}" PARENT_SCOPE)
 endfunction()
 
-# pennant_check_floors(FLOORS <floor>... WINDOW_FOLDERS <folder>... EXCEPTIONS <fault>...)
+# pennant_check_floors(FLOORS <floor>... WINDOW_FOLDERS <folder>... INCLUDE_FOLDERS <folder>...
+#                      EXCEPTIONS <fault>...)
 # Fails the configuration when a source below this folder includes a header
 # against the order of the floors. FLOORS lists the floors from the lowest up;
 # a floor names one folder or several (separated by spaces), and folders on
@@ -535,11 +592,13 @@ endfunction()
 # forms/ folder and those under WINDOW_FOLDERS) are on the floor of their
 # folder too: a window may include the logic and the windows of its own and
 # lower floors; logic never includes a window header, of any floor.
-# EXCEPTIONS lists faults ("<source> -> <header>") let through for now.
+# INCLUDE_FOLDERS lists the folders on the include path besides this one, so
+# a header named bare is found where the compiler finds it. EXCEPTIONS lists
+# faults ("<source> -> <header>") let through for now.
 function(pennant_check_floors)
-  cmake_parse_arguments(ARG "" "" "FLOORS;WINDOW_FOLDERS;EXCEPTIONS" ${ARGN})
-  _pennant_floor_faults("${CMAKE_CURRENT_SOURCE_DIR}" "${ARG_FLOORS}" "${ARG_WINDOW_FOLDERS}" "${ARG_EXCEPTIONS}"
-                        faults)
+  cmake_parse_arguments(ARG "" "" "FLOORS;WINDOW_FOLDERS;INCLUDE_FOLDERS;EXCEPTIONS" ${ARGN})
+  _pennant_floor_faults("${CMAKE_CURRENT_SOURCE_DIR}" "${ARG_FLOORS}" "${ARG_WINDOW_FOLDERS}"
+                        "${ARG_INCLUDE_FOLDERS}" "${ARG_EXCEPTIONS}" faults)
   if(faults)
     list(JOIN faults "\n  " lines)
     message(FATAL_ERROR "floor check: a folder includes only its own headers and those of the folders on lower "
@@ -547,4 +606,103 @@ function(pennant_check_floors)
   endif()
   list(LENGTH ARG_FLOORS floor_count)
   message(STATUS "Floor check: every include follows the ${floor_count} floors")
+endfunction()
+
+# The detours through the program's window interfaces below <root>: a class
+# in <app> (a folder) that implements an interface <Name>OuterWindows of a
+# folder F and whose body names a window (a class or routine declared in a
+# window header its file includes) that F could include itself: a header of
+# F or of a folder on a lower floor. Such a method is a second door to a
+# window its caller may open directly. Each fault reads
+# "<source>: <interface> -> <header>", relative to <root>; those in
+# <exceptions> are left out, and an exception no longer met is a fault too.
+function(_pennant_door_faults root floors window_folders app exceptions out_var)
+  set(faults "")
+  file(GLOB_RECURSE interface_headers RELATIVE "${root}" "${root}/*OuterWindows.h")
+  file(GLOB sources RELATIVE "${root}" "${root}/${app}/*.cpp")
+  foreach(source IN LISTS sources)
+    file(READ "${root}/${source}" text)
+    string(REGEX MATCHALL "(struct|class)[ \t]+[A-Za-z0-9_]+[ \t]+(final[ \t]+)?:[ \t]*(public[ \t]+)?([A-Za-z0-9_]+::)*[A-Za-z0-9_]*OuterWindows[^A-Za-z0-9_]"
+           heads "${text}")
+    if(NOT heads)
+      continue()
+    endif()
+    file(STRINGS "${root}/${source}" include_lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+    foreach(head IN LISTS heads)
+      string(REGEX REPLACE ".*[: \t]([A-Za-z0-9_]*OuterWindows)[^A-Za-z0-9_]$" "\\1" interface "${head}")
+      set(interface_header "")
+      foreach(candidate IN LISTS interface_headers)
+        if(candidate MATCHES "(^|/)${interface}\\.h$")
+          set(interface_header "${candidate}")
+        endif()
+      endforeach()
+      if(interface_header STREQUAL "")
+        continue()
+      endif()
+      _pennant_floor_of("${interface_header}" "${floors}" "${window_folders}" interface_floor interface_window)
+      string(REGEX MATCH "^[^/]+" interface_folder "${interface_header}")
+      # The class's body: from its head to the first "};" at the start of a line.
+      string(FIND "${text}" "${head}" start)
+      string(SUBSTRING "${text}" ${start} -1 body)
+      string(FIND "${body}" "\n};" end)
+      if(end GREATER 0)
+        string(SUBSTRING "${body}" 0 ${end} body)
+      endif()
+      foreach(line IN LISTS include_lines)
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*$" "\\1" header "${line}")
+        if(header STREQUAL interface_header OR NOT EXISTS "${root}/${header}")
+          continue()
+        endif()
+        _pennant_floor_of("${header}" "${floors}" "${window_folders}" header_floor header_window)
+        string(REGEX MATCH "^[^/]+" header_folder "${header}")
+        if(NOT header_window OR header_floor EQUAL -1
+           OR NOT (header_floor LESS interface_floor OR header_folder STREQUAL interface_folder))
+          continue()
+        endif()
+        # What the header declares at the start of a line: classes and structs
+        # by name, routines by the name before their parameters.
+        file(STRINGS "${root}/${header}" declarations
+             REGEX "^(class|struct)[ \t]+[A-Za-z0-9_]+|^[A-Za-z][A-Za-z0-9_:<>, *&]*[ *&]([A-Za-z0-9_]+)\\(")
+        set(used FALSE)
+        foreach(declaration IN LISTS declarations)
+          if(declaration MATCHES "^(class|struct)[ \t]+([A-Za-z0-9_]+)")
+            set(name "${CMAKE_MATCH_2}")
+          elseif(declaration MATCHES "([A-Za-z0-9_]+)\\(")
+            set(name "${CMAKE_MATCH_1}")
+          else()
+            continue()
+          endif()
+          if(body MATCHES "[^A-Za-z0-9_]${name}[^A-Za-z0-9_]")
+            set(used TRUE)
+            break()
+          endif()
+        endforeach()
+        if(used)
+          list(APPEND faults "${source}: ${interface} -> ${header}")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES faults)
+  _pennant_faults_left("${faults}" "${exceptions}" faults)
+  set(${out_var} "${faults}" PARENT_SCOPE)
+endfunction()
+
+# pennant_check_doors(FLOORS <floor>... WINDOW_FOLDERS <folder>... APP <folder> EXCEPTIONS <fault>...)
+# Fails the configuration when a class in APP that implements a window
+# interface (<Name>OuterWindows) opens a window that the interface's own
+# folder could include (see _pennant_door_faults): an interface serves only
+# what the floors forbid. FLOORS and WINDOW_FOLDERS as for
+# pennant_check_floors; EXCEPTIONS lists faults ("<source>: <interface> ->
+# <header>") left to move.
+function(pennant_check_doors)
+  cmake_parse_arguments(ARG "" "APP" "FLOORS;WINDOW_FOLDERS;EXCEPTIONS" ${ARGN})
+  _pennant_door_faults("${CMAKE_CURRENT_SOURCE_DIR}" "${ARG_FLOORS}" "${ARG_WINDOW_FOLDERS}" "${ARG_APP}"
+                       "${ARG_EXCEPTIONS}" faults)
+  if(faults)
+    list(JOIN faults "\n  " lines)
+    message(FATAL_ERROR "door check: a window interface serves only windows its caller's floor may not include; "
+                        "open these directly:\n  ${lines}")
+  endif()
+  message(STATUS "Door check: every window interface serves only what the floors forbid")
 endfunction()

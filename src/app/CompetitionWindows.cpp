@@ -35,7 +35,6 @@
 #include "core/Terminology.h"
 #include "core/TextHelpers.h"
 #include "core/UserRights.h"
-#include "fixtures/RoundEditorWindows.h"
 #include "fixtures/forms/FixtureRepairForms.h"
 #include "ladders/StatsModule.h"
 #include "ladders/StatsViewActions.h"
@@ -51,6 +50,7 @@
 #include "organisation/forms/TeamsForm.h"
 #include "platform/ui/WaitCursor.h"
 #include "reports/forms/FixtureExportGrid.h"
+#include "results/forms/EditRoundForm.h"
 #include "results/forms/GeneralResultsForm.h"
 #include "results/forms/RoundDescForm.h"
 #include "shell/forms/FormCommon.h"
@@ -165,7 +165,8 @@ struct ProgramCompetitionWindowsImpl final : competitions::CompetitionOuterWindo
     // The competition picker adds rounds, the match picker edits them.
     bool addRound(int compId, int afterRound, int groupNo, const QString &) override
     {
-        return fixtures::ShowAddRound({compId, afterRound, groupNo});
+        return results::TEditRoundForm::ShowForCompetition(mainDatabase(), compId, afterRound, groupNo) ==
+               QDialog::Accepted;
     }
     bool showFinalsWizard(int compId) override
     {

@@ -13,7 +13,6 @@
 #include "fixtures/FixtureOuterWindows.h"
 #include "fixtures/GameTexts.h"
 #include "fixtures/RoundDates.h"
-#include "fixtures/RoundEditorWindows.h"
 #include "fixtures/forms/CompetitorNumberForms.h"
 #include "fixtures/forms/CourtAllocForm.h"
 #include "fixtures/forms/FixtureRepairForms.h"
@@ -30,7 +29,6 @@
 #include "reports/forms/ParamExpertForm.h"
 #include "results/forms/CricketDatesForm.h"
 #include "results/forms/CricketResultsForm.h"
-#include "results/forms/EditRoundForm.h"
 #include "results/forms/GeneralResultsForm.h"
 #include "results/forms/PickMatchForm.h"
 
@@ -177,16 +175,6 @@ public:
         return results::OpenGeneralResultsForm(matchId, competitorKind, nullptr);
     }
 
-    bool editRound(const fixtures::EditRoundCall &c) override
-    {
-        return results::TEditRoundForm::ShowForRound(mainDb(), c.compId, c.roundNo, c.groupNo, c.competitorType,
-                                                     c.endRound, c.endGroup) == QDialog::Accepted;
-    }
-    bool addRound(const fixtures::AddRoundCall &c) override
-    {
-        return results::TEditRoundForm::ShowForCompetition(mainDb(), c.compId, c.afterRound, c.groupNo) ==
-               QDialog::Accepted;
-    }
     bool editRoundDates(const fixtures::TRoundDatesRequest &request) override
     {
         return results::MakeRoundDatesDialog()->ExecuteForRound(request);

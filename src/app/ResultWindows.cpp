@@ -9,8 +9,6 @@
 #include "core/MaindataModule.h"
 #include "fixtures/RegistrationMoves.h"
 #include "fixtures/RoundDates.h"
-#include "fixtures/RoundEditorWindows.h"
-#include "members/GamePayments.h"
 #include "members/MemberServices.h"
 #include "members/forms/MemberForm.h"
 #include "organisation/Officials.h"
@@ -37,10 +35,6 @@ db::Connection &conn()
 
 struct ResultWindowsOfApp final : results::ResultOuterWindows
 {
-    void editRounds(const results::TRoundEditorCall &c) override
-    {
-        fixtures::ShowEditRound({c.compId, c.firstRound, c.firstPool, c.competitorKind, c.lastRound, c.lastPool});
-    }
     bool editMatchStatus(const results::TMatchStatusCall &call) override
     {
         results::TEditMatchStatusForm form(call.connection ? *call.connection : conn(), QApplication::activeWindow());
@@ -92,11 +86,6 @@ struct ResultWindowsOfApp final : results::ResultOuterWindows
         return organisation::EditReportedOffence(tr, tribunalId);
     }
 
-    // Every game line of a saved match gets its contracted pay in the save's transaction.
-    void updateGamePayments(db::Transaction &tr, int matchId) override
-    {
-        (void)UpdateGamePayments(tr, matchId, -1, -1);
-    }
     void checkFederationGame(int matchId, QString &problems1, QString &problems2) override
     {
         CheckFederationGame(matchId, problems1, problems2);

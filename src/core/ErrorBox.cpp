@@ -1,11 +1,8 @@
 #include "core/ErrorBox.h"
-#include "core/Rights.h"
 
 #include "core/EPYCException.h"
-#include "core/RecordChanged.h"
 
 #include "platform/db/DbError.h"
-#include "platform/db/RecordChangedError.h"
 #include "platform/dialogs/Dialogs.h"
 
 namespace pennant {
@@ -34,8 +31,8 @@ void ShowErrorMessage(const QString &msg, const QString &where)
 
 // The one wrapper that runs a window's command and shows its failures. It
 // lives here, beside the refusal it shows, rather than in the form
-// foundation: logic asks rights through Allowed and AllowedWrite, and the
-// dialogs service it shows through needs no widget.
+// foundation: logic throws its refusals (CheckWrite), and the dialogs service
+// it shows them through needs no widget.
 bool RunCommand(const QString &where, const std::function<void()> &command)
 {
     return RunCommand(CommandFailures{.where = where}, command);
@@ -70,17 +67,5 @@ QString UpdateErrorText(const QString &message)
 void ShowUpdateError(const QString &message) { ui::dialogs().message(UpdateErrorText(message), ui::Icon::Error); }
 
 void ShowRefusal(const QString &refusal) { ShowErrorMessage(refusal); }
-
-bool IsRecordChanged(const std::exception &e)
-{
-    return dynamic_cast<const db::RecordChangedError *>(&e) != nullptr;
-}
-
-bool AskReloadChangedRecord()
-{
-    return ui::dialogs().ask(db::RecordChangedError::text() + QStringLiteral("\n\nReload the record now?"),
-                             ui::Button::Yes | ui::Button::No, ui::Icon::Warning)
-        == ui::Button::Yes;
-}
 
 } // namespace pennant

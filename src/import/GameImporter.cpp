@@ -1,5 +1,6 @@
 #include "import/GameImporter.h"
 
+#include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/Language.h"
 #include "core/Logs.h"
@@ -49,13 +50,6 @@ struct StepFailed : std::runtime_error
     explicit StepFailed(const QString &why) : std::runtime_error(why.toStdString()), message(why) {}
     QString message;
 };
-
-QString lastDbMessage(const std::exception &e)
-{
-    if (const auto *db = dynamic_cast<const db::DbError *>(&e))
-        return db->message();
-    return QString::fromUtf8(e.what());
-}
 
 QString firstLetter(const QString &text, const QString &empty)
 {
@@ -199,8 +193,8 @@ void saveStep(TGameImporter &importer, const QString &failure, int blankLines, S
     } catch (const std::exception &e) {
         if (dynamic_cast<const StepFailed *>(&e))
             throw;
-        importer.Log(failure + lastDbMessage(e), blankLines);
-        throw StepFailed(failure + lastDbMessage(e));
+        importer.Log(failure + FailureMessage(e), blankLines);
+        throw StepFailed(failure + FailureMessage(e));
     }
 }
 
@@ -709,7 +703,7 @@ bool TGameImporter::importInOneAction(QString &message,
         tr.commit();
     } catch (const std::exception &e) {
         const auto *step = dynamic_cast<const StepFailed *>(&e);
-        message = step ? step->message : lastDbMessage(e);
+        message = step ? step->message : FailureMessage(e);
         if (tr.isActive()) {
             try {
                 tr.rollback();
@@ -874,7 +868,7 @@ bool TGameImporter::ImportGameDefinition(db::Transaction &tr, QString &message)
     try {
         exec(tr, QStringLiteral("Update Matches Set %1 where Match_ID=?").arg(assignments.join(QLatin1Char(','))), params);
     } catch (const std::exception &e) {
-        message = QStringLiteral("An error occurred updating the game data, the error was ") + lastDbMessage(e);
+        message = QStringLiteral("An error occurred updating the game data, the error was ") + FailureMessage(e);
         return false;
     }
     return true;
@@ -1634,7 +1628,7 @@ void TGameImporter::afterCommit()
         try {
             import::ClearStatsRebuildPending(m_conn, m_matchId);
         } catch (const std::exception &e) {
-            Log(QStringLiteral("The finished statistics rebuild could not be noted: ") + lastDbMessage(e), 1);
+            Log(QStringLiteral("The finished statistics rebuild could not be noted: ") + FailureMessage(e), 1);
         }
     }
     if (ClientID == QLatin1String("0003")) {
@@ -1643,7 +1637,7 @@ void TGameImporter::afterCommit()
         try {
             (void)import::ValidateTavrixGame(m_conn, m_matchId, errors, warnings, import::TavrixPoints);
         } catch (const std::exception &e) {
-            errors = QStringLiteral("The federation's checks could not be run: ") + lastDbMessage(e);
+            errors = QStringLiteral("The federation's checks could not be run: ") + FailureMessage(e);
         }
         if (!errors.isEmpty() || !warnings.isEmpty())
             Log(QStringLiteral("The following problems have been found with this game :\n") + errors +

@@ -4,6 +4,7 @@
 #include "core/DateHelpers.h"
 #include "core/EPYCException.h"
 #include "core/GlobalState.h"
+#include "core/ErrorBox.h"
 #include "core/FailureText.h"
 #include "core/KeyAllocation.h"
 #include "core/Logs.h"
@@ -109,26 +110,6 @@ struct RowValues
 QString fieldCaption(const ImportField &f)
 {
     return f.DispName.trimmed().isEmpty() ? f.FldName.trimmed() : f.DispName.trimmed();
-}
-
-QString withoutStatement(const QString &message)
-{
-    return MessageWithoutStatement(message);
-}
-
-QString FailureText(const std::exception &e);
-
-} // namespace
-
-namespace {
-
-QString FailureText(const std::exception &e)
-{
-    if (const auto *dbError = dynamic_cast<const db::DbError *>(&e))
-        return dbError->message();
-    if (const auto *refusal = dynamic_cast<const EPYCException *>(&e))
-        return refusal->message();
-    return QString::fromUtf8(e.what());
 }
 
 QString t(bool on)
@@ -753,7 +734,7 @@ MemberImportOutcome RunMemberImport(db::Connection &conn, const QString &filePat
         } catch (const std::exception &e) {
             // The failing row goes; the rows before it stay and are committed.
             rowSave.undo();
-            outcome.Error = withoutStatement(FailureText(e));
+            outcome.Error = MessageWithoutStatement(FailureMessage(e));
             outcome.Failed = true;
             log(QStringLiteral("%1 Record %2 %3 %4 failed to import. The message was %5")
                     .arg(logStamp()).arg(r).arg(cells.value(0), cells.value(2), outcome.Error));
@@ -774,7 +755,7 @@ MemberImportOutcome RunMemberImport(db::Connection &conn, const QString &filePat
         tr.commit();
     } catch (const db::DbError &e) {
         log(QStringLiteral("%1 The import could not be saved; no member of it was kept. The message was %2")
-                .arg(logStamp(), withoutStatement(e.message())));
+                .arg(logStamp(), MessageWithoutStatement(e.message())));
         writeLog();
         throw;
     }

@@ -37,31 +37,6 @@ namespace {
 // The import's statements are those of its run (db::Run), each prepared once
 // for the whole game: its players, periods and actions run the same few texts.
 
-// The columns of the first row (nulls as invalid variants); empty when
-// there is none.
-QVariantList FirstRow(db::Run &run, const QString &sql, const QVariantList &params, int columns)
-{
-    db::Query &q = run(sql);
-    q.setParams(params);
-    q.open();
-    QVariantList row;
-    if (!q.eof())
-        for (int i = 0; i < columns; ++i)
-            row << (q.isNull(i) ? QVariant() : q.asVariant(i));
-    q.close();
-    return row;
-}
-
-int ScalarInt(db::Run &run, const QString &sql, const QVariantList &params = {})
-{
-    return db::scalar(run, sql, params).toInt();
-}
-
-QString ScalarText(db::Run &run, const QString &sql, const QVariantList &params = {})
-{
-    return db::scalar(run, sql, params).toString();
-}
-
 // "Stat1=?, ..." style lists of a column map, with the values in the same order.
 struct ColumnList
 {
@@ -244,9 +219,9 @@ bool BasketballImport::identify()
     const int matchSeason = found && !match.isNull(6) ? match.asVariant(6).toInt() : 0;
     match.close();
     if (game.compOnlineId > 0) {
-        compId = ScalarInt(run, QStringLiteral("Select Comp_ID from Comp where OnlineID=?"), {game.compOnlineId});
+        compId = db::scalarInt(run, QStringLiteral("Select Comp_ID from Comp where OnlineID=?"), {game.compOnlineId});
         if (compId == 0 && !tally)
-            compId = ScalarInt(run, QStringLiteral("Select Comp_ID from Comp where Comp_ID=?"), {game.compOnlineId});
+            compId = db::scalarInt(run, QStringLiteral("Select Comp_ID from Comp where Comp_ID=?"), {game.compOnlineId});
     }
     matchDate = ParseDateText(game.matchDate);
     // The match must be one of the competition (its row, read above, the
@@ -316,7 +291,7 @@ void BasketballImport::officials()
     // Only the officials this file carries (style 1) are replaced.
     db::exec(run, QStringLiteral("Delete from MatchUmpires where MatchID=? and UmpireStyle=1"), {matchId});
     for (const LiveOfficial &o : game.officials) {
-        const int member = ScalarInt(run, QStringLiteral("Select Player_ID from Playraw where OnlineID=?"), {o.onlineId});
+        const int member = db::scalarInt(run, QStringLiteral("Select Player_ID from Playraw where OnlineID=?"), {o.onlineId});
         if (member <= 0)
             continue;
         const QVariant type = db::scalar(run, QStringLiteral("Select UmpireType from Umpiredetails where UmpireID=?"), {member});
@@ -350,7 +325,7 @@ void BasketballImport::team(const LiveTeam &t)
     const int side = t.side == 0 ? 1 : t.side;
     int teamId = t.teamId;
     if (teamId == 0 && t.onlineId > 0)
-        teamId = ScalarInt(run, QStringLiteral("Select Team_ID from Teams where OnlineID=?"), {t.onlineId});
+        teamId = db::scalarInt(run, QStringLiteral("Select Team_ID from Teams where OnlineID=?"), {t.onlineId});
     if (teamId == 0)
         teamId = teamIds[side];
     teamIds[side] = teamId;
@@ -377,7 +352,7 @@ void BasketballImport::player(const LiveTeam &, int teamId, const LivePlayer &p)
     std::optional<QString> shirtOfRegistration; // the current registration's, when read already
     int member = p.memberId;
     if (member == 0 && p.onlineId > 0)
-        member = ScalarInt(run, QStringLiteral("Select Player_ID from Playraw where OnlineID=?"), {p.onlineId});
+        member = db::scalarInt(run, QStringLiteral("Select Player_ID from Playraw where OnlineID=?"), {p.onlineId});
     // A member the file does not identify (also one whose online id is not
     // known here) is looked up by name, or created.
     if (!playByPlayOnly && member == 0) {
@@ -386,18 +361,18 @@ void BasketballImport::player(const LiveTeam &, int teamId, const LivePlayer &p)
         auto club = clubOf.constFind(teamId);
         if (club == clubOf.constEnd())
             club = clubOf.insert(
-                teamId, ScalarInt(run, QStringLiteral("Select Coalesce(Club_ID,-1) from Teams where Team_ID=?"), {teamId}));
+                teamId, db::scalarInt(run, QStringLiteral("Select Coalesce(Club_ID,-1) from Teams where Team_ID=?"), {teamId}));
         const int clubId = *club;
         if (!seasonOfComp)
-            seasonOfComp = ScalarInt(run, QStringLiteral("Select Season_ID_New from Comp where Comp_ID=?"), {compId});
+            seasonOfComp = db::scalarInt(run, QStringLiteral("Select Season_ID_New from Comp where Comp_ID=?"), {compId});
         const int seasonId = *seasonOfComp;
         if (tally) {
-            member = ScalarInt(run,
+            member = db::scalarInt(run,
                                QStringLiteral("Select first 1 Player_ID from Playraw where Recstatus in (0,1) and Surname=?"
                                               " and First_Name=? and Date_of_Birth=? and Sex=?"),
                                {p.surname, p.firstName, birthDate.isValid() ? QVariant(birthDate) : QVariant(), p.sex});
             if (member > 0) {
-                if (ScalarInt(run, QStringLiteral("Select Count(Player_ID) from Regplay where Team_ID=? and Comp_ID=?"
+                if (db::scalarInt(run, QStringLiteral("Select Count(Player_ID) from Regplay where Team_ID=? and Comp_ID=?"
                                                  " and Player_ID=?"),
                               {teamId, compId, member}) > 0) {
                     db::exec(run, QStringLiteral("Update Regplay Set TYXID=?,Recstatus=1 where Team_ID=? and Comp_ID=? and"
@@ -412,7 +387,7 @@ void BasketballImport::player(const LiveTeam &, int teamId, const LivePlayer &p)
             // The registration found (the member's only one in the side
             // and competition) with its shirt number; it is made current
             // and given its scoring id by one update below.
-            const QVariantList found = FirstRow(
+            const QVariantList found = db::firstRow(
                 run,
                 QStringLiteral("Select first 1 Player_ID,Coalesce(PlayNo,'') from Regplay where Team_ID=? and Comp_ID=?"
                                " and Player_ID in (Select Player_ID from Playraw where Upper(First_Name)=? and"
@@ -444,7 +419,7 @@ void BasketballImport::player(const LiveTeam &, int teamId, const LivePlayer &p)
     if (!p.shirtNo.isEmpty()) {
         const QString current =
             shirtOfRegistration ? *shirtOfRegistration
-                                : ScalarText(run,
+                                : db::scalarString(run,
                                              QStringLiteral("Select Coalesce(PlayNo,'') from Regplay where Player_ID=?"
                                                             " and Team_ID=? and Comp_ID=? and Recstatus=1"),
                                              {member, teamId, compId});
@@ -457,7 +432,7 @@ void BasketballImport::player(const LiveTeam &, int teamId, const LivePlayer &p)
 
 int BasketballImport::createMember(int teamId, const LivePlayer &p, int clubId, int seasonId)
 {
-    const int member = ScalarInt(run, QStringLiteral("Select NEXT VALUE FOR Gen_Player_ID from RDB$DATABASE"));
+    const int member = db::scalarInt(run, QStringLiteral("Select NEXT VALUE FOR Gen_Player_ID from RDB$DATABASE"));
     const QDate birthDate = ParseBirthDateText(p.birthDate);
     db::exec(run,
              QStringLiteral("Insert into Playraw (Player_ID,Surname,First_Name,Date_of_Birth,Suburb,PostCode,Sex,"
@@ -472,7 +447,7 @@ int BasketballImport::createMember(int teamId, const LivePlayer &p, int clubId, 
     db::exec(run, QStringLiteral("Update or Insert into SeasonStats(PlayerID,TeamID,CompID,GamesPlayed,NeedsRebuild)"
                                 " Values(?,?,?,0,'T')"),
              {member, teamId, compId});
-    const QString teamName = ScalarText(run, QStringLiteral("Select Name from Teams where Team_ID=?"), {teamId});
+    const QString teamName = db::scalarString(run, QStringLiteral("Select Name from Teams where Team_ID=?"), {teamId});
     log.line(QStringLiteral("%1-%2 %3 added to %4").arg(member).arg(p.firstName, p.surname, teamName));
     addedLog.line(QStringList{QString::number(member), p.surname, p.firstName, teamName, game.compName,
                               DisplayDate(matchDate)}
@@ -548,11 +523,11 @@ void BasketballImport::tallyboardPlayByPlay()
             playerId = -1;
         } else {
             if (a.scoringId > 0)
-                playerId = ScalarInt(run, QStringLiteral("Select first 1 Player_ID from Regplay where TYXID=? and"
+                playerId = db::scalarInt(run, QStringLiteral("Select first 1 Player_ID from Regplay where TYXID=? and"
                                                         " Team_ID=? and Comp_ID=?"),
                                      {QString::number(a.scoringId), teamId, compId});
             if (playerId == 0 && !a.playerNo.isEmpty())
-                playerId = ScalarInt(run, QStringLiteral("Select first 1 Player_ID from Regplay where PlayNo=? and"
+                playerId = db::scalarInt(run, QStringLiteral("Select first 1 Player_ID from Regplay where PlayNo=? and"
                                                         " Team_ID=? and Comp_ID=?"),
                                      {a.playerNo, teamId, compId});
         }
@@ -613,10 +588,10 @@ void BasketballImport::boxPlayer(int teamId, const BoxPlayer &p)
     else if (p.scoringId == -1)
         member = -999;
     else if (!p.playerNo.isEmpty())
-        member = tally ? ScalarInt(run, QStringLiteral("Select first 1 PlayerID from GamePlayers where PlayNo=? and"
+        member = tally ? db::scalarInt(run, QStringLiteral("Select first 1 PlayerID from GamePlayers where PlayNo=? and"
                                                       " MatchID=? and TeamID=?"),
                                    {p.playerNo, matchId, teamId})
-                       : ScalarInt(run, QStringLiteral("Select first 1 Player_ID from RegPlay where TYXID=? and"
+                       : db::scalarInt(run, QStringLiteral("Select first 1 Player_ID from RegPlay where TYXID=? and"
                                                       " Comp_ID=? and Team_ID=? and Recstatus=1"),
                                    {QString::number(XmlInt(p.playerNo)), compId, teamId});
     if (member == 0)
@@ -624,7 +599,7 @@ void BasketballImport::boxPlayer(int teamId, const BoxPlayer &p)
     // The member's name goes only into the log.
     const QString name =
         log.enabled()
-            ? ScalarText(run, QStringLiteral("Select First_name||' '||Surname from Playraw where Player_ID=?"), {member})
+            ? db::scalarString(run, QStringLiteral("Select First_name||' '||Surname from Playraw where Player_ID=?"), {member})
             : QString();
     const ColumnList whole = Columns(p.game.columns);
     if (tally) {
@@ -767,7 +742,7 @@ bool BaseballImport::identify()
         return false;
     const QDate date = ParseDateText(game.date, QStringLiteral("mm/dd/yyyy"));
     const auto team = [&](const QString &code, const char *column) {
-        return ScalarInt(run,
+        return db::scalarInt(run,
                          QStringLiteral("Select first 1 t.Team_ID from Teams t where t.Recstatus=1 and Upper(t.TeamCode)=?"
                                         " and t.Team_ID in (Select m.%1 from Matches m where m.Match_Date=?)")
                              .arg(QLatin1String(column)),
@@ -776,13 +751,13 @@ bool BaseballImport::identify()
     teamIds[1] = team(game.homeCode, "Team_1");
     teamIds[2] = team(game.visitorCode, "Team_2");
     if (teamIds[1] > 0 && teamIds[2] > 0) {
-        matchId = ScalarInt(run, QStringLiteral("Select first 1 Match_ID from Matches where Team_1=? and Team_2=? and"
+        matchId = db::scalarInt(run, QStringLiteral("Select first 1 Match_ID from Matches where Team_1=? and Team_2=? and"
                                                " Match_Date=?"),
                             {teamIds[1], teamIds[2], date});
-        compId = ScalarInt(run, QStringLiteral("Select Comp_ID from Matches where Match_ID=?"), {matchId});
-        groupNo = ScalarInt(run, QStringLiteral("Select GroupNo from Matches where Match_ID=?"), {matchId});
+        compId = db::scalarInt(run, QStringLiteral("Select Comp_ID from Matches where Match_ID=?"), {matchId});
+        groupNo = db::scalarInt(run, QStringLiteral("Select GroupNo from Matches where Match_ID=?"), {matchId});
         for (int side : {1, 2})
-            teamNames[side] = ScalarText(run, QStringLiteral("Select Name from Teams where Team_ID=?"), {teamIds[side]});
+            teamNames[side] = db::scalarString(run, QStringLiteral("Select Name from Teams where Team_ID=?"), {teamIds[side]});
     }
     return matchId > 0 && compId > 0;
 }
@@ -790,7 +765,7 @@ bool BaseballImport::identify()
 int BaseballImport::findMember(int teamId, const QString &name)
 {
     for (const NamePattern &p : PlayerNamePatterns(SplitPlayerName(name))) {
-        const int member = ScalarInt(run,
+        const int member = db::scalarInt(run,
                                      QStringLiteral("Select first 1 r.Player_ID from RegPlay r join Playraw p on"
                                                     " p.Player_ID=r.Player_ID where Upper(p.Surname) like ? and"
                                                     " Upper(p.First_Name)=? and r.Team_ID=? and r.Comp_ID=?"),
@@ -847,7 +822,7 @@ void BaseballImport::team(const BaseballTeam &t, int side)
     const auto position = [&](const BaseballPosition &pos, bool starter) {
         if (pos.uni.isEmpty())
             return;
-        const int member = ScalarInt(run, QStringLiteral("Select first 1 PlayerID from Gameplayers where MatchID=? and"
+        const int member = db::scalarInt(run, QStringLiteral("Select first 1 PlayerID from Gameplayers where MatchID=? and"
                                                         " TeamID=? and PlayNo=?"),
                                      {matchId, teamId, pos.uni});
         if (member <= 0)
@@ -857,7 +832,7 @@ void BaseballImport::team(const BaseballTeam &t, int side)
                      {matchId, teamId, member});
         if (pos.pos.isEmpty())
             return;
-        const int code = ScalarInt(run, QStringLiteral("Select first 1 UniqueID from Codes where SportID=2 and"
+        const int code = db::scalarInt(run, QStringLiteral("Select first 1 UniqueID from Codes where SportID=2 and"
                                                       " CodeType=-1 and Abbrev_EN=?"),
                                    {pos.pos});
         if (code > 0)

@@ -1,5 +1,6 @@
 #include "ladders/DefinitionImport.h"
 
+#include "core/ErrorBox.h"
 #include "core/TextDecoding.h"
 #include "ladders/LadderSQL.h"
 
@@ -580,13 +581,6 @@ QString kindOf(const QString &firstLine)
     return {};
 }
 
-QString errorText(const std::exception &e)
-{
-    if (const auto *db = dynamic_cast<const db::DbError *>(&e))
-        return db->message();
-    return QString::fromStdString(e.what());
-}
-
 void reportFailure(const QString &fileName, const QString &why)
 {
     ui::dialogs().message(
@@ -690,7 +684,7 @@ DefinitionImportResult ImportDefinitions(db::Connection &conn, const QString &pa
             latest.insert(history, date);
         } catch (const std::exception &e) {
             result.failed << full;
-            reportFailure(full, errorText(e));
+            reportFailure(full, FailureMessage(e));
         }
     }
     return result;

@@ -15,19 +15,6 @@
 
 namespace pennant::organisation {
 
-namespace {
-
-QString errorText(const std::exception &e)
-{
-    if (const auto *d = dynamic_cast<const db::DbError *>(&e))
-        return d->message();
-    if (const auto *p = dynamic_cast<const EPYCException *>(&e))
-        return p->message();
-    return QString::fromUtf8(e.what());
-}
-
-} // namespace
-
 bool CodeFlagTrue(const QVariant &flag)
 {
     const QString f = flag.toString().trimmed().toUpper();
@@ -323,7 +310,7 @@ TCodeEditor::SaveResult TCodeEditor::save()
         }
         tr_.commit();
     } catch (const std::exception &e) {
-        const QString message = errorText(e);
+        const QString message = FailureMessage(e);
         // Back to the state before OK: the code pending as it was typed.
         QHash<QString, QVariant> typed;
         for (const QString &f : code_.fieldNames())
@@ -400,7 +387,7 @@ bool DeleteCode(db::Connection &conn, const TCodeTypeRules &rules, int uniqueId,
         // A refused or unconfirmed delete has written nothing when it returns false.
         return db::inAction(conn, [&](db::Transaction &tr) { return DeleteCode(tr, rules, uniqueId, name); });
     } catch (const std::exception &e) {
-        ShowErrorMessage(errorText(e), QStringLiteral("deleting code"));
+        ShowErrorMessage(FailureMessage(e), QStringLiteral("deleting code"));
         return false;
     }
 }

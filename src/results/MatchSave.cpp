@@ -8,6 +8,7 @@
 #include "fixtures/RoundDates.h"
 #include "ladders/MatchLadderPoints.h"
 #include "ladders/StatsModule.h"
+#include "members/GamePayments.h"
 #include "results/ResultBookkeeping.h"
 #include "results/ResultOuterWindows.h"
 
@@ -72,11 +73,15 @@ bool IsColumnName(const QString &name)
 
 } // namespace
 
-void RunGamePaymentsUpdater(db::Transaction &tr, int matchId)
+std::function<void(db::Transaction &tr, int matchId)> &GamePaymentsOfSave()
 {
-    if (ResultOuterWindows *outer = InstalledOuterWindows())
-        outer->updateGamePayments(tr, matchId);
+    static std::function<void(db::Transaction &, int)> payments = [](db::Transaction &tr, int matchId) {
+        (void)UpdateGamePayments(tr, matchId, -1, -1);
+    };
+    return payments;
 }
+
+void RunGamePaymentsUpdater(db::Transaction &tr, int matchId) { GamePaymentsOfSave()(tr, matchId); }
 
 void RunFederationGameCheck(int matchId, QString &problems1, QString &problems2)
 {

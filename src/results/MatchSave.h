@@ -24,10 +24,12 @@
 
 namespace pennant::results {
 
-// Game payments of the match's teams and players (the program's outer
-// windows, ResultOuterWindows.h), in the caller's transaction. Without
-// installed outer windows (the save's own tests) nothing is written.
+// Game payments of the match's teams and players (UpdateGamePayments of
+// every team and player), in the caller's transaction.
 void RunGamePaymentsUpdater(db::Transaction &tr, int matchId);
+// What RunGamePaymentsUpdater runs: UpdateGamePayments unless a test put its
+// own in (it puts the one before back).
+std::function<void(db::Transaction &tr, int matchId)> &GamePaymentsOfSave();
 
 // The federation game check of the federation edition (client id "0003"):
 // fills the two problem texts of the saved match; without installed outer

@@ -14,15 +14,6 @@ class Transaction;
 
 namespace pennant::results {
 
-// What the round editor receives from the match picker.
-struct TRoundEditorCall
-{
-    int compId = 0;
-    int firstRound = 1, lastRound = -1;   // -1: one round
-    int firstPool = -1, lastPool = -1;
-    int competitorKind = 1;
-};
-
 // What the match status editor receives from the picker: the focused row's
 // match when exactly one row is selected (else 0 and the selected matches),
 // with the focused row's side names.
@@ -51,8 +42,6 @@ struct ResultOuterWindows
     virtual ~ResultOuterWindows() = default;
 
     // ---- The match picker
-    // The round editor on the picker's rounds and pools.
-    virtual void editRounds(const TRoundEditorCall &call) = 0;
     // The match status editor; true on OK.
     virtual bool editMatchStatus(const TMatchStatusCall &call) = 0;
     // The printed game report of the selected matches (ids joined by ",").
@@ -101,8 +90,6 @@ struct ResultOuterWindows
     virtual bool editReportedOffence(db::Transaction &tr, int tribunalId) = 0;
 
     // ---- The match save
-    // Game payments of the match's teams and players, in the save's transaction.
-    virtual void updateGamePayments(db::Transaction &tr, int matchId) = 0;
     // The federation game check of the federation edition: the two problem
     // texts of the saved match.
     virtual void checkFederationGame(int matchId, QString &problems1, QString &problems2) = 0;

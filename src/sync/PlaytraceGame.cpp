@@ -9,6 +9,7 @@
 #include "core/TextHelpers.h"
 #include "members/MemberServices.h"
 
+#include <platform/db/Snapshot.h>
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
 #include <platform/sys/Errors.h>
@@ -445,39 +446,35 @@ QString PlaytraceGameFileName(int matchID)
 void ExportPlaytraceGameXml(db::Connection &connection, int matchID, bool withPictures, QString &xmlText)
 {
     xmlText.clear();
-    // Hand-built: a read-only snapshot, one stable view for every section of the document.
-    db::TransactionOptions options = db::TransactionOptions::snapshot();
-    options.readOnly = true;
-    db::Transaction tr(connection, options);
-    tr.start();
-
-    db::Query matchRow(tr, PlaytraceMatchRowSql());
-    matchRow.setParam(QStringLiteral("MID"), matchID);
-    Row match = playtrace::FirstRow(matchRow);
-    if (!match.exists())
-        throw EPYCException(QStringLiteral("The Playtrace export of match %1 cannot be made: the match does not exist "
-                                           "or its venue is not a court of a venue.")
-                                .arg(matchID));
-
     QString body;
-    QXmlStreamWriter xml(&body);
-    xml.setAutoFormatting(true);
-    xml.setAutoFormattingIndent(1);
-    Build build{connection, tr, xml, withPictures, matchID, std::move(match), nullptr};
+    // One stable view for every section of the document.
+    db::readSnapshot(connection, [&](db::Transaction &tr) {
+        db::Query matchRow(tr, PlaytraceMatchRowSql());
+        matchRow.setParam(QStringLiteral("MID"), matchID);
+        Row match = playtrace::FirstRow(matchRow);
+        if (!match.exists())
+            throw EPYCException(QStringLiteral("The Playtrace export of match %1 cannot be made: the match does not exist "
+                                               "or its venue is not a court of a venue.")
+                                    .arg(matchID));
 
-    xml.writeStartElement(QStringLiteral("ptxg%1").arg(matchID));
-    writeApplication(build);
-    xml.writeStartElement(QStringLiteral("gameinfo"));
-    writeGame(build);
-    writeOfficials(build);
-    writeStandings(build);
-    writeLeaders(build);
-    writeSchedule(build);
-    playtrace::WriteTeamSections(build);
-    xml.writeEndElement();  // gameinfo
-    xml.writeEndElement();  // root
-    xml.writeEndDocument();
-    tr.commit();
+        QXmlStreamWriter xml(&body);
+        xml.setAutoFormatting(true);
+        xml.setAutoFormattingIndent(1);
+        Build build{connection, tr, xml, withPictures, matchID, std::move(match), nullptr};
+
+        xml.writeStartElement(QStringLiteral("ptxg%1").arg(matchID));
+        writeApplication(build);
+        xml.writeStartElement(QStringLiteral("gameinfo"));
+        writeGame(build);
+        writeOfficials(build);
+        writeStandings(build);
+        writeLeaders(build);
+        writeSchedule(build);
+        playtrace::WriteTeamSections(build);
+        xml.writeEndElement();  // gameinfo
+        xml.writeEndElement();  // root
+        xml.writeEndDocument();
+    });
     if (body.startsWith(QLatin1Char('\n')))
         body.remove(0, 1);
     xmlText = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n") + body;

@@ -7,6 +7,7 @@
 #include "core/GlobalState.h"
 #include "core/Language.h"
 
+#include <platform/db/Snapshot.h>
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
 #include <platform/sys/Errors.h>
@@ -183,15 +184,6 @@ void saveLines(const QString &path, const QString &text)
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw EInOutError(QStringLiteral("The file %1 could not be written: %2")
                               .arg(QDir::toNativeSeparators(path), file.errorString()));
-}
-
-// One consistent reading of the database for a document: a read-only
-// snapshot, which db::readOnly (read committed) does not give.
-db::TransactionOptions readSnapshot()
-{
-    db::TransactionOptions o = db::TransactionOptions::snapshot();
-    o.readOnly = true;
-    return o;
 }
 
 QString exportPath(const QString &fileName)
@@ -651,23 +643,22 @@ QString Tavrix3x3FileName(int kind, int matchID)
 
 QString BuildTavrix3x3Document(db::Connection &connection, int matchID, int kind, const TavrixClock &clock)
 {
-    // Hand-built: a snapshot, so every part of the document reads the same state.
-    db::Transaction tr(connection, readSnapshot());
-    const Row match = matchRow(tr, matchID);
-    return buildMatchDocument(tr, match, kind, Clock(clock));
+    // A snapshot, so every part of the document reads the same state.
+    return db::readSnapshot(connection, [&](db::Transaction &tr) {
+        return buildMatchDocument(tr, matchRow(tr, matchID), kind, Clock(clock));
+    });
 }
 
 QStringList ExportTavrix3x3MatchFiles(db::Connection &connection, int matchID, const TavrixClock &clock)
 {
     // All four are built before the first is written: a refusal writes nothing.
     QStringList texts;
-    {
-        // Hand-built: a snapshot, so every part of the document reads the same state.
-        db::Transaction tr(connection, readSnapshot());
+    // A snapshot, so every part of every document reads the same state.
+    db::readSnapshot(connection, [&](db::Transaction &tr) {
         const Row match = matchRow(tr, matchID);
         for (int kind = TavrixBrackets; kind <= TavrixResults; ++kind)
             texts << buildMatchDocument(tr, match, kind, Clock(clock));
-    }
+    });
     QStringList paths;
     for (int kind = TavrixBrackets; kind <= TavrixResults; ++kind) {
         paths << exportPath(Tavrix3x3FileName(kind, matchID));
@@ -685,23 +676,24 @@ QString Tavrix3on3SimpleFileName(int seasonID)
 
 QString BuildTavrix3on3SimpleDocument(db::Connection &connection, int seasonID, const TavrixClock &clock)
 {
-    // Hand-built: a snapshot, so every part of the document reads the same state.
-    db::Transaction tr(connection, readSnapshot());
-    const Clock now(clock);
-    Document doc(QStringLiteral("ImportData"));
-    doc.attr("Date", ymd(now.now.date()));
-    doc.attr("Time", clockTime(now.now));
-    doc.attr("Username", "");
-    doc.attr("Password", "");
-    doc.attr("Version", "1");
-    doc.attr("Organizer", Globals().CurrentLocationDescription);
-    SeasonBuild b{tr, doc, seasonID, now};
-    WriteSimpleAthleteList(b);
-    WriteSimpleOfficialList(b);
-    WriteSimpleTeamList(b);
-    WriteSimpleCourtList(b);
-    WriteSimpleTour(b);
-    return doc.text();
+    // A snapshot, so every part of the document reads the same state.
+    return db::readSnapshot(connection, [&](db::Transaction &tr) {
+        const Clock now(clock);
+        Document doc(QStringLiteral("ImportData"));
+        doc.attr("Date", ymd(now.now.date()));
+        doc.attr("Time", clockTime(now.now));
+        doc.attr("Username", "");
+        doc.attr("Password", "");
+        doc.attr("Version", "1");
+        doc.attr("Organizer", Globals().CurrentLocationDescription);
+        SeasonBuild b{tr, doc, seasonID, now};
+        WriteSimpleAthleteList(b);
+        WriteSimpleOfficialList(b);
+        WriteSimpleTeamList(b);
+        WriteSimpleCourtList(b);
+        WriteSimpleTour(b);
+        return doc.text();
+    });
 }
 
 QString ExportTavrix3on3Simple(db::Connection &connection, int seasonID, const TavrixClock &clock)

@@ -367,8 +367,7 @@ TEST_F(TavrixGameTest, AFailureMidImportChangesNothing)
     seedGame();
     const QString path = exported();
     const QStringList before = snapshot();
-    results::TestResultWindows windows;
-    windows.gamePayments = [](db::Transaction &, int) { throw std::runtime_error("payments failed"); };
+    results::TestGamePayments payments([](db::Transaction &, int) { throw std::runtime_error("payments failed"); });
     script.answer(ui::Button::Yes, "already been flagged as played");
     EXPECT_EQ(import(path), 0);
     EXPECT_EQ(snapshot(), before);

@@ -2,6 +2,7 @@
 // The results windows' outer windows in a test: each opening goes to the
 // function the test set (none: nothing opens, nothing changed, no case).
 // Installed while the object lives.
+#include "results/MatchSave.h"
 #include "results/ResultOuterWindows.h"
 
 #include <functional>
@@ -15,7 +16,6 @@ struct TestResultWindows final : ResultOuterWindows
     TestResultWindows(const TestResultWindows &) = delete;
     TestResultWindows &operator=(const TestResultWindows &) = delete;
 
-    void editRounds(const TRoundEditorCall &call) override { call_(rounds, call); }
     bool editMatchStatus(const TMatchStatusCall &call) override { return ask_(matchStatus, call); }
     void printMatchReport(const QString &matchIds) override { call_(matchReport, matchIds); }
     void exportPlaytraceMatch(int matchId) override { call_(playtraceExport, matchId); }
@@ -40,18 +40,12 @@ struct TestResultWindows final : ResultOuterWindows
     {
         return reportedOffence ? reportedOffence(tr, tribunalId) : false;
     }
-    void updateGamePayments(db::Transaction &tr, int matchId) override
-    {
-        if (gamePayments)
-            gamePayments(tr, matchId);
-    }
     void checkFederationGame(int matchId, QString &problems1, QString &problems2) override
     {
         if (federationCheck)
             federationCheck(matchId, problems1, problems2);
     }
 
-    std::function<void(const TRoundEditorCall &)> rounds;
     std::function<bool(const TMatchStatusCall &)> matchStatus;
     std::function<void(const QString &)> matchReport;
     std::function<void(int)> playtraceExport, tavrix3x3Export;
@@ -68,7 +62,6 @@ struct TestResultWindows final : ResultOuterWindows
     std::function<void(const TTribunalCase &)> newCase;
     std::function<void(int)> existingCase;
     std::function<bool(db::Transaction &, int)> reportedOffence;
-    std::function<void(db::Transaction &, int)> gamePayments;
     std::function<void(int, QString &, QString &)> federationCheck;
 
 private:
@@ -85,6 +78,21 @@ private:
     }
 
     ResultOuterWindows *before_;
+};
+
+// The match save's game payments replaced while the object lives.
+struct TestGamePayments
+{
+    explicit TestGamePayments(std::function<void(db::Transaction &, int)> payments) : before_(GamePaymentsOfSave())
+    {
+        GamePaymentsOfSave() = std::move(payments);
+    }
+    ~TestGamePayments() { GamePaymentsOfSave() = before_; }
+    TestGamePayments(const TestGamePayments &) = delete;
+    TestGamePayments &operator=(const TestGamePayments &) = delete;
+
+private:
+    std::function<void(db::Transaction &, int)> before_;
 };
 
 } // namespace pennant::results

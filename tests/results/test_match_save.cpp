@@ -168,13 +168,12 @@ TEST_F(MatchTest, WashoutSettingsComeFromTheSettingsRow)
 TEST_F(MatchTest, PaymentsRunInsideTheSave)
 {
     int calls = 0;
-    TestResultWindows windows;
-    windows.gamePayments = [&](db::Transaction &tr, int matchId) {
+    TestGamePayments payments([&](db::Transaction &tr, int matchId) {
         ++calls;
         db::Query q(tr, "update MATCHES set ATTENDANCE=99 where MATCH_ID=?");
         q.setParams({matchId});
         q.execute();
-    };
+    });
     breakLadderStep();
     EXPECT_FALSE(SaveMatchResult(conn(), Match, Win(Team1, 72, 50)).ok);
     EXPECT_EQ(calls, 1);

@@ -398,7 +398,7 @@ TEST_F(PickerFormTest, RoundEditorGetsTheRoundsAndPoolsShown)
         auto form = picker(League, 1, c.showAll);
         script.clear();
         focus(*form, {9002});
-        windows.rounds = [&](const TRoundEditorCall &call) { calls << call; };
+        form->OpenRoundEditor = [&](const TRoundEditorCall &call) { calls << call; };
         form->Select();
         EXPECT_TRUE(askedTexts().isEmpty());
         ASSERT_EQ(calls.size(), 1);

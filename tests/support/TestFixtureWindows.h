@@ -9,7 +9,6 @@
 #include <fixtures/FixtureOuterWindows.h>
 #include <fixtures/GameTexts.h>
 #include <fixtures/RoundDates.h>
-#include <fixtures/RoundEditorWindows.h>
 
 #include <QStringList>
 
@@ -37,8 +36,6 @@ public:
     std::function<void(int compId, int teamId, int roundNo, int groupNo, bool allowChange)> onAdjustLadder;
     std::function<int(int matchId)> onScorecard;
     std::function<int(int matchId, int competitorKind)> onFullMatch;
-    std::function<bool(const fixtures::EditRoundCall &)> onEditRound;
-    std::function<bool(const fixtures::AddRoundCall &)> onAddRound;
     std::function<bool(const fixtures::TRoundDatesRequest &)> onRoundDates;
     std::function<void(int compId, int matchId, int memberId, bool addMode)> onOfficialDetails;
     std::function<void(int compId, int matchId)> onAllocateOfficials;
@@ -130,20 +127,6 @@ public:
         if (onFullMatch)
             return onFullMatch(matchId, competitorKind);
         return before_ ? before_->enterFullMatch(matchId, competitorKind) : 0;
-    }
-    bool editRound(const fixtures::EditRoundCall &call) override
-    {
-        note("edit round");
-        if (onEditRound)
-            return onEditRound(call);
-        return before_ && before_->editRound(call);
-    }
-    bool addRound(const fixtures::AddRoundCall &call) override
-    {
-        note("add round");
-        if (onAddRound)
-            return onAddRound(call);
-        return before_ && before_->addRound(call);
     }
     bool editRoundDates(const fixtures::TRoundDatesRequest &request) override
     {

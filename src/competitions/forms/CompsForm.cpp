@@ -125,15 +125,8 @@ TCompsForm::TCompsForm(db::Connection &conn, QWidget *parent)
     pools_.setSelectSql(CompPoolsStatement());
     pools_.setUpdateTable(QStringLiteral("COMPGROUPS"), {QStringLiteral("COMPID"), QStringLiteral("GROUPNO")});
     registerDataSet(QStringLiteral("CompGroupsQuery"), pools_);
-    const auto openWait = [this] { return WaitWindowFactory ? WaitWindowFactory() : nullptr; };
-    teams_ = std::make_unique<TCompTeamsTab>(
-        *this, conn_, saveTr_,
-        TCompTeamsTab::Hooks{tabHooks(),
-                             [this](Tab tab, const QString &name, const QList<FieldDef> &fields, db::DataSet *ds) {
-                                 return addBox(tab, name, fields, ds);
-                             },
-                             [this] { knockout_->RefreshKnockout(); }, openWait});
-    knockout_ = std::make_unique<TCompKnockoutTab>(*this, conn_, *teams_, TCompKnockoutTab::Hooks{tabHooks(), openWait});
+    teams_ = std::make_unique<TCompTeamsTab>(*this, conn_, saveTr_);
+    knockout_ = std::make_unique<TCompKnockoutTab>(*this, conn_, *teams_);
     connect(Pages, &QTabWidget::currentChanged, this, [this](int index) {
         if (index == TeamsTab && CompStyle == 3 && opened_ && !loading_)
             teams_->ChooseStageForTab();
@@ -144,10 +137,22 @@ TCompsForm::TCompsForm(db::Connection &conn, QWidget *parent)
     });
 }
 
-TCompFormHooks TCompsForm::tabHooks()
+void TCompsForm::refreshKnockout() { knockout_->RefreshKnockout(); }
+
+void TCompsForm::refreshTemplates() { RefreshDataSet(resultTemplates_, true); }
+
+void TCompsForm::setTemplateLists(const TTemplateList &fixtures, const TTemplateList &finals)
 {
-    return {[this](Tab tab) { return tabLayouts_[tab]; }, [this](const QString &phrase) { return commitComp(phrase); },
-            [this] { reopenComp(); }, [this] { SetupForStyle(CompStyle); }};
+    ApplyTemplateList(fixtures_, fixtures);
+    ApplyTemplateList(finalsSystems_, finals);
+    // The two choices show their new lists.
+    for (ui::FieldBindings *fb : bindings_)
+        for (const QString &f : {QStringLiteral("FIXTURE_ID"), QStringLiteral("FINALS_SYSTEM")})
+            if (const int c = fb->model()->columnOf(f);
+                c >= 0 && &fb->model()->dataSet() == &comp_ && comp_.recNo() > 0) {
+                const QModelIndex at = fb->model()->index(comp_.recNo() - 1, c);
+                emit fb->model()->dataChanged(at, at);
+            }
 }
 
 TCompsForm::~TCompsForm()
@@ -567,21 +572,8 @@ void TCompsForm::buildTabs()
     // Officials.
     {
         tabLayouts_[OfficialsTab]->addStretch();
-        new TCompOfficialsTabs(*this, conn_, tabHooks());
-        new TCompDrawTabs(*this, conn_,
-                          {tabHooks(), [this] { RefreshDataSet(resultTemplates_, true); },
-                           [this](const TTemplateList &fixtures, const TTemplateList &finals) {
-                               ApplyTemplateList(fixtures_, fixtures);
-                               ApplyTemplateList(finalsSystems_, finals);
-                               // The two choices show their new lists.
-                               for (ui::FieldBindings *fb : bindings_)
-                                   for (const QString &f : {QStringLiteral("FIXTURE_ID"), QStringLiteral("FINALS_SYSTEM")})
-                                       if (const int c = fb->model()->columnOf(f);
-                                           c >= 0 && &fb->model()->dataSet() == &comp_ && comp_.recNo() > 0) {
-                                           const QModelIndex at = fb->model()->index(comp_.recNo() - 1, c);
-                                           emit fb->model()->dataChanged(at, at);
-                                       }
-                           }});
+        new TCompOfficialsTabs(*this, conn_);
+        new TCompDrawTabs(*this, conn_);
     }
 
     // Knockout: the draw, and above it its size and state.
@@ -915,7 +907,7 @@ void TCompsForm::react(const QString &field)
 {
     if (loading_ || !comp_.isOpen() || comp_.isEmpty())
         return;
-    try {
+    RunCommand(CompFormFailures(), [&] {
         if (field == QLatin1String("COMPSTYLE")) {
             const int style = compInt(field);
             if (style != 2 && style != 3)
@@ -988,9 +980,7 @@ void TCompsForm::react(const QString &field)
         } else {
             SetupForStyle(CompStyle);
         }
-    } catch (const std::exception &e) {
-        ShowCompFormRefusal(e);
-    }
+        });
 }
 
 bool TCompsForm::SaveCloseButtonClick()
@@ -1013,15 +1003,15 @@ bool TCompsForm::SaveCloseButtonClick()
     context.teamsAtLoad = TeamsAtLoad;
     context.roundDatesOpen = true;
     context.firstRoundDate = FirstRoundDate(conn_, CompID);
-    try {
-        if (const auto refusal = PrepareCompForSave(comp_, context)) {
-            ui::dialogs().message(refusal->message, refusal->errorBox ? ui::Icon::Error : ui::Icon::Warning);
-            return false;
-        }
-    } catch (const std::exception &e) {
-        ShowCompFormRefusal(e);
+    bool refused = false;
+    if (!RunCommand(CompFormFailures(), [&] {
+            if (const auto refusal = PrepareCompForSave(comp_, context)) {
+                ui::dialogs().message(refusal->message, refusal->errorBox ? ui::Icon::Error : ui::Icon::Warning);
+                refused = true;
+            }
+        }) ||
+        refused)
         return false;
-    }
     // Hand-built: the window's own transaction, which its data sets share.
     // Every step writes in it and the action commits once at the end; any
     // failure rolls it all back and the window stays open.
@@ -1035,36 +1025,32 @@ bool TCompsForm::SaveCloseButtonClick()
         editComp();
         return false;
     }
-    QString step = QStringLiteral("updating competition data");
-    try {
+    // A database failure names the step it stopped in.
+    CommandFailures failures = CompFormFailures();
+    bool kept = true;
+    const bool ran = RunCommand(failures, [&] {
         if (CompStyle == 2 || CompStyle == 3) {
             if (levels_.isOpen() && !PostAndCommit(levels_, QStringLiteral("updating group levels"), true)) {
-                editComp();
-                return false;
+                kept = false;
+                return;
             }
             SyncCompGroups(saveTr_, CompID, CompStyle);
         }
         if (updateEndTimes) {
-            step = QStringLiteral("updating match data");
+            failures.where = QStringLiteral("updating match data");
             fixtures::UpdateCompMatchEndTimes(saveTr_, CompID, compInt(QStringLiteral("MATCHDURATION")));
         }
         if (auto *officials = findChild<TCompOfficialsTabs *>(QString(), Qt::FindDirectChildrenOnly);
             officials && !officials->SaveCricketTemplate()) {
-            editComp();
-            return false;
+            kept = false;
+            return;
         }
-        step = QStringLiteral("updating competition data");
+        failures.where = QStringLiteral("updating competition data");
         action.commit();
-    } catch (const db::DbError &e) {
-        if (saveTr_.isActive())
+    });
+    if (!ran || !kept) {
+        if (!ran && saveTr_.isActive())
             saveTr_.rollback();
-        ShowErrorMessage(e.message(), step);
-        editComp();
-        return false;
-    } catch (const std::exception &e) {
-        if (saveTr_.isActive())
-            saveTr_.rollback();
-        ShowCompFormRefusal(e);
         editComp();
         return false;
     }
@@ -1122,12 +1108,10 @@ void TCompsForm::ApplyChampionshipClick()
                                    .arg(loss)
                                    .arg(bye)))
         return;
-    try {
+    RunCommand(CompFormFailures(), [&] {
         SetCompetitorPointSettings(conn_, CompID, isTrue(comp_.value(QStringLiteral("INCLUDEINCHAMP"))) ? 'T' : 'F', win,
                                    draw, loss, bye);
-    } catch (const std::exception &e) {
-        ShowCompFormRefusal(e);
-    }
+        });
     teams_->OpenTeamLists();
 }
 

@@ -16,6 +16,7 @@
 // a style changed) was saved when it was done and stays.
 
 #include "competitions/CompRecord.h"
+#include "competitions/FixtureGeneration.h"
 
 #include <core/WaitProgress.h>
 #include <platform/db/Connection.h>
@@ -39,7 +40,6 @@ namespace pennant::competitions {
 
 class TCompKnockoutTab;
 class TCompTeamsTab;
-struct TCompFormHooks;
 
 class TCompsForm : public ui::Form
 {
@@ -101,6 +101,22 @@ public:
     // The wait window of the commands that add several competitors (tests
     // give their own).
     std::function<std::unique_ptr<WaitProgress>()> WaitWindowFactory;
+
+    // What the tab objects use of the form: its tab layouts, its record's
+    // commit and reopen, its reconfiguration for the current style, a box
+    // bound in its editors (saved and cancelled with the record), the
+    // Knockout tab's refresh, the wait window and the template lists.
+    QVBoxLayout *tabLayout(Tab tab) const { return tabLayouts_[tab]; }
+    bool commitComp(const QString &phrase);
+    void reopenComp();
+    void setupForStyle() { SetupForStyle(CompStyle); }
+    QGroupBox *addBox(Tab tab, const QString &name, const QList<ui::FieldDef> &fields, db::DataSet *dataSet = nullptr);
+    void refreshKnockout();
+    std::unique_ptr<WaitProgress> openWait() { return WaitWindowFactory ? WaitWindowFactory() : nullptr; }
+    // Rereads the scoring template choices.
+    void refreshTemplates();
+    // Gives the fixture and finals template choices their lists.
+    void setTemplateLists(const TTemplateList &fixtures, const TTemplateList &finals);
     // Club championship "Apply": the four point values into the competitors.
     void ApplyChampionshipClick();
 
@@ -110,10 +126,8 @@ protected:
 
 private:
     void buildTabs();
-    TCompFormHooks tabHooks();
     // The quick-add buttons beside the lists they feed.
     void addQuickButtons();
-    QGroupBox *addBox(Tab tab, const QString &name, const QList<ui::FieldDef> &fields, db::DataSet *dataSet = nullptr);
     void openLookups();
     void openLadderLists();
     void openSeedSystems();
@@ -121,9 +135,7 @@ private:
     void openLevel();
     void fieldChanged(const QString &field);
     void react(const QString &field);
-    void reopenComp();
     void editComp();
-    bool commitComp(const QString &phrase);
     void setTab(Tab tab, bool shown);
     void showBox(const QString &name, bool shown);
     void fillStatus();
@@ -154,16 +166,6 @@ private:
     // The Teams tab, last: its pool row goes before the saving transaction it is edited in.
     std::unique_ptr<TCompTeamsTab> teams_;
     std::unique_ptr<TCompKnockoutTab> knockout_;  // uses the Teams tab
-};
-
-// What the form lends each of its tab objects: its tab layouts, its
-// record's commit and reopen, and its reconfiguration for the current style.
-struct TCompFormHooks
-{
-    std::function<QVBoxLayout *(TCompsForm::Tab)> layout;
-    std::function<bool(const QString &phrase)> commit;
-    std::function<void()> reopen;
-    std::function<void()> setup;
 };
 
 // Opens the form modally for the opener's values; true when it was saved.

@@ -58,8 +58,8 @@ bool showRoundDateForm(TRoundDateEntry &entry)
 
 } // namespace
 
-TCompDrawTabs::TCompDrawTabs(TCompsForm &form, db::Connection &conn, Hooks hooks)
-    : QObject(&form), RoundDates(conn), ExceptionDates(conn), form_(form), conn_(conn), hooks_(std::move(hooks))
+TCompDrawTabs::TCompDrawTabs(TCompsForm &form, db::Connection &conn)
+    : QObject(&form), RoundDates(conn), ExceptionDates(conn), form_(form), conn_(conn)
 {
     roundDateDialog = showRoundDateForm;
     pickExceptionDate = [](const QDate &date) {
@@ -103,13 +103,13 @@ void TCompDrawTabs::buildButtons()
         layout->addLayout(r);
         return r;
     };
-    QHBoxLayout *teams = row(hooks_.form.layout(TCompsForm::TeamsTab));
+    QHBoxLayout *teams = row(form_.tabLayout(TCompsForm::TeamsTab));
     GenerateButton = new QPushButton(QStringLiteral("Generate Fixture"));
     UndoButton = new QPushButton(QStringLiteral("Undo Fixture"));
     teams->addWidget(GenerateButton);
     teams->addWidget(UndoButton);
     teams->addStretch();
-    QHBoxLayout *knockout = row(hooks_.form.layout(TCompsForm::KnockoutTab));
+    QHBoxLayout *knockout = row(form_.tabLayout(TCompsForm::KnockoutTab));
     KnockoutGenerateButton = new QPushButton(QStringLiteral("Generate Fixture"));
     KnockoutUndoButton = new QPushButton(QStringLiteral("Undo Fixture"));
     knockout->addWidget(KnockoutGenerateButton);
@@ -133,8 +133,7 @@ void TCompDrawTabs::EditScoringTemplateClick()
     designer.TemplateID = compInt(QStringLiteral("RESULT_TYPE_NUMBER"));
     if (designer.exec() != QDialog::Accepted)
         return;
-    if (hooks_.refreshTemplates)
-        hooks_.refreshTemplates();
+    form_.refreshTemplates();
     db::DataSet &comp = form_.compData();
     if (comp.state() == db::DataSetState::Browse && !comp.isEmpty())
         comp.edit();
@@ -143,7 +142,7 @@ void TCompDrawTabs::EditScoringTemplateClick()
 
 void TCompDrawTabs::buildDates()
 {
-    QVBoxLayout *layout = hooks_.form.layout(TCompsForm::FixtureDetailsTab);
+    QVBoxLayout *layout = form_.tabLayout(TCompsForm::FixtureDetailsTab);
     auto grid = [](db::DataSet &ds, const QList<ui::FieldDef> &fields) {
         auto *view = new QTableView;
         view->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -277,8 +276,6 @@ void TCompDrawTabs::Refresh()
 
 void TCompDrawTabs::OpenTemplateLists(int compNo)
 {
-    if (!hooks_.setTemplateLists)
-        return;
     const db::DataSet &comp = form_.compData();
     const QString pool = comp.value(QStringLiteral("POOLFIXTURESTYLE")).toString().trimmed().toUpper();
     const QChar poolStyle = pool.isEmpty() ? QLatin1Char('S') : pool.at(0);
@@ -286,7 +283,7 @@ void TCompDrawTabs::OpenTemplateLists(int compNo)
                                           compInt(QStringLiteral("TEAMSPERGROUP")));
     const QString language = Globals().InterfaceLanguage;
     const int progressing = FinalsProgressing(conn_, form_.CompID);
-    hooks_.setTemplateLists(
+    form_.setTemplateLists(
         FixtureTemplates(form_.CompStyle, poolStyle, compNo > 0 ? compNo : own, language),
         FinalsTemplates(compInt(QStringLiteral("FINALSCOMPTYPE")), progressing,
                         compInt(QStringLiteral("TEAMSTOPROGRESS")) > 0, language));
@@ -337,7 +334,7 @@ void TCompDrawTabs::SpeedButtonFixtureClick()
 {
     if (!AllowedWrite(raFixtures, wkEdit))
         return;
-    if (!hooks_.form.commit(QStringLiteral("updating competition data")))
+    if (!form_.commitComp(QStringLiteral("updating competition data")))
         return;
     const TCreateFixture generator = [](int compId, int groupNo, int mode, int competitorType) {
         return StatsModuleExists() ? StatsModule().CreateFixture(compId, groupNo, mode, competitorType, 0)
@@ -349,8 +346,8 @@ void TCompDrawTabs::SpeedButtonFixtureClick()
         form_.FixtureGenerated = out.generated;
     if (out.openMatchPicker)
         fixtures::ShowPickMatch(conn_, form_.CompID, true);
-    hooks_.form.reopen();
-    hooks_.form.setup();
+    form_.reopenComp();
+    form_.setupForStyle();
 }
 
 void TCompDrawTabs::KnockoutGenerateClick()
@@ -371,9 +368,9 @@ void TCompDrawTabs::SpeedButtonUndoFixtureClick()
     if (!AllowedWrite(raFixtures, wkDelete))
         return;
     UndoFixture(conn_, form_.CompID, TCompsForm::ViewStage, TCompsForm::ViewLevel,
-                [this] { return hooks_.form.commit(QStringLiteral("updating competition data")); });
-    hooks_.form.reopen();
-    hooks_.form.setup();
+                [this] { return form_.commitComp(QStringLiteral("updating competition data")); });
+    form_.reopenComp();
+    form_.setupForStyle();
 }
 
 void TCompDrawTabs::AddRoundDateClick()

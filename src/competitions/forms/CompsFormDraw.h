@@ -27,16 +27,7 @@ class TCompDrawTabs : public QObject
 {
     Q_OBJECT
 public:
-    // What the form lends: besides what it lends every tab object, its
-    // template lists.
-    struct Hooks
-    {
-        TCompFormHooks form;
-        std::function<void()> refreshTemplates;  // rereads the scoring template choices
-        // Gives the fixture and finals template choices their lists.
-        std::function<void(const TTemplateList &fixtures, const TTemplateList &finals)> setTemplateLists;
-    };
-    TCompDrawTabs(TCompsForm &form, db::Connection &conn, Hooks hooks);
+    TCompDrawTabs(TCompsForm &form, db::Connection &conn);
     ~TCompDrawTabs() override;
 
     // Follows the form's configuration: button states, date type, group list,
@@ -95,7 +86,6 @@ private:
 
     TCompsForm &form_;
     db::Connection &conn_;
-    Hooks hooks_;
 };
 
 } // namespace pennant::competitions

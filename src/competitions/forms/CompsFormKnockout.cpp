@@ -46,8 +46,8 @@ const QChar &ViewStage = TCompsForm::ViewStage;
 
 } // namespace
 
-TCompKnockoutTab::TCompKnockoutTab(TCompsForm &form, db::Connection &conn, TCompTeamsTab &teams, Hooks hooks)
-    : form_(form), conn_(conn), teams_(teams), hooks_(std::move(hooks))
+TCompKnockoutTab::TCompKnockoutTab(TCompsForm &form, db::Connection &conn, TCompTeamsTab &teams)
+    : form_(form), conn_(conn), teams_(teams)
 {
 }
 
@@ -55,7 +55,7 @@ TCompKnockoutTab::~TCompKnockoutTab() = default;
 
 void TCompKnockoutTab::Build()
 {
-    auto *layout = hooks_.form.layout(TCompsForm::KnockoutTab);
+    auto *layout = form_.tabLayout(TCompsForm::KnockoutTab);
     auto *grids = new QHBoxLayout;
     auto *left = new QVBoxLayout;
     knockoutAssigned_ = new QLabel;
@@ -154,12 +154,10 @@ void TCompKnockoutTab::Build()
             connect(menu.addAction(QStringLiteral("&Edit Member Details")), &QAction::triggered, this, [this, id] {
                 if (!AllowedWrite(NoArea, wkEdit))
                     return;
-                try {
+                RunCommand(CompFormFailures(), [&] {
                     CompetitionWindows().showMember(id);
                     teams_.OpenTeamLists();
-                } catch (const std::exception &e) {
-                    ShowCompFormRefusal(e);
-                }
+                                });
             });
         }
         menu.exec(unplaced_->viewport()->mapToGlobal(at));
@@ -345,12 +343,10 @@ void TCompKnockoutTab::KnockoutAddClick()
 {
     if (!AllowedWrite(NoArea, wkAdd))
         return;
-    try {
+    if (!RunCommand(CompFormFailures(), [&] {
         CheckCanAddCompetitors(conn_, form_.CompID, ViewStage, true);
-    } catch (const std::exception &e) {
-        ShowCompFormRefusal(e);
+        }))
         return;
-    }
     teams_.AddButtonClick();
 }
 
@@ -358,7 +354,8 @@ void TCompKnockoutTab::KnockoutInsertClick()
 {
     if (!AllowedWrite(NoArea, wkAdd))
         return;
-    try {
+    bool stopped = false;
+    RunCommand(CompFormFailures(), [&] {
         if (form_.compTrue(QStringLiteral("STARTED")))
             throw EPYCException(ApplyTerminology(QStringLiteral(
                 "This competition is already fixtured, you must undo the fixture before more competitors can be added.")));
@@ -367,8 +364,11 @@ void TCompKnockoutTab::KnockoutInsertClick()
         if (registered >= size)
             throw EPYCException(ApplyTerminology(
                 QStringLiteral("You have already allocated sufficient competitors to this competition.")));
-        if (!hooks_.form.commit(QStringLiteral("updating competition data")))
+        if (!form_.commitComp(QStringLiteral("updating competition data")))
+        {
+            stopped = true;
             return;
+        }
         const bool players = teams_.singlesOfMembers();
         TPickListRequest request;
         request.Sql = fixtures::StripOrderLines(teams_.availableData().selectSql());
@@ -386,16 +386,16 @@ void TCompKnockoutTab::KnockoutInsertClick()
         const TPickListResult picked = ShowPickListDialog(request);
         const QList<int> ids = picked.Ok ? PickedIds(picked.Result) : QList<int>{};
         if (!ids.isEmpty()) {
-            std::unique_ptr<WaitProgress> wait = hooks_.openWait ? hooks_.openWait() : nullptr;
+            std::unique_ptr<WaitProgress> wait = form_.openWait();
             AddUnplacedCompetitors(conn_, form_.CompID, ids, ViewStage,
                                    TCompTeamsTab::entryLines(wait.get(), request.Caption,
                                                ApplyTerminology(QStringLiteral("Adding team %1 of %2"))));
         }
-    } catch (const std::exception &e) {
-        ShowCompFormRefusal(e);
-    }
-    hooks_.form.reopen();
-    hooks_.form.setup();
+    });
+    if (stopped)
+        return;
+    form_.reopenComp();
+    form_.setupForStyle();
 }
 
 void TCompKnockoutTab::KnockoutDeleteClick()
@@ -413,15 +413,13 @@ void TCompKnockoutTab::RandomAssignClick()
                                               "seed positions. All current competitor positions will be lost. Continue?"),
                                ui::Icon::Warning))
         return;
-    if (!hooks_.form.commit(QStringLiteral("updating comp details")))
+    if (!form_.commitComp(QStringLiteral("updating comp details")))
         return;
-    try {
+    RunCommand(CompFormFailures(), [&] {
         QString message;
         if (!RandomKnockoutDraw(conn_, form_.CompID, message))
             ui::dialogs().message(message, ui::Icon::Warning);
-    } catch (const std::exception &e) {
-        ShowCompFormRefusal(e);
-    }
+        });
     teams_.OpenTeamLists();
     RefreshKnockout();
 }
@@ -571,7 +569,7 @@ QString TCompKnockoutTab::knockoutGridTitle() const
 void TCompKnockoutTab::KnockoutGridOutput(GridOutput output)
 {
     const QString title = knockoutGridTitle();
-    try {
+    RunCommand(CompFormFailures(), [&] {
         switch (output) {
         case GridOutput::Print:
             statforms::printPreview(&form_, knockoutGrid_, title);
@@ -589,9 +587,7 @@ void TCompKnockoutTab::KnockoutGridOutput(GridOutput output)
             ExportGridToFile(6, knockoutGrid_, title, false, false);
             break;
         }
-    } catch (const std::exception &e) {
-        ShowCompFormRefusal(e);
-    }
+        });
 }
 
 } // namespace pennant::competitions

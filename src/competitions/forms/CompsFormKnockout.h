@@ -6,7 +6,7 @@
 // print and exports. The form creates one of these, asks it to build its
 // widgets with the other tabs, and to follow each reconfiguration (Refresh);
 // the draw's size and state boxes above them are the form's record fields.
-// What it needs of the form it borrows through Hooks; the competitors are
+// What it needs of the form it asks of the form itself; the competitors are
 // the Teams tab's.
 
 #include "competitions/forms/CompsForm.h"
@@ -33,14 +33,7 @@ class TCompKnockoutTab : public QObject
 {
     Q_OBJECT
 public:
-    // What the form lends: besides what it lends every tab object, its wait
-    // window.
-    struct Hooks
-    {
-        TCompFormHooks form;
-        std::function<std::unique_ptr<WaitProgress>()> openWait;
-    };
-    TCompKnockoutTab(TCompsForm &form, db::Connection &conn, TCompTeamsTab &teams, Hooks hooks);
+    TCompKnockoutTab(TCompsForm &form, db::Connection &conn, TCompTeamsTab &teams);
     ~TCompKnockoutTab() override;
 
     // Builds the tab's widgets (with the form's other tabs).
@@ -86,7 +79,6 @@ private:
     TCompsForm &form_;
     db::Connection &conn_;
     TCompTeamsTab &teams_;
-    Hooks hooks_;
     QTableWidget *knockoutGrid_ = nullptr;
     QListWidget *unplaced_ = nullptr;
     QLabel *knockoutAssigned_ = nullptr;

@@ -32,9 +32,8 @@ const char *const StatCaptions[] = {"Player Game Stats", "Team Statistics", "Pla
 
 } // namespace
 
-TCompOfficialsTabs::TCompOfficialsTabs(TCompsForm &form, db::Connection &conn, Hooks hooks)
-    : QObject(&form), Officials(conn), CricketTypes(conn), ResultTypeNames(conn), form_(form), conn_(conn),
-      hooks_(std::move(hooks))
+TCompOfficialsTabs::TCompOfficialsTabs(TCompsForm &form, db::Connection &conn)
+    : QObject(&form), Officials(conn), CricketTypes(conn), ResultTypeNames(conn), form_(form), conn_(conn)
 {
     officialForm = [this](int officialId, int memberId, int position) {
         organisation::TEditOfficialForm dialog(conn_, &form_);
@@ -52,7 +51,7 @@ TCompOfficialsTabs::TCompOfficialsTabs(TCompsForm &form, db::Connection &conn, H
     ResultTypeNames.setUpdateMode(db::UpdateMode::ReadOnly);
 
     // Officials.
-    QVBoxLayout *officials = hooks_.layout(TCompsForm::OfficialsTab);
+    QVBoxLayout *officials = form_.tabLayout(TCompsForm::OfficialsTab);
     OfficialsGrid = new QTableView;
     OfficialsGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     OfficialsGrid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -117,7 +116,7 @@ TCompOfficialsTabs::TCompOfficialsTabs(TCompsForm &form, db::Connection &conn, H
          {"OTHERTEAM", "Matching Result for Opponent", ui::FieldKind::Lookup,
           ui::Lookup::fromDataSet(ResultTypeNames, "RESULT_TYPE_ID", "NAME")}},
         CricketGrid));
-    QVBoxLayout *cricket = hooks_.layout(TCompsForm::CricketTab);
+    QVBoxLayout *cricket = form_.tabLayout(TCompsForm::CricketTab);
     cricket->insertWidget(std::max(0, cricket->count() - 1), CricketGrid, 1);
 }
 
@@ -204,13 +203,13 @@ void TCompOfficialsTabs::ActivateStatsProfileClick()
         return;
     TStatProfileServices services;
     services.clientId = Globals().ClientID;
-    services.commitRecord = [this] { return hooks_.commit(QStringLiteral("updating competition data")); };
+    services.commitRecord = [this] { return form_.commitComp(QStringLiteral("updating competition data")); };
     services.rebuildPlayerStats = [](int sportId, int compId) {
         return StatsModule().RebuildPlayerStats(sportId, compId, -1, -1, true, true, false, true, false, false);
     };
     if (ActivateStatProfile(conn_, form_.CompID, form_.compData().value(QStringLiteral("SPORT_ID")).toInt(),
                             form_.compData().value(QStringLiteral("STATPROFILEID")).toInt(), services))
-        hooks_.reopen();
+        form_.reopenComp();
 }
 
 void TCompOfficialsTabs::OpenCricketResultTypes(int templateId)

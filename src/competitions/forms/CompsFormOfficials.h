@@ -22,8 +22,7 @@ class TCompOfficialsTabs : public QObject
 {
     Q_OBJECT
 public:
-    using Hooks = TCompFormHooks;
-    TCompOfficialsTabs(TCompsForm &form, db::Connection &conn, Hooks hooks);
+    TCompOfficialsTabs(TCompsForm &form, db::Connection &conn);
     ~TCompOfficialsTabs() override;
 
     // Follows the form's configuration (cricket list, statistics buttons).
@@ -57,7 +56,6 @@ private:
     bool focusOfficial();
     TCompsForm &form_;
     db::Connection &conn_;
-    Hooks hooks_;
 };
 
 } // namespace pennant::competitions

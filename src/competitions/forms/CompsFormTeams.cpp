@@ -42,18 +42,14 @@ int &ViewLevel = TCompsForm::ViewLevel;
 
 } // namespace
 
-void ShowCompFormRefusal(const std::exception &e)
+CommandFailures CompFormFailures()
 {
-    if (const auto *refusal = dynamic_cast<const EPYCException *>(&e))
-        ui::dialogs().message(refusal->message(), ui::Icon::Warning);
-    else if (const auto *dbError = dynamic_cast<const db::DbError *>(&e))
-        ShowErrorMessage(QString::fromUtf8(dbError->what()), QStringLiteral("updating competition data"));
-    else
-        ui::dialogs().message(QString::fromUtf8(e.what()), ui::Icon::Error);
+    return {.where = QStringLiteral("updating competition data"), .shows = CommandShows::Everything,
+            .refusalIcon = ui::Icon::Warning};
 }
 
-TCompTeamsTab::TCompTeamsTab(TCompsForm &form, db::Connection &conn, db::Transaction &saveTr, Hooks hooks)
-    : form_(form), conn_(conn), hooks_(std::move(hooks)), competitors_(conn), available_(conn), poolRow_(saveTr)
+TCompTeamsTab::TCompTeamsTab(TCompsForm &form, db::Connection &conn, db::Transaction &saveTr)
+    : form_(form), conn_(conn), competitors_(conn), available_(conn), poolRow_(saveTr)
 {
     poolRow_.setSelectSql(CompPoolStatement());
     poolRow_.setUpdateTable(QStringLiteral("COMPGROUPS"), {QStringLiteral("COMPID"), QStringLiteral("GROUPNO")});
@@ -71,7 +67,7 @@ TCompTeamsTab::~TCompTeamsTab() = default;
 void TCompTeamsTab::Build()
 {
     using K = FieldKind;
-    auto *layout = hooks_.form.layout(TCompsForm::TeamsTab);
+    auto *layout = form_.tabLayout(TCompsForm::TeamsTab);
     stageChoice_ = new QComboBox;
     layout->addWidget(stageChoice_);
     connect(stageChoice_, &QComboBox::activated, this, [this](int index) {
@@ -105,13 +101,11 @@ void TCompTeamsTab::Build()
         connect(edit, &QAction::triggered, this, [this] {
             if (!AllowedWrite(NoArea, wkEdit))
                 return;
-            try {
+            RunCommand(CompFormFailures(), [&] {
                 const int team = available_.value(QStringLiteral("TEAM_ID")).toInt();
                 CompetitionWindows().showTeam(team, CompetitionOfTeam(conn_, team).toInt());
                 OpenTeamLists();
-            } catch (const std::exception &e) {
-                ShowCompFormRefusal(e);
-            }
+                        });
         });
         menu.exec(availableGrid_->viewport()->mapToGlobal(at));
     });
@@ -129,7 +123,7 @@ void TCompTeamsTab::Build()
     poolRow_.setParam(QStringLiteral("CompID"), form_.CompID);
     poolRow_.setParam(QStringLiteral("GroupNo"), -1);
     OpenDataSet(poolRow_);
-    poolBox_ = hooks_.addBox(TCompsForm::TeamsTab, QStringLiteral("Pool Name"), {{"GROUPNAME", "Pool Name:", K::Text}},
+    poolBox_ = form_.addBox(TCompsForm::TeamsTab, QStringLiteral("Pool Name"), {{"GROUPNAME", "Pool Name:", K::Text}},
                               &poolRow_);
     poolFields_ = poolBox_->findChild<ui::FieldBindings *>(QString(), Qt::FindDirectChildrenOnly);
     auto *row = new QHBoxLayout;
@@ -214,9 +208,9 @@ void TCompTeamsTab::OpenTeamLists()
         // the competition is only shown.
         if ((listed != form_.compInt(QStringLiteral("TEAMS_REGISTERED")) || listed > form_.compInt(QStringLiteral("NUM_TEAMS"))) &&
             MayWrite(NoArea, wkEdit)) {
-            if (hooks_.form.commit(QStringLiteral("updating registered teams"))) {
+            if (form_.commitComp(QStringLiteral("updating registered teams"))) {
                 SyncRegisteredCount(conn_, form_.CompID, stage);
-                hooks_.form.reopen();
+                form_.reopenComp();
             }
         }
     }
@@ -314,12 +308,12 @@ void TCompTeamsTab::OpenTeamLists()
     moveButton_->setEnabled(moveButton_->isEnabled() && listed > 0);
     renumberButton_->setEnabled(listed > 0);
     if (form_.CompStyle == 2 || (form_.CompStyle == 3 && stage == QLatin1Char('F')))
-        hooks_.refreshKnockout();
+        form_.refreshKnockout();
 }
 
 void TCompTeamsTab::ChooseStageForTab()
 {
-    if (!hooks_.form.commit(QStringLiteral("updating competition information")))
+    if (!form_.commitComp(QStringLiteral("updating competition information")))
         return;
     const bool levels = form_.compInt(QStringLiteral("INTERMEDIATELEVELS")) > 0;
     QChar stage = QLatin1Char('I');
@@ -386,7 +380,7 @@ void TCompTeamsTab::ChooseStage(QChar stage, int level)
 {
     ViewStage = stage;
     ViewLevel = stage == QLatin1Char('P') ? std::max(level, 1) : 0;
-    hooks_.form.setup();
+    form_.setupForStyle();
 }
 
 int TCompTeamsTab::focusedCompetitor() const
@@ -400,10 +394,14 @@ void TCompTeamsTab::AddButtonClick()
 {
     if (!AllowedWrite(NoArea, wkAdd))
         return;
-    try {
+    bool stopped = false;
+    RunCommand(CompFormFailures(), [&] {
         CheckCanAddCompetitors(conn_, form_.CompID, ViewStage, false);
-        if (!hooks_.form.commit(QStringLiteral("updating competition data")))
+        if (!form_.commitComp(QStringLiteral("updating competition data")))
+        {
+            stopped = true;
             return;
+        }
         const bool teams = form_.compInt(QStringLiteral("COMPETITORTYPE")) != 2;
         const bool members = singlesOfMembers();
         // Again while the last window ended with OK and the stage wants more.
@@ -411,13 +409,13 @@ void TCompTeamsTab::AddButtonClick()
         while (more && int(StageCompetitors(conn_, form_.CompID, ViewStage, ViewLevel).size()) <
                            RequiredCompetitorCount(conn_, form_.CompID, ViewStage, ViewLevel)) {
             more = teams ? AddNewTeam() : members ? AddNewMemberCompetitor() : AddPlayerCompetitors();
-            hooks_.form.reopen();
+            form_.reopenComp();
         }
-    } catch (const std::exception &e) {
-        ShowCompFormRefusal(e);
-    }
-    hooks_.form.reopen();
-    hooks_.form.setup();
+    });
+    if (stopped)
+        return;
+    form_.reopenComp();
+    form_.setupForStyle();
 }
 
 bool TCompTeamsTab::AddNewTeam()
@@ -468,8 +466,8 @@ bool TCompTeamsTab::AddPlayerCompetitors()
         request.RequiredCount = room;
         const TPickListResult picked = ShowPickListDialog(request);
         const QList<int> members = picked.Ok ? PickedIds(picked.Result) : QList<int>{};
-        if (!members.isEmpty() && hooks_.form.commit(QStringLiteral("updating competition data"))) {
-            std::unique_ptr<WaitProgress> wait = hooks_.openWait ? hooks_.openWait() : nullptr;
+        if (!members.isEmpty() && form_.commitComp(QStringLiteral("updating competition data"))) {
+            std::unique_ptr<WaitProgress> wait = form_.openWait();
             const QList<int> teams = AddSinglePlayerCompetitors(
                 conn_, form_.CompID, members, room,
                 entryLines(wait.get(), ApplyTerminology(QStringLiteral("Adding players to competition...")),
@@ -500,8 +498,8 @@ bool TCompTeamsTab::AddPlayerCompetitors()
             last = AddPairCompetitor(conn_, form_.CompID, pair[0], pair[1], team);
         }
     }
-    hooks_.form.reopen();
-    hooks_.form.setup();
+    form_.reopenComp();
+    form_.setupForStyle();
     if (last > 0)
         competitors_.locate(QStringLiteral("COMPETITORID"), last);
     // The pick list is its own loop: the add command stops here.
@@ -512,9 +510,13 @@ void TCompTeamsTab::InsertButtonClick()
 {
     if (!AllowedWrite(NoArea, wkAdd))
         return;
-    try {
-        if (!hooks_.form.commit(QStringLiteral("updating competition data")))
+    bool stopped = false;
+    RunCommand(CompFormFailures(), [&] {
+        if (!form_.commitComp(QStringLiteral("updating competition data")))
+        {
+            stopped = true;
             return;
+        }
         const QChar stage = ViewStage;
         if (stage == QLatin1Char('F') || stage == QLatin1Char('P')) {
             QList<int> ids;
@@ -572,11 +574,11 @@ void TCompTeamsTab::InsertButtonClick()
                 }
             }
         }
-    } catch (const std::exception &e) {
-        ShowCompFormRefusal(e);
-    }
-    hooks_.form.reopen();
-    hooks_.form.setup();
+    });
+    if (stopped)
+        return;
+    form_.reopenComp();
+    form_.setupForStyle();
 }
 
 void TCompTeamsTab::EditButtonClick()
@@ -586,16 +588,14 @@ void TCompTeamsTab::EditButtonClick()
         return;
     if (!AllowedWrite(NoArea, wkEdit))
         return;
-    try {
+    RunCommand(CompFormFailures(), [&] {
         if (singlesOfMembers())
             CompetitionWindows().showMember(id);
         else
             CompetitionWindows().showTeam(id, form_.CompID);
         OpenTeamLists();
         competitors_.locate(QStringLiteral("COMPETITORID"), id);
-    } catch (const std::exception &e) {
-        ShowCompFormRefusal(e);
-    }
+        });
 }
 
 void TCompTeamsTab::DeleteButtonClick()
@@ -605,26 +605,33 @@ void TCompTeamsTab::DeleteButtonClick()
         return;
     if (!AllowedWrite(NoArea, wkDelete))
         return;
-    try {
+    bool stopped = false;
+    RunCommand(CompFormFailures(), [&] {
         const QString name = competitors_.value(QStringLiteral("NAME")).toString();
         if (ui::dialogs().askYesNoCancel(QStringLiteral("Are you sure you want to delete %1 from the competition?").arg(name)) ==
             ui::Button::No)
+        {
+            stopped = true;
             return;
-        if (!hooks_.form.commit(QStringLiteral("updating competition data")))
+        }
+        if (!form_.commitComp(QStringLiteral("updating competition data")))
+        {
+            stopped = true;
             return;
+        }
         RemoveCompetitor(conn_, form_.CompID, id, competitors_.value(QStringLiteral("GROUPNO")).toInt(), ViewStage);
-    } catch (const std::exception &e) {
-        ShowCompFormRefusal(e);
-    }
-    hooks_.form.reopen();
-    hooks_.form.setup();
+    });
+    if (stopped)
+        return;
+    form_.reopenComp();
+    form_.setupForStyle();
 }
 
 void TCompTeamsTab::RenumberButtonClick()
 {
     if (!AllowedWrite(NoArea, wkEdit))
         return;
-    try {
+    RunCommand(CompFormFailures(), [&] {
         if (competitors_.isEmpty())
             return;
         TSwapNumbersRequest request;
@@ -634,33 +641,29 @@ void TCompTeamsTab::RenumberButtonClick()
         request.Stage = ViewStage;
         ShowSwapNumbersDialog(request);
         OpenTeamLists();
-    } catch (const std::exception &e) {
-        ShowCompFormRefusal(e);
-    }
+        });
 }
 
 void TCompTeamsTab::AssignPoolsClick()
 {
     if (!AllowedWrite(NoArea, wkEdit))
         return;
-    try {
-        if (!hooks_.form.commit(QStringLiteral("updating competition information")))
+    RunCommand(CompFormFailures(), [&] {
+        if (!form_.commitComp(QStringLiteral("updating competition information")))
             return;
         const TPoolAssignment plan = PlanPoolAssignment(conn_, form_.CompID, ViewStage, ViewLevel);
         if (!ui::dialogs().confirm(plan.question))
             return;
         AssignPoolNumbers(conn_, form_.CompID, ViewStage, ViewLevel, plan.numGroups, plan.perGroup, plan.base);
         OpenTeamLists();
-    } catch (const std::exception &e) {
-        ShowCompFormRefusal(e);
-    }
+        });
 }
 
 void TCompTeamsTab::MoveButtonClick()
 {
     if (!AllowedWrite(NoArea, wkEdit))
         return;
-    try {
+    RunCommand(CompFormFailures(), [&] {
         if (competitors_.isEmpty())
             throw EPYCException(ApplyTerminology(QStringLiteral("There are no registered competitors to move at this stage")));
         const QList<TStageCompetitor> list = StageCompetitors(conn_, form_.CompID, ViewStage, ViewLevel);
@@ -700,38 +703,34 @@ void TCompTeamsTab::MoveButtonClick()
                 MoveToPool(conn_, form_.CompID, c.competitorId, c.groupNo, pool, ViewStage, ViewLevel);
         }
         OpenTeamLists();
-    } catch (const std::exception &e) {
-        ShowCompFormRefusal(e);
-    }
+        });
 }
 
 void TCompTeamsTab::AddPoolClick()
 {
     if (!AllowedWrite(NoArea, wkAdd))
         return;
-    try {
+    RunCommand(CompFormFailures(), [&] {
         if (form_.compTrue(QStringLiteral("STARTED")) && fixtures::AllMatchesPlayed(conn_, form_.CompID))
             return;
         if (!ui::dialogs().confirm(ApplyTerminology(QStringLiteral("Do you wish to increase the number of pools to %1?"))
                                        .arg(form_.compInt(QStringLiteral("NUMGROUPS")) + 1)))
             return;
-        if (!hooks_.form.commit(QStringLiteral("updating competition information")))
+        if (!form_.commitComp(QStringLiteral("updating competition information")))
             return;
         const QString shown = AddPool(conn_, form_.CompID);
-        hooks_.form.reopen();
+        form_.reopenComp();
         ui::dialogs().message(shown);
-        hooks_.form.setup();
-    } catch (const std::exception &e) {
-        ShowCompFormRefusal(e);
-    }
+        form_.setupForStyle();
+        });
 }
 
 void TCompTeamsTab::RegradeClick()
 {
-    if (!hooks_.form.commit(QStringLiteral("updating competition data")))
+    if (!form_.commitComp(QStringLiteral("updating competition data")))
         return;
     CompetitionWindows().regrade(form_.CompID);
-    hooks_.form.reopen();
+    form_.reopenComp();
     OpenTeamLists();
 }
 

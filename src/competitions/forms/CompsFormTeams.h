@@ -5,11 +5,12 @@
 // and the commands that add, insert, edit, remove, renumber, pool and move
 // competitors. The form creates one of these with its data sets, asks it to
 // build its widgets with the other tabs, and to follow each reconfiguration
-// (Refresh). What it needs of the form it borrows through Hooks.
+// (Refresh). What it needs of the form it asks of the form itself.
 
 #include "competitions/PlayerCompetitors.h"
 #include "competitions/forms/CompsForm.h"
 
+#include <core/ErrorBox.h>
 #include <core/WaitProgress.h>
 #include <platform/db/DataSet.h>
 #include <platform/ui/FieldBindings.h>
@@ -29,28 +30,17 @@ class QVBoxLayout;
 
 namespace pennant::competitions {
 
-// Shows what stopped a command of the competition form: a refusal as a
-// warning, a database failure as the error box of "updating competition data".
-void ShowCompFormRefusal(const std::exception &e);
+// How a command of the competition form (RunCommand) shows what stopped it: a
+// refusal as a warning, a database failure as the error box of "updating
+// competition data", any other failure in its own words.
+CommandFailures CompFormFailures();
 
 class TCompTeamsTab : public QObject
 {
     Q_OBJECT
 public:
-    // What the form lends: besides what it lends every tab object, a box
-    // bound in its editors (saved and cancelled with the record), the
-    // Knockout tab's refresh and its wait window.
-    struct Hooks
-    {
-        TCompFormHooks form;
-        std::function<QGroupBox *(TCompsForm::Tab, const QString &name, const QList<ui::FieldDef> &fields,
-                                  db::DataSet *dataSet)>
-            addBox;
-        std::function<void()> refreshKnockout;
-        std::function<std::unique_ptr<WaitProgress>()> openWait;
-    };
     // The pool row is edited in the form's saving transaction.
-    TCompTeamsTab(TCompsForm &form, db::Connection &conn, db::Transaction &saveTr, Hooks hooks);
+    TCompTeamsTab(TCompsForm &form, db::Connection &conn, db::Transaction &saveTr);
     ~TCompTeamsTab() override;
 
     // Builds the tab's widgets (with the form's other tabs).
@@ -104,7 +94,6 @@ private:
 
     TCompsForm &form_;
     db::Connection &conn_;
-    Hooks hooks_;
     db::DataSet competitors_;
     db::DataSet available_;
     db::DataSet poolRow_;

@@ -42,5 +42,28 @@ inline QVariant scalar(Run &run, const QString &sql, const QVariantList &params 
 {
     return scalar(run.statements, run.tr, sql, params);
 }
+inline int scalarInt(Run &run, const QString &sql, const QVariantList &params = {})
+{
+    return scalar(run, sql, params).toInt();
+}
+inline QString scalarString(Run &run, const QString &sql, const QVariantList &params = {})
+{
+    return scalar(run, sql, params).toString();
+}
+
+// The first Columns columns of the first row (nulls as invalid variants);
+// empty when there is none.
+inline QVariantList firstRow(Run &run, const QString &sql, const QVariantList &params, int columns)
+{
+    Query &q = run(sql);
+    q.setParams(params);
+    q.open();
+    QVariantList row;
+    if (!q.eof())
+        for (int i = 0; i < columns; ++i)
+            row << (q.isNull(i) ? QVariant() : q.asVariant(i));
+    q.close();
+    return row;
+}
 
 } // namespace pennant::db

@@ -1,4 +1,5 @@
 #include "platform/dialogs/Dialogs.h"
+#include "platform/dialogs/StatementText.h"
 
 #include "platform/dialogs/Hooks.h"
 
@@ -129,14 +130,9 @@ Dialogs *setDialogs(Dialogs *service)
     return old;
 }
 
-namespace {
-
-// A message or question never shows a statement: the "SQL: ..." that ends a
-// database failure's message is left out (up to the next empty line, or to
-// the end).
-QString withoutStatement(const QString &text)
+QString MessageWithoutStatement(const QString &text)
 {
-    const QString marker = QStringLiteral("SQL: ");
+    const QString marker = QStringLiteral("SQL:");
     const int at = text.startsWith(marker) ? 0 : text.indexOf(QLatin1Char('\n') + marker);
     if (at < 0)
         return text;
@@ -144,14 +140,12 @@ QString withoutStatement(const QString &text)
     return (text.left(at) + (rest < 0 ? QString() : text.mid(rest))).trimmed();
 }
 
-} // namespace
-
 void Dialogs::message(const QString &text, Icon icon, const QString &title)
 {
     Question q;
     q.kind = Question::Kind::Message;
     q.title = applyTerminology(title);
-    q.text = applyTerminology(withoutStatement(text));
+    q.text = applyTerminology(MessageWithoutStatement(text));
     q.icon = icon;
     q.buttons = Button::Ok;
     q.defaultButton = Button::Ok;
@@ -163,7 +157,7 @@ Button Dialogs::ask(const QString &text, Buttons buttons, Icon icon, Button defa
     Question q;
     q.kind = Question::Kind::Ask;
     q.title = applyTerminology(title);
-    q.text = applyTerminology(withoutStatement(text));
+    q.text = applyTerminology(MessageWithoutStatement(text));
     q.icon = icon;
     q.buttons = buttons ? buttons : Buttons(Button::Ok);
     q.defaultButton = defaultButton;

@@ -3,6 +3,7 @@
 #include "results/ResultBookkeeping.h"
 #include "fixtures/RoundDates.h"
 #include "results/forms/CricketResultsForm.h"
+#include "results/forms/EditRoundForm.h"
 #include "results/forms/GeneralResultsForm.h"
 #include "results/forms/RoundDescForm.h"
 #include "results/forms/VotingForm.h"
@@ -152,6 +153,10 @@ TPickMatchForm::TPickMatchForm(db::Connection &connection, QWidget *parent)
         return r;
     };
     OpenGeneralEntry = [this](int matchId, int gameType) { return OpenGeneralResultsForm(matchId, gameType, this); };
+    OpenRoundEditor = [this](const TRoundEditorCall &c) {
+        TEditRoundForm::ShowForRound(conn_, c.compId, c.firstRound, c.firstPool, c.competitorKind, c.lastRound,
+                                     c.lastPool);
+    };
     OpenVoting = [](int matchId, int mode) { ShowVotingEntry(matchId, mode); };
 }
 
@@ -625,7 +630,7 @@ void TPickMatchForm::openRoundEditor()
     call.competitorKind = comp_.compStyle == 3 && comp_.competitorType == 2 ? 1 : comp_.competitorType;
     const int match = currentMatch_;
     try {
-        OuterWindows().editRounds(call);
+        OpenRoundEditor(call);
     } catch (...) {
         LoadMatches();
         relocate(match);

@@ -39,6 +39,15 @@ class DataSetModel;
 
 namespace pennant::results {
 
+// What the round editor receives from the match picker.
+struct TRoundEditorCall
+{
+    int compId = 0;
+    int firstRound = 1, lastRound = -1;   // -1: one round
+    int firstPool = -1, lastPool = -1;
+    int competitorKind = 1;
+};
+
 class TPickMatchForm : public ui::Form
 {
     Q_OBJECT
@@ -69,6 +78,8 @@ public:
     // The full match entry: its modal result (1 saved, 2 cancelled, 3 undone).
     std::function<int(int matchId, int gameType)> OpenGeneralEntry;
     std::function<void(int matchId, int mode)> OpenVoting;
+    // The round editor on the picker's rounds and pools.
+    std::function<void(const TRoundEditorCall &call)> OpenRoundEditor;
 
     // The steps of the window, reachable for tests and the menu.
     void FormShow();

@@ -1,0 +1,5 @@
+#pragma once
+// A window of the higher floor.
+class THighForm
+{
+};
