@@ -687,11 +687,11 @@ TEST_F(MemberImportTest, MembersImportedBeforeAnySeasonArePlayersOfTheFirstSeaso
     const int hart = count("select PLAYER_ID from PLAYRAW where upper(SURNAME)='HART'");
     UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
     // Team Administration's Players > Add with the window's defaults.
-    auto registerWithDefaults = [&](results::TRegisterPlayerForm2 &registration, int player, int offered) {
+    auto registerWithDefaults = [&](results::TRegisterPlayerForm2 &registration, int player, const QString &offered) {
         registration.FormShow();
         EXPECT_EQ(registration.SeasonFilter->currentText(), "2026");
         EXPECT_EQ(registration.RecordStatusFilter->currentText(), "Active Only");
-        EXPECT_EQ(registration.CountLabel->text(), QStringLiteral("%1 available players").arg(offered));
+        EXPECT_EQ(registration.CountLabel->text(), offered);
         db::DataSet &candidates = registration.candidates();
         ASSERT_TRUE(candidates.locate("PLAYER_ID", player));
         registration.Grid->selectionModel()->select(registration.Grid->model()->index(candidates.recNo() - 1, 0),
@@ -704,7 +704,7 @@ TEST_F(MemberImportTest, MembersImportedBeforeAnySeasonArePlayersOfTheFirstSeaso
         results::TRegisterPlayerForm2 fromTeam(conn());
         fromTeam.Context = results::RegisterFromTeam;
         fromTeam.OpenFormWith(12, 3101, 3201, 0);
-        registerWithDefaults(fromTeam, lee, 2);
+        registerWithDefaults(fromTeam, lee, "2 available players");
     }
     EXPECT_EQ(count("select count(*) from REGPLAY where PLAYER_ID=? and TEAM_ID=3201 and COMP_ID=3101", {lee}), 1);
 
@@ -722,7 +722,7 @@ TEST_F(MemberImportTest, MembersImportedBeforeAnySeasonArePlayersOfTheFirstSeaso
         registration.Context = side;
         registration.EntryForm = &form;
         registration.OpenFormWith(form.Club1ID, form.CompID, form.Team1ID, form.MatchID);
-        registerWithDefaults(registration, hart, 1);
+        registerWithDefaults(registration, hart, "1 available player");
     };
     entry.RegisterAddClick(1);
     results::TGeneralResultsForm::RegisterPlayerOpener() = opener;
