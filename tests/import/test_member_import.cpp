@@ -6,12 +6,20 @@
 #include "core/MaindataModule.h"
 #include "import/MemberImport.h"
 #include "organisation/SeasonAdministration.h"
+#include "core/UserRights.h"
+#include "ladders/StatsModule.h"
 #include "results/PlayerRegistration.h"
+#include "results/forms/GeneralResultsForm.h"
+#include "results/forms/RegisterPlayerForm2.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpperCase.h"
 
+#include <QComboBox>
 #include <QFile>
+#include <QItemSelectionModel>
+#include <QLabel>
 #include <QLocale>
+#include <QTableView>
 #include <QTemporaryDir>
 
 namespace pennant::testing {
@@ -639,8 +647,19 @@ TEST_F(MemberImportTest, MembersImportedBeforeAnySeasonArePlayersOfTheFirstSeaso
     }
 
     exec("insert into COMP (COMP_ID, NAME, SEASON_ID_NEW, SPORT_ID, RECSTATUS) values (3101, 'Open', 926, 1, 1)");
-    exec("insert into TEAMS (TEAM_ID, NAME, CLUB_ID, RECSTATUS) values (3201, 'Hawks 1', 12, 1)");
-    exec("insert into MATCHES (MATCH_ID, COMP_ID, MATCH_DATE, RECSTATUS) values (3301, 3101, '2026-04-11', 1)");
+    exec("insert into COMPGROUPS (COMPID, GROUPNO, NUMROUNDS, LASTROUNDPLAYED) values (3101, -1, 1, 0)");
+    for (const int team : {3201, 3202}) {
+        exec("insert into TEAMS (TEAM_ID, NAME, LADDER_NAME, CLUB_ID, RECSTATUS) values (?, ?, ?, ?, 1)",
+             {team, team == 3201 ? "Hawks 1" : "Rovers 1", team == 3201 ? "Hawks 1" : "Rovers 1",
+              team == 3201 ? 12 : 13});
+        exec("insert into COMPETITORS (COMPID, COMPETITORID, GROUPNO, COMPETITORNO, RECSTATUS, TOURNFINPOS)"
+             " values (3101, ?, -1, ?, 1, 0)",
+             {team, team - 3200});
+    }
+    exec("insert into GROUNDS (GROUND_ID, VENUENAME, RECSTATUS) values (3401, 'Park Oval', 1)");
+    exec("insert into MATCHES (MATCH_ID, COMP_ID, GROUPNO, ROUNDNO, MATCH_NUMBER, TEAM_1, TEAM_2, TEAM_1_NUMBER,"
+         " TEAM_2_NUMBER, MATCH_DATE, MATCH_TIME, GROUND_ID, PLAYED, INCLUDE_IN_STATS, RECSTATUS)"
+         " values (3301, 3101, -1, 1, 1, 3201, 3202, 1, 2, '2026-04-11', '14:00', 3401, 'F', 'T', 1)");
     for (const int matchId : {0, 3301}) {
         SCOPED_TRACE(matchId);
         const results::TRegistrationStart start = results::ReadRegistrationStart(conn(), 3101, matchId);
@@ -664,9 +683,59 @@ TEST_F(MemberImportTest, MembersImportedBeforeAnySeasonArePlayersOfTheFirstSeaso
             ++found;
         EXPECT_EQ(found, 2);
     }
-    const results::TRegistrationResult registered =
-        results::RegisterPlayer(conn(), {results::RegisterFromTeam, count("select PLAYER_ID from PLAYRAW where upper(SURNAME)='LEE'"), 3101, 3201, 0});
-    EXPECT_EQ(registered.outcome, results::RegistrationOutcome::Registered) << qPrintable(registered.error);
+    const int lee = count("select PLAYER_ID from PLAYRAW where upper(SURNAME)='LEE'");
+    const int hart = count("select PLAYER_ID from PLAYRAW where upper(SURNAME)='HART'");
+    UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
+    // Team Administration's Players > Add with the window's defaults.
+    auto registerWithDefaults = [&](results::TRegisterPlayerForm2 &registration, int player, const QString &offered) {
+        registration.FormShow();
+        EXPECT_EQ(registration.SeasonFilter->currentText(), "2026");
+        EXPECT_EQ(registration.RecordStatusFilter->currentText(), "Active Only");
+        EXPECT_EQ(registration.CountLabel->text(), offered);
+        db::DataSet &candidates = registration.candidates();
+        ASSERT_TRUE(candidates.locate("PLAYER_ID", player));
+        registration.Grid->selectionModel()->select(registration.Grid->model()->index(candidates.recNo() - 1, 0),
+                                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        registration.RegisterSelected();
+        ASSERT_FALSE(dialogs.asked().isEmpty());
+        EXPECT_EQ(dialogs.asked().last().text, "1 of 1 selected players have been registered.");
+    };
+    {
+        results::TRegisterPlayerForm2 fromTeam(conn());
+        fromTeam.Context = results::RegisterFromTeam;
+        fromTeam.OpenFormWith(12, 3101, 3201, 0);
+        registerWithDefaults(fromTeam, lee, "2 available players");
+    }
+    EXPECT_EQ(count("select count(*) from REGPLAY where PLAYER_ID=? and TEAM_ID=3201 and COMP_ID=3101", {lee}), 1);
+
+    // The match's Register/Add with its defaults offers the other imported
+    // member; he joins the side's line-up, which is saved with both.
+    TStatsModule stats{conn()};
+    results::TGeneralResultsForm entry(conn());
+    entry.MatchID = 3301;
+    entry.CompetitorKind = 1;
+    entry.FormShow();
+    entry.pages()->setCurrentIndex(results::TGeneralResultsForm::Players1Page);
+    const auto opener = results::TGeneralResultsForm::RegisterPlayerOpener();
+    results::TGeneralResultsForm::RegisterPlayerOpener() = [&](results::TGeneralResultsForm &form, int side) {
+        results::TRegisterPlayerForm2 registration(conn());
+        registration.Context = side;
+        registration.EntryForm = &form;
+        registration.OpenFormWith(form.Club1ID, form.CompID, form.Team1ID, form.MatchID);
+        registerWithDefaults(registration, hart, "1 available player");
+    };
+    entry.RegisterAddClick(1);
+    results::TGeneralResultsForm::RegisterPlayerOpener() = opener;
+
+    db::DataSet &listed = entry.registeredPlayers(1);
+    ASSERT_TRUE(listed.locate("PLAYER_ID", lee));
+    entry.AddRegisteredPlayer(1, {listed.recNo() - 1});
+    ASSERT_TRUE(entry.lineup(1).locate("PLAYERID", hart));
+    ASSERT_TRUE(entry.Save()) << (dialogs.asked().isEmpty() ? "" : dialogs.asked().last().text.toStdString());
+    EXPECT_EQ(text("select list(PLAYERID, ',') from (select PLAYERID from GAMEPLAYERS where MATCHID=3301 and"
+                   " TEAMID=3201 order by PLAYERID)"),
+              QStringLiteral("%1,%2").arg(std::min(lee, hart)).arg(std::max(lee, hart)));
+    UserRights().Clear();
 }
 
 } // namespace pennant::testing

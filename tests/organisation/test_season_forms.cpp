@@ -170,6 +170,21 @@ TEST_F(SeasonForms, TheSeasonsCompetitionsAreShownWithTheSeason)
     EXPECT_EQ(list.competitions().recordCount(), 1);
 }
 
+// A new association's first season is made from the competition wizard,
+// whose competition has no season yet: with no season listed, no
+// competition is shown either.
+TEST_F(SeasonForms, WithoutASeasonNoCompetitionIsShown)
+{
+    exec(QStringLiteral("delete from Seasons"));
+    exec(QStringLiteral("insert into Comp (Comp_ID, Name, Sport_ID, Season_ID_New, RecStatus) "
+                        "values (704, null, 5, -1, 1)"));
+    TEditSeasonsForm list(conn());
+    auto *grid = list.findChild<ui::DataGrid *>(QStringLiteral("grdCompetitions"));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(list.seasons().recordCount(), 0);
+    EXPECT_EQ(grid->model()->rowCount(), 0);
+}
+
 TEST(AgeGroupChecks, DatesInOrder)
 {
     const QDate d(2014, 1, 1);

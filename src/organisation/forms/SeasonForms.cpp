@@ -138,8 +138,6 @@ TEditSeasonsForm::TEditSeasonsForm(db::Connection &connection, QWidget *parent)
     seasons_.open();
     comps_.setSelectSql(SeasonCompetitionsSql());
     comps_.setUpdateMode(db::UpdateMode::ReadOnly);
-    comps_.setParam(QStringLiteral("SeasonID"), -1);
-    comps_.open();
 
     ui::ListEditDef def;
     def.grid = {{"SEASON_ID", "Season ID", ui::FieldKind::Number, {}, 0},
@@ -184,8 +182,12 @@ void TEditSeasonsForm::currentChanged()
     btnAdd->setEnabled(rights.CanAdd);
     btnEdit->setEnabled(hasRow && CanEditSeason(rights, seasons_.value(QStringLiteral("LOCKED"))));
     RunCommand(QStringLiteral("reading the competitions of the season"), [&] {
+        // Without a season nothing is listed: a competition the wizard is
+        // still making has no season yet (-1), which is no season's.
         comps_.close();
-        comps_.setParam(QStringLiteral("SeasonID"), hasRow ? seasons_.value(QStringLiteral("SEASON_ID")) : QVariant(-1));
+        if (!hasRow)
+            return;
+        comps_.setParam(QStringLiteral("SeasonID"), seasons_.value(QStringLiteral("SEASON_ID")));
         comps_.open();
     });
 }

@@ -18,6 +18,7 @@
 #include <platform/db/Statements.h>
 #include <platform/db/UpperCase.h>
 #include <platform/dialogs/Dialogs.h>
+#include <platform/sys/MessageText.h>
 #include <platform/ui/DataSetModel.h>
 #include <platform/ui/GridLayout.h>
 
@@ -296,7 +297,7 @@ void TRegisterPlayerForm2::LoadPlayers()
         players_.setParam(it.key(), it.value());
     players_.open();
     updateSelectedCount();
-    CountLabel->setText(QString::number(players_.recordCount()) + QStringLiteral(" available players"));
+    CountLabel->setText(sys::countOf(players_.recordCount(), QStringLiteral("available players")));
 }
 
 void TRegisterPlayerForm2::updateSelectedCount()
