@@ -10,7 +10,6 @@
 #include "fixtures/RegistrationMoves.h"
 #include "fixtures/RoundDates.h"
 #include "members/MemberServices.h"
-#include "members/forms/MemberForm.h"
 #include "organisation/Officials.h"
 #include "organisation/forms/OfficialForm.h"
 #include "organisation/forms/TeamsForm.h"
@@ -51,7 +50,6 @@ struct ResultWindowsOfApp final : results::ResultOuterWindows
     bool importCourtwiseMatch(int matchId, int compId) override { return ImportCourtwiseMatch(matchId, compId); }
     bool importPlaytraceMatch() override { return ImportPlaytraceMatch(); }
 
-    void showMember(int memberId) override { ShowMemberForm(memberId); }
     void showTeam(int compId, int teamId) override { ShowTeamAdministration(compId, teamId); }
     // The full match entry's officials page: the team window on its officials.
     void showTeamOfficials(int compId, int teamId) override

@@ -65,8 +65,6 @@ struct ResultOuterWindows
     virtual bool importPlaytraceMatch() = 0;
 
     // ---- Full match entry, the round editor and the scorecard
-    // Member Details of a player.
-    virtual void showMember(int memberId) = 0;
     // The team window of the competition's team.
     virtual void showTeam(int compId, int teamId) = 0;
     // The team window on its officials page.

@@ -26,7 +26,6 @@ struct TestResultWindows final : ResultOuterWindows
     bool makeMatchExportFile(int matchId) override { return ask_(matchExportFile, matchId); }
     bool importCourtwiseMatch(int matchId, int compId) override { return ask_(courtwiseImport, matchId, compId); }
     bool importPlaytraceMatch() override { return ask_(playtraceImport); }
-    void showMember(int memberId) override { call_(member, memberId); }
     void showTeam(int compId, int teamId) override { call_(team, compId, teamId); }
     void showTeamOfficials(int compId, int teamId) override { call_(teamOfficials, compId, teamId); }
     void addMatchOfficial(int matchId) override { call_(matchOfficial, matchId); }
@@ -52,7 +51,6 @@ struct TestResultWindows final : ResultOuterWindows
     std::function<bool(int)> tavrixGameFile, tavrixGameImport, matchImportFile, matchExportFile;
     std::function<bool(int, int)> courtwiseImport;
     std::function<bool()> playtraceImport;
-    std::function<void(int)> member;
     std::function<void(int, int)> team, teamOfficials;
     std::function<void(int)> matchOfficial;
     std::function<void()> venues;

@@ -11,6 +11,8 @@
 #include "results/forms/PlayerMatchForms.h"
 #include "results/forms/RegisterPlayerForm2.h"
 
+#include "members/forms/MemberForm.h"
+
 #include "core/ErrorBox.h"
 #include "core/DateHelpers.h"
 #include "core/EPYCException.h"
@@ -429,7 +431,7 @@ void TGeneralResultsForm::EditPlayerDetails(int side)
     const int row = regGrid_[side - 1]->currentIndex().isValid() ? regGrid_[side - 1]->currentIndex().row()
                                                                  : reg.recNo() - 1;
     const int player = reg.value(row, reg.fieldIndex(QStringLiteral("PLAYER_ID"))).toInt();
-    OuterWindows().showMember(player);
+    ShowMemberForm(player);
     OpenRegisteredPlayers(side);
     reg.locate(QStringLiteral("PLAYER_ID"), player);
 }
@@ -561,7 +563,7 @@ std::unique_ptr<QMenu> TGeneralResultsForm::LineupMenu(int side)
     menu->addAction(QStringLiteral("Edit Member Details"), this, [this, side] {
         db::DataSet &d = lineup(side);
         if (d.isOpen() && !d.isEmpty() && d.value("PLAYERID").toInt() != -999)
-            OuterWindows().showMember(d.value("PLAYERID").toInt());
+            ShowMemberForm(d.value("PLAYERID").toInt());
     });
     menu->addAction(QStringLiteral("Add/Edit Player Roles"), this, [this, side] { EditLineupPlayerRoles(side); });
     QAction *calc = menu->addAction(QStringLiteral("Show Calculated Fields"), this,
