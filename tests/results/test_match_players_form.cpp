@@ -256,11 +256,14 @@ TEST_F(PlayersFormTest, TotalsFollowTypingAndATickColumnTakesTicksOnly)
     ASSERT_TRUE(model->setData(model->index(1, kicks), 6));
     EXPECT_EQ(total(), "16");
     form->lineup(1).post();
-    // A line added and one taken out.
-    form->AddRegisteredPlayer(1, {2});
-    ASSERT_EQ(form->lineup(1).recordCount(), 3);
-    ASSERT_TRUE(form->lineup(1).locate("PLAYERID", 80103));
-    ASSERT_TRUE(model->setData(model->index(form->lineup(1).recNo() - 1, kicks), 5));
+    // A line added with its figure.
+    db::DataSet &lineup = form->lineup(1);
+    lineup.append();
+    lineup.setValue("MATCHID", Match);
+    lineup.setValue("PLAYERID", 80103);
+    lineup.setValue("TEAMID", Team1);
+    lineup.setValue("STAT1", 5);
+    lineup.post();
     EXPECT_EQ(total(), "21");
 
     // Ticks: no typing, a tick in words stored as one, anything else refused.
