@@ -2,6 +2,7 @@
 // ordinary, failing and calculated statistics; cricket), team games with and
 // without byes, incremental rebuilds, one member's rebuild, Cancel, and a
 // member row that fails.
+#include "SeasonRows.h"
 #include "StatsFixture.h"
 
 #include <ladders/StatSnippets.h>
@@ -423,28 +424,8 @@ protected:
         return match;
     }
 
-    // Every season row of competition 1 and every basketball career row, one
-    // text a row (the career row's own key and date of writing left out).
-    std::vector<std::string> rows()
-    {
-        std::vector<std::string> out;
-        db::Transaction tr(conn(), db::TransactionOptions::readOnlyCommitted());
-        for (const char *sql : {"select * from SEASONSTATS where COMPID=1 order by PLAYERID, TEAMID",
-                                "select * from CAREERSTATS where SPORTID=6 order by PLAYERID, STATUS, LEVELNO, "
-                                "TEAMID, COMPID"}) {
-            db::Query q(tr, QString::fromLatin1(sql));
-            for (q.open(); !q.eof(); q.next()) {
-                QStringList fields;
-                for (int i = 0; i < q.fieldCount(); ++i) {
-                    const QString name = q.field(i).name.toUpper();
-                    if (name != QLatin1String("CAREERID") && name != QLatin1String("LASTUPDATEDATE"))
-                        fields << name + '=' + (q.isNull(i) ? QStringLiteral("null") : q.asString(i));
-                }
-                out.push_back(fields.join(' ').toStdString());
-            }
-        }
-        return out;
-    }
+    // Every season row of competition 1 and every basketball career row.
+    QStringList rows() { return SeasonAndCareerRows(conn(), 1, Basketball); }
 };
 
 TEST_F(MatchRebuildTest, EachMatchsRebuildLeavesWhatAFullRebuildLeaves)
@@ -470,7 +451,7 @@ TEST_F(MatchRebuildTest, EachMatchsRebuildLeavesWhatAFullRebuildLeaves)
     EXPECT_EQ(season(601, 5, 2)["GAMESPLAYED"].toInt(), 99);
     EXPECT_EQ(season(601, 5, 2)["NEEDSREBUILD"].toString(), "T");
 
-    const std::vector<std::string> incremental = rows();
+    const QStringList incremental = rows();
     ASSERT_TRUE(stats.RebuildPlayerStats(-1, 1, -1, -1, false, false, true, true, false, false));
     EXPECT_EQ(incremental, rows());
 }
@@ -505,7 +486,7 @@ TEST_F(MatchRebuildTest, HandEnteredCareerRowsCountAsInAFullRebuild)
     EXPECT_EQ(count("select count(*) from CAREERSTATS where PLAYERID=601 and STATUS='A' and LEVELNO=326"), 1);
     EXPECT_EQ(count("select count(*) from CAREERSTATS where PLAYERID=612 and STATUS='A'"), 3);
 
-    const std::vector<std::string> incremental = rows();
+    const QStringList incremental = rows();
     ASSERT_TRUE(stats.RebuildPlayerStats(-1, 1, -1, -1, false, false, true, true, false, false));
     EXPECT_EQ(incremental, rows());
 }
@@ -536,7 +517,7 @@ TEST_F(MatchRebuildTest, AMatchTakenBackLeavesTheRowsOfAMatchNeverPlayed)
     EXPECT_EQ(dialogs.asked().size(), 0);
     EXPECT_EQ(count("select count(*) from CAREERSTATS where PLAYERID in (603, 621)"), 0);
     EXPECT_EQ(count("select count(*) from CAREERSTATS where PLAYERID=602 and LEVELNO=327"), 0);
-    const std::vector<std::string> afterUndo = rows();
+    const QStringList afterUndo = rows();
     ASSERT_TRUE(stats.RebuildPlayerStats(-1, -1, -1, -1, false, false, true, true, false, false));
     EXPECT_EQ(afterUndo, rows());
 

@@ -47,6 +47,19 @@ protected:
         out.sort();
         return out;
     }
+    // Kicks, a summed player statistic of the competition, and side 1's two
+    // lines with 3 and 4 kicks.
+    void kickingLineup()
+    {
+        exec("insert into STATCODES (UNIQUEID, SPORTID, CODETYPE, CODEID, NAME, ABBREV, STATID, EVALUATION)"
+             " values (9501, 1, -4, 1, 'Kicks', 'K', 1, 'S')");
+        exec("insert into ACTIVESTATS (COMPID, CODETYPE, CODEID, UNIQUEID, DISPLAYORDER, CALC) values (?, -4, 1, 9501,"
+             " 1, 'F')",
+             {Comp});
+        for (int p : {80101, 80102})
+            exec("insert into GAMEPLAYERS (MATCHID, PLAYERID, TEAMID, STAT1) values (?, ?, ?, ?)",
+                 {Match, p, Team1, p == 80101 ? 3 : 4});
+    }
     void withoutRight(int area)
     {
         QString rights(50, QLatin1Char('T'));
@@ -195,19 +208,12 @@ TEST_F(PlayersFormTest, DeregisteringNeedsTheEditRightOnBothSides)
 
 TEST_F(PlayersFormTest, LineupTotalsAndCalculatedColumnsFollowTheirSwitches)
 {
-    exec("insert into STATCODES (UNIQUEID, SPORTID, CODETYPE, CODEID, NAME, ABBREV, STATID, EVALUATION)"
-         " values (9501, 1, -4, 1, 'Kicks', 'K', 1, 'S')");
+    kickingLineup();
     exec("insert into STATCODES (UNIQUEID, SPORTID, CODETYPE, CODEID, NAME, ABBREV, STATID, EVALUATION,"
          " SEASONSTATSQL) values (9502, 1, -4, 2, 'Double kicks', 'DK', 2, 'S', 'STAT1*2')");
-    exec("insert into ACTIVESTATS (COMPID, CODETYPE, CODEID, UNIQUEID, DISPLAYORDER, CALC) values (?, -4, 1, 9501,"
-         " 1, 'F')",
-         {Comp});
     exec("insert into ACTIVESTATS (COMPID, CODETYPE, CODEID, UNIQUEID, DISPLAYORDER, CALC) values (?, -4, 2, 9502,"
          " 2, 'T')",
          {Comp});
-    for (int p : {80101, 80102})
-        exec("insert into GAMEPLAYERS (MATCHID, PLAYERID, TEAMID, STAT1) values (?, ?, ?, ?)",
-             {Match, p, Team1, p == 80101 ? 3 : 4});
     auto form = open();
     QTableWidget *footer = form->lineupFooter(1);
     const int kicks = 1;
@@ -226,14 +232,7 @@ TEST_F(PlayersFormTest, LineupTotalsAndCalculatedColumnsFollowTheirSwitches)
 // save in words, naming the player and the column, with nothing written.
 TEST_F(PlayersFormTest, TotalsFollowTypingAndATickColumnTakesTicksOnly)
 {
-    exec("insert into STATCODES (UNIQUEID, SPORTID, CODETYPE, CODEID, NAME, ABBREV, STATID, EVALUATION)"
-         " values (9501, 1, -4, 1, 'Kicks', 'K', 1, 'S')");
-    exec("insert into ACTIVESTATS (COMPID, CODETYPE, CODEID, UNIQUEID, DISPLAYORDER, CALC) values (?, -4, 1, 9501,"
-         " 1, 'F')",
-         {Comp});
-    for (int p : {80101, 80102})
-        exec("insert into GAMEPLAYERS (MATCHID, PLAYERID, TEAMID, STAT1) values (?, ?, ?, ?)",
-             {Match, p, Team1, p == 80101 ? 3 : 4});
+    kickingLineup();
     auto form = open();
     QAbstractItemModel *model = form->lineupGrid(1)->model();
     const auto column = [&](const char *field) {

@@ -1,5 +1,6 @@
 // Saving and undoing a result on a real database: one action each.
 #include "MatchFixture.h"
+#include "SeasonRows.h"
 #include "TestResultWindows.h"
 
 #include <core/EPYCException.h>
@@ -279,28 +280,8 @@ protected:
         });
     }
 
-    // The rows of the competition's members, one text a row (the career
-    // row's own key and date of writing left out).
-    QStringList seasonRows()
-    {
-        QStringList out;
-        db::Transaction tr(conn(), db::TransactionOptions::readOnlyCommitted());
-        for (const char *sql : {"select * from SEASONSTATS where COMPID=80 order by PLAYERID, TEAMID",
-                                "select * from CAREERSTATS where SPORTID=1 order by PLAYERID, STATUS, LEVELNO, TEAMID,"
-                                " COMPID"}) {
-            db::Query q(tr, QString::fromLatin1(sql));
-            for (q.open(); !q.eof(); q.next()) {
-                QStringList fields;
-                for (int i = 0; i < q.fieldCount(); ++i) {
-                    const QString name = q.field(i).name.toUpper();
-                    if (name != QLatin1String("CAREERID") && name != QLatin1String("LASTUPDATEDATE"))
-                        fields << name + '=' + (q.isNull(i) ? QStringLiteral("null") : q.asString(i));
-                }
-                out << fields.join(' ');
-            }
-        }
-        return out;
-    }
+    // The rows of the competition's members and football's career rows.
+    QStringList seasonRows() { return pennant::testing::SeasonAndCareerRows(conn(), Comp, 1); }
 
     bool flaggedRebuild() { return stats.RebuildPlayerStats(-1, -1, -1, -1, false, false, true, false, false, false); }
 

@@ -387,7 +387,13 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
     const int f = fieldIndex(index.column());
     const db::FieldInfo &info = dataSet_->field(f);
     QVariant v = value;
-    if (role == Qt::CheckStateRole || kind(index.column()) == FieldKind::Check) {
+    const bool storedTick = [&] {
+        const QString t = value.toString().trimmed();
+        return t == QLatin1String("T") || t == QLatin1String("F") || t == QLatin1String("Y") || t == QLatin1String("N");
+    }();
+    if (role == Qt::CheckStateRole ||
+        (kind(index.column()) == FieldKind::Check && !isNull(value) && (value.typeId() == QMetaType::Bool || !storedTick))) {
+        // A tick as the column stores it, and NULL, are written as they are.
         const std::optional<bool> on = role == Qt::CheckStateRole ? std::optional<bool>(value.toInt() == Qt::Checked)
                                                                   : tickOf(value);
         if (!on) {
