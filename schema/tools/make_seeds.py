@@ -690,7 +690,10 @@ def seed_stats():
                 if how[0] == "pct":
                     return (f"Select 100*Cast(Sum({figure(how[1])}) as Double Precision)/"
                             f"NullIf(Sum({figure(how[2])}),0) {per_match}")
-                return f"Select Cast(Sum({figure(how[1])}) as Double Precision)/NullIf(Count(*),0) {per_match}"
+                # An average over the games that have the figure: a game without
+                # statistics is no game of nought.
+                return (f"Select Cast(Sum({figure(how[1])}) as Double Precision)/"
+                        f"NullIf(Count({figure(how[1])}),0) {per_match}")
             if how[0] == "sum":
                 return f"Select Sum(t.Stat{how[1]}) {ts_where}"
             if how[0] == "pct":

@@ -122,22 +122,25 @@ QString snippetSource(int sport)
     return sport == Cricket ? QStringLiteral("LINEUPTEMPPROCCRICKET(:LT_PLAYER,:LT_TEAM,:LT_COMP)") : gameLinesSource();
 }
 
-// Per sport: the averages that have no divisor are cleared.
-QString averagesClearing(int sport)
+// Per sport: the averages that have no divisor are cleared, each clause a
+// statement of its own ("Set ... where (...)"). In cricket STAT25 holds the
+// highest score, which a batsman out for nought has ("0"): it is cleared only
+// where no innings gave one, the averages where no run was scored.
+QStringList averagesClearing(int sport)
 {
     switch (sport) {
-    case 1: return "Set Stat25=null,Stat26=Null,Stat29=Null where (Coalesce(Stat4,0)=0 or Coalesce(GamesPlayed,0)=0)";
+    case 1: return {"Set Stat25=null,Stat26=Null,Stat29=Null where (Coalesce(Stat4,0)=0 or Coalesce(GamesPlayed,0)=0)"};
     case 2:
-    case 4: return "Set Stat25=null,Stat26=Null,Stat29=Null where (Coalesce(Stat14,0)=0 or Coalesce(GamesPlayed,0)=0)";
-    case 5: return "Set Stat25=null,Stat26=Null,Stat29=Null where (Coalesce(Stat7,0)=0 or Coalesce(GamesPlayed,0)=0)";
+    case 4: return {"Set Stat25=null,Stat26=Null,Stat29=Null where (Coalesce(Stat14,0)=0 or Coalesce(GamesPlayed,0)=0)"};
+    case 5: return {"Set Stat25=null,Stat26=Null,Stat29=Null where (Coalesce(Stat7,0)=0 or Coalesce(GamesPlayed,0)=0)"};
     case 7:
-        return "Set Stat25=null,Stat26=Null,Stat27=Null,Stat29=Null where (Coalesce(Stat3,0)=0 or "
-               "Coalesce(GamesPlayed,0)=0)";
+        return {"Set Stat26=Null,Stat27=Null,Stat29=Null where (Coalesce(Stat3,0)=0 or Coalesce(GamesPlayed,0)=0)",
+                "Set Stat25=Null where (Trim(Coalesce(Stat25,''))='' or Coalesce(GamesPlayed,0)=0)"};
     case 8:
-    case 9: return "Set Stat25=null,Stat26=Null,Stat29=Null where (Coalesce(Stat6,0)=0 or Coalesce(GamesPlayed,0)=0)";
+    case 9: return {"Set Stat25=null,Stat26=Null,Stat29=Null where (Coalesce(Stat6,0)=0 or Coalesce(GamesPlayed,0)=0)"};
     case 20:
-        return "Set Stat25=null,Stat26=Null,Stat29=Null where (Stat5 is null or Stat5=0 or GamesPlayed=0 or "
-               "GamesPlayed is null)";
+        return {"Set Stat25=null,Stat26=Null,Stat29=Null where (Stat5 is null or Stat5=0 or GamesPlayed=0 or "
+                "GamesPlayed is null)"};
     default: return {};
     }
 }
@@ -905,19 +908,17 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, bool showP
             cleanUp("Update SeasonStats\nSet LastPlayedDate=Null where GamesPlayed=0 and PlayerID=" + num(playerId));
         // Each sport clears only its own competitions' rows: the columns
         // mean other statistics in other sports.
-        QString averages = averagesClearing(sport.id);
-        if (!averages.isEmpty()) {
-            averages += " and CompID in (Select Comp_ID from Comp where Sport_ID=" + num(sport.id) + ")";
-            if (scope.oneMatch) {
-                averages += " and CompID=" + num(compId);
-            } else if (sport.id != Cricket) {
-                if (playerId != -1)
-                    averages += " and PlayerID=" + num(playerId);
-                else if (compId != -1)
-                    averages += " and CompID=" + num(compId);
-            }
-            cleanUp("Update SeasonStats\n" + averages);
+        QString which = " and CompID in (Select Comp_ID from Comp where Sport_ID=" + num(sport.id) + ")";
+        if (scope.oneMatch) {
+            which += " and CompID=" + num(compId);
+        } else if (sport.id != Cricket) {
+            if (playerId != -1)
+                which += " and PlayerID=" + num(playerId);
+            else if (compId != -1)
+                which += " and CompID=" + num(compId);
         }
+        for (const QString &clearing : averagesClearing(sport.id))
+            cleanUp("Update SeasonStats\n" + clearing + which);
         try {
             commitRows();  // the clean-ups together
         } catch (const db::DbError &e) {

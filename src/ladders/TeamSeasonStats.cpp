@@ -55,9 +55,18 @@ struct TeamSeasonStatements
             snippets.push_back(
                 std::make_unique<Snippet>(rtr, snippetTexts[i], KindOfStatColumn(statIds[i]), guarded));
         // The team's played matches, its last date and its finals in one read.
-        played = &statements(rtr, QStringLiteral("Select Count(*),Max(Match_Date),Count(Case when GroupNo=1001 then 1 end)"
-                                                 " from Matches where Recstatus=1 and Comp_ID=:CID and"
-                                                 " (Team_1=:TID or Team_2=:TID2) and Played='T'"));
+        // A match counts as a game as the ladder counts it played: a bye, a
+        // washout, a forfeit won and a forfeit lost only as the competition's
+        // settings say (a Gaelic football forfeit never).
+        played = &statements(
+            rtr, QStringLiteral("Select Count(Case when x.Counts=1 then 1 end),Max(x.Match_Date),"
+                                "Count(Case when x.GroupNo=1001 and x.Counts=1 then 1 end) from (Select m.Match_Date,"
+                                "m.GroupNo,Case when m.Team_1<0 or m.Team_2<0 then IIF(c.Byes_to_Played='T',1,0)"
+                                " when m.Forfeit='T' then IIF(c.Sport_ID=14,0,IIF(m.Winner=:WID,"
+                                "IIF(c.FWinstoPlayed='T',1,0),IIF(c.FLossestoPlayed='T',1,0)))"
+                                " when m.Washout='T' then IIF(c.Washouts_to_Played='T',1,0) else 1 end as Counts"
+                                " from Matches m join Comp c on c.Comp_ID=m.Comp_ID where m.Recstatus=1 and"
+                                " m.Comp_ID=:CID and (m.Team_1=:TID or m.Team_2=:TID2) and m.Played='T') x"));
         del = &statements(wtr, QStringLiteral("Delete from TeamSeasonStats where TeamID=:TID and CompID=:CID"));
         ins = &statements(wtr, insertSql);
         batch = std::make_unique<statsnippets::SnippetBatch>(rtr, snippets);
@@ -67,7 +76,10 @@ struct TeamSeasonStatements
     {
         TeamRowValues v;
         played->close();
-        played->setParams({comp, team, team});
+        played->setParam("WID", team);
+        played->setParam("CID", comp);
+        played->setParam("TID", team);
+        played->setParam("TID2", team);
         played->open();
         v.gamesPlayed = played->asInt(0);
         v.lastDate = played->asVariant(1);

@@ -6,6 +6,8 @@
 #include "fixtures/KnockoutProgression.h"
 #include "ladders/MatchLadderPoints.h"
 #include "ladders/StatsModule.h"
+#include "results/Lineups.h"
+#include "results/ResultBookkeeping.h"
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
@@ -340,6 +342,10 @@ TCricketSaveResult SaveCricketMatch(db::Transaction &tr, TCricketMatch &match, c
         StatsModule().UpdateTeamSeasonStats(tr, match.team2, match.compId);
         step = QStringLiteral("updating match data");
         RecalcMatchLadderPoints(tr, match.matchId);
+        // Every row the result changes waits for the players' rebuild (the
+        // automatic one below rebuilds the flagged rows of the competition).
+        MarkSidesSeasonStatsForRebuild(tr, match.matchId);
+        FollowLastRoundsPlayed(tr, match.matchId);
         asSaved = StoredState(tr, match.matchId);
         guard.commit();
     } catch (const db::DbError &e) {
@@ -397,10 +403,7 @@ QString UndoCricketMatch(db::Transaction &tr, const TCricketMatch &match)
     try {
         // Hand-built: the failure is told as a text, and a caller's action holding Tr commits.
         db::TransactionGuard guard(tr);
-        db::exec(tr,
-                 "Update SeasonStats p set NeedsRebuild='T' where p.CompID=? and exists (Select 1 from PlayerInnings g"
-                 " where g.Match_ID=? and g.Player_ID=p.PlayerID and g.Team_ID=p.TeamID)",
-                 {match.compId, match.matchId});
+        MarkSidesSeasonStatsForRebuild(tr, match.matchId);
         fixtures::UndoKnockoutLinks(tr, match.matchId, match.competitorKind);
         db::exec(tr,
                  "Update Matches set Team1_Points=0, Team2_Points=0, Team1_Batting_Pts=0, Team1_Bowling_Pts=0,"
@@ -412,6 +415,7 @@ QString UndoCricketMatch(db::Transaction &tr, const TCricketMatch &match)
                  {match.matchId});
         db::exec(tr, "Delete from TeamInnings where Match_ID=?", {match.matchId});
         db::exec(tr, "Delete from PlayerInnings where Match_ID=?", {match.matchId});
+        FollowLastRoundsPlayed(tr, match.matchId);
         step = QStringLiteral("updating stats");
         StatsModule().UpdateTeamSeasonStats(tr, match.team1, match.compId);
         StatsModule().UpdateTeamSeasonStats(tr, match.team2, match.compId);

@@ -137,6 +137,23 @@ void MarkMatchSeasonStatsForRebuild(db::Transaction &tr, int matchId, db::Statem
     q.execute();
 }
 
+void MarkSidesSeasonStatsForRebuild(db::Transaction &tr, int matchId)
+{
+    db::Query match(tr, QStringLiteral("Select Comp_ID, Team_1, Team_2 from Matches where Match_ID=?"));
+    match.setParams({matchId});
+    match.open();
+    if (match.eof())
+        return;
+    const int comp = match.asInt(0), team1 = match.asInt(1), team2 = match.asInt(2);
+    match.close();
+    db::exec(tr,
+             QStringLiteral("Update SeasonStats s Set s.NeedsRebuild='T' where s.CompID=? and (s.TeamID in (?, ?) or "
+                            "exists (Select 1 from GamePlayers g where g.MatchID=? and g.PlayerID=s.PlayerID and "
+                            "g.TeamID=s.TeamID) or exists (Select 1 from PlayerInnings i where i.Match_ID=? and "
+                            "i.Player_ID=s.PlayerID and i.Team_ID=s.TeamID))"),
+             {comp, team1, team2, matchId, matchId});
+}
+
 bool AddPlayerRole(db::Transaction &tr, int matchId, int teamId, int playerId, int roleCode)
 {
     if (db::scalar(

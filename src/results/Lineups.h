@@ -57,6 +57,14 @@ void MarkMatchSeasonStatsForRebuild(db::Transaction &tr, int matchId);
 // The same with the run's statements, kept prepared from match to match.
 void MarkMatchSeasonStatsForRebuild(db::Transaction &tr, int matchId, db::StatementCache &statements);
 
+// Flags for rebuilding every season statistics row that a result of the
+// match changes: the rows of both sides in its competition (the match moves
+// on the team games of members who sat it out as well) and those of the
+// members in its line-ups. Every path that saves a result or takes one back
+// flags this set, the set a rebuild of the match (RebuildPlayerStatsOfMatch)
+// writes; the rows that do not exist yet are left to the line-ups' own flags.
+void MarkSidesSeasonStatsForRebuild(db::Transaction &tr, int matchId);
+
 // Adds a game role unless the player already holds it in the match (true
 // when added).
 bool AddPlayerRole(db::Transaction &tr, int matchId, int teamId, int playerId, int roleCode);

@@ -9,6 +9,7 @@
 #include "ladders/MatchLadderPoints.h"
 #include "ladders/StatsModule.h"
 #include "members/GamePayments.h"
+#include "results/Lineups.h"
 #include "results/ResultBookkeeping.h"
 #include "results/ResultOuterWindows.h"
 
@@ -148,6 +149,7 @@ void FollowMatchResult(db::Transaction &tr, int matchId)
     stats.UpdateTeamSeasonStats(tr, f.team1, f.compId);
     stats.UpdateTeamSeasonStats(tr, f.team2, f.compId);
     RecalcMatchLadderPoints(tr, matchId);
+    MarkSidesSeasonStatsForRebuild(tr, matchId);
 }
 
 bool &MatchResultChanged()
@@ -218,7 +220,8 @@ TMatchSaveResult SaveMatchResult(db::Transaction &tr, int matchId, const QVarian
 
     if (facts.autoRebuild && facts.played && facts.playerStats) {
         // The player statistics are rebuilt from the committed line-ups once
-        // the caller's action has committed.
+        // the caller's action has committed: the rows of every member of
+        // both sides, whose team games the match moves on.
         db::Connection &conn = *tr.connection();
         db::AfterCommit(tr, [&conn, matchId] {
             int players = 0;
@@ -229,7 +232,7 @@ TMatchSaveResult SaveMatchResult(db::Transaction &tr, int matchId, const QVarian
             });
             // False only when cancelled; a failing member row is reported by the rebuild.
             if (players > 0)
-                (void)StatsModule().RebuildPlayerStats(-1, -1, -1, matchId, false, false, career, false, false, false);
+                (void)StatsModule().RebuildPlayerStatsOfMatch(matchId, career);
         });
     }
     return result;
@@ -255,10 +258,7 @@ void UndoMatchResult(db::Transaction &tr, int matchId, int competitorKind)
                          {side[i], f.compId, f.groupNo, pos[i]});
     }
     db::exec(tr, "Delete from GameOfficials where MatchID=?", {matchId});
-    db::exec(tr,
-             "Update SeasonStats p Set NeedsRebuild='T' where p.CompID=? and exists (Select 1 from GamePlayers g"
-             " where g.MatchID=? and g.PlayerID=p.PlayerID and g.TeamID=p.TeamID)",
-             {f.compId, matchId});
+    MarkSidesSeasonStatsForRebuild(tr, matchId);
     db::exec(tr, "Delete from GamePlayerRoles where MatchID=?", {matchId});
     db::exec(tr, "Delete from GamePlayers where MatchID=?", {matchId});
     db::exec(tr, "Delete from TeamStat where MatchID=?", {matchId});
@@ -280,9 +280,9 @@ void UndoMatchResult(db::Transaction &tr, int matchId, int competitorKind)
     fixtures::UndoKnockoutLinks(tr, matchId, competitorKind);
     db::exec(tr, "Delete from MatchScores Where MatchID=?", {matchId});
     // What followed the result follows its removal, in the same action: the
-    // group's last played round and both teams' season statistics.
-    db::exec(tr, "Update CompGroups c Set c.LastRoundPlayed=? where c.CompID=? and c.GroupNo=?",
-             {fixtures::GetGroupLastPlayedRound(tr, f.compId, f.groupNo), f.compId, f.groupNo});
+    // group's and the competition's last played rounds and both teams'
+    // season statistics.
+    FollowLastRoundsPlayed(tr, matchId);
     TStatsModule &stats = StatsModule();
     stats.UpdateTeamSeasonStats(tr, f.team1, f.compId);
     if (f.team2 != f.team1)

@@ -2,6 +2,7 @@
 
 #include "core/ErrorBox.h"
 #include "core/WaitProgress.h"
+#include "fixtures/FixtureQueries.h"
 #include "fixtures/KnockoutProgression.h"
 #include "fixtures/MatchRounds.h"
 #include "fixtures/RoundDates.h"
@@ -63,7 +64,39 @@ void rebuildRound(db::Transaction &tr, TStatsModule &stats, int compId, int roun
     r.rebuiltGroup = groupNo;
 }
 
+// The competition's last played round brought up to date from LastRound;
+// when it went down, the main group's view deletes the ladder rows after it.
+int followCompLastRound(db::Transaction &tr, int compId, int lastRound, bool mainGroup, bool &changed)
+{
+    const int maxPlayed = MaxPlayedRound(tr, compId, -1);
+    changed = maxPlayed != lastRound;
+    if (changed) {
+        if (mainGroup && maxPlayed < lastRound)
+            db::exec(tr, QStringLiteral("Delete from Ladders2 where CompID=? and RoundNo>?"), {compId, maxPlayed});
+        db::exec(tr, QStringLiteral("Update Comp Set Last_Round_Played=? where comp_ID=?"), {maxPlayed, compId});
+    }
+    return maxPlayed;
+}
+
 } // namespace
+
+void FollowLastRoundsPlayed(db::Transaction &tr, int matchId)
+{
+    int compId = 0, groupNo = -1;
+    {
+        db::Query q(tr, QStringLiteral("Select Comp_ID, GroupNo from Matches where Match_ID=?"));
+        q.setParams({matchId});
+        q.open();
+        if (q.eof())
+            return;
+        compId = q.asInt(0);
+        groupNo = q.asInt(1);
+    }
+    db::exec(tr, QStringLiteral("Update CompGroups c Set c.LastRoundPlayed=? where c.CompID=? and c.GroupNo=?"),
+             {fixtures::GetGroupLastPlayedRound(tr, compId, groupNo), compId, groupNo});
+    bool changed = false;
+    (void)followCompLastRound(tr, compId, readComp(tr, compId).lastRound, groupNo < 1, changed);
+}
 
 TBookkeepingResult CountMatchOnLadder(db::Transaction &tr, TStatsModule &stats, int matchId)
 {
@@ -96,15 +129,7 @@ TBookkeepingResult RunResultBookkeeping(db::Transaction &tr, TStatsModule &stats
     const CompFacts comp = readComp(tr, o.compId);
 
     // 1. The last played round.
-    const int maxPlayed = MaxPlayedRound(tr, o.compId, -1);
-    r.lastRound = comp.lastRound;
-    if (maxPlayed != comp.lastRound) {
-        if (o.currentPool == -1 && maxPlayed < comp.lastRound)
-            db::exec(tr, QStringLiteral("Delete from Ladders2 where CompID=? and RoundNo>?"), {o.compId, maxPlayed});
-        db::exec(tr, QStringLiteral("Update Comp Set Last_Round_Played=? where comp_ID=?"), {maxPlayed, o.compId});
-        r.lastRoundChanged = true;
-        r.lastRound = maxPlayed;
-    }
+    r.lastRound = followCompLastRound(tr, o.compId, comp.lastRound, o.currentPool == -1, r.lastRoundChanged);
 
     // 2. Round completion.
     const bool rounds = comp.competitorType == 1 || (comp.compStyle == 3 && o.currentPool != 1001);

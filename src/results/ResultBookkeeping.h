@@ -56,6 +56,14 @@ TBookkeepingResult RunResultBookkeeping(db::Connection &conn, TStatsModule &stat
 // the caller's transaction. A match that is not there changes nothing.
 TBookkeepingResult CountMatchOnLadder(db::Transaction &tr, TStatsModule &stats, int matchId);
 
+// The last played rounds after the match's result was saved or taken back,
+// inside the caller's transaction: its group's (COMPGROUPS.LastRoundPlayed)
+// and its competition's (COMP.Last_Round_Played, as step 1 of the
+// bookkeeping above brings it up to date: when it goes down for a match of
+// the main group, the ladder rows after it are deleted). A match that is not
+// there changes nothing.
+void FollowLastRoundsPlayed(db::Transaction &tr, int matchId);
+
 // After a result of round RoundNo of the group changed, where no round
 // completion decides it (a bye, a forfeit, an undone result): when the group
 // has stored ladder rows in that round or a later one, the stored ladders

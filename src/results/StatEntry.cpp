@@ -6,6 +6,8 @@
 #include <platform/db/DataSet.h>
 #include <platform/db/Query.h>
 
+#include <QLocale>
+
 #include <cmath>
 
 namespace pennant::results {
@@ -184,12 +186,23 @@ std::optional<double> ParseMinutesText(const QString &text)
     if (t.isEmpty())
         return 0.0;
     const int colon = t.indexOf(QLatin1Char(':'));
-    if (colon < 0)
-        return std::nullopt;
+    if (colon < 0) {
+        // Whole minutes (or minutes with a decimal fraction).
+        bool ok = false;
+        const double minutes = QLocale::c().toDouble(t, &ok);
+        if (!ok || minutes < 0 || !std::isfinite(minutes))
+            return std::nullopt;
+        return minutes;
+    }
     const int minutes = t.left(colon).trimmed().toInt();
     QString after = t.mid(colon + 1);
     const QString secondsText = after.startsWith(QLatin1Char('0')) ? after.mid(1, 1) : after.left(2);
     return minutes + secondsText.toInt() / 60.0;
+}
+
+QString MinutesRefusedMessage(const QString &text)
+{
+    return QStringLiteral("\"%1\" is no time played: type minutes (30) or minutes and seconds (12:30).").arg(text);
 }
 
 } // namespace pennant::results

@@ -67,7 +67,11 @@ QString MadeAboveAttemptedMessage();
 // Basketball minutes played (STAT20): minutes with the seconds as a fraction.
 // 12.5 -> "12:30", 7.05 -> "7:03", empty -> "0:00".
 QString MinutesText(const QVariant &value);
-// "9:05" and "9:5" -> 9 + 5/60; "" -> 0; a text without ':' -> no change.
+// "9:05" and "9:5" -> 9 + 5/60; "" -> 0; "30" -> 30 (minutes without a
+// colon are whole minutes, "12.5" twelve and a half); a text that is no
+// number of minutes ("abc", "-3") -> nothing, and the value stays.
 std::optional<double> ParseMinutesText(const QString &text);
+// What the grid says when the minutes typed are refused.
+QString MinutesRefusedMessage(const QString &text);
 
 } // namespace pennant::results

@@ -2,6 +2,7 @@
 // ordinary, failing and calculated statistics; cricket), team games with and
 // without byes, incremental rebuilds, one member's rebuild, Cancel, and a
 // member row that fails.
+#include "SeasonRows.h"
 #include "StatsFixture.h"
 
 #include <ladders/StatSnippets.h>
@@ -141,6 +142,58 @@ TEST_F(SeasonStatsTest, CareerRowsOfCricketSurviveTheCompetitionCleanUp)
     EXPECT_DOUBLE_EQ(career["STAT1"].toDouble(), 7);
     EXPECT_DOUBLE_EQ(career["STAT7"].toDouble(), 70);
     EXPECT_EQ(career["SPORTID"].toInt(), 1);
+}
+
+// A scorecard with ducks, rebuilt with cricket's shipped statistics: a
+// batsman out for nought has a highest score of "0" ("0*" not out), the duck
+// counts as an innings, and his career rows carry both.
+TEST_F(StatsTest, ADuckIsAHighestScoreAndAnInnings)
+{
+    addComp(3, 7, 3, "ABBREVIATION='C3'");
+    addTeam(3, 21);
+    addTeam(3, 22);
+    exec("insert into ACTIVESTATS (COMPID, CODETYPE, UNIQUEID, CODEID) select 3, -7, UNIQUEID, CODEID from STATCODES"
+         " where SPORTID=7 and CODETYPE=-7");
+    setIdctrl("ALLGAMESFORFINALS='F', COUNTBYES='F', DEFAULT_SPORT=7, DOCAREER='T'");
+    const int first = addMatch(3, 1, 21, 22, 120, 80), second = addMatch(3, 2, 22, 21, 90, 95);
+    // Member, team, match, runs, not out.
+    const struct
+    {
+        int member, team, match, runs;
+        bool notOut;
+    } innings[] = {{701, 21, first, 0, false},  {702, 21, first, 0, true},   {703, 21, first, 12, false},
+                   {703, 21, second, 0, false}, {704, 22, first, 35, false}, {704, 22, second, 0, false}};
+    for (int m : {701, 702, 703, 704})
+        member(m, QStringLiteral("Bat%1").arg(m), QStringLiteral("Man%1").arg(m));
+    for (const auto &i : innings)
+        exec("insert into PLAYERINNINGS (MATCH_ID, PLAYER_ID, TEAM_ID, INNINGS_NUM, BATTED, RUNS_SCORED, NOT_OUT,"
+             " HOW_OUT_ID) values (?, ?, ?, 1, 'T', ?, ?, ?)",
+             {i.match, i.member, i.team, i.runs, i.notOut ? "T" : "F", i.notOut ? "N" : "B"});
+    ASSERT_TRUE(rebuild(7, 3, -1, -1, true));
+    EXPECT_EQ(dialogs.asked().size(), 0);
+    const struct
+    {
+        int member, team;
+        const char *highest;
+        int inningsCount, runs;
+    } expected[] = {{701, 21, "0", 1, 0}, {702, 21, "0*", 1, 0}, {703, 21, "12", 2, 12}, {704, 22, "35", 2, 35}};
+    for (const auto &e : expected) {
+        SCOPED_TRACE(e.member);
+        const QVariantMap row = season(e.member, e.team, 3);
+        EXPECT_EQ(row["STAT25"].toString(), e.highest);
+        EXPECT_EQ(row["STAT1"].toInt(), e.inningsCount);
+        EXPECT_EQ(row["STAT3"].toInt(), e.runs);
+        const QVariantMap career =
+            rowOf("select * from CAREERSTATS where PLAYERID=? and TEAMID=? and COMPID=3 and STATUS='C'", {e.member, e.team});
+        EXPECT_EQ(career["STAT25"].toString(), e.highest);
+        EXPECT_EQ(career["STAT1"].toInt(), e.inningsCount);
+        // The aggregate rows (each level and overall) take the highest score and count the innings.
+        EXPECT_EQ(count("select count(*) from CAREERSTATS where PLAYERID=? and STATUS='A' and SPORTID=7 and"
+                        " (STAT25 is distinct from ? or STAT1 is distinct from ?)",
+                        {e.member, QString::fromLatin1(e.highest), e.inningsCount}),
+                  0);
+        EXPECT_GT(count("select count(*) from CAREERSTATS where PLAYERID=? and STATUS='A' and SPORTID=7", {e.member}), 0);
+    }
 }
 
 TEST_F(SeasonStatsTest, CountByesDecidesWhetherByesAreTeamGames)
@@ -371,28 +424,8 @@ protected:
         return match;
     }
 
-    // Every season row of competition 1 and every basketball career row, one
-    // text a row (the career row's own key and date of writing left out).
-    std::vector<std::string> rows()
-    {
-        std::vector<std::string> out;
-        db::Transaction tr(conn(), db::TransactionOptions::readOnlyCommitted());
-        for (const char *sql : {"select * from SEASONSTATS where COMPID=1 order by PLAYERID, TEAMID",
-                                "select * from CAREERSTATS where SPORTID=6 order by PLAYERID, STATUS, LEVELNO, "
-                                "TEAMID, COMPID"}) {
-            db::Query q(tr, QString::fromLatin1(sql));
-            for (q.open(); !q.eof(); q.next()) {
-                QStringList fields;
-                for (int i = 0; i < q.fieldCount(); ++i) {
-                    const QString name = q.field(i).name.toUpper();
-                    if (name != QLatin1String("CAREERID") && name != QLatin1String("LASTUPDATEDATE"))
-                        fields << name + '=' + (q.isNull(i) ? QStringLiteral("null") : q.asString(i));
-                }
-                out.push_back(fields.join(' ').toStdString());
-            }
-        }
-        return out;
-    }
+    // Every season row of competition 1 and every basketball career row.
+    QStringList rows() { return SeasonAndCareerRows(conn(), 1, Basketball); }
 };
 
 TEST_F(MatchRebuildTest, EachMatchsRebuildLeavesWhatAFullRebuildLeaves)
@@ -418,7 +451,7 @@ TEST_F(MatchRebuildTest, EachMatchsRebuildLeavesWhatAFullRebuildLeaves)
     EXPECT_EQ(season(601, 5, 2)["GAMESPLAYED"].toInt(), 99);
     EXPECT_EQ(season(601, 5, 2)["NEEDSREBUILD"].toString(), "T");
 
-    const std::vector<std::string> incremental = rows();
+    const QStringList incremental = rows();
     ASSERT_TRUE(stats.RebuildPlayerStats(-1, 1, -1, -1, false, false, true, true, false, false));
     EXPECT_EQ(incremental, rows());
 }
@@ -453,7 +486,7 @@ TEST_F(MatchRebuildTest, HandEnteredCareerRowsCountAsInAFullRebuild)
     EXPECT_EQ(count("select count(*) from CAREERSTATS where PLAYERID=601 and STATUS='A' and LEVELNO=326"), 1);
     EXPECT_EQ(count("select count(*) from CAREERSTATS where PLAYERID=612 and STATUS='A'"), 3);
 
-    const std::vector<std::string> incremental = rows();
+    const QStringList incremental = rows();
     ASSERT_TRUE(stats.RebuildPlayerStats(-1, 1, -1, -1, false, false, true, true, false, false));
     EXPECT_EQ(incremental, rows());
 }
@@ -484,7 +517,7 @@ TEST_F(MatchRebuildTest, AMatchTakenBackLeavesTheRowsOfAMatchNeverPlayed)
     EXPECT_EQ(dialogs.asked().size(), 0);
     EXPECT_EQ(count("select count(*) from CAREERSTATS where PLAYERID in (603, 621)"), 0);
     EXPECT_EQ(count("select count(*) from CAREERSTATS where PLAYERID=602 and LEVELNO=327"), 0);
-    const std::vector<std::string> afterUndo = rows();
+    const QStringList afterUndo = rows();
     ASSERT_TRUE(stats.RebuildPlayerStats(-1, -1, -1, -1, false, false, true, true, false, false));
     EXPECT_EQ(afterUndo, rows());
 

@@ -76,6 +76,47 @@ TEST_F(TeamSeasonStatsTest, ACompetitionSkipsFinalsCompetitorsAndAFailureKeepsTh
     EXPECT_TRUE(dialogs.asked().at(0).text.contains("updating stats"));
 }
 
+// A team's games are counted as its ladder counts them played (a forfeit
+// won or lost, a bye and a washout as the competition's settings say), and
+// the shipped basketball "Average Points" divides the points by the games
+// that have them: a game entered without statistics is no game of nought.
+TEST_F(TeamSeasonStatsTest, GamesAsTheLadderCountsThemAndAveragesOverGamesWithFigures)
+{
+    addComp(2, 6, 3);
+    addTeam(2, 11, -1, "Hawks A");
+    addTeam(2, 12, -1, "Owls");
+    member(501, QStringLiteral("First"), QStringLiteral("Player"));
+    exec("insert into ACTIVESTATS (COMPID, CODETYPE, UNIQUEID, CODEID) select 2, -8, UNIQUEID, CODEID from STATCODES"
+         " where SPORTID=6 and CODETYPE=-8 and STATID=42");
+    line(addMatch(2, 1, 11, 12, 65, 50), 501, 11, {{21, 65}});  // statistics entered
+    addMatch(2, 2, 12, 11, 40, 61);                              // the score alone
+    addMatch(2, 3, 11, 12, 0, 20, {{"FORFEIT", "T"}});          // a forfeit lost
+    addMatch(2, 4, 12, 11, 0, 20, {{"FORFEIT", "T"}});          // a forfeit won
+    addMatch(2, 5, 11, -1, 0, 0, {{"WINNER", QVariant()}});     // a bye
+    addMatch(2, 6, 11, 12, 0, 0, {{"WASHOUT", "T"}});           // a washout
+    const struct
+    {
+        const char *settings;
+        int games;
+    } cases[] = {
+        {"FWINSTOPLAYED='T', FLOSSESTOPLAYED='F', BYES_TO_PLAYED='T', WASHOUTS_TO_PLAYED='T'", 5},
+        {"FWINSTOPLAYED='T', FLOSSESTOPLAYED='T', BYES_TO_PLAYED='T', WASHOUTS_TO_PLAYED='T'", 6},
+        {"FWINSTOPLAYED='F', FLOSSESTOPLAYED='F', BYES_TO_PLAYED='F', WASHOUTS_TO_PLAYED='F'", 2},
+        {"FWINSTOPLAYED='F', FLOSSESTOPLAYED='T', BYES_TO_PLAYED='F', WASHOUTS_TO_PLAYED='T'", 4},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.settings);
+        exec(QStringLiteral("update COMP set %1 where COMP_ID=2").arg(QString::fromLatin1(c.settings)));
+        ASSERT_TRUE(stats.UpdateTeamSeasonStats(11, 2));
+        const QVariantMap r = rowOf("select * from TEAMSEASONSTATS where TEAMID=11 and COMPID=2", {});
+        EXPECT_EQ(r["GAMESPLAYED"].toInt(), c.games);
+        EXPECT_DOUBLE_EQ(r["STAT42"].toDouble(), 65);
+        stats.RebuildLadder(2, 6, -1, false);
+        EXPECT_EQ(count("select PLAYED from LADDERS2 where COMPID=2 and ROUNDNO=6 and TEAMID=11"), c.games);
+    }
+    EXPECT_EQ(dialogs.asked().size(), 0);
+}
+
 // The shipped basketball team statistics: a match whose statistics were
 // entered per player adds up the team's player lines; a team line that holds
 // a figure keeps it; percentages and averages work on those figures. A

@@ -185,6 +185,40 @@ TEST_F(DataSetModelTest, EditsPostThroughTheDataSet)
     EXPECT_EQ(model.data(model.index(0, 3)).toString(), "7");
 }
 
+// A check column is ticked, not typed into: it opens no editor, takes a tick
+// in any of its spellings as 'T' or 'F', and refuses any other value,
+// naming it and the column, with the row left as it was.
+TEST_F(DataSetModelTest, ACheckColumnTakesTicksOnly)
+{
+    DataSetModel model(*cases, {{"NAME"}, {"FLAG", "Paid", FieldKind::Check}});
+    QSignalSpy errors(&model, &DataSetModel::errorOccurred);
+    EXPECT_FALSE(model.flags(model.index(0, 1)).testFlag(Qt::ItemIsEditable));
+    EXPECT_TRUE(model.flags(model.index(0, 1)).testFlag(Qt::ItemIsUserCheckable));
+    const struct
+    {
+        QVariant typed;
+        const char *stored;  // nullptr: refused
+    } cases_[] = {{"F", "F"}, {"y", "T"}, {"0", "F"}, {true, "T"}, {"", "F"}, {"1", "T"}, {"2", nullptr}, {"x", nullptr}};
+    for (const auto &c : cases_) {
+        SCOPED_TRACE(c.typed.toString().toStdString());
+        errors.clear();
+        const QString before = scalar(conn(), "select FLAG from CASES where ID = 2").toString();
+        EXPECT_EQ(model.setData(model.index(1, 1), c.typed), c.stored != nullptr);
+        if (cases->transaction().isActive())
+            cases->transaction().commit();
+        const QString now = scalar(conn(), "select FLAG from CASES where ID = 2").toString();
+        if (c.stored) {
+            EXPECT_EQ(now, c.stored);
+            EXPECT_TRUE(errors.isEmpty());
+        } else {
+            EXPECT_EQ(now, before);
+            ASSERT_EQ(errors.size(), 1);
+            EXPECT_EQ(errors.at(0).at(0).toString(),
+                      QString("\"%1\" is not a tick: Paid is either ticked or not.").arg(c.typed.toString()));
+        }
+    }
+}
+
 TEST_F(DataSetModelTest, FollowersReadingTheRowWhileTheyAreToldSeeItAsItNowIs)
 {
     // Post and cancel tell their followers before the data set is back to

@@ -455,7 +455,16 @@ TEST_F(GridFormTest, BasketballRefusesMadeAboveAttemptedAndShowsMinutes)
     EXPECT_TRUE(model->setData(model->index(0, column("STAT2")), 4));
     EXPECT_TRUE(model->setData(model->index(0, column("STAT20")), "9:05"));
     EXPECT_NEAR(form->lineup(1).value("STAT20").toDouble(), 9 + 5 / 60.0, 1e-9);
-    EXPECT_FALSE(model->setData(model->index(0, column("STAT20")), "95"));
+    // Whole minutes are minutes; a text that is no time is refused in words.
+    EXPECT_TRUE(model->setData(model->index(0, column("STAT20")), "30"));
+    EXPECT_DOUBLE_EQ(form->lineup(1).value("STAT20").toDouble(), 30);
+    EXPECT_EQ(model->data(model->index(0, column("STAT20"))).toString(), "30:00");
+    script.clear();
+    script.answer(ui::Button::Ok);
+    EXPECT_FALSE(model->setData(model->index(0, column("STAT20")), "half"));
+    ASSERT_EQ(script.asked().size(), 1);
+    EXPECT_EQ(script.asked()[0].text, MinutesRefusedMessage("half"));
+    EXPECT_DOUBLE_EQ(form->lineup(1).value("STAT20").toDouble(), 30);
 }
 
 TEST_F(GridFormTest, DeletingAPlayerDropsHisRolesWithTheSave)

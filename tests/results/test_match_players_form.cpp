@@ -47,6 +47,19 @@ protected:
         out.sort();
         return out;
     }
+    // Kicks, a summed player statistic of the competition, and side 1's two
+    // lines with 3 and 4 kicks.
+    void kickingLineup()
+    {
+        exec("insert into STATCODES (UNIQUEID, SPORTID, CODETYPE, CODEID, NAME, ABBREV, STATID, EVALUATION)"
+             " values (9501, 1, -4, 1, 'Kicks', 'K', 1, 'S')");
+        exec("insert into ACTIVESTATS (COMPID, CODETYPE, CODEID, UNIQUEID, DISPLAYORDER, CALC) values (?, -4, 1, 9501,"
+             " 1, 'F')",
+             {Comp});
+        for (int p : {80101, 80102})
+            exec("insert into GAMEPLAYERS (MATCHID, PLAYERID, TEAMID, STAT1) values (?, ?, ?, ?)",
+                 {Match, p, Team1, p == 80101 ? 3 : 4});
+    }
     void withoutRight(int area)
     {
         QString rights(50, QLatin1Char('T'));
@@ -195,19 +208,12 @@ TEST_F(PlayersFormTest, DeregisteringNeedsTheEditRightOnBothSides)
 
 TEST_F(PlayersFormTest, LineupTotalsAndCalculatedColumnsFollowTheirSwitches)
 {
-    exec("insert into STATCODES (UNIQUEID, SPORTID, CODETYPE, CODEID, NAME, ABBREV, STATID, EVALUATION)"
-         " values (9501, 1, -4, 1, 'Kicks', 'K', 1, 'S')");
+    kickingLineup();
     exec("insert into STATCODES (UNIQUEID, SPORTID, CODETYPE, CODEID, NAME, ABBREV, STATID, EVALUATION,"
          " SEASONSTATSQL) values (9502, 1, -4, 2, 'Double kicks', 'DK', 2, 'S', 'STAT1*2')");
-    exec("insert into ACTIVESTATS (COMPID, CODETYPE, CODEID, UNIQUEID, DISPLAYORDER, CALC) values (?, -4, 1, 9501,"
-         " 1, 'F')",
-         {Comp});
     exec("insert into ACTIVESTATS (COMPID, CODETYPE, CODEID, UNIQUEID, DISPLAYORDER, CALC) values (?, -4, 2, 9502,"
          " 2, 'T')",
          {Comp});
-    for (int p : {80101, 80102})
-        exec("insert into GAMEPLAYERS (MATCHID, PLAYERID, TEAMID, STAT1) values (?, ?, ?, ?)",
-             {Match, p, Team1, p == 80101 ? 3 : 4});
     auto form = open();
     QTableWidget *footer = form->lineupFooter(1);
     const int kicks = 1;
@@ -219,6 +225,69 @@ TEST_F(PlayersFormTest, LineupTotalsAndCalculatedColumnsFollowTheirSwitches)
     EXPECT_TRUE(footer->isColumnHidden(2));
     form->setShowTotals(false);
     EXPECT_TRUE(footer->isHidden());
+}
+
+// The totals follow the lines as they are typed; the Started ticks take no
+// typing, and a line holding something else than a tick is refused at the
+// save in words, naming the player and the column, with nothing written.
+TEST_F(PlayersFormTest, TotalsFollowTypingAndATickColumnTakesTicksOnly)
+{
+    kickingLineup();
+    auto form = open();
+    QAbstractItemModel *model = form->lineupGrid(1)->model();
+    const auto column = [&](const char *field) {
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (model->headerData(c, Qt::Horizontal, Qt::UserRole).toString().toUpper() == field)
+                return c;
+        return -1;
+    };
+    const int kicks = column("STAT1"), started = column("STARTED");
+    ASSERT_GE(kicks, 0);
+    ASSERT_GE(started, 0);
+    QTableWidget *footer = form->lineupFooter(1);
+    const auto total = [&] { return footer->item(0, kicks) ? footer->item(0, kicks)->text() : QString(); };
+    EXPECT_EQ(total(), "7");
+    // Typed into a line: posted at once, or set on the line being edited.
+    ASSERT_TRUE(model->setData(model->index(0, kicks), 10));
+    EXPECT_EQ(total(), "14");
+    form->lineup(1).setRecNo(2);
+    form->lineup(1).edit();
+    ASSERT_TRUE(model->setData(model->index(1, kicks), 6));
+    EXPECT_EQ(total(), "16");
+    form->lineup(1).post();
+    // A line added with its figure.
+    db::DataSet &lineup = form->lineup(1);
+    lineup.append();
+    lineup.setValue("MATCHID", Match);
+    lineup.setValue("PLAYERID", 80103);
+    lineup.setValue("TEAMID", Team1);
+    lineup.setValue("STAT1", 5);
+    lineup.post();
+    EXPECT_EQ(total(), "21");
+
+    // Ticks: no typing, a tick in words stored as one, anything else refused.
+    EXPECT_FALSE(model->flags(model->index(0, started)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(model->flags(model->index(0, started)) & Qt::ItemIsUserCheckable);
+    EXPECT_FALSE(model->setData(model->index(0, started), "2"));
+    EXPECT_TRUE(model->setData(model->index(0, started), Qt::Unchecked, Qt::CheckStateRole));
+
+    // A value a tick column cannot hold, however it came there: the save names the line.
+    ASSERT_TRUE(form->lineup(1).locate("PLAYERID", 80102));
+    form->lineup(1).edit();
+    form->lineup(1).setValue("STARTED", "2");
+    form->lineup(1).post();
+    form->teamStats(1).setValue("STAT7", 10);
+    form->teamStats(2).setValue("STAT7", 2);
+    const int lines = count("select count(*) from GAMEPLAYERS where MATCHID=?", {Match});
+    script.clear();
+    script.answer(ui::Button::Ok);
+    EXPECT_FALSE(form->Save());
+    ASSERT_FALSE(script.asked().isEmpty());
+    EXPECT_EQ(script.asked().last().text, "The line of Sur80102, First80102 cannot be saved: \"Started\" holds \"2\", "
+                                          "which is no tick. Tick the box or clear it, then save again.");
+    EXPECT_EQ(count("select count(*) from GAMEPLAYERS where MATCHID=?", {Match}), lines);
+    EXPECT_EQ(scalar("select PLAYED from MATCHES where MATCH_ID=?", {Match}).toString(), "F");
+    EXPECT_TRUE(form->isVisible() || form->result() != TGeneralResultsForm::mrOk);
 }
 
 TEST_F(PlayersFormTest, TheFederationsBasketballLineupHasTheSidesOwnRow)

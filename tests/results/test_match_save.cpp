@@ -1,9 +1,13 @@
 // Saving and undoing a result on a real database: one action each.
 #include "MatchFixture.h"
+#include "SeasonRows.h"
 #include "TestResultWindows.h"
 
 #include <core/EPYCException.h>
+#include <platform/db/Statements.h>
+#include <results/Lineups.h>
 #include <results/MatchSave.h>
+#include <results/ResultBookkeeping.h>
 
 using namespace pennant;
 using namespace pennant::results;
@@ -220,4 +224,143 @@ TEST_F(MatchTest, SaveThenUndoEqualsNeverSaved)
         ASSERT_EQ(UndoMatchResult(conn(), Match, 1), QString());
         EXPECT_EQ(ladderSide(), neverSaved);
     }
+}
+
+namespace {
+
+// A season of four rounds among the fixture's three sides, with football's
+// kicks as a season statistic: every path a result takes (the save with the
+// competition's automatic rebuild, the save followed by a rebuild of the
+// flagged rows, the undo followed by either) leaves the season, competition
+// career and aggregate career rows a full rebuild of the competition writes.
+class SeasonRowsTest : public MatchTest
+{
+protected:
+    static constexpr int Round2 = 8003, Round3 = 8004, Round4 = 8005;
+
+    SeasonRowsTest()
+    {
+        exec("update COMP set COMPSTYLE=1, AUTOREBUILD='T', LADDER_ID=2 where COMP_ID=?", {Comp});
+        exec("delete from MATCHES where MATCH_ID=?", {Final});
+        exec("update MATCHES set WINNERTO=0, TOURNWINNERPOS=0, TOURNLOSERPOS=0 where MATCH_ID=?", {Match});
+        const struct
+        {
+            int id, round, team1, team2;
+        } matches[] = {{Round2, 2, Team1, Third}, {Round3, 3, Team2, Third}, {Round4, 4, Team1, Team2}};
+        for (const auto &m : matches)
+            exec("insert into MATCHES (MATCH_ID, COMP_ID, GROUPNO, ROUNDNO, MATCH_NUMBER, TEAM_1, TEAM_2, MATCH_DATE,"
+                 " MATCH_TIME, GROUND_ID, PLAYED, INCLUDE_IN_STATS, RECSTATUS) values (?, ?, -1, ?, ?, ?, ?, ?,"
+                 " '14:00', ?, 'F', 'T', 1)",
+                 {m.id, Comp, m.round, m.round, m.team1, m.team2, QDate(2026, 3, 7).addDays(7 * m.round), Venue});
+        exec("update MATCHES set INCLUDE_PLAYER_STATS='T'");
+        exec("update COMP set NUM_ROUNDS=4 where COMP_ID=?", {Comp});
+        exec("update COMPGROUPS set NUMROUNDS=4 where COMPID=?", {Comp});
+        exec("update IDCTRL set DOCAREER='T', COUNTBYES='F', ALLGAMESFORFINALS='F', DEFAULT_SPORT=1");
+        // The shipped kicks (and a calculated statistic that reads the team games).
+        exec("insert into STATCODES (UNIQUEID, CODETYPE, CODEID, SPORTID, STATID, NAME, SEASONSTATSQL, CALCULATED,"
+             " CAREERSTAT) values (97002, -7, 97002, 1, 7, 'Share', 'Select s.Stat1*10+s.TeamGames from SeasonStats s"
+             " where s.PlayerID=:PlayerID and s.TeamID=:TeamID and s.CompID=:CompID', 'T', 'F')");
+        exec("insert into ACTIVESTATS (COMPID, CODETYPE, UNIQUEID, CODEID) select ?, -7, UNIQUEID, CODEID from"
+             " STATCODES where UNIQUEID in (169, 97002)",
+             {Comp});
+    }
+
+    // A result with the lines (member, kicks) of the members who played,
+    // flagged as the entry window flags the lines it posts.
+    TMatchSaveResult save(int matchId, int winner, const QList<QPair<int, int>> &lines)
+    {
+        return SaveMatchResult(conn(), matchId, Win(winner, 60, 40), [&](db::Transaction &tr) {
+            for (const auto &[player, kicks] : lines) {
+                const int team = player / 100;
+                db::exec(tr, "insert into GAMEPLAYERS (MATCHID, PLAYERID, TEAMID, STAT1, BENCH) values (?, ?, ?, ?, 'F')",
+                         {matchId, player, team, kicks});
+                MarkPlayerSeasonStatsForRebuild(tr, team, player, Comp, 0);
+            }
+        });
+    }
+
+    // The rows of the competition's members and football's career rows.
+    QStringList seasonRows() { return pennant::testing::SeasonAndCareerRows(conn(), Comp, 1); }
+
+    bool flaggedRebuild() { return stats.RebuildPlayerStats(-1, -1, -1, -1, false, false, true, false, false, false); }
+
+    // The rows as they stand, then as the competition's full rebuild writes them.
+    void expectAFullRebuildsRows(const char *step)
+    {
+        SCOPED_TRACE(step);
+        const QStringList stored = seasonRows();
+        ASSERT_TRUE(stats.RebuildPlayerStats(-1, Comp, -1, -1, false, false, true, true, false, false));
+        EXPECT_EQ(stored, seasonRows());
+        EXPECT_FALSE(stored.isEmpty());
+    }
+};
+
+} // namespace
+
+TEST_F(SeasonRowsTest, EverySaveAndUndoLeavesTheRowsOfAFullRebuild)
+{
+    for (const bool automatic : {true, false}) {
+        SCOPED_TRACE(automatic ? "automatic rebuild" : "rebuild of the flagged rows");
+        exec("update COMP set AUTOREBUILD=? where COMP_ID=?", {automatic ? "T" : "F", Comp});
+        const auto after = [&](const char *step) {
+            if (!automatic)
+                EXPECT_TRUE(flaggedRebuild());
+            expectAFullRebuildsRows(step);
+        };
+        // Member 80103 sits round 2 out; 80202 plays only in round 3.
+        ASSERT_TRUE(save(Match, Team1, {{80101, 3}, {80102, 1}, {80103, 2}, {80201, 4}}).ok);
+        after("round 1");
+        ASSERT_TRUE(save(Round2, Team1, {{80101, 2}, {80102, 2}, {80301, 5}}).ok);
+        after("round 2");
+        EXPECT_EQ(count("select TEAMGAMES from SEASONSTATS where PLAYERID=80103 and COMPID=?", {Comp}), 2);
+        ASSERT_TRUE(save(Round3, Team2, {{80201, 1}, {80202, 6}, {80301, 1}}).ok);
+        after("round 3");
+        ASSERT_TRUE(save(Round4, Team2, {{80101, 1}, {80201, 2}}).ok);
+        after("round 4");
+        // Round 2 taken back: its members' and their teammates' rows follow.
+        ASSERT_EQ(UndoMatchResult(conn(), Round2, 1), QString());
+        EXPECT_TRUE(flaggedRebuild());
+        expectAFullRebuildsRows("round 2 undone");
+        EXPECT_EQ(count("select TEAMGAMES from SEASONSTATS where PLAYERID=80103 and COMPID=?", {Comp}), 2);
+        // Round 3, the only game of member 80202, taken back.
+        ASSERT_EQ(UndoMatchResult(conn(), Round3, 1), QString());
+        EXPECT_TRUE(flaggedRebuild());
+        expectAFullRebuildsRows("round 3 undone");
+        EXPECT_EQ(count("select count(*) from SEASONSTATS where PLAYERID=80202"), 0);
+        EXPECT_EQ(count("select count(*) from CAREERSTATS where PLAYERID=80202"), 0);
+        // The season again from the start.
+        for (int m : {Match, Round4})
+            ASSERT_EQ(UndoMatchResult(conn(), m, 1), QString());
+        EXPECT_TRUE(flaggedRebuild());
+        EXPECT_EQ(count("select count(*) from SEASONSTATS where COMPID=?", {Comp}), 0);
+    }
+    EXPECT_EQ(script.asked().size(), 0) << (script.asked().isEmpty() ? "" : script.asked().first().text.toStdString());
+}
+
+// Undoing a result outside the match picker brings the competition's last
+// played round back with the group's, as the picker's bookkeeping does.
+TEST_F(SeasonRowsTest, UndoBringsBothLastPlayedRoundsBack)
+{
+    exec("update COMP set AUTOREBUILD='F' where COMP_ID=?", {Comp});
+    const auto lastRounds = [this] {
+        return QStringList{scalar("select LAST_ROUND_PLAYED from COMP where COMP_ID=?", {Comp}).toString(),
+                           scalar("select LASTROUNDPLAYED from COMPGROUPS where COMPID=? and GROUPNO=-1", {Comp})
+                               .toString()};
+    };
+    for (int m : {Match, Round2, Round3}) {
+        // Saved as the full match entry saves: the result counts on the ladder at once.
+        db::Transaction tr(conn());
+        db::TransactionGuard action(tr);
+        ASSERT_TRUE(SaveMatchResult(tr, m, Win(Team2, 50, 60)).ok);
+        (void)CountMatchOnLadder(tr, stats, m);
+        action.commit();
+    }
+    EXPECT_EQ(lastRounds(), (QStringList{"3", "3"}));
+    ASSERT_EQ(UndoMatchResult(conn(), Round3, 1), QString());
+    EXPECT_EQ(lastRounds(), (QStringList{"2", "2"}));
+    EXPECT_EQ(count("select count(*) from LADDERS2 where COMPID=? and ROUNDNO>2", {Comp}), 0);
+    ASSERT_EQ(UndoMatchResult(conn(), Match, 1), QString());  // a late undo: round 2 stays the last played
+    EXPECT_EQ(lastRounds(), (QStringList{"2", "2"}));
+    ASSERT_EQ(UndoMatchResult(conn(), Round2, 1), QString());
+    EXPECT_EQ(lastRounds(), (QStringList{"0", "0"}));
 }

@@ -166,6 +166,49 @@ TEST_F(PickerFormTest, SecondResultOfARoundRebuildsItThroughTheScorecard)
     EXPECT_EQ(again->roundSelector()->value(), 2);
 }
 
+// A late result entered through the picker and the full match entry: the
+// entry's save counts it on the ladder (the round it completes and the stored
+// rounds after it rebuilt), and the picker does not do it again. The rows are
+// those of a rebuild from scratch; each ladder row is written once.
+TEST_F(PickerFormTest, ALateResultIsCountedOnTheLadderOnce)
+{
+    exec("insert into GROUNDS (GROUND_ID, VENUENAME, RECSTATUS) values (91, 'Oval', 1)");
+    exec("update MATCHES set GROUND_ID=91");
+    exec("update COMP set LADDER_ID=2 where COMP_ID=?", {League});
+    for (int m : {9002, 9003, 9004})
+        playMatch(m);
+    stats.RebuildLadder(League, 1, -1, true);
+    stats.RebuildLadder(League, 2, -1, true);
+    exec("update COMP set LAST_ROUND_PLAYED=2 where COMP_ID=?", {League});
+    ASSERT_EQ(count("select count(*) from LADDERS2 where COMPID=?", {League}), 8);
+    // Every ladder row written from here on is counted.
+    exec("create sequence LADDER_ROWS_WRITTEN");
+    exec("create trigger LADDER_ROWS_COUNT for LADDERS2 after insert as begin"
+         " rdb$set_context('USER_TRANSACTION', 'N', gen_id(LADDER_ROWS_WRITTEN, 1)); end");
+
+    auto form = picker(League, 0, true);
+    form->OpenGeneralEntry = [this](int id, int) {
+        TGeneralResultsForm entry(conn());
+        entry.MatchID = id;
+        entry.CompetitorKind = 1;
+        entry.FormShow();
+        entry.teamStats(1).setValue("STAT7", 9);
+        entry.teamStats(2).setValue("STAT7", 4);
+        EXPECT_TRUE(entry.Save()) << (script.asked().isEmpty() ? "" : script.asked().last().text.toStdString());
+        return entry.result();
+    };
+    focus(*form, {9001});
+    form->Select();
+    EXPECT_EQ(scalar("select PLAYED from MATCHES where MATCH_ID=9001").toString(), "T");
+    EXPECT_EQ(scalar("select gen_id(LADDER_ROWS_WRITTEN, 0) from rdb$database").toInt(), 8);  // rounds 1 and 2, once
+    EXPECT_EQ(scalar("select LAST_ROUND_PLAYED from COMP where COMP_ID=?", {League}).toInt(), 2);
+    const QStringList viaPicker = ladderRows(League, 1) + ladderRows(League, 2);
+    exec("delete from LADDERS2");
+    stats.RebuildLadder(League, 1, -1, true);
+    stats.RebuildLadder(League, 2, -1, true);
+    EXPECT_EQ(ladderRows(League, 1) + ladderRows(League, 2), viaPicker);
+}
+
 TEST_F(PickerFormTest, ViewsAndColumns)
 {
     auto form = picker(League);

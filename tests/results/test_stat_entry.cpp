@@ -19,8 +19,9 @@ TEST(StatEntry, MinutesPlayed)
     {
         const char *text;
         std::optional<double> value;
-    } cases[] = {{"9:05", 9 + 5 / 60.0}, {"9:5", 9 + 5 / 60.0}, {"9:30", 9.5}, {"", 0.0}, {"95", std::nullopt},
-                 {"x:15", 0.25}};
+    } cases[] = {{"9:05", 9 + 5 / 60.0}, {"9:5", 9 + 5 / 60.0}, {"9:30", 9.5}, {"", 0.0}, {"30", 30.0},
+                 {" 95 ", 95.0},        {"12.5", 12.5},       {"x:15", 0.25}, {"abc", std::nullopt},
+                 {"-3", std::nullopt},  {"3 0", std::nullopt}};
     for (const Case &c : cases) {
         const std::optional<double> v = ParseMinutesText(c.text);
         ASSERT_EQ(v.has_value(), c.value.has_value()) << c.text;

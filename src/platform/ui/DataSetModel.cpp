@@ -94,6 +94,23 @@ bool isTrueValue(const QVariant &value)
     return value.toString().trimmed().compare(QLatin1String("T"), Qt::CaseInsensitive) == 0;
 }
 
+// A value set into a check column as a tick: a Boolean or the text of one;
+// nothing for any other value.
+static std::optional<bool> tickOf(const QVariant &value)
+{
+    if (isNull(value))
+        return false;
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    const QString t = value.toString().trimmed().toUpper();
+    if (t.isEmpty() || t == QLatin1String("F") || t == QLatin1String("N") || t == QLatin1String("0") ||
+        t == QLatin1String("FALSE"))
+        return false;
+    if (t == QLatin1String("T") || t == QLatin1String("Y") || t == QLatin1String("1") || t == QLatin1String("TRUE"))
+        return true;
+    return std::nullopt;
+}
+
 FieldKind resolvedKind(const FieldDef &def, const db::FieldInfo &info)
 {
     if (def.kind != FieldKind::Auto)
@@ -357,7 +374,7 @@ Qt::ItemFlags DataSetModel::flags(const QModelIndex &index) const
     if (!dataSetAlive() || isReadOnly(index.column()))
         return f;
     if (kind(index.column()) == FieldKind::Check)
-        return f | Qt::ItemIsUserCheckable | Qt::ItemIsEditable;
+        return f | Qt::ItemIsUserCheckable;  // ticked, not typed into
     return f | Qt::ItemIsEditable;
 }
 
@@ -370,9 +387,24 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
     const int f = fieldIndex(index.column());
     const db::FieldInfo &info = dataSet_->field(f);
     QVariant v = value;
-    if (role == Qt::CheckStateRole || (kind(index.column()) == FieldKind::Check && value.typeId() == QMetaType::Bool)) {
-        const bool on = role == Qt::CheckStateRole ? value.toInt() == Qt::Checked : value.toBool();
-        v = info.type == db::FieldType::Boolean ? QVariant(on) : QVariant(on ? QStringLiteral("T") : QStringLiteral("F"));
+    const bool storedTick = [&] {
+        const QString t = value.toString().trimmed();
+        return t == QLatin1String("T") || t == QLatin1String("F") || t == QLatin1String("Y") || t == QLatin1String("N");
+    }();
+    if (role == Qt::CheckStateRole ||
+        (kind(index.column()) == FieldKind::Check && !isNull(value) && (value.typeId() == QMetaType::Bool || !storedTick))) {
+        // A tick as the column stores it, and NULL, are written as they are.
+        const std::optional<bool> on = role == Qt::CheckStateRole ? std::optional<bool>(value.toInt() == Qt::Checked)
+                                                                  : tickOf(value);
+        if (!on) {
+            const FieldDef &def = columns_.at(index.column());
+            lastError_ = QStringLiteral("\"%1\" is not a tick: %2 is either ticked or not.")
+                             .arg(value.toString(), applyTerminology(def.caption.isEmpty() ? def.field : def.caption));
+            emit errorOccurred(lastError_);
+            return false;
+        }
+        v = info.type == db::FieldType::Boolean ? QVariant(*on)
+                                                : QVariant(*on ? QStringLiteral("T") : QStringLiteral("F"));
     }
     const QVariant before = stored(index.row(), index.column());
     if ((isNull(before) && isNull(v)) || (!isNull(before) && !isNull(v) && before == v))

@@ -32,6 +32,12 @@
 // post leaves the row as it was, returns false and reports the message
 // through errorOccurred.
 //
+// A check column is ticked, never typed into: its cells are checkable but
+// open no editor. Set through Qt::EditRole it takes NULL and 'T', 'F', 'Y'
+// or 'N' as they are, and a Boolean or another spelling of one ("1"/"0",
+// "true"/"false", lower case, empty for unticked) as 'T' or 'F' (true or
+// false in a BOOLEAN field); any other value is refused.
+//
 // The data set should outlive the model; when it does not (a form's data set
 // member goes before the form's child objects), the model shows nothing
 // from then on and touches nothing.

@@ -99,8 +99,10 @@ public:
         const QString field = def(index.column()).field.toUpper();
         if (field == QLatin1String("STAT20")) {
             const std::optional<double> minutes = ParseMinutesText(value.toString());
-            if (!minutes)
-                return false;  // no colon: the value stays
+            if (!minutes) {
+                ui::dialogs().message(MinutesRefusedMessage(value.toString()), ui::Icon::Error);
+                return false;  // the value stays
+            }
             return DataSetModel::setData(index, *minutes, role);
         }
         const QString other = AttemptPairField(field);
@@ -121,6 +123,32 @@ private:
     QString stat1Hint_;
     std::function<QString(int)> roles_;
 };
+
+// A line whose tick column holds anything but a tick is refused before it is
+// written, naming the player and the column (the database would refuse the
+// value in its own words).
+void RefuseLineWithoutTick(const db::DataSet &d, const ui::DataSetModel &model)
+{
+    const int playerField = d.fieldIndex(QStringLiteral("PLAYER"));
+    for (int c = 0; c < model.columnCount(); ++c) {
+        const ui::FieldDef &def = model.def(c);
+        const int field = d.fieldIndex(def.field);
+        if (def.kind != ui::FieldKind::Check || field < 0)
+            continue;
+        for (int r = 0; r < d.recordCount(); ++r) {
+            const QVariant v = d.value(r, field);
+            const QString t = v.toString().trimmed().toUpper();
+            if (v.isNull() || !v.isValid() || t == QLatin1String("T") || t == QLatin1String("F") ||
+                t == QLatin1String("Y") || t == QLatin1String("N"))
+                continue;
+            const QString player = playerField < 0 ? QString() : d.value(r, playerField).toString().trimmed();
+            throw EPYCException(QStringLiteral("The line of %1 cannot be saved: \"%2\" holds \"%3\", which is no "
+                                               "tick. Tick the box or clear it, then save again.")
+                                    .arg(player.isEmpty() ? QStringLiteral("a player") : player,
+                                         def.caption.isEmpty() ? def.field : def.caption, v.toString()));
+        }
+    }
+}
 
 } // namespace
 
@@ -442,8 +470,15 @@ void TGeneralResultsForm::SetupLineupColumns(int side)
                          d.value(row, d.fieldIndex(QStringLiteral("TEAMID"))));
     };
     lineupModel_[side - 1] = std::make_unique<LineupModel>(lineup(side), defs, SportID, stat1Hint, roles, nullptr);
+    // The totals follow every line as it is typed, added or taken out.
+    ui::DataSetModel *model = lineupModel_[side - 1].get();
+    const auto totals = [this, side] { UpdateLineupFooter(side); };
+    connect(model, &QAbstractItemModel::dataChanged, this, totals);
+    connect(model, &QAbstractItemModel::rowsInserted, this, totals);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, totals);
+    connect(model, &QAbstractItemModel::modelReset, this, totals);
     QTableView *grid = lineupGrid_[side - 1];
-    grid->setModel(lineupModel_[side - 1].get());
+    grid->setModel(model);
     followLineupGrid(side);
     for (int c = 0; c < defs.size(); ++c)
         grid->setColumnHidden(c, hidden.contains(defs[c].field) ||
@@ -1004,11 +1039,14 @@ void TGeneralResultsForm::discardAll()
 
 void TGeneralResultsForm::applyLineups()
 {
-    for (db::DataSet *d : {&FIBGameLineup1Query, &FIBGameLineup2Query}) {
+    for (int side = 1; side <= 2; ++side) {
+        db::DataSet *d = &lineup(side);
         if (!d->isOpen())
             continue;
         if (d->state() != db::DataSetState::Browse)
             d->post();
+        if (const ui::DataSetModel *model = lineupModel_[side - 1].get())
+            RefuseLineWithoutTick(*d, *model);
         d->applyUpdates();
     }
 }

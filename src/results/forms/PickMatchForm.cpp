@@ -655,7 +655,7 @@ void TPickMatchForm::recreateGames(int matchId)
     });
 }
 
-void TPickMatchForm::bookkeeping(int roundNo, int groupNo, bool cancelled, bool byeUndone)
+void TPickMatchForm::bookkeeping(int roundNo, int groupNo, bool cancelled, bool byeUndone, bool countedBySave)
 {
     TEntryOutcome o;
     o.compId = CompID;
@@ -666,8 +666,10 @@ void TPickMatchForm::bookkeeping(int roundNo, int groupNo, bool cancelled, bool 
     o.resultsChanged = ResultsChanged;
     o.byeUndone = byeUndone;
     // A user who may not edit has changed no result (every save refused):
-    // the competition's records are left as they are.
-    if (MayWrite(NoArea, wkEdit)) {
+    // the competition's records are left as they are. A result the full
+    // match entry saved has been counted by its save (CountMatchOnLadder):
+    // the same bookkeeping is not run twice.
+    if (!countedBySave && MayWrite(NoArea, wkEdit)) {
         LazyWait wait;
         // What the pass changed is read again with the competition below.
         (void)RunResultBookkeeping(conn_, StatsModule(), o, &wait);
@@ -691,7 +693,7 @@ bool TPickMatchForm::runOne(int &matchNumber, int startRound, int selectedRows, 
     matchNumber = FIBMatchQuery.value(QStringLiteral("MATCH_NUMBER")).toInt();
     Q_UNUSED(startRound);
     const bool rolling = Globals().Idctrl.RollingResults;
-    bool cancelled = false, byeUndone = false;
+    bool cancelled = false, byeUndone = false, countedBySave = false;
 
     if (team1 == 0 || team2 == 0) {
         ui::dialogs().message(QStringLiteral("This match cannot be processed until a previous match is completed"),
@@ -729,6 +731,7 @@ bool TPickMatchForm::runOne(int &matchNumber, int startRound, int selectedRows, 
             } else {
                 const int result = OpenGeneralEntry(matchId, 1);
                 ResultsChanged = result == TGeneralResultsForm::mrOk || result == TGeneralResultsForm::mrAbort;
+                countedBySave = result == TGeneralResultsForm::mrOk;
                 if (result == TGeneralResultsForm::mrCancel) {
                     cancelled = true;
                     if (!rolling && selectedRows < 2) {
@@ -753,6 +756,9 @@ bool TPickMatchForm::runOne(int &matchNumber, int startRound, int selectedRows, 
                 recreateGames(matchId);
             const int result = OpenGeneralEntry(matchId, gameType);
             ResultsChanged = result == TGeneralResultsForm::mrOk || result == TGeneralResultsForm::mrAbort;
+            // A knockout of members is saved game by game, which leaves the
+            // bookkeeping to the picker.
+            countedBySave = result == TGeneralResultsForm::mrOk && comp_.compStyle != 2;
             cancelled = result == TGeneralResultsForm::mrCancel;
             if (cancelled) {
                 if (rolling && askExit()) {
@@ -764,7 +770,7 @@ bool TPickMatchForm::runOne(int &matchNumber, int startRound, int selectedRows, 
             }
         }
     }
-    bookkeeping(roundNo, groupNo, cancelled, byeUndone);
+    bookkeeping(roundNo, groupNo, cancelled, byeUndone, countedBySave);
     return true;
 }
 

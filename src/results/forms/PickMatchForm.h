@@ -3,7 +3,9 @@
 // (or all rounds) and pool, and the door to each match: its result entry (the
 // cricket scorecard or the full match entry), the round editor, vote entry,
 // the round description and the match status. After an entry the round's
-// bookkeeping runs (ResultBookkeeping.h); closing runs none.
+// bookkeeping runs (ResultBookkeeping.h), unless the entry's own save already
+// ran it (a result saved through the full match entry counts on the ladder at
+// once); closing runs none.
 //
 // The caller creates the form, sets Tag (the mode), CompID, CompStyle (or
 // PresetRound from the ladder view), optionally the caption, "Show all Rounds"
@@ -157,7 +159,7 @@ private:
     void openVotes();
     bool runOne(int &matchNumber, int startRound, int selectedRows, bool &endSelect);
     bool nextRollingMatch(int &matchNumber, int startRound, bool found, int foundRound);
-    void bookkeeping(int roundNo, int groupNo, bool cancelled, bool byeUndone);
+    void bookkeeping(int roundNo, int groupNo, bool cancelled, bool byeUndone, bool countedBySave);
     void recreateGames(int matchId);
     QString roundDescription(int round, int pool);
     bool askExit();
