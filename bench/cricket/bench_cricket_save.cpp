@@ -159,6 +159,20 @@ void floorSave()
                 }
         }
     }
+    {
+        // The group's last round played follows the saved result.
+        Query group(tr, "select GROUPNO from MATCHES where MATCH_ID=?");
+        group.setParams({kMatch});
+        group.open();
+        const int groupNo = group.asInt(0);
+        group.close();
+        Query last(tr, "select max(ROUNDNO) from MATCHES where COMP_ID=? and GROUPNO=? and PLAYED='T'");
+        last.setParams({kComp, groupNo});
+        last.open();
+        const QVariant round = last.asVariant(0);
+        last.close();
+        exec(tr, "update COMPGROUPS set LASTROUNDPLAYED=? where COMPID=? and GROUPNO=?", {round, kComp, groupNo});
+    }
     benchmark::DoNotOptimize(n);
     tr.commit();
 }

@@ -58,7 +58,7 @@ TEST_F(OrganisationTest, ALockedCaptionCannotChangeButItsDisplayCanAndOkWritesBo
     ASSERT_GE(locked, 0);
     EXPECT_FALSE(m->flags(m->index(locked, 0)) & Qt::ItemIsEditable);
     EXPECT_FALSE(m->setData(m->index(locked, 0), QStringLiteral("Changed"), Qt::EditRole));
-    EXPECT_TRUE(m->flags(m->index(locked, 1)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(m->flags(m->index(locked, 1)) & Qt::ItemIsUserCheckable);  // Display: ticked, not typed
     EXPECT_TRUE(m->setData(m->index(locked, 1), QStringLiteral("T"), Qt::EditRole));
     EXPECT_TRUE(m->setData(m->index(open, 0), QStringLiteral("Sponsor Level"), Qt::EditRole));
     EXPECT_FALSE(m->flags(m->index(open, 2)) & Qt::ItemIsEditable);  // Locked

@@ -391,8 +391,15 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
         const QString t = value.toString().trimmed();
         return t == QLatin1String("T") || t == QLatin1String("F") || t == QLatin1String("Y") || t == QLatin1String("N");
     }();
+    const bool numeric = info.type == db::FieldType::SmallInt || info.type == db::FieldType::Integer ||
+                         info.type == db::FieldType::BigInt || info.type == db::FieldType::Numeric ||
+                         info.type == db::FieldType::Float || info.type == db::FieldType::Double;
+    // A number column shown as a tick keeps the numbers its owner writes
+    // (a record status of -1 for a deleted member); a Boolean is 1 or 0 there.
+    const bool numberKept = numeric && value.typeId() != QMetaType::Bool;
     if (role == Qt::CheckStateRole ||
-        (kind(index.column()) == FieldKind::Check && !isNull(value) && (value.typeId() == QMetaType::Bool || !storedTick))) {
+        (kind(index.column()) == FieldKind::Check && !isNull(value) && !numberKept &&
+         (value.typeId() == QMetaType::Bool || !storedTick))) {
         // A tick as the column stores it, and NULL, are written as they are.
         const std::optional<bool> on = role == Qt::CheckStateRole ? std::optional<bool>(value.toInt() == Qt::Checked)
                                                                   : tickOf(value);
@@ -403,7 +410,10 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
             emit errorOccurred(lastError_);
             return false;
         }
+        // A tick is written as its column stores one: a Boolean, a number 1 or
+        // 0, or the letters 'T' and 'F'.
         v = info.type == db::FieldType::Boolean ? QVariant(*on)
+            : numeric                           ? QVariant(*on ? 1 : 0)
                                                 : QVariant(*on ? QStringLiteral("T") : QStringLiteral("F"));
     }
     const QVariant before = stored(index.row(), index.column());
