@@ -1,6 +1,8 @@
 // Mail server settings, the crash-report hooks and the About box's lines.
 
 #include <QLabel>
+
+#include <memory>
 #include <QListWidget>
 #include <QPrinterInfo>
 #include <QProgressBar>
@@ -262,12 +264,18 @@ TEST(SystemInfo, PrintersAndTheKeyboardAsTheDesktopHasThem)
     XvfbDisplay x;
     if (!x.available())
         GTEST_SKIP() << "no Xvfb";
+    // A server that has just started may not answer every request yet: the
+    // window is made again until it has read the server.
     std::optional<sys::KeyRepeat> repeat;
-    ASSERT_TRUE(x.waitUntil([&] { return (repeat = sys::keyRepeat()).has_value(); }));
-    TSystemInfoForm info;
-    EXPECT_TRUE(info.KeyboardDelay->isEnabled());
-    EXPECT_EQ(info.KeyboardDelay->value(), std::clamp(repeat->delayMs, 100, 1000));
-    EXPECT_EQ(info.KeyboardSpeed->value(), std::clamp(qRound(1000.0 / repeat->intervalMs), 2, 50));
+    std::unique_ptr<TSystemInfoForm> info;
+    ASSERT_TRUE(x.waitUntil([&] {
+        if (!(repeat = sys::keyRepeat()).has_value())
+            return false;
+        info = std::make_unique<TSystemInfoForm>();
+        return info->KeyboardDelay->isEnabled();
+    }));
+    EXPECT_EQ(info->KeyboardDelay->value(), std::clamp(repeat->delayMs, 100, 1000));
+    EXPECT_EQ(info->KeyboardSpeed->value(), std::clamp(qRound(1000.0 / repeat->intervalMs), 2, 50));
 }
 
 } // namespace
