@@ -251,6 +251,15 @@ namespace {
 
 const QString kClaim = QStringLiteral("PENNANT_RELATION_ID_CLAIM");
 
+} // namespace
+
+QString RelationIdClaimTable()
+{
+    return kClaim;
+}
+
+namespace {
+
 // Drops the claim that a clearing cut off between its create and its drop
 // left behind (a table; a view where an older clearing left one).
 void dropLeftClaim(db::Connection &connection)

@@ -76,6 +76,10 @@ int ActiveUserCount(db::Connection &connection);
 int ClearInterruptedSchemaChanges(db::Connection &connection);
 // The number of relation ids with such leftovers.
 int InterruptedSchemaChangeLeftovers(db::Connection &connection);
+// The name of the short-lived table. One that a kill cut off in its create's
+// or drop's commit may name pages that were never written (or already freed):
+// reading it stops the engine, and only the next clearing's drop is safe.
+QString RelationIdClaimTable();
 
 // Collects what a transaction cut off by a killed program left in the tables
 // (its record versions, some without the index entries the engine had not

@@ -156,6 +156,12 @@ QString unreadableThroughIndices(const QString &database)
                                        "and coalesce(r.rdb$relation_type, 0) = 0 "
                                        "order by 1, 2, s.rdb$field_position"));
         for (q.open(); !q.eof(); q.next()) {
+            // The clearing's own short-lived table is no data: a kill in its
+            // commit may leave it naming pages never written, and the next
+            // run drops it before anything else (the runs after the kills
+            // are checked to end without it).
+            if (q.asString(0) == RelationIdClaimTable())
+                continue;
             if (!tables.contains(q.asString(0)))
                 tables << q.asString(0);
             if (q.isNull(1))
