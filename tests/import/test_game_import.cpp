@@ -189,9 +189,9 @@ TEST_F(GameImportTest, AnImportedResultLeavesTheRowsOfTheProgramsSave)
     ASSERT_EQ(count("select count(*) from SEASONSTATS where COMPID=?", {Comp}), 2);
     const auto expectTheProgramsRows = [&](int match) {
         const QStringList imported = SeasonAndCareerRows(conn(), Comp, 6);
-        EXPECT_EQ(imported, RowsOfTheProgramsSave(conn(), stats, match, 6));
+        EXPECT_EQ(RowsText(imported), RowsText(RowsOfTheProgramsSave(conn(), stats, match, 6)));
         ASSERT_TRUE(stats.RebuildPlayerStats(-1, Comp, -1, -1, false, false, true, true, false, false));
-        EXPECT_EQ(imported, SeasonAndCareerRows(conn(), Comp, 6));
+        EXPECT_EQ(RowsText(imported), RowsText(SeasonAndCareerRows(conn(), Comp, 6)));
     };
 
     Choices choices;

@@ -314,9 +314,9 @@ TEST_F(GameImporterTest, AnImportedGameLeavesTheRowsOfTheProgramsSave)
         EXPECT_EQ(count("select TEAMGAMES from SEASONSTATS where PLAYERID=?", {player(Lions, 3)}), i.teamGames);
         EXPECT_EQ(count("select TEAMGAMES from SEASONSTATS where PLAYERID=?", {player(Tigers, 2)}), i.teamGames);
         EXPECT_EQ(count("select GAMESPLAYED from SEASONSTATS where PLAYERID=?", {player(Lions, 2)}), i.gamesOfLions2);
-        EXPECT_EQ(imported, RowsOfTheProgramsSave(conn(), stats, i.match, 1));
+        EXPECT_EQ(RowsText(imported), RowsText(RowsOfTheProgramsSave(conn(), stats, i.match, 1)));
         ASSERT_TRUE(stats.RebuildPlayerStats(-1, Football, -1, -1, false, false, true, true, false, false));
-        EXPECT_EQ(imported, SeasonAndCareerRows(conn(), Football, 1));
+        EXPECT_EQ(RowsText(imported), RowsText(SeasonAndCareerRows(conn(), Football, 1)));
     }
 }
 

@@ -278,9 +278,9 @@ TEST_F(TavrixGameTest, AnImportedGameLeavesTheRowsOfTheProgramsSave)
     EXPECT_EQ(count("select TEAMGAMES from SEASONSTATS where PLAYERID=1006"), 2);
     EXPECT_EQ(count("select TEAMGAMES from SEASONSTATS where PLAYERID=2006"), 2);
     EXPECT_EQ(count("select GAMESPLAYED from SEASONSTATS where PLAYERID=1001"), 2);
-    EXPECT_EQ(imported, RowsOfTheProgramsSave(conn(), stats, Match, 6));
+    EXPECT_EQ(RowsText(imported), RowsText(RowsOfTheProgramsSave(conn(), stats, Match, 6)));
     ASSERT_TRUE(stats.RebuildPlayerStats(-1, Comp, -1, -1, false, false, true, true, false, false));
-    EXPECT_EQ(imported, SeasonAndCareerRows(conn(), Comp, 6));
+    EXPECT_EQ(RowsText(imported), RowsText(SeasonAndCareerRows(conn(), Comp, 6)));
     EXPECT_TRUE(script.asked().isEmpty()) << script.asked().first().text.toStdString();
 }
 

@@ -13,6 +13,12 @@
 
 namespace pennant::testing {
 
+// The rows as one text a line, for a failure that shows them.
+inline std::string RowsText(const QStringList &rows)
+{
+    return rows.join('\n').toStdString();
+}
+
 // The rows of every flagged season row rebuilt, as the rebuild of flagged
 // statistics (Player Stats without "rebuild always", the online results run)
 // writes them.

@@ -414,9 +414,9 @@ TEST_F(OnlineRunTest, AnImportedResultLeavesTheRowsOfTheProgramsSave)
         EXPECT_EQ(value("select TeamGames from SeasonStats where PlayerID=3").toInt(), 2);
         EXPECT_EQ(value("select GamesPlayed from SeasonStats where PlayerID=2").toInt(), r.gamesOf2);
         EXPECT_EQ(value("select TeamGames from SeasonStats where PlayerID=6").toInt(), 2);
-        EXPECT_EQ(imported, RowsOfTheProgramsSave(conn(), stats, 11, 1));
+        EXPECT_EQ(RowsText(imported), RowsText(RowsOfTheProgramsSave(conn(), stats, 11, 1)));
         ASSERT_TRUE(stats.RebuildPlayerStats(-1, 1, -1, -1, false, false, true, true, false, false));
-        EXPECT_EQ(imported, SeasonAndCareerRows(conn(), 1, 1));
+        EXPECT_EQ(RowsText(imported), RowsText(SeasonAndCareerRows(conn(), 1, 1)));
     }
 }
 

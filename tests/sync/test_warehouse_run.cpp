@@ -429,6 +429,7 @@ TEST_F(WarehouseDownloadTest, ACompleteGameIsStoredWithItsResultAsOneAction)
 // team game.
 TEST_F(WarehouseDownloadTest, ADownloadedGameLeavesTheRowsOfTheProgramsSave)
 {
+    using pennant::testing::RowsOfTheProgramsSave, pennant::testing::RowsText, pennant::testing::SeasonAndCareerRows;
     exec("Update IDCtrl set DoCareer='T', CountByes='F', AllGamesForFinals='F'");
     exec("Insert into Matches(Match_ID, Comp_ID, Team_1, Team_2, Ground_ID, Locked, Recstatus, Imported2, Played,"
          " Winner, Team_1_Score, Team_2_Score, Match_Date, RoundNo, GroupNo) values (7400, 7101, 7202, 7201, 7001, 'T',"
@@ -441,13 +442,13 @@ TEST_F(WarehouseDownloadTest, ADownloadedGameLeavesTheRowsOfTheProgramsSave)
 
     WarehouseSession session(conn(), profile, {}, &stats);
     ASSERT_TRUE(session.DownloadGame(7401, 7101, 7201, 7202));
-    const QStringList downloaded = pennant::testing::SeasonAndCareerRows(conn(), 7101, 6);
+    const QStringList downloaded = SeasonAndCareerRows(conn(), 7101, 6);
     EXPECT_EQ(count("Select GamesPlayed from SeasonStats where PlayerID=7301"), 2);
     EXPECT_EQ(count("Select GamesPlayed from SeasonStats where PlayerID=7302"), 1);
     EXPECT_EQ(count("Select TeamGames from SeasonStats where PlayerID=7302"), 2);
-    EXPECT_EQ(downloaded, pennant::testing::RowsOfTheProgramsSave(conn(), stats, 7401, 6));
+    EXPECT_EQ(RowsText(downloaded), RowsText(RowsOfTheProgramsSave(conn(), stats, 7401, 6)));
     ASSERT_TRUE(stats.RebuildPlayerStats(-1, 7101, -1, -1, false, false, true, true, false, false));
-    EXPECT_EQ(downloaded, pennant::testing::SeasonAndCareerRows(conn(), 7101, 6));
+    EXPECT_EQ(RowsText(downloaded), RowsText(SeasonAndCareerRows(conn(), 7101, 6)));
 }
 
 TEST_F(WarehouseDownloadTest, AGameWhoseStatisticsFailStaysOpenAndUnchanged)
