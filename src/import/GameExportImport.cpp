@@ -4,6 +4,7 @@
 #include "fixtures/KnockoutProgression.h"
 #include "ladders/MatchLadderPoints.h"
 #include "ladders/StatsModule.h"
+#include "results/Lineups.h"
 
 #include <platform/db/Query.h>
 #include <platform/db/StatementCache.h>
@@ -117,10 +118,11 @@ bool doCareer(db::Connection &conn)
     });
 }
 
+// Every member of both sides: the result moves on the team games of those
+// who sat it out as well.
 void rebuildPlayers(db::Connection &conn, TStatsModule &stats, int matchId, WaitProgress *progress)
 {
-    (void)stats.RebuildPlayerStats(-1, -1, -1, matchId, progress != nullptr, false, doCareer(conn), false, true,
-                                   false, progress);
+    (void)stats.RebuildPlayerStatsOfMatch(matchId, doCareer(conn), true, progress);
 }
 
 // The name-keyed and live-statistics imports share everything but the
@@ -203,6 +205,7 @@ int importMarked(db::Connection &conn, TStatsModule &stats, const TGameExport &g
         stats.UpdateTeamSeasonStats(tr, m.firstTeam, m.compId);
         stats.UpdateTeamSeasonStats(tr, m.secondTeam, m.compId);
         RecalcMatchLadderPoints(tr, matchId);
+        results::MarkResultSeasonStatsForRebuild(tr, matchId);
         const QString current = currentOnly ? QStringLiteral("m.Recstatus=1 and ") : QString();
         db::exec(tr,
                  QStringLiteral("Update Comp c Set c.Last_Round_Played=(Select max(m.Roundno) from matches m where %1"
@@ -453,6 +456,9 @@ int ImportGameExportFileV2(db::Connection &conn, TStatsModule &stats, const QStr
                      .arg(secondOnSideOne ? QStringLiteral("Team_1_Score") : QStringLiteral("Team_2_Score")),
                  {score2, match.matchId});
         db::exec(tr, QStringLiteral("Update Matches m Set m.Played='T',m.Imported='T' where m.Match_ID=:M"), {match.matchId});
+        // Flagged as the program's save flags a result: the line-ups' members
+        // (a new one's row added) and both sides.
+        results::MarkResultSeasonStatsForRebuild(tr, match.matchId);
     });
     return match.matchId;
 }

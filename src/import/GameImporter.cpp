@@ -1565,6 +1565,9 @@ void TGameImporter::resultBookkeeping(db::Transaction &tr)
     results::RunGamePaymentsUpdater(tr, m_matchId);
     m_stats.UpdateTeamSeasonStats(tr, m_team1, m_team2, m_compId, m_run->statements);
     (void)RecalcMatchLadderPoints(tr, m_matchId, m_run->statements);
+    // The rows of both sides too, as the program's save flags them: the
+    // result moves on the team games of members who sat it out.
+    results::MarkSidesSeasonStatsForRebuild(tr, m_matchId);
     exec(tr,
          QStringLiteral("Update Comp c Set c.Last_Round_Played=(Select max(m.Roundno) from Matches m where "
                         "m.Comp_ID=c.Comp_ID and m.Played='T') where c.Comp_ID=?"),

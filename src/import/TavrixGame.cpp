@@ -632,7 +632,8 @@ int ImportTavrixGameFile(db::Connection &conn, TStatsModule &stats, const QStrin
         imported = t.matchId;
         if (t.playerStats) {
             const bool career = VarIsTrue(db::scalar(conn, QStringLiteral("Select DoCareer from IDCtrl")));
-            (void)stats.RebuildPlayerStats(-1, -1, -1, t.matchId, false, false, career, false, false, false);
+            // Every member of both sides: the result moves on the team games of those who sat it out.
+            (void)stats.RebuildPlayerStatsOfMatch(t.matchId, career);
         }
 
         QString errors, warnings;

@@ -9,6 +9,7 @@
 #include "ladders/MatchLadderPoints.h"
 #include "ladders/StatsModule.h"
 #include "members/MemberRecord.h"
+#include "results/Lineups.h"
 
 #include <platform/db/Connection.h>
 #include <platform/db/DbError.h>
@@ -932,8 +933,10 @@ bool ImportBasketballXmlGame(db::Connection &conn, TStatsModule &stats, const QS
             log.line(FailureText(fileName, QStringLiteral("the file has no \"boxscore\" element")), true);
             return false;
         }
-        if (!pbpOnly)
+        if (!pbpOnly) {
+            results::MarkResultSeasonStatsForRebuild(tr, game.matchId);
             MarkStatsRebuildPending(tr, game.matchId);
+        }
         if (followUp)
             followUp(tr, game.matchId);
         return result;
@@ -986,6 +989,7 @@ bool ImportBaseballXmlGame(db::Connection &conn, TStatsModule &stats, const QStr
         else
             db::exec(run, QStringLiteral("Update Matches Set Winner=0 where Match_ID=?"), {matchId});
         ResultBookkeeping(run, stats, matchId, import.compId, import.groupNo, import.teamIds[1], import.teamIds[2], true);
+        results::MarkResultSeasonStatsForRebuild(tr, matchId, run.statements);
         MarkStatsRebuildPending(tr, matchId);
         return true;
     });

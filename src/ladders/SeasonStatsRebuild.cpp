@@ -377,7 +377,8 @@ bool TStatsModule::RebuildPlayerStats(int sportId, int compId, int playerId, int
                               web);
 }
 
-bool TStatsModule::RebuildPlayerStatsOfMatch(int matchId, bool career, bool updateMemberDetails)
+bool TStatsModule::RebuildPlayerStatsOfMatch(int matchId, bool career, bool updateMemberDetails,
+                                            WaitProgress *progress)
 {
     TPlayerStatsScope scope;
     const bool found = db::readOnly(conn_, [&](db::Transaction &tr) {
@@ -401,7 +402,7 @@ bool TStatsModule::RebuildPlayerStatsOfMatch(int matchId, bool career, bool upda
     // Every row of the sides: the match moves on the team games of those who
     // did not play in it as well.
     scope.rebuildAll = true;
-    return rebuildPlayerStats(scope, false, false, career, updateMemberDetails, false, nullptr, nullptr);
+    return rebuildPlayerStats(scope, progress != nullptr, false, career, updateMemberDetails, false, progress, nullptr);
 }
 
 bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, bool showProgress, bool allowCancel,

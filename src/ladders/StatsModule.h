@@ -251,8 +251,10 @@ public:
     // other competitions, other teams and other members are neither read nor
     // written. Each member row is one action as in RebuildPlayerStats. With
     // UpdateMemberDetails each of those members' career details follow his
-    // aggregate career rows. False when the match does not exist.
-    [[nodiscard]] bool RebuildPlayerStatsOfMatch(int matchId, bool career, bool updateMemberDetails = false);
+    // aggregate career rows. False when the match does not exist. Progress
+    // (when given) shows the members' rows as RebuildPlayerStats shows them.
+    [[nodiscard]] bool RebuildPlayerStatsOfMatch(int matchId, bool career, bool updateMemberDetails = false,
+                                                 WaitProgress *progress = nullptr);
 
     // The insert of one kind (StatInsertKind) for the competition's active,
     // not calculated statistics (kind -7; -8 for TeamSeason) in code order;

@@ -154,6 +154,18 @@ void MarkSidesSeasonStatsForRebuild(db::Transaction &tr, int matchId)
              {comp, team1, team2, matchId, matchId});
 }
 
+void MarkResultSeasonStatsForRebuild(db::Transaction &tr, int matchId)
+{
+    db::StatementCache statements;
+    MarkResultSeasonStatsForRebuild(tr, matchId, statements);
+}
+
+void MarkResultSeasonStatsForRebuild(db::Transaction &tr, int matchId, db::StatementCache &statements)
+{
+    MarkMatchSeasonStatsForRebuild(tr, matchId, statements);
+    MarkSidesSeasonStatsForRebuild(tr, matchId);
+}
+
 bool AddPlayerRole(db::Transaction &tr, int matchId, int teamId, int playerId, int roleCode)
 {
     if (db::scalar(

@@ -64,6 +64,13 @@ void MarkMatchSeasonStatsForRebuild(db::Transaction &tr, int matchId, db::Statem
 // flags this set, the set a rebuild of the match (RebuildPlayerStatsOfMatch)
 // writes; the rows that do not exist yet are left to the line-ups' own flags.
 void MarkSidesSeasonStatsForRebuild(db::Transaction &tr, int matchId);
+// What an import of a result flags, the set the program's own save flags:
+// the rows of the members in the match's line-ups (added when missing, as
+// the save adds them line by line) and those of both sides. An import that
+// replaces the line-ups calls it before it clears them as well (a member who
+// drops out is rebuilt too).
+void MarkResultSeasonStatsForRebuild(db::Transaction &tr, int matchId);
+void MarkResultSeasonStatsForRebuild(db::Transaction &tr, int matchId, db::StatementCache &statements);
 
 // Adds a game role unless the player already holds it in the match (true
 // when added).

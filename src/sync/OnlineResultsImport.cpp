@@ -11,6 +11,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "results/Lineups.h"
 #include "sync/LadderFlags.h"
 #include "sync/OnlineResults.h"
 #include "sync/OnlineResultsLayouts.h"
@@ -76,6 +77,19 @@ int OnlineImportRun::teamOf(qint64 onlineId)
 int OnlineImportRun::memberOf(qint64 onlineId)
 {
     return lookup(tr, members, QStringLiteral("Select Player_ID from Playraw where OnlineID=?"), onlineId);
+}
+
+// The first line of a match a section takes flags the season statistics of
+// its line-ups' members and of both sides (the result moves on the team games
+// of members who sat it out); members a later line adds are flagged as they
+// are added. The match's line-ups are flagged before a MATCH line clears them,
+// so a member who drops out is rebuilt as well.
+void OnlineImportRun::FlagResult(int matchId)
+{
+    if (resultsFlagged.contains(matchId))
+        return;
+    results::MarkResultSeasonStatsForRebuild(tr, matchId, statements);
+    resultsFlagged.insert(matchId);
 }
 
 bool IsOnlineTeamSport(int sport)
@@ -183,6 +197,7 @@ public:
                     // What the run remembers may have been undone with the line.
                     run_.registered.clear();
                     run_.seasonFlagged.clear();
+                    run_.resultsFlagged.clear();
                     run_.note(QStringLiteral("Error in line %1 section %2. The error message is %3")
                                   .arg(n)
                                   .arg(logName_, e.message()));
@@ -343,6 +358,7 @@ int ImportMatchSection(OnlineImportRun &run, const QString &sectionText)
         run.note(QStringLiteral("%1,%2, %3 vs %4 %5")
                      .arg(matchId)
                      .arg(compName, name1, name2, date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString()));
+        run.FlagResult(matchId);
         if (cricket) {
             exec(run, QStringLiteral("Update Matches set Toss=?, Batted_First=?, Match_Notes=? where Match_ID=?"),
                  {run.teamOf(line.id(5)), run.teamOf(line.id(6)), notes, matchId});
@@ -459,6 +475,7 @@ void ImportSelectedPlayersSection(OnlineImportRun &run, const QString &sectionTe
             if (team <= 0 || member <= 0)
                 return;
             RegisterImportedPlayer(run, member, team, QString(), QString(), name, facts.comp);
+            run.FlagResult(matchId);
             flagSeason(member, team, facts.comp);
             const int position = line.whole(4);
             for (int innings = 1; innings <= 2; ++innings)
@@ -479,6 +496,7 @@ void ImportSelectedPlayersSection(OnlineImportRun &run, const QString &sectionTe
         const QString teamName = run.teamNames.value(team);
         const QString playNo = line.text(5);
         RegisterImportedPlayer(run, member, team, playNo, teamName, name, facts.comp);
+        run.FlagResult(matchId);
         flagSeason(member, team, facts.comp);
         if (insertRow({matchId, team, member, name, playNo.isEmpty() ? QVariant() : QVariant(playNo)}, name, matchId))
             run.note(QStringLiteral("%1 imported in match %2").arg(name).arg(matchId));
@@ -575,6 +593,7 @@ void ImportInningSection(OnlineImportRun &run, const QString &sectionText)
         }
         if (!changed)
             return;
+        run.FlagResult(matchId);
         const Round round{facts.comp, facts.round, facts.group};
         if (!rounds.contains(round))
             rounds << round;
@@ -662,6 +681,7 @@ void ImportDetailedPlayersSection(OnlineImportRun &run, const QString &sectionTe
                          .arg(line.text(4)));
             return;
         }
+        run.FlagResult(matchId);
         if (cricket) {
             const int innings = line.whole(0);
             const int kind = line.whole(1);
@@ -752,6 +772,7 @@ void ImportPlayerRolesSection(OnlineImportRun &run, const QString &sectionText)
                          .arg(abbrev));
             return;
         }
+        run.FlagResult(matchId);
         role.run({matchId, member, team, code});
     });
 }
@@ -899,6 +920,7 @@ void ImportFinalInningSection(OnlineImportRun &run, const QString &sectionText)
         sets << QStringLiteral("Imported='T'") << QStringLiteral("Played=?") << QStringLiteral("ImportTime=?");
         params << (result > 0 ? QStringLiteral("T") : QStringLiteral("F")) << run.now << matchId;
         exec(run, QStringLiteral("Update Matches set %1 where Match_ID=?").arg(sets.join(QStringLiteral(", "))), params);
+        run.FlagResult(matchId);
         if (!closed.contains(matchId)) {
             closed.insert(matchId);
             order << matchId;

@@ -95,6 +95,10 @@ struct OnlineImportRun {
     // a playing number was given), season rows flagged, team names.
     QHash<QString, bool> registered;
     QSet<QString> seasonFlagged;
+    // The matches whose players' season statistics are flagged for the
+    // rebuild as the program's own save flags them (FlagResult).
+    QSet<int> resultsFlagged;
+    void FlagResult(int matchId);
     QHash<int, QString> teamNames;
 };
 

@@ -8,6 +8,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Statements.h"
 #include "platform/db/Transaction.h"
+#include "results/Lineups.h"
 
 namespace pennant::sync {
 
@@ -181,6 +182,10 @@ bool WarehouseSession::storeGame(qint64 matchId, qint64 competitionId, qint64 te
             const qint64 teams[2] = {team1, team2};
             const QString personColumns = columnList(std::begin(PersonColumns), std::end(PersonColumns));
             const QString teamColumns = columnList(std::begin(TeamColumns), std::end(TeamColumns));
+            // The season statistics the result changes are flagged as the
+            // program's save flags them: before the line-ups are replaced (a
+            // member who drops out is rebuilt too) and after.
+            results::MarkResultSeasonStatsForRebuild(tr, int(matchId));
             for (int side = 0; side < 2; ++side) {
                 const qint64 team = teams[side];
                 // persons first: the team's minutes are summed from them
@@ -288,6 +293,7 @@ bool WarehouseSession::storeGame(qint64 matchId, qint64 competitionId, qint64 te
                 stats_->UpdateTeamSeasonStats(tr, int(team2), int(competitionId));
                 RecalcMatchLadderPoints(tr, int(matchId));
             }
+            results::MarkResultSeasonStatsForRebuild(tr, int(matchId));
             db::exec(tr,
                      QStringLiteral("Update Comp c Set c.Last_Round_Played=(Select max(m.Roundno) from matches m  where "
                                     "m.Comp_ID=c.Comp_ID and m.Played='T') where c.Comp_ID=:CID"),
@@ -305,12 +311,13 @@ bool WarehouseSession::storeGame(qint64 matchId, qint64 competitionId, qint64 te
     }
     for (const QString &line : logged)
         log(line);
-    // each member's season statistics are an action of their own
+    // each member's season statistics are an action of their own: those of
+    // every member of both sides, whose team games the result moves on
     if (stats_) {
         const bool career = db::readOnly(connection_, [](db::Transaction &tr) {
             return db::scalar(tr, QStringLiteral("Select DoCareer from IDCtrl")).toString().trimmed() == QLatin1String("T");
         });
-        (void)stats_->RebuildPlayerStats(-1, -1, -1, int(matchId), false, false, career, false, false, false);
+        (void)stats_->RebuildPlayerStatsOfMatch(int(matchId), career);
     }
     return true;
 }

@@ -2,6 +2,7 @@
 // players, the bookkeeping, and a failure leaving every table as it was.
 #include "ExportTexts.h"
 #include "ImportFixture.h"
+#include "SavedResultRows.h"
 
 #include <core/WaitProgress.h>
 #include <import/GameExportImport.h>
@@ -169,6 +170,44 @@ TEST_F(GameImportTest, NameKeyedFileRunsTheBookkeeping)
     const QStringList before = snapshot();
     ASSERT_EQ(ImportGameExportFile(conn(), stats, file, Match, Comp, c), Match);
     EXPECT_EQ(snapshot(), before);
+}
+
+// An imported box score leaves the season and career rows the same result
+// entered through the program's save leaves, and those of a full rebuild: the
+// key-carrying import flags the rows of members who have none yet, and the
+// name-keyed import's own rebuild takes the teammates who sat the game out
+// (Lu Fry, "00:00") with the game's players.
+TEST_F(GameImportTest, AnImportedResultLeavesTheRowsOfTheProgramsSave)
+{
+    exec("update IDCTRL set DOCAREER='T', COUNTBYES='F', ALLGAMESFORFINALS='F'");
+    addMatch(5000, 1, Hawks, Vipers, QDate::currentDate().addDays(-14));
+    exec("update MATCHES set PLAYED='T', WINNER=?, TEAM_1_SCORE=60, TEAM_2_SCORE=50 where MATCH_ID=5000", {Hawks});
+    for (const auto &[player, team] : {std::pair{1001, Hawks}, {2006, Vipers}})
+        exec("insert into GAMEPLAYERS (MATCHID, PLAYERID, TEAMID, STAT20, STAT21) values (5000, ?, ?, 20, 10)",
+             {player, team});
+    ASSERT_TRUE(stats.RebuildPlayerStats(-1, Comp, -1, -1, false, false, true, true, false, false));
+    ASSERT_EQ(count("select count(*) from SEASONSTATS where COMPID=?", {Comp}), 2);
+    const auto expectTheProgramsRows = [&](int match) {
+        const QStringList imported = SeasonAndCareerRows(conn(), Comp, 6);
+        EXPECT_EQ(RowsText(imported), RowsText(RowsOfTheProgramsSave(conn(), stats, match, 6)));
+        ASSERT_TRUE(stats.RebuildPlayerStats(-1, Comp, -1, -1, false, false, true, true, false, false));
+        EXPECT_EQ(RowsText(imported), RowsText(SeasonAndCareerRows(conn(), Comp, 6)));
+    };
+
+    Choices choices;
+    choices.item = 2;  // 5000, 5001, 5002 by date
+    ASSERT_EQ(ImportGameExportFileV2(conn(), stats, writeFile("keyed.exp", CourtdumpSample()), choices.make()), Later);
+    ASSERT_TRUE(RebuildFlaggedPlayerStats(stats));
+    EXPECT_EQ(count("select GAMESPLAYED from SEASONSTATS where PLAYERID=1002"), 1);
+    expectTheProgramsRows(Later);
+
+    ASSERT_EQ(ImportGameExportFile(conn(), stats, writeFile("named.exp", NameKeyedSample()), Match, Comp,
+                                   choices.make()),
+              Match);
+    EXPECT_EQ(count("select TEAMGAMES from SEASONSTATS where PLAYERID=2006"), 3);
+    EXPECT_EQ(count("select GAMESPLAYED from SEASONSTATS where PLAYERID=1002"), 2);
+    expectTheProgramsRows(Match);
+    EXPECT_TRUE(script.asked().isEmpty()) << script.asked().first().text.toStdString();
 }
 
 TEST_F(GameImportTest, NameKeyedStat28TakesTheStoredStat22And23)

@@ -1,6 +1,7 @@
 // The game importer over a real database: identification, the steps, one
 // transaction per file, test mode, and the writers' files read back.
 #include "GameDefinitionFixture.h"
+#include "SavedResultRows.h"
 
 #include "import/GameDefinitionWriter.h"
 #include "fixtures/GameScoreStats.h"
@@ -267,6 +268,56 @@ TEST_F(GameImporterTest, ThePlayersSeasonStatisticsCountTheImportedGame)
     importFile(writeFile("second.txt", footballFile(basicTeams(), playersOf({player(Lions, 1), player(Lions, 2)}))));
     EXPECT_EQ(rows(seasons, {Football}).join(' '),
               QStringLiteral("%1|%2|1|F %3|%2|1|F").arg(player(Lions, 1)).arg(Lions).arg(player(Lions, 2)));
+}
+
+// An imported game leaves the season and career rows the same result entered
+// through the program's save leaves, and those of a full rebuild, with the
+// competition's automatic rebuild and with the rebuild of the flagged rows
+// that follows an import without it: the teammates who sat the game out
+// count it.
+TEST_F(GameImporterTest, AnImportedGameLeavesTheRowsOfTheProgramsSave)
+{
+    exec("update IDCTRL set DOCAREER='T', COUNTBYES='F', ALLGAMESFORFINALS='F'");
+    exec("insert into ACTIVESTATS (COMPID, CODETYPE, UNIQUEID, CODEID) select ?, -7, UNIQUEID, CODEID from STATCODES"
+         " where UNIQUEID=169",
+         {Football});  // the kicks
+    addGame(6100, Football, Tigers, Lions);
+    addGame(6102, Football, Lions, Tigers);
+    exec("update MATCHES set PLAYED='T', WINNER=?, TEAM_1_SCORE=40, TEAM_2_SCORE=30 where MATCH_ID=6100", {Tigers});
+    for (int member : {player(Lions, 1), player(Lions, 2), player(Lions, 3), player(Tigers, 1), player(Tigers, 2)})
+        exec("insert into GAMEPLAYERS (MATCHID, PLAYERID, TEAMID, STAT1) values (6100, ?, ?, 4)", {member, member / 10});
+    ASSERT_TRUE(stats.RebuildPlayerStats(-1, Football, -1, -1, false, false, true, true, false, false));
+
+    const struct {
+        bool automatic;
+        int match;
+        QList<int> members;
+        int teamGames, gamesOfLions2;
+    } imports[] = {{true, FootballMatch, {player(Lions, 1), player(Lions, 2), player(Tigers, 1)}, 2, 2},
+                   {false, 6102, {player(Lions, 1), player(Tigers, 1)}, 3, 2}};
+    for (const auto &i : imports) {
+        SCOPED_TRACE(i.automatic ? "automatic rebuild" : "rebuild of the flagged rows");
+        exec("update COMP set AUTOREBUILD=? where COMP_ID=?", {i.automatic ? "T" : "F", Football});
+        QStringList lines = {QStringLiteral("TeamID\tPlayerID\tStarted\tK")};
+        for (int id : i.members)
+            lines << QStringLiteral("%1\t%2\t\"T\"\t%3").arg(id / 10).arg(id).arg(id % 10 + 5);
+        importFile(writeFile("game.txt", footballFile(basicTeams(), lines, DefinitionHeader,
+                                                      QStringLiteral("%1\t%2\t%3\t%4\t70\t50")
+                                                          .arg(i.match)
+                                                          .arg(Lions)
+                                                          .arg(Tigers)
+                                                          .arg(Football))));
+        if (!i.automatic) {
+            ASSERT_TRUE(RebuildFlaggedPlayerStats(stats));
+        }
+        const QStringList imported = SeasonAndCareerRows(conn(), Football, 1);
+        EXPECT_EQ(count("select TEAMGAMES from SEASONSTATS where PLAYERID=?", {player(Lions, 3)}), i.teamGames);
+        EXPECT_EQ(count("select TEAMGAMES from SEASONSTATS where PLAYERID=?", {player(Tigers, 2)}), i.teamGames);
+        EXPECT_EQ(count("select GAMESPLAYED from SEASONSTATS where PLAYERID=?", {player(Lions, 2)}), i.gamesOfLions2);
+        EXPECT_EQ(RowsText(imported), RowsText(RowsOfTheProgramsSave(conn(), stats, i.match, 1)));
+        ASSERT_TRUE(stats.RebuildPlayerStats(-1, Football, -1, -1, false, false, true, true, false, false));
+        EXPECT_EQ(RowsText(imported), RowsText(SeasonAndCareerRows(conn(), Football, 1)));
+    }
 }
 
 TEST_F(GameImporterTest, TheRebuildAfterTheImportBringsItsMembersCareerDetailsUpToDate)

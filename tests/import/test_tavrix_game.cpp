@@ -2,6 +2,7 @@
 // (golden file, the command's questions and outcomes), and the import back
 // into the match with its refusals, each leaving every table as it was.
 #include "ImportFixture.h"
+#include "SavedResultRows.h"
 
 #include <import/TavrixGame.h>
 #include <results/MatchSave.h>
@@ -254,6 +255,33 @@ TEST_F(TavrixGameTest, ExportsTheGoldenFileAndImportsItBack)
     ASSERT_EQ(import(renamed), Match);
     EXPECT_EQ(script.pending(), 0);
     EXPECT_EQ(snapshot(), before);
+}
+
+// An imported game leaves the season and career rows the same result entered
+// through the program's save leaves, and those of a full rebuild: the
+// import's rebuild takes the members of both sides who sat the game out (Ed
+// Roe and Lu Fry, who played the later game) with the game's players.
+TEST_F(TavrixGameTest, AnImportedGameLeavesTheRowsOfTheProgramsSave)
+{
+    exec("update IDCTRL set DOCAREER='T', COUNTBYES='F', ALLGAMESFORFINALS='F'");
+    seedGame();
+    const QString path = exported();
+    clearGame();
+    exec("update MATCHES set PLAYED='T', WINNER=?, TEAM_1_SCORE=50, TEAM_2_SCORE=40 where MATCH_ID=?", {Vipers, Later});
+    for (const auto &[player, team] : {std::pair{1006, Hawks}, {2006, Vipers}, {1001, Hawks}})
+        exec("insert into GAMEPLAYERS (MATCHID, PLAYERID, TEAMID, STAT20, STAT21) values (?, ?, ?, 30, 12)",
+             {Later, player, team});
+    ASSERT_TRUE(stats.RebuildPlayerStats(-1, Comp, -1, -1, false, false, true, true, false, false));
+
+    ASSERT_EQ(import(path), Match);
+    const QStringList imported = SeasonAndCareerRows(conn(), Comp, 6);
+    EXPECT_EQ(count("select TEAMGAMES from SEASONSTATS where PLAYERID=1006"), 2);
+    EXPECT_EQ(count("select TEAMGAMES from SEASONSTATS where PLAYERID=2006"), 2);
+    EXPECT_EQ(count("select GAMESPLAYED from SEASONSTATS where PLAYERID=1001"), 2);
+    EXPECT_EQ(RowsText(imported), RowsText(RowsOfTheProgramsSave(conn(), stats, Match, 6)));
+    ASSERT_TRUE(stats.RebuildPlayerStats(-1, Comp, -1, -1, false, false, true, true, false, false));
+    EXPECT_EQ(RowsText(imported), RowsText(SeasonAndCareerRows(conn(), Comp, 6)));
+    EXPECT_TRUE(script.asked().isEmpty()) << script.asked().first().text.toStdString();
 }
 
 TEST_F(TavrixGameTest, ImportRefusalsWriteNothing)

@@ -3,6 +3,7 @@
 // against a peer on 127.0.0.1.
 
 #include "OnlineResultsFixture.h"
+#include "SavedResultRows.h"
 
 #include "sync/OnlineResults.h"
 #include "sync/OnlineResultsRun.h"
@@ -366,6 +367,59 @@ TEST_F(OnlineRunTest, ASilentPeerCanBeCancelledFromTheWindow)
 // A level with the Upload right alone may send results to the web, not write
 // them: Synchronise against the peer is refused with the right named and
 // every table keeps its rows. With Results, Add and Edit as well it writes.
+// A result that comes in through the online results file leaves, after the
+// rebuild of the flagged statistics the run ends with, the season and career
+// rows the same result entered through the program's save leaves, and those
+// of a full rebuild: the teammates who sat the match out count its team game,
+// and a member the file takes out of a line-up loses the game.
+TEST_F(OnlineRunTest, AnImportedResultLeavesTheRowsOfTheProgramsSave)
+{
+    season(1, 2, 6);   // members 1-3 play for team 1, 4-6 for team 2
+    exec("update IDCtrl set DoCareer='T', CountByes='F', AllGamesForFinals='F'");
+    exec("insert into ActiveStats (CompID, CodeType, UniqueID, CodeID) select 1, -7, UniqueID, CodeID from StatCodes"
+         " where UniqueID=169");   // football's kicks
+    match(10, 1, 2, 1, {{"INCLUDE_PLAYER_STATS", "T"}, {"PLAYED", "T"}, {"WINNER", 1}, {"TEAM_1_SCORE", 50},
+                        {"TEAM_2_SCORE", 40}});
+    match(11, 1, 2, 2, {{"INCLUDE_PLAYER_STATS", "T"}});
+    for (int member = 1; member <= 6; ++member)
+        exec("insert into GamePlayers (MatchID, TeamID, PlayerID, Stat1) values (10, ?, ?, 2)",
+             {member <= 3 ? 1 : 2, member});
+    ASSERT_TRUE(stats.RebuildPlayerStats(-1, 1, -1, -1, false, false, true, true, false, false));
+
+    // Round 2 without member 3, then again without member 2 as well.
+    const auto file = [](const QList<int> &members) {
+        QStringList f{"###MATCH_START###", fields(26, {{0, "11"}, {3, "Home"}, {4, "Away"}}), "###MATCH_END###",
+                      "###SELECTED_PLAYERS_START###"};
+        for (int m : members)
+            f << QStringList{QString::number(5000 + m), QStringLiteral("Member %1").arg(m), "11",
+                             QString::number(m <= 3 ? 1001 : 1002), "", QString::number(m)}
+                     .join('\t');
+        f << "###SELECTED_PLAYERS_END###" << "###DETAILED_PLAYERS_START###";
+        for (int m : members)
+            f << fields(29, {{2, "11"}, {3, QString::number(m <= 3 ? 1001 : 1002)}, {4, QString::number(5000 + m)},
+                             {11, QString::number(m)}});
+        f << "###DETAILED_PLAYERS_END###" << "###FINAL_INNING_START###" << finalLine(11, 1001, 1)
+          << finalLine(11, 1002, 2) << "###FINAL_INNING_END###";
+        return f.join("\n").toUtf8();
+    };
+    const struct {
+        QList<int> members;
+        int gamesOf2;
+    } runs[] = {{{1, 2, 4, 5}, 2}, {{1, 4, 5}, 1}};
+    for (const auto &r : runs) {
+        SCOPED_TRACE(r.gamesOf2);
+        ASSERT_TRUE(process(file(r.members)).imported);
+        ASSERT_TRUE(RebuildFlaggedPlayerStats(stats));
+        const QStringList imported = SeasonAndCareerRows(conn(), 1, 1);
+        EXPECT_EQ(value("select TeamGames from SeasonStats where PlayerID=3").toInt(), 2);
+        EXPECT_EQ(value("select GamesPlayed from SeasonStats where PlayerID=2").toInt(), r.gamesOf2);
+        EXPECT_EQ(value("select TeamGames from SeasonStats where PlayerID=6").toInt(), 2);
+        EXPECT_EQ(RowsText(imported), RowsText(RowsOfTheProgramsSave(conn(), stats, 11, 1)));
+        ASSERT_TRUE(stats.RebuildPlayerStats(-1, 1, -1, -1, false, false, true, true, false, false));
+        EXPECT_EQ(RowsText(imported), RowsText(SeasonAndCareerRows(conn(), 1, 1)));
+    }
+}
+
 TEST_F(OnlineRunTest, SynchroniseNeedsTheRightsOfWhatItWrites)
 {
     sixMatches();

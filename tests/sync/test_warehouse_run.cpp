@@ -2,6 +2,7 @@
 // warehouse peer on 127.0.0.1 (peers/warehouse_peer.py), over a copy of the
 // database template.
 
+#include "SavedResultRows.h"
 #include "SyncFixture.h"
 
 #include <PythonPeer.h>
@@ -419,6 +420,35 @@ TEST_F(WarehouseDownloadTest, ACompleteGameIsStoredWithItsResultAsOneAction)
     EXPECT_EQ(count("Select count(*) from KBIDWHLOG where AreaID in (15,16,17) and ID1=7401"
                     " and LastUpdated>Coalesce(Uploaded,'1899-12-31')"),
               0);
+}
+
+// A downloaded game leaves the season and career rows the same result entered
+// through the program's save leaves, and those of a full rebuild: its
+// members' rows are rebuilt although an earlier rebuild left them unflagged,
+// and a teammate who did not take the court (Bo Tan, 0 minutes) counts the
+// team game.
+TEST_F(WarehouseDownloadTest, ADownloadedGameLeavesTheRowsOfTheProgramsSave)
+{
+    using pennant::testing::RowsOfTheProgramsSave, pennant::testing::RowsText, pennant::testing::SeasonAndCareerRows;
+    exec("Update IDCtrl set DoCareer='T', CountByes='F', AllGamesForFinals='F'");
+    exec("Insert into Matches(Match_ID, Comp_ID, Team_1, Team_2, Ground_ID, Locked, Recstatus, Imported2, Played,"
+         " Winner, Team_1_Score, Team_2_Score, Match_Date, RoundNo, GroupNo) values (7400, 7101, 7202, 7201, 7001, 'T',"
+         " 1, 'T', 'T', 7202, 60, 50, '2026-01-03', 0, 0)");
+    exec("Update Matches set Include_Player_Stats='T' where Comp_ID=7101");
+    for (auto [team, member] : {std::pair{7201, 7301}, {7201, 7302}, {7202, 7303}})
+        exec("Insert into GamePlayers(MatchID, TeamID, PlayerID, Stat21, Stat20) values (7400, ?, ?, 10, 20)",
+             {team, member});
+    ASSERT_TRUE(stats.RebuildPlayerStats(-1, 7101, -1, -1, false, false, true, true, false, false));
+
+    WarehouseSession session(conn(), profile, {}, &stats);
+    ASSERT_TRUE(session.DownloadGame(7401, 7101, 7201, 7202));
+    const QStringList downloaded = SeasonAndCareerRows(conn(), 7101, 6);
+    EXPECT_EQ(count("Select GamesPlayed from SeasonStats where PlayerID=7301"), 2);
+    EXPECT_EQ(count("Select GamesPlayed from SeasonStats where PlayerID=7302"), 1);
+    EXPECT_EQ(count("Select TeamGames from SeasonStats where PlayerID=7302"), 2);
+    EXPECT_EQ(RowsText(downloaded), RowsText(RowsOfTheProgramsSave(conn(), stats, 7401, 6)));
+    ASSERT_TRUE(stats.RebuildPlayerStats(-1, 7101, -1, -1, false, false, true, true, false, false));
+    EXPECT_EQ(RowsText(downloaded), RowsText(SeasonAndCareerRows(conn(), 7101, 6)));
 }
 
 TEST_F(WarehouseDownloadTest, AGameWhoseStatisticsFailStaysOpenAndUnchanged)
