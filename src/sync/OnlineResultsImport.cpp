@@ -18,6 +18,7 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <platform/db/Statements.h>
@@ -955,6 +956,36 @@ void ImportFinalInningSection(OnlineImportRun &run, const QString &sectionText)
     }
 }
 
+// ------------------------------------------------------------------ the teams' season statistics
+
+void UpdateImportedTeamsSeasonStats(OnlineImportRun &run)
+{
+    // Every team of a match the run changed, once, as the program's own save
+    // keeps both teams' season statistics with the result.
+    QList<int> matches(run.resultsFlagged.cbegin(), run.resultsFlagged.cend());
+    std::sort(matches.begin(), matches.end());
+    QList<std::pair<int, int>> teams;   // competition, team
+    try {
+        for (int matchId : matches) {
+            db::Query &q = run.statement(QStringLiteral("Select Comp_ID, Team_1, Team_2 from Matches where Match_ID=?"));
+            q.setParams({matchId});
+            q.open();
+            for (int side = 1; !q.eof() && side <= 2; ++side) {
+                const std::pair<int, int> team{q.asInt(0), q.asInt(side)};
+                if (team.second > 0 && !teams.contains(team))
+                    teams << team;
+            }
+            q.close();
+        }
+        for (const auto &[comp, team] : teams)
+            run.stats.UpdateTeamSeasonStats(run.tr, team, comp);
+    } catch (const db::DbError &e) {
+        throw OnlineImportFailure(
+            QStringLiteral("An error has occurred in updating the teams' season statistics. The error message is ") +
+            e.message());
+    }
+}
+
 // ------------------------------------------------------------------ the file
 
 bool ImportOnlineResultsSections(OnlineImportRun &run, const QStringList &fileLines, int &count)
@@ -990,6 +1021,7 @@ bool ImportOnlineResultsSections(OnlineImportRun &run, const QStringList &fileLi
             QStringLiteral("Player Roles/Positions - Section 5 of 6"), ImportPlayerRolesSection);
     section(run.options.Scores, QStringLiteral("FINAL_INNING"), QStringLiteral("Final Match Data - Section 6 of 6"),
             ImportFinalInningSection);
+    UpdateImportedTeamsSeasonStats(run);
     statusLine(true, false, OnlineImportSummary(count, int(run.skipped.size())), 50);
     // what was left out, and why (all of it is in the import log)
     for (qsizetype i = 0; i < run.skipped.size() && i < OnlineImportSkipsShown; ++i)

@@ -122,6 +122,9 @@ void ImportInningSection(OnlineImportRun &run, const QString &sectionText);
 void ImportDetailedPlayersSection(OnlineImportRun &run, const QString &sectionText);
 void ImportPlayerRolesSection(OnlineImportRun &run, const QString &sectionText);
 void ImportFinalInningSection(OnlineImportRun &run, const QString &sectionText);
+// Both teams' season statistics of every match the run changed, each team
+// once, in the run's transaction.
+void UpdateImportedTeamsSeasonStats(OnlineImportRun &run);
 
 // Makes the member an active registered player of the team in the
 // competition: a new registration with PlayNo (none when empty), or the

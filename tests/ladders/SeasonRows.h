@@ -33,4 +33,19 @@ inline QStringList SeasonAndCareerRows(db::Connection &conn, int compId, int spo
     return out;
 }
 
+// Every team season row of the competition, one text a row.
+inline QStringList TeamSeasonRows(db::Connection &conn, int compId)
+{
+    QStringList out;
+    db::Transaction tr(conn, db::TransactionOptions::readOnlyCommitted());
+    db::Query q(tr, QStringLiteral("select * from TEAMSEASONSTATS where COMPID=%1 order by TEAMID").arg(compId));
+    for (q.open(); !q.eof(); q.next()) {
+        QStringList fields;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            fields << q.field(i).name.toUpper() + '=' + (q.isNull(i) ? QStringLiteral("null") : q.asString(i));
+        out << fields.join(' ');
+    }
+    return out;
+}
+
 } // namespace pennant::testing

@@ -364,14 +364,12 @@ TEST_F(OnlineRunTest, ASilentPeerCanBeCancelledFromTheWindow)
     qDeleteAll(held);
 }
 
-// A level with the Upload right alone may send results to the web, not write
-// them: Synchronise against the peer is refused with the right named and
-// every table keeps its rows. With Results, Add and Edit as well it writes.
 // A result that comes in through the online results file leaves, after the
 // rebuild of the flagged statistics the run ends with, the season and career
 // rows the same result entered through the program's save leaves, and those
 // of a full rebuild: the teammates who sat the match out count its team game,
-// and a member the file takes out of a line-up loses the game.
+// and a member the file takes out of a line-up loses the game. Both teams'
+// season rows are the save's too.
 TEST_F(OnlineRunTest, AnImportedResultLeavesTheRowsOfTheProgramsSave)
 {
     season(1, 2, 6);   // members 1-3 play for team 1, 4-6 for team 2
@@ -411,15 +409,21 @@ TEST_F(OnlineRunTest, AnImportedResultLeavesTheRowsOfTheProgramsSave)
         ASSERT_TRUE(process(file(r.members)).imported);
         ASSERT_TRUE(RebuildFlaggedPlayerStats(stats));
         const QStringList imported = SeasonAndCareerRows(conn(), 1, 1);
+        const QStringList importedTeams = TeamSeasonRows(conn(), 1);
+        EXPECT_EQ(importedTeams.size(), 2);
         EXPECT_EQ(value("select TeamGames from SeasonStats where PlayerID=3").toInt(), 2);
         EXPECT_EQ(value("select GamesPlayed from SeasonStats where PlayerID=2").toInt(), r.gamesOf2);
         EXPECT_EQ(value("select TeamGames from SeasonStats where PlayerID=6").toInt(), 2);
         EXPECT_EQ(RowsText(imported), RowsText(RowsOfTheProgramsSave(conn(), stats, 11, 1)));
+        EXPECT_EQ(RowsText(importedTeams), RowsText(TeamSeasonRows(conn(), 1)));
         ASSERT_TRUE(stats.RebuildPlayerStats(-1, 1, -1, -1, false, false, true, true, false, false));
         EXPECT_EQ(RowsText(imported), RowsText(SeasonAndCareerRows(conn(), 1, 1)));
     }
 }
 
+// A level with the Upload right alone may send results to the web, not write
+// them: Synchronise against the peer is refused with the right named and
+// every table keeps its rows. With Results, Add and Edit as well it writes.
 TEST_F(OnlineRunTest, SynchroniseNeedsTheRightsOfWhatItWrites)
 {
     sixMatches();
