@@ -1481,8 +1481,7 @@ bool TWizardComp::duplicate()
     } catch (const std::exception &e) {
         const auto *dbe = dynamic_cast<const db::DbError *>(&e);
         ShowErrorMessage(dbe ? dbe->message() : QString::fromUtf8(e.what()), QStringLiteral("duplicating competition"));
-        tr_.start();
-        comp_.open();
+        RefreshDataSet(comp_, true);
         if (!comp_.isEmpty())
             comp_.edit();
         comp_.changed = [this](const db::DataSetChange &c) {
