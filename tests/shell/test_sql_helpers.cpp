@@ -234,7 +234,8 @@ TEST_F(DataSetHelpersTest, RefreshDataSetCommitKeepsWhatTheTransactionWrote)
 
 TEST_F(DataSetHelpersTest, RefreshDataSetFindsTheRowItWasOnOrTheOneNamed)
 {
-    exec({"insert into CLUBS (CLUB_ID, NAME) values (1, 'Hawks')", "insert into CLUBS (CLUB_ID, NAME) values (2, 'Owls')",
+    exec({"insert into CLUBS (CLUB_ID, NAME) values (1, 'Hawks')",
+          "insert into CLUBS (CLUB_ID, NAME) values (2, 'Owls')",
           "insert into CLUBS (CLUB_ID, NAME) values (3, 'Crows')"});
     OpenDataSet(clubs);
     ASSERT_TRUE(clubs.locate("CLUB_ID", 2));

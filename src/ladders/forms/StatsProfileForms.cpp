@@ -215,8 +215,8 @@ void TStatsProfileForm::reloadLists(int keepCodeId)
     FIBActive.setSelectSql(ProfileActiveStatsSelect(Lang));
     FIBActive.setParam(QStringLiteral("CodeType"), CodeType);
     FIBActive.setParam(QStringLiteral("ProfileID"), ProfileID);
-    const bool kept =
-        RefreshDataSet(FIBActive, {.keyField = QStringLiteral("CODEID"), .key = keepCodeId != 0 ? QVariant(keepCodeId) : QVariant()});
+    const QVariant keep = keepCodeId != 0 ? QVariant(keepCodeId) : QVariant();
+    const bool kept = RefreshDataSet(FIBActive, {.keyField = QStringLiteral("CODEID"), .key = keep});
     FIBInactive.close();
     FIBInactive.setSelectSql(ProfileInactiveStatsSelect(Lang));
     FIBInactive.setParam(QStringLiteral("CodeType"), CodeType);

@@ -203,7 +203,8 @@ QPushButton *TAddMemberWizardForm::quickAddButton(const QString &name) const
 void TAddMemberWizardForm::OpenLookupLists()
 {
     for (db::DataSet *ds : {&FIBClubQuery, &FIBSeasonQuery, &FIBAgeGroupQuery, &FIBMemberTypeQuery}) {
-        RunCommand(QStringLiteral("opening the pick lists"), [&] { RefreshDataSet(*ds, {RefreshTransaction::Commit}); });
+        RunCommand(QStringLiteral("opening the pick lists"),
+                   [&] { RefreshDataSet(*ds, {RefreshTransaction::Commit}); });
     }
 }
 

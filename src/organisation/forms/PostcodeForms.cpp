@@ -235,8 +235,8 @@ void TEditPostcodeForm::reload(const QVariant &keepKey)
     if (search_.filtered())
         postcodes_.setParam(QStringLiteral("Pattern"), search_.pattern());
     // What was typed in the grid stays pending in the transaction.
-    RefreshDataSet(postcodes_, {gridEdits_ ? RefreshTransaction::Keep : RefreshTransaction::Commit, QStringLiteral("NO_"),
-                                keepKey});
+    const RefreshTransaction end = gridEdits_ ? RefreshTransaction::Keep : RefreshTransaction::Commit;
+    RefreshDataSet(postcodes_, {end, QStringLiteral("NO_"), keepKey});
     grid()->selectCurrentRow();
     updateLabels();
 }
