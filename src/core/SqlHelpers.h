@@ -51,8 +51,8 @@ struct RefreshOptions {
     // the row holding Key, or without a Key the row that was current before
     // (none when the data set was closed or empty). A null Key seeks nothing.
     // When the row sought is not there, the first row is current.
-    QString keyField;
-    std::optional<QVariant> key;
+    QString keyField = {};
+    std::optional<QVariant> key = std::nullopt;
 };
 
 // The one way a window reads a data set again (after a save, another window's
