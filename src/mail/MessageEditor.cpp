@@ -256,8 +256,7 @@ void MessageEditor::reopen()
 {
     m_loading = true;
     auto done = qScopeGuard([this] { m_loading = false; });
-    m_ds.close();
-    m_ds.open();
+    RefreshDataSet(m_ds, false);
     if (!m_ds.isEmpty())
         m_ds.edit();
 }

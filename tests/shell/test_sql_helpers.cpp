@@ -220,6 +220,47 @@ TEST_F(DataSetHelpersTest, RefreshDataSetRestartsTheTransactionWithoutCommitting
     EXPECT_THROW(OpenDataSet(clubs), db::DbError);
 }
 
+TEST_F(DataSetHelpersTest, RefreshDataSetCommitKeepsWhatTheTransactionWrote)
+{
+    OpenDataSet(clubs);
+    appendClub(1, "Hawks");
+    clubs.post();
+    RefreshDataSet(clubs, {RefreshTransaction::Commit});
+    EXPECT_TRUE(clubs.transaction().isActive());
+    EXPECT_EQ(clubs.recordCount(), 1);
+    clubs.transaction().rollback();
+    EXPECT_EQ(scalar("select NAME from CLUBS where CLUB_ID = 1"), "Hawks");
+}
+
+TEST_F(DataSetHelpersTest, RefreshDataSetFindsTheRowItWasOnOrTheOneNamed)
+{
+    exec({"insert into CLUBS (CLUB_ID, NAME) values (1, 'Hawks')",
+          "insert into CLUBS (CLUB_ID, NAME) values (2, 'Owls')",
+          "insert into CLUBS (CLUB_ID, NAME) values (3, 'Crows')"});
+    OpenDataSet(clubs);
+    ASSERT_TRUE(clubs.locate("CLUB_ID", 2));
+    EXPECT_TRUE(RefreshDataSet(clubs, {.keyField = "CLUB_ID"}));
+    EXPECT_EQ(clubs.value("NAME"), "Owls");
+    EXPECT_TRUE(RefreshDataSet(clubs, {.keyField = "CLUB_ID", .key = 3}));
+    EXPECT_EQ(clubs.value("NAME"), "Crows");
+
+    // Gone meanwhile, or nothing to seek: the first row.
+    test::exec(module.MainFIBDatabase, "delete from CLUBS where CLUB_ID = 3");
+    EXPECT_FALSE(RefreshDataSet(clubs, {RefreshTransaction::Restart, "CLUB_ID"}));
+    EXPECT_EQ(clubs.recNo(), 1);
+    clubs.last();
+    EXPECT_FALSE(RefreshDataSet(clubs, {.keyField = "CLUB_ID", .key = QVariant()}));
+    EXPECT_EQ(clubs.recNo(), 1);
+    clubs.last();
+    RefreshDataSet(clubs, false);
+    EXPECT_EQ(clubs.recNo(), 1);
+
+    // Closed before: nothing was current, nothing is sought.
+    clubs.close();
+    EXPECT_FALSE(RefreshDataSet(clubs, {.keyField = "CLUB_ID"}));
+    EXPECT_TRUE(clubs.isOpen());
+}
+
 TEST_F(DataSetHelpersTest, ZeroNullNumericFieldsTouchesOnlyNullNumbers)
 {
     exec({"create table MIXED (ID integer not null primary key, SI smallint, BI bigint, N numeric(9,2),"

@@ -9,6 +9,7 @@
 #include <core/EPYCException.h>
 #include <core/ErrorBox.h>
 #include <core/GlobalState.h>
+#include <core/SqlHelpers.h>
 #include <core/Terminology.h>
 #include <core/UserRights.h>
 #include <core/WorkstationSettings.h>
@@ -217,13 +218,8 @@ void TEditCompForm::OpenCompetitionList()
     loadFilterLists();
     const QStringList words{ApplyTerminology(QStringLiteral("Normal")), ApplyTerminology(QStringLiteral("Knockout")),
                             ApplyTerminology(QStringLiteral("Round Robin")), ApplyTerminology(QStringLiteral("Unknown"))};
-    list_.close();
-    if (list_.transaction().isActive())
-        list_.transaction().commit();
     list_.setSelectSql(CompListStatement(filter(), Globals().InterfaceLanguage, words));
-    list_.open();
-    if (keep)
-        list_.locate(QStringLiteral("COMP_ID"), keep);
+    RefreshDataSet(list_, {RefreshTransaction::Commit, QStringLiteral("COMP_ID"), keep ? QVariant(keep) : QVariant()});
     afterOpen();
 }
 

@@ -279,7 +279,7 @@ TWizardComp::TWizardComp(db::Connection &conn, int compId, QWidget *parent)
     const QVariant rec = comp_.isEmpty() ? QVariant(1) : comp_.value(QStringLiteral("RECSTATUS"));
     others_.setParam(QStringLiteral("r1"), rec);
     others_.setParam(QStringLiteral("r2"), rec);
-    reopen(others_);
+    readList(others_);
     LadderNameTyped = !textValue(QStringLiteral("LADDER_NAME")).isEmpty();
     otherCount_ = OtherCompetitionCount(conn_, CompID);
 
@@ -308,10 +308,10 @@ TWizardComp::~TWizardComp()
     }
 }
 
-void TWizardComp::reopen(db::DataSet &ds)
+void TWizardComp::readList(db::DataSet &ds)
 {
     try {
-        OpenDataSet(ds);
+        RefreshDataSet(ds, false);
     } catch (const db::DbError &e) {
         qWarning("A list of the competition wizard could not be read: %s", qPrintable(e.message()));
     }
@@ -322,7 +322,7 @@ void TWizardComp::openLookups()
     auto lookup = [this](db::DataSet &ds, const QString &sql) {
         ds.setSelectSql(sql);
         ds.setUpdateMode(db::UpdateMode::ReadOnly);
-        reopen(ds);
+        readList(ds);
     };
     const TWizardLookups l = WizardLookupStatements(lang_);
     lookup(sports_, l.sports);
@@ -330,13 +330,13 @@ void TWizardComp::openLookups()
     ladderTypes_.setSelectSql(l.ladderTypes);
     ladderTypes_.setUpdateMode(db::UpdateMode::ReadOnly);
     ladderTypes_.setParam(QStringLiteral("SportID"), comp_.isEmpty() ? QVariant() : comp_.value(QStringLiteral("SPORT_ID")));
-    reopen(ladderTypes_);
+    readList(ladderTypes_);
     lookup(finalsSystems_, l.finalsSystems);
     // Competition types are kept per sport: the chosen sport's types only.
     compTypes_.setSelectSql(l.compTypes);
     compTypes_.setUpdateMode(db::UpdateMode::ReadOnly);
     compTypes_.setParam(QStringLiteral("SportID"), comp_.isEmpty() ? QVariant() : comp_.value(QStringLiteral("SPORT_ID")));
-    reopen(compTypes_);
+    readList(compTypes_);
     lookup(compLevels_, l.compLevels);
     lookup(venueLevels_, l.venueLevels);
     lookup(votingSystems_, l.votingSystems);
@@ -753,7 +753,7 @@ void TWizardComp::addQuickButtons()
         CompetitionWindows().showFixtureTemplates(view, intValue(QString::fromLatin1(field)));
         for (db::DataSet *list : {&fixtures_, &finalsFixtures_, &finalsSystems_, &matchFixtures_})
             if (list->isOpen())
-                reopen(*list);
+                readList(*list);
         showBindingsAgain();
     };
     const auto command = [](const char *name, std::function<void()> after) {
@@ -767,7 +767,7 @@ void TWizardComp::addQuickButtons()
          [this] {
              CheckWrite(NoArea, wkAdd);
              const int chosen = EditCodesDialog(conn_, -21, true, false);
-             reopen(compLevels_);
+             readList(compLevels_);
              if (chosen >= 1)
                  comp_.setValue(QStringLiteral("COMPLEVEL"), chosen);
              showBindingsAgain();
@@ -775,17 +775,17 @@ void TWizardComp::addQuickButtons()
         {DetailsPage, "Add/Edit Seasons",
          [this, command] {
              CheckWrite(NoArea, wkAdd);
-             command("SeasonsClick", [this] { reopen(seasons_); showBindingsAgain(); })();
+             command("SeasonsClick", [this] { readList(seasons_); showBindingsAgain(); })();
          }},
         {DetailsPage, "Add/Edit Competition Types",
          [this, command] {
              CheckWrite(NoArea, wkAdd);
-             command("CompetitionTypes1Click", [this] { reopen(compTypes_); showBindingsAgain(); })();
+             command("CompetitionTypes1Click", [this] { readList(compTypes_); showBindingsAgain(); })();
          }},
         {DetailsPage, "Add/Edit Venue Levels",
          [this] {
              EditCodesDialog(conn_, -37, false, false);
-             reopen(venueLevels_);
+             readList(venueLevels_);
              showBindingsAgain();
          }},
         {FixturePage, "Add/Edit Fixture templates",
@@ -813,7 +813,7 @@ void TWizardComp::addQuickButtons()
              CheckWrite(NoArea, wkAdd);
              const QVariant id = NextTableID(QStringLiteral("Leagues"), true);
              const bool added = CompetitionWindows().addLeague(id.toInt());
-             reopen(leagues_);
+             readList(leagues_);
              if (added && leagues_.locate(QStringLiteral("ID"), id.toInt()))
                  comp_.setValue(QStringLiteral("LEAGUE_ID"), id.toInt());
              showBindingsAgain();
@@ -827,7 +827,7 @@ void TWizardComp::addQuickButtons()
                  list.exec();
                  chosen = list.LadderID;
              }
-             reopen(ladderTypes_);
+             readList(ladderTypes_);
              // The template chosen there, when it is offered for the competition's sport.
              if (chosen > 0 && ladderTypes_.locate(QStringLiteral("LADDER_ID"), chosen))
                  comp_.setValue(QStringLiteral("LADDER_ID"), chosen);
@@ -845,7 +845,7 @@ void TWizardComp::addQuickButtons()
                  TEditVoteSysForm list(conn_, this);
                  list.exec();
              }
-             reopen(votingSystems_);
+             readList(votingSystems_);
              showBindingsAgain();
          }},
         {StatisticsPage, "Add/Edit Stats Profiles",
@@ -945,7 +945,7 @@ void TWizardComp::FilterFixtureTemplates(int n)
         // Finals systems of the number of teams first.
         finalsSystems_.setSelectSql(WizardFinalsSystemsStatement(lang_));
         finalsSystems_.setParam(QStringLiteral("High"), n > 0 ? n : Highest);
-        reopen(finalsSystems_);
+        readList(finalsSystems_);
         if (n > 0) {
             low = n;
             high = n + 3;
@@ -956,7 +956,7 @@ void TWizardComp::FilterFixtureTemplates(int n)
     fixtures_.setSelectSql(sql);
     fixtures_.setParam(QStringLiteral("Low"), low);
     fixtures_.setParam(QStringLiteral("High"), high);
-    reopen(fixtures_);
+    readList(fixtures_);
     showBindingsAgain();
 }
 
@@ -979,7 +979,7 @@ void TWizardComp::FilterFinalsFixtures(int style, int n)
     finalsFixtures_.setSelectSql(sql);
     finalsFixtures_.setParam(QStringLiteral("Low"), low);
     finalsFixtures_.setParam(QStringLiteral("High"), high);
-    reopen(finalsFixtures_);
+    readList(finalsFixtures_);
     showBindingsAgain();
 }
 
@@ -987,7 +987,7 @@ void TWizardComp::LoadStatProfiles()
 {
     statProfiles_.setSelectSql(WizardLookupStatements(lang_).statProfiles);
     statProfiles_.setParam(QStringLiteral("SportID"), intValue(QStringLiteral("SPORT_ID")));
-    reopen(statProfiles_);
+    readList(statProfiles_);
     if (comp_.isEmpty() || statProfiles_.isEmpty())
         return;
     const int wanted = intValue(QStringLiteral("STATPROFILEID"));
@@ -1094,11 +1094,11 @@ void TWizardComp::applySportRules()
     const int sport = intValue(QStringLiteral("SPORT_ID"));
     if (ladderTypes_.param(QStringLiteral("SportID")) != QVariant(sport)) {
         ladderTypes_.setParam(QStringLiteral("SportID"), sport);
-        reopen(ladderTypes_);
+        readList(ladderTypes_);
     }
     if (compTypes_.param(QStringLiteral("SportID")) != QVariant(sport)) {
         compTypes_.setParam(QStringLiteral("SportID"), sport);
-        reopen(compTypes_);
+        readList(compTypes_);
     }
     LoadStatProfiles();
     gbSuperGoals->setVisible(sport == 1);
@@ -1187,7 +1187,7 @@ void TWizardComp::pageShown(int index)
         gbRoundRobinTeams->setVisible(style == 3);
         gbKnockoutTeams->setVisible(style == 2);
         if (style == 2) {
-            reopen(knockoutSizes_);
+            readList(knockoutSizes_);
             FilterFixtureTemplates(intValue(QStringLiteral("NUM_TEAMS")));
         }
         const bool levels = style == 3 && textValue(QStringLiteral("INTERMEDIATELEVELS")) == QLatin1String("1");
@@ -1481,8 +1481,7 @@ bool TWizardComp::duplicate()
     } catch (const std::exception &e) {
         const auto *dbe = dynamic_cast<const db::DbError *>(&e);
         ShowErrorMessage(dbe ? dbe->message() : QString::fromUtf8(e.what()), QStringLiteral("duplicating competition"));
-        tr_.start();
-        comp_.open();
+        RefreshDataSet(comp_, true);
         if (!comp_.isEmpty())
             comp_.edit();
         comp_.changed = [this](const db::DataSetChange &c) {

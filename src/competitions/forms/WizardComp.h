@@ -124,7 +124,9 @@ private:
     ui::FieldBindings *bind(db::DataSet &ds, QList<ui::FieldDef> fields, QWidget *into);
     QGroupBox *box(const QString &title, db::DataSet &ds, QList<ui::FieldDef> fields, QWidget *page);
     void openLookups();
-    void reopen(db::DataSet &ds);
+    // Reads a pick list again; a list that cannot be read is logged and
+    // stays empty, and the wizard goes on without its choices.
+    void readList(db::DataSet &ds);
     void fieldChanged(const QString &field);
     void applySportRules();
     void applyCompetitionTypeRule();

@@ -2,6 +2,7 @@
 
 #include "core/GlobalState.h"
 #include "core/Terminology.h"
+#include "core/SqlHelpers.h"
 #include "ladders/LadderView.h"
 #include "platform/ui/FieldBindings.h"
 
@@ -109,8 +110,7 @@ QLineEdit *TLaddAdjForm::recordEdit() const
 
 void TLaddAdjForm::OpenLaddAdjFormWith(int compId, int teamId, bool allowChange, int groupNo, int roundNo)
 {
-    FIBComps.close();
-    FIBComps.open();
+    RefreshDataSet(FIBComps, false);
     FIBTeams.close();
     FIBTeams.setParam(QStringLiteral("CompID"), compId);
     FIBTeams.open();

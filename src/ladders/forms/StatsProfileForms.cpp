@@ -3,6 +3,7 @@
 
 #include "core/ChooseOption.h"
 #include "core/GlobalState.h"
+#include "core/SqlHelpers.h"
 #include "core/Rights.h"
 #include "ladders/StatProfiles.h"
 #include "ladders/StatValues.h"
@@ -157,8 +158,7 @@ TStatsProfileForm::~TStatsProfileForm() = default;
 
 void TStatsProfileForm::OpenProfile(int profileId)
 {
-    FIBSports.close();
-    FIBSports.open();
+    RefreshDataSet(FIBSports, false);
     FIBProfile.close();
     FIBProfile.setParam(QStringLiteral("ProfileID"), profileId);
     FIBProfile.open();
@@ -212,11 +212,11 @@ void TStatsProfileForm::ShowCodeType(int codeType)
 
 void TStatsProfileForm::reloadLists(int keepCodeId)
 {
-    FIBActive.close();
     FIBActive.setSelectSql(ProfileActiveStatsSelect(Lang));
     FIBActive.setParam(QStringLiteral("CodeType"), CodeType);
     FIBActive.setParam(QStringLiteral("ProfileID"), ProfileID);
-    FIBActive.open();
+    const QVariant keep = keepCodeId != 0 ? QVariant(keepCodeId) : QVariant();
+    const bool kept = RefreshDataSet(FIBActive, {.keyField = QStringLiteral("CODEID"), .key = keep});
     FIBInactive.close();
     FIBInactive.setSelectSql(ProfileInactiveStatsSelect(Lang));
     FIBInactive.setParam(QStringLiteral("CodeType"), CodeType);
@@ -224,7 +224,7 @@ void TStatsProfileForm::reloadLists(int keepCodeId)
     FIBInactive.open();
     ActiveLabel->setText(sys::countOf(FIBActive.recordCount(), QStringLiteral("active statistics")));
     InactiveLabel->setText(sys::countOf(FIBInactive.recordCount(), QStringLiteral("inactive statistics")));
-    if (keepCodeId != 0 && FIBActive.locate(QStringLiteral("CODEID"), keepCodeId))
+    if (kept)
         ActiveGrid->selectRow(FIBActive.recNo() - 1);
 }
 

@@ -9,6 +9,7 @@
 #include "core/GlobalState.h"
 #include "core/ShellHelpers.h"
 #include "core/Terminology.h"
+#include "core/SqlHelpers.h"
 #include "core/Rights.h"
 #include "platform/db/Statements.h"
 #include "platform/db/DbError.h"
@@ -89,11 +90,8 @@ void TCategoryForm::OpenCategory(int groupId, const QString &idsText, int type)
 {
     groupId_ = groupId;
     members_.close();
-    category_.close();
-    if (category_.transaction().isActive())
-        category_.transaction().rollback();
     category_.setParam(QStringLiteral("CategoryID"), groupId);
-    category_.open();
+    RefreshDataSet(category_, true);
     isNew_ = category_.isEmpty();
     if (isNew_) {
         category_.append();

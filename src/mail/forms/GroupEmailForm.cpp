@@ -8,6 +8,7 @@
 #include "core/ErrorBox.h"
 #include "core/ShellHelpers.h"
 #include "core/Terminology.h"
+#include "core/SqlHelpers.h"
 #include "core/Rights.h"
 #include "platform/db/Statements.h"
 #include "platform/db/DbError.h"
@@ -228,13 +229,10 @@ void TGroupEmailForm::ShowGroup(int categoryId)
     ui::WaitCursor busy;
     shownGroup_ = categoryId;
     RunCommand(QStringLiteral("reading the group"), [&] {
-        groupRows_.close();
-        if (groupRows_.transaction().isActive())
-            groupRows_.transaction().commit();
         groupRows_.setSelectSql(GroupRecipientsSql(categoryId, chkMembersWithEmail->isChecked()));
         if (categoryId != 0)
             groupRows_.setParam(QStringLiteral("CategoryID"), categoryId);
-        groupRows_.open();
+        RefreshDataSet(groupRows_, {RefreshTransaction::Commit});
     });
     updateGroupLabels();
 }

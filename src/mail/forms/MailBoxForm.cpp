@@ -10,6 +10,7 @@
 #include "core/KeyAllocation.h"
 #include "core/ShellHelpers.h"
 #include "core/Terminology.h"
+#include "core/SqlHelpers.h"
 #include "core/Rights.h"
 #include "platform/db/Transaction.h"
 #include "platform/dialogs/Dialogs.h"
@@ -159,13 +160,8 @@ void TMailBoxForm::showView(const QVariant &selectId)
 {
     db::DataSet &ds = view();
     RunCommand(QStringLiteral("reading the messages"), [&] {
-        ds.close();
-        if (ds.transaction().isActive())
-            ds.transaction().commit();
         ds.setParam(QStringLiteral("mType"), QString(folder_));
-        ds.open();
-        if (!selectId.isNull())
-            ds.locate(QStringLiteral("MESSAGEID"), selectId);
+        RefreshDataSet(ds, {RefreshTransaction::Commit, QStringLiteral("MESSAGEID"), selectId});
     });
     Grids->setCurrentWidget(grid());
     grid()->selectCurrentRow();

@@ -5,6 +5,7 @@
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
+#include "core/SqlHelpers.h"
 #include "core/Rights.h"
 #include "members/MemberSeasons.h"
 #include "members/MemberServices.h"
@@ -202,12 +203,8 @@ QPushButton *TAddMemberWizardForm::quickAddButton(const QString &name) const
 void TAddMemberWizardForm::OpenLookupLists()
 {
     for (db::DataSet *ds : {&FIBClubQuery, &FIBSeasonQuery, &FIBAgeGroupQuery, &FIBMemberTypeQuery}) {
-        RunCommand(QStringLiteral("opening the pick lists"), [&] {
-            ds->close();
-            if (ds->transaction().isActive())
-                ds->transaction().commit();
-            ds->open();
-        });
+        RunCommand(QStringLiteral("opening the pick lists"),
+                   [&] { RefreshDataSet(*ds, {RefreshTransaction::Commit}); });
     }
 }
 
@@ -256,12 +253,7 @@ void TAddMemberWizardForm::quickAdd(const QString &command, db::DataSet &list, b
         b->submit();
     RunCommand(EveryFailureIn(QString()), [&] { MemberWindows().runMainCommand(command); });
     // Read again also after a refusal, so that what was added can be chosen at once.
-    RunCommand(QStringLiteral("opening the pick lists"), [&] {
-        list.close();
-        if (list.transaction().isActive())
-            list.transaction().commit();
-        list.open();
-    });
+    RunCommand(QStringLiteral("opening the pick lists"), [&] { RefreshDataSet(list, {RefreshTransaction::Commit}); });
     // The pick lists show the rows read again, with the choices made so far.
     for (const auto &b : bindings_)
         b->revert();

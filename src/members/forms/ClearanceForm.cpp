@@ -7,6 +7,7 @@
 #include "core/MaindataModule.h"
 #include "core/ShellHelpers.h"
 #include "core/SharedLookups.h"
+#include "core/SqlHelpers.h"
 #include "core/Terminology.h"
 #include "core/Rights.h"
 #include "members/Clearances.h"
@@ -402,10 +403,7 @@ void TClearanceForm::addCommandButton(ui::FieldBindings *fields, const char *nam
         MemberWindows().runMainCommand(command);
         for (ui::FieldBindings *f : bindings_)
             f->submit();
-        RunCommand([&] {
-            list.close();
-            list.open();
-        });
+        RunCommand([&] { RefreshDataSet(list, false); });
         for (ui::FieldBindings *f : bindings_)
             f->revert();
     });
@@ -421,10 +419,8 @@ void TClearanceForm::editReasons(bool refusal)
     db::DataSet &list = refusal ? refusals_ : reasons_;
     for (ui::FieldBindings *b : bindings_)
         b->submit();
-    list.close();
-    list.open();
     // The reason chosen goes into the clearance; a refusal reason is the user's choice.
-    if (list.locate(QStringLiteral("UNIQUEID"), code) && !refusal)
+    if (RefreshDataSet(list, {.keyField = QStringLiteral("UNIQUEID"), .key = code}) && !refusal)
         clearance_.setValue(QStringLiteral("REASON"), list.value(QStringLiteral("DISPLAYNAME")));
     for (ui::FieldBindings *b : bindings_)
         b->revert();
@@ -514,9 +510,8 @@ void TClearanceForm::suburbChanged()
 void TClearanceForm::refreshLog()
 {
     RunCommand([&] {
-        log_.close();
         log_.setParam(QStringLiteral("ID"), clearance_.value(QStringLiteral("ID")));
-        log_.open();
+        RefreshDataSet(log_, false);
     });
 }
 

@@ -6,6 +6,7 @@
 #include "core/KeyAllocation.h"
 #include "core/MaindataModule.h"
 #include "core/SharedDataSets.h"
+#include "core/SqlHelpers.h"
 #include "core/ShellHelpers.h"
 #include "core/Terminology.h"
 #include "core/TextHelpers.h"
@@ -297,12 +298,9 @@ void TEditClearanceForm::RefreshGrid()
     if (!RunCommand([&] {
             ui::WaitCursor hourglass;
             db::DataSet &ds = list();
-            ds.close();
-            if (ds.transaction().isActive())
-                ds.transaction().commit();
             ds.setSelectSql(ClearanceListSelect(filter_.Conditions()));
             filter_.BindTo(ds);
-            ds.open();
+            RefreshDataSet(ds, {RefreshTransaction::Commit});
             showCount();
         }))
         return;
@@ -332,10 +330,9 @@ void TEditClearanceForm::updateButtons()
 void TEditClearanceForm::refreshLog()
 {
     RunCommand([&] {
-        log_.close();
         const db::DataSet &ds = list();
         log_.setParam(QStringLiteral("ID"), ds.isOpen() && !ds.isEmpty() ? ds.value(QStringLiteral("ID")) : QVariant(0));
-        log_.open();
+        RefreshDataSet(log_, false);
     });
 }
 
@@ -345,11 +342,8 @@ void TEditClearanceForm::refreshArchive()
         return;
     RunCommand([&] {
         db::DataSet &ds = archive();
-        ds.close();
-        if (ds.transaction().isActive())
-            ds.transaction().commit();
         ds.setSelectSql(ClearanceListSelect(QStringLiteral("c.Recstatus=0")));
-        ds.open();
+        RefreshDataSet(ds, {RefreshTransaction::Commit});
         LabelArchived->setText(QStringLiteral("%1 %2").arg(ds.recordCount()).arg(
             ApplyTerminology(QStringLiteral("Archived Clearances")).toLower()));
     });

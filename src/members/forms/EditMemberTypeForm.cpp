@@ -4,6 +4,7 @@
 #include "core/ErrorBox.h"
 #include "core/KeyAllocation.h"
 #include "core/ShellHelpers.h"
+#include "core/SqlHelpers.h"
 #include "core/Rights.h"
 #include "members/MemberWaitWindow.h"
 #include "members/MembershipPackage.h"
@@ -137,8 +138,7 @@ bool TMemberTypeForm::termsChanged() const
 void TMemberTypeForm::reopenWith(const QVariantList &values, bool wasNew)
 {
     // The rolled-back row comes back as the user left it.
-    FIBMemberTypeQuery.close();
-    FIBMemberTypeQuery.open();
+    RefreshDataSet(FIBMemberTypeQuery, false);
     if (wasNew || FIBMemberTypeQuery.isEmpty())
         FIBMemberTypeQuery.append();
     else

@@ -921,12 +921,8 @@ void TEditPlayerForm::LoadMemberSeasonRows()
     if (seasonRows_.isOpen() && seasonRows_.param(QStringLiteral("PID")).toInt() == id)
         return;
     try {
-        if (seasonRows_.isOpen())
-            seasonRows_.close();
-        if (seasonRows_.transaction().isActive())
-            seasonRows_.transaction().commit();
         seasonRows_.setParam(QStringLiteral("PID"), id);
-        seasonRows_.open();
+        RefreshDataSet(seasonRows_, {RefreshTransaction::Commit});
     } catch (const std::exception &e) {
         ui::dialogs().message(errorText(e), ui::Icon::Error);
     }
@@ -958,11 +954,7 @@ void TEditPlayerForm::EditMemberSeasonClick()
         if (result != QDialog::Accepted)
             return;
         tr.commit();
-        seasonRows_.close();
-        if (seasonRows_.transaction().isActive())
-            seasonRows_.transaction().commit();
-        seasonRows_.open();
-        seasonRows_.locate(QStringLiteral("MEMBERSEASON_ID"), id);
+        RefreshDataSet(seasonRows_, {RefreshTransaction::Commit, QStringLiteral("MEMBERSEASON_ID"), id});
         SeasonGrid->selectCurrentRow();
     } catch (const std::exception &e) {
         ui::dialogs().message(errorText(e), ui::Icon::Error);

@@ -3,6 +3,7 @@
 #include "core/ChooseOption.h"
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
+#include "core/SqlHelpers.h"
 #include "core/Rights.h"
 #include "ladders/PlayerContracts.h"
 #include "members/Contracts.h"
@@ -124,11 +125,8 @@ void TMemberContractsPage::TabContractsShow()
 void TMemberContractsPage::ContractTemplateQueryRefresh(const QVariant &key)
 {
     RunCommand(QStringLiteral("reading the member's contracts"), [&] {
-        FIBContractTemplateQuery.close();
         FIBContractTemplateQuery.setParam(QStringLiteral("PID"), playerId_);
-        FIBContractTemplateQuery.open();
-        if (key.isValid())
-            FIBContractTemplateQuery.locate(QStringLiteral("CONTRACT_ID"), key);
+        RefreshDataSet(FIBContractTemplateQuery, {.keyField = QStringLiteral("CONTRACT_ID"), .key = key});
     });
     contractGrid_->selectCurrentRow();
     loadLevels();

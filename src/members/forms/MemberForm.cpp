@@ -1080,8 +1080,7 @@ void TMemberForm::SaveBtnClick(bool plus)
             if (!k.open)
                 continue;
             try {
-                k.ds->close();
-                k.ds->open();
+                RefreshDataSet(*k.ds, false);
                 if (k.wasNew || k.ds->isEmpty())
                     k.ds->append();
                 else
@@ -1115,10 +1114,11 @@ void TMemberForm::reloadMember()
                 continue;
             if (ds->state() != db::DataSetState::Browse)
                 ds->cancel();
-            ds->close();
-            if (ds == &FIBPhotoQuery)
+            if (ds == &FIBPhotoQuery) {
+                ds->close();
                 continue;
-            ds->open();
+            }
+            RefreshDataSet(*ds, false);
             if (!ds->isEmpty())
                 ds->edit();
         }
@@ -1152,8 +1152,7 @@ void TMemberForm::restoreAfterFailedSave(const QVariantList &memberValues, const
     try {
         readOnlyAgain();
         auto refill = [](db::DataSet &ds, const QVariantList &values, bool asNew) {
-            ds.close();
-            ds.open();
+            RefreshDataSet(ds, false);
             if (asNew || ds.isEmpty())
                 ds.append();
             else

@@ -9,6 +9,7 @@
 #include "core/GlobalState.h"
 #include "core/Language.h"
 #include "core/MaindataModule.h"
+#include "core/SqlHelpers.h"
 #include "core/Rights.h"
 #include "ladders/StatsModule.h"
 #include "members/MemberCareer.h"
@@ -295,8 +296,7 @@ void TMemberForm::RebuildStatsClick()
     // Everything the rebuild may have changed is read again.
     RunCommand(QStringLiteral("reading member data"), [&] {
         readOnlyAgain();
-        FIBMemberQuery.close();
-        FIBMemberQuery.open();
+        RefreshDataSet(FIBMemberQuery, false);
         FIBMemberQuery.edit();
         AttachFieldHandlers();
         LoadPlayerDetails();

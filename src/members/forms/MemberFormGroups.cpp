@@ -9,6 +9,7 @@
 #include "core/FailureShownAs.h"
 #include "core/Language.h"
 #include "core/MaindataModule.h"
+#include "core/SqlHelpers.h"
 #include "core/Rights.h"
 #include "members/MemberServices.h"
 #include "platform/ui/WaitCursor.h"
@@ -182,9 +183,8 @@ void TMemberForm::GroupQueryRefresh()
 {
     RunCommand(QStringLiteral("reading group information"), [&] {
         ui::WaitCursor hourglass;
-        FIBGroupMemberQuery->close();
         FIBGroupMemberQuery->setParam(QStringLiteral("PlayerID"), FIBMemberQuery.value(QStringLiteral("PLAYER_ID")));
-        FIBGroupMemberQuery->open();
+        RefreshDataSet(*FIBGroupMemberQuery, false);
     });
     grpDel_->setEnabled(FIBGroupMemberQuery->isOpen() && !FIBGroupMemberQuery->isEmpty());
 }
@@ -253,9 +253,8 @@ void TMemberForm::TabTagsShow()
 void TMemberForm::TagQueryRefresh()
 {
     RunCommand(QStringLiteral("reading the member's tags"), [&] {
-        FIBTagQuery->close();
         FIBTagQuery->setParam(QStringLiteral("PlayerID"), FIBMemberQuery.value(QStringLiteral("PLAYER_ID")));
-        FIBTagQuery->open();
+        RefreshDataSet(*FIBTagQuery, false);
     });
     tagDel_->setEnabled(FIBTagQuery->isOpen() && !FIBTagQuery->isEmpty());
 }

@@ -12,6 +12,7 @@
 #include "core/KeyAllocation.h"
 #include "core/Language.h"
 #include "core/MaindataModule.h"
+#include "core/SqlHelpers.h"
 #include "core/Terminology.h"
 #include "core/Rights.h"
 #include "members/MemberRoles.h"
@@ -521,15 +522,13 @@ void TMemberForm::reloadRoleList(RoleList list, const QVariant &keepKey)
     db::DataSet &ds = *roleQueries_[int(list)];
     ui::WaitCursor hourglass;
     RunCommand(QStringLiteral("reading the member's roles"), [&] {
-        ds.close();
         ds.setParam(QStringLiteral("MemberID"), FIBMemberQuery.value(QStringLiteral("PLAYER_ID")));
         if (d.codeType != 0 && list != RoleList::CoachTeams)
             ds.setParam(QStringLiteral("CT"), d.codeType);
         if (d.personType != 0)
             ds.setParam(QStringLiteral("PT"), d.personType);
-        ds.open();
         const QString keyField = d.codeType != 0 ? QStringLiteral("OFFICIALID") : QStringLiteral("ACCREDITATIONID");
-        if (keepKey.isValid() && ds.locate(keyField, keepKey, 0) && roleGrids_[int(list)])
+        if (RefreshDataSet(ds, {.keyField = keyField, .key = keepKey}) && roleGrids_[int(list)])
             roleGrids_[int(list)]->selectRow(ds.recNo() - 1);
     });
     hourglass.restore();

@@ -16,6 +16,7 @@
 #include "core/GlobalState.h"
 #include "core/KeyAllocation.h"
 #include "core/Pictures.h"
+#include "core/SqlHelpers.h"
 #include "core/Rights.h"
 #include "mail/forms/MessageEditorForm.h"
 #include "members/MemberDetails.h"
@@ -136,8 +137,8 @@ void TClubsForm::OpenFormWith(int clubId, const QString &mode, int leagueId)
     }
 
     leagues_.setSelectSql(ClubLeagueChoiceSql(transfer_));
-    reopen(leagues_);
-    reopen(countries_);
+    RefreshDataSet(leagues_, {RefreshTransaction::Commit});
+    RefreshDataSet(countries_, {RefreshTransaction::Commit});
     club_.setSelectSql(ClubRecordSql(transfer_));
     club_.setUpdateTable(ClubTable(transfer_), {QStringLiteral("CLUB_ID")});
     club_.setParam(QStringLiteral("ClubID"), clubId);
@@ -366,7 +367,7 @@ void TClubsForm::build()
             RunCommand(QString(), [this] {
                 comps_.setParam(QStringLiteral("TeamID"),
                                 teams_.isEmpty() ? -1 : teams_.value(QStringLiteral("TEAM_ID")).toInt());
-                reopen(comps_);
+                RefreshDataSet(comps_, {RefreshTransaction::Commit});
             });
         };
 
@@ -418,7 +419,7 @@ void TClubsForm::pageEntered(int index)
 
 void TClubsForm::LoadActiveMembers()
 {
-    reopen(active_);
+    RefreshDataSet(active_, {RefreshTransaction::Commit});
     activeLoaded_ = true;
     if (lblActiveCount)
         lblActiveCount->setText(ui::CountText(active_.recordCount(), QStringLiteral("members")));
@@ -426,7 +427,7 @@ void TClubsForm::LoadActiveMembers()
 
 void TClubsForm::LoadInactiveMembers()
 {
-    reopen(inactive_);
+    RefreshDataSet(inactive_, {RefreshTransaction::Commit});
     if (lblInactiveCount)
         lblInactiveCount->setText(ui::CountText(inactive_.recordCount(), QStringLiteral("members")));
 }
@@ -439,9 +440,9 @@ void TClubsForm::LoadOfficials()
 void TClubsForm::LoadTeams()
 {
     teamsLoaded_ = true;
-    reopen(teams_);
+    RefreshDataSet(teams_, {RefreshTransaction::Commit});
     comps_.setParam(QStringLiteral("TeamID"), teams_.isEmpty() ? -1 : teams_.value(QStringLiteral("TEAM_ID")).toInt());
-    reopen(comps_);
+    RefreshDataSet(comps_, {RefreshTransaction::Commit});
     if (btnEditTeam)
         btnEditTeam->setEnabled(!teams_.isEmpty());
 }
@@ -502,7 +503,7 @@ void TClubsForm::QuickAddLeagueClick()
             throw EPYCException(problem);
         const int key = NextTableID(transfer_ ? QStringLiteral("ToFroms") : QStringLiteral("Leagues"), true).toInt();
         showLeagueForm(key, transfer_ ? QStringLiteral("transferleagues") : QStringLiteral("league"));
-        reopen(leagues_);
+        RefreshDataSet(leagues_, {RefreshTransaction::Commit});
         for (const auto &b : bindings_)
             b->revert();
     });

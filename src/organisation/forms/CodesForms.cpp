@@ -6,6 +6,7 @@
 #include "core/Pictures.h"
 #include "shell/forms/PreviewForm.h"
 #include "core/GlobalState.h"
+#include "core/SqlHelpers.h"
 #include "core/Rights.h"
 
 #include <platform/db/Query.h>
@@ -326,14 +327,11 @@ void TEditCodesForm::loadList(const QVariant &keepKey)
 {
     const bool allSportsChosen = chosenSport() == -1;
     const bool bySport = !allSportsChosen && !rules_.isTypeList();
-    codes_.close();
-    if (codes_.transaction().isActive())
-        codes_.transaction().commit();
     codes_.setSelectSql(CodesListSql(language(), bySport, Coaching && CodeType == -14));
     codes_.setParam(QStringLiteral("CodeType"), CodeType);
     if (bySport)
         codes_.setParam(QStringLiteral("SportID"), chosenSport());
-    codes_.open();
+    RefreshDataSet(codes_, {RefreshTransaction::Commit});
 
     QList<ui::FieldDef> columns{{"SHOWNAME", "Name", ui::FieldKind::Text},
                                 {"SHOWABBREV", "Abbreviation", ui::FieldKind::Text}};

@@ -9,6 +9,7 @@
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/KeyAllocation.h"
+#include "core/SqlHelpers.h"
 #include "core/Rights.h"
 #include "ladders/StatsModule.h"
 #include "members/Archiving.h"
@@ -37,19 +38,6 @@
 #include <QVBoxLayout>
 
 namespace pennant::organisation {
-
-namespace {
-
-void reopen(db::DataSet &ds)
-{
-    if (ds.isOpen())
-        ds.close();
-    if (ds.transaction().isActive())
-        ds.transaction().commit();
-    ds.open();
-}
-
-} // namespace
 
 TEditClubForm::TEditClubForm(db::Connection &connection, QWidget *parent)
     : Form(parent), connection_(connection), clubs_(connection, db::TransactionOptions::readOnlyCommitted()),
@@ -113,7 +101,7 @@ void TEditClubForm::SetUpClubList(const QString &kind)
             RunCommand(QString(), [this] {
                 teams_.setParam(QStringLiteral("ClubID"),
                                 clubs_.isEmpty() ? -1 : clubs_.value(QStringLiteral("CLUB_ID")).toInt());
-                reopen(teams_);
+                RefreshDataSet(teams_, {RefreshTransaction::Commit});
             });
         };
     }
@@ -223,7 +211,7 @@ void TEditClubForm::done(int result)
 void TEditClubForm::loadLeagueChooser()
 {
     const QVariant chosen = cbLeague->count() > 0 ? cbLeague->currentData() : QVariant(0);
-    reopen(leagueChoices_);
+    RefreshDataSet(leagueChoices_, {RefreshTransaction::Commit});
     const QSignalBlocker quiet(cbLeague);
     cbLeague->clear();
     for (leagueChoices_.first(); !leagueChoices_.eof(); leagueChoices_.next())
@@ -241,7 +229,7 @@ void TEditClubForm::RefreshClubList()
     ui::ReloadAndSelect(clubs_, QStringLiteral("CLUB_ID"), key);
     if (teamsGrid_) {
         teams_.setParam(QStringLiteral("ClubID"), clubs_.isEmpty() ? -1 : clubs_.value(QStringLiteral("CLUB_ID")).toInt());
-        reopen(teams_);
+        RefreshDataSet(teams_, {RefreshTransaction::Commit});
     }
     lblCount->setText(ui::CountText(clubs_.recordCount(), QStringLiteral("clubs")));
     updateButtons();
@@ -257,7 +245,7 @@ void TEditClubForm::updateButtons()
 
 void TEditClubForm::RefreshArchivedClubs()
 {
-    reopen(archived_);
+    RefreshDataSet(archived_, {RefreshTransaction::Commit});
     lblArchivedCount->setText(sys::countOf(archived_.recordCount(), QStringLiteral("archived clubs")));
 }
 

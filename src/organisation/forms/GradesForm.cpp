@@ -5,6 +5,7 @@
 
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
+#include "core/SqlHelpers.h"
 #include "core/Rights.h"
 
 #include <platform/dialogs/Dialogs.h>
@@ -55,13 +56,9 @@ void TGradesForm::showEvent(QShowEvent *event)
 
 void TGradesForm::OpenFormWith(int gradeId)
 {
-    levels_.close();
-    levels_.open();
-    grade_.close();
-    if (grade_.transaction().isActive())
-        grade_.transaction().rollback();
+    RefreshDataSet(levels_, false);
     grade_.setParam(QStringLiteral("GradeID"), gradeId);
-    grade_.open();
+    RefreshDataSet(grade_, true);
     if (grade_.isEmpty()) {
         grade_.append();
         grade_.setValue(QStringLiteral("GRADE_ID"), gradeId);
@@ -89,8 +86,7 @@ void TGradesForm::AddLevelClick()
         // What was typed is kept in the row; the grade's own level stays as it was.
         fields()->submit();
         if (OuterWindows().editCodes(-21, true, false) != 0) {
-            levels_.close();
-            levels_.open();
+            RefreshDataSet(levels_, false);
             fields()->revert();
         }
     });

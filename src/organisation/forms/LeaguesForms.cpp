@@ -13,6 +13,7 @@
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/KeyAllocation.h"
+#include "core/SqlHelpers.h"
 #include "core/Terminology.h"
 #include "core/Rights.h"
 #include "mail/forms/MessageEditorForm.h"
@@ -104,7 +105,7 @@ void TLeaguesForm::OpenFormWith(int id, const QString &mode)
     transfer_ = IsTransferMode(mode);
     const QString table = LeagueTable(transfer_);
     for (db::DataSet *ds : {&members_, &seasons_, &zones_, &tours_, &sports_, &countries_})
-        reopen(*ds);
+        RefreshDataSet(*ds, {RefreshTransaction::Commit});
     if (transfer_) {
         method_.setParam(QStringLiteral("EntityID"), id);
         method_.setParam(QStringLiteral("LocationType"), QStringLiteral("E"));
@@ -301,7 +302,7 @@ void TLeaguesForm::QuickAddSeasonClick()
         if (const QString problem = submitAll(); !problem.isEmpty())
             throw EPYCException(problem);
         showSeasonWindow();
-        reopen(seasons_);
+        RefreshDataSet(seasons_, {RefreshTransaction::Commit});
         for (const auto &b : bindings_)
             b->revert();
     });
@@ -314,7 +315,7 @@ void TLeaguesForm::QuickAddZoneClick()
         if (const QString problem = submitAll(); !problem.isEmpty())
             throw EPYCException(problem);
         const int code = EditCodesDialog(connection_, -7, true, false);
-        reopen(zones_);
+        RefreshDataSet(zones_, {RefreshTransaction::Commit});
         if (code > 0)
             league_.setValue(QStringLiteral("ZONE_ID"), code);
         for (const auto &b : bindings_)
@@ -329,7 +330,7 @@ void TLeaguesForm::QuickAddTourClick()
         if (const QString problem = submitAll(); !problem.isEmpty())
             throw EPYCException(problem);
         showTourList();
-        reopen(tours_);
+        RefreshDataSet(tours_, {RefreshTransaction::Commit});
         for (const auto &b : bindings_)
             b->revert();
     });
@@ -536,11 +537,8 @@ TToursForm::TToursForm(db::Connection &connection, QWidget *parent) : RecordDial
 
 void TToursForm::OpenFormWith(int tourId)
 {
-    tour_.close();
-    if (tour_.transaction().isActive())
-        tour_.transaction().rollback();
     tour_.setParam(QStringLiteral("TID"), tourId);
-    tour_.open();
+    RefreshDataSet(tour_, true);
     if (tour_.isEmpty()) {
         tour_.append();
         tour_.setValue(QStringLiteral("TOURID"), tourId);

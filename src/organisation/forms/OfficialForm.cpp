@@ -9,6 +9,7 @@
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/KeyAllocation.h"
+#include "core/SqlHelpers.h"
 #include "core/Rights.h"
 #include "members/MemberServices.h"
 
@@ -178,31 +179,21 @@ bool TEditOfficialForm::selectionShown() const
 
 void TEditOfficialForm::openOfficial(int officialId)
 {
-    if (official_.isOpen())
-        official_.close();
-    if (!shared_ && official_.transaction().isActive())
-        official_.transaction().rollback();
     official_.setParam(QStringLiteral("OfficialID"), officialId);
-    official_.open();
+    RefreshDataSet(official_, !shared_);
 }
 
 void TEditOfficialForm::loadPositions()
 {
-    positions_.close();
-    if (positions_.transaction().isActive())
-        positions_.transaction().commit();
     positions_.setSelectSql(OfficialPositionsSql(Globals().InterfaceLanguage, coachingOnly_));
     positions_.setParam(QStringLiteral("CodeType"), codeType_);
-    positions_.open();
+    RefreshDataSet(positions_, {RefreshTransaction::Commit});
 }
 
 void TEditOfficialForm::loadEntities(int kind)
 {
-    entities_.close();
-    if (entities_.transaction().isActive())
-        entities_.transaction().commit();
     entities_.setSelectSql(OfficialEntitySql(kind));
-    entities_.open();
+    RefreshDataSet(entities_, {RefreshTransaction::Commit});
     if (lblEntity_)
         lblEntity_->setText(OfficialEntityLabel(kind));
     if (QWidget *e = fields_->editor(QStringLiteral("ENTITYID")))
@@ -213,11 +204,8 @@ void TEditOfficialForm::loadEntities(int kind)
 void TEditOfficialForm::loadMembers()
 {
     const bool filtered = clubFilter_ > 0 && !chkShowAll->isChecked();
-    members_.close();
-    if (members_.transaction().isActive())
-        members_.transaction().commit();
     members_.setParam(QStringLiteral("ClubID"), filtered ? clubFilter_ : 0);
-    members_.open();
+    RefreshDataSet(members_, {RefreshTransaction::Commit});
     lblCount->setText(ui::CountText(members_.recordCount(), QStringLiteral("members")));
 }
 

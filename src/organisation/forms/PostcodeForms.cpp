@@ -4,6 +4,7 @@
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
+#include "core/SqlHelpers.h"
 #include "core/Rights.h"
 #include "shell/forms/ExportGrid.h"
 
@@ -230,16 +231,12 @@ bool TEditPostcodeForm::SearchNow()
 
 void TEditPostcodeForm::reload(const QVariant &keepKey)
 {
-    postcodes_.close();
-    // What was typed in the grid stays pending in the transaction.
-    if (postcodes_.transaction().isActive() && !gridEdits_)
-        postcodes_.transaction().commit();
     postcodes_.setSelectSql(PostcodeListSql(search_.filtered()));
     if (search_.filtered())
         postcodes_.setParam(QStringLiteral("Pattern"), search_.pattern());
-    postcodes_.open();
-    if (keepKey.isValid())
-        postcodes_.locate(QStringLiteral("NO_"), keepKey);
+    // What was typed in the grid stays pending in the transaction.
+    const RefreshTransaction end = gridEdits_ ? RefreshTransaction::Keep : RefreshTransaction::Commit;
+    RefreshDataSet(postcodes_, {end, QStringLiteral("NO_"), keepKey});
     grid()->selectCurrentRow();
     updateLabels();
 }

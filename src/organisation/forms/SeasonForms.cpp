@@ -6,6 +6,7 @@
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/KeyAllocation.h"
+#include "core/SqlHelpers.h"
 #include "core/Rights.h"
 
 #include <platform/db/DbError.h>
@@ -52,11 +53,8 @@ void TOnlineRecordForm::build(const QList<ui::FieldDef> &fields, Check check)
 
 void TOnlineRecordForm::OpenFormWith(int key)
 {
-    record_.close();
-    if (record_.transaction().isActive())
-        record_.transaction().rollback();
     record_.setParam(keyParam_, key);
-    record_.open();
+    RefreshDataSet(record_, true);
     if (record_.isEmpty()) {
         record_.append();
         record_.setValue(keyField_, key);

@@ -6,6 +6,7 @@
 #include "organisation/forms/OfficialForm.h"
 
 #include "core/ErrorBox.h"
+#include "core/SqlHelpers.h"
 #include "core/Rights.h"
 #include "members/MemberServices.h"
 #include "shell/forms/EditorHelpers.h"
@@ -73,15 +74,6 @@ QWidget *TTabbedRecordForm::addCustomFieldPage(QList<ui::FieldDef> defs, db::Dat
     return customPage;
 }
 
-void TTabbedRecordForm::reopen(db::DataSet &ds)
-{
-    if (ds.isOpen())
-        ds.close();
-    if (ds.transaction().isActive())
-        ds.transaction().commit();
-    ds.open();
-}
-
 QWidget *TTabbedRecordForm::page(const QString &caption) const
 {
     return TabPage(pages_, caption);
@@ -118,7 +110,7 @@ void TTabbedRecordForm::ApplyCustomFieldLayout()
 {
     if (!customBindings_)
         return;
-    reopen(customDefs_);
+    RefreshDataSet(customDefs_, {RefreshTransaction::Commit});
     static const char *marks[] = {"CUSTOMTF", "CUSTOMLU", "CUSTOMNF", "CUSTOMDT", "CUSTOMBF"};
     for (customDefs_.first(); !customDefs_.eof(); customDefs_.next()) {
         const QString field = customDefs_.value(QStringLiteral("FIELDNAME")).toString().trimmed().toUpper();
@@ -156,7 +148,7 @@ void TTabbedRecordForm::EditLookupDataClick()
     RunCommand(QString(), [this] {
         ShowAreaCodesEditor(lookupArea_, UserRights());
         for (auto &ds : customLookups_)
-            reopen(*ds);
+            RefreshDataSet(*ds, {RefreshTransaction::Commit});
         for (const auto &b : bindings_)
             b->revert();
     });

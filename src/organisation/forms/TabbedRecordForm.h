@@ -59,8 +59,6 @@ protected:
     // the area LookupArea.
     QWidget *addCustomFieldPage(QList<ui::FieldDef> defs, db::DataSet &ds, const QString &table,
                                 const QString &lookupArea);
-    // Closes, ends the read transaction of, and opens DS again.
-    void reopen(db::DataSet &ds);
     // Every page's editors into their data sets; the first problem found.
     QString submitAll();
     // What Enter does: OK.

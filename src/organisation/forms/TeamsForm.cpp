@@ -19,6 +19,7 @@
 #include "core/MaindataModule.h"
 #include "core/Pictures.h"
 #include "core/ShellHelpers.h"
+#include "core/SqlHelpers.h"
 #include "core/Terminology.h"
 #include "core/Rights.h"
 #include "ladders/PlayerTeams.h"
@@ -175,7 +176,7 @@ void TTeamsForm::OpenFormWith(int compId, int teamId, bool openOnPlayersPage, QC
         compStyle_ = comp ? comp->CompStyle : 0;
         compName_ = comp ? comp->Name : QString();
     }
-    reopen(countries_);
+    RefreshDataSet(countries_, {RefreshTransaction::Commit});
 
     team_.setParam(QStringLiteral("TeamID"), teamId);
     team_.open();
@@ -230,12 +231,12 @@ void TTeamsForm::OpenFormWith(int compId, int teamId, bool openOnPlayersPage, QC
     if (openOnPlayersPage)
         OpenMode = ModeEdit;
 
-    reopen(clubs_);
-    reopen(levels_);
+    RefreshDataSet(clubs_, {RefreshTransaction::Commit});
+    RefreshDataSet(levels_, {RefreshTransaction::Commit});
     refreshVenues();
     for (auto &ds : customLookups_)
-        reopen(*ds);
-    reopen(customDefs_);
+        RefreshDataSet(*ds, {RefreshTransaction::Commit});
+    RefreshDataSet(customDefs_, {RefreshTransaction::Commit});
     refreshPlayerRolesAndPositions();
     build();
 
@@ -274,13 +275,13 @@ void TTeamsForm::OpenFormWith(int compId, int teamId, bool openOnPlayersPage, QC
 
 void TTeamsForm::refreshVenues()
 {
-    reopen(venues_);
+    RefreshDataSet(venues_, {RefreshTransaction::Commit});
 }
 
 void TTeamsForm::refreshLookups()
 {
-    reopen(levels_);
-    reopen(clubs_);
+    RefreshDataSet(levels_, {RefreshTransaction::Commit});
+    RefreshDataSet(clubs_, {RefreshTransaction::Commit});
     refreshVenues();
     for (const auto &b : bindings_)
         b->revert();
@@ -292,11 +293,11 @@ void TTeamsForm::refreshPlayerRolesAndPositions()
     const int sport = sportIdForLists();
     roles_.setSelectSql(TeamPlayerRoleChoiceSql(lang));
     roles_.setParam(QStringLiteral("SportID"), sport);
-    reopen(roles_);
+    RefreshDataSet(roles_, {RefreshTransaction::Commit});
     positions_.setSelectSql(TeamPlayerPositionChoiceSql(lang, InCompetition));
     if (InCompetition)
         positions_.setParam(QStringLiteral("SportID"), sport);
-    reopen(positions_);
+    RefreshDataSet(positions_, {RefreshTransaction::Commit});
 }
 
 void TTeamsForm::build()
@@ -715,7 +716,7 @@ void TTeamsForm::loadPlayedChoice()
     playedChoice_.setSelectSql(TeamRegistrationCompetitionsSql());
     playedChoice_.setParam(QStringLiteral("TeamID"), TeamID);
     playedChoice_.setParam(QStringLiteral("TeamID2"), TeamID);
-    reopen(playedChoice_);
+    RefreshDataSet(playedChoice_, {RefreshTransaction::Commit});
     const QSignalBlocker quiet(cbCompetitions);
     cbCompetitions->clear();
     for (playedChoice_.first(); !playedChoice_.eof(); playedChoice_.next())
@@ -733,15 +734,11 @@ void TTeamsForm::LoadPlayers()
 {
     const QVariant member = players_.isOpen() && !players_.isEmpty() ? players_.value(QStringLiteral("PLAYER_ID"))
                                                                      : QVariant();
-    if (players_.isOpen())
-        players_.close();
     players_.setSelectSql(TeamRegisteredPlayersSql(InCompetition));
     if (InCompetition)
         players_.setParam(QStringLiteral("CompID"), listCompId_);
     players_.setParam(QStringLiteral("TeamID"), TeamID);
-    players_.open();
-    if (!member.isNull())
-        players_.locate(QStringLiteral("PLAYER_ID"), member);
+    RefreshDataSet(players_, {.keyField = QStringLiteral("PLAYER_ID"), .key = member});
     const int rows = players_.recordCount();
     lblPlayerCount->setText(QStringLiteral("%1 Registered Players").arg(rows));
     lblNoPlayers->setVisible(rows == 0);
@@ -883,7 +880,7 @@ void TTeamsForm::LoadGroups()
         cbGroups->setCurrentIndex(0);
     }
     memberships_.setParam(QStringLiteral("TeamID"), TeamID);
-    reopen(memberships_);
+    RefreshDataSet(memberships_, {RefreshTransaction::Commit});
     btnAddGroup->setEnabled(cbGroups->currentData().toInt() > 0);
     btnRemoveGroup->setEnabled(!memberships_.isEmpty());
 }
@@ -952,7 +949,7 @@ void TTeamsForm::LoadCompetitions()
     played_.setParam(QStringLiteral("WordCurrent"), ApplyTerminology(QStringLiteral("Current")));
     played_.setParam(QStringLiteral("TeamID"), TeamID);
     played_.setParam(QStringLiteral("TeamID2"), TeamID);
-    reopen(played_);
+    RefreshDataSet(played_, {RefreshTransaction::Commit});
     ShowCompetitionMatches();
 }
 
@@ -965,7 +962,7 @@ void TTeamsForm::ShowCompetitionMatches()
         return;
     matches_.setParam(QStringLiteral("C1"), compId);
     matches_.setParam(QStringLiteral("C2"), compId);
-    reopen(matches_);
+    RefreshDataSet(matches_, {RefreshTransaction::Commit});
 }
 
 // Custom fields -----------------------------------------------------------------------------------
@@ -985,7 +982,7 @@ void TTeamsForm::QuickAddClubClick()
     RunCommand(QString(), [this] {
         CheckWrite(NoArea, wkAdd);
         OuterWindows().showClubs();
-        reopen(clubs_);
+        RefreshDataSet(clubs_, {RefreshTransaction::Commit});
         for (const auto &b : bindings_)
             b->revert();
     });
@@ -1007,7 +1004,7 @@ void TTeamsForm::QuickAddTeamLevelClick()
     RunCommand(QString(), [this] {
         CheckWrite(NoArea, wkAdd);
         EditCodesDialog(connection_, -22, false, false);
-        reopen(levels_);
+        RefreshDataSet(levels_, {RefreshTransaction::Commit});
         for (const auto &b : bindings_)
             b->revert();
     });
@@ -1069,8 +1066,7 @@ void TTeamsForm::reloadTeam()
             if (ds->state() != db::DataSetState::Browse)
                 ds->cancel();
             ds->cancelUpdates();
-            ds->close();
-            ds->open();
+            RefreshDataSet(*ds, false);
         }
         lastName_ = team_.value(QStringLiteral("NAME"));
         lastLadderName_ = team_.value(QStringLiteral("LADDER_NAME"));

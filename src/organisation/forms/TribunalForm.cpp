@@ -6,6 +6,7 @@
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/KeyAllocation.h"
+#include "core/SqlHelpers.h"
 #include "core/Terminology.h"
 #include "core/Rights.h"
 #include "fixtures/forms/GroundsForm.h"
@@ -308,14 +309,11 @@ void TTribunalForm::OpenForMatch(int TribunalID, int PlayerID, int TeamID, int C
 
 void TTribunalForm::reloadLists()
 {
-    offences_.close();
     offences_.setParam(QStringLiteral("TribID"), tribunalId_);
-    offences_.open();
-    comps_.close();
+    RefreshDataSet(offences_, false);
     comps_.setParam(QStringLiteral("CompID"), case_.value(QStringLiteral("COMP_ID")).toInt());
-    comps_.open();
-    venues_.close();
-    venues_.open();
+    RefreshDataSet(comps_, false);
+    RefreshDataSet(venues_, false);
     loadTeams(teamsFiltered_);
 }
 
@@ -468,8 +466,7 @@ void TTribunalForm::OffencesClick()
         if (const QString problem = submitFields(); !problem.isEmpty())
             throw EPYCException(problem);
         EditCodesDialog(connection_, TribunalOffenceCodeType, false, false);
-        offences_.close();
-        offences_.open();
+        RefreshDataSet(offences_, false);
         for (const auto &f : fields_)
             f->revert();
     });
@@ -487,8 +484,7 @@ void TTribunalForm::AddVenueClick()
             venue.OpenFormWith(ground, GetTribunalVenueCodeID(connection_), 0);
             venue.exec();
         }
-        venues_.close();
-        venues_.open();
+        RefreshDataSet(venues_, false);
         for (const auto &f : fields_)
             f->revert();
     });

@@ -186,8 +186,7 @@ void TUmpireTypeForm::AddTypeClick()
         return;
     RunCommand([&] {
         EditCodesDialog(connection_, MatchOfficialTypeCodeType, false, false);
-        types_.close();
-        types_.open();
+        RefreshDataSet(types_, false);
         if (fields_)
             fields_->revert();
     });

@@ -460,11 +460,8 @@ void TUpdateUmpiresForm::matchChanged()
 
 void TUpdateUmpiresForm::loadAllocations(const QVariantList &keep)
 {
-    allocations_.close();
-    if (allocations_.transaction().isActive())
-        allocations_.transaction().commit();
     allocations_.setParam(QStringLiteral("MatchID"), CurrentMatchID());
-    allocations_.open();
+    RefreshDataSet(allocations_, {RefreshTransaction::Commit});
     if (keep.size() == 3)
         allocations_.locate({QStringLiteral("MATCHID"), QStringLiteral("UMPIRESTYLE"), QStringLiteral("UMPIRENO")}, keep);
     else if (keep.size() == 1)

@@ -3,6 +3,7 @@
 #include "organisation/UserAdministration.h"
 
 #include "core/EPYCException.h"
+#include "core/SqlHelpers.h"
 #include "core/ErrorBox.h"
 #include "core/Rights.h"
 
@@ -63,12 +64,8 @@ QLineEdit *TUsersForm::editor(const QString &field) const
 
 void TUsersForm::OpenFormWith(const QString &userId)
 {
-    if (users_.isOpen())
-        users_.close();
-    if (users_.transaction().isActive())
-        users_.transaction().rollback();
     users_.setParam(QStringLiteral("UserID"), userId);
-    users_.open();
+    RefreshDataSet(users_, true);
     loadedPassword_.clear();
     loadedUserId_.clear();
     if (users_.isEmpty() || userId.isEmpty()) {
@@ -84,10 +81,7 @@ void TUsersForm::showEvent(QShowEvent *event)
 {
     RecordDialog::showEvent(event);
     RunCommand(QStringLiteral("reading the security levels"), [this] {
-        levels_.close();
-        if (levels_.transaction().isActive())
-            levels_.transaction().commit();
-        levels_.open();
+        RefreshDataSet(levels_, {RefreshTransaction::Commit});
     });
     fields()->revert();
     if (QLineEdit *id = editor(QStringLiteral("USER_ID")))

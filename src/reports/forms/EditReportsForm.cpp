@@ -9,6 +9,7 @@
 #include "core/Language.h"
 #include "core/MaindataModule.h"
 #include "core/ShellHelpers.h"
+#include "core/SqlHelpers.h"
 #include "core/Rights.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Transaction.h"
@@ -227,11 +228,8 @@ void TEditReportsForm::closeEvent(QCloseEvent *event)
 void TEditReportsForm::RefreshReportList()
 {
     RunCommand(EditFailures(QStringLiteral("listing the reports")), [&] {
-        FIBReportDisplayQuery->close();
-        if (FIBReportDisplayQuery->transaction().isActive())
-            FIBReportDisplayQuery->transaction().commit();
         FIBReportDisplayQuery->setSelectSql(ReportCatalogueSql(InterfaceLanguageCode(), listAll_));
-        FIBReportDisplayQuery->open();
+        RefreshDataSet(*FIBReportDisplayQuery, {RefreshTransaction::Commit});
     });
     auto *rows = static_cast<PresentRows *>(proxy_);
     rows->hideMissing = Globals().HideMissingReports;
@@ -287,11 +285,8 @@ void TEditReportsForm::updateButtons()
 
 void TEditReportsForm::openEditable(int reportId)
 {
-    FIBReportQuery->close();
-    if (FIBReportQuery->transaction().isActive())
-        FIBReportQuery->transaction().rollback();
     FIBReportQuery->setParam(QStringLiteral("ReportID"), reportId);
-    FIBReportQuery->open();
+    RefreshDataSet(*FIBReportQuery, true);
 }
 
 void TEditReportsForm::RunReport(int mode)

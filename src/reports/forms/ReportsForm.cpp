@@ -260,15 +260,12 @@ void TReportsForm::LoadReports(int category)
 {
     category_ = category;
     RunCommand(CentreFailures, [&] {
-        FIBReportQuery->close();
-        if (FIBReportQuery->transaction().isActive())
-            FIBReportQuery->transaction().commit();
         FIBReportQuery->setSelectSql(ReportCentreSql(category, Globals().InterfaceLanguage));
         FIBReportQuery->clearParams();
         FIBReportQuery->setParam(QStringLiteral("DefSport"), Globals().DefaultSport);
         if (category != -1 && category != -2 && category != -3)
             FIBReportQuery->setParam(QStringLiteral("Category"), category);
-        FIBReportQuery->open();
+        RefreshDataSet(*FIBReportQuery, {RefreshTransaction::Commit});
     });
     auto *rows = static_cast<ReportRows *>(proxy_);
     rows->hideMissing = Globals().HideMissingReports;

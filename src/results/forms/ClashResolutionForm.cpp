@@ -292,13 +292,10 @@ void TClashResolutionForm::ClashesListClick(int row)
     // Moves not saved with "Resolve Clash" are dropped with their pair.
     if (FIBMatchQuery.isOpen() && FIBMatchQuery.state() != db::DataSetState::Browse)
         FIBMatchQuery.cancel();
-    if (FIBMatchQuery.transaction().isActive())
-        FIBMatchQuery.transaction().rollback();
-    FIBMatchQuery.close();
     FIBMatchQuery.setParam(QStringLiteral("Match1"), ids.value(0).toInt());
     FIBMatchQuery.setParam(QStringLiteral("Match2"), ids.value(1).toInt());
     RunCommand(Failures, [&] {
-        FIBMatchQuery.open();
+        RefreshDataSet(FIBMatchQuery, true);
         matchScrolled();
     });
     fillGrid();

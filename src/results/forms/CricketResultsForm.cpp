@@ -508,16 +508,12 @@ void TCricketResultsForm::UpdatePlayers()
         for (int i = 0; i < 2; ++i) {
             if (!playerInnings_[t][i]->isOpen())
                 continue;  // still being built
-            fielders_[t][i]->close();
-            fielders_[t][i]->open();
-            playerInnings_[t][i]->close();
-            playerInnings_[t][i]->open();
+            RefreshDataSet(*fielders_[t][i], false);
+            RefreshDataSet(*playerInnings_[t][i], false);
         }
     for (int t = 0; t < 2; ++t) {
-        registeredData_[t].close();
-        registeredData_[t].open();
-        inMatchData_[t].close();
-        inMatchData_[t].open();
+        RefreshDataSet(registeredData_[t], false);
+        RefreshDataSet(inMatchData_[t], false);
         countLabel_[t]->setText(QString::number(inMatchData_[t].recordCount()) + QStringLiteral(" Players"));
     }
 }
@@ -721,8 +717,7 @@ void TCricketResultsForm::reloadMatch()
             for (auto &inn : team)
                 rows.push_back(inn.get());
         for (db::DataSet *d : rows) {
-            d->close();
-            d->open();
+            RefreshDataSet(*d, false);
             d->edit();
         }
         UpdatePlayers();

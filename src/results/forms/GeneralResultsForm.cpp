@@ -14,6 +14,7 @@
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
 #include "core/ShellHelpers.h"
+#include "core/SqlHelpers.h"
 #include "core/Rights.h"
 #include "fixtures/FixtureQueries.h"
 
@@ -673,9 +674,7 @@ void TGeneralResultsForm::FormShow()
     try {
         pages_->setCurrentIndex(MatchPage);
         pages_->setTabVisible(IndividualPage, false);
-        if (FIBGroundQuery.isOpen())
-            FIBGroundQuery.close();
-        FIBGroundQuery.open();
+        RefreshDataSet(FIBGroundQuery, false);
         openMatch();
 
         db::DataSet &m = FIBMatchesQuery;

@@ -12,6 +12,7 @@
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
 #include "core/Terminology.h"
+#include "core/SqlHelpers.h"
 #include "core/Rights.h"
 #include "fixtures/GameScoreStats.h"
 #include "fixtures/GameTexts.h"
@@ -178,8 +179,7 @@ void TGeneralResultsForm::QuickAddVenues()
         ~Reload()
         {
             RunCommand(QStringLiteral("loading the venues"), [this] {
-                form->FIBGroundQuery.close();
-                form->FIBGroundQuery.open();
+                RefreshDataSet(form->FIBGroundQuery, false);
                 form->showReloadedLists();
             });
         }
@@ -195,8 +195,7 @@ void TGeneralResultsForm::QuickAddMatchTypes()
         ~Reload()
         {
             RunCommand(QStringLiteral("loading the match descriptors"), [this] {
-                form->FIBFinalsTypeQuery.close();
-                form->FIBFinalsTypeQuery.open();
+                RefreshDataSet(form->FIBFinalsTypeQuery, false);
                 form->showReloadedLists();
             });
         }
@@ -210,8 +209,7 @@ void TGeneralResultsForm::QuickEditTemplates()
         return;
     OuterWindows().editFixtureTemplates();
     RunCommand(QStringLiteral("loading the templates"), [this] {
-        FIBMatchFixtureQuery.close();
-        FIBMatchFixtureQuery.open();
+        RefreshDataSet(FIBMatchFixtureQuery, false);
         if (templateFields_ && templateFields_->submit().isEmpty())
             templateFields_->revert();
     });

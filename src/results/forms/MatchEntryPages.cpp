@@ -8,6 +8,7 @@
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
+#include "core/SqlHelpers.h"
 #include "core/Rights.h"
 #include "fixtures/OfficialWindows.h"
 #include "shell/forms/ExportGrid.h"
@@ -326,9 +327,7 @@ void TTeamOfficialsPage::RegisterClick(int side)
     RunCommand(Failures, [&] {
         CheckWrite(raTeams);
         OuterWindows().showTeamOfficials(compId_, teams_[side - 1]);
-        db::DataSet &list = officials_.teamOfficialList(side);
-        list.close();
-        list.open();
+        RefreshDataSet(officials_.teamOfficialList(side), false);
     });
 }
 

@@ -14,6 +14,7 @@
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
 #include "core/ShellHelpers.h"
+#include "core/SqlHelpers.h"
 #include "core/Rights.h"
 #include "fixtures/KnockoutProgression.h"
 #include "ladders/StatsModule.h"
@@ -452,12 +453,9 @@ void TPickMatchForm::LoadMatches()
     f.poolMax = pool_->maximum();
     f.compStyle = comp_.compStyle;
     loading_ = true;
-    FIBMatchQuery.close();
     FIBMatchQuery.setSelectSql(MatchSelectText(selectLines_, f, Globals().Idctrl.RollingResults));
     FIBMatchQuery.setParam(QStringLiteral("CompID"), CompID);
-    if (FIBMatchQuery.transaction().isActive())
-        FIBMatchQuery.transaction().commit();
-    FIBMatchQuery.open();
+    RefreshDataSet(FIBMatchQuery, {RefreshTransaction::Commit});
     loading_ = false;
     recNum_->setText(QStringLiteral("%1 Games").arg(FIBMatchQuery.recordCount()));
     roundDesc_->setText(roundDescription(currentRound_, currentPool_));

@@ -84,8 +84,7 @@ TEditPlayerCricketstats::~TEditPlayerCricketstats()
 
 void TEditPlayerCricketstats::FormShow()
 {
-    HowOut.close();
-    HowOut.open();
+    RefreshDataSet(HowOut, false);
     Fielders.close();
     Fielders.setParam(QStringLiteral("matchid"), MatchID);
     Fielders.setParam(QStringLiteral("innings"), InningsNo);

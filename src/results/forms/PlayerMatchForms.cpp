@@ -9,6 +9,7 @@
 #include "core/Language.h"
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
+#include "core/SqlHelpers.h"
 #include "core/Rights.h"
 
 #include <platform/db/DbError.h>
@@ -102,9 +103,7 @@ void TPlayerRolesForm::Open(int playerId, int teamId, int matchId, int sportId)
 
 void TPlayerRolesForm::fillList(db::DataSet &list, QComboBox *box)
 {
-    if (list.isOpen())
-        list.close();
-    list.open();
+    RefreshDataSet(list, false);
     box->clear();
     for (int r = 0; r < list.recordCount(); ++r)
         box->addItem(list.value(r, 1).toString(), list.value(r, 0));

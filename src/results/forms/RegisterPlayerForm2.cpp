@@ -197,8 +197,7 @@ void TRegisterPlayerForm2::loadLists()
 {
     const std::pair<db::DataSet *, QComboBox *> lists[] = {{&seasons_, SeasonFilter}, {&ageGroups_, AgeGroupFilter}};
     for (const auto &[data, box] : lists) {
-        data->close();
-        data->open();
+        RefreshDataSet(*data, false);
         box->clear();
         for (int r = 0; r < data->recordCount(); ++r)
             box->addItem(data->value(r, 1).toString().trimmed(), data->value(r, 0).toInt());

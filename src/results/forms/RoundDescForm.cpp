@@ -3,6 +3,7 @@
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
 #include "core/RecordNames.h"
+#include "core/SqlHelpers.h"
 #include "core/Rights.h"
 #include "results/MatchPickerQuery.h"
 
@@ -50,10 +51,7 @@ void TRoundDescForm::openPools(int compId)
 
 void TRoundDescForm::OpenFormWith(int compId, int roundNo, int groupNo)
 {
-    FIBCompQuery.close();
-    if (FIBCompQuery.transaction().isActive())
-        FIBCompQuery.transaction().commit();
-    FIBCompQuery.open();
+    RefreshDataSet(FIBCompQuery, {RefreshTransaction::Commit});
     openPools(compId);
     FIBRoundDescQuery.close();
     FIBRoundDescQuery.setParam(QStringLiteral("CompID"), compId);

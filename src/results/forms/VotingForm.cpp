@@ -4,6 +4,7 @@
 #include "core/ErrorBox.h"
 #include "core/MaindataModule.h"
 #include "core/RecordChanged.h"
+#include "core/SqlHelpers.h"
 
 #include <platform/db/DbError.h>
 #include <platform/db/Statements.h>
@@ -116,12 +117,9 @@ void TVotingForm::FormShow()
 
 void TVotingForm::loadVotes()
 {
-    FIBVotesQuery.close();
-    if (FIBVotesQuery.transaction().isActive())
-        FIBVotesQuery.transaction().commit();
     FIBVotesQuery.setSelectSql(VotesSelect(Kind, order_));
     FIBVotesQuery.setParam(QStringLiteral("MatchID"), MatchID);
-    FIBVotesQuery.open();
+    RefreshDataSet(FIBVotesQuery, {RefreshTransaction::Commit});
 }
 
 void TVotingForm::loadPlayers()

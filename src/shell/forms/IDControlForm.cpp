@@ -11,6 +11,7 @@
 #include "core/ShellHelpers.h"
 #include "core/DataSetActions.h"
 #include "core/SystemConfiguration.h"
+#include "core/SqlHelpers.h"
 #include "core/Rights.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/settings/SettingsStore.h"
@@ -481,8 +482,7 @@ void TIDControlForm::UpdateCareerGamesClick()
         ReadAgainKeepingValues(idctrl_);
         return;
     }
-    idctrl_.close();
-    idctrl_.open();
+    RefreshDataSet(idctrl_, false);
     TGlobalState &g = Globals();
     g.Idctrl.CareerLevel = idctrl_.value(QStringLiteral("COMP_TYPES")).toInt();
     g.DefaultSport = idctrl_.value(QStringLiteral("DEFAULT_SPORT")).toInt();
@@ -737,8 +737,7 @@ void TIDControlForm::saveFailed()
 
 void TIDControlForm::afterSave()
 {
-    idctrl_.close();
-    idctrl_.open();
+    RefreshDataSet(idctrl_, false);
     TGlobalState &g = Globals();
     if (idctrl_.value(QStringLiteral("DEFAULT_SPORT")) != shownDefaultSport_) {
         g.DefaultSport = idctrl_.value(QStringLiteral("DEFAULT_SPORT")).toInt();

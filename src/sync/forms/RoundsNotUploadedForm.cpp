@@ -2,6 +2,7 @@
 
 #include "core/ErrorBox.h"
 #include "core/Rights.h"
+#include "core/SqlHelpers.h"
 #include "platform/db/Transaction.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ui/EmptyText.h"
@@ -114,14 +115,11 @@ void TRoundsNotUploadedForm::LoadList()
 {
     const int compId = CompetitionId();
     RunCommand(QStringLiteral("reading the excluded rounds"), [&] {
-        rounds_.close();
         rounds_.setSelectSql(ExcludedRoundsListSql(compId));
         rounds_.clearParams();
         if (compId != 0)
             rounds_.setParam(QStringLiteral("CompID"), compId);
-        if (rounds_.transaction().isActive())
-            rounds_.transaction().commit();
-        rounds_.open();
+        RefreshDataSet(rounds_, {RefreshTransaction::Commit});
     });
     if (lblCount)
         lblCount->setText(ui::CountText(rounds_.isOpen() ? rounds_.recordCount() : 0, QStringLiteral("excluded rounds")));
