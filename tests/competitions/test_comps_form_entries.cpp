@@ -197,7 +197,7 @@ TEST_F(CompsFormEntriesTest, ASinglesKnockoutAddsNewMembersUnplacedUntilTheMembe
 
     // Left to itself the tab opens Member Details on a new member; Cancel adds nobody.
     auto again = open(1);
-    test::OnModal<TMemberForm> memberWindow([](TMemberForm &member) { member.reject(); });
+    test::OnModal<TMemberForm> memberWindow([](TMemberForm &member) { static_cast<QDialog &>(member).reject(); });
     again->teamsPage().AddButtonClick();
     EXPECT_EQ(memberWindow.count, 1);
     EXPECT_EQ(count("select count(*) from COMPETITORS where COMPID=1"), 2);

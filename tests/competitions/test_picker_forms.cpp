@@ -119,7 +119,7 @@ TEST_F(PickerFormTest, SelectHandsTheCompetitionToItsAction)
     QStringList opened;
     test::OnModal<TCompsForm> competitionForm([&](TCompsForm &form) {
         opened << QStringLiteral("%1/%2").arg(form.CompID).arg(int(form.ExpectFixture));
-        form.reject();
+        static_cast<QDialog &>(form).reject();
     });
     QList<int> pickers;
     pennant::testing::TestFixtureWindows pickerWindows;
@@ -196,7 +196,7 @@ TEST_F(PickerFormTest, TheStatisticsModesOpenTheirViewsForTheCompetition)
         else if (auto *v = qobject_cast<TViewVotingForm *>(&window))
             opened << QStringLiteral("Voting Tally|%1|%2").arg(v->CompID).arg(v->FTag);
         else if (auto *r = qobject_cast<TViewRoundStatsForm *>(&window))
-            opened << QStringLiteral("Round Statistics|%1").arg(r->CompID);
+            opened << QStringLiteral("Round Statistics|%1").arg(r->compName());
         else
             opened << QString::fromLatin1(window.metaObject()->className());
         window.reject();
@@ -210,7 +210,7 @@ TEST_F(PickerFormTest, TheStatisticsModesOpenTheirViewsForTheCompetition)
         {18, 12, "Statistics|1|TeamStats|Team Statistics - Winter League|1"},
         {14, 2, "Voting Tally|1|0"},
         {15, 2, "Voting Tally|1|1"},
-        {17, 11, "Round Statistics|1"},
+        {17, 11, "Round Statistics|Winter League"},
     };
     for (const auto &c : cases) {
         opened.clear();
@@ -235,11 +235,13 @@ TEST_F(PickerFormTest, TheFinalsWizardOpensWithTheWindowsBehindItShown)
     form->setRemembersPosition(false);
     form->show();
     ASSERT_TRUE(form->MoveTo(1));
+    TStatsModule stats(conn());
     bool opened = false, pickerShown = false, ownerShown = false;
     test::OnModal<TWizardFinalsForm> wizard([&](TWizardFinalsForm &w) {
         opened = w.CompID == 1;
         pickerShown = form->isVisible() && !form->isMinimized();
         ownerShown = owner.isVisible() && !owner.isMinimized();
+        dialogs.answer(Button::Yes, "cancel the creation of finals matches");
         w.reject();
     });
     form->SelectClick();

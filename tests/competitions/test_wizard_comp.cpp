@@ -463,7 +463,7 @@ TEST_F(WizardCompTest, QuickAddButtons)
         w.quickButtons.value("Add/Edit Leagues@5")->click();
         ASSERT_EQ(leagues.size(), 1);
         EXPECT_GT(leagues[0], 0);
-        EXPECT_EQ(count("select count(*) from LEAGUES where ID=?", {leagues[0]}), 0);
+        EXPECT_EQ(count("select count(*) from LEAGUE where ID=?", {leagues[0]}), 0);
         EXPECT_EQ(w.comp().value("LEAGUE_ID"), league);
     }
     // A level chosen in the code list becomes the competition's level.
