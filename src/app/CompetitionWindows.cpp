@@ -77,19 +77,14 @@ struct ProgramCompetitionWindowsImpl final : competitions::CompetitionOuterWindo
 
 } // namespace
 
-competitions::CompetitionOuterWindows &ProgramCompetitionWindows()
-{
-    static ProgramCompetitionWindowsImpl windows;
-    return windows;
-}
-
 void InstallCompetitionWindows()
 {
     MainCommands().SetHandler(QStringLiteral("EditSeedTemplates1Click"), [] {
         competitions::TEditSeedForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
         form.exec();
     });
-    competitions::InstallCompetitionOuterWindows(&ProgramCompetitionWindows());
+    static ProgramCompetitionWindowsImpl windows;
+    competitions::InstallCompetitionOuterWindows(&windows);
     // The purge of deleted rows removes competitions for good.
     SetCompetitionDeletion([](int compId) { competitions::DeleteCompetition(MaindataModule().MainFIBDatabase, compId, true); });
 }
