@@ -2,16 +2,10 @@
 
 namespace pennant {
 
-namespace competitions {
-struct CompetitionOuterWindows;
-}
-
 // Installs the handlers of the competition windows (seeding systems) and the
-// windows of other parts of the program they open (the competition form among
-// them).
+// windows of higher floors they open (the results' windows, the main window's
+// commands).
 void InstallCompetitionWindows();
-// The program's windows the competition windows open (the ones installed).
-competitions::CompetitionOuterWindows &ProgramCompetitionWindows();
 
 class TPennantryMainForm;
 class TStatsModule;

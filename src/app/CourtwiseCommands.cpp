@@ -3,6 +3,7 @@
 #include "app/MainCommands.h"
 
 #include "competitions/CourtwiseExport.h"
+#include "competitions/forms/CourtwiseExportWindows.h"
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
 #include "core/MaindataModule.h"
@@ -43,7 +44,7 @@ void createTeamGameFiles()
     const QVariant comp = PickFromSQLList(competitions::CourtwiseExportCompetitionsSelect(), QStringLiteral("2"),
                                           QStringLiteral("Comp ID\nCompetition\nCompetition Status"), description);
     if (comp.toInt() > 0)
-        competitions::ExportCourtwiseTeams(conn(), -1, comp.toInt(), waitWindow);
+        competitions::ExportCourtwiseTeamsShown(conn(), -1, comp.toInt(), QApplication::activeWindow());
 }
 
 void launchCourtwise()

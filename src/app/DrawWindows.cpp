@@ -12,10 +12,7 @@ namespace pennant {
 
 void ShowFixturesAdministration(int viewIndex, int fixtureId)
 {
-    TEditFixturesForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
-    form.ViewIndex = viewIndex;
-    form.SetCurrentFixtureID(fixtureId);
-    form.exec();
+    TEditFixturesForm::Execute(MaindataModule().MainFIBDatabase, viewIndex, fixtureId, QApplication::activeWindow());
 }
 
 void InstallDrawWindows()

@@ -1,7 +1,5 @@
 #include "competitions/CourtwiseExport.h"
 
-#include "competitions/CompetitionOuterWindows.h"
-
 #include "core/EPYCException.h"
 #include "core/GlobalState.h"
 #include "core/ShellHelpers.h"
@@ -155,7 +153,7 @@ QString CourtwiseTeamFolder(const QString &exportFolder, const QString &ladderNa
 }
 
 void EmailCourtwiseTeamFiles(db::Connection &conn, const QList<TCourtwiseTeam> &teams, const QString &folder,
-                             int compId)
+                             int compId, const CourtwiseMailEditor &mailEditor)
 {
     QStringList missing, addresses;
     for (const TCourtwiseTeam &team : teams) {
@@ -185,12 +183,12 @@ void EmailCourtwiseTeamFiles(db::Connection &conn, const QList<TCourtwiseTeam> &
     }
     const ProductSettings settings = productSettings(conn);
     const QString subject = words(QStringLiteral("Team Files for %1")).arg(compField(conn, compId, "Name"));
-    CompetitionWindows().mailCourtwiseTeamFiles(addresses.join(QLatin1Char(',')),
-                                                settings.copyToAssociation ? settings.associationEmail : QString(),
-                                                subject, QDir(folder).filePath(zipName));
+    if (mailEditor)
+        mailEditor(addresses.join(QLatin1Char(',')), settings.copyToAssociation ? settings.associationEmail : QString(),
+                   subject, QDir(folder).filePath(zipName));
 }
 
-void ExportCourtwiseTeams(db::Connection &conn, int matchId, int compId, const CourtwiseWaitWindow &waitWindow)
+void ExportCourtwiseTeams(db::Connection &conn, int matchId, int compId, const CourtwiseWindows &windows)
 {
     CheckWrite(raExport);
     const ProductSettings settings = productSettings(conn);
@@ -200,7 +198,7 @@ void ExportCourtwiseTeams(db::Connection &conn, int matchId, int compId, const C
     QList<TCourtwiseTeam> teams;
     QString folder;
     {
-        std::unique_ptr<WaitProgress> window = waitWindow ? waitWindow() : nullptr;
+        std::unique_ptr<WaitProgress> window = windows.waitWindow ? windows.waitWindow() : nullptr;
         NullWaitProgress silent;
         WaitProgress &progress = window ? *window : silent;
         progress.setLine(0, QStringLiteral("Exporting team files, please wait.."));
@@ -228,7 +226,7 @@ void ExportCourtwiseTeams(db::Connection &conn, int matchId, int compId, const C
                           ui::Icon::Information);
     if (compId != -1 &&
         ui::dialogs().confirm(QStringLiteral("Would you like to email the teams files to the team contacts?")))
-        EmailCourtwiseTeamFiles(conn, teams, folder, compId);
+        EmailCourtwiseTeamFiles(conn, teams, folder, compId, windows.mailEditor);
     if (!ui::dialogs().confirm(QStringLiteral("Courtwise export completed. Do you wish to start Courtwise now?")))
         return;
     const QString title = QCoreApplication::applicationName();

@@ -44,20 +44,32 @@ void WriteCourtwiseRoster(db::Connection &conn, const QList<TCourtwiseTeam> &tea
 // ladder name without the characters " ' * / : < > ? \.
 QString CourtwiseTeamFolder(const QString &exportFolder, const QString &ladderName);
 
+// The message editor the team files are mailed with: the recipients (","
+// between them), the copy recipient (may be empty), the subject and the
+// attachment. The export's window hands it in.
+using CourtwiseMailEditor =
+    std::function<void(const QString &to, const QString &cc, const QString &subject, const QString &attachment)>;
+
 // The mail step: warns of teams without an address, stops when none has one,
 // zips the folder's team files into "CWZ-Teams.zip" and opens the message to
 // the teams' addresses (copied to the association when it asks for that) in
-// the program's message editor.
+// MailEditor (nothing opens when it is empty).
 void EmailCourtwiseTeamFiles(db::Connection &conn, const QList<TCourtwiseTeam> &teams, const QString &folder,
-                             int compId);
+                             int compId, const CourtwiseMailEditor &mailEditor);
+
+// The windows the export's window hands it: the wait window shown while the
+// files are written (none when empty; it is gone before the first message)
+// and the message editor of the mail step.
+struct CourtwiseWindows
+{
+    std::function<std::unique_ptr<WaitProgress>()> waitWindow;
+    CourtwiseMailEditor mailEditor;
+};
 
 // The whole export: the export right, the team exporter's check, the roster,
 // the exporter run (waited for) in the team-file folder, the messages, the
 // mail step (for a known competition) and the offer to start the product.
-// WaitWindow makes the wait window shown while the files are written (none
-// when empty); it is gone before the first message.
-using CourtwiseWaitWindow = std::function<std::unique_ptr<WaitProgress>()>;
-void ExportCourtwiseTeams(db::Connection &conn, int matchId, int compId, const CourtwiseWaitWindow &waitWindow = {});
+void ExportCourtwiseTeams(db::Connection &conn, int matchId, int compId, const CourtwiseWindows &windows = {});
 
 // The competition pick list of the team export: Comp_ID, Name and its status
 // ("Current" or "Historical").

@@ -98,7 +98,8 @@ QString DeletablePoolRoundsSql()
         "m2.Played='T')");
 }
 
-void PickerGenerateFixture(db::Connection &conn, const TPickerRow &row, const PickerReopen &reopen)
+void PickerGenerateFixture(db::Connection &conn, const TPickerRow &row, const PickerReopen &reopen,
+                           const PickerCompetitionForm &competitionForm)
 {
     if (row.compStyle == 1) {
         TPickerRow current = row;
@@ -107,7 +108,7 @@ void PickerGenerateFixture(db::Connection &conn, const TPickerRow &row, const Pi
             if (!ui::dialogs().confirm(QStringLiteral("This competition doesn't have the required number of teams "
                                                       "registered yet, would you like to edit the team list now?")))
                 return;
-            CompetitionWindows().showCompetitionForm({row.compId, row.compStyle, true});
+            competitionForm(row.compId, row.compStyle);
             current = reopen ? reopen(row.compId) : ReadPickerRow(conn, row.compId);
         }
         const bool goAhead = drawMode == 1 || (!current.started && current.numTeams == current.teamsRegistered);
@@ -116,7 +117,7 @@ void PickerGenerateFixture(db::Connection &conn, const TPickerRow &row, const Pi
                 CompetitionWindows().resolveClashes();
         }
     } else if (row.compStyle == 2 || row.compStyle == 3) {
-        CompetitionWindows().showCompetitionForm({row.compId, row.compStyle, true});
+        competitionForm(row.compId, row.compStyle);
     }
     if (reopen)
         reopen(row.compId);
@@ -126,13 +127,6 @@ void PickerRedrawFixture(db::Connection &, const TPickerRow &row)
 {
     if (fixtures::RunCreateFixture(row.compId, -1, 1, row.competitorType) == 1)
         ui::dialogs().message(tr(QStringLiteral("Fixture has been re-drawn")));
-}
-
-void PickerFinals(db::Connection &, const TPickerRow &row, const PickerReopen &reopen)
-{
-    CompetitionWindows().showFinalsWizard(row.compId);
-    if (reopen)
-        reopen(row.compId);
 }
 
 void PickerUndoFixture(db::Connection &conn, const TPickerRow &row, const PickerReopen &reopen)
@@ -261,7 +255,8 @@ void PickerDeleteRound(db::Connection &conn, const TPickerRow &row, const Picker
         reopen(row.compId);
 }
 
-bool RunPickerFixtureAction(db::Connection &conn, int mode, const TPickerRow &row, const PickerReopen &reopen)
+bool RunPickerFixtureAction(db::Connection &conn, int mode, const TPickerRow &row, const PickerReopen &reopen,
+                            const PickerCompetitionForm &competitionForm)
 {
     // The fixtures area lets the picker open; what an action writes needs the
     // level's add, edit or delete right as well (a refusal writes nothing).
@@ -290,13 +285,10 @@ bool RunPickerFixtureAction(db::Connection &conn, int mode, const TPickerRow &ro
     }
     switch (mode) {
     case 1:
-        PickerGenerateFixture(conn, row, reopen);
+        PickerGenerateFixture(conn, row, reopen, competitionForm);
         return true;
     case 2:
         PickerRedrawFixture(conn, row);
-        return true;
-    case 4:
-        PickerFinals(conn, row, reopen);
         return true;
     case 10:
         PickerUndoFixture(conn, row, reopen);

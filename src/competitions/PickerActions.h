@@ -1,12 +1,13 @@
 #pragma once
 // What "Select" of the competition picker does in its fixture modes, without
-// a window: generate (1), re-draw (2), the finals wizard (4), undo (10), add a
-// round (11) and delete a round (16). Each asks its questions through the
-// dialogs service and the number and pick-list hooks, and hands the work to
-// the draw and round routines of the fixtures.
+// a window: generate (1), re-draw (2), undo (10), add a round (11) and delete
+// a round (16). Each asks its questions through the dialogs service and the
+// number and pick-list hooks, and hands the work to the draw and round
+// routines of the fixtures.
 //
-// The windows it opens that live elsewhere are the program's competition
-// outer windows (CompetitionOuterWindows.h).
+// The competition form is handed in by the picker's window; the windows of
+// higher floors (the round editor, clash resolution) are the program's
+// competition outer windows (CompetitionOuterWindows.h).
 
 #include "competitions/CompetitionPicker.h"
 
@@ -19,6 +20,9 @@ namespace pennant::competitions {
 
 // Reopens the picker's list on the competition and gives its fresh row.
 using PickerReopen = std::function<TPickerRow(int compId)>;
+// The competition form on competition CompID of CompStyle, its fixture
+// expected.
+using PickerCompetitionForm = std::function<void(int compId, int compStyle)>;
 
 // The rounds offered when a round is added (ForDeletion false) or deleted:
 //   normal competition: Last_Round_Played .. Num_Rounds without 0 when
@@ -34,15 +38,17 @@ QList<int> PickerPoolNumbers(db::Connection &conn, int compId);
 // the competition id).
 QString DeletablePoolRoundsSql();
 
-// The actions by mode; Reopen refreshes the picker's list.
-void PickerGenerateFixture(db::Connection &conn, const TPickerRow &row, const PickerReopen &reopen);
+// The actions by mode; Reopen refreshes the picker's list. Generating opens
+// CompetitionForm where the competition needs its teams or its draw there.
+void PickerGenerateFixture(db::Connection &conn, const TPickerRow &row, const PickerReopen &reopen,
+                           const PickerCompetitionForm &competitionForm);
 void PickerRedrawFixture(db::Connection &conn, const TPickerRow &row);
-void PickerFinals(db::Connection &conn, const TPickerRow &row, const PickerReopen &reopen);
 void PickerUndoFixture(db::Connection &conn, const TPickerRow &row, const PickerReopen &reopen);
 void PickerAddRound(db::Connection &conn, const TPickerRow &row);
 void PickerDeleteRound(db::Connection &conn, const TPickerRow &row, const PickerReopen &reopen);
 
-// Runs the action of Mode (1, 2, 4, 10, 11, 16); false for any other mode.
-bool RunPickerFixtureAction(db::Connection &conn, int mode, const TPickerRow &row, const PickerReopen &reopen);
+// Runs the action of Mode (1, 2, 10, 11, 16); false for any other mode.
+bool RunPickerFixtureAction(db::Connection &conn, int mode, const TPickerRow &row, const PickerReopen &reopen,
+                            const PickerCompetitionForm &competitionForm);
 
 } // namespace pennant::competitions

@@ -6,6 +6,9 @@
 #include <competitions/forms/CompsFormTeams.h>
 #include <core/UserRights.h>
 #include <fixtures/CompetitionDialogs.h>
+#include <organisation/forms/TeamsForm.h>
+
+#include <OnModal.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -419,9 +422,18 @@ TEST_F(CompsFormTest, KnockoutDropsOnlyOnAByeAndAddOpensTheTeamWindow)
     EXPECT_EQ(stored(1, "COMP_ID"), "1");
     EXPECT_EQ(count("select COMPETITORNO from COMPETITORS where COMPID=1 and COMPETITORID=203"), 2);
 
-    // The add button opens the team window on a new team of the competition.
+    // The add button opens the team window on a new team of the competition,
+    // with the competition's record status; Cancel ends the adding.
+    QStringList opened;
+    test::OnModal<organisation::TTeamsForm> teamWindow([&](organisation::TTeamsForm &team) {
+        opened << QStringLiteral("%1|%2|%3").arg(team.OpenMode).arg(team.CompID).arg(team.NewRecStatus);
+        team.reject();
+    });
     form->teamsPage().AddButtonClick();
-    EXPECT_EQ(outerWindows.opened, QStringList{"Team Details|0|1"});
+    // A historical competition's new teams are historical too.
+    exec("update COMP set RECSTATUS=0 where COMP_ID=1");
+    form->teamsPage().AddButtonClick();
+    EXPECT_EQ(opened, (QStringList{"3|1|1", "3|1|0"}));  // insert mode, competition 1, record status
     form->CloseButtonClick();
 }
 

@@ -11,6 +11,9 @@
 #include <core/GlobalState.h>
 #include <core/UserRights.h>
 #include <fixtures/CompetitionDialogs.h>
+#include <members/forms/MemberForm.h>
+
+#include <OnModal.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -175,20 +178,30 @@ TEST_F(CompsFormEntriesTest, ASinglesKnockoutAddsNewMembersUnplacedUntilTheMembe
 {
     addComp(1, {{"NAME", "Knock"}, {"COMPSTYLE", 2}, {"COMPETITORTYPE", 2}, {"SINGLESORDOUBLES", "S"}, {"NUM_TEAMS", 4}});
     QList<int> newMembers{901, 902, 0};
-    outerWindows.answers["New Member"] = [&](const QVariantList &) {
+    auto form = open(1);
+    int asked = 0;
+    form->teamsPage().newMember = [&] {
+        ++asked;
         const int id = newMembers.takeFirst();
         if (id > 0)
             exec("insert into PLAYRAW (PLAYER_ID, SURNAME, RECSTATUS) values (?, 'New', 1)", {id});
         return id;
     };
-    auto form = open(1);
     form->teamsPage().AddButtonClick();
     EXPECT_TRUE(newMembers.isEmpty());
     EXPECT_EQ(rows("select COMPETITORID, COMPETITORNO from COMPETITORS where COMPID=1 order by 1"),
               (QStringList{"901/0", "902/0"}));
     EXPECT_EQ(form->knockoutPage().unplacedList()->count(), 2);
-    EXPECT_EQ(outerWindows.opened, (QStringList{"New Member", "New Member", "New Member"}));
+    EXPECT_EQ(asked, 3);
     form->CloseButtonClick();
+
+    // Left to itself the tab opens Member Details on a new member; Cancel adds nobody.
+    auto again = open(1);
+    test::OnModal<TMemberForm> memberWindow([](TMemberForm &member) { static_cast<QDialog &>(member).reject(); });
+    again->teamsPage().AddButtonClick();
+    EXPECT_EQ(memberWindow.count, 1);
+    EXPECT_EQ(count("select count(*) from COMPETITORS where COMPID=1"), 2);
+    again->CloseButtonClick();
 }
 
 TEST_F(CompsFormEntriesTest, TheKnockoutInsertAddsEveryPickedTeamWhileThereIsRoom)

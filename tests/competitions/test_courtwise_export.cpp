@@ -62,6 +62,15 @@ protected:
             return {"<missing>"};
         return QString::fromUtf8(f.readAll()).split("\r\n", Qt::SkipEmptyParts);
     }
+    // The message editor of the mail step: each message noted as
+    // "<to>|<cc>|<subject>|<attachment>".
+    CourtwiseMailEditor mailEditor()
+    {
+        return [this](const QString &to, const QString &cc, const QString &subject, const QString &attachment) {
+            mailed << QStringList{to, cc, subject, attachment}.join(QLatin1Char('|'));
+        };
+    }
+    QStringList mailed;
     // A team exporter that writes its arguments and a team file into its working folder.
     QString fakeExporter()
     {
@@ -117,15 +126,17 @@ TEST_F(CourtwiseTest, TheExportRunsTheExporterInTheCompetitionsFolderAndMailsThe
     exec("update IDCTRL set HOOPEXP1=?, PENNANTHOOPFOLDER=?, CCEMAIL='T', ASSOCIATIONEMAIL='office@example.org'",
          {exporter, dir.filePath("cw")});
     dialogs.answer(Button::Yes, "email the teams files").answer(Button::No, "start Courtwise now");
-    ExportCourtwiseTeams(conn(), -1, 4);
+    CourtwiseWindows windows;
+    windows.mailEditor = mailEditor();
+    ExportCourtwiseTeams(conn(), -1, 4, windows);
 
     const QString folder = dir.filePath("cw/U14 Boys A");
     const QString roster = QDir(Globals().ExportFolder).filePath("Courtwise.txt");
     EXPECT_EQ(lines(roster).size(), 5);
     EXPECT_EQ(lines(QDir(folder).filePath("args.txt")), QStringList{roster + "|/auto|"});
     EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath("CWZ-Teams.zip")));
-    EXPECT_EQ(outerWindows.opened, QStringList{"Message Editor|tigers@example.org|office@example.org|Team Files for Hoops|"
-                                               + QDir(folder).filePath("CWZ-Teams.zip")});
+    EXPECT_EQ(mailed, QStringList{"tigers@example.org|office@example.org|Team Files for Hoops|"
+                                  + QDir(folder).filePath("CWZ-Teams.zip")});
     QStringList asked;
     for (const auto &q : dialogs.asked())
         asked << q.text;
@@ -160,8 +171,8 @@ TEST_F(CourtwiseTest, NoTeamAddressNoMessage)
 {
     exec("update TEAMS set INTERNET=null");
     int compId = 4;
-    EmailCourtwiseTeamFiles(conn(), CourtwiseTeams(conn(), -1, compId), dir.path(), 4);
-    EXPECT_TRUE(outerWindows.opened.isEmpty());
+    EmailCourtwiseTeamFiles(conn(), CourtwiseTeams(conn(), -1, compId), dir.path(), 4, mailEditor());
+    EXPECT_TRUE(mailed.isEmpty());
     ASSERT_EQ(dialogs.asked().size(), 1);
     EXPECT_EQ(dialogs.asked().first().text,
               "No email will be sent because no teams in the competition have a recorded email address.");

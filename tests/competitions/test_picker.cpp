@@ -193,10 +193,6 @@ protected:
             draws << QStringLiteral("%1/%2/%3/%4").arg(compId).arg(group).arg(mode).arg(type);
             return drawResult;
         };
-        outerWindows.answers["Competition Details"] = [this](const QVariantList &call) {
-            forms << QStringLiteral("%1/%2/%3").arg(call.value(0).toInt()).arg(call.value(1).toInt()).arg(call.value(2).toBool());
-            return true;
-        };
         fixtureWindows.onPickNumber = [this](const TPickNumberRequest &r) {
             offered = r.Numbers;
             TPickNumberResult res;
@@ -205,6 +201,16 @@ protected:
             return res;
         };
         fixtureWindows.onMatchPicker = [this](const fixtures::MatchPickerCall &c) { matchPickers << c.compId; };
+    }
+    // The competition form the picker hands its actions: noted as
+    // "<competition>/<style>", then what the test has it do.
+    PickerCompetitionForm competitionForm()
+    {
+        return [this](int compId, int compStyle) {
+            forms << QStringLiteral("%1/%2").arg(compId).arg(compStyle);
+            if (onCompetitionForm)
+                onCompetitionForm();
+        };
     }
     PickerReopen reopen()
     {
@@ -215,6 +221,7 @@ protected:
     }
 
     QStringList draws, forms;
+    std::function<void()> onCompetitionForm;
     QList<int> reopened, offered, matchPickers;
     int drawResult = 1;
     int pickNumber = 0;
@@ -225,7 +232,7 @@ TEST_F(PickerActionTest, GenerateShortOfTeamsAnsweredNoDoesNothing)
 {
     addSix();
     dialogs.answer(Button::No, "required number of teams");
-    PickerGenerateFixture(conn(), ReadPickerRow(conn(), 1), reopen());
+    PickerGenerateFixture(conn(), ReadPickerRow(conn(), 1), reopen(), competitionForm());
     EXPECT_TRUE(draws.isEmpty());
     EXPECT_TRUE(forms.isEmpty());
     EXPECT_TRUE(reopened.isEmpty());
@@ -237,17 +244,14 @@ TEST_F(PickerActionTest, GenerateShortOfTeamsAnsweredYesDrawsOnlyOnceTheTeamsAre
     addSix();
     // Yes, but the teams are still missing after the form: no draw, no message.
     dialogs.answer(Button::Yes, "required number of teams");
-    PickerGenerateFixture(conn(), ReadPickerRow(conn(), 1), reopen());
-    EXPECT_EQ(forms, QStringList{"1/1/1"});
+    PickerGenerateFixture(conn(), ReadPickerRow(conn(), 1), reopen(), competitionForm());
+    EXPECT_EQ(forms, QStringList{"1/1"});
     EXPECT_TRUE(draws.isEmpty());
 
     // The form registers the missing teams: the new draw runs, then the clash question.
-    outerWindows.answers["Competition Details"] = [this](const QVariantList &) {
-        exec("update COMP set TEAMS_REGISTERED=8 where COMP_ID=1");
-        return true;
-    };
+    onCompetitionForm = [this] { exec("update COMP set TEAMS_REGISTERED=8 where COMP_ID=1"); };
     dialogs.answer(Button::Yes, "required number of teams").answer(Button::No, "venue clashes");
-    PickerGenerateFixture(conn(), ReadPickerRow(conn(), 1), reopen());
+    PickerGenerateFixture(conn(), ReadPickerRow(conn(), 1), reopen(), competitionForm());
     EXPECT_EQ(draws, QStringList{"1/-1/0/1"});
     EXPECT_EQ(dialogs.pending(), 0);
 }
@@ -256,12 +260,12 @@ TEST_F(PickerActionTest, GenerateOnAStartedCompetitionRedrawsAndAKnockoutOpensTh
 {
     addSix();
     dialogs.answer(Button::No, "venue clashes");
-    PickerGenerateFixture(conn(), ReadPickerRow(conn(), 2), reopen());
+    PickerGenerateFixture(conn(), ReadPickerRow(conn(), 2), reopen(), competitionForm());
     EXPECT_EQ(draws, QStringList{"2/-1/1/1"});
     EXPECT_EQ(reopened, QList<int>{2});
 
-    PickerGenerateFixture(conn(), ReadPickerRow(conn(), 3), reopen());
-    EXPECT_EQ(forms, QStringList{"3/2/1"});
+    PickerGenerateFixture(conn(), ReadPickerRow(conn(), 3), reopen(), competitionForm());
+    EXPECT_EQ(forms, QStringList{"3/2"});
     EXPECT_EQ(draws.size(), 1);
     EXPECT_EQ(dialogs.pending(), 0);
 }
@@ -408,7 +412,7 @@ TEST_F(PickerActionTest, EachDrawActionAsksTheLevelsAddOrDeleteRight)
             draws.clear();
             dialogs.clear();
             const QStringList before = rows("select MATCH_ID || '/' || RECSTATUS from MATCHES order by 1");
-            EXPECT_TRUE(RunPickerFixtureAction(conn(), modes[m], ReadPickerRow(conn(), 2), reopen()));
+            EXPECT_TRUE(RunPickerFixtureAction(conn(), modes[m], ReadPickerRow(conn(), 2), reopen(), competitionForm()));
             const bool refused = !dialogs.asked().isEmpty()
                 && dialogs.asked().first().text.startsWith("You do not have access rights to");
             EXPECT_EQ(refused, l.allowed[m] == 'N');

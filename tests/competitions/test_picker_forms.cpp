@@ -2,6 +2,7 @@
 #include "TestFixtureWindows.h"
 
 #include <competitions/PickerActions.h>
+#include <competitions/forms/CompsForm.h>
 #include <competitions/forms/PickCompForm.h>
 #include <competitions/forms/TournamentGridForm.h>
 #include <competitions/forms/WizardFinalsForm.h>
@@ -10,6 +11,10 @@
 #include <fixtures/DrawDriver.h>
 #include <fixtures/GameTexts.h>
 #include <ladders/StatsModule.h>
+#include <ladders/forms/RoundStatsForms.h>
+#include <ladders/forms/ViewStatsForm.h>
+
+#include <OnModal.h>
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -112,10 +117,10 @@ TEST_F(PickerFormTest, SelectHandsTheCompetitionToItsAction)
     normal(1);
     addComp(2, {{"COMPSTYLE", 2}, {"STARTED", "F"}, {"NUM_TEAMS", 8}, {"TEAMS_REGISTERED", 8}, {"DISPLAYORDER", 2}});
     QStringList opened;
-    outerWindows.answers["Competition Details"] = [&](const QVariantList &call) {
-        opened << QStringLiteral("%1/%2").arg(call.value(0).toInt()).arg(int(call.value(2).toBool()));
-        return true;
-    };
+    test::OnModal<TCompsForm> competitionForm([&](TCompsForm &form) {
+        opened << QStringLiteral("%1/%2").arg(form.CompID).arg(int(form.ExpectFixture));
+        static_cast<QDialog &>(form).reject();
+    });
     QList<int> pickers;
     pennant::testing::TestFixtureWindows pickerWindows;
     pickerWindows.onMatchPicker = [&](const fixtures::MatchPickerCall &c) { pickers << c.compId * 10 + c.mode; };
@@ -178,7 +183,24 @@ TEST_F(PickerFormTest, ClickingARowAndMoveToSelectTheRowShown)
 TEST_F(PickerFormTest, TheStatisticsModesOpenTheirViewsForTheCompetition)
 {
     normal(1, {{"NAME", "Winter League"}});
-    QStringList &opened = outerWindows.opened;
+    TStatsModule stats(conn());
+    // Each view as it opens: its kind, competition and caption, then closed.
+    QStringList opened;
+    test::OnModal<QDialog> view([&](QDialog &window) {
+        if (auto *s = qobject_cast<TViewStatsForm *>(&window))
+            opened << QStringLiteral("Statistics|%1|%2|%3|%4")
+                          .arg(s->CompID)
+                          .arg(s->StatsKind == PlayerSeasonStatsKind ? "Player" : "TeamStats")
+                          .arg(s->windowTitle())
+                          .arg(s->SportID);
+        else if (auto *v = qobject_cast<TViewVotingForm *>(&window))
+            opened << QStringLiteral("Voting Tally|%1|%2").arg(v->CompID).arg(v->FTag);
+        else if (auto *r = qobject_cast<TViewRoundStatsForm *>(&window))
+            opened << QStringLiteral("Round Statistics|%1").arg(r->compName());
+        else
+            opened << QString::fromLatin1(window.metaObject()->className());
+        window.reject();
+    });
     const struct
     {
         int mode, tag;
@@ -188,7 +210,7 @@ TEST_F(PickerFormTest, TheStatisticsModesOpenTheirViewsForTheCompetition)
         {18, 12, "Statistics|1|TeamStats|Team Statistics - Winter League|1"},
         {14, 2, "Voting Tally|1|0"},
         {15, 2, "Voting Tally|1|1"},
-        {17, 11, "Round Statistics|1"},
+        {17, 11, "Round Statistics|Winter League"},
     };
     for (const auto &c : cases) {
         opened.clear();
@@ -213,13 +235,15 @@ TEST_F(PickerFormTest, TheFinalsWizardOpensWithTheWindowsBehindItShown)
     form->setRemembersPosition(false);
     form->show();
     ASSERT_TRUE(form->MoveTo(1));
+    TStatsModule stats(conn());
     bool opened = false, pickerShown = false, ownerShown = false;
-    outerWindows.answers["Finals Wizard"] = [&](const QVariantList &) {
-        opened = true;
+    test::OnModal<TWizardFinalsForm> wizard([&](TWizardFinalsForm &w) {
+        opened = w.CompID == 1;
         pickerShown = form->isVisible() && !form->isMinimized();
         ownerShown = owner.isVisible() && !owner.isMinimized();
-        return true;
-    };
+        dialogs.answer(Button::Yes, "cancel the creation of finals matches");
+        w.reject();
+    });
     form->SelectClick();
     EXPECT_TRUE(opened);
     EXPECT_TRUE(pickerShown);

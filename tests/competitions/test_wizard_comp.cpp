@@ -6,6 +6,8 @@
 #include <core/UserRights.h>
 #include <ladders/forms/LadderDesignForms.h>
 #include <members/MemberServices.h>
+#include <organisation/forms/LeaguesForms.h>
+#include <OnModal.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -450,9 +452,20 @@ TEST_F(WizardCompTest, QuickAddButtons)
     w.show();
     fillIn(w, 1);
     w.goToPage(TWizardComp::LeaguePage);
-    w.quickButtons.value("Add/Edit Leagues@5")->click();
-    ASSERT_EQ(outerWindows.opened.size(), 1);
-    EXPECT_TRUE(outerWindows.opened[0].startsWith("League|")) << outerWindows.opened[0].toStdString();
+    {
+        // The league window on a new league; Cancel leaves the competition's league as it was.
+        const QVariant league = w.comp().value("LEAGUE_ID");
+        QList<int> leagues;
+        pennant::test::OnModal<organisation::TLeaguesForm> leagueWindow([&](organisation::TLeaguesForm &l) {
+            leagues << l.league().value("ID").toInt();
+            l.reject();
+        });
+        w.quickButtons.value("Add/Edit Leagues@5")->click();
+        ASSERT_EQ(leagues.size(), 1);
+        EXPECT_GT(leagues[0], 0);
+        EXPECT_EQ(count("select count(*) from LEAGUE where ID=?", {leagues[0]}), 0);
+        EXPECT_EQ(w.comp().value("LEAGUE_ID"), league);
+    }
     // A level chosen in the code list becomes the competition's level.
     int askedType = 0;
     {

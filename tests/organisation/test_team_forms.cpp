@@ -3,8 +3,6 @@
 
 #include "app/TeamWindows.h"
 #include "core/Terminology.h"
-#include "app/CompetitionWindows.h"
-#include "competitions/CompetitionOuterWindows.h"
 #include "competitions/forms/TeamListForms.h"
 #include "fixtures/forms/FixtureWizardForm.h"
 #include "members/MemberServices.h"
@@ -770,22 +768,18 @@ TEST_F(TeamForms, OtherWindowsOpenTheTeamWindowInTheirContext)
     EXPECT_TRUE(club.inCompetition);
     EXPECT_FALSE(club.newTeam);
 
-    Seen added;
-    watch(added);
-    EXPECT_FALSE(ProgramCompetitionWindows().showTeam(0, 200));
-    EXPECT_EQ(added.mode, TTeamsForm::ModeInsert);
-    EXPECT_TRUE(added.newTeam);
-    EXPECT_EQ(added.recStatus, 0);
-
+    // The team list's add outside a competition (its filter below 1).
     Seen listed;
     watch(listed);
     bool another = true;
-    EXPECT_FALSE(ProgramCompetitionWindows().showListedTeam(3, -2, -999, true, &another));
+    EXPECT_FALSE(TTeamsForm::Open(conn(), TTeamsForm::ModeInsert, -2, -999, 1, &another));
     EXPECT_FALSE(another);
     EXPECT_EQ(listed.mode, TTeamsForm::ModeInsert);
+    EXPECT_EQ(listed.compId, 0);
     EXPECT_FALSE(listed.inCompetition);
+    EXPECT_TRUE(listed.newTeam);
     EXPECT_EQ(listed.recStatus, 1);
-    EXPECT_EQ(count("select count(*) from Teams where Team_ID in (?, ?)", {added.teamId, listed.teamId}), 0);
+    EXPECT_EQ(count("select count(*) from Teams where Team_ID=?", {listed.teamId}), 0);
 }
 
 // A new team of a club whose name is long: the club's name is offered in the

@@ -4,8 +4,6 @@
 #include "MovementFixture.h"
 
 #include "app/TeamWindows.h"
-#include "app/CompetitionWindows.h"
-#include "competitions/CompetitionOuterWindows.h"
 #include "competitions/forms/TeamListForms.h"
 #include "fixtures/GameTexts.h"
 #include "ladders/StatsModule.h"
@@ -163,7 +161,9 @@ TEST_F(MovementFormTest, EveryOpenerChecksTheRegradingRight)
     QString levelStr(LevelStrLength, QLatin1Char('T'));
     levelStr[RightPosition(raRegrading) - 1] = QLatin1Char('F');
     UserRights().LoadFromLevelStr(levelStr);
-    EXPECT_FALSE(ProgramCompetitionWindows().regrade(1));
+    // The team list's and the competition form's opener, then the main menu's.
+    competitions::TEditTeamForm list(conn());
+    list.RegradeClick();
     ASSERT_FALSE(dialogs.asked().isEmpty());
     EXPECT_EQ(dialogs.asked().last().icon, ui::Icon::Error);
     const int asked = int(dialogs.asked().size());

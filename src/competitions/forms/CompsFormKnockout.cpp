@@ -6,7 +6,6 @@
 #include "competitions/CompFormQueries.h"
 #include "competitions/CompGroups.h"
 #include "competitions/Competitors.h"
-#include "competitions/CompetitionOuterWindows.h"
 #include "competitions/KnockoutDraw.h"
 #include "competitions/PlayerCompetitors.h"
 #include "competitions/SeedingSystems.h"
@@ -17,6 +16,7 @@
 #include <fixtures/CompetitionDialogs.h>
 #include <fixtures/CompetitorNumbers.h>
 #include <fixtures/FixtureQueries.h>
+#include <members/forms/MemberForm.h>
 #include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
@@ -155,7 +155,7 @@ void TCompKnockoutTab::Build()
                 if (!AllowedWrite(NoArea, wkEdit))
                     return;
                 RunCommand(CompFormFailures(), [&] {
-                    CompetitionWindows().showMember(id);
+                    ShowMemberForm(id);
                     teams_.OpenTeamLists();
                                 });
             });

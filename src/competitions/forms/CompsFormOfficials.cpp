@@ -3,7 +3,6 @@
 #include "core/ErrorBox.h"
 
 #include "competitions/CompOfficialsStats.h"
-#include "competitions/CompetitionOuterWindows.h"
 
 #include <core/EPYCException.h>
 #include <core/ErrorBox.h>
@@ -11,6 +10,8 @@
 #include <core/SqlHelpers.h>
 #include <core/UserRights.h>
 #include <ladders/StatsModule.h>
+#include <ladders/forms/ViewStatsForm.h>
+#include <members/forms/MemberForm.h>
 #include <organisation/forms/OfficialForm.h>
 #include <platform/ui/DataSetModel.h>
 
@@ -188,13 +189,14 @@ void TCompOfficialsTabs::EditMemberDetailsClick()
 {
     if (!focusOfficial())
         return;
-    CompetitionWindows().showMember(Officials.value(QStringLiteral("PLAYERID")).toInt());
+    const int member = Officials.value(QStringLiteral("PLAYERID")).toInt();
+    ShowMemberForm(member == 0 ? -9999 : member);
 }
 
 void TCompOfficialsTabs::EditCompStats(int kind)
 {
-    CompetitionWindows().editActiveStats(form_.CompID, form_.compData().value(QStringLiteral("SPORT_ID")).toInt(),
-                                         form_.compData().value(QStringLiteral("NAME")).toString(), kind);
+    EditActiveStatsShown(StatsModule(), form_.CompID, form_.compData().value(QStringLiteral("SPORT_ID")).toInt(), kind,
+                         form_.compData().value(QStringLiteral("NAME")).toString(), form_.window());
 }
 
 void TCompOfficialsTabs::ActivateStatsProfileClick()

@@ -5,7 +5,8 @@
 #include "competitions/CompFormQueries.h"
 #include "competitions/CompGroups.h"
 #include "competitions/Competitors.h"
-#include "competitions/CompetitionOuterWindows.h"
+#include "competitions/InsertTeams.h"
+#include "competitions/forms/InsertTeamForm.h"
 
 #include <core/EPYCException.h>
 #include <core/ErrorBox.h>
@@ -16,6 +17,10 @@
 #include <fixtures/CompetitionDialogs.h>
 #include <fixtures/CompetitorNumbers.h>
 #include <platform/db/DbError.h>
+#include <members/forms/MemberForm.h>
+#include <organisation/TeamEntry.h>
+#include <organisation/forms/TeamMovementForm.h>
+#include <organisation/forms/TeamsForm.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/ui/DataSetModel.h>
 
@@ -27,10 +32,12 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace pennant::competitions {
 
+using organisation::TTeamsForm;
 using ui::FieldDef;
 using ui::FieldKind;
 
@@ -60,6 +67,13 @@ TCompTeamsTab::TCompTeamsTab(TCompsForm &form, db::Connection &conn, db::Transac
     form.registerDataSet(QStringLiteral("CompetitorsQuery"), competitors_);
     available_.setUpdateMode(db::UpdateMode::ReadOnly);
     form.registerDataSet(QStringLiteral("AvailableQuery"), available_);
+    newMember = [this] {
+        TMemberForm member(form_.window());
+        member.OpenMember(-9999);
+        // Its extra "OK and add" button stays hidden (the showing would show it again).
+        QTimer::singleShot(0, &member, [&member] { member.okPlusButton()->hide(); });
+        return member.exec() == QDialog::Accepted ? member.MemberID : 0;
+    };
 }
 
 TCompTeamsTab::~TCompTeamsTab() = default;
@@ -103,7 +117,7 @@ void TCompTeamsTab::Build()
                 return;
             RunCommand(CompFormFailures(), [&] {
                 const int team = available_.value(QStringLiteral("TEAM_ID")).toInt();
-                CompetitionWindows().showTeam(team, CompetitionOfTeam(conn_, team).toInt());
+                TTeamsForm::Open(conn_, TTeamsForm::ModeEdit, CompetitionOfTeam(conn_, team).toInt(), team, 1);
                 OpenTeamLists();
                         });
         });
@@ -422,13 +436,19 @@ bool TCompTeamsTab::AddNewTeam()
 {
     CheckWrite(raTeams);
     CheckWrite(NoArea, wkAdd);
-    return CompetitionWindows().showTeam(0, form_.CompID);
+    // New teams of the competition, again after each OK+, with its record status.
+    const auto comp = organisation::ReadTeamCompetition(conn_, form_.CompID);
+    const int status = comp ? comp->RecStatus : 1;
+    bool any = false, another = true;
+    while (another)
+        any = TTeamsForm::Open(conn_, TTeamsForm::ModeInsert, form_.CompID, -999, status, &another) || any;
+    return any;
 }
 
 bool TCompTeamsTab::AddNewMemberCompetitor()
 {
     CheckWrite(NoArea, wkEdit);
-    const int member = CompetitionWindows().addMember();
+    const int member = newMember();
     if (member <= 0)
         return false;
     AddCompetitor(conn_, form_.CompID, member, 0, ViewStage);
@@ -526,7 +546,13 @@ void TCompTeamsTab::InsertButtonClick()
             if (!ids.isEmpty())
                 PromoteCompetitors(conn_, form_.CompID, stage, ViewLevel, ids);
         } else if (form_.CompStyle == 1) {
-            CompetitionWindows().insertTeams(form_.CompID);
+            const auto teams = TeamsRequired(conn_, form_.CompID);
+            TInsertTeamForm::Execute(conn_, form_.CompID,
+                                     teams ? ApplyTerminology(QStringLiteral(" %1 of %2 teams required")
+                                                                  .arg(teams->registered)
+                                                                  .arg(teams->required))
+                                           : QString(),
+                                     form_.window());
         } else {
             const bool started = form_.compTrue(QStringLiteral("STARTED"));
             const int registered = form_.compInt(QStringLiteral("TEAMS_REGISTERED"));
@@ -590,9 +616,9 @@ void TCompTeamsTab::EditButtonClick()
         return;
     RunCommand(CompFormFailures(), [&] {
         if (singlesOfMembers())
-            CompetitionWindows().showMember(id);
+            ShowMemberForm(id);
         else
-            CompetitionWindows().showTeam(id, form_.CompID);
+            TTeamsForm::Open(conn_, TTeamsForm::ModeEdit, form_.CompID, id, 1);
         OpenTeamLists();
         competitors_.locate(QStringLiteral("COMPETITORID"), id);
         });
@@ -729,7 +755,7 @@ void TCompTeamsTab::RegradeClick()
 {
     if (!form_.commitComp(QStringLiteral("updating competition data")))
         return;
-    CompetitionWindows().regrade(form_.CompID);
+    organisation::TTeamMovementForm::Execute(conn_, form_.CompID, form_.window());
     form_.reopenComp();
     OpenTeamLists();
 }

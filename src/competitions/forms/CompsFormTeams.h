@@ -85,6 +85,11 @@ public:
     void FilterBySex(const QString &sex);
     void CompetitionInfoClick();
 
+    // Member Details on a new member, for a singles knockout's add: the new
+    // member's id after OK, 0 after Cancel. The tab opens the window; a test
+    // may answer in its place.
+    std::function<int()> newMember;
+
     // The wait window's lines while competitors are entered one by one.
     static EntryProgress entryLines(WaitProgress *wait, const QString &first, const QString &each);
 

@@ -3,7 +3,7 @@
 #include "core/ErrorBox.h"
 
 #include "competitions/CompetitionPicker.h"
-#include "competitions/CompetitionOuterWindows.h"
+#include "competitions/forms/CompsForm.h"
 #include "competitions/forms/WizardComp.h"
 
 #include <core/EPYCException.h>
@@ -14,6 +14,7 @@
 #include <core/UserRights.h>
 #include <core/WorkstationSettings.h>
 #include <fixtures/CompConversion.h>
+#include <fixtures/forms/FixtureRepairForms.h>
 #include <ladders/StatValues.h>
 #include <members/Archiving.h>
 #include <platform/db/DbError.h>
@@ -55,7 +56,17 @@ TEditCompForm::TEditCompForm(db::Connection &conn, QWidget *parent)
     setWindowTitle(QStringLiteral("Competition Details"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     showWizard = [this](int compId) { return ShowCompetitionWizard(conn_, compId, QApplication::activeWindow()); };
-    askDuplicateOptions = [] { return CompetitionWindows().askDuplicateOptions(); };
+    askDuplicateOptions = [this]() -> std::optional<TDuplicateOptions> {
+        TDupTeamsForm form(this);
+        if (form.exec() != QDialog::Accepted)
+            return std::nullopt;
+        TDuplicateOptions options;
+        options.duplicateTeams = form.duplicateTeams();
+        options.teamMode = form.teamDuplication() + 1;
+        options.duplicateRegisteredPlayers = form.duplicateRegisteredPlayers();
+        options.duplicateRoundDates = form.duplicateRoundDates();
+        return options;
+    };
 
     list_.setName(QStringLiteral("FIBCompQuery"));
     registerDataSet(QStringLiteral("FIBCompQuery"), list_);
@@ -286,7 +297,7 @@ void TEditCompForm::AddBtnClick()
     OpenCompetitionList();
     locateComp(NewCompID);
     if (result && result->editAfterCreate) {
-        CompetitionWindows().showCompetitionForm({NewCompID, result->compStyle, true});
+        ShowCompsForm(conn_, NewCompID, result->compStyle, true, this);
         OpenCompetitionList();
         locateComp(NewCompID);
     }
@@ -301,7 +312,7 @@ void TEditCompForm::EditBtnClick()
     LastChoices().LastCompID = id;
     const int style = list_.value(QStringLiteral("COMPSTYLE")).toInt();
     if (style >= 1 && style <= 3)
-        CompetitionWindows().showCompetitionForm({id, style, false});
+        ShowCompsForm(conn_, id, style, false, this);
     OpenCompetitionList();
     locateComp(id);
 }

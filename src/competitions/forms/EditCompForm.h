@@ -75,8 +75,8 @@ public:
 
     // The wizard on a new row (the competition wizard; empty: none).
     std::function<std::optional<TWizardResult>(int compId)> showWizard;
-    // The duplication options of a team competition (the program's window);
-    // nothing when cancelled.
+    // The duplication options of a team competition ("Competition
+    // Duplication"); nothing when cancelled.
     std::function<std::optional<TDuplicateOptions>()> askDuplicateOptions;
     // Called when the window closes (the main window's flag).
     std::function<void()> onClosed;

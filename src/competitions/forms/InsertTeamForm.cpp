@@ -30,6 +30,14 @@ const QString GridKey = QStringLiteral("Software\\Kestrelby\\Pennantry\\v7\\Inse
 const QString GridName = QStringLiteral("Insert Team Grid Layout");
 } // namespace
 
+bool TInsertTeamForm::Execute(db::Connection &conn, int compId, const QString &countStatus, QWidget *parent)
+{
+    TInsertTeamForm form(conn, parent);
+    form.CompID = compId;
+    form.CountStatus->setText(countStatus);
+    return form.exec() == QDialog::Accepted;
+}
+
 TInsertTeamForm::TInsertTeamForm(db::Connection &conn, QWidget *parent)
     : ui::Form(parent), FIBTeamQuery(conn), conn_(conn)
 {

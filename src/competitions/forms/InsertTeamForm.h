@@ -27,6 +27,11 @@ public:
     explicit TInsertTeamForm(db::Connection &conn, QWidget *parent = nullptr);
     ~TInsertTeamForm() override;
 
+    // Opens the window on competition CompID with CountStatus in its first
+    // panel (the competition form: the teams still required; the team list:
+    // its count); true after OK.
+    static bool Execute(db::Connection &conn, int compId, const QString &countStatus, QWidget *parent);
+
     int CompID = 0;
 
     void FormShow();

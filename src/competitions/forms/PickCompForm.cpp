@@ -1,10 +1,12 @@
 #include "competitions/forms/PickCompForm.h"
 
-#include "competitions/CompetitionOuterWindows.h"
 #include "competitions/PickerActions.h"
 #include "competitions/PickerAnalyses.h"
+#include "competitions/forms/CompsForm.h"
+#include "competitions/forms/CourtwiseExportWindows.h"
 #include "competitions/forms/SelectDoubleUpForm.h"
 #include "competitions/forms/TournamentGridForm.h"
+#include "competitions/forms/WizardFinalsForm.h"
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
 #include "core/ShellHelpers.h"
@@ -18,6 +20,11 @@
 #include "ladders/LadderSQL.h"
 #include "reports/KBYCrpe.h"
 #include "ladders/StatsModule.h"
+#include "ladders/forms/EditLaddAdjForm2.h"
+#include "ladders/forms/RoundStatsForms.h"
+#include "ladders/forms/ViewNewLadders.h"
+#include "ladders/forms/ViewStatsForm.h"
+#include "reports/forms/FixtureExportGrid.h"
 #include "shell/forms/WaitForm.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -239,18 +246,16 @@ TPickCompForm::TPickCompForm(db::Connection &conn, QWidget *parent)
     });
     guarded(TimeSlot, QStringLiteral("the time slot analysis"), [this] { ShowTimeSlotAnalysis(CurrentRow()); });
     guarded(ExportExcel, QStringLiteral("the fixture export"), [this] {
-        CompetitionWindows().exportFixtures(CurrentRow().compId,
-                                            words(QStringLiteral("Fixture for %1")).arg(CurrentRow().name), 1);
+        ExportFixtures(conn_, CurrentRow().compId, words(QStringLiteral("Fixture for %1")).arg(CurrentRow().name), 1);
     });
     guarded(ExportCsv, QStringLiteral("the fixture export"), [this] {
-        CompetitionWindows().exportFixtures(CurrentRow().compId,
-                                            words(QStringLiteral("Fixture for %1")).arg(CurrentRow().name), 3);
+        ExportFixtures(conn_, CurrentRow().compId, words(QStringLiteral("Fixture for %1")).arg(CurrentRow().name), 3);
     });
     guarded(RepairAll, QStringLiteral("the fixture repair"), [] { OpenFixtureRepair(-1); });
     guarded(RepairSelected, QStringLiteral("the fixture repair"), [this] { OpenFixtureRepair(CurrentRow().compId); });
     guarded(ExportCourtwise, QStringLiteral("the competition export"), [this] {
         CheckWrite(raExport);
-        CompetitionWindows().exportCourtwiseTeams(-1, CurrentRow().compId);
+        ExportCourtwiseTeamsShown(conn_, -1, CurrentRow().compId, this);
     });
     guarded(Renumber, QStringLiteral("renumbering matches"),
             [this] {
@@ -524,39 +529,54 @@ void TPickCompForm::SelectClick()
             case 6: {
                 if (db::readOnly(conn_, [&](db::Transaction &t) { return MaxPlayedRound(t, row.compId, -1); }) < 1)
                     throw EPYCException(QStringLiteral("No Rounds have been played in this Competition"));
-                CompetitionWindows().showLadder(row.compId);
+                TViewNewLadders ladder(conn_, StatsModule(), this);
+                ladder.CompID = row.compId;
+                ladder.exec();
                 break;
             }
             case 7:
-                CompetitionWindows().showStatistics(row.compId, QStringLiteral("Player"),
-                                                    words(QStringLiteral("Player Statistics")) + QStringLiteral(" - ")
-                                                        + row.name,
-                                                    row.sportId);
+            case 18: {
+                const bool players = Mode == 7;
+                TViewStatsForm stats(conn_, StatsModule(), this);
+                stats.SetStatsKind(row.compId, players ? QStringLiteral("Player") : QStringLiteral("TeamStats"));
+                stats.setWindowTitle(words(players ? QStringLiteral("Player Statistics")
+                                                   : QStringLiteral("Team Statistics"))
+                                     + QStringLiteral(" - ") + row.name);
+                stats.SportID = row.sportId;
+                stats.exec();
                 break;
-            case 18:
-                CompetitionWindows().showStatistics(row.compId, QStringLiteral("TeamStats"),
-                                                    words(QStringLiteral("Team Statistics")) + QStringLiteral(" - ")
-                                                        + row.name,
-                                                    row.sportId);
-                break;
+            }
             case 14:
-            case 15:
-                CompetitionWindows().showVotingTally(row.compId, Mode == 14 ? 0 : 1);
+            case 15: {
+                TViewVotingForm tally(conn_, this);
+                tally.CompID = row.compId;
+                tally.FTag = Mode == 14 ? 0 : 1;
+                tally.exec();
                 break;
-            case 17:
-                CompetitionWindows().showRoundStatistics(row.compId);
+            }
+            case 17: {
+                TViewRoundStatsForm stats(conn_, this);
+                stats.OpenForCompetition(row.compId);
+                stats.exec();
                 break;
+            }
             case 19:
                 ShowFairPlayTable(row);
                 break;
             case 4:
                 // The wizard opens over the picker, which stays as it is: a
                 // minimised picker takes the main window it belongs to with it.
-                PickerFinals(conn_, row, {});
+                {
+                    TWizardFinalsForm wizard(conn_);
+                    wizard.OpenForCompetition(row.compId);
+                    wizard.exec();
+                }
                 ReopenList(row.compId);
                 break;
             default:
-                RunPickerFixtureAction(conn_, Mode, row, reopen);
+                RunPickerFixtureAction(conn_, Mode, row, reopen, [this](int compId, int compStyle) {
+                    ShowCompsForm(conn_, compId, compStyle, true, this);
+                });
                 break;
             }
         },
@@ -677,7 +697,9 @@ void TPickCompForm::AdjustClick()
     runGuarded(
         [&] {
             CheckWrite(raLadders, wkAll, AreaRightsRefusal);
-            CompetitionWindows().showLadderAdjustments(CurrentRow().compId, ListStatus);
+            TEditLaddAdjForm2 adjustments(conn_, StatsModule(), this);
+            adjustments.OpenForCompetition(CurrentRow().compId, ListStatus);
+            adjustments.exec();
         },
         QStringLiteral("the ladder adjustments"));
 }

@@ -1,5 +1,6 @@
 #include "competitions/forms/TeamListForms.h"
 #include "core/Rights.h"
+#include "competitions/forms/InsertTeamForm.h"
 
 #include <core/EPYCException.h>
 #include <core/ErrorBox.h>
@@ -12,11 +13,12 @@
 #include <core/WorkstationSettings.h>
 #include <fixtures/FixtureQueries.h>
 #include <members/MemberServices.h>
+#include <organisation/forms/TeamMovementForm.h>
+#include <organisation/forms/TeamsForm.h>
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/settings/SettingsStore.h>
-#include "competitions/CompetitionOuterWindows.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -32,6 +34,7 @@
 
 namespace pennant::competitions {
 
+using organisation::TTeamsForm;
 using ui::dialogs;
 using ui::FieldKind;
 using ui::Icon;
@@ -277,12 +280,12 @@ QVariant TEditTeamForm::openTeam(bool adding)
     if (!adding) {
         const int team = list_.value(QStringLiteral("TEAM_ID")).toInt();
         const int comp = list_.value(QStringLiteral("COMP_ID")).toInt();
-        return CompetitionWindows().showListedTeam(2, comp, team, current(), nullptr) ? QVariant(team) : QVariant();
+        return TTeamsForm::Open(conn_, TTeamsForm::ModeEdit, comp, team, current() ? 1 : 0) ? QVariant(team) : QVariant();
     }
     const QVariant was = list_.recNo() > 0 ? list_.value(QStringLiteral("TEAM_ID")) : QVariant();
     for (;;) {
         bool another = false;
-        CompetitionWindows().showListedTeam(3, filterValue(), -999, current(), &another);
+        TTeamsForm::Open(conn_, TTeamsForm::ModeInsert, filterValue(), -999, current() ? 1 : 0, &another);
         // The next team is added over the list as it now stands.
         if (!another || !AllowedWrite(NoArea, wkAdd))
             return was;
@@ -296,8 +299,9 @@ void TEditTeamForm::InsertClick()
     const CompEntry *e = entry();
     if (filterValue() <= 0 || !e)
         return;
-    CompetitionWindows().insertListedTeams(
-        e->id, QStringLiteral("  %1 of %2 teams registered").arg(e->teamsRegistered).arg(e->numTeams));
+    TInsertTeamForm::Execute(conn_, e->id,
+                             QStringLiteral("  %1 of %2 teams registered").arg(e->teamsRegistered).arg(e->numTeams),
+                             this);
     RefreshTeamList();
 }
 
@@ -333,7 +337,7 @@ void TEditTeamForm::RegradeClick()
 {
     const int comp = list_.isOpen() && list_.recNo() > 0 ? list_.value(QStringLiteral("COMP_ID")).toInt() : filterValue();
     list_.close();
-    CompetitionWindows().regrade(comp);
+    organisation::TTeamMovementForm::Execute(conn_, comp, this);
     RefreshTeamList();
 }
 

@@ -14,9 +14,13 @@
 #include <competitions/CompetitionOuterWindows.h>
 #include <competitions/WizardCompQueries.h>
 #include <competitions/forms/VotingGradeForms.h>
+#include <fixtures/forms/EditFixturesForm.h>
 #include <members/MemberServices.h>
 #include <ladders/StatValues.h>
+#include <ladders/StatsModule.h>
 #include <ladders/forms/LadderDesignForms.h>
+#include <ladders/forms/ViewStatsForm.h>
+#include <organisation/forms/LeaguesForms.h>
 #include <platform/db/DbError.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/ui/DataSetModel.h>
@@ -687,8 +691,8 @@ void TWizardComp::buildPages()
         connect(b, &QPushButton::clicked, this, [this, kind] {
             if (!submitEditors())
                 return;
-            CompetitionWindows().editActiveStats(CompID, intValue(QStringLiteral("SPORT_ID")),
-                                                 textValue(QStringLiteral("NAME")), kind);
+            EditActiveStatsShown(StatsModule(), CompID, intValue(QStringLiteral("SPORT_ID")), kind,
+                                 textValue(QStringLiteral("NAME")), this);
         });
         help(b, statTopics[i]);
         statsButtons << b;
@@ -750,7 +754,7 @@ void TWizardComp::addQuickButtons()
     // all, 1 draw templates, 3 game fixtures, 4 finals systems), on the template of Field; the
     // template lists are read again when it closes.
     const auto templates = [this](int view, const char *field) {
-        CompetitionWindows().showFixtureTemplates(view, intValue(QString::fromLatin1(field)));
+        TEditFixturesForm::Execute(conn_, view, intValue(QString::fromLatin1(field)), this);
         for (db::DataSet *list : {&fixtures_, &finalsFixtures_, &finalsSystems_, &matchFixtures_})
             if (list->isOpen())
                 readList(*list);
@@ -812,7 +816,12 @@ void TWizardComp::addQuickButtons()
          [this] {
              CheckWrite(NoArea, wkAdd);
              const QVariant id = NextTableID(QStringLiteral("Leagues"), true);
-             const bool added = CompetitionWindows().addLeague(id.toInt());
+             bool added = false;
+             {
+                 organisation::TLeaguesForm league(conn_, this);
+                 league.OpenFormWith(id.toInt(), QStringLiteral("League"));
+                 added = league.exec() == QDialog::Accepted;
+             }
              readList(leagues_);
              if (added && leagues_.locate(QStringLiteral("ID"), id.toInt()))
                  comp_.setValue(QStringLiteral("LEAGUE_ID"), id.toInt());

@@ -2,7 +2,7 @@
 #include "core/Language.h"
 
 #include "competitions/CompFormQueries.h"
-#include "competitions/CompetitionOuterWindows.h"
+#include "competitions/forms/CompsForm.h"
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/Rights.h"
@@ -10,6 +10,7 @@
 #include "fixtures/DrawReset.h"
 #include "fixtures/GameTexts.h"
 #include "fixtures/CompetitionDialogs.h"
+#include "fixtures/forms/EditFixturesForm.h"
 #include "ladders/FinalsState.h"
 #include "ladders/StatsModule.h"
 
@@ -83,7 +84,7 @@ TWizardFinalsForm::TWizardFinalsForm(db::Connection &conn, QWidget *parent) : Wi
     connect(btnEditTemplates, &QPushButton::clicked, this, [this] {
         try {
             CheckWrite(raFinalsSystems);
-            CompetitionWindows().showFixtureTemplates(4, finalsSystem_);
+            TEditFixturesForm::Execute(conn_, 4, finalsSystem_, this);
             OpenFinalsTemplates(finalsType_);
         } catch (const std::exception &) {
             ui::dialogs().message(words(QStringLiteral("You do not have access rights to this area. Please contact your "
@@ -479,7 +480,7 @@ void TWizardFinalsForm::FinishClick()
         if (!postCompetition())
             return;
         if (completion_->checkedId() == 1 && templateStyle_ == 2) {
-            CompetitionWindows().showCompetitionForm({CompID, CompStyle, true});
+            ShowCompsForm(conn_, CompID, CompStyle, true, this);
         } else if (action == 5) {
             if (!StatsModule().SetFinalsTeams(CompID))
                 return;

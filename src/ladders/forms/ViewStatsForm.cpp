@@ -306,10 +306,7 @@ void TViewStatsForm::RemoveStats()
 
 void TViewStatsForm::EditActiveStats()
 {
-    RunCommand(ShowFailures, [this] {
-        TShownWait wait(this);
-        pennant::EditActiveStats(stats_, UserRights(), CompID, SportID, StatsKind, compName(), &wait);
-    });
+    EditActiveStatsShown(stats_, CompID, SportID, StatsKind, compName(), this);
     // The columns follow the editor, also when the rebuild it offered was refused.
     RunCommand(ShowFailures, [this] {
         BuildStatsSQL();
@@ -373,6 +370,17 @@ QStringList TViewStatsForm::shownCaptions() const
         if (!Grid->isColumnHidden(c))
             out << Model->headerData(c, Qt::Horizontal).toString();
     return out;
+}
+
+bool EditActiveStatsShown(TStatsModule &stats, int compId, int sportId, int kind, const QString &compName,
+                          QWidget *parent)
+{
+    bool changed = false;
+    RunCommand(ShowFailures, [&] {
+        TShownWait wait(parent);
+        changed = EditActiveStats(stats, UserRights(), compId, sportId, kind, compName, &wait);
+    });
+    return changed;
 }
 
 } // namespace pennant

@@ -104,4 +104,10 @@ private:
     std::unique_ptr<QPrinter> Printer;
 };
 
+// The active statistics editor of kind Kind of competition CompID
+// (ladders/StatsViewActions.h) with a wait window over Parent; its failures
+// are shown. True when the editor changed anything.
+bool EditActiveStatsShown(TStatsModule &stats, int compId, int sportId, int kind, const QString &compName,
+                          QWidget *parent);
+
 } // namespace pennant

@@ -160,6 +160,21 @@ int TTeamsForm::sportIdForLists() const
     return Globals().DefaultSport;
 }
 
+bool TTeamsForm::Open(db::Connection &connection, int mode, int compId, int teamId, int newRecStatus, bool *addAnother)
+{
+    compId = compId > 0 ? compId : 0;
+    TTeamsForm form(connection);
+    form.OpenMode = mode;
+    form.InCompetition = compId > 0;
+    form.CompID = compId;
+    form.NewRecStatus = newRecStatus;
+    form.OpenFormWith(compId, teamId, false, QLatin1Char('F'), 0, 0, true);
+    const bool ok = form.exec() == QDialog::Accepted;
+    if (addAnother)
+        *addAnother = ok && form.AddAnotherTeam();
+    return ok;
+}
+
 void TTeamsForm::OpenFormWith(int compId, int teamId, bool openOnPlayersPage, QChar teamIsPlayer, int playerId,
                               int player2Id, bool interactive)
 {

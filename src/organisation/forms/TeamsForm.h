@@ -46,6 +46,12 @@ public:
     explicit TTeamsForm(db::Connection &connection, QWidget *parent = nullptr);
     ~TTeamsForm() override;
 
+    // Opens the window once, modal, in Mode on team TeamID (-999: new) of
+    // competition CompID (0 or less: none), new teams with NewRecStatus; true
+    // after OK, *AddAnother after OK+.
+    static bool Open(db::Connection &connection, int mode, int compId, int teamId, int newRecStatus,
+                     bool *addAnother = nullptr);
+
     // Set by the caller before OpenFormWith.
     int OpenMode = 0;
     bool InCompetition = false;

@@ -8,7 +8,7 @@
 #include "results/forms/RoundDescForm.h"
 #include "results/forms/VotingForm.h"
 
-#include "competitions/CourtwiseExport.h"
+#include "competitions/forms/CourtwiseExportWindows.h"
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
@@ -938,7 +938,7 @@ void TPickMatchForm::HoopExportExecute()
 {
     if (FIBMatchQuery.isEmpty())
         return;
-    competitions::ExportCourtwiseTeams(conn_, FIBMatchQuery.value(QStringLiteral("MATCH_ID")).toInt(), -1);
+    competitions::ExportCourtwiseTeamsShown(conn_, FIBMatchQuery.value(QStringLiteral("MATCH_ID")).toInt(), -1, this);
 }
 
 void TPickMatchForm::HoopImportExecute()
