@@ -102,13 +102,11 @@ void Stamp(const QString &fileName, const QString &type, const ImportLog &log)
 void ResultBookkeeping(db::Run &run, TStatsModule &stats, int matchId, int compId, int groupNo, int team1, int team2,
                        bool currentOnly)
 {
-    db::Transaction &tr = run.tr;
-    db::StatementCache &statements = run.statements;
-    stats.UpdateResultDescriptions(tr, matchId, statements);
-    fixtures::AdvanceKnockoutTeams(tr, matchId, statements);
-    fixtures::SetTournamentFinishPositions(tr, matchId, statements);
-    stats.UpdateTeamSeasonStats(tr, team1, team2, compId, statements);
-    RecalcMatchLadderPoints(tr, matchId, statements);
+    stats.UpdateResultDescriptions(run, matchId);
+    fixtures::AdvanceKnockoutTeams(run, matchId);
+    fixtures::SetTournamentFinishPositions(run, matchId);
+    stats.UpdateTeamSeasonStats(run, team1, team2, compId);
+    RecalcMatchLadderPoints(run, matchId);
     const QString current = currentOnly ? QStringLiteral(" m.Recstatus=1 and") : QString();
     db::exec(run,
              QStringLiteral("Update Comp c Set c.Last_Round_Played=(Select max(m.Roundno) from matches m where%1"

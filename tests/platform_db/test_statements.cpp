@@ -35,7 +35,7 @@ TEST_F(StatementsTest, ScalarsGiveTheFirstColumnAndEmptyValuesForNoRowOrNull)
         {9, QVariant(), QString()},   // no row
     };
     OwnRun own(tr);  // the same through a run's statements, prepared once
-    Run &run = own.run;
+    db::Run &run = own.run;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.id);
         EXPECT_EQ(db::scalar(tr, byId.arg("NAME"), {c.id}), c.value);
