@@ -9,7 +9,7 @@
 #include <platform/db/Connection.h>
 #include <platform/db/Query.h>
 #include <platform/db/Savepoint.h>
-#include <platform/db/StatementCache.h>
+#include <platform/db/Run.h>
 #include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
@@ -118,11 +118,13 @@ public:
 
     qint64 exec(const QString &sql, const QVariantList &params = {})
     {
-        return db::exec(queries_, transaction(), sql, params);
+        db::Run run{transaction(), queries_};
+        return db::exec(run, sql, params);
     }
     QVariant value(const QString &sql, const QVariantList &params = {})
     {
-        return db::scalar(queries_, transaction(), sql, params);
+        db::Run run{transaction(), queries_};
+        return db::scalar(run, sql, params);
     }
 
 private:

@@ -22,6 +22,7 @@
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
+#include <platform/db/Run.h>
 #include <platform/db/StatementCache.h>
 #include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
@@ -143,8 +144,7 @@ public:
     }
 
     // Each row by "Update or Insert", one prepared statement per column set.
-    void save(db::StatementCache &statements, db::Transaction &tr, const QString &table,
-              const QString &matching) const
+    void save(db::Run &run, const QString &table, const QString &matching) const
     {
         for (const Row &r : m_rows) {
             QStringList columns, marks;
@@ -156,7 +156,7 @@ public:
             }
             const QString sql = QStringLiteral("Update or Insert into %1 (%2) Values (%3) matching (%4)")
                                     .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')), matching);
-            db::Query &q = statements(tr, sql);
+            db::Query &q = run(sql);
             q.setParams(params);
             q.run();
         }
@@ -224,12 +224,14 @@ db::Query &TGameImporter::statement(db::Transaction &tr, const QString &sql) con
 
 QVariant TGameImporter::scalar(db::Transaction &tr, const QString &sql, const QVariantList &params) const
 {
-    return db::scalar(m_run->statements, tr, sql, params);
+    db::Run run{tr, m_run->statements};
+    return db::scalar(run, sql, params);
 }
 
 void TGameImporter::exec(db::Transaction &tr, const QString &sql, const QVariantList &params) const
 {
-    db::exec(m_run->statements, tr, sql, params);
+    db::Run run{tr, m_run->statements};
+    db::exec(run, sql, params);
 }
 
 TGameImporter::TGameImporter(db::Connection &conn, TStatsModule &stats)
@@ -891,6 +893,7 @@ int TGameImporter::FindRegisteredPlayerByName(db::Transaction &tr, const QString
 
 void TGameImporter::ImportGameScores(db::Transaction &tr)
 {
+    db::Run run{tr, m_run->statements};
     TGameDefinitionText text = m_text;
     const TSection s = text.section(QStringLiteral("GAME_SCORES"), FieldSeparator);
     if (!s.hasRecords())
@@ -997,7 +1000,7 @@ void TGameImporter::ImportGameScores(db::Transaction &tr)
     }
     Log(QStringLiteral("Preparing to save game score data"), 1);
     saveStep(*this, QStringLiteral("Error - Saving game score data has failed, the error message is "), 2,
-             [&] { rows.save(m_run->statements, tr, QStringLiteral("MatchScores"), QStringLiteral("MatchID,GameNo")); });
+             [&] { rows.save(run, QStringLiteral("MatchScores"), QStringLiteral("MatchID,GameNo")); });
     Log(QStringLiteral("Game Score data has been successfully saved"));
 }
 
@@ -1025,6 +1028,7 @@ QString TGameImporter::teamName(db::Transaction &tr, int teamId) const
 
 void TGameImporter::ImportTeamStatistics(db::Transaction &tr)
 {
+    db::Run run{tr, m_run->statements};
     TGameDefinitionText text = m_text;
     const TSection s = text.section(QStringLiteral("TEAM_STATISTICS"), FieldSeparator);
     if (!s.hasRecords())
@@ -1107,7 +1111,7 @@ void TGameImporter::ImportTeamStatistics(db::Transaction &tr)
     }
     Log(QStringLiteral("Preparing to save team stats"), 1);
     saveStep(*this, QStringLiteral("Error - in saving team stats, the message is "), 2,
-             [&] { rows.save(m_run->statements, tr, table, matching); });
+             [&] { rows.save(run, table, matching); });
     Log(QStringLiteral("Team stats successfully saved"));
 }
 
@@ -1138,6 +1142,7 @@ int TGameImporter::playerByKey(db::Transaction &tr, const TSection &s, int recor
 
 void TGameImporter::ImportPlayerStatistics(db::Transaction &tr)
 {
+    db::Run run{tr, m_run->statements};
     TGameDefinitionText text = m_text;
     const TSection s = text.section(QStringLiteral("PLAYER_STATISTICS"), FieldSeparator);
     if (!s.hasRecords())
@@ -1162,7 +1167,7 @@ void TGameImporter::ImportPlayerStatistics(db::Transaction &tr)
         exec(tr, QStringLiteral("Delete from SponVote where Match_ID=?"), {m_matchId});
     }
     Log(QStringLiteral("Removing existing player statistics from game"), 1);
-    results::MarkMatchSeasonStatsForRebuild(tr, m_matchId, m_run->statements);
+    results::MarkMatchSeasonStatsForRebuild(run, m_matchId);
     QStringList keys;
     QString table;
     if (cricket) {
@@ -1297,8 +1302,8 @@ void TGameImporter::ImportPlayerStatistics(db::Transaction &tr)
     }
     Log(QStringLiteral("Preparing to update Player Statistics"), 1);
     saveStep(*this, QStringLiteral("Error -  Player Statistics update failed, the error message was "), 2, [&] {
-        players.save(m_run->statements, tr, table, keys.join(QLatin1Char(',')));
-        results::MarkMatchSeasonStatsForRebuild(tr, m_matchId, m_run->statements);
+        players.save(run, table, keys.join(QLatin1Char(',')));
+        results::MarkMatchSeasonStatsForRebuild(run, m_matchId);
         db::Query &find = statement(tr, QStringLiteral("Select Regplay_ID,PlayNo from Regplay where Player_ID=? and Team_ID=? and "
                                           "Comp_ID=?"));
         db::Query &revive = statement(tr, QStringLiteral("Update Regplay Set RecStatus=1,Is_Active='T',PlayNo=Coalesce(NullIf("
@@ -1326,10 +1331,10 @@ void TGameImporter::ImportPlayerStatistics(db::Transaction &tr)
     Log(QStringLiteral("Player Statistics have been successfully updated"));
     if (votes)
         saveStep(*this, QStringLiteral("An error has occurred in updating game votes. The error message was "), 2,
-                 [&] { voteRows.save(m_run->statements, tr, QStringLiteral("Votes"), QStringLiteral("Match_ID,Player_ID")); });
+                 [&] { voteRows.save(run, QStringLiteral("Votes"), QStringLiteral("Match_ID,Player_ID")); });
     if (sponsorVotes)
         saveStep(*this, QStringLiteral("An error has occurred in updating sponsor game votes. The error message was "),
-                 2, [&] { sponsorRows.save(m_run->statements, tr, QStringLiteral("SponVote"), QStringLiteral("Match_ID,Player_ID")); });
+                 2, [&] { sponsorRows.save(run, QStringLiteral("SponVote"), QStringLiteral("Match_ID,Player_ID")); });
 }
 
 // ------------------------------------------------------- federation result
@@ -1376,10 +1381,11 @@ void TGameImporter::ImportFederationPeriodScores(db::Transaction &tr)
 
 void TGameImporter::ImportFederationStatistics(db::Transaction &tr)
 {
+    db::Run run{tr, m_run->statements};
     const import::TavrixGameTarget target = federationTarget(m_matchId, m_compId, m_team1, m_team2);
     Log(QStringLiteral("Preparing to process player statistics"), 1);
     // The season rows of the players leaving the match are rebuilt as well.
-    results::MarkMatchSeasonStatsForRebuild(tr, m_matchId, m_run->statements);
+    results::MarkMatchSeasonStatsForRebuild(run, m_matchId);
     m_playerRecords = 0;
     for (int side = 0; side < 2; ++side) {
         // The playing number as the file writes it, on both sides.
@@ -1394,7 +1400,7 @@ void TGameImporter::ImportFederationStatistics(db::Transaction &tr)
                 ++m_playerRecords;
         });
     }
-    results::MarkMatchSeasonStatsForRebuild(tr, m_matchId, m_run->statements);
+    results::MarkMatchSeasonStatsForRebuild(run, m_matchId);
     import::WriteTavrixSideTotals(tr, target, 0);
     import::WriteTavrixSideTotals(tr, target, 1);
 }
@@ -1403,6 +1409,7 @@ void TGameImporter::ImportFederationStatistics(db::Transaction &tr)
 
 void TGameImporter::ImportGameRoles(db::Transaction &tr)
 {
+    db::Run run{tr, m_run->statements};
     TGameDefinitionText text = m_text;
     const TSection s = text.section(QStringLiteral("GAME_ROLES"), FieldSeparator);
     if (!s.hasRecords())
@@ -1464,7 +1471,7 @@ void TGameImporter::ImportGameRoles(db::Transaction &tr)
     }
     Log(QStringLiteral("Preparing to save game role data"), 1);
     saveStep(*this, QStringLiteral("Error - Saving game role data has failed, the error message is "), 1,
-             [&] { rows.save(m_run->statements, tr, QStringLiteral("GamePlayerRoles"), keys.join(QLatin1Char(','))); });
+             [&] { rows.save(run, QStringLiteral("GamePlayerRoles"), keys.join(QLatin1Char(','))); });
     Log(QStringLiteral("Game role data successfully saved"));
 }
 
@@ -1472,6 +1479,7 @@ void TGameImporter::ImportGameRoles(db::Transaction &tr)
 
 void TGameImporter::ImportGameOfficials(db::Transaction &tr)
 {
+    db::Run run{tr, m_run->statements};
     TGameDefinitionText text = m_text;
     const TSection s = text.section(QStringLiteral("GAME_OFFICIALS"), FieldSeparator);
     Log(QStringLiteral("Preparing to Process Section Game Officials"), 1);
@@ -1549,7 +1557,7 @@ void TGameImporter::ImportGameOfficials(db::Transaction &tr)
     }
     Log(QStringLiteral("Preparing to save game official data"), 1);
     saveStep(*this, QStringLiteral("Match official data not saved, the error message was "), 2,
-             [&] { rows.save(m_run->statements, tr, QStringLiteral("MatchUmpires"), keys.join(QLatin1Char(','))); });
+             [&] { rows.save(run, QStringLiteral("MatchUmpires"), keys.join(QLatin1Char(','))); });
     Log(QStringLiteral("Match Official data successfully saved"));
 }
 
@@ -1557,14 +1565,15 @@ void TGameImporter::ImportGameOfficials(db::Transaction &tr)
 
 void TGameImporter::resultBookkeeping(db::Transaction &tr)
 {
-    m_stats.UpdateResultDescriptions(tr, m_matchId, m_run->statements);
-    fixtures::AdvanceKnockoutTeams(tr, m_matchId, m_run->statements);
-    fixtures::SetTournamentFinishPositions(tr, m_matchId, m_run->statements);
+    db::Run run{tr, m_run->statements};
+    m_stats.UpdateResultDescriptions(run, m_matchId);
+    fixtures::AdvanceKnockoutTeams(run, m_matchId);
+    fixtures::SetTournamentFinishPositions(run, m_matchId);
     if (m_sportId == Football || m_sportId == Hockey)
-        m_stats.UpdateMatchHighlights(tr, m_matchId, m_sportId, m_run->statements);
+        m_stats.UpdateMatchHighlights(run, m_matchId, m_sportId);
     results::RunGamePaymentsUpdater(tr, m_matchId);
-    m_stats.UpdateTeamSeasonStats(tr, m_team1, m_team2, m_compId, m_run->statements);
-    (void)RecalcMatchLadderPoints(tr, m_matchId, m_run->statements);
+    m_stats.UpdateTeamSeasonStats(run, m_team1, m_team2, m_compId);
+    (void)RecalcMatchLadderPoints(run, m_matchId);
     // The rows of both sides too, as the program's save flags them: the
     // result moves on the team games of members who sat it out.
     results::MarkSidesSeasonStatsForRebuild(tr, m_matchId);

@@ -103,13 +103,11 @@ void Stamp(const QString &fileName, const QString &type, const ImportLog &log)
 void ResultBookkeeping(db::Run &run, TStatsModule &stats, int matchId, int compId, int groupNo, int team1, int team2,
                        bool currentOnly)
 {
-    db::Transaction &tr = run.tr;
-    db::StatementCache &statements = run.statements;
-    stats.UpdateResultDescriptions(tr, matchId, statements);
-    fixtures::AdvanceKnockoutTeams(tr, matchId, statements);
-    fixtures::SetTournamentFinishPositions(tr, matchId, statements);
-    stats.UpdateTeamSeasonStats(tr, team1, team2, compId, statements);
-    RecalcMatchLadderPoints(tr, matchId, statements);
+    stats.UpdateResultDescriptions(run, matchId);
+    fixtures::AdvanceKnockoutTeams(run, matchId);
+    fixtures::SetTournamentFinishPositions(run, matchId);
+    stats.UpdateTeamSeasonStats(run, team1, team2, compId);
+    RecalcMatchLadderPoints(run, matchId);
     const QString current = currentOnly ? QStringLiteral(" m.Recstatus=1 and") : QString();
     db::exec(run,
              QStringLiteral("Update Comp c Set c.Last_Round_Played=(Select max(m.Roundno) from matches m where%1"
@@ -989,7 +987,7 @@ bool ImportBaseballXmlGame(db::Connection &conn, TStatsModule &stats, const QStr
         else
             db::exec(run, QStringLiteral("Update Matches Set Winner=0 where Match_ID=?"), {matchId});
         ResultBookkeeping(run, stats, matchId, import.compId, import.groupNo, import.teamIds[1], import.teamIds[2], true);
-        results::MarkResultSeasonStatsForRebuild(tr, matchId, run.statements);
+        results::MarkResultSeasonStatsForRebuild(run, matchId);
         MarkStatsRebuildPending(tr, matchId);
         return true;
     });

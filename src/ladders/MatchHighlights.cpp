@@ -3,7 +3,7 @@
 #include "ladders/StatsModule.h"
 
 #include <platform/db/Query.h>
-#include <platform/db/StatementCache.h>
+#include <platform/db/Run.h>
 #include <platform/db/Statements.h>
 
 namespace pennant {
@@ -52,38 +52,30 @@ QString bestPlayersText(db::Query &q, int matchId, int teamId)
 
 } // namespace
 
-QString TStatsModule::MatchGoalScorersText(db::Transaction &tr, int matchId, int teamId)
+QString TStatsModule::MatchGoalScorersText(db::Run &run, int matchId, int teamId)
 {
-    db::Query q(tr, goalScorersSql());
-    return goalScorersText(q, matchId, teamId);
+    return goalScorersText(run(goalScorersSql()), matchId, teamId);
 }
 
-QString TStatsModule::MatchGoalScorersText(db::Transaction &tr, int matchId, int teamId,
-                                           db::StatementCache &statements)
+QString TStatsModule::MatchBestPlayersText(db::Run &run, int matchId, int teamId)
 {
-    return goalScorersText(statements(tr, goalScorersSql()), matchId, teamId);
-}
-
-QString TStatsModule::MatchBestPlayersText(db::Transaction &tr, int matchId, int teamId,
-                                           db::StatementCache &statements)
-{
-    return bestPlayersText(statements(tr, bestPlayersSql()), matchId, teamId);
+    return bestPlayersText(run(bestPlayersSql()), matchId, teamId);
 }
 
 QString TStatsModule::MatchGoalScorersText(int matchId, int teamId)
 {
-    return db::readOnly(conn_, [&](db::Transaction &tr) { return MatchGoalScorersText(tr, matchId, teamId); });
-}
-
-QString TStatsModule::MatchBestPlayersText(db::Transaction &tr, int matchId, int teamId)
-{
-    db::Query q(tr, bestPlayersSql());
-    return bestPlayersText(q, matchId, teamId);
+    return db::readOnly(conn_, [&](db::Transaction &tr) {
+        db::OwnRun own(tr);
+        return MatchGoalScorersText(own.run, matchId, teamId);
+    });
 }
 
 QString TStatsModule::MatchBestPlayersText(int matchId, int teamId)
 {
-    return db::readOnly(conn_, [&](db::Transaction &tr) { return MatchBestPlayersText(tr, matchId, teamId); });
+    return db::readOnly(conn_, [&](db::Transaction &tr) {
+        db::OwnRun own(tr);
+        return MatchBestPlayersText(own.run, matchId, teamId);
+    });
 }
 
 void TStatsModule::UpdateMatchHighlights(int matchId, int sportId)
@@ -95,17 +87,17 @@ void TStatsModule::UpdateMatchHighlights(int matchId, int sportId)
 
 void TStatsModule::UpdateMatchHighlights(db::Transaction &tr, int matchId, int sportId)
 {
-    db::StatementCache statements;
-    UpdateMatchHighlights(tr, matchId, sportId, statements);
+    db::OwnRun own(tr);
+    UpdateMatchHighlights(own.run, matchId, sportId);
 }
 
-void TStatsModule::UpdateMatchHighlights(db::Transaction &tr, int matchId, int sportId, db::StatementCache &statements)
+void TStatsModule::UpdateMatchHighlights(db::Run &run, int matchId, int sportId)
 {
     if (sportId != 1 && sportId != 18)
         return;
     int teams[2] = {0, 0};
     {
-        db::Query &q = statements(tr, "Select Team_1,Team_2 from Matches where Match_ID=:MID");
+        db::Query &q = run("Select Team_1,Team_2 from Matches where Match_ID=:MID");
         q.setParam("MID", matchId);
         q.open();
         if (q.eof())
@@ -115,13 +107,13 @@ void TStatsModule::UpdateMatchHighlights(db::Transaction &tr, int matchId, int s
         q.close();
     }
     auto store = [&](const char *column, int team, const QString &text) {
-        db::Query &u = statements(tr, QStringLiteral("Update TeamStat Set ") + column +
-                                          "=:H where MatchID=:MID and TeamID=:TID and PeriodNo=0");
+        db::Query &u = run(QStringLiteral("Update TeamStat Set ") + column +
+                           "=:H where MatchID=:MID and TeamID=:TID and PeriodNo=0");
         u.setParams({text, matchId, team});
         u.execute();
     };
     for (int team : teams) {
-        const QString scorers = goalScorersText(statements(tr, goalScorersSql()), matchId, team);
+        const QString scorers = goalScorersText(run(goalScorersSql()), matchId, team);
         if (sportId == 18 && !scorers.isEmpty())
             store("Highlights", team, scorers);
         if (sportId == 1 && !scorers.trimmed().isEmpty())
@@ -129,7 +121,7 @@ void TStatsModule::UpdateMatchHighlights(db::Transaction &tr, int matchId, int s
     }
     if (sportId == 1)
         for (int team : teams) {
-            const QString best = bestPlayersText(statements(tr, bestPlayersSql()), matchId, team);
+            const QString best = bestPlayersText(run(bestPlayersSql()), matchId, team);
             if (!best.trimmed().isEmpty())
                 store("Highlights", team, best);
         }

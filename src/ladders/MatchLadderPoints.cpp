@@ -3,7 +3,7 @@
 #include <platform/db/Statements.h>
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
-#include <platform/db/StatementCache.h>
+#include <platform/db/Run.h>
 #include <core/MaindataModule.h>
 
 #include <vector>
@@ -82,16 +82,16 @@ const char *const kWritePoints = "Update Matches  Set Team_1_Ladder_Pts=:T1Pts,T
 
 bool RecalcMatchLadderPoints(db::Transaction &tr, int matchId)
 {
-    db::StatementCache statements;
-    return RecalcMatchLadderPoints(tr, matchId, statements);
+    db::OwnRun own(tr);
+    return RecalcMatchLadderPoints(own.run, matchId);
 }
 
-bool RecalcMatchLadderPoints(db::Transaction &tr, int matchId, db::StatementCache &statements)
+bool RecalcMatchLadderPoints(db::Run &run, int matchId)
 {
     double p1 = 0, p2 = 0;
     {
         db::Query &q =
-            statements(tr, QStringLiteral("Select ") + QLatin1String(kPointsColumns) + QStringLiteral("where m.Match_ID=:MID"));
+            run(QStringLiteral("Select ") + QLatin1String(kPointsColumns) + QStringLiteral("where m.Match_ID=:MID"));
         q.setParam("MID", matchId);
         q.open();
         const bool found = !q.eof() && pointsOfRow(q, p1, p2);
@@ -99,7 +99,7 @@ bool RecalcMatchLadderPoints(db::Transaction &tr, int matchId, db::StatementCach
         if (!found)
             return false;
     }
-    db::Query &upd = statements(tr, QString::fromLatin1(kWritePoints));
+    db::Query &upd = run(QString::fromLatin1(kWritePoints));
     upd.setParams({p1, p2, matchId});
     upd.execute();
     return true;

@@ -17,14 +17,14 @@
 
 namespace pennant {
 namespace db {
-class StatementCache;
+struct Run;
 }
 
 // Inside the caller's transaction. True when the points were written, false
 // when the match is locked, unplayed or missing. Database errors are thrown.
 bool RecalcMatchLadderPoints(db::Transaction &tr, int matchId);
 // The same with the run's statements, kept prepared from one match to the next.
-bool RecalcMatchLadderPoints(db::Transaction &tr, int matchId, db::StatementCache &statements);
+bool RecalcMatchLadderPoints(db::Run &run, int matchId);
 
 // The same for every match that Where selects (a condition on the matches,
 // alias m, and their competitions, alias c, from the program itself), read

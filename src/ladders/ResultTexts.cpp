@@ -3,7 +3,7 @@
 #include "ladders/StatsModule.h"
 
 #include <platform/db/Query.h>
-#include <platform/db/StatementCache.h>
+#include <platform/db/Run.h>
 #include <platform/db/Statements.h>
 
 #include <cmath>
@@ -310,13 +310,13 @@ TMatchScoresRow readGame(const db::Query &q)
 
 QString TStatsModule::GetMatchScoreText(db::Transaction &tr, int matchId, int side)
 {
-    db::StatementCache statements;
-    return GetMatchScoreText(tr, matchId, side, statements);
+    db::OwnRun own(tr);
+    return GetMatchScoreText(own.run, matchId, side);
 }
 
-QString TStatsModule::GetMatchScoreText(db::Transaction &tr, int matchId, int side, db::StatementCache &statements)
+QString TStatsModule::GetMatchScoreText(db::Run &run, int matchId, int side)
 {
-    db::Query &q = statements(tr, "Select * from MatchScores where MatchID=:MatchID order by GameNo");
+    db::Query &q = run("Select * from MatchScores where MatchID=:MatchID order by GameNo");
     q.setParam("MatchID", matchId);
     q.open();
     if (q.eof())
@@ -334,20 +334,12 @@ QString TStatsModule::GetMatchScoreText(int matchId, int side)
     });
 }
 
-bool TStatsModule::ReadResultSource(db::Transaction &tr, int matchId, TResultSource &s)
-{
-    db::StatementCache statements;
-    return ReadResultSource(tr, matchId, s, statements);
-}
-
-bool TStatsModule::ReadResultSource(db::Transaction &tr, int matchId, TResultSource &s,
-                                    db::StatementCache &statements)
+bool TStatsModule::ReadResultSource(db::Run &run, int matchId, TResultSource &s)
 {
     s = TResultSource();
     int sport = 0;
     {
-        db::Query &q =
-            statements(tr, "Select c.Sport_ID from Matches m join Comp c on m.Comp_ID=c.Comp_ID where m.Match_ID=:MID");
+        db::Query &q = run("Select c.Sport_ID from Matches m join Comp c on m.Comp_ID=c.Comp_ID where m.Match_ID=:MID");
         q.setParam("MID", matchId);
         q.open();
         if (q.eof())
@@ -375,7 +367,7 @@ bool TStatsModule::ReadResultSource(db::Transaction &tr, int matchId, TResultSou
                  "where m.Match_ID=:MatchID\n"
                  "and m.Recstatus=1 and m.Played='T'\n"
                  "order by t.TeamID");
-    db::Query &q = statements(tr, sql);
+    db::Query &q = run(sql);
     q.setParam("MatchID", matchId);
     q.open();
     if (q.eof())
@@ -416,25 +408,25 @@ bool TStatsModule::ReadResultSource(db::Transaction &tr, int matchId, TResultSou
     }
     q.close();
     if (s.competitorType == 2 && (s.sportId == 13 || s.sportId == 15 || s.sportId == 16 || s.sportId == 17)) {
-        s.gameScore1 = GetMatchScoreText(tr, matchId, 1, statements);
-        s.gameScore2 = GetMatchScoreText(tr, matchId, 2, statements);
+        s.gameScore1 = GetMatchScoreText(run, matchId, 1);
+        s.gameScore2 = GetMatchScoreText(run, matchId, 2);
     }
     return true;
 }
 
 void TStatsModule::UpdateResultDescriptions(db::Transaction &tr, int matchId)
 {
-    db::StatementCache statements;
-    UpdateResultDescriptions(tr, matchId, statements);
+    db::OwnRun own(tr);
+    UpdateResultDescriptions(own.run, matchId);
 }
 
-void TStatsModule::UpdateResultDescriptions(db::Transaction &tr, int matchId, db::StatementCache &statements)
+void TStatsModule::UpdateResultDescriptions(db::Run &run, int matchId)
 {
     TResultSource s;
-    if (!ReadResultSource(tr, matchId, s, statements))
+    if (!ReadResultSource(run, matchId, s))
         return;
     if (s.team1 < 0 || s.team2 < 0) {
-        db::Query &q = statements(tr, "Update Matches Set ResultDesc1=:RD1,ResultDesc2=:RD2 where Match_ID=:MID");
+        db::Query &q = run("Update Matches Set ResultDesc1=:RD1,ResultDesc2=:RD2 where Match_ID=:MID");
         q.setParams({ResultWords::Processed, ResultWords::Processed, matchId});
         q.execute();
         return;
@@ -449,8 +441,8 @@ void TStatsModule::UpdateResultDescriptions(db::Transaction &tr, int matchId, db
         if (description.isEmpty())
             continue;
         db::Query &q =
-            statements(tr, side == 1 ? QStringLiteral("Update Matches Set ResultDesc1= :RD,Home_Scorer=:HS where Match_ID= :MID")
-                                     : QStringLiteral("Update Matches Set ResultDesc2= :RD,Away_Scorer=:AS where Match_ID= :MID"));
+            run(side == 1 ? QStringLiteral("Update Matches Set ResultDesc1= :RD,Home_Scorer=:HS where Match_ID= :MID")
+                          : QStringLiteral("Update Matches Set ResultDesc2= :RD,Away_Scorer=:AS where Match_ID= :MID"));
         // The descriptions hold 100 characters and the scorers 40: a longer
         // text is cut rather than failing the save of the result.
         q.setParams({description.left(100), (side == 1 ? side1 : side2).left(40), matchId});

@@ -23,7 +23,6 @@
 
 #include <iterator>
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace pennant {
@@ -276,9 +275,8 @@ QString GameLinesSQL(int playerId, int teamId, int compId)
            " and g.Bench='F' and m.Played='T' and m.Recstatus=1 and m.Include_Player_Stats='T') ltemp";
 }
 
-void TStatsModule::BuildStatInsertSQL(db::Transaction &tr, const QString &valuesHead, int sportId, int compId,
-                                      QStringList &snippets, const QString &kind, QString &sql, QList<int> *statIds,
-                                      db::StatementCache *statements)
+void TStatsModule::BuildStatInsertSQL(db::Run &run, const QString &valuesHead, int sportId, int compId,
+                                      QStringList &snippets, const QString &kind, QString &sql, QList<int> *statIds)
 {
     const bool team = kind == StatInsertKind::TeamSeason;
     QString cols;
@@ -299,8 +297,7 @@ void TStatsModule::BuildStatInsertSQL(db::Transaction &tr, const QString &values
                                           "join statcodes s on (a.UniqueID=s.UniqueID) and (s.SportID=:SportID)\n") +
                            (team ? "where a.codetype=-8" : "where a.codetype=-7") +
                            "\nand a.CompID=:CompID\nand Coalesce(s.Calculated,'F')='F'  order by a.CodeID";
-    std::optional<db::Query> once;
-    db::Query &q = statements ? (*statements)(tr, select) : once.emplace(tr, select);
+    db::Query &q = run(select);
     q.setParam("SportID", sportId);
     q.setParam("CompID", compId);
     for (q.open(); !q.eof(); q.next()) {
@@ -314,8 +311,8 @@ void TStatsModule::BuildStatInsertSQL(db::Transaction &tr, const QString &values
     sql = cols + ") " + values + ")";
 }
 
-void TStatsModule::BuildCalcStatUpdateSQL(db::Transaction &tr, int compId, QStringList &formulas, const QString &kind,
-                                          QString &sql, QList<int> *statIds, db::StatementCache *statements)
+void TStatsModule::BuildCalcStatUpdateSQL(db::Run &run, int compId, QStringList &formulas, const QString &kind,
+                                          QString &sql, QList<int> *statIds)
 {
     formulas.clear();
     if (statIds)
@@ -326,8 +323,7 @@ void TStatsModule::BuildCalcStatUpdateSQL(db::Transaction &tr, int compId, QStri
                                           "join Comp c on s.SportID=c.Sport_ID and a.CompID=c.Comp_ID and "
                                           "a.CompID=:CompID\n"
                                           "order by a.CodeID");
-    std::optional<db::Query> once;
-    db::Query &q = statements ? (*statements)(tr, select) : once.emplace(tr, select);
+    db::Query &q = run(select);
     q.setParam(0, compId);
     QStringList sets;
     for (q.open(); !q.eof(); q.next()) {
@@ -429,7 +425,8 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, bool showP
     db::Run finals{wtr, finalsStatements};
     // The reads of the competitions' statistics codes, prepared once for the
     // run (the season and the career statements read the same codes).
-    db::StatementCache codeReads;
+    db::StatementCache codeStatements;
+    db::Run codeReads{rtr, codeStatements};
     // A member row is written under a savepoint: a failure undoes that row
     // alone. The rows are committed with their competition, or each at once
     // when the career and member-details steps that follow it must see it.
@@ -586,11 +583,11 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, bool showP
             cs = CompStatements();
             cs.comp = comp;
             QStringList snippets, formulas, careerFormulas;
-            BuildStatInsertSQL(rtr, StatValuesHead::Season, sport.id, comp, snippets, StatInsertKind::Season,
-                               cs.seasonSql, &cs.statIds, &codeReads);
+            BuildStatInsertSQL(codeReads, StatValuesHead::Season, sport.id, comp, snippets, StatInsertKind::Season,
+                               cs.seasonSql, &cs.statIds);
             if (career)
-                BuildStatInsertSQL(rtr, StatValuesHead::Career, sport.id, comp, snippets, StatInsertKind::Career,
-                                   cs.careerSql, nullptr, &codeReads);
+                BuildStatInsertSQL(codeReads, StatValuesHead::Career, sport.id, comp, snippets, StatInsertKind::Career,
+                                   cs.careerSql);
             for (int i = 0; i < snippets.size(); ++i)
                 cs.snippets.push_back(std::make_unique<Snippet>(rtr, ReplaceNoCase(snippets[i], "lineuptemp", source),
                                                                 KindOfStatColumn(cs.statIds[i]), false));
@@ -609,10 +606,9 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, bool showP
                 cs.careerInsert->prepare();
                 cs.careerStat = statsnippets::ParamSlots(*cs.careerInsert, statNames);
             }
-            BuildCalcStatUpdateSQL(rtr, comp, formulas, StatInsertKind::Season, cs.calcSql, &cs.calcIds, &codeReads);
+            BuildCalcStatUpdateSQL(codeReads, comp, formulas, StatInsertKind::Season, cs.calcSql, &cs.calcIds);
             if (career)
-                BuildCalcStatUpdateSQL(rtr, comp, careerFormulas, StatInsertKind::Career, cs.careerCalcSql, nullptr,
-                                       &codeReads);
+                BuildCalcStatUpdateSQL(codeReads, comp, careerFormulas, StatInsertKind::Career, cs.careerCalcSql);
             if (cs.calcSql != QLatin1String("None")) {
                 for (int i = 0; i < formulas.size(); ++i)
                     cs.formulas.push_back(std::make_unique<Snippet>(

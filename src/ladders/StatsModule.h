@@ -38,7 +38,6 @@ class WaitProgress;
 struct TPlayerStatsScope;
 namespace db {
 class DataSet;
-class StatementCache;
 struct Run;
 }
 
@@ -184,13 +183,12 @@ public:
     // A match not current or not played is left alone.
     void UpdateResultDescriptions(int matchId);
     void UpdateResultDescriptions(db::Transaction &tr, int matchId);
-    // The same with the run's statements: a caller that writes many results
-    // keeps them prepared from one match to the next.
-    void UpdateResultDescriptions(db::Transaction &tr, int matchId, db::StatementCache &statements);
+    // The same in a run: a caller that writes many results keeps the
+    // statements prepared from one match to the next.
+    void UpdateResultDescriptions(db::Run &run, int matchId);
     // The match's texts source as UpdateResultDescriptions reads it; false
     // when the match is not current or not played.
-    bool ReadResultSource(db::Transaction &tr, int matchId, TResultSource &source);
-    bool ReadResultSource(db::Transaction &tr, int matchId, TResultSource &source, db::StatementCache &statements);
+    bool ReadResultSource(db::Run &run, int matchId, TResultSource &source);
     // The three texts for Side (1 or 2); see ResultTexts.h for the rules.
     static void GetResultTexts(const TResultSource &source, int side, QString &side1Text, QString &side2Text,
                                QString &description);
@@ -201,7 +199,7 @@ public:
     // when it has none.
     QString GetMatchScoreText(int matchId, int side);
     QString GetMatchScoreText(db::Transaction &tr, int matchId, int side);
-    QString GetMatchScoreText(db::Transaction &tr, int matchId, int side, db::StatementCache &statements);
+    QString GetMatchScoreText(db::Run &run, int matchId, int side);
 
     // Singles and doubles competitions. Deletes the game rows (MATCHSCORES)
     // of the match (MatchID > 0), of the group's matches (GroupNo > 0), or,
@@ -259,16 +257,14 @@ public:
     // The insert of one kind (StatInsertKind) for the competition's active,
     // not calculated statistics (kind -7; -8 for TeamSeason) in code order;
     // Snippets gets their SeasonStatSQL in the same order, StatIds (when
-    // given) their column numbers. Statements (when given) keeps the select
-    // of the statistics prepared for the caller's run.
-    void BuildStatInsertSQL(db::Transaction &tr, const QString &valuesHead, int sportId, int compId,
-                            QStringList &snippets, const QString &kind, QString &sql,
-                            QList<int> *statIds = nullptr, db::StatementCache *statements = nullptr);
+    // given) their column numbers. The select of the statistics is read in
+    // the run and kept prepared for it.
+    void BuildStatInsertSQL(db::Run &run, const QString &valuesHead, int sportId, int compId, QStringList &snippets,
+                            const QString &kind, QString &sql, QList<int> *statIds = nullptr);
     // The update of the competition's calculated season statistics ("Season"
     // or "Career"), "None" when it has none; Formulas gets their snippets.
-    void BuildCalcStatUpdateSQL(db::Transaction &tr, int compId, QStringList &formulas, const QString &kind,
-                                QString &sql, QList<int> *statIds = nullptr,
-                                db::StatementCache *statements = nullptr);
+    void BuildCalcStatUpdateSQL(db::Run &run, int compId, QStringList &formulas, const QString &kind, QString &sql,
+                                QList<int> *statIds = nullptr);
 
     // One team's TeamSeasonStats row, rebuilt as one action: a failure keeps
     // the old row and is reported ("updating stats"). False on failure.
@@ -278,12 +274,9 @@ public:
     // run under a savepoint rolled back once their value is read. Throws
     // db::DbError on a failure, leaving the caller to roll back.
     void UpdateTeamSeasonStats(db::Transaction &tr, int teamId, int compId);
-    // Both sides of a match the same way, the competition's statements
-    // prepared once for the two.
-    void UpdateTeamSeasonStats(db::Transaction &tr, int team1, int team2, int compId);
-    // The same with the run's statements, kept prepared from one match to the next.
-    void UpdateTeamSeasonStats(db::Transaction &tr, int team1, int team2, int compId,
-                               db::StatementCache &statements);
+    // Both sides of a match the same way in a run, the competition's
+    // statements prepared once for the two and kept from one match to the next.
+    void UpdateTeamSeasonStats(db::Run &run, int team1, int team2, int compId);
     // Every current first-phase competitor of the competition (group < 100).
     void UpdateCompTeamSeasonStats(int compId);
 
@@ -340,20 +333,18 @@ public:
     // Stat1+Stat17, most first, a count from two goals) and the best players
     // (Stat3 above 0, ascending).
     QString MatchGoalScorersText(int matchId, int teamId);
-    QString MatchGoalScorersText(db::Transaction &tr, int matchId, int teamId);
     QString MatchBestPlayersText(int matchId, int teamId);
-    QString MatchBestPlayersText(db::Transaction &tr, int matchId, int teamId);
-    // The two texts with the run's statements, kept prepared from match to match.
-    QString MatchGoalScorersText(db::Transaction &tr, int matchId, int teamId, db::StatementCache &statements);
-    QString MatchBestPlayersText(db::Transaction &tr, int matchId, int teamId, db::StatementCache &statements);
+    // The two texts in a run, its statements kept prepared from match to match.
+    QString MatchGoalScorersText(db::Run &run, int matchId, int teamId);
+    QString MatchBestPlayersText(db::Run &run, int matchId, int teamId);
     // Football: scorers into Highlights2, best players into Highlights;
     // hockey: scorers into Highlights (period-0 TEAMSTAT rows; a team
     // without a text keeps its old one). Other sports: nothing. One action.
     void UpdateMatchHighlights(int matchId, int sportId);
     // The same inside the caller's transaction; failures are thrown.
     void UpdateMatchHighlights(db::Transaction &tr, int matchId, int sportId);
-    // The same with the run's statements, kept prepared from match to match.
-    void UpdateMatchHighlights(db::Transaction &tr, int matchId, int sportId, db::StatementCache &statements);
+    // The same in a run, its statements kept prepared from match to match.
+    void UpdateMatchHighlights(db::Run &run, int matchId, int sportId);
 
 private:
     // The body of RebuildPlayerStats and RebuildPlayerStatsOfMatch: which

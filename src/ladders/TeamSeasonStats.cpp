@@ -7,7 +7,7 @@
 #include <platform/db/Statements.h>
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
-#include <platform/db/StatementCache.h>
+#include <platform/db/Run.h>
 
 #include <memory>
 #include <vector>
@@ -29,28 +29,27 @@ struct TeamRowValues
 
 // The statements of one competition's team rows. Team snippets name the team
 // and the competition as :TEAMID and :COMPID, bound as parameters. The values
-// are read in Read and the row written in Write; the two are one transaction
-// when the rows are written inside a caller's action, whose uncommitted
-// matches the snippets then see (each run under a savepoint that is rolled
-// back at once). With a caller's statement cache, the plain statements are
-// those of the caller's run, prepared once for all its matches.
+// are read in Read and the row written in Write, the run's transaction; the
+// two are one transaction when the rows are written inside a caller's action,
+// whose uncommitted matches the snippets then see (each run under a savepoint
+// that is rolled back at once). The plain statements are the run's: a
+// caller's run keeps them prepared for all its matches.
 struct TeamSeasonStatements
 {
-    TeamSeasonStatements(TStatsModule &stats, db::Transaction &read, db::Transaction &write, int compId,
-                         db::StatementCache *runStatements = nullptr)
-        : rtr(read), wtr(write), comp(compId), statements(runStatements ? *runStatements : own)
+    TeamSeasonStatements(TStatsModule &stats, db::Transaction &read, db::Run &write, int compId)
+        : rtr(read), wtr(write.tr), reads{read, write.statements}, writes(write), comp(compId)
     {
-        const bool guarded = &read == &write;
+        const bool guarded = &read == &wtr;
         {
-            db::Query &q = statements(rtr, QStringLiteral("Select Sport_ID from Comp where Comp_ID=:CID"));
+            db::Query &q = reads(QStringLiteral("Select Sport_ID from Comp where Comp_ID=:CID"));
             q.setParam("CID", compId);
             q.open();
             sport = q.eof() ? 0 : q.asInt(0);
             q.close();
         }
         QStringList snippetTexts;
-        stats.BuildStatInsertSQL(rtr, StatValuesHead::TeamSeason, sport, compId, snippetTexts,
-                                 StatInsertKind::TeamSeason, insertSql, &statIds, runStatements);
+        stats.BuildStatInsertSQL(reads, StatValuesHead::TeamSeason, sport, compId, snippetTexts,
+                                 StatInsertKind::TeamSeason, insertSql, &statIds);
         for (int i = 0; i < snippetTexts.size(); ++i)
             snippets.push_back(
                 std::make_unique<Snippet>(rtr, snippetTexts[i], KindOfStatColumn(statIds[i]), guarded));
@@ -58,17 +57,17 @@ struct TeamSeasonStatements
         // A match counts as a game as the ladder counts it played: a bye, a
         // washout, a forfeit won and a forfeit lost only as the competition's
         // settings say (a Gaelic football forfeit never).
-        played = &statements(
-            rtr, QStringLiteral("Select Count(Case when x.Counts=1 then 1 end),Max(x.Match_Date),"
-                                "Count(Case when x.GroupNo=1001 and x.Counts=1 then 1 end) from (Select m.Match_Date,"
-                                "m.GroupNo,Case when m.Team_1<0 or m.Team_2<0 then IIF(c.Byes_to_Played='T',1,0)"
-                                " when m.Forfeit='T' then IIF(c.Sport_ID=14,0,IIF(m.Winner=:WID,"
-                                "IIF(c.FWinstoPlayed='T',1,0),IIF(c.FLossestoPlayed='T',1,0)))"
-                                " when m.Washout='T' then IIF(c.Washouts_to_Played='T',1,0) else 1 end as Counts"
-                                " from Matches m join Comp c on c.Comp_ID=m.Comp_ID where m.Recstatus=1 and"
-                                " m.Comp_ID=:CID and (m.Team_1=:TID or m.Team_2=:TID2) and m.Played='T') x"));
-        del = &statements(wtr, QStringLiteral("Delete from TeamSeasonStats where TeamID=:TID and CompID=:CID"));
-        ins = &statements(wtr, insertSql);
+        played =
+            &reads(QStringLiteral("Select Count(Case when x.Counts=1 then 1 end),Max(x.Match_Date),"
+                                  "Count(Case when x.GroupNo=1001 and x.Counts=1 then 1 end) from (Select m.Match_Date,"
+                                  "m.GroupNo,Case when m.Team_1<0 or m.Team_2<0 then IIF(c.Byes_to_Played='T',1,0)"
+                                  " when m.Forfeit='T' then IIF(c.Sport_ID=14,0,IIF(m.Winner=:WID,"
+                                  "IIF(c.FWinstoPlayed='T',1,0),IIF(c.FLossestoPlayed='T',1,0)))"
+                                  " when m.Washout='T' then IIF(c.Washouts_to_Played='T',1,0) else 1 end as Counts"
+                                  " from Matches m join Comp c on c.Comp_ID=m.Comp_ID where m.Recstatus=1 and"
+                                  " m.Comp_ID=:CID and (m.Team_1=:TID or m.Team_2=:TID2) and m.Played='T') x"));
+        del = &writes(QStringLiteral("Delete from TeamSeasonStats where TeamID=:TID and CompID=:CID"));
+        ins = &writes(insertSql);
         batch = std::make_unique<statsnippets::SnippetBatch>(rtr, snippets);
     }
 
@@ -127,9 +126,9 @@ struct TeamSeasonStatements
     }
 
     db::Transaction &rtr, &wtr;
+    db::Run reads; // the read transaction with the run's statements
+    db::Run &writes;
     int comp = 0, sport = 0;
-    db::StatementCache own;
-    db::StatementCache &statements;
     QString insertSql;
     QList<int> statIds;
     std::vector<std::unique_ptr<Snippet>> snippets;
@@ -137,7 +136,8 @@ struct TeamSeasonStatements
     db::Query *played = nullptr, *del = nullptr, *ins = nullptr;
 };
 
-// The transactions of the rows written as actions of their own.
+// The transactions of the rows written as actions of their own, the writes
+// a run with statements of its own.
 // Hand-built: the reads stay open beside the write transaction while it commits team by team.
 struct OwnTransactions
 {
@@ -145,6 +145,7 @@ struct OwnTransactions
     {
     }
     db::Transaction read, write;
+    db::OwnRun writes{write};
 };
 
 } // namespace
@@ -154,7 +155,7 @@ bool TStatsModule::UpdateTeamSeasonStats(int teamId, int compId)
     bool updated = false;
     (void)RunCommand(QStringLiteral("updating stats"), [&] {
         OwnTransactions own(conn_);
-        TeamSeasonStatements st(*this, own.read, own.write, compId);
+        TeamSeasonStatements st(*this, own.read, own.writes.run, compId);
         updated = st.update(teamId);
     });
     return updated;
@@ -162,21 +163,14 @@ bool TStatsModule::UpdateTeamSeasonStats(int teamId, int compId)
 
 void TStatsModule::UpdateTeamSeasonStats(db::Transaction &tr, int teamId, int compId)
 {
-    TeamSeasonStatements st(*this, tr, tr, compId);
+    db::OwnRun own(tr);
+    TeamSeasonStatements st(*this, tr, own.run, compId);
     st.write(teamId, st.read(teamId));
 }
 
-void TStatsModule::UpdateTeamSeasonStats(db::Transaction &tr, int team1, int team2, int compId)
+void TStatsModule::UpdateTeamSeasonStats(db::Run &run, int team1, int team2, int compId)
 {
-    TeamSeasonStatements st(*this, tr, tr, compId);
-    st.write(team1, st.read(team1));
-    st.write(team2, st.read(team2));
-}
-
-void TStatsModule::UpdateTeamSeasonStats(db::Transaction &tr, int team1, int team2, int compId,
-                                         db::StatementCache &statements)
-{
-    TeamSeasonStatements st(*this, tr, tr, compId, &statements);
+    TeamSeasonStatements st(*this, run.tr, run, compId);
     st.write(team1, st.read(team1));
     st.write(team2, st.read(team2));
 }
@@ -189,7 +183,7 @@ void TStatsModule::UpdateCompTeamSeasonStats(int compId)
     });
     (void)RunCommand(QStringLiteral("updating stats"), [&] {
         OwnTransactions own(conn_);
-        TeamSeasonStatements st(*this, own.read, own.write, compId);
+        TeamSeasonStatements st(*this, own.read, own.writes.run, compId);
         for (int team : teams)
             st.update(team);
     });

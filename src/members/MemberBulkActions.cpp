@@ -12,7 +12,7 @@
 #include "members/MembershipPackage.h"
 
 #include <platform/db/Query.h>
-#include <platform/db/StatementCache.h>
+#include <platform/db/Run.h>
 #include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 
@@ -523,10 +523,10 @@ MemberWalkResult TagMembers(db::Transaction &tr, const QList<int> &given, int ta
     progress.setLine(0, QStringLiteral("Tagging selected members. Please wait..."));
     progress.setRange(int(ids.size()));
     progress.setCancellable(CancelQuestions::TaggingMembers);
-    db::StatementCache statements;
+    db::OwnRun own(tr);
     return walkInSteps(ids, progress, [&](const QList<int> &step, int) {
         progress.setLine(1, QStringLiteral("Tagging %1").arg(names.value(step.last()).full()));
-        AddMemberTags(tr, step, tagId, statements);
+        AddMemberTags(own.run, step, tagId);
         return int(step.size());
     }, steps);
 }

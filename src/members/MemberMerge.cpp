@@ -8,7 +8,7 @@
 #include <platform/db/Connection.h>
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
-#include <platform/db/StatementCache.h>
+#include <platform/db/Run.h>
 #include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 
@@ -107,16 +107,7 @@ QString clashCondition(const TMove &m)
     return c + QLatin1Char(')');
 }
 
-// The statements of one merge and of those after it on the same connection,
-// kept prepared: a run over many pairs prepares each text once.
-struct MergeRun
-{
-    db::Transaction &tr;
-    db::StatementCache &statements;
-    db::Query &operator()(const QString &sql) { return statements(tr, sql); }
-};
-
-void run(MergeRun &tr, const QString &sql, int keepId, int mergeId)
+void run(db::Run &tr, const QString &sql, int keepId, int mergeId)
 {
     db::Query &q = tr(sql);
     if (q.paramIndex(QStringLiteral("KeepID")) >= 0)
@@ -126,7 +117,7 @@ void run(MergeRun &tr, const QString &sql, int keepId, int mergeId)
     q.execute();
 }
 
-void moveRows(MergeRun &tr, const TMove &m, int keepId, int mergeId, bool hardDelete)
+void moveRows(db::Run &tr, const TMove &m, int keepId, int mergeId, bool hardDelete)
 {
     const QString table = QLatin1String(m.table);
     const QString update = QStringLiteral("Update %1 t Set t.%2=:KeepID where %3")
@@ -158,7 +149,7 @@ bool isSkippedColumn(const QString &name)
 
 // The kept record takes what it lacks from the merged one; memo texts are
 // joined with a line feed (kept first), whatever they hold.
-void fillKeptRecord(MergeRun &tr, int keepId, int mergeId)
+void fillKeptRecord(db::Run &tr, int keepId, int mergeId)
 {
     db::Query &kept = tr(QStringLiteral("Select * from Playraw where Player_ID=:ID"));
     // The same select under a text of its own, so that both stay open together.
@@ -203,7 +194,7 @@ void fillKeptRecord(MergeRun &tr, int keepId, int mergeId)
 
 namespace {
 
-void recordMerged(MergeRun &tr, int keepId, int mergeId)
+void recordMerged(db::Run &tr, int keepId, int mergeId)
 {
     db::Query &online = tr(QStringLiteral("Select OnlineID from Playraw where Player_ID=:ID"));
     auto onlineId = [&online](int id) {
@@ -220,7 +211,7 @@ void recordMerged(MergeRun &tr, int keepId, int mergeId)
     insert.execute();
 }
 
-void mergeRows(MergeRun &tr, int keepId, int mergeId, bool hardDelete)
+void mergeRows(db::Run &tr, int keepId, int mergeId, bool hardDelete)
 {
     if (keepId == mergeId)
         throw std::invalid_argument("A member cannot be merged into itself.");
@@ -268,22 +259,22 @@ void mergeRows(MergeRun &tr, int keepId, int mergeId, bool hardDelete)
 
 void RecordMergedMembers(db::Transaction &tr, int keepId, int mergeId)
 {
-    db::StatementCache statements;
-    MergeRun run{tr, statements};
-    recordMerged(run, keepId, mergeId);
+    db::OwnRun own(tr);
+    recordMerged(own.run, keepId, mergeId);
 }
 
 void MergeMemberRows(db::Transaction &tr, int keepId, int mergeId, bool hardDelete)
 {
-    db::StatementCache statements;
-    MergeRun run{tr, statements};
-    mergeRows(run, keepId, mergeId, hardDelete);
+    db::OwnRun own(tr);
+    mergeRows(own.run, keepId, mergeId, hardDelete);
 }
 
 struct MemberMerger::Impl
 {
     explicit Impl(db::Connection &c) : conn(c) {}
     db::Connection &conn;
+    // The statements of one merge and of those after it on the same
+    // connection, kept prepared: a run over many pairs prepares each text once.
     db::StatementCache statements;
 };
 
@@ -296,7 +287,7 @@ bool MemberMerger::merge(int keepId, int mergeId, bool hardDelete, QString *erro
     db::Connection &conn = d->conn;
     try {
         db::inAction(conn, [&](db::Transaction &tr) {
-            MergeRun run{tr, d->statements};
+            db::Run run{tr, d->statements};
             mergeRows(run, keepId, mergeId, hardDelete);
         });
     } catch (const std::exception &e) {

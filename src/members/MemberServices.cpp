@@ -15,7 +15,7 @@
 #include <platform/db/Connection.h>
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
-#include <platform/db/StatementCache.h>
+#include <platform/db/Run.h>
 #include <platform/db/Statements.h>
 #include "platform/db/UpperCase.h"
 #include <platform/db/Transaction.h>
@@ -439,13 +439,7 @@ void AddMemberTag(db::Transaction &tr, int playerId, int /*flag*/, int tagId)
     }
 }
 
-void AddMemberTags(db::Transaction &tr, const QList<int> &playerIds, int tagId)
-{
-    db::StatementCache statements;
-    AddMemberTags(tr, playerIds, tagId, statements);
-}
-
-void AddMemberTags(db::Transaction &tr, const QList<int> &playerIds, int tagId, db::StatementCache &statements)
+void AddMemberTags(db::Run &run, const QList<int> &playerIds, int tagId)
 {
     // Firebird takes at most 1500 values in one IN list. A slice's list is
     // its length rounded up to 50 values, the last member repeated, so that
@@ -459,11 +453,11 @@ void AddMemberTags(db::Transaction &tr, const QList<int> &playerIds, int tagId, 
             marks << QStringLiteral("?");
             params << slice.at(std::min(i, slice.size() - 1));
         }
-        db::Query &q = statements(tr, QStringLiteral("Insert into Tags (EntityID,TagID,Recstatus) Select p.Player_ID,?,1 "
-                                                     "from Playraw p where not exists (select 1 from Tags t where "
-                                                     "t.Recstatus=1 and t.EntityID=p.Player_ID and t.TagID=?) and "
-                                                     "p.Player_ID in (%1)")
-                                          .arg(marks.join(QLatin1Char(','))));
+        db::Query &q = run(QStringLiteral("Insert into Tags (EntityID,TagID,Recstatus) Select p.Player_ID,?,1 "
+                                          "from Playraw p where not exists (select 1 from Tags t where "
+                                          "t.Recstatus=1 and t.EntityID=p.Player_ID and t.TagID=?) and "
+                                          "p.Player_ID in (%1)")
+                               .arg(marks.join(QLatin1Char(','))));
         q.setParams(params);
         q.execute();
     }

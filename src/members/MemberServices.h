@@ -26,7 +26,7 @@ class WaitProgress;
 
 namespace db {
 class Connection;
-class StatementCache;
+struct Run;
 class Transaction;
 }
 
@@ -146,10 +146,8 @@ void AddMemberTag(db::Transaction &tr, int playerId, int flag, int tagId);
 [[nodiscard]] bool AddMemberTag(db::Connection &conn, int playerId, int flag, int tagId);
 // The tag for several members at once, as AddMemberTag gives it to each (a
 // member who holds it already, or does not exist, gets no row); in the
-// caller's transaction, failures thrown.
-void AddMemberTags(db::Transaction &tr, const QList<int> &playerIds, int tagId);
-// The same with the walk's statements: the calls of one walk share them.
-void AddMemberTags(db::Transaction &tr, const QList<int> &playerIds, int tagId, db::StatementCache &statements);
+// caller's run, failures thrown. The calls of one walk share its statements.
+void AddMemberTags(db::Run &run, const QList<int> &playerIds, int tagId);
 // Removes the tag (its rows get RecStatus -1). In the caller's transaction,
 // failures thrown; over a connection an action of its own whose failure is
 // shown in the error box and gives false.

@@ -1,7 +1,7 @@
 #include "results/Lineups.h"
 
 #include <platform/db/Query.h>
-#include <platform/db/StatementCache.h>
+#include <platform/db/Run.h>
 #include <platform/db/Statements.h>
 
 namespace pennant::results {
@@ -120,19 +120,19 @@ void MarkPlayerSeasonStatsForRebuild(db::Transaction &tr, int teamId, int player
 
 void MarkMatchSeasonStatsForRebuild(db::Transaction &tr, int matchId)
 {
-    db::StatementCache statements;
-    MarkMatchSeasonStatsForRebuild(tr, matchId, statements);
+    db::OwnRun own(tr);
+    MarkMatchSeasonStatsForRebuild(own.run, matchId);
 }
 
-void MarkMatchSeasonStatsForRebuild(db::Transaction &tr, int matchId, db::StatementCache &statements)
+void MarkMatchSeasonStatsForRebuild(db::Run &run, int matchId)
 {
-    db::Query &q = statements(tr,
-         QStringLiteral("Merge into SeasonStats s using (Select Distinct g.PlayerID,g.TeamID,m.Comp_ID from GamePlayers g "
-                        "join Matches m on m.Match_ID=g.MatchID where g.MatchID=? and g.PlayerID>0 union Select "
-                        "i.Player_ID,i.Team_ID,m.Comp_ID from PlayerInnings i join Matches m on m.Match_ID=i.Match_ID "
-                        "where i.Match_ID=? and i.Player_ID>0) x on s.PlayerID=x.PlayerID and s.TeamID=x.TeamID and "
-                        "s.CompID=x.Comp_ID when matched then update set NeedsRebuild='T' when not matched then insert "
-                        "(PlayerID,TeamID,CompID,NeedsRebuild) values (x.PlayerID,x.TeamID,x.Comp_ID,'T')"));
+    db::Query &q = run(QStringLiteral(
+        "Merge into SeasonStats s using (Select Distinct g.PlayerID,g.TeamID,m.Comp_ID from GamePlayers g "
+        "join Matches m on m.Match_ID=g.MatchID where g.MatchID=? and g.PlayerID>0 union Select "
+        "i.Player_ID,i.Team_ID,m.Comp_ID from PlayerInnings i join Matches m on m.Match_ID=i.Match_ID "
+        "where i.Match_ID=? and i.Player_ID>0) x on s.PlayerID=x.PlayerID and s.TeamID=x.TeamID and "
+        "s.CompID=x.Comp_ID when matched then update set NeedsRebuild='T' when not matched then insert "
+        "(PlayerID,TeamID,CompID,NeedsRebuild) values (x.PlayerID,x.TeamID,x.Comp_ID,'T')"));
     q.setParams({matchId, matchId});
     q.execute();
 }
@@ -156,14 +156,14 @@ void MarkSidesSeasonStatsForRebuild(db::Transaction &tr, int matchId)
 
 void MarkResultSeasonStatsForRebuild(db::Transaction &tr, int matchId)
 {
-    db::StatementCache statements;
-    MarkResultSeasonStatsForRebuild(tr, matchId, statements);
+    db::OwnRun own(tr);
+    MarkResultSeasonStatsForRebuild(own.run, matchId);
 }
 
-void MarkResultSeasonStatsForRebuild(db::Transaction &tr, int matchId, db::StatementCache &statements)
+void MarkResultSeasonStatsForRebuild(db::Run &run, int matchId)
 {
-    MarkMatchSeasonStatsForRebuild(tr, matchId, statements);
-    MarkSidesSeasonStatsForRebuild(tr, matchId);
+    MarkMatchSeasonStatsForRebuild(run, matchId);
+    MarkSidesSeasonStatsForRebuild(run.tr, matchId);
 }
 
 bool AddPlayerRole(db::Transaction &tr, int matchId, int teamId, int playerId, int roleCode)

@@ -6,7 +6,7 @@
 #include <platform/db/Transaction.h>
 
 namespace pennant::db {
-class StatementCache;
+struct Run;
 }
 
 #include <QDate>
@@ -54,8 +54,8 @@ void MarkPlayerSeasonStatsForRebuild(db::Transaction &tr, int teamId, int player
 // before it clears the line-ups (so a player who drops out is rebuilt too)
 // and after it writes them (so a rebuild of the match takes every player).
 void MarkMatchSeasonStatsForRebuild(db::Transaction &tr, int matchId);
-// The same with the run's statements, kept prepared from match to match.
-void MarkMatchSeasonStatsForRebuild(db::Transaction &tr, int matchId, db::StatementCache &statements);
+// The same in a run, its statements kept prepared from match to match.
+void MarkMatchSeasonStatsForRebuild(db::Run &run, int matchId);
 
 // Flags for rebuilding every season statistics row that a result of the
 // match changes: the rows of both sides in its competition (the match moves
@@ -70,7 +70,7 @@ void MarkSidesSeasonStatsForRebuild(db::Transaction &tr, int matchId);
 // replaces the line-ups calls it before it clears them as well (a member who
 // drops out is rebuilt too).
 void MarkResultSeasonStatsForRebuild(db::Transaction &tr, int matchId);
-void MarkResultSeasonStatsForRebuild(db::Transaction &tr, int matchId, db::StatementCache &statements);
+void MarkResultSeasonStatsForRebuild(db::Run &run, int matchId);
 
 // Adds a game role unless the player already holds it in the match (true
 // when added).

@@ -89,7 +89,8 @@ void OnlineImportRun::FlagResult(int matchId)
 {
     if (resultsFlagged.contains(matchId))
         return;
-    results::MarkResultSeasonStatsForRebuild(tr, matchId, statements);
+    db::Run run{tr, statements};
+    results::MarkResultSeasonStatsForRebuild(run, matchId);
     resultsFlagged.insert(matchId);
 }
 
@@ -871,14 +872,14 @@ void ImportFinalInningSection(OnlineImportRun &run, const QString &sectionText)
                  {matchId});
         if (teamSport) {
             if (run.sport == 1) {
-                const QString best = run.stats.MatchBestPlayersText(run.tr, matchId, team, run.bookkeeping);
-                const QString scorers = run.stats.MatchGoalScorersText(run.tr, matchId, team, run.bookkeeping);
+                const QString best = run.stats.MatchBestPlayersText(run.bookkeeping.run, matchId, team);
+                const QString scorers = run.stats.MatchGoalScorersText(run.bookkeeping.run, matchId, team);
                 if (!best.isEmpty())
                     h1 = best;
                 if (!scorers.isEmpty())
                     h2 = scorers;
             } else if (run.sport == 18) {
-                const QString scorers = run.stats.MatchGoalScorersText(run.tr, matchId, team, run.bookkeeping);
+                const QString scorers = run.stats.MatchGoalScorersText(run.bookkeeping.run, matchId, team);
                 if (!scorers.isEmpty())
                     h1 = scorers;
             }
@@ -934,8 +935,8 @@ void ImportFinalInningSection(OnlineImportRun &run, const QString &sectionText)
     try {
         const QSet<int> feeders = fixtures::KnockoutFeeders(run.tr);
         for (int matchId : order) {
-            run.stats.UpdateResultDescriptions(run.tr, matchId, run.bookkeeping);
-            fixtures::AdvanceKnockoutTeams(run.tr, matchId, run.bookkeeping, feeders);
+            run.stats.UpdateResultDescriptions(run.bookkeeping.run, matchId);
+            fixtures::AdvanceKnockoutTeams(run.bookkeeping.run, matchId, feeders);
         }
         // The ladder points of the matches, read with one select per batch.
         for (qsizetype i = 0; i < order.size(); i += 500) {

@@ -21,6 +21,7 @@
 #include "sync/UploaderProfile.h"
 
 #include <platform/db/Savepoint.h>
+#include <platform/db/Run.h>
 #include <platform/db/StatementCache.h>
 
 #include <QDate>
@@ -87,8 +88,8 @@ struct OnlineImportRun {
     // The run's statements, each prepared once (by their text).
     db::Query &statement(const QString &sql);
     db::StatementCache statements;
-    // The statements of the per-match result bookkeeping, prepared once per run.
-    db::StatementCache bookkeeping;
+    // The per-match result bookkeeping, its statements prepared once per run.
+    db::OwnRun bookkeeping{tr};
     // A member's registration goes back alone when it fails.
     db::Savepoint registration{tr, QStringLiteral("ONLINE_REGISTRATION")};
     // What the run has done already: registrations ("member team comp" ->

@@ -6,6 +6,7 @@
 #include "StatsFixture.h"
 
 #include <ladders/StatSnippets.h>
+#include <platform/db/Run.h>
 
 #include <QDateTime>
 
@@ -288,20 +289,22 @@ TEST_F(SeasonStatsTest, AFailingMemberRowKeepsHisOldRowAndTheRestRebuild)
 TEST_F(SeasonStatsTest, InsertTextsListTheActiveStatisticsInCodeOrder)
 {
     db::Transaction tr(conn());
+    db::OwnRun own(tr);
+    db::Run &run = own.run;
     QStringList snippets;
     QString sql;
-    stats.BuildStatInsertSQL(tr, StatValuesHead::TeamSeason, 7, 2, snippets, StatInsertKind::TeamSeason, sql);
+    stats.BuildStatInsertSQL(run, StatValuesHead::TeamSeason, 7, 2, snippets, StatInsertKind::TeamSeason, sql);
     EXPECT_EQ(sql, "Insert into TeamSeasonstats (TeamID,CompID,GamesPlayed,LastPlayedDate,FinalsGamesPlayed) "
                    "Values (:TeamID,:CompID,:GamesPlayed,:LastPlayedDate,:FinalsGamesPlayed)");
     EXPECT_TRUE(snippets.isEmpty());
-    stats.BuildStatInsertSQL(tr, StatValuesHead::Season, 7, 2, snippets, StatInsertKind::Season, sql);
+    stats.BuildStatInsertSQL(run, StatValuesHead::Season, 7, 2, snippets, StatInsertKind::Season, sql);
     EXPECT_TRUE(sql.endsWith(",FinalsGamesPlayed,STAT1) " + StatValuesHead::Season + ",:STAT1)"));
     EXPECT_EQ(snippets, QStringList{"Select Sum(Runs_Scored) from LineupTemp"});
     QStringList formulas{"left over"};
-    stats.BuildCalcStatUpdateSQL(tr, 2, formulas, StatInsertKind::Season, sql);
+    stats.BuildCalcStatUpdateSQL(run, 2, formulas, StatInsertKind::Season, sql);
     EXPECT_EQ(sql, "None");
     EXPECT_TRUE(formulas.isEmpty());
-    stats.BuildCalcStatUpdateSQL(tr, 1, formulas, StatInsertKind::Career, sql);
+    stats.BuildCalcStatUpdateSQL(run, 1, formulas, StatInsertKind::Career, sql);
     EXPECT_EQ(sql, "Update CareerStats Set STAT7=:STAT7,STAT27=:STAT27 where PlayerID=:PlayerID and TeamID=:TeamID "
                    "and CompID=:CompID and SportID=:SportID and LevelNo=:LevelNo and Status='C'");
     EXPECT_EQ(formulas.size(), 2);

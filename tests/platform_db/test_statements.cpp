@@ -2,7 +2,7 @@
 
 #include "DbFixture.h"
 
-#include <platform/db/StatementCache.h>
+#include <platform/db/Run.h>
 #include <platform/db/Savepoint.h>
 #include <platform/db/Statements.h>
 #include "platform/db/UpperCase.h"
@@ -34,18 +34,19 @@ TEST_F(StatementsTest, ScalarsGiveTheFirstColumnAndEmptyValuesForNoRowOrNull)
         {2, QVariant(), QString()},   // NULL
         {9, QVariant(), QString()},   // no row
     };
-    StatementCache statements;  // the same through a run's statements, prepared once
+    OwnRun own(tr);  // the same through a run's statements, prepared once
+    db::Run &run = own.run;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.id);
         EXPECT_EQ(db::scalar(tr, byId.arg("NAME"), {c.id}), c.value);
-        EXPECT_EQ(db::scalar(statements, tr, byId.arg("NAME"), {c.id}), c.value);
+        EXPECT_EQ(db::scalar(run, byId.arg("NAME"), {c.id}), c.value);
         EXPECT_EQ(db::scalarString(tr, byId.arg("NAME"), {c.id}), c.asText);
         EXPECT_EQ(db::exists(tr, byId.arg("ID"), {c.id}), c.id != 9);
     }
-    EXPECT_EQ(statements.prepared(), 1);
-    EXPECT_EQ(db::exec(statements, tr, "update T set NAME=NAME where ID<>?", {2}), 2);
-    EXPECT_EQ(db::exec(statements, tr, "update T set NAME=NAME where ID<>?", {1}), 2);
-    EXPECT_EQ(statements.prepared(), 2);
+    EXPECT_EQ(run.statements.prepared(), 1);
+    EXPECT_EQ(db::exec(run, "update T set NAME=NAME where ID<>?", {2}), 2);
+    EXPECT_EQ(db::exec(run, "update T set NAME=NAME where ID<>?", {1}), 2);
+    EXPECT_EQ(run.statements.prepared(), 2);
     EXPECT_EQ(db::scalarInt(tr, "select count(*) from T"), 3);
     EXPECT_EQ(db::scalarInt64(tr, "select sum(ID) from T where ID > ?", {1}), 5);
     EXPECT_DOUBLE_EQ(db::scalarDouble(tr, "select AMOUNT from T where ID=?", {3}), 3.25);

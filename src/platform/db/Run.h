@@ -34,13 +34,22 @@ struct OwnRun
     Run run;
 };
 
+// Exec and Scalar through the run's statements: the text is prepared once for
+// the run and the cursor closed after the read.
 inline qint64 exec(Run &run, const QString &sql, const QVariantList &params = {})
 {
-    return exec(run.statements, run.tr, sql, params);
+    Query &q = run(sql);
+    q.setParams(params);
+    return q.execute();
 }
 inline QVariant scalar(Run &run, const QString &sql, const QVariantList &params = {})
 {
-    return scalar(run.statements, run.tr, sql, params);
+    Query &q = run(sql);
+    q.setParams(params);
+    q.open();
+    const QVariant value = q.eof() || q.isNull(0) ? QVariant() : q.asVariant(0);
+    q.close();
+    return value;
 }
 inline int scalarInt(Run &run, const QString &sql, const QVariantList &params = {})
 {

@@ -1,5 +1,4 @@
 #include "platform/db/Statements.h"
-#include "platform/db/StatementCache.h"
 
 namespace pennant::db {
 
@@ -89,22 +88,6 @@ QVariant scalar(Connection &conn, const QString &sql, const QVariantList &params
 int scalarInt(Connection &conn, const QString &sql, const QVariantList &params)
 {
     return readOnly(conn, [&](Transaction &tr) { return scalarInt(tr, sql, params); });
-}
-
-qint64 exec(StatementCache &statements, Transaction &tr, const QString &sql, const QVariantList &params)
-{
-    Query &q = statements(tr, sql);
-    q.setParams(params);
-    return q.execute();
-}
-
-QVariant scalar(StatementCache &statements, Transaction &tr, const QString &sql, const QVariantList &params)
-{
-    Query &q = statements(tr, sql);
-    openWith(q, params);
-    const QVariant value = q.eof() || q.isNull(0) ? QVariant() : q.asVariant(0);
-    q.close();
-    return value;
 }
 
 } // namespace pennant::db

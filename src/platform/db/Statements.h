@@ -11,7 +11,7 @@
 //
 // Values are bound by position (the i-th parameter of the text, whatever its
 // name). Each call prepares its statement afresh: a loop that runs the same
-// text many times keeps a Query, or a db::StatementCache for a whole run.
+// text many times keeps a Query, or a db::Run (Run.h) for a whole run.
 
 #include <platform/db/Connection.h>
 #include <platform/db/Query.h>
@@ -76,12 +76,5 @@ auto readOnly(Connection &conn, Work &&work)
 // its own (as readOnly), for a window or a check that reads one value.
 QVariant scalar(Connection &conn, const QString &sql, const QVariantList &params = {});
 int scalarInt(Connection &conn, const QString &sql, const QVariantList &params = {});
-
-class StatementCache;
-
-// Exec and Scalar through a run's statements: the text is prepared once for
-// the run (see StatementCache.h) and the cursor closed after the read.
-qint64 exec(StatementCache &statements, Transaction &tr, const QString &sql, const QVariantList &params = {});
-QVariant scalar(StatementCache &statements, Transaction &tr, const QString &sql, const QVariantList &params = {});
 
 } // namespace pennant::db
