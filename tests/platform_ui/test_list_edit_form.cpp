@@ -6,7 +6,7 @@
 #include "platform/ui/ListEditForm.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "core/Terminology.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "shell/forms/FormDataSets.h"
 #include "shell/forms/FormHooks.h"
 
@@ -41,7 +41,7 @@ public:
         def.grid = {{"LEVEL_", "Level"}, {"LEVELDESC", "Description"}};
         def.fields = {{"LEVEL_", "Level", FieldKind::Number, {}, 0, ReadOnlyRule::EditableOnInsert},
                        {"LEVELDESC", "Description"}};
-        def.rights = {{raAdd, raSecurity}, {raEdit, raSecurity}, {raDelete, raSecurity}};
+        def.rights = ListWriteRights(raSecurity);
         def.postPhrase = "updating security levels";
         def.deletePhrase = "deleting a security level";
         build(def);
@@ -64,7 +64,6 @@ struct SignedIn
         UserRights().Clear();
         setFormSetupHook({});
         setDataSetRegistrationHook({});
-        setRightsHook({});
     }
 };
 
