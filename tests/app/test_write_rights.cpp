@@ -688,7 +688,7 @@ TEST_F(WriteRights, ALevelWithTheRightsDoesWriteThroughTheSameWalk)
     build();
     seedSeason();
     seedLists();
-    UserRights().LoadFromLevelStr(levelWithout({}));
+    UserRights().LoadFromLevelStr(test::LevelRefusing({}));
     main->show();
     QCoreApplication::processEvents();
     // The table each walk is to reach: the rows typed in a grid, archived
@@ -716,7 +716,7 @@ TEST_F(WriteRights, ALevelWithTheRightsWritesFromThePickerAndTheDrawPages)
 {
     build();
     seedSeason();
-    UserRights().LoadFromLevelStr(levelWithout({}));
+    UserRights().LoadFromLevelStr(test::LevelRefusing({}));
     everyPage = true;
     const QString previousFolder = QDir::currentPath();
     const QString folder = settings.path(QStringLiteral("work"));
@@ -777,7 +777,7 @@ TEST_F(WriteRights, TheStartupWizardNeedsConfigAndEdit)
         q.open();
         EXPECT_EQ(q.asString(0), QStringLiteral("T"));
     }
-    UserRights().LoadFromLevelStr(levelWithout({}));
+    UserRights().LoadFromLevelStr(test::LevelRefusing({}));
     EXPECT_TRUE(wizardShown([] { RunStartupWizard(nullptr, true); }));
 }
 

@@ -16,9 +16,9 @@ struct AreaPosition {
     int area;
     int position;
 };
-// The rights table: area -> position in LevelStr.
+// The rights table: area -> position in LevelStr (1 to 3: the kinds of write).
 const AreaPosition Table[] = {
-    {0, 1},   {1, 2},   {3, 3},   {4, 4},   {5, 5},   {6, 8},   {7, 9},   {8, 7},   {9, 14},  {10, 11},
+    {4, 4},   {5, 5},   {6, 8},   {7, 9},   {8, 7},   {9, 14},  {10, 11},
     {11, 22}, {12, 12}, {13, 13}, {14, 17}, {15, 10}, {16, 16}, {17, 18}, {18, 15}, {19, 19}, {20, 20},
     {21, 6},  {22, 21}, {23, 23}, {24, 24}, {25, 25}, {26, 26}, {27, 27}, {28, 28}, {29, 29}, {30, 30},
     {31, 31}, {32, 32}, {33, 33}, {34, 34}, {35, 35}, {36, 36}, {37, 37}, {38, 38}, {39, 39}, {40, 40},
@@ -36,7 +36,24 @@ TEST(UserRights, EachAreaIsGrantedByItsOwnPositionOnly)
         r.LoadFromLevelStr(s);
         for (int area = 0; area < RightAreaCount + 3; ++area)
             EXPECT_EQ(r.HasRight(TRightArea(area)), area == row.area) << "area " << area;
+        for (TWriteKind kind : {wkAdd, wkEdit, wkDelete})
+            EXPECT_FALSE(r.HasRight(kind)) << "kind " << kind;
     }
+    // Positions 1 to 3 grant Add, Edit and Delete, each only its own kind and no area.
+    const std::pair<TWriteKind, int> kinds[] = {{wkAdd, 1}, {wkEdit, 2}, {wkDelete, 3}};
+    for (const auto &[kind, position] : kinds) {
+        SCOPED_TRACE(position);
+        EXPECT_EQ(RightPosition(kind), position);
+        QString s(LevelStrLength, QLatin1Char('F'));
+        s[position - 1] = QLatin1Char('T');
+        TUserRights r;
+        r.LoadFromLevelStr(s);
+        for (TWriteKind other : {wkAdd, wkEdit, wkDelete})
+            EXPECT_EQ(r.HasRight(other), other == kind) << "kind " << other;
+        for (int area = 0; area < RightAreaCount + 3; ++area)
+            EXPECT_FALSE(r.HasRight(TRightArea(area))) << "area " << area;
+    }
+    EXPECT_EQ(RightPosition(wkAll), 0);
 }
 
 TEST(UserRights, LettersThatGrantAndThatRefuse)
