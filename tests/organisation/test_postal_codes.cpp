@@ -198,7 +198,7 @@ TEST_F(PostalCodesTest, AddSavesANewRowAndImportChecksTheThreeRights)
     EXPECT_EQ(scalar(QStringLiteral("SELECT POSTCODE FROM POSTCODE WHERE NAME = 'Yass'")).toString(), QStringLiteral("2582"));
     EXPECT_EQ(form.postcodes().recordCount(), 7);
 
-    UserRights().LoadFromLevelStr(test::LevelWithout(wkDelete));
+    UserRights().LoadFromLevelStr(pennant::test::LevelWithout(wkDelete));
     dialogs.clear();
     form.ImportBtnClick();
     ASSERT_FALSE(dialogs.asked().isEmpty());
@@ -290,7 +290,8 @@ TEST_F(PostalCodesTest, EveryWriteNeedsTheConfigurationAreaAndEdit)
     const struct {
         QString level;
         QString refusal;
-    } levels[] = {{test::LevelWithout(wkEdit), EditRefusalText()}, {test::LevelWithout(raConfig), AreaRefusalText()}};
+    } levels[] = {{pennant::test::LevelWithout(wkEdit), EditRefusalText()},
+                  {pennant::test::LevelWithout(raConfig), AreaRefusalText()}};
     for (const auto &[level, refusal] : levels) {
         SCOPED_TRACE(refusal.toStdString());
         UserRights().LoadFromLevelStr(level);
@@ -318,7 +319,7 @@ TEST_F(PostalCodesTest, EveryWriteNeedsTheConfigurationAreaAndEdit)
     // The main menu's command asks for the area.
     const TMainCommand *command = MainCommands().find(QStringLiteral("PostalCodeAdministration1Click"));
     ASSERT_NE(command, nullptr);
-    EXPECT_TRUE(command->rights.contains(raConfig));
+    EXPECT_TRUE(command->areas.contains(raConfig));
 }
 
 TEST_F(PostalCodesTest, TheGridLayoutIsKeptBetweenOpenings)

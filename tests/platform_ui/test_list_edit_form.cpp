@@ -172,7 +172,8 @@ TEST_F(ListEditFormTest, ACommandWithoutItsRightsIsRefusedAndChangesNothing)
         {without(3), "btnDelete", "You do not have access rights to delete data"},
         {without(34), "btnAdd", "You do not have access rights to this area."},
         {without(34), "btnDelete", "You do not have access rights to this area."},
-        {QString(), "btnEdit", "You do not have access rights to edit data"},   // no rights read: nothing granted
+        // No rights read: nothing granted, the area asked first.
+        {QString(), "btnEdit", "You do not have access rights to this area."},
     };
     for (const Refusal &r : refusals) {
         SCOPED_TRACE(r.command);
