@@ -139,13 +139,15 @@ bool TMainCommands::IsInstalled(const TMainCommand &command) const
 
 void TMainCommands::define()
 {
-    const TRightArea A = raAdd, E = raEdit, D = raDelete;
+    constexpr unsigned A = wkAdd, E = wkEdit, D = wkDelete, ADE = wkAll;
     const QString area = QString::fromUtf8(AreaRefusal), import = QString::fromUtf8(ImportRefusal);
-    auto cmd = [this](const char *name, const char *caption, QList<TRightArea> rights = {}, QString refusal = {}) -> TMainCommand & {
+    auto cmd = [this](const char *name, const char *caption, QList<TRightArea> areas = {}, unsigned kinds = wkNone,
+                      QString refusal = {}) -> TMainCommand & {
         TMainCommand c;
         c.name = QString::fromUtf8(name);
         c.caption = QString::fromUtf8(caption);
-        c.rights = std::move(rights);
+        c.areas = std::move(areas);
+        c.kinds = kinds;
         c.refusal = std::move(refusal);
         commands_.append(c);
         return commands_.last();
@@ -163,12 +165,12 @@ void TMainCommands::define()
 
     // Import
     // Its warning and file choice come with its handler (UploadImportCommands).
-    cmd("ImportfromWebExport1Click", "Offline Synchronisation", {raPlayers, A, E, D}, area);
-    cmd("MemberImporter1Click", "Members from Excel import", {A, E}, import);
+    cmd("ImportfromWebExport1Click", "Offline Synchronisation", {raPlayers}, ADE, area);
+    cmd("MemberImporter1Click", "Members from Excel import", {}, A | E, import);
     nothing("OnlineResults1Click");
-    cmd("TavrixRoster1Click", "Tavrix Roster import", {A, E, D}, import);
-    cmd("FixturefromExcel1Click", "Fixture from Excel import", {A, E}, import);
-    cmd("MatchImportFile1Click", "Match Import File Administration", {A, E, D}, import);
+    cmd("TavrixRoster1Click", "Tavrix Roster import", {}, ADE, import);
+    cmd("FixturefromExcel1Click", "Fixture from Excel import", {}, A | E, import);
+    cmd("MatchImportFile1Click", "Match Import File Administration", {}, ADE, import);
 
     // Configuration
     cmd("SeasonsClick", "Seasons - Online", {raSeasons});
@@ -178,7 +180,7 @@ void TMainCommands::define()
     cmd("Preferences1Click", "System Configuration", {raConfig}).guard = onlyUserOrRefuse;
     cmd("WorkstationConfiguration1Click", "Workstation Configuration", {raConfig});
     cmd("KestrelbyUploaderConfiguration1Click", "Uploader Configuration").handler = run("btnKestrelbySetupClick");
-    cmd("PennantryStartupWizard1Click", "Startup Wizard", {raConfig, E});
+    cmd("PennantryStartupWizard1Click", "Startup Wizard", {raConfig}, E);
     cmd("PostalCodeAdministration1Click", "Postal Code Administration", {organisation::PostcodeArea});
     cmd("Reports1Click", "Reports Maintenance", {raReports});
     cmd("SecurityLevelAdministration1Click", "Security Levels", {raSecurity});
@@ -216,16 +218,16 @@ void TMainCommands::define()
     cmd("VenueTypes1Click", "Venue Types");
     cmd("CustomFixtures1Click", "Custom Fixtures", {raCustomFixtures});
     cmd("ExceptionDates1Click", "Exception Dates", {raExceptionDates});
-    cmd("GenerateFixture1Click", "Fixture Generation", {raFixtures, A});
+    cmd("GenerateFixture1Click", "Fixture Generation", {raFixtures}, A);
     cmd("EditaRound1Click", "Edit Fixture", {raFixtures});
     cmd("CompetitionTypes1Click", "Competition Types", {raCompetitionTypes});
     cmd("Grades1Click", "Grades", {raGrades});
     cmd("Seasons1Click", "Seasons", {raSeasons});
-    cmd("RedrawFixture1Click", "Fixture Re-draw", {raFixtures, A, D});
-    cmd("Undofixture1Click", "Undo Fixture", {raFixtures, D});
-    cmd("AddaRound1Click", "Add a Round", {raFixtures, A});
-    cmd("DeleteaRound1Click", "Delete a Round", {raFixtures, D});
-    cmd("EditSeedTemplates1Click", "Seed Templates", {A});
+    cmd("RedrawFixture1Click", "Fixture Re-draw", {raFixtures}, A | D);
+    cmd("Undofixture1Click", "Undo Fixture", {raFixtures}, D);
+    cmd("AddaRound1Click", "Add a Round", {raFixtures}, A);
+    cmd("DeleteaRound1Click", "Delete a Round", {raFixtures}, D);
+    cmd("EditSeedTemplates1Click", "Seed Templates", {}, A);
     cmd("EditRoundDescriptions1Click", "Round Descriptions");
     cmd("FinalsSystems1Click", "Finals Systems", {raFinalsSystems});
     cmd("Finals1Click", "Generate Finals Fixtures", {raFinals});
@@ -233,7 +235,7 @@ void TMainCommands::define()
     cmd("EditFinalsTypes1Click", "Match Types", {raConfig});
     cmd("ClashResolution1Click", "Clash Resolution", {raFixtures});
     cmd("FixtureGrid1Click", "Fixture Grid", {raFixtures});
-    cmd("Regrading1Click", "Regrading", {raRegrading, E});
+    cmd("Regrading1Click", "Regrading", {raRegrading}, E);
     cmd("CareerStatsConfig1Click", "Career Stats Configuration", {raPlayerStats});
     cmd("ConfigureStatsProfiles1Click", "Stats Profile Configuration");
     // The basketball statistics product.
@@ -241,7 +243,7 @@ void TMainCommands::define()
         return basketballOrSay() && onlyUserOrRefuse();
     };
     cmd("CreateTeamGameFiles1Click", "Courtwise team files").guard = basketballOrSay;
-    cmd("ImportMatches1Click", "Courtwise match import", {A, E, D}, import).guard = basketballOrSay;
+    cmd("ImportMatches1Click", "Courtwise match import", {}, ADE, import).guard = basketballOrSay;
     cmd("LaunchCourtwise1Click", "Courtwise").guard = basketballOrSay;
 
     // Daily Administration
@@ -251,7 +253,7 @@ void TMainCommands::define()
     cmd("ViewLadder1Click", "Ladders", {raLadders});
     cmd("LadderAdjustments1Click", "Ladder Adjustments", {raLadders});
     cmd("LadderDesignClick", "Ladder Design", {raLadders});
-    cmd("ByesForfeitsAdjustment1Click", "Byes/Forfeits Adjustment", {raLadders, A, E});
+    cmd("ByesForfeitsAdjustment1Click", "Byes/Forfeits Adjustment", {raLadders}, A | E);
     cmd("FairPlayTable1Click", "Fair Play Table");
     cmd("CompetitionStatistics1Click", "Player Statistics", {raPlayerStats});
     cmd("AggregateCareerStatistics1Click", "Career Statistics", {raPlayerStats}).guard = [this] {
@@ -276,11 +278,11 @@ void TMainCommands::define()
         }
         return true;
     };
-    cmd("UseTeamWins1Click", "Club Championships", {E});
-    cmd("UseTeamPoints1Click", "Club Championships", {E});
+    cmd("UseTeamWins1Click", "Club Championships", {}, E);
+    cmd("UseTeamPoints1Click", "Club Championships", {}, E);
     cmd("View1Click", "Club Championships");
     nothing("EndofDayConfiguration1Click");
-    cmd("UmpireAllocation1Click", "Match Official Allocation", {raFixtures, E}).handler = [this] {
+    cmd("UmpireAllocation1Click", "Match Official Allocation", {raFixtures}, E).handler = [this] {
         if (!readMain([](db::Transaction &tr) { return fixtures::AnyCurrentMatchScheduled(tr); })) {
             ui::dialogs().message(ui::applyTerminology(QStringLiteral(
                                       "Match Official Allocation cannot be done until you have scheduled some matches")),
@@ -295,8 +297,8 @@ void TMainCommands::define()
         else if (option == 2)
             Run(QStringLiteral("UmpireAllocationByCompetition"));
     };
-    cmd("UmpireAllocationByDate", "Match Official Allocation by Date", {raFixtures, E});
-    cmd("UmpireAllocationByCompetition", "Match Official Allocation by Competition", {raFixtures, E});
+    cmd("UmpireAllocationByDate", "Match Official Allocation by Date", {raFixtures}, E);
+    cmd("UmpireAllocationByCompetition", "Match Official Allocation by Competition", {raFixtures}, E);
     cmd("UmpirePaymentsClick", "Match Official Payments", {raConfig});
     cmd("Voting1Click", "Enter Votes", {raVoting});
     cmd("Viewtally1Click", "View Vote Tally", {raVoting});
@@ -307,8 +309,8 @@ void TMainCommands::define()
     cmd("ContractTemplates1Click", "Contract Templates");
 
     // Season Rollover
-    cmd("Archive1Click", "Archive Competitions", {raArchives, raBatchProcessing, E}).guard = OnlyUserOrSay;
-    cmd("UnarchiveCompetitions1Click", "Unarchive Competitions", {raArchives, raBatchProcessing, E}).guard = [] {
+    cmd("Archive1Click", "Archive Competitions", {raArchives, raBatchProcessing}, E).guard = OnlyUserOrSay;
+    cmd("UnarchiveCompetitions1Click", "Unarchive Competitions", {raArchives, raBatchProcessing}, E).guard = [] {
         if (readMain([](db::Transaction &tr) { return competitions::CountArchivedCompetitions(tr); }) == 0) {
             ui::dialogs().message(QStringLiteral("There are no competitions to unarchive."), ui::Icon::Warning);
             return false;
@@ -428,9 +430,9 @@ bool TMainCommands::SetHandler(const QString &name, std::function<void()> handle
 
 void TMainCommands::CheckRights(const TMainCommand &command) const
 {
-    for (const TRightArea right : command.rights)
-        if (const QString text = RightRefusal(right, command.refusal); !text.isEmpty())
-            throw EPYCException(text);
+    for (const TRightArea area : command.areas)
+        CheckWrite(area, wkNone, command.refusal);
+    CheckWrite(NoArea, command.kinds, command.refusal);
 }
 
 bool TMainCommands::Run(const QString &name)

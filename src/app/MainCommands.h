@@ -1,11 +1,10 @@
 #pragma once
 // The main window's commands, as the menus and the Navigation Centre run them.
 //
-// Each command names the rights it needs, checked first and in order every
-// time it runs, as the lists of rights name them: an area is that area's
-// right; raAdd, raEdit and raDelete are the add, edit and delete rights (see
-// RightRefusal in core/Rights.h). A command with a Refusal
-// text refuses with that text instead of the check's own. A refusal is shown
+// Each command names the rights it needs, checked first every time it runs:
+// its areas in order, then its kinds of write (add, edit, delete; see
+// core/Rights.h). A command with a Refusal text refuses with that text
+// instead of the check's own. A refusal is shown
 // through the dialogs service and nothing opens.
 //
 // After the rights a command may have a guard: the checks it makes on the
@@ -48,7 +47,8 @@ struct TPickerCall {
 struct TMainCommand {
     QString name;        // the handler's name, e.g. "Clubs1Click"
     QString caption;     // what it opens, for the "not available yet" message
-    QList<TRightArea> rights; // areas, raAdd, raEdit, raDelete; empty: none
+    QList<TRightArea> areas; // each must be granted; empty: none
+    unsigned kinds = wkNone; // the kinds of write it needs (TWriteKind, or-ed)
     QString refusal;     // the refusal when a right is missing; empty: the check's own
     std::function<bool()> guard;
     std::function<void()> handler;

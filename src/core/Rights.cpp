@@ -22,11 +22,11 @@ QString WriteRefusal(const TUserRights &rights, TRightArea area, unsigned kinds,
     const auto refused = [&](const QString &standard) { return refusal.isEmpty() ? standard : refusal; };
     if (area != NoArea && !rights.HasRight(area))
         return refused(AreaRefusalText());
-    if ((kinds & wkAdd) && !rights.HasRight(raAdd))
+    if ((kinds & wkAdd) && !rights.HasRight(wkAdd))
         return refused(AddRefusalText());
-    if ((kinds & wkEdit) && !rights.HasRight(raEdit))
+    if ((kinds & wkEdit) && !rights.HasRight(wkEdit))
         return refused(EditRefusalText());
-    if ((kinds & wkDelete) && !rights.HasRight(raDelete))
+    if ((kinds & wkDelete) && !rights.HasRight(wkDelete))
         return refused(DeleteRefusalText());
     return {};
 }
@@ -35,18 +35,6 @@ QString WriteRefusal(TRightArea area, unsigned kinds, const QString &refusal)
 {
     return WriteRefusal(UserRights(), area, kinds, refusal);
 }
-
-QString RightRefusal(const TUserRights &rights, TRightArea right, const QString &refusal)
-{
-    switch (right) {
-    case raAdd: return WriteRefusal(rights, NoArea, wkAdd, refusal);
-    case raEdit: return WriteRefusal(rights, NoArea, wkEdit, refusal);
-    case raDelete: return WriteRefusal(rights, NoArea, wkDelete, refusal);
-    default: return WriteRefusal(rights, right, wkNone, refusal);
-    }
-}
-
-QString RightRefusal(TRightArea right, const QString &refusal) { return RightRefusal(UserRights(), right, refusal); }
 
 bool MayWrite(const TUserRights &rights, TRightArea area, unsigned kinds)
 {
@@ -62,8 +50,6 @@ void CheckWrite(const TUserRights &rights, TRightArea area, unsigned kinds, cons
 }
 
 void CheckWrite(TRightArea area, unsigned kinds, const QString &refusal) { CheckWrite(UserRights(), area, kinds, refusal); }
-
-
 
 bool AllowedWrite(TRightArea area, unsigned kinds, const QString &refusal)
 {

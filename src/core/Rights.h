@@ -42,11 +42,6 @@ bool MayWrite(TRightArea area, unsigned kinds = wkNone);
 // (NoArea: the user's level alone).
 ui::ListEditRights ListWriteRights(TRightArea area = NoArea);
 
-// The same question for one right as the lists of rights name it: raAdd,
-// raEdit and raDelete are those kinds of write, any other its area.
-QString RightRefusal(const TUserRights &rights, TRightArea right, const QString &refusal = {});
-QString RightRefusal(TRightArea right, const QString &refusal = {});
-
 // The standard refusal texts.
 QString AreaRefusalText();
 QString AddRefusalText();

@@ -10,9 +10,10 @@
 namespace pennant {
 
 namespace {
-// LevelStr position of each area 0..44 (0: no position).
+// LevelStr position of each area 0..44 (0: no position; numbers 0 to 3 are
+// no area).
 constexpr std::array<int, RightAreaCount> Positions = {
-    1, 2, 0, 3, 4, 5, 8, 9, 7, 14,       // 0..9
+    0, 0, 0, 0, 4, 5, 8, 9, 7, 14,       // 0..9
     11, 22, 12, 13, 17, 10, 16, 18, 15, 19, // 10..19
     20, 6, 21, 23, 24, 25, 26, 27, 28, 29,  // 20..29
     30, 31, 32, 33, 34, 35, 36, 37, 38, 39, // 30..39
@@ -27,19 +28,39 @@ int RightPosition(int area)
     return Positions[static_cast<size_t>(area)];
 }
 
+int RightPosition(TWriteKind kind)
+{
+    switch (kind) {
+    case wkAdd: return 1;
+    case wkEdit: return 2;
+    case wkDelete: return 3;
+    default: return 0;
+    }
+}
+
+namespace {
+bool Grants(const QString &levelStr, int position)
+{
+    return position > 0 && position <= levelStr.size()
+           && (levelStr.at(position - 1) == QLatin1Char('T') || levelStr.at(position - 1) == QLatin1Char('Y'));
+}
+} // namespace
+
 void TUserRights::LoadFromLevelStr(const QString &levelStr)
 {
     const QString s = levelStr.left(LevelStrLength).toUpper();
-    for (int area = 0; area < RightAreaCount; ++area) {
-        const int pos = RightPosition(area);
-        flags_[static_cast<size_t>(area)] =
-            pos > 0 && pos <= s.size() && (s.at(pos - 1) == QLatin1Char('T') || s.at(pos - 1) == QLatin1Char('Y'));
-    }
+    for (int area = 0; area < RightAreaCount; ++area)
+        flags_[static_cast<size_t>(area)] = Grants(s, RightPosition(area));
+    kinds_ = wkNone;
+    for (const TWriteKind kind : {wkAdd, wkEdit, wkDelete})
+        if (Grants(s, RightPosition(kind)))
+            kinds_ |= kind;
 }
 
 bool TUserRights::LoadFromLevel(db::Connection &connection)
 {
     flags_.fill(false);
+    kinds_ = wkNone;
     try {
         const QVariant level =
             db::scalar(connection, QStringLiteral("Select LevelStr from Levels where Level_=:Level"), {Level});
@@ -50,6 +71,7 @@ bool TUserRights::LoadFromLevel(db::Connection &connection)
         return !s.trimmed().isEmpty();
     } catch (const std::exception &) {
         flags_.fill(false);
+        kinds_ = wkNone;
         return false;
     }
 }
@@ -57,6 +79,7 @@ bool TUserRights::LoadFromLevel(db::Connection &connection)
 void TUserRights::Clear()
 {
     flags_.fill(false);
+    kinds_ = wkNone;
     UserID.clear();
     Password.clear();
     Level = 0;
@@ -64,10 +87,12 @@ void TUserRights::Clear()
 
 bool TUserRights::HasRight(TRightArea area) const
 {
-    if (area < 0 || area >= RightAreaCount || area == raUnused2)
+    if (RightPosition(area) == 0)
         return false;
     return flags_[static_cast<size_t>(area)];
 }
+
+bool TUserRights::HasRight(TWriteKind kind) const { return (kinds_ & kind) == kind; }
 
 TUserRights &UserRights()
 {

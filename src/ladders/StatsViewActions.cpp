@@ -17,7 +17,7 @@ namespace pennant {
 
 bool RemovePlayerSeasonStats(TStatsModule &stats, const TUserRights &rights, int compId, int teamId, int playerId)
 {
-    CheckWrite(rights, raDelete);
+    CheckWrite(rights, raPlayerStats, wkDelete);
     return db::inAction(stats.connection(), [&](db::Transaction &tr) {
         int games = 0;
         {
@@ -37,9 +37,7 @@ bool RemovePlayerSeasonStats(TStatsModule &stats, const TUserRights &rights, int
 
 bool RebuildPlayerStatsFromView(TStatsModule &stats, const TUserRights &rights, int playerId)
 {
-    CheckWrite(rights, raPlayerStats);
-    CheckWrite(rights, raAdd);
-    CheckWrite(rights, raDelete);
+    CheckWrite(rights, raPlayerStats, wkAdd | wkDelete);
     return stats.RebuildPlayerStats(-1, -1, playerId, -1, false, false, false, true, true, false);
 }
 

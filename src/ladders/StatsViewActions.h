@@ -13,13 +13,13 @@ class TStatsModule;
 class TUserRights;
 class WaitProgress;
 
-// "Remove Stats": needs the delete right (refused with the standard message,
-// nothing deleted). Asks the question that fits (the player has game lines in
+// "Remove Stats": needs player statistics (the view's area) and delete
+// (refused with the standard message, nothing deleted). Asks the question that fits (the player has game lines in
 // the competition or not); on Yes deletes that one SEASONSTATS row. True when
 // the row was deleted.
 [[nodiscard]] bool RemovePlayerSeasonStats(TStatsModule &stats, const TUserRights &rights, int compId, int teamId, int playerId);
 
-// "Rebuild Player Stats": needs player statistics (24), add and delete.
+// "Rebuild Player Stats": needs player statistics, add and delete.
 // Rebuilds the player's rows with sport, competition and match unrestricted.
 // False when refused or cancelled.
 [[nodiscard]] bool RebuildPlayerStatsFromView(TStatsModule &stats, const TUserRights &rights, int playerId);

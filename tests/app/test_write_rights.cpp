@@ -8,6 +8,7 @@
 // types into the cells its grids let it type into, and presses each command
 // with every row of the window's lists selected.
 
+#include "LevelLetters.h"
 #include "ScratchSettings.h"
 #include "SignedIn.h"
 #include "TableChecksums.h"
@@ -110,15 +111,6 @@ protected:
         return a;
     }
 };
-
-// A level's letters: every area granted, Add, Edit and Delete as given.
-QString levelWithout(std::initializer_list<int> refused)
-{
-    QString text(LevelStrLength, QLatin1Char('T'));
-    for (int right : refused)
-        text[RightPosition(right) - 1] = QLatin1Char('F');
-    return text;
-}
 
 // A button or action that only closes, helps or leaves.
 bool leaves(const QString &caption)
@@ -544,7 +536,7 @@ TEST_F(WriteRights, ALevelWithoutAddEditAndDeleteWritesNothingFromTheMainMenu)
     build();
     seedSeason();
     seedLists();
-    UserRights().LoadFromLevelStr(levelWithout({raAdd, raEdit, raDelete}));
+    UserRights().LoadFromLevelStr(test::LevelRefusing({}, wkAll));
     // The windows that live in the main window's work area are pressed only
     // where they can be seen.
     main->show();
@@ -600,21 +592,15 @@ TEST_F(WriteRights, ALevelWithoutAddEditAndDeleteWritesNothingFromTheMainMenu)
         EXPECT_TRUE(seen.contains(named)) << seen.toStdString();
     // The commands that name a write right refuse at once, with that right.
     for (const TMainCommand &command : MainCommands().commands()) {
-        const TRightArea firstWrite = [&] {
-            for (const TRightArea right : command.rights)
-                if (right == raAdd || right == raEdit || right == raDelete)
-                    return right;
-            return NoArea;
-        }();
-        if (firstWrite == NoArea || notWalked(command))
+        if (command.kinds == wkNone || notWalked(command))
             continue;
         person.asked.clear();
         EXPECT_FALSE(MainCommands().Run(command.name)) << command.name.toStdString();
         ASSERT_FALSE(person.asked.isEmpty()) << command.name.toStdString();
         const QString expected = !command.refusal.isEmpty()     ? command.refusal
-                                 : firstWrite == raAdd  ? AddRefusalText()
-                                 : firstWrite == raEdit ? EditRefusalText()
-                                                           : DeleteRefusalText();
+                                 : (command.kinds & wkAdd)  ? AddRefusalText()
+                                 : (command.kinds & wkEdit) ? EditRefusalText()
+                                                            : DeleteRefusalText();
         EXPECT_EQ(person.asked.first().text, expected) << command.name.toStdString();
     }
 }
@@ -627,7 +613,7 @@ TEST_F(WriteRights, ALevelWithoutAddEditAndDeleteWritesNothingFromThePickerDraws
 {
     build();
     seedSeason();
-    UserRights().LoadFromLevelStr(levelWithout({raAdd, raEdit, raDelete}));
+    UserRights().LoadFromLevelStr(test::LevelRefusing({}, wkAll));
     main->show();
     QCoreApplication::processEvents();
     everyPage = true;
@@ -702,7 +688,7 @@ TEST_F(WriteRights, ALevelWithTheRightsDoesWriteThroughTheSameWalk)
     build();
     seedSeason();
     seedLists();
-    UserRights().LoadFromLevelStr(levelWithout({}));
+    UserRights().LoadFromLevelStr(test::LevelRefusing({}));
     main->show();
     QCoreApplication::processEvents();
     // The table each walk is to reach: the rows typed in a grid, archived
@@ -730,7 +716,7 @@ TEST_F(WriteRights, ALevelWithTheRightsWritesFromThePickerAndTheDrawPages)
 {
     build();
     seedSeason();
-    UserRights().LoadFromLevelStr(levelWithout({}));
+    UserRights().LoadFromLevelStr(test::LevelRefusing({}));
     everyPage = true;
     const QString previousFolder = QDir::currentPath();
     const QString folder = settings.path(QStringLiteral("work"));
@@ -772,14 +758,14 @@ TEST_F(WriteRights, TheStartupWizardNeedsConfigAndEdit)
         closer.stop();
         return shown;
     };
-    for (const QString &level : {levelWithout({raEdit}), levelWithout({raConfig})}) {
+    for (const QString &level : {test::LevelWithout(wkEdit), test::LevelWithout(raConfig)}) {
         SCOPED_TRACE(level.toStdString());
         UserRights().LoadFromLevelStr(level);
         person.asked.clear();
         EXPECT_FALSE(wizardShown([] { RunStartupWizard(nullptr, true); }));
         ASSERT_EQ(person.asked.size(), 1);
         EXPECT_EQ(person.asked.first().text,
-                  StartupWizardDueRefusal(level == levelWithout({raEdit}) ? EditRefusalText() : AreaRefusalText()));
+                  StartupWizardDueRefusal(level == test::LevelWithout(wkEdit) ? EditRefusalText() : AreaRefusalText()));
         person.asked.clear();
         EXPECT_FALSE(wizardShown([] { MainCommands().Run(QStringLiteral("PennantryStartupWizard1Click")); }));
         ASSERT_FALSE(person.asked.isEmpty());
@@ -791,7 +777,7 @@ TEST_F(WriteRights, TheStartupWizardNeedsConfigAndEdit)
         q.open();
         EXPECT_EQ(q.asString(0), QStringLiteral("T"));
     }
-    UserRights().LoadFromLevelStr(levelWithout({}));
+    UserRights().LoadFromLevelStr(test::LevelRefusing({}));
     EXPECT_TRUE(wizardShown([] { RunStartupWizard(nullptr, true); }));
 }
 

@@ -1,5 +1,6 @@
 #include "CompFixture.h"
 #include "TestFixtureWindows.h"
+#include "LevelLetters.h"
 #include <core/Rights.h>
 
 #include <algorithm>
@@ -476,19 +477,13 @@ TEST_F(PickerActionTest, SavingTheDrawAsATemplateNeedsTheAddRight)
 
 TEST(PickerRebuildRights, AreaAndAllThreeDataRightsAreNeeded)
 {
-    const auto levelWithout = [](int missing) {
-        QString s(LevelStrLength, QLatin1Char('T'));
-        if (missing >= 0)
-            s[RightPosition(missing) - 1] = QLatin1Char('F');
-        TUserRights r;
-        r.LoadFromLevelStr(s);
-        return r;
-    };
-    EXPECT_TRUE(MayWrite(levelWithout(-1), raLadders, wkAll));
-    for (int missing : {int(raLadders), int(raAdd), int(raEdit), int(raDelete)})
-        EXPECT_FALSE(MayWrite(levelWithout(missing), raLadders, wkAll)) << missing;
+    using test::LevelWithout, test::RightsOf;
+    EXPECT_TRUE(MayWrite(RightsOf(test::LevelRefusing({})), raLadders, wkAll));
+    for (const QString &level :
+         {LevelWithout(raLadders), LevelWithout(wkAdd), LevelWithout(wkEdit), LevelWithout(wkDelete)})
+        EXPECT_FALSE(MayWrite(RightsOf(level), raLadders, wkAll)) << level.toStdString();
     try {
-        CheckWrite(levelWithout(raEdit), raPlayerStats, wkAll, StatsRightsRefusal);
+        CheckWrite(RightsOf(LevelWithout(wkEdit)), raPlayerStats, wkAll, StatsRightsRefusal);
         FAIL() << "no refusal";
     } catch (const EPYCException &e) {
         EXPECT_EQ(e.message(), StatsRightsRefusal);

@@ -274,7 +274,7 @@ TEST_F(PickerFormTest, RebuildsNeedTheirRightsAndBusyKeepsThePickerOpen)
     TStatsModule stats(conn());
     auto form = open(6, 8);
     QString level(50, QLatin1Char('T'));
-    level[RightPosition(raDelete) - 1] = QLatin1Char('F');
+    level[RightPosition(wkDelete) - 1] = QLatin1Char('F');
     UserRights().LoadFromLevelStr(level);
     form->RebuildClick();
     ASSERT_EQ(dialogs.asked().size(), 1);

@@ -113,7 +113,7 @@ TEST_F(ResultTemplateFormsTest, RemoveAsksAndNeedsTheDeleteRight)
     form->RemoveRowClick();
     EXPECT_EQ(ctrl().size(), 2);
     QString noDelete(50, QLatin1Char('T'));
-    noDelete[RightPosition(raDelete) - 1] = QLatin1Char('F');
+    noDelete[RightPosition(wkDelete) - 1] = QLatin1Char('F');
     UserRights().LoadFromLevelStr(noDelete);
     form->RemoveRowClick();
     EXPECT_EQ(ctrl().size(), 2);
@@ -168,7 +168,7 @@ TEST_F(ResultTemplateFormsTest, EachEditButtonOpensTheTypeOfTheRowOverWhichItSta
     EXPECT_EQ(edited, (QList<int>{1, 3}));
     // Without the edit right nothing is opened.
     QString noEdit(50, QLatin1Char('T'));
-    noEdit[RightPosition(raEdit) - 1] = QLatin1Char('F');
+    noEdit[RightPosition(wkEdit) - 1] = QLatin1Char('F');
     UserRights().LoadFromLevelStr(noEdit);
     form->btnEditTemplateType->click();
     EXPECT_EQ(edited.size(), 2);

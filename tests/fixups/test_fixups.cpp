@@ -17,6 +17,7 @@
 #include "maintenance/Upgrade.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "maintenance/fixups/Fixups.h"
+#include "LevelLetters.h"
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
@@ -238,12 +239,11 @@ TEST_F(FixupTest, AnExpiredPermitEndsOnlyForAUserWithTheRights)
     exec(QStringLiteral("insert into PERMITS (PERMITID, PLAYERID, CLUBID, ENDDATE, RECSTATUS) values (2, 1, 31, ?, 1)"),
          {today.addMonths(1)});
 
-    TUserRights noDelete;
-    QString levels(50, QLatin1Char('T'));
-    levels[raDelete] = QLatin1Char('F');
-    noDelete.LoadFromLevelStr(levels);
-    EXPECT_EQ(UpdatePlayersOnPermit(conn(), noDelete), 0);
-    EXPECT_EQ(value(QStringLiteral("Select IsActive from Permits where PermitID=1")).toString(), QStringLiteral("T"));
+    // Without the delete right or the members area nothing changes.
+    for (const QString &level : {test::LevelWithout(wkDelete), test::LevelWithout(raPlayers)}) {
+        EXPECT_EQ(UpdatePlayersOnPermit(conn(), test::RightsOf(level)), 0) << level.toStdString();
+        EXPECT_EQ(value(QStringLiteral("Select IsActive from Permits where PermitID=1")).toString(), QStringLiteral("T"));
+    }
 
     TUserRights all;
     all.LoadFromLevelStr(QString(50, QLatin1Char('T')));

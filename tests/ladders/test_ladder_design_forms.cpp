@@ -313,7 +313,7 @@ TEST_F(LadderDesignFormsTest, DeleteRefusesAStandardTemplateAndNeedsTheRight)
     ASSERT_TRUE(form.FIBTemplates.locate("LADDER_ID", own));
     form.Grid->selectRow(form.FIBTemplates.recNo() - 1);
     QString level(LevelStrLength, QLatin1Char('T'));
-    level[RightPosition(raDelete) - 1] = QLatin1Char('F');
+    level[RightPosition(wkDelete) - 1] = QLatin1Char('F');
     UserRights().LoadFromLevelStr(level);
     const int asked = dialogs.asked().size();
     form.DeleteClick();

@@ -2,6 +2,7 @@
 // moving and hiding rows, the rebuilds, adopting another competition's row
 // as an adjustment, and the results-to-date and head-to-head texts.
 #include "LadderFixture.h"
+#include "LevelLetters.h"
 
 #include <core/EPYCException.h>
 #include <core/UserRights.h>
@@ -12,14 +13,9 @@ namespace pennant::testing {
 namespace {
 
 // Every right, less those named.
-TUserRights rightsWithout(std::initializer_list<int> refused = {})
+TUserRights rightsWithout(const QList<TRightArea> &areas = {}, unsigned kinds = wkNone)
 {
-    QString s(LevelStrLength, QLatin1Char('T'));
-    for (int area : refused)
-        s[RightPosition(area) - 1] = QLatin1Char('F');
-    TUserRights r;
-    r.LoadFromLevelStr(s);
-    return r;
+    return test::RightsOf(test::LevelRefusing(areas, kinds));
 }
 
 QStringList columnsOf(int n, const QString &formula = QStringLiteral("ToText({ladders2.Won},0,'')"))
@@ -411,18 +407,18 @@ TEST_F(LadderViewTest, RefusalsCarryTheirMessagesAndChangeNothing)
         const char *message;
     };
     const Case cases[] = {
-        {"rebuild without delete", [&] { RebuildShownRound(stats, rightsWithout({raDelete}), stage, 1, 2); },
+        {"rebuild without delete", [&] { RebuildShownRound(stats, rightsWithout({}, wkDelete), stage, 1, 2); },
          "You do not have access rights to rebuild ladders"},
         {"rebuild without ladders", [&] { RebuildShownRound(stats, rightsWithout({raLadders}), stage, 1, 2); },
          "You do not have access rights to rebuild ladders"},
-        {"rebuild all without add", [&] { RebuildAllShownRounds(stats, rightsWithout({raAdd}), stage, 1); },
+        {"rebuild all without add", [&] { RebuildAllShownRounds(stats, rightsWithout({}, wkAdd), stage, 1); },
          "You do not have access rights to this area. Please contact your system administrator for more information."},
-        {"move without edit", [&] { MoveUpDown(conn(), rightsWithout({raEdit}), 1, 2, shown(1, 2), 1, -1); },
+        {"move without edit", [&] { MoveUpDown(conn(), rightsWithout({}, wkEdit), 1, 2, shown(1, 2), 1, -1); },
          "You do not have access rights to edit data"},
-        {"hide without edit", [&] { HideLadderRow(conn(), rightsWithout({raEdit}), 1, 3, -1, 2); },
+        {"hide without edit", [&] { HideLadderRow(conn(), rightsWithout({}, wkEdit), 1, 3, -1, 2); },
          "You do not have access rights to edit data"},
         {"adjustment rebuild without edit",
-         [&] { RebuildAdjustedLadder(stats, rightsWithout({raEdit}), 1, -1, "Seniors"); },
+         [&] { RebuildAdjustedLadder(stats, rightsWithout({}, wkEdit), 1, -1, "Seniors"); },
          "You do not have access rights to rebuild ladders"},
     };
     for (const Case &c : cases) {

@@ -36,6 +36,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include "BuildPaths.h"
+#include "LevelLetters.h"
 
 namespace pennant::testing {
 namespace {
@@ -62,12 +63,7 @@ protected:
         Globals().DefaultSport = 0;
     }
 
-    void denyRight(int area)
-    {
-        QString s(LevelStrLength, QLatin1Char('T'));
-        s[RightPosition(area) - 1] = QLatin1Char('F');
-        UserRights().LoadFromLevelStr(s);
-    }
+    void denyRight(auto right) { UserRights().LoadFromLevelStr(test::LevelWithout(right)); }
 
     static QList<int> teams(TViewNewLadders &form)
     {
@@ -136,7 +132,7 @@ TEST_F(LadderFormsTest, MovesKeepTheMovedTeamAndTheFirstRowUpChangesNothing)
     EXPECT_EQ(teams(form), (QList<int>{before[1], before[0], before[2], before[3]}));
     EXPECT_EQ(form.FIBLadders.value("TEAMID").toInt(), before[1]);
     // Without the edit right nothing moves.
-    denyRight(raEdit);
+    denyRight(wkEdit);
     form.setCurrentRow(1);
     form.MoveUpDown("Up");
     EXPECT_EQ(lastMessage(), "You do not have access rights to edit data");
@@ -149,7 +145,7 @@ TEST_F(LadderFormsTest, AHiddenRowLeavesUntilTheRoundIsRebuilt)
     form.CompID = 1;
     ASSERT_TRUE(form.OpenLadder());
     // Hiding needs the edit right: refused before anything is asked.
-    denyRight(raEdit);
+    denyRight(wkEdit);
     form.setCurrentRow(2);
     form.HideClick();
     EXPECT_EQ(lastMessage(), "You do not have access rights to edit data");
@@ -160,7 +156,7 @@ TEST_F(LadderFormsTest, AHiddenRowLeavesUntilTheRoundIsRebuilt)
     form.HideClick();
     EXPECT_EQ(form.FIBLadders.recordCount(), 3);
     // A rebuild needs the rebuild rights, then brings the row back.
-    denyRight(raDelete);
+    denyRight(wkDelete);
     form.RebuildClick();
     EXPECT_EQ(lastMessage(), "You do not have access rights to rebuild ladders");
     EXPECT_EQ(form.FIBLadders.recordCount(), 3);
@@ -168,7 +164,7 @@ TEST_F(LadderFormsTest, AHiddenRowLeavesUntilTheRoundIsRebuilt)
     form.RebuildClick();
     EXPECT_EQ(lastMessage(), "Ladder rebuilt");
     EXPECT_EQ(form.FIBLadders.recordCount(), 4);
-    denyRight(raAdd);
+    denyRight(wkAdd);
     form.BuildAllClick();
     EXPECT_EQ(lastMessage(),
               "You do not have access rights to this area. Please contact your system administrator for more information.");
@@ -335,18 +331,16 @@ TEST_F(LadderFormsTest, NotesFollowTheLevelsAddAndEditRights)
     };
     const struct {
         const char *level;
-        int denied;  // the right taken away (-1: none)
+        unsigned denied;  // the kinds of write taken away
         bool addAllowed, editAllowed;
-    } levels[] = {{"every right", -1, true, true}, {"no add", raAdd, false, true}, {"no edit", raEdit, true, false}};
+    } levels[] = {{"every right", wkNone, true, true}, {"no add", wkAdd, false, true}, {"no edit", wkEdit, true, false}};
     for (const auto &l : levels) {
         for (const bool existing : {false, true}) {
             SCOPED_TRACE(QStringLiteral("%1, %2").arg(QLatin1String(l.level), existing ? "stored note" : "first note").toStdString());
-            UserRights().LoadFromLevelStr(QString(LevelStrLength, QLatin1Char('T')));
+            UserRights().LoadFromLevelStr(test::LevelRefusing({}, l.denied));
             exec("delete from LADDERNOTES where COMPID=1 and ROUNDNO=2");
             if (existing)
                 exec("insert into LADDERNOTES (COMPID, ROUNDNO, GROUPNO, NOTES) values (1, 2, -1, 'Before')");
-            if (l.denied >= 0)
-                denyRight(l.denied);
             const QString before = stored();
             TLadderNotesForm notes(conn());
             notes.OpenFormWith(1, 2, -1);

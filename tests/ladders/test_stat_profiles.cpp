@@ -247,7 +247,7 @@ TEST_F(StatProfilesTest, CareerRebuildNeedsRightsAndReportsACancel)
     none.LoadFromLevelStr(QString(LevelStrLength, QLatin1Char('T')));
     TUserRights noEdit;
     QString text(LevelStrLength, QLatin1Char('T'));
-    text[RightPosition(raEdit) - 1] = QLatin1Char('F');
+    text[RightPosition(wkEdit) - 1] = QLatin1Char('F');
     noEdit.LoadFromLevelStr(text);
     dialogs.answer(ui::Button::Ok, "You must have add, edit and delete rights to rebuild statistics");
     EXPECT_EQ(RebuildCareerAggregates(stats, noEdit, 1), TCareerRebuildResult::Refused);

@@ -486,7 +486,7 @@ TEST_F(StatsFormsTest, CareerSetupMarksConfiguredAndTheViewFollowsItsChoices)
 
     // Without the edit right the rebuild is refused with its message.
     QString text(LevelStrLength, QLatin1Char('T'));
-    text[RightPosition(raEdit) - 1] = QLatin1Char('F');
+    text[RightPosition(wkEdit) - 1] = QLatin1Char('F');
     UserRights().LoadFromLevelStr(text);
     dialogs.answer(ui::Button::Ok, "You must have add, edit and delete rights to rebuild statistics");
     view.RebuildCareerStats();
@@ -537,7 +537,7 @@ TEST_F(StatsFormsTest, EditStatsOpensTheEditorForTheViewsKindAndAChangeRebuildsT
         return true;
     };
     QString text(LevelStrLength, QLatin1Char('T'));
-    text[RightPosition(raAdd) - 1] = QLatin1Char('F');
+    text[RightPosition(wkAdd) - 1] = QLatin1Char('F');
     UserRights().LoadFromLevelStr(text);
     dialogs.answer(ui::Button::Yes, "active statistics have altered");
     form.EditActiveStats();

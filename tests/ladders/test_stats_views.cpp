@@ -9,6 +9,7 @@
 #include "core/UserRights.h"
 #include "ladders/StatsViewActions.h"
 #include "ladders/StatsViewSQL.h"
+#include "LevelLetters.h"
 
 #include <stdexcept>
 
@@ -16,14 +17,9 @@ namespace pennant::testing {
 namespace {
 
 // Rights with every area granted but those named.
-TUserRights rightsWithout(const QList<int> &refused)
+TUserRights rightsWithout(const QList<TRightArea> &areas, unsigned kinds = wkNone)
 {
-    QString text(LevelStrLength, QLatin1Char('T'));
-    for (int area : refused)
-        text[RightPosition(area) - 1] = QLatin1Char('F');
-    TUserRights r;
-    r.LoadFromLevelStr(text);
-    return r;
+    return test::RightsOf(test::LevelRefusing(areas, kinds));
 }
 
 struct Rows
@@ -232,24 +228,29 @@ TEST_F(StatsViewTest, RemoveStatsAsksAndDeletesThatRowOnly)
     EXPECT_TRUE(RemovePlayerSeasonStats(stats, all, 1, 2, 505));
     EXPECT_EQ(count("select count(*) from SEASONSTATS where COMPID=1"), 3);
 
-    // Without the delete right nothing is asked and nothing deleted.
+    // Without the delete right, or the player statistics the view belongs
+    // to, nothing is asked and nothing deleted.
     const int asked = dialogs.asked().size();
-    // The call throws: there is no result to look at.
-    EXPECT_THROW((void)RemovePlayerSeasonStats(stats, rightsWithout({raDelete}), 1, 1, 502), EPYCException);
-    EXPECT_EQ(dialogs.asked().size(), asked);
-    EXPECT_EQ(count("select count(*) from SEASONSTATS where COMPID=1"), 3);
+    for (const TUserRights &refused : {rightsWithout({}, wkDelete), rightsWithout({raPlayerStats})}) {
+        // The call throws: there is no result to look at.
+        EXPECT_THROW((void)RemovePlayerSeasonStats(stats, refused, 1, 1, 502), EPYCException);
+        EXPECT_EQ(dialogs.asked().size(), asked);
+        EXPECT_EQ(count("select count(*) from SEASONSTATS where COMPID=1"), 3);
+    }
     EXPECT_EQ(dialogs.pending(), 0);
 }
 
 TEST_F(StatsViewTest, RebuildPlayerStatsNeedsStatisticsAddAndDeleteRights)
 {
     exec("update SEASONSTATS set STAT1=0 where PLAYERID=501");
-    for (int refused : {int(raPlayerStats), int(raAdd), int(raDelete)}) {
+    for (const TUserRights &refused :
+         {rightsWithout({raPlayerStats}), rightsWithout({}, wkAdd), rightsWithout({}, wkDelete)}) {
         // The call throws: there is no result to look at.
-        EXPECT_THROW((void)RebuildPlayerStatsFromView(stats, rightsWithout({refused}), 501), EPYCException) << refused;
+        EXPECT_THROW((void)RebuildPlayerStatsFromView(stats, refused, 501), EPYCException);
         EXPECT_EQ(season(501, 1, 1).value("STAT1").toDouble(), 0);
     }
-    EXPECT_TRUE(RebuildPlayerStatsFromView(stats, rightsWithout({raEdit}), 501));
+    // Only those: the rest of the level refused.
+    EXPECT_TRUE(RebuildPlayerStatsFromView(stats, test::RightsOf(test::LevelGranting({raPlayerStats}, wkAdd | wkDelete)), 501));
     EXPECT_EQ(season(501, 1, 1).value("STAT1").toDouble(), 9);
 }
 
@@ -265,26 +266,28 @@ TEST_F(StatsViewTest, EditActiveStatsOffersTheSeasonRebuildAfterAPlayerSeasonCha
         exec("update SEASONSTATS set STAT1=0, NEEDSREBUILD='F' where COMPID=1");
     };
     const int marked = 6;
+    const QString every = test::LevelRefusing({});
     struct Case
     {
         const char *name;
         int kind;
         bool changed;
         int answer; // -1 nothing asked, else the button
-        QList<int> refused;
+        QString level;
         int needsRebuild; // rows marked afterwards
         int rows;         // season rows afterwards
         double goals501;  // Stat1 of 501 afterwards
         bool throws;
     };
     const QList<Case> cases{
-        {"unchanged", -7, false, -1, {}, 0, 6, 0, false},
-        {"team season change", -8, true, -1, {}, 0, 6, 0, false},
-        {"player match change", -4, true, -1, {}, 0, 6, 0, false},
-        {"declined", -7, true, int(ui::Button::No), {}, marked, 6, 0, false},
-        {"without add", -7, true, int(ui::Button::Yes), {raAdd}, marked, 6, 0, true},
-        {"without player statistics", -7, true, int(ui::Button::Yes), {raPlayerStats}, marked, 6, 0, true},
-        {"rebuilt", -7, true, int(ui::Button::Yes), {raEdit}, 0, 5, 9, false},
+        {"unchanged", -7, false, -1, every, 0, 6, 0, false},
+        {"team season change", -8, true, -1, every, 0, 6, 0, false},
+        {"player match change", -4, true, -1, every, 0, 6, 0, false},
+        {"declined", -7, true, int(ui::Button::No), every, marked, 6, 0, false},
+        {"without add", -7, true, int(ui::Button::Yes), test::LevelWithout(wkAdd), marked, 6, 0, true},
+        {"without player statistics", -7, true, int(ui::Button::Yes), test::LevelWithout(raPlayerStats), marked, 6,
+         0, true},
+        {"rebuilt", -7, true, int(ui::Button::Yes), test::LevelWithout(wkEdit), 0, 5, 9, false},
     };
     TestLadderWindows windows;
     for (const Case &c : cases) {
@@ -303,10 +306,10 @@ TEST_F(StatsViewTest, EditActiveStatsOffersTheSeasonRebuildAfterAPlayerSeasonCha
         const int asked = dialogs.asked().size();
         bool changed = false;
         if (c.throws) {
-            EXPECT_THROW(EditActiveStats(stats, rightsWithout(c.refused), 1, 1, c.kind, "Winter League"),
+            EXPECT_THROW(EditActiveStats(stats, test::RightsOf(c.level), 1, 1, c.kind, "Winter League"),
                          EPYCException);
         } else {
-            changed = EditActiveStats(stats, rightsWithout(c.refused), 1, 1, c.kind, "Winter League");
+            changed = EditActiveStats(stats, test::RightsOf(c.level), 1, 1, c.kind, "Winter League");
             EXPECT_EQ(changed, c.changed);
         }
         windows.activeStats = {};

@@ -12,7 +12,7 @@ TEST(MailWindows, WorkstationConfigurationAndSmtpAuthenticationAreInstalled)
 {
     const TMainCommand *before = MainCommands().find(QStringLiteral("WorkstationConfiguration1Click"));
     ASSERT_NE(before, nullptr);
-    EXPECT_EQ(before->rights, QList<TRightArea>{raConfig});
+    EXPECT_EQ(before->areas, QList<TRightArea>{raConfig});
     InstallMailWindows();
     const TMainCommand *command = MainCommands().find(QStringLiteral("WorkstationConfiguration1Click"));
     EXPECT_TRUE(bool(command->handler));

@@ -72,7 +72,6 @@ protected:
         UserRights().Clear();
         ui::setFormSetupHook({});
         ui::setDataSetRegistrationHook({});
-        ui::setRightsHook({});
     }
     // The message editor, the main window's commands and the member lists.
     pennant::test::TestMemberWindows windows;

@@ -9,6 +9,7 @@
 #include "ladders/StatsModule.h"
 #include "members/forms/EditCareerStats.h"
 #include "members/forms/MemberForm.h"
+#include "LevelLetters.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -151,16 +152,14 @@ TEST_F(MemberCareer, BaseRowsAreAddedAndDeletedWithTheMembersSave)
 
 TEST_F(MemberCareer, BaseRowsNeedTheirRights)
 {
-    // Area, then the button refused without it.
-    const std::pair<int, const char *> cases[] = {
-        {raAdd, "btnBaseCareerAdd"}, {raEdit, "btnBaseCareerEdit"}, {raDelete, "btnBaseCareerDelete"}};
-    for (const auto &[area, button] : cases) {
+    // The kind of write, then the button refused without it.
+    const std::pair<TWriteKind, const char *> cases[] = {
+        {wkAdd, "btnBaseCareerAdd"}, {wkEdit, "btnBaseCareerEdit"}, {wkDelete, "btnBaseCareerDelete"}};
+    for (const auto &[kind, button] : cases) {
         SCOPED_TRACE(button);
         dialogs.clear();
         auto form = openCareer();
-        QString levelStr(50, QLatin1Char('T'));
-        levelStr[RightPosition(area) - 1] = QLatin1Char('F');
-        UserRights().LoadFromLevelStr(levelStr);
+        UserRights().LoadFromLevelStr(test::LevelWithout(kind));
         OnModal<TEditCareerStats> onCareer([](TEditCareerStats &d) { d.cancelButton()->click(); });
         dialogs.answer(Button::Yes, QStringLiteral("Are you sure you wish to delete this career stat record?"));
         form->findChild<QPushButton *>(QString::fromLatin1(button))->click();

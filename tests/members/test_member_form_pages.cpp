@@ -227,7 +227,7 @@ TEST_F(MemberPages, ChangingASeasonRecordNeedsTheEditRight)
     for (const bool editRight : {false, true}) {
         SCOPED_TRACE(editRight ? "with the edit right" : "without the edit right");
         QString rights(50, QLatin1Char('T'));
-        rights[RightPosition(raEdit) - 1] = editRight ? QLatin1Char('T') : QLatin1Char('F');
+        rights[RightPosition(wkEdit) - 1] = editRight ? QLatin1Char('T') : QLatin1Char('F');
         auto form = makeForm();
         form->OpenMember(88);
         form->show();

@@ -14,6 +14,7 @@
 #include "members/MemberServices.h"
 #include "members/forms/MemberForm.h"
 #include "shell/forms/PreviewForm.h"
+#include "LevelLetters.h"
 
 #include <platform/capture/SaneSource.h>
 #include <platform/capture/WebCamera.h>
@@ -200,11 +201,11 @@ TEST_F(MemberExtras, EachGroupAndTagCommandAsksItsRight)
     exec("insert into TAGS (TAG_ID, TAGID, ENTITYID, RECSTATUS) values (502, 831, 90, 1)");
     const struct {
         const char *page, *button;
-        int right;
-    } cases[] = {{"Groups", "GrpAddBtn", raAdd},
-                 {"Groups", "GrpDelBtn", raDelete},
-                 {"Tags", "SpeedButtonAddTag", raAdd},
-                 {"Tags", "SpeedButtonDeleteTag", raEdit}};
+        TWriteKind right;
+    } cases[] = {{"Groups", "GrpAddBtn", wkAdd},
+                 {"Groups", "GrpDelBtn", wkDelete},
+                 {"Tags", "SpeedButtonAddTag", wkAdd},
+                 {"Tags", "SpeedButtonDeleteTag", wkEdit}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.button);
         dialogs.clear();
@@ -213,9 +214,7 @@ TEST_F(MemberExtras, EachGroupAndTagCommandAsksItsRight)
         showPage(*form, c.page);
         chooseGroup(*form, QStringLiteral("Coaches"));
         nextTag = 832;
-        QString levelStr(50, QLatin1Char('T'));
-        levelStr[RightPosition(c.right) - 1] = QLatin1Char('F');
-        UserRights().LoadFromLevelStr(levelStr);
+        UserRights().LoadFromLevelStr(test::LevelWithout(c.right));
         button(*form, c.button)->click();
         UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
         EXPECT_EQ(dialogs.asked().size(), 1);  // the refusal, no question

@@ -19,6 +19,7 @@
 #include "platform/ui/GridExport.h"
 #include "platform/archive/Zip.h"
 #include "OnModal.h"
+#include "LevelLetters.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -90,12 +91,7 @@ protected:
         }
         return out;
     }
-    void withoutRight(int area)
-    {
-        QString levels(LevelStrLength, QLatin1Char('T'));
-        levels[RightPosition(area) - 1] = QLatin1Char('F');
-        UserRights().LoadFromLevelStr(levels);
-    }
+    void withoutRight(auto right) { UserRights().LoadFromLevelStr(test::LevelWithout(right)); }
     QString errorTexts() const
     {
         QStringList t;
@@ -886,7 +882,7 @@ TEST_F(MemberListCommands, MergeThroughTheList)
 
     // Without the delete right: refused before anything is asked.
     dialogs.clear();
-    withoutRight(raDelete);
+    withoutRight(wkDelete);
     form->MergeSelectedMembersClick();
     ASSERT_EQ(dialogs.asked().size(), 1u);
     EXPECT_EQ(dialogs.asked().at(0).text, "You do not have access rights to delete data");

@@ -19,6 +19,10 @@
 #include "members/forms/MemberSeasonForm.h"
 #include "members/MemberDetails.h"
 #include "members/MemberServices.h"
+#include "core/EPYCException.h"
+#include "platform/db/Query.h"
+#include "platform/db/Statements.h"
+#include "platform/db/Transaction.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/FetchingQueryModel.h"
 #include "platform/ui/FilterHeader.h"
@@ -437,6 +441,48 @@ TEST_F(MemberListForm, AddRunsTheWizardAndTheMemberWindowUntilNoMoreAreAdded)
     wizards = 5;
     form->AddClick();
     EXPECT_EQ(windows, 2);
+}
+
+// A member window that fails: its message once in the error box, nothing of
+// it kept, and no further member offered.
+TEST_F(MemberListForm, AFailedAddIsShownOnceAndKeepsNothing)
+{
+    auto form = open();
+    const int members = count("select count(*) from PLAYRAW");
+    const struct {
+        const char *what;
+        std::function<void()> fail;
+        QString shown; // contained in the message
+    } cases[] = {
+        {"refused", [] { throw EPYCException(QStringLiteral("The member could not be saved")); },
+         QStringLiteral("The member could not be saved")},
+        {"database", [this] {
+             db::inAction(conn(), [](db::Transaction &tr) {
+                 db::Query(tr, QStringLiteral("insert into PLAYRAW (PLAYER_ID, SURNAME, RECSTATUS) values (40, 'Half', 1)")).run();
+                 db::Query(tr, QStringLiteral("select SURNAME from NOWHERE")).run();
+             });
+         },
+         QStringLiteral("NOWHERE")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        int wizards = 0;
+        form->addMemberWizard = [&](NewMemberRecord &) { return ++wizards > 0; };
+        form->addMemberDetails = [&](const NewMemberRecord &, int &) -> int {
+            AddAnotherFlag() = true; // OK+ pressed before the save failed
+            c.fail();
+            return 1;
+        };
+        dialogs.clear();
+        form->AddClick();
+        EXPECT_EQ(wizards, 1);
+        EXPECT_FALSE(AddAnotherFlag());
+        ASSERT_EQ(dialogs.asked().size(), 1);
+        EXPECT_EQ(dialogs.asked().at(0).icon, ui::Icon::Error);
+        EXPECT_TRUE(dialogs.asked().at(0).text.contains(c.shown)) << dialogs.asked().at(0).text.toStdString();
+        EXPECT_FALSE(dialogs.asked().at(0).text.contains(QStringLiteral("from NOWHERE"), Qt::CaseInsensitive));
+        EXPECT_EQ(count("select count(*) from PLAYRAW"), members);
+    }
 }
 
 TEST_F(MemberListForm, ViewsWithPickListsAndTheirFailures)

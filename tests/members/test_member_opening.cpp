@@ -10,6 +10,7 @@
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
 #include "core/UserRights.h"
+#include "LevelLetters.h"
 
 namespace pennant::testing {
 namespace {
@@ -25,11 +26,8 @@ protected:
     // Opens the database as a user of a level holding Areas; returns whether
     // the opening succeeded. The data are read afterwards on the test's own
     // connection.
-    bool openAs(std::initializer_list<int> areas)
+    bool openAs(const QString &levelStr)
     {
-        QString levelStr(50, QLatin1Char('F'));
-        for (int a : areas)
-            levelStr[RightPosition(a) - 1] = QLatin1Char('T');
         exec("insert into LEVELS (LEVEL_, LEVELDESC, LEVELSTR) values (77, 'Test', ?)", {levelStr});
         const QDate yesterday = QDate::currentDate().addDays(-1);
         exec("insert into OFFICIALS (OFFICIALID, ISACTIVE, ENDDATE) values (1, 'T', ?)", {yesterday});
@@ -60,14 +58,14 @@ protected:
 
 TEST_F(MemberOpening, ExpiresWithPlayersAndEditRights)
 {
-    ASSERT_TRUE(openAs({raPlayers, raEdit})) << errorTexts().toStdString();
+    ASSERT_TRUE(openAs(test::LevelGranting({raPlayers}, wkEdit))) << errorTexts().toStdString();
     EXPECT_EQ(column("select ISACTIVE from OFFICIALS"), QStringList{"F"});
     EXPECT_EQ(column("select ISACTIVE from ACCREDITATIONS order by ACCREDITATIONID"), (QStringList{"F", "T"}));
 }
 
 TEST_F(MemberOpening, WithoutThePlayersRightNothingExpires)
 {
-    ASSERT_TRUE(openAs({raEdit})) << errorTexts().toStdString();
+    ASSERT_TRUE(openAs(test::LevelGranting({}, wkEdit))) << errorTexts().toStdString();
     EXPECT_EQ(column("select ISACTIVE from OFFICIALS"), QStringList{"T"});
     EXPECT_EQ(column("select ISACTIVE from ACCREDITATIONS order by ACCREDITATIONID"), (QStringList{"T", "T"}));
 }

@@ -11,6 +11,7 @@
 #include "members/forms/MemberForm.h"
 #include "members/forms/PlayerDiscForm.h"
 #include "organisation/forms/OfficialForm.h"
+#include "LevelLetters.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -296,18 +297,16 @@ TEST_F(MemberRoles, WhatTheDialogsWriteIsKeptByOkAndDroppedByCancel)
 TEST_F(MemberRoles, EveryAddEditAndDeleteAsksItsRight)
 {
     const QStringList stored = roleRows();
-    const std::pair<int, const char *> rights[] = {{raAdd, "Add"}, {raEdit, "Edit"}, {raDelete, "Delete"}};
+    const std::pair<TWriteKind, const char *> rights[] = {{wkAdd, "Add"}, {wkEdit, "Edit"}, {wkDelete, "Delete"}};
     for (const ListCase &c : lists()) {
-        for (const auto &[area, action] : rights) {
+        for (const auto &[kind, action] : rights) {
             SCOPED_TRACE(action);
             SCOPED_TRACE(c.page);
             SCOPED_TRACE(c.tab);
             dialogs.clear();
             auto form = open();
             showPage(*form, QString::fromLatin1(c.tab), QString::fromLatin1(c.page));
-            QString levelStr(50, QLatin1Char('T'));
-            levelStr[RightPosition(area) - 1] = QLatin1Char('F');
-            UserRights().LoadFromLevelStr(levelStr);
+            UserRights().LoadFromLevelStr(test::LevelWithout(kind));
             OnModal<organisation::TEditOfficialForm> onOfficial([](organisation::TEditOfficialForm &d) { d.reject(); });
             OnModal<TPlayerDiscForm> onAccred([](TPlayerDiscForm &d) { d.cancelButton()->click(); });
             form->roleButton(c.list, QString::fromLatin1(action))->click();

@@ -5,6 +5,7 @@
 
 #include "TestMemberWindows.h"
 #include "MemberFixture.h"
+#include "LevelLetters.h"
 
 #include <core/EPYCException.h>
 #include <core/UserRights.h>
@@ -336,20 +337,15 @@ TEST_F(MemberRoutines, OfficialsAndAccreditationsExpireWithPlayersAndEditRights)
         exec("insert into ACCREDITATIONS (ACCREDITATIONID, ISACTIVE, ENDDATE) values (1, 'T', ?)", {yesterday});
         exec("insert into ACCREDITATIONS (ACCREDITATIONID, ISACTIVE, ENDDATE) values (2, 'T', ?)", {tomorrow});
     };
-    const auto rights = [](std::initializer_list<int> areas) {
-        QString s(50, QLatin1Char('F'));
-        for (int a : areas)
-            s[RightPosition(a) - 1] = QLatin1Char('T');
-        TUserRights r;
-        r.LoadFromLevelStr(s);
-        return r;
+    const auto rights = [](const QList<TRightArea> &areas, unsigned kinds = wkNone) {
+        return test::RightsOf(test::LevelGranting(areas, kinds));
     };
     const struct {
         TUserRights rights;
         const char *expected;
     } cases[] = {
-        {rights({raPlayers, raEdit}), "FT"},
-        {rights({raEdit}), "TT"},
+        {rights({raPlayers}, wkEdit), "FT"},
+        {rights({}, wkEdit), "TT"},
         {rights({raPlayers}), "TT"},
     };
     for (const auto &c : cases) {

@@ -66,7 +66,6 @@ protected:
         UserRights().Clear();
         ui::setFormSetupHook({});
         ui::setDataSetRegistrationHook({});
-        ui::setRightsHook({});
         Globals() = saved_;
         QLocale::setDefault(QLocale::system());
     }

@@ -11,13 +11,14 @@ using pennant::organisation::test::OrganisationTest;
 
 namespace {
 
-// The positions the editor has a box for, and each area they grant.
+// The positions the editor has a box for, and each area they grant (1 to 3:
+// no area, the kinds of write).
 struct PositionArea {
     int position;
     int area;
 };
 const PositionArea Map[] = {
-    {1, raAdd},          {2, raEdit},           {3, raDelete},           {4, raPlayers},
+    {1, NoArea},         {2, NoArea},           {3, NoArea},             {4, raPlayers},
     {5, raClearances},   {6, raLeagues},        {7, raCompetitions},     {8, raClubs},
     {9, raTeams},        {10, raVoting},        {11, raFixtures},        {12, raResults},
     {13, raFinals},      {14, raLadders},       {15, raGrounds},         {16, raVotingSystems},
@@ -44,6 +45,8 @@ TEST(LevelRights, EachBoxGrantsExactlyItsAreaReadBackThroughTheUserRights)
         rights.LoadFromLevelStr(s);
         for (int area = 0; area < RightAreaCount; ++area)
             EXPECT_EQ(rights.HasRight(TRightArea(area)), area == m.area) << "area " << area;
+        for (TWriteKind kind : {wkAdd, wkEdit, wkDelete})
+            EXPECT_EQ(rights.HasRight(kind), RightPosition(kind) == m.position) << "kind " << kind;
     }
 }
 
@@ -58,10 +61,10 @@ TEST(LevelRights, PositionsWithoutABoxAreWrittenF)
         const bool boxed = (p <= 34) || p == 39 || (p >= 41 && p <= 44);
         EXPECT_EQ(s.at(p - 1), boxed ? QLatin1Char('T') : QLatin1Char('F')) << "position " << p;
     }
-    // Area 2 has no position, and the areas of 35 to 38 and 40 are never granted by the editor.
+    // Numbers 0 to 3 are no area, and the areas of 35 to 38 and 40 are never granted by the editor.
     TUserRights rights;
     rights.LoadFromLevelStr(s);
-    for (int area : {int(raUnused2), int(raFileTypes), int(raAccreditations), int(raDisciplines),
+    for (int area : {0, 1, 2, 3, int(raFileTypes), int(raAccreditations), int(raDisciplines),
                      int(raPersonTypes), int(raVenueTypes)})
         EXPECT_FALSE(rights.HasRight(TRightArea(area))) << "area " << area;
 }

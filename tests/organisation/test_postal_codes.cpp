@@ -1,3 +1,4 @@
+#include "LevelLetters.h"
 #include "OrganisationFixture.h"
 
 #include "organisation/PostalCodes.h"
@@ -197,8 +198,7 @@ TEST_F(PostalCodesTest, AddSavesANewRowAndImportChecksTheThreeRights)
     EXPECT_EQ(scalar(QStringLiteral("SELECT POSTCODE FROM POSTCODE WHERE NAME = 'Yass'")).toString(), QStringLiteral("2582"));
     EXPECT_EQ(form.postcodes().recordCount(), 7);
 
-    UserRights().LoadFromLevelStr(QString(RightPosition(raDelete) - 1, QLatin1Char('T')) + QStringLiteral("F")
-                                  + QString(LevelStrLength - RightPosition(raDelete), QLatin1Char('T')));
+    UserRights().LoadFromLevelStr(pennant::test::LevelWithout(wkDelete));
     dialogs.clear();
     form.ImportBtnClick();
     ASSERT_FALSE(dialogs.asked().isEmpty());
@@ -281,21 +281,20 @@ TEST_F(PostalCodesTest, GridEditKeepsTypedChangesUntilTheCloseQuestionOrACommand
 
 TEST_F(PostalCodesTest, EveryWriteNeedsTheConfigurationAreaAndEdit)
 {
-    const auto levelWithout = [](int right) {
-        QString text(LevelStrLength, QLatin1Char('T'));
-        text[RightPosition(right) - 1] = QLatin1Char('F');
-        return text;
-    };
     const auto stored = [this] {
         return scalar(QStringLiteral("SELECT LIST(NAME || '/' || COALESCE(STATE, '') || '/' || COALESCE(REGION, ''), ';') "
                                      "FROM (SELECT NAME, STATE, REGION FROM POSTCODE ORDER BY NO_)"))
             .toString();
     };
     const QString before = stored();
-    for (const int missing : {int(raEdit), int(raConfig)}) {
-        SCOPED_TRACE(missing);
-        UserRights().LoadFromLevelStr(levelWithout(missing));
-        const QString refusal = missing == raEdit ? EditRefusalText() : AreaRefusalText();
+    const struct {
+        QString level;
+        QString refusal;
+    } levels[] = {{pennant::test::LevelWithout(wkEdit), EditRefusalText()},
+                  {pennant::test::LevelWithout(raConfig), AreaRefusalText()}};
+    for (const auto &[level, refusal] : levels) {
+        SCOPED_TRACE(refusal.toStdString());
+        UserRights().LoadFromLevelStr(level);
         TEditPostcodeForm form(conn());
         form.show();
         form.SelectAll();
@@ -320,7 +319,7 @@ TEST_F(PostalCodesTest, EveryWriteNeedsTheConfigurationAreaAndEdit)
     // The main menu's command asks for the area.
     const TMainCommand *command = MainCommands().find(QStringLiteral("PostalCodeAdministration1Click"));
     ASSERT_NE(command, nullptr);
-    EXPECT_TRUE(command->rights.contains(raConfig));
+    EXPECT_TRUE(command->areas.contains(raConfig));
 }
 
 TEST_F(PostalCodesTest, TheGridLayoutIsKeptBetweenOpenings)

@@ -114,9 +114,11 @@ TEST_F(SecurityForms, ATeamManagerLevelAndItsUserSignInAndAreRefusedSecurity)
     TUserRights rights;
     rights.SetLevel(manager.level);
     ASSERT_TRUE(rights.LoadFromLevel(conn()));
-    for (int area : {int(raAdd), int(raEdit), int(raPlayers), int(raTeams), int(raResults)})
-        EXPECT_TRUE(rights.HasRight(TRightArea(area))) << area;
-    EXPECT_FALSE(rights.HasRight(raDelete));
+    for (TRightArea area : {raPlayers, raTeams, raResults})
+        EXPECT_TRUE(rights.HasRight(area)) << area;
+    EXPECT_TRUE(rights.HasRight(wkAdd));
+    EXPECT_TRUE(rights.HasRight(wkEdit));
+    EXPECT_FALSE(rights.HasRight(wkDelete));
     EXPECT_THROW(CheckWrite(rights, raSecurity), EPYCException);
 }
 

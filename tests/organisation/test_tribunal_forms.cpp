@@ -425,7 +425,7 @@ TEST_F(TribunalFormTest, ArchivingAndUnarchivingNeedEditBesideTheArchivesArea)
     exec("insert into Tribunal (Tribunal_ID, Player_ID, Result, Charge_Date, RecStatus) values (2, 502, 'Guilty', ?, 0)",
          {QDate::currentDate()});
     QString level(LevelStrLength, QLatin1Char('T'));
-    level[RightPosition(raEdit) - 1] = QLatin1Char('F');
+    level[RightPosition(wkEdit) - 1] = QLatin1Char('F');
     UserRights().LoadFromLevelStr(level);
     TEditTribunalForm list(conn());
     // Looking at the archive needs the area alone.

@@ -6,7 +6,7 @@
 #include "platform/ui/ListEditForm.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "core/Terminology.h"
-#include "core/UserRights.h"
+#include "core/Rights.h"
 #include "shell/forms/FormDataSets.h"
 #include "shell/forms/FormHooks.h"
 
@@ -41,7 +41,7 @@ public:
         def.grid = {{"LEVEL_", "Level"}, {"LEVELDESC", "Description"}};
         def.fields = {{"LEVEL_", "Level", FieldKind::Number, {}, 0, ReadOnlyRule::EditableOnInsert},
                        {"LEVELDESC", "Description"}};
-        def.rights = {{raAdd, raSecurity}, {raEdit, raSecurity}, {raDelete, raSecurity}};
+        def.rights = ListWriteRights(raSecurity);
         def.postPhrase = "updating security levels";
         def.deletePhrase = "deleting a security level";
         build(def);
@@ -64,7 +64,6 @@ struct SignedIn
         UserRights().Clear();
         setFormSetupHook({});
         setDataSetRegistrationHook({});
-        setRightsHook({});
     }
 };
 
@@ -173,7 +172,8 @@ TEST_F(ListEditFormTest, ACommandWithoutItsRightsIsRefusedAndChangesNothing)
         {without(3), "btnDelete", "You do not have access rights to delete data"},
         {without(34), "btnAdd", "You do not have access rights to this area."},
         {without(34), "btnDelete", "You do not have access rights to this area."},
-        {QString(), "btnEdit", "You do not have access rights to edit data"},   // no rights read: nothing granted
+        // No rights read: nothing granted, the area asked first.
+        {QString(), "btnEdit", "You do not have access rights to this area."},
     };
     for (const Refusal &r : refusals) {
         SCOPED_TRACE(r.command);

@@ -285,14 +285,4 @@ TEST(Form, F1AndTheHelpCommandOpenTheHelpCentre)
     EXPECT_GT(ReadSetting("LaddersForm\\Width", -1, "I", false, ProductKey).toInt(), 0);
 }
 
-TEST(Form, WithoutARightsHookNothingIsGranted)
-{
-    EXPECT_FALSE(hasRight(0));
-    EXPECT_FALSE(rightRefusal(34).isEmpty());
-    const RightsHook before = setRightsHook([](int area) { return area == 3 ? QString("No deleting") : QString(); });
-    EXPECT_TRUE(hasRight(0));
-    EXPECT_EQ(rightRefusal(3), "No deleting");
-    setRightsHook(before);
-}
-
 } // namespace

@@ -177,7 +177,7 @@ TEST_F(CricketFormTest, UndoNeedsTheDeleteRightBeforeItAsks)
     }
     TCricketResultsForm form(conn(), Match);
     EXPECT_FALSE(form.undoButton()->isHidden());
-    UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')).replace(RightPosition(raDelete) - 1, 1, "F"));
+    UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')).replace(RightPosition(wkDelete) - 1, 1, "F"));
     script.answer(ui::Button::Ok, "You do not have access rights to delete data");
     form.Undo();
     EXPECT_EQ(script.asked().size(), 1);

@@ -2,6 +2,7 @@
 // match pages, offscreen.
 #include "MatchFixture.h"
 #include "TestResultWindows.h"
+#include "LevelLetters.h"
 
 #include <core/EPYCException.h>
 #include <core/GlobalState.h>
@@ -55,12 +56,7 @@ protected:
         out.sort();
         return out;
     }
-    void withoutRight(int area)
-    {
-        QString rights(50, QLatin1Char('T'));
-        rights[RightPosition(area) - 1] = QLatin1Char('F');
-        UserRights().LoadFromLevelStr(rights);
-    }
+    void withoutRight(auto right) { UserRights().LoadFromLevelStr(test::LevelWithout(right)); }
     // A match of the competition on Date between Team and the third side, with Players in Team's line-up.
     void otherMatch(int id, int team, const QDate &date, const char *played, const QList<int> &lineup)
     {
@@ -451,7 +447,7 @@ TEST_F(EntryCommandsTest, MatchDescriptorAndTemplateButtonsReloadTheirLists)
     EXPECT_EQ(form->matchTypes().recordCount(), types + 1);
 
     const int templates = form->gameTemplates().recordCount();
-    withoutRight(raAdd);
+    withoutRight(wkAdd);
     form->QuickEditTemplates();
     EXPECT_EQ(templatesShown, 0);
     ASSERT_EQ(script.asked().size(), 1);
@@ -591,7 +587,7 @@ TEST_F(RecreateTest, RecreateRebuildsTheGamesAndPlayersAsOneAction)
     ASSERT_EQ(form->games().recordCount(), 2);
 
     // Without the delete right, or answered No: nothing changes.
-    withoutRight(raDelete);
+    withoutRight(wkDelete);
     form->recreateButton()->click();
     ASSERT_EQ(script.asked().size(), 1);
     EXPECT_EQ(script.asked()[0].icon, ui::Icon::Error);

@@ -2,6 +2,7 @@
 // options, periods and volleyball sets, offscreen.
 #include "MatchFixture.h"
 #include "TestResultWindows.h"
+#include "LevelLetters.h"
 
 #include <core/GlobalState.h>
 #include <ladders/StatValues.h>
@@ -60,12 +61,7 @@ protected:
             exec("insert into GAMEPLAYERS (MATCHID, PLAYERID, TEAMID, STAT1) values (?, ?, ?, ?)",
                  {Match, p, Team1, p == 80101 ? 3 : 4});
     }
-    void withoutRight(int area)
-    {
-        QString rights(50, QLatin1Char('T'));
-        rights[RightPosition(area) - 1] = QLatin1Char('F');
-        UserRights().LoadFromLevelStr(rights);
-    }
+    void withoutRight(auto right) { UserRights().LoadFromLevelStr(test::LevelWithout(right)); }
 };
 
 } // namespace
@@ -172,7 +168,7 @@ TEST_F(PlayersFormTest, RemovalRules)
               "-1/80103");  // slot 3 emptied on his side only
     EXPECT_EQ(form->playersLabel(1)->text(), "Current Match Players :2");
 
-    withoutRight(raDelete);
+    withoutRight(wkDelete);
     ASSERT_TRUE(d.locate("PLAYERID", 80102));
     script.answer(ui::Button::Ok);
     form->RemoveFromGame(1);
@@ -182,7 +178,7 @@ TEST_F(PlayersFormTest, RemovalRules)
 TEST_F(PlayersFormTest, DeregisteringNeedsTheEditRightOnBothSides)
 {
     for (int side : {1, 2}) {
-        withoutRight(raEdit);
+        withoutRight(wkEdit);
         auto form = open();
         form->LoadTeamLineup(side, true);
         script.clear();
@@ -687,7 +683,7 @@ TEST_F(PlayersFormTest, PlayersOfAGame)
                   .toString(),
               "S/80102/80103/3/-1/-1");
     // Every clear button needs the delete right.
-    withoutRight(raDelete);
+    withoutRight(wkDelete);
     TEditPlayerMatchForm form(conn());
     form.MatchID = Match;
     form.Team1ID = Team1;

@@ -1,6 +1,7 @@
 // The match picker, the round description and the vote entry windows offscreen.
 #include "PickerFixture.h"
 #include "TestResultWindows.h"
+#include "LevelLetters.h"
 
 #include <core/EPYCException.h>
 #include <results/forms/CricketResultsForm.h>
@@ -493,11 +494,9 @@ TEST_F(PickerFormTest, MatchStatusGetsTheFocusedMatchOrTheSelection)
 TEST_F(PickerFormTest, RoundDescriptionCommandNeedsTheAddAndEditRights)
 {
     auto form = picker(League);
-    for (int area : {int(raAdd), int(raEdit)}) {
-        QString levels(50, QLatin1Char('T'));
-        levels[RightPosition(area) - 1] = 'F';
-        UserRights().LoadFromLevelStr(levels);
-        EXPECT_THROW(form->EditRoundDescription(), EPYCException) << area;
+    for (TWriteKind kind : {wkAdd, wkEdit}) {
+        UserRights().LoadFromLevelStr(test::LevelWithout(kind));
+        EXPECT_THROW(form->EditRoundDescription(), EPYCException) << kind;
     }
     EXPECT_EQ(count("select count(*) from ROUNDDESC"), 0);
 }

@@ -102,11 +102,11 @@ TEST_F(Votes, WithoutTheRightsNothingIsWritten)
 {
     GiveVotes(conn(), VoteKind::Ordinary, 9001, 77, 901, 3);
     QString levels(50, QLatin1Char('T'));
-    levels[RightPosition(raAdd) - 1] = 'F';
+    levels[RightPosition(wkAdd) - 1] = 'F';
     UserRights().LoadFromLevelStr(levels);
     EXPECT_THROW(GiveVotes(conn(), VoteKind::Sponsor, 9001, 77, 901, 3), EPYCException);
     levels = QString(50, QLatin1Char('T'));
-    levels[RightPosition(raDelete) - 1] = 'F';
+    levels[RightPosition(wkDelete) - 1] = 'F';
     UserRights().LoadFromLevelStr(levels);
     EXPECT_THROW(TakeVotes(conn(), VoteKind::Ordinary, 9001, 77), EPYCException);
     EXPECT_EQ(count("select count(*) from VOTES"), 1);

@@ -843,7 +843,7 @@ TEST_F(ConfigurationForms, ConfigureCustomFieldsNeedsTheRightsAndOpensTheMembers
     for (const auto &c : cases) {
         QString level(LevelStrLength, QLatin1Char('T'));
         level[RightPosition(raConfig) - 1] = QLatin1Char(c.config ? 'T' : 'F');
-        level[RightPosition(raEdit) - 1] = QLatin1Char(c.edit ? 'T' : 'F');
+        level[RightPosition(wkEdit) - 1] = QLatin1Char(c.edit ? 'T' : 'F');
         UserRights().LoadFromLevelStr(level);
         TIDControlForm form(TIDControlForm::Mode::Preferences, conn(), outer);
         dialogs.clear();

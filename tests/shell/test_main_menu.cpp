@@ -4,6 +4,7 @@
 // the closing of the child windows.
 
 #include "StartupFixture.h"
+#include "LevelLetters.h"
 
 #include "core/EPYCException.h"
 #include "app/MainForm.h"
@@ -82,66 +83,70 @@ TEST_F(MainMenu, RightsAreCheckedBeforeAnythingElse)
 {
     const struct {
         const char *command;
-        std::initializer_list<int> needs;
+        std::initializer_list<TRightArea> areas;
+        unsigned kinds;
         const char *refusal; // when one of them is missing
     } cases[] = {
-        {"Archive1Click", {raArchives, raBatchProcessing, raEdit}, nullptr},
-        {"UnarchiveCompetitions1Click", {raArchives, raBatchProcessing, raEdit}, nullptr},
-        {"Regrading1Click", {raRegrading, raEdit}, nullptr},
-        {"ByesForfeitsAdjustment1Click", {raLadders, raAdd, raEdit}, nullptr},
-        {"UmpireAllocationByDate", {raFixtures, raEdit}, nullptr},
-        {"UmpireAllocationByCompetition", {raFixtures, raEdit}, nullptr},
-        {"AddaRound1Click", {raFixtures, raAdd}, nullptr},
-        {"GenerateFixture1Click", {raFixtures, raAdd}, nullptr},
-        {"RedrawFixture1Click", {raFixtures, raAdd, raDelete}, nullptr},
-        {"Undofixture1Click", {raFixtures, raDelete}, nullptr},
-        {"DeleteaRound1Click", {raFixtures, raDelete}, nullptr},
-        {"EditSeedTemplates1Click", {raAdd}, "You do not have access rights to add data"},
-        {"UseTeamWins1Click", {raEdit}, "You do not have access rights to edit data"},
-        {"TavrixRoster1Click", {raAdd, raEdit, raDelete}, "You must have add, edit and delete rights to import data"},
-        {"MemberImporter1Click", {raAdd, raEdit}, "You must have add, edit and delete rights to import data"},
-        {"MatchImportFile1Click", {raAdd, raEdit, raDelete},
+        {"Archive1Click", {raArchives, raBatchProcessing}, wkEdit, nullptr},
+        {"UnarchiveCompetitions1Click", {raArchives, raBatchProcessing}, wkEdit, nullptr},
+        {"Regrading1Click", {raRegrading}, wkEdit, nullptr},
+        {"ByesForfeitsAdjustment1Click", {raLadders}, wkAdd | wkEdit, nullptr},
+        {"UmpireAllocationByDate", {raFixtures}, wkEdit, nullptr},
+        {"UmpireAllocationByCompetition", {raFixtures}, wkEdit, nullptr},
+        {"AddaRound1Click", {raFixtures}, wkAdd, nullptr},
+        {"GenerateFixture1Click", {raFixtures}, wkAdd, nullptr},
+        {"RedrawFixture1Click", {raFixtures}, wkAdd | wkDelete, nullptr},
+        {"Undofixture1Click", {raFixtures}, wkDelete, nullptr},
+        {"DeleteaRound1Click", {raFixtures}, wkDelete, nullptr},
+        {"EditSeedTemplates1Click", {}, wkAdd, "You do not have access rights to add data"},
+        {"UseTeamWins1Click", {}, wkEdit, "You do not have access rights to edit data"},
+        {"TavrixRoster1Click", {}, wkAll, "You must have add, edit and delete rights to import data"},
+        {"MemberImporter1Click", {}, wkAdd | wkEdit, "You must have add, edit and delete rights to import data"},
+        {"MatchImportFile1Click", {}, wkAll,
          "You must have add, edit and delete rights to import data"},
-        {"ImportfromWebExport1Click", {raPlayers, raAdd, raEdit, raDelete},
+        {"ImportfromWebExport1Click", {raPlayers}, wkAll,
          "You do not have access rights to this area. Please contact your system administrator for more information."},
-        {"UploadTavrix3on3dataClick", {raUpload}, nullptr},
-        {"UmpirePaymentsClick", {raConfig}, nullptr},
-        {"UmpireAllocation1Click", {raFixtures, raEdit}, nullptr},
-        {"EditFinalsTypes1Click", {raConfig}, nullptr},
-        {"MatchResults1Click", {raFinals}, nullptr},
-        {"Associations1Click", {raLeagues}, nullptr},
-        {"btnKestrelbySetupClick", {raConfig}, nullptr},
-        {"btnReportCentreClick", {raReports}, nullptr},
+        {"UploadTavrix3on3dataClick", {raUpload}, wkNone, nullptr},
+        {"UmpirePaymentsClick", {raConfig}, wkNone, nullptr},
+        {"UmpireAllocation1Click", {raFixtures}, wkEdit, nullptr},
+        {"EditFinalsTypes1Click", {raConfig}, wkNone, nullptr},
+        {"MatchResults1Click", {raFinals}, wkNone, nullptr},
+        {"Associations1Click", {raLeagues}, wkNone, nullptr},
+        {"btnKestrelbySetupClick", {raConfig}, wkNone, nullptr},
+        {"btnReportCentreClick", {raReports}, wkNone, nullptr},
+    };
+    QList<TRightArea> everyArea;
+    for (int area = 0; area < RightAreaCount; ++area)
+        if (RightPosition(area) > 0)
+            everyArea << TRightArea(area);
+    const auto refusedWith = [&](const char *command, const QString &levelStr, const QString &expected) {
+        UserRights().LoadFromLevelStr(levelStr);
+        dialogs.clear();
+        EXPECT_FALSE(MainCommands().Run(command));
+        ASSERT_FALSE(dialogs.asked().isEmpty());
+        EXPECT_EQ(dialogs.asked().first().text, expected);
+        EXPECT_EQ(dialogs.asked().size(), 1);
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.command);
         // Each needed right missing in turn.
-        for (int missing : c.needs) {
-            QList<int> granted;
-            for (int area = 0; area < RightAreaCount; ++area)
-                if (area != missing)
-                    granted << area;
-            QString s(LevelStrLength, QLatin1Char('F'));
-            for (int area : granted)
-                if (RightPosition(area) > 0)
-                    s[RightPosition(area) - 1] = QLatin1Char('T');
-            UserRights().LoadFromLevelStr(s);
-            dialogs.clear();
-            EXPECT_FALSE(MainCommands().Run(c.command));
-            ASSERT_FALSE(dialogs.asked().isEmpty());
-            const QString expected = c.refusal ? QString::fromUtf8(c.refusal)
-                                     : missing == raAdd ? QStringLiteral("You do not have access rights to add data")
-                                     : missing == raEdit ? QStringLiteral("You do not have access rights to edit data")
-                                     : missing == raDelete ? QStringLiteral("You do not have access rights to delete data")
-                                                           : AreaRefusal;
-            EXPECT_EQ(dialogs.asked().first().text, expected) << "missing " << missing;
-            EXPECT_EQ(dialogs.asked().size(), 1);
+        for (TRightArea missing : c.areas) {
+            SCOPED_TRACE(missing);
+            QList<TRightArea> granted = everyArea;
+            granted.removeAll(missing);
+            refusedWith(c.command, test::LevelGranting(granted, wkAll), c.refusal ? QString::fromUtf8(c.refusal) : AreaRefusal);
+        }
+        for (TWriteKind missing : {wkAdd, wkEdit, wkDelete}) {
+            if (!(c.kinds & missing))
+                continue;
+            SCOPED_TRACE(missing);
+            const QString standard = missing == wkAdd    ? QStringLiteral("You do not have access rights to add data")
+                                     : missing == wkEdit ? QStringLiteral("You do not have access rights to edit data")
+                                                         : QStringLiteral("You do not have access rights to delete data");
+            refusedWith(c.command, test::LevelGranting(everyArea, wkAll & ~missing), c.refusal ? QString::fromUtf8(c.refusal) : standard);
         }
         // Only the needed rights: no refusal.
-        QString s(LevelStrLength, QLatin1Char('F'));
-        for (int area : c.needs)
-            s[RightPosition(area) - 1] = QLatin1Char('T');
-        UserRights().LoadFromLevelStr(s);
+        UserRights().LoadFromLevelStr(test::LevelGranting(c.areas, c.kinds));
         dialogs.clear();
         dialogs.answer(ui::Button::No); // the offline synchronisation's warning
         MainCommands().Run(c.command);

@@ -303,7 +303,7 @@ TEST_F(ModuleCreation, CreationClearsTheRightsAndTheWorkingFields)
     module.CourtStartTimes = {QTime(14, 0)};
     module.ReportCategory = 3;
     module.MainDataModuleCreate();
-    EXPECT_FALSE(UserRights().HasRight(raAdd));
+    EXPECT_FALSE(UserRights().HasRight(wkAdd));
     EXPECT_TRUE(UserRights().UserID.isEmpty());
     EXPECT_TRUE(module.CourtVenueIDs.isEmpty());
     EXPECT_TRUE(module.CourtStartTimes.isEmpty());

@@ -100,7 +100,7 @@ TEST_F(Opening, CommandLineDatabaseAndUserReachTheNavigationCentreWithoutAnyDial
     ASSERT_TRUE(waitFor([&] { return terminated > 0; }));
     EXPECT_EQ(dataManagerShown, 1);
     EXPECT_FALSE(module.MainFIBDatabase.isConnected());
-    EXPECT_FALSE(UserRights().HasRight(raAdd));
+    EXPECT_FALSE(UserRights().HasRight(wkAdd));
 }
 
 // A database opened from the command line gets the folders saved for it.

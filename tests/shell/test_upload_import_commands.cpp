@@ -247,7 +247,7 @@ TEST_F(UploadImportCommands, TheImportsOpenTheirWindowsInTheirKinds)
     // The spreadsheet imports need add and edit; the match files, which
     // replace a match's rows, add, edit and delete.
     QString s(LevelStrLength, QLatin1Char('F'));
-    s[RightPosition(raAdd) - 1] = QLatin1Char('T');
+    s[RightPosition(wkAdd) - 1] = QLatin1Char('T');
     UserRights().LoadFromLevelStr(s);
     forget();
     EXPECT_FALSE(MainCommands().Run(QStringLiteral("FixturefromExcel1Click")));

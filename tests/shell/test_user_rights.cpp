@@ -2,6 +2,7 @@
 // grants and what refuses, and the refusals of the checks.
 
 #include "StartupFixture.h"
+#include "LevelLetters.h"
 
 #include "core/EPYCException.h"
 #include "core/Rights.h"
@@ -15,9 +16,9 @@ struct AreaPosition {
     int area;
     int position;
 };
-// The rights table: area -> position in LevelStr.
+// The rights table: area -> position in LevelStr (1 to 3: the kinds of write).
 const AreaPosition Table[] = {
-    {0, 1},   {1, 2},   {3, 3},   {4, 4},   {5, 5},   {6, 8},   {7, 9},   {8, 7},   {9, 14},  {10, 11},
+    {4, 4},   {5, 5},   {6, 8},   {7, 9},   {8, 7},   {9, 14},  {10, 11},
     {11, 22}, {12, 12}, {13, 13}, {14, 17}, {15, 10}, {16, 16}, {17, 18}, {18, 15}, {19, 19}, {20, 20},
     {21, 6},  {22, 21}, {23, 23}, {24, 24}, {25, 25}, {26, 26}, {27, 27}, {28, 28}, {29, 29}, {30, 30},
     {31, 31}, {32, 32}, {33, 33}, {34, 34}, {35, 35}, {36, 36}, {37, 37}, {38, 38}, {39, 39}, {40, 40},
@@ -35,7 +36,24 @@ TEST(UserRights, EachAreaIsGrantedByItsOwnPositionOnly)
         r.LoadFromLevelStr(s);
         for (int area = 0; area < RightAreaCount + 3; ++area)
             EXPECT_EQ(r.HasRight(TRightArea(area)), area == row.area) << "area " << area;
+        for (TWriteKind kind : {wkAdd, wkEdit, wkDelete})
+            EXPECT_FALSE(r.HasRight(kind)) << "kind " << kind;
     }
+    // Positions 1 to 3 grant Add, Edit and Delete, each only its own kind and no area.
+    const std::pair<TWriteKind, int> kinds[] = {{wkAdd, 1}, {wkEdit, 2}, {wkDelete, 3}};
+    for (const auto &[kind, position] : kinds) {
+        SCOPED_TRACE(position);
+        EXPECT_EQ(RightPosition(kind), position);
+        QString s(LevelStrLength, QLatin1Char('F'));
+        s[position - 1] = QLatin1Char('T');
+        TUserRights r;
+        r.LoadFromLevelStr(s);
+        for (TWriteKind other : {wkAdd, wkEdit, wkDelete})
+            EXPECT_EQ(r.HasRight(other), other == kind) << "kind " << other;
+        for (int area = 0; area < RightAreaCount + 3; ++area)
+            EXPECT_FALSE(r.HasRight(TRightArea(area))) << "area " << area;
+    }
+    EXPECT_EQ(RightPosition(wkAll), 0);
 }
 
 TEST(UserRights, LettersThatGrantAndThatRefuse)
@@ -48,7 +66,7 @@ TEST(UserRights, LettersThatGrantAndThatRefuse)
     for (const auto &c : cases) {
         TUserRights r;
         r.LoadFromLevelStr(QString(c.letter));
-        EXPECT_EQ(r.HasRight(raAdd), c.grants) << QString(c.letter).toStdString();
+        EXPECT_EQ(r.HasRight(wkAdd), c.grants) << QString(c.letter).toStdString();
     }
 }
 
@@ -60,8 +78,10 @@ TEST(UserRights, ShortTextRefusesWhatItDoesNotReachAndAreaTwoIsNeverGranted)
     EXPECT_TRUE(r.HasRight(raClubs));        // position 8
     EXPECT_FALSE(r.HasRight(raTeams));       // position 9: not reached
     r.LoadFromLevelStr(QString(60, QLatin1Char('T')));
-    EXPECT_FALSE(r.HasRight(raUnused2));
-    EXPECT_FALSE(r.HasRight(TRightArea(45)));
+    // Numbers 0 to 3 are no area: the first positions grant the kinds of write.
+    for (int notAnArea : {0, 1, 2, 3, 45})
+        EXPECT_FALSE(r.HasRight(TRightArea(notAnArea))) << notAnArea;
+    EXPECT_TRUE(r.HasRight(wkAll));
     EXPECT_FALSE(r.HasRight(NoArea));
     EXPECT_TRUE(r.HasRight(raAgeGroups));
 }
@@ -95,22 +115,17 @@ TEST(UserRights, ChecksRaiseTheStandardRefusals)
               "information.");
     UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
     EXPECT_EQ(message([] { CheckWrite(raClubs); }), QString());
-    EXPECT_FALSE(message([] { CheckWrite(raUnused2); }).isEmpty());
+    EXPECT_FALSE(message([] { CheckWrite(TRightArea(2)); }).isEmpty());
     UserRights().Clear();
 }
 
 // One question for every write: the area first, then Add, Edit and Delete in
 // that order; the refusal names the first right missing, or the caller's own
-// wording; raAdd, raEdit and raDelete as single rights are those kinds.
+// wording.
 TEST(UserRights, AWriteIsAskedByAreaAndKindAndRefusedWithTheFirstRightMissing)
 {
-    const auto level = [](std::initializer_list<int> granted) {
-        QString s(LevelStrLength, QLatin1Char('F'));
-        for (int area : granted)
-            s[RightPosition(area) - 1] = QLatin1Char('T');
-        TUserRights r;
-        r.LoadFromLevelStr(s);
-        return r;
+    const auto level = [](const QList<TRightArea> &areas, unsigned kinds = wkNone) {
+        return test::RightsOf(test::LevelGranting(areas, kinds));
     };
     const QString area = AreaRefusalText(), add = AddRefusalText(), edit = EditRefusalText(),
                   del = DeleteRefusalText();
@@ -123,14 +138,14 @@ TEST(UserRights, AWriteIsAskedByAreaAndKindAndRefusedWithTheFirstRightMissing)
         {level({}), raClubs, wkNone, area},
         {level({raClubs}), raClubs, wkNone, QString()},
         {level({raClubs}), raClubs, wkAdd, add},
-        {level({raAdd, raEdit, raDelete}), raClubs, wkAdd, area},
-        {level({raClubs, raAdd}), raClubs, wkAdd | wkEdit, edit},
-        {level({raClubs, raAdd, raEdit}), raClubs, wkAll, del},
-        {level({raClubs, raAdd, raEdit, raDelete}), raClubs, wkAll, QString()},
-        {level({raDelete}), NoArea, wkDelete, QString()},
-        {level({raDelete}), NoArea, wkAdd | wkDelete, add},
-        {level({raEdit}), NoArea, wkNone, QString()},
-        {level({raEdit, raDelete}), raUnused2, wkNone, area},
+        {level({}, wkAll), raClubs, wkAdd, area},
+        {level({raClubs}, wkAdd), raClubs, wkAdd | wkEdit, edit},
+        {level({raClubs}, wkAdd | wkEdit), raClubs, wkAll, del},
+        {level({raClubs}, wkAll), raClubs, wkAll, QString()},
+        {level({}, wkDelete), NoArea, wkDelete, QString()},
+        {level({}, wkDelete), NoArea, wkAdd | wkDelete, add},
+        {level({}, wkEdit), NoArea, wkNone, QString()},
+        {level({}, wkEdit | wkDelete), TRightArea(2), wkNone, area},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.area);
@@ -145,12 +160,6 @@ TEST(UserRights, AWriteIsAskedByAreaAndKindAndRefusedWithTheFirstRightMissing)
         }
         EXPECT_EQ(thrown, c.refusal.isEmpty() ? QString() : QStringLiteral("own words"));
     }
-    const TUserRights editOnly = level({raEdit, raClubs});
-    EXPECT_EQ(RightRefusal(editOnly, raAdd), add);
-    EXPECT_EQ(RightRefusal(editOnly, raEdit), QString());
-    EXPECT_EQ(RightRefusal(editOnly, raDelete), del);
-    EXPECT_EQ(RightRefusal(editOnly, raClubs), QString());
-    EXPECT_EQ(RightRefusal(editOnly, raTeams), area);
 }
 
 class LevelsFromDatabase : public StartupTest {};
@@ -178,7 +187,7 @@ TEST_F(LevelsFromDatabase, MissingRowNullTextOrFailedReadGrantNothing)
     r.SetLevel(1);
     c.close();
     EXPECT_FALSE(r.LoadFromLevel(c));
-    EXPECT_FALSE(r.HasRight(raAdd));
+    EXPECT_FALSE(r.HasRight(wkAdd));
 }
 
 TEST_F(LevelsFromDatabase, CommandsCheckTheirRightBeforeSayingTheWindowIsMissing)

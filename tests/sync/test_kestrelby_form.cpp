@@ -27,6 +27,7 @@
 #include <QTableWidget>
 #include "BuildPaths.h"
 #include "TestSyncWindows.h"
+#include "LevelLetters.h"
 
 namespace pennant::testing {
 namespace {
@@ -354,9 +355,7 @@ TEST_F(KestrelbyFormTest, ADueSynchronisationRunsAutomaticallyBeforeTheUpload)
 // written, and the upload goes on.
 TEST_F(KestrelbyFormTest, ADueSynchronisationNeedsTheRightsOfWhatItWrites)
 {
-    QString level(LevelStrLength, QLatin1Char('F'));
-    for (int area : {raUpload, raAdd, raEdit, raDelete})
-        level[RightPosition(area) - 1] = QLatin1Char('T');
+    const QString level = test::LevelGranting({raUpload}, wkAll);
     QList<int> profilesShown;
     bool stuck = false;
     test::TableChecksums before;
@@ -392,35 +391,38 @@ TEST_F(KestrelbyFormTest, SynchroniseOfEveryTypeNeedsTheRightsOfWhatItWrites)
     QList<int> ran;
     for (int type = MembershipUploader; type <= WarehouseUploader; ++type)
         windows.runs[type] = [&ran, type](TKestrelbyForm &) { ran << type; };
-    const auto level = [](std::initializer_list<int> areas) {
-        QString text(LevelStrLength, QLatin1Char('F'));
-        for (int area : areas)
-            text[RightPosition(area) - 1] = QLatin1Char('T');
-        return text;
-    };
+    using test::LevelGranting;
     const struct {
         int profile, type;
-        int area;            // what its download writes
-        QList<int> kinds;    // raAdd, raEdit, raDelete as it needs them
+        TRightArea area; // what its download writes
+        unsigned kinds;  // the kinds of write it needs
     } profiles[] = {
-        {2, MembershipUploader, raPlayers, {raAdd, raEdit, raDelete}},
-        {3, OnlineResultsUploader, raResults, {raAdd, raEdit}},
-        {14, TallyboardUploader, raResults, {raAdd, raEdit}},
-        {15, PlaytraceUploader, raResults, {raAdd, raEdit}},
-        {16, Tavrix3on3Uploader, raResults, {raAdd, raEdit}},
-        {17, WarehouseUploader, raPlayers, {raAdd, raEdit, raDelete}},
+        {2, MembershipUploader, raPlayers, wkAll},
+        {3, OnlineResultsUploader, raResults, wkAdd | wkEdit},
+        {14, TallyboardUploader, raResults, wkAdd | wkEdit},
+        {15, PlaytraceUploader, raResults, wkAdd | wkEdit},
+        {16, Tavrix3on3Uploader, raResults, wkAdd | wkEdit},
+        {17, WarehouseUploader, raPlayers, wkAll},
     };
     const test::TableChecksums before = test::ReadTableChecksums(conn());
     for (const auto &p : profiles) {
         SCOPED_TRACE(p.type);
-        const QList<int> all = QList<int>{raUpload, p.area} + p.kinds;
+        const QList<TRightArea> areas{raUpload, p.area};
         // Each level lacks one of the rights; the refusal names that one.
-        for (int missing : all) {
-            SCOPED_TRACE(missing);
-            QString levelStr = level({});
-            for (int right : all)
-                if (right != missing)
-                    levelStr[RightPosition(right) - 1] = QLatin1Char('T');
+        QList<std::pair<QString, QString>> refused; // the level, its refusal
+        for (TRightArea missing : areas) {
+            QList<TRightArea> granted = areas;
+            granted.removeAll(missing);
+            refused.append({LevelGranting(granted, p.kinds), AreaRefusalText()});
+        }
+        for (TWriteKind missing : {wkAdd, wkEdit, wkDelete})
+            if (p.kinds & missing)
+                refused.append({LevelGranting(areas, p.kinds & ~missing),
+                                missing == wkAdd    ? AddRefusalText()
+                                : missing == wkEdit ? EditRefusalText()
+                                                    : DeleteRefusalText()});
+        for (const auto &[levelStr, expected] : refused) {
+            SCOPED_TRACE(levelStr.toStdString());
             UserRights().LoadFromLevelStr(levelStr);
             dialogs.clear();
             TKestrelbyForm form(conn());
@@ -428,10 +430,6 @@ TEST_F(KestrelbyFormTest, SynchroniseOfEveryTypeNeedsTheRightsOfWhatItWrites)
             form.show();
             ASSERT_EQ(form.UploaderType(), p.type);
             form.SyncbuttonClick();
-            const QString expected = missing == raAdd      ? AddRefusalText()
-                                     : missing == raEdit   ? EditRefusalText()
-                                     : missing == raDelete ? DeleteRefusalText()
-                                                           : AreaRefusalText();
             ASSERT_FALSE(dialogs.asked().isEmpty());
             EXPECT_EQ(dialogs.asked().last().text, expected);
             EXPECT_EQ(lastStatusLine(form), expected);
@@ -440,11 +438,7 @@ TEST_F(KestrelbyFormTest, SynchroniseOfEveryTypeNeedsTheRightsOfWhatItWrites)
     }
     EXPECT_EQ(test::ChangedTables(before, test::ReadTableChecksums(conn())), QStringList());
     for (const auto &p : profiles) {
-        UserRights().LoadFromLevelStr(level({}));
-        QString levelStr = level({raUpload, p.area});
-        for (int right : p.kinds)
-            levelStr[RightPosition(right) - 1] = QLatin1Char('T');
-        UserRights().LoadFromLevelStr(levelStr);
+        UserRights().LoadFromLevelStr(LevelGranting({raUpload, p.area}, p.kinds));
         TKestrelbyForm form(conn());
         form.SetRunMode(false, p.profile, false, false);
         form.show();

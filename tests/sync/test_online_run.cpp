@@ -25,6 +25,7 @@
 #include <QTcpSocket>
 #include "BuildPaths.h"
 #include "TestSyncWindows.h"
+#include "LevelLetters.h"
 
 namespace pennant {
 void RunOnlineResultsImport(sync::TKestrelbyForm &form);
@@ -442,22 +443,16 @@ TEST_F(OnlineRunTest, SynchroniseNeedsTheRightsOfWhatItWrites)
     TestSyncWindows windows;
     windows.runs[sync::OnlineResultsUploader] = RunOnlineResultsImport;
     const auto noRights = qScopeGuard([] { UserRights().Clear(); });
-    // The letters of a level: every position refused but those given.
-    const auto level = [](std::initializer_list<int> areas) {
-        QString text(LevelStrLength, QLatin1Char('F'));
-        for (int area : areas)
-            text[RightPosition(area) - 1] = QLatin1Char('T');
-        return text;
-    };
+    using test::LevelGranting;
 
     const struct {
         QString level;
         QString refusal;
     } refused[] = {
-        {level({raUpload}), AreaRefusalText()},
-        {level({raUpload, raResults}), AddRefusalText()},
-        {level({raUpload, raResults, raAdd}), EditRefusalText()},
-        {level({raResults, raAdd, raEdit}), AreaRefusalText()},
+        {LevelGranting({raUpload}), AreaRefusalText()},
+        {LevelGranting({raUpload, raResults}), AddRefusalText()},
+        {LevelGranting({raUpload, raResults}, wkAdd), EditRefusalText()},
+        {LevelGranting({raResults}, wkAdd | wkEdit), AreaRefusalText()},
     };
     const test::TableChecksums before = test::ReadTableChecksums(conn());
     for (const auto &c : refused) {
@@ -478,7 +473,7 @@ TEST_F(OnlineRunTest, SynchroniseNeedsTheRightsOfWhatItWrites)
     EXPECT_EQ(test::ChangedTables(before, test::ReadTableChecksums(conn())), QStringList());
     EXPECT_TRUE(QDir(importDir.path()).entryList(QDir::Files).isEmpty());
 
-    UserRights().LoadFromLevelStr(level({raUpload, raResults, raAdd, raEdit}));
+    UserRights().LoadFromLevelStr(LevelGranting({raUpload, raResults}, wkAdd | wkEdit));
     dialogs.clear();
     sync::TKestrelbyForm form(conn());
     form.SetRunMode(false, 3, false, false);

@@ -10,6 +10,7 @@
 #include "platform/db/DbError.h"
 #include "sync/forms/KestrelbyForm.h"
 #include "sync/forms/SyncRunner.h"
+#include "LevelLetters.h"
 
 #include <QPushButton>
 #include <QScopeGuard>
@@ -27,14 +28,6 @@ class SyncRunnerTest : public SyncTest
 public:
     ~SyncRunnerTest() override { UserRights().Clear(); }
 
-    // The letters of a level: every position refused but those given.
-    static QString level(std::initializer_list<int> areas)
-    {
-        QString text(LevelStrLength, QLatin1Char('F'));
-        for (int area : areas)
-            text[RightPosition(area) - 1] = QLatin1Char('T');
-        return text;
-    }
     static QStringList statusTexts(TKestrelbyForm &form)
     {
         QStringList out;
@@ -57,16 +50,17 @@ public:
 // missing, in the status console and the error box, and the buttons stay.
 TEST_F(SyncRunnerTest, ARunIsRefusedBeforeItReadsAnythingWithoutTheRightsOfWhatItWrites)
 {
+    using test::LevelGranting;
     const struct {
         int type;
         QString level;
         QString refusal;
     } cases[] = {
-        {MembershipUploader, level({raPlayers, raAdd, raEdit, raDelete}), AreaRefusalText()},
-        {MembershipUploader, level({raUpload, raPlayers, raAdd, raEdit}), DeleteRefusalText()},
-        {WarehouseUploader, level({raUpload, raAdd, raEdit, raDelete}), AreaRefusalText()},
-        {OnlineResultsUploader, level({raUpload, raResults}), AddRefusalText()},
-        {TallyboardUploader, level({raUpload, raResults, raAdd}), EditRefusalText()},
+        {MembershipUploader, LevelGranting({raPlayers}, wkAll), AreaRefusalText()},
+        {MembershipUploader, LevelGranting({raUpload, raPlayers}, wkAdd | wkEdit), DeleteRefusalText()},
+        {WarehouseUploader, LevelGranting({raUpload}, wkAll), AreaRefusalText()},
+        {OnlineResultsUploader, LevelGranting({raUpload, raResults}), AddRefusalText()},
+        {TallyboardUploader, LevelGranting({raUpload, raResults}, wkAdd), EditRefusalText()},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.type);

@@ -34,6 +34,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include "BuildPaths.h"
+#include "LevelLetters.h"
 
 namespace pennant::testing {
 namespace {
@@ -661,11 +662,6 @@ TEST_F(UploaderSetupTest, WithoutTheRightNothingIsWritten)
     exclude(951, 1, 1);
     exec("update KBYUploaderProfiles set Description_EN='Before' where ProfileID=1");
     // Every right but the one the action needs.
-    auto without = [](int area) {
-        QString levels(50, QLatin1Char('T'));
-        levels[RightPosition(area) - 1] = QLatin1Char('F');
-        UserRights().LoadFromLevelStr(levels);
-    };
     TKestrelbySetupForm form(conn());
     form.SetMode(SetupEditMode);
     form.OpenFormWith(1);
@@ -673,24 +669,24 @@ TEST_F(UploaderSetupTest, WithoutTheRightNothingIsWritten)
     form.pickDate = [](const QString &) { return QDate(2026, 5, 1); };
     struct Case {
         const char *name;
-        int area;
+        TWriteKind kind;
         std::function<void()> act;
         QString check; // a value that stays
         QVariant before;
     };
     const Case cases[] = {
-        {"save", raEdit, [&] {
+        {"save", wkEdit, [&] {
              form.DescriptionEdit()->setText("After");
              EXPECT_FALSE(form.SaveBtnClick());
          },
          "select Description_EN from KBYUploaderProfiles where ProfileID=1", "Before"},
-        {"add a competition", raEdit, [&] { form.btnAddClick(); }, "select Coalesce(ProfileID, -1) from Comp where Comp_ID=952", -1},
-        {"remove all excluded rounds", raDelete, [&] { form.RemoveallExcludedRounds1Click(); },
+        {"add a competition", wkEdit, [&] { form.btnAddClick(); }, "select Coalesce(ProfileID, -1) from Comp where Comp_ID=952", -1},
+        {"remove all excluded rounds", wkDelete, [&] { form.RemoveallExcludedRounds1Click(); },
          "select count(*) from RoundsNotUploaded", 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        without(c.area);
+        UserRights().LoadFromLevelStr(test::LevelWithout(c.kind));
         dialogs.clear();
         c.act();
         ASSERT_FALSE(dialogs.asked().isEmpty());

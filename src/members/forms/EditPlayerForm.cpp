@@ -3,9 +3,7 @@
 #include <QKeyEvent>
 #include "core/Language.h"
 
-#include "core/EPYCException.h"
 #include "core/ErrorBox.h"
-#include "core/FailureText.h"
 #include "core/GlobalState.h"
 #include "core/SqlHelpers.h"
 #include "core/Terminology.h"
@@ -22,7 +20,6 @@
 #include "members/forms/MemberFilterBuilderForm.h"
 #include "members/forms/SortbyForm.h"
 #include "platform/db/Connection.h"
-#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Statements.h"
 #include "platform/db/Transaction.h"
@@ -67,14 +64,9 @@ namespace pennant::members {
 
 namespace {
 
-QString errorText(const std::exception &e)
-{
-    if (auto *db = dynamic_cast<const db::DbError *>(&e))
-        return MessageWithoutStatement(db->message());
-    if (auto *p = dynamic_cast<const EPYCException *>(&e))
-        return p->message();
-    return QString::fromUtf8(e.what());
-}
+// How the list's commands show a failure: a refusal, a database error or any
+// other failure, its message alone in the error box.
+const CommandFailures ListFailures = EveryFailureIn(QString());
 
 } // namespace
 
@@ -433,11 +425,7 @@ void TEditPlayerForm::FormShow()
     if (shown_)
         return;
     shown_ = true;
-    try {
-        firstShow();
-    } catch (const std::exception &e) {
-        ui::dialogs().message(errorText(e), ui::Icon::Error);
-    }
+    RunCommand(ListFailures, [this] { firstShow(); });
 }
 
 void TEditPlayerForm::firstShow()
@@ -613,25 +601,23 @@ void TEditPlayerForm::runListCommand(const std::function<void()> &command)
     const TMemberFilterState before = filters_;
     const TSortFields sortBefore = SortFields;
     const bool invertBefore = InvertView->isChecked();
+    if (RunCommand(ListFailures, command))
+        return;
+    // Failed: the filters, order and list as they were before.
+    filters_ = before;
+    SortFields = sortBefore;
+    InvertView->setChecked(invertBefore);
+    Globals().MemberListWhere = filters_.MemberListWhere;
     try {
-        command();
-    } catch (const std::exception &e) {
-        filters_ = before;
-        SortFields = sortBefore;
-        InvertView->setChecked(invertBefore);
-        Globals().MemberListWhere = filters_.MemberListWhere;
-        try {
-            if (!lastSelect_.isEmpty()) {
-                Model->setQuery(lastSelect_, lastOrder_, {}, lastParams_);
-                MemberCount = Model->totalRows();
-                grid_->applyHidingRules();
-                grid_->setCaptions();
-                updateCounts();
-            }
-        } catch (const std::exception &) {
-            // the list stays empty until the next refresh succeeds
+        if (!lastSelect_.isEmpty()) {
+            Model->setQuery(lastSelect_, lastOrder_, {}, lastParams_);
+            MemberCount = Model->totalRows();
+            grid_->applyHidingRules();
+            grid_->setCaptions();
+            updateCounts();
         }
-        ui::dialogs().message(errorText(e), ui::Icon::Error);
+    } catch (const std::exception &) {
+        // the list stays empty until the next refresh succeeds
     }
 }
 
@@ -832,7 +818,7 @@ void TEditPlayerForm::AddClick()
 {
     if (!AllowedWrite(NoArea, wkAdd))
         return;
-    try {
+    const bool added = RunCommand(ListFailures, [&] {
         NewMemberRecord rec;
         if (!InitNewMemberDefaults(rec, -1, matchOfficialMode_) || !addMemberWizard(rec))
             return;
@@ -859,10 +845,9 @@ void TEditPlayerForm::AddClick()
             RefreshMemberList(filters_.MemberListWhere, false);
             selectMember(lastId);
         }
-    } catch (const std::exception &e) {
+    });
+    if (!added)
         AddAnotherFlag() = false;
-        ui::dialogs().message(errorText(e), ui::Icon::Error);
-    }
 }
 
 void TEditPlayerForm::selectMember(int memberId)
@@ -906,13 +891,8 @@ void TEditPlayerForm::openMember(int id)
 {
     if (id <= 0)
         return;
-    try {
-        showMember(id);
-    } catch (const std::exception &e) {
-        ui::dialogs().message(errorText(e), ui::Icon::Error);
-        return;
-    }
-    RefreshShownMembers();
+    if (RunCommand(ListFailures, [&] { showMember(id); }))
+        RefreshShownMembers();
 }
 
 void TEditPlayerForm::LoadMemberSeasonRows()
@@ -920,12 +900,10 @@ void TEditPlayerForm::LoadMemberSeasonRows()
     const int id = seasonView_ ? -1 : currentMemberId();
     if (seasonRows_.isOpen() && seasonRows_.param(QStringLiteral("PID")).toInt() == id)
         return;
-    try {
+    RunCommand(ListFailures, [&] {
         seasonRows_.setParam(QStringLiteral("PID"), id);
         RefreshDataSet(seasonRows_, {RefreshTransaction::Commit});
-    } catch (const std::exception &e) {
-        ui::dialogs().message(errorText(e), ui::Icon::Error);
-    }
+    });
 }
 
 void TEditPlayerForm::EditMemberSeasonClick()
@@ -937,7 +915,7 @@ void TEditPlayerForm::EditMemberSeasonClick()
         return;
     if (!AllowedWrite(NoArea, wkEdit))
         return;
-    try {
+    RunCommand(ListFailures, [&] {
         const QModelIndex current = Grid->currentIndex();
         const QString name = current.isValid() ? grid_->rowValue(current.row(), QStringLiteral("FIRST_NAME")).toString() +
                                                      QLatin1Char(' ') +
@@ -956,22 +934,18 @@ void TEditPlayerForm::EditMemberSeasonClick()
         tr.commit();
         RefreshDataSet(seasonRows_, {RefreshTransaction::Commit, QStringLiteral("MEMBERSEASON_ID"), id});
         SeasonGrid->selectCurrentRow();
-    } catch (const std::exception &e) {
-        ui::dialogs().message(errorText(e), ui::Icon::Error);
-    }
+    });
 }
 
 void TEditPlayerForm::MemberLabelsClick()
 {
-    try {
+    RunCommand(ListFailures, [&] {
         // The members listed now, in the list's order: the where line in force
         // (its status and season clauses too) and the order clause.
         TBoundSql where = Globals().CurrentMemberWhere;
         where.Text += QLatin1Char('\n') + lastOrder_;
         showLabels(MemberSelectList + QLatin1Char('\n') + Globals().MemberListJoins.Text, where);
-    } catch (const std::exception &e) {
-        ui::dialogs().message(errorText(e), ui::Icon::Error);
-    }
+    });
 }
 
 void TEditPlayerForm::MenuClick()
@@ -1100,16 +1074,8 @@ void TEditPlayerForm::closeEvent(QCloseEvent *event)
 {
     ui::WaitCursor wait;
     // Saved whatever happened before: each step on its own.
-    try {
-        grid_->SaveGridToRegistry();
-    } catch (const std::exception &e) {
-        ui::dialogs().message(errorText(e), ui::Icon::Error);
-    }
-    try {
-        SaveSortOrder(SortFields);
-    } catch (const std::exception &e) {
-        ui::dialogs().message(errorText(e), ui::Icon::Error);
-    }
+    RunCommand(ListFailures, [this] { grid_->SaveGridToRegistry(); });
+    RunCommand(ListFailures, [this] { SaveSortOrder(SortFields); });
     closing_ = true;
     ui::Form::closeEvent(event);
     closing_ = false;

@@ -53,15 +53,4 @@ void registerFormDataSet(QWidget *form, const QString &name, const db::DataSet &
 
 DataSetRegistrationHook setDataSetRegistrationHook(DataSetRegistrationHook hook) { return exchange(std::move(hook)); }
 
-QString rightRefusal(int area)
-{
-    if (const RightsHook &hook = slot<RightsHook>())
-        return hook(area);
-    return applyTerminology(QStringLiteral("You do not have access rights to this area."));
-}
-
-bool hasRight(int area) { return rightRefusal(area).isEmpty(); }
-
-RightsHook setRightsHook(RightsHook hook) { return exchange(std::move(hook)); }
-
 } // namespace pennant::ui

@@ -17,11 +17,6 @@
 //
 // Data-set registration: a form names the data sets it reads, so that support
 // can see them (F12 copies their select texts). Until installed, nothing.
-//
-// Rights: whether the signed-in user may act in an area (the areas and the
-// refusal texts are the shell's). The hook returns the refusal to show, or an
-// empty text when the right is granted. Until one is installed every area is
-// refused: a right that was never read grants nothing.
 
 #include <QString>
 #include <functional>
@@ -38,7 +33,6 @@ using TerminologyHook = std::function<QString(const QString &)>;
 using HelpHook = std::function<void()>;
 using FormSetupHook = std::function<void(QWidget *form)>;
 using DataSetRegistrationHook = std::function<void(QWidget *form, const QString &name, const db::DataSet &dataSet)>;
-using RightsHook = std::function<QString(int area)>;
 
 // The text in the customer's words (the text unchanged when no hook is
 // installed).
@@ -60,11 +54,5 @@ FormSetupHook setFormSetupHook(FormSetupHook hook);
 // Registers a data set of a form under a name (nothing when no hook).
 void registerFormDataSet(QWidget *form, const QString &name, const db::DataSet &dataSet);
 DataSetRegistrationHook setDataSetRegistrationHook(DataSetRegistrationHook hook);
-
-// The refusal text when the user lacks the right of Area, empty when granted.
-// Without a hook: "You do not have access rights to this area." for every area.
-QString rightRefusal(int area);
-bool hasRight(int area);
-RightsHook setRightsHook(RightsHook hook);
 
 } // namespace pennant::ui

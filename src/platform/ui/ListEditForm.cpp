@@ -258,16 +258,9 @@ void ListEditor::updateButtons()
     grid_->setEnabled(browsing);
 }
 
-bool ListEditor::granted(const std::function<bool()> &check, const QList<int> &areas)
+bool ListEditor::granted(const std::function<bool()> &check)
 {
-    if (check)
-        return check();
-    for (int area : areas)
-        if (const QString refusal = rightRefusal(area); !refusal.isEmpty()) {
-            dialogs().message(refusal, Icon::Error);
-            return false;
-        }
-    return true;
+    return !check || check();
 }
 
 void ListEditor::showFailure(const QString &phrase, const std::exception &e)
@@ -319,7 +312,7 @@ bool ListEditor::find(const QString &text)
 bool ListEditor::addRecord()
 {
     if (!grid_ || !btnAdd || !btnAdd->isEnabled() || dataSet_->state() != db::DataSetState::Browse
-        || !granted(def_.rights.mayAdd, def_.rights.add))
+        || !granted(def_.rights.mayAdd))
         return false;
     if (!fields_) {
         if (!openRecord)
@@ -348,7 +341,7 @@ bool ListEditor::addRecord()
 bool ListEditor::editRecord()
 {
     if (!grid_ || !btnEdit || !btnEdit->isEnabled() || dataSet_->state() != db::DataSetState::Browse
-        || dataSet_->recNo() < 1 || !granted(def_.rights.mayEdit, def_.rights.edit))
+        || dataSet_->recNo() < 1 || !granted(def_.rights.mayEdit))
         return false;
     if (!fields_) {
         if (!openRecord)
@@ -378,7 +371,7 @@ bool ListEditor::editRecord()
 bool ListEditor::deleteRecord()
 {
     if (!grid_ || !btnDelete || dataSet_->state() != db::DataSetState::Browse || dataSet_->recNo() < 1
-        || !granted(def_.rights.mayRemove, def_.rights.remove))
+        || !granted(def_.rights.mayRemove))
         return false;
     if (beforeDelete ? !beforeDelete() : !dialogs().confirm(def_.deleteQuestion, Icon::Warning))
         return false;

@@ -21,7 +21,7 @@
 //             def.grid = {{"LEVEL_", "Level"}, {"LEVELDESC", "Description"}};
 //             def.fields = {{"LEVEL_", "Level", FieldKind::Number, {}, 0, ReadOnlyRule::EditableOnInsert},
 //                            {"LEVELDESC", "Description"}};
-//             def.rights = {{0, 34}, {1, 34}, {3, 34}};   // add, edit, delete: the right and the area
+//             def.rights = mayChangeLevels;   // who may add, edit, delete (ListEditRights)
 //             def.postPhrase = "updating security levels";
 //             build(def);
 //         }
@@ -35,10 +35,9 @@
 // list is then read again (def.keyField) and the count shown.
 //
 // The rules:
-//   - Add, Edit and Delete first ask the rights: the window's own checks
-//     (ListEditRights::mayAdd ...: each shows its refusal) or else the rights
-//     hook for each area given (ui::rightRefusal); a refusal is shown through
-//     the dialogs service and nothing changes. Edit needs a current row; a
+//   - Add, Edit and Delete first ask the rights: the window's checks
+//     (ListEditRights::mayAdd ...: each shows its refusal through the dialogs
+//     service); refused, nothing changes. Edit needs a current row; a
 //     double-click on a row is Edit.
 //   - Inline: Add appends a row, Edit edits the current one; then the editors
 //     open, the grid and Add/Edit/Delete wait, Post and Cancel are offered.
@@ -197,7 +196,7 @@ public:
 
 private:
     void makeGrid(const QList<FieldDef> &columns);
-    bool granted(const std::function<bool()> &check, const QList<int> &areas);
+    bool granted(const std::function<bool()> &check);
     void showFailure(const QString &phrase, const QString &message);
     void showFailure(const QString &phrase, const std::exception &e);
     void updateButtons();

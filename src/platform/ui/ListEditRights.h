@@ -1,8 +1,7 @@
 #pragma once
-// Who may add, edit and delete in a list window: the rights areas to ask, or
-// the window's own checks. Widget-free, so that the rights layer can fill it.
-
-#include <QList>
+// Who may add, edit and delete in a list window: the checks asked first.
+// Widget-free, so that the rights layer fills it (ListWriteRights in
+// core/Rights.h).
 
 #include <functional>
 
@@ -10,11 +9,7 @@ namespace pennant::ui {
 
 struct ListEditRights
 {
-    QList<int> add;     // every area must be granted to add
-    QList<int> edit;
-    QList<int> remove;
-    // The window's own checks, asked instead of the areas when set: each
-    // shows its refusal and returns false when refused.
+    // Each shows its refusal and returns false when refused; not set: anyone may.
     std::function<bool()> mayAdd, mayEdit, mayRemove;
 };
 

@@ -1,8 +1,6 @@
 #include "shell/forms/FormHooks.h"
 
 #include "platform/dialogs/Hooks.h"
-#include "core/EPYCException.h"
-#include "core/Rights.h"
 #include "shell/forms/FormDataSets.h"
 #include "shell/forms/FormSetup.h"
 
@@ -14,8 +12,6 @@ void InstallFormHooks()
     ui::setDataSetRegistrationHook([](QWidget *form, const QString &name, const db::DataSet &dataSet) {
         AttachFormDataSet(form, name, dataSet);
     });
-    // The form foundation names a right by its number in the rights text.
-    ui::setRightsHook([](int right) { return RightRefusal(static_cast<TRightArea>(right)); });
 }
 
 } // namespace pennant

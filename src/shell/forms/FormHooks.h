@@ -3,11 +3,7 @@
 // WizardBase) the shell's behaviour. The program calls it once at start-up,
 // before any window is shown:
 //   - the form set-up: SetupForm (terminology, colours, key preview with F12);
-//   - the data sets a form registers go to AttachFormDataSet (F12 copies them);
-//   - rights: area 0, 1 and 3 are the add, edit and delete checks
-//     (CheckWrite(NoArea, wkAdd / wkEdit / wkDelete)), any other area
-//     CheckWrite(area); the refusal is the check's message, against the
-//     signed-in user's rights (UserRights()).
+//   - the data sets a form registers go to AttachFormDataSet (F12 copies them).
 // The help hook is InstallShellHooks' and the terminology InstallTerminology's.
 
 namespace pennant {
