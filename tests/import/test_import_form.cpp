@@ -6,7 +6,6 @@
 #include "core/UserRights.h"
 #include "import/forms/ImportForm.h"
 #include "organisation/forms/PostcodeForms.h"
-#include "reports/ReportRunOuterWindows.h"
 #include "../organisation/TestOuterWindows.h"
 
 #include <QAction>
@@ -34,25 +33,12 @@ protected:
         module.MainFIBDatabase.open(database.params());
         Globals().ImportFolder = dir.path();
         exec("insert into CLUBS (CLUB_ID, NAME, RECSTATUS) values (12, 'Kew Hawks', 1)");
-        infoBefore_ = InstallReportRunOuterWindows(&info);
     }
     ~ImportFormTest() override
     {
-        InstallReportRunOuterWindows(infoBefore_);
         Globals() = saved_;
         QLocale::setDefault(QLocale::system());
     }
-    // The information viewer: the captions of what it was given.
-    struct InfoViewer final : ReportRunOuterWindows {
-        void showInfoText(const QString &caption, const QStringList &, int, const QString &, int) override
-        {
-            shown << caption;
-        }
-        void mailExport(const QString &, const QString &, const QString &) override {}
-        QStringList shown;
-    } info;
-    ReportRunOuterWindows *infoBefore_ = nullptr;
-
     void exec(const QString &sql) { pennant::test::exec(module.MainFIBDatabase, sql); }
     int count(const QString &sql) { return pennant::test::count(module.MainFIBDatabase, sql); }
     QString writeFile(const QString &name, const QByteArray &bytes)
@@ -158,12 +144,18 @@ TEST_F(ImportFormTest, FixtureFileSortedImportedAndRefusedRowsKept)
     form.SetImportKind(1);
     EXPECT_EQ(form.windowTitle(), "Fixture Import");
     EXPECT_FALSE(form.clubCombo()->isVisibleTo(&form));
+    QStringList shown;
+    form.ShowFieldList = [&](const QString &caption, const QStringList &lines) {
+        shown << caption << lines.value(0) << lines.value(1);
+    };
 
     // Too many columns refuse a fixture file, naming the fields.
     EXPECT_FALSE(form.LoadImportFile(writeFile("wide.csv", "a,b,c,d,e,f,g,h,i,j,k,l,m\n1,2,3,4,5,6,7,8,9,10,11,12,13\n")));
     ASSERT_GE(dialogs.asked().size(), 1);
     EXPECT_TRUE(dialogs.asked().at(0).text.contains("13 columns are present,12 are required.")) << dialogs.asked().at(0).text.toStdString();
     EXPECT_FALSE(form.importButton()->isEnabled());
+    EXPECT_EQ(shown.mid(0, 2), (QStringList{"Error in Import File", "The import fields should be as follows :"}));
+    EXPECT_TRUE(shown.value(2).startsWith("1 : ")) << shown.value(2).toStdString();
     dialogs.clear();
 
     // Nine columns: taken as they are. A day fraction becomes a time whatever the

@@ -17,8 +17,8 @@
 #include "platform/db/Transaction.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/office/SheetReader.h"
-#include "reports/InfoViewer.h"
 #include "reports/forms/ParamExpertForm.h"
+#include "reports/forms/ShowInfo.h"
 #include "shell/forms/WaitForm.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -109,6 +109,7 @@ TImportForm::TImportForm(ImportOuterWindows &outer, QWidget *parent) : ui::Form(
     setObjectName(QStringLiteral("ImportForm"));
     setWindowTitle(QStringLiteral("Member Import"));
     resize(900, 600);
+    ShowFieldList = [](const QString &caption, const QStringList &lines) { ShowInfoWindow(caption, lines, 0, {}, 0); };
 
     auto *layout = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
@@ -274,7 +275,7 @@ bool TImportForm::LoadImportFile(const QString &path)
         QStringList lines = {QStringLiteral("The import fields should be as follows :")};
         for (const ImportField &f : fields_)
             lines << QStringLiteral("%1 : %2").arg(f.FieldNo).arg(f.DispName);
-        ShowInfoText(QStringLiteral("Error in Import File"), lines, 0, {}, 0);
+        ShowFieldList(QStringLiteral("Error in Import File"), lines);
         return false;
     }
     if (!check.Warning.isEmpty())
@@ -363,7 +364,7 @@ void TImportForm::showImportFormat()
                          QStringLiteral("The import fields should be as follows :")};
     for (const ImportField &f : fields_)
         lines << QStringLiteral("%1 : %2").arg(f.FieldNo).arg(f.DispName);
-    ShowInfoText(QStringLiteral("Import file format"), lines, 0, {}, 0);
+    ShowFieldList(QStringLiteral("Import file format"), lines);
 }
 
 void TImportForm::closeOrCancel()

@@ -12,6 +12,9 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -49,6 +52,10 @@ public:
     QComboBox *clubCombo() const { return clubCombo_; }
     QComboBox *statusCombo() const { return statusCombo_; }
     QComboBox *seasonCombo() const { return seasonCombo_; }
+
+    // Shows the kind's field list (a refused file's, or the import format)
+    // in the information viewer, modally.
+    std::function<void(const QString &caption, const QStringList &lines)> ShowFieldList;
 
 private:
     void selectImportFile();

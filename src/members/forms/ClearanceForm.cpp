@@ -9,6 +9,7 @@
 #include "core/SharedLookups.h"
 #include "core/Terminology.h"
 #include "core/Rights.h"
+#include "mail/forms/MessageEditorForm.h"
 #include "members/Clearances.h"
 #include "members/MemberServices.h"
 #include "members/forms/SelectMethodForm.h"
@@ -96,6 +97,12 @@ TClearanceForm::TClearanceForm(db::Connection &conn, int kind, QWidget *parent)
       countries_(conn, db::TransactionOptions::readOnlyCommitted())
 {
     setSavePhrase(QStringLiteral("updating clearance data"));
+    WriteClearanceMessage = [this](const ClearanceMessage &m) {
+        mail::TMessageEditorForm form(this);
+        form.OpenFormWith(m.MessageID, m.To, m.Cc, QString(), m.Subject, m.Body, QString(), true, m.Sender,
+                          QStringLiteral("MailBox"));
+        return form.exec();
+    };
     clearance_.setName(QStringLiteral("FIBClearanceQuery"));
     clearance_.setSelectSql(ClearanceRecordSelect());
     clearance_.setUpdateTable(QStringLiteral("CLEARANC"), {QStringLiteral("ID")});
@@ -669,7 +676,7 @@ void TClearanceForm::sendAsEmail(const QString &address)
         return;
     m.To = address;
     m.Sender = idctrlValue("AssociationEmail");
-    const int result = MemberWindows().writeClearanceMessage(m);
+    const int result = WriteClearanceMessage(m);
     const int decision = clearance_.value(QStringLiteral("CSTATUS")).toInt();
     if (result == 1)
         writeLog(decision, QStringLiteral("E"), QStringLiteral("T"));
