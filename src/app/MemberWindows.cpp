@@ -71,8 +71,6 @@ public:
         form.OpenFormWith(tableName);
         form.exec();
     }
-    // An approved clearance shows in the member lists open at once.
-    void memberListsChanged() override { RefreshOpenMemberLists(); }
 };
 
 } // namespace
@@ -119,13 +117,6 @@ void InstallMemberListWindow(TPennantryMainForm &mainForm)
                 list->listGrid().RestoreGridFromRegistry();
             }
         });
-}
-
-void RefreshOpenMemberLists()
-{
-    for (QWidget *w : QApplication::allWidgets())
-        if (auto *list = qobject_cast<members::TEditPlayerForm *>(w))
-            list->RefreshShownMembers();
 }
 
 void InstallMemberOpeningHooks(OpeningHooks &hooks)

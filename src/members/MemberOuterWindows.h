@@ -61,8 +61,6 @@ struct MemberOuterWindows {
     virtual bool editUmpirePayment(db::DataSet &payment) = 0;
     // The custom field window of a table ("Configure Custom Fields").
     virtual void editCustomFields(const QString &tableName) = 0;
-    // A saved clearance changed members: the open member lists read their rows again.
-    virtual void memberListsChanged() = 0;
 };
 
 // Installs the program's windows (null: none); returns the ones installed before.

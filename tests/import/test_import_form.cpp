@@ -62,16 +62,6 @@ protected:
         return writeFile("members.csv", text);
     }
 
-    // The member lists a run refreshes, counted by the test that asks.
-    struct TestImportWindows final : ImportOuterWindows
-    {
-        std::function<void()> membersImported;
-        void refreshMemberLists() override
-        {
-            if (membersImported)
-                membersImported();
-        }
-    } windows;
     TGlobalState saved_;
     test::TestDatabase database;
     TMaindataModule module;
@@ -82,7 +72,7 @@ protected:
 
 TEST_F(ImportFormTest, LoadsCutsAndRunsTheMemberImport)
 {
-    TImportForm form(windows);
+    TImportForm form;
     form.SetImportKind(0);
     EXPECT_EQ(form.windowTitle(), "Member Import");
     EXPECT_FALSE(form.importButton()->isEnabled());
@@ -114,7 +104,7 @@ TEST_F(ImportFormTest, LoadsCutsAndRunsTheMemberImport)
 
 TEST_F(ImportFormTest, DeletingEveryRowTurnsImportOff)
 {
-    TImportForm form(windows);
+    TImportForm form;
     form.SetImportKind(0);
     ASSERT_TRUE(form.LoadImportFile(memberFile({"Ann,,Lee", "Bob,,Hart"})));
     EXPECT_TRUE(form.importButton()->isEnabled());
@@ -128,7 +118,7 @@ TEST_F(ImportFormTest, DeletingEveryRowTurnsImportOff)
 
 TEST_F(ImportFormTest, BadFilesAreRefusedNamingWhere)
 {
-    TImportForm form(windows);
+    TImportForm form;
     form.SetImportKind(0);
     EXPECT_FALSE(form.LoadImportFile(writeFile("bad.csv", "First,Middle,Surname\nAnn,\"Lee\n")));
     ASSERT_EQ(dialogs.asked().size(), 1);
@@ -140,7 +130,7 @@ TEST_F(ImportFormTest, BadFilesAreRefusedNamingWhere)
 
 TEST_F(ImportFormTest, FixtureFileSortedImportedAndRefusedRowsKept)
 {
-    TImportForm form(windows);
+    TImportForm form;
     form.SetImportKind(1);
     EXPECT_EQ(form.windowTitle(), "Fixture Import");
     EXPECT_FALSE(form.clubCombo()->isVisibleTo(&form));
@@ -209,7 +199,7 @@ TEST_F(ImportFormTest, PostalCodesFromTheirWindow)
     // The list's Import opens the importer for postal codes (here without its modal loop).
     organisation::test::TestOuterWindows outer;
     outer.importer = [&] {
-        TImportForm form(windows);
+        TImportForm form;
         form.SetImportKind(2);
         EXPECT_EQ(form.windowTitle(), "Postal Code Import");
         ASSERT_TRUE(form.LoadImportFile(path));
@@ -265,11 +255,11 @@ TEST_F(ImportFormTest, CloseDuringAMemberRunAsksAndKeepsTheRowsDone)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QByteArray tag = QByteArray::number(++n);
-        TImportForm form(windows);
+        TImportForm form;
         form.SetImportKind(0);
         ASSERT_TRUE(form.LoadImportFile(memberFile({"Ann,,Lee" + tag, "Bob,,Hart" + tag, "Cat,,Ng" + tag})));
         int refreshed = 0;
-        windows.membersImported = [&] {
+        form.MemberListsChanged = [&] {
             // The members are committed when the lists are told.
             refreshed = count("select count(*) from PLAYRAW where SURNAME in ('Lee" + QString::fromLatin1(tag) + "', 'Hart" +
                               QString::fromLatin1(tag) + "', 'Ng" + QString::fromLatin1(tag) + "')");
@@ -281,7 +271,6 @@ TEST_F(ImportFormTest, CloseDuringAMemberRunAsksAndKeepsTheRowsDone)
         // Clicked while the run shows its first row.
         QTimer::singleShot(0, form.findChild<QPushButton *>("btnClose"), &QPushButton::click);
         form.StartImport();
-        windows.membersImported = {};
         EXPECT_EQ(dialogs.pending(), 0);
         QStringList asked;
         for (const ui::Question &q : dialogs.asked())
@@ -295,7 +284,7 @@ TEST_F(ImportFormTest, CloseDuringAMemberRunAsksAndKeepsTheRowsDone)
 // among them.
 TEST_F(ImportFormTest, TheFileDialogOffersXlsx)
 {
-    TImportForm form(windows);
+    TImportForm form;
     form.SetImportKind(0);
     dialogs.answerCancel();
     form.findChild<QPushButton *>("btnSelectImportFile")->click();
@@ -312,7 +301,7 @@ TEST_F(ImportFormTest, ThePickAmongMatchingMembersHasItsTitle)
     exec("insert into PLAYRAW (PLAYER_ID, FIRST_NAME, SURNAME, RECSTATUS) values (801, 'Jo', 'Smith', 1)");
     exec("insert into PLAYRAW (PLAYER_ID, FIRST_NAME, SURNAME, RECSTATUS) values (802, 'Jo', 'Smith', 1)");
     exec("insert into MEMBERCLUBS (PLAYER_ID, CLUB_ID, RECSTATUS) values (801, 12, 1)");
-    TImportForm form(windows);
+    TImportForm form;
     form.SetImportKind(0);
     ASSERT_TRUE(form.LoadImportFile(memberFile({"Jo,,Smith"})));
     dialogs.clear();

@@ -31,9 +31,8 @@ public:
         [](db::Transaction &, const MemberPositionRequest &) { return MemberPositionResult{}; };
     std::function<bool(db::DataSet &payment)> umpirePayment = [](db::DataSet &) { return false; };
     std::function<void(const QString &tableName)> customFields = [](const QString &) {};
-    std::function<void()> listsChanged = [] {};
     // "codes", "postcode", "team", "tribunal", "command <name>", "position",
-    // "payment", "custom fields", "lists changed", in order.
+    // "payment", "custom fields", in order.
     QStringList opened;
 
     int editCodes(const EditCodesRequest &request) override
@@ -75,11 +74,6 @@ public:
     {
         opened << QStringLiteral("custom fields");
         customFields(tableName);
-    }
-    void memberListsChanged() override
-    {
-        opened << QStringLiteral("lists changed");
-        listsChanged();
     }
 
 private:

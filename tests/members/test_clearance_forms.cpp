@@ -113,7 +113,7 @@ TEST_F(ClearanceForms, InternalChooserListsEachCurrentClubAndApprovalMovesTheMem
     form.clearance().setValue("CSTATUS", 1);
     // The open member lists are told once the approval is committed.
     QString clubsWhenTold;
-    windows.listsChanged = [&] { clubsWhenTold = clubs(100); };
+    form.MemberListsChanged = [&] { clubsWhenTold = clubs(100); };
     const bool saved = form.save();
     ASSERT_TRUE(saved) << errorTexts().toStdString();
     EXPECT_EQ(clubsWhenTold, "10:1,11:0,12:1");

@@ -14,6 +14,7 @@
 #include "import/MemberImport.h"
 #include "import/PostcodeImport.h"
 #include "ladders/PlayerTeams.h"
+#include "members/forms/EditPlayerForm.h"
 #include "platform/db/Transaction.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/office/SheetReader.h"
@@ -104,12 +105,13 @@ private:
 
 } // namespace
 
-TImportForm::TImportForm(ImportOuterWindows &outer, QWidget *parent) : ui::Form(parent), outer_(outer)
+TImportForm::TImportForm(QWidget *parent) : ui::Form(parent)
 {
     setObjectName(QStringLiteral("ImportForm"));
     setWindowTitle(QStringLiteral("Member Import"));
     resize(900, 600);
     ShowFieldList = [](const QString &caption, const QStringList &lines) { ShowInfoWindow(caption, lines, 0, {}, 0); };
+    MemberListsChanged = members::RefreshOpenMemberLists;
 
     auto *layout = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
@@ -502,7 +504,7 @@ void TImportForm::importMembers()
     }
     // The open member lists show what the run kept before its closing message.
     if (outcome.Imported > 0)
-        outer_.refreshMemberLists();
+        MemberListsChanged();
     ui::dialogs().message(outcome.Message, outcome.Failed ? ui::Icon::Error : ui::Icon::Information);
     if (ui::dialogs().confirm(QStringLiteral("Import finished, would you like to view the import log?")))
         ShellOpenDocument(hooks.LogFile);

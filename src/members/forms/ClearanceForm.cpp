@@ -12,6 +12,7 @@
 #include "mail/forms/MessageEditorForm.h"
 #include "members/Clearances.h"
 #include "members/MemberServices.h"
+#include "members/forms/EditPlayerForm.h"
 #include "members/forms/SelectMethodForm.h"
 #include "reports/KBYCrpe.h"
 #include "reports/PrepareReport.h"
@@ -103,6 +104,7 @@ TClearanceForm::TClearanceForm(db::Connection &conn, int kind, QWidget *parent)
                           QStringLiteral("MailBox"));
         return form.exec();
     };
+    MemberListsChanged = RefreshOpenMemberLists;
     clearance_.setName(QStringLiteral("FIBClearanceQuery"));
     clearance_.setSelectSql(ClearanceRecordSelect());
     clearance_.setUpdateTable(QStringLiteral("CLEARANC"), {QStringLiteral("ID")});
@@ -595,7 +597,7 @@ void TClearanceForm::afterSave()
 {
     // The member lists open show the member's new club at once.
     if (membersChanged_)
-        MemberWindows().memberListsChanged();
+        MemberListsChanged();
     membersChanged_ = false;
 }
 

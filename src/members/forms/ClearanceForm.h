@@ -61,6 +61,9 @@ public:
     // The message editor on a clearance notice, modal: 1 sent, 6 kept
     // unsent, anything else nothing kept.
     std::function<int(const ClearanceMessage &message)> WriteClearanceMessage;
+    // A saved clearance changed members: the open member lists read their
+    // rows again (RefreshOpenMemberLists).
+    std::function<void()> MemberListsChanged;
 
     // SourceID not 0: the next clearance opened is an appeal of that refused one.
     void SetAppealOf(int sourceId) { appealOf_ = sourceId; }

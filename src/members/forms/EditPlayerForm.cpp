@@ -1123,4 +1123,11 @@ void TEditPlayerForm::closeEvent(QCloseEvent *event)
     closing_ = false;
 }
 
+void RefreshOpenMemberLists()
+{
+    for (QWidget *w : QApplication::allWidgets())
+        if (auto *list = qobject_cast<TEditPlayerForm *>(w))
+            list->RefreshShownMembers();
+}
+
 } // namespace pennant::members
