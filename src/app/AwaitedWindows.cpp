@@ -9,7 +9,6 @@
 #include "fixtures/FixtureOuterWindows.h"
 #include "ladders/LadderOuterWindows.h"
 #include "mail/forms/MailOuterWindows.h"
-#include "maintenance/forms/MaintenanceOuterWindows.h"
 #include "members/MemberOuterWindows.h"
 #include "members/MemberWaitWindow.h"
 #include "organisation/forms/OrganisationOuterWindows.h"
@@ -17,7 +16,6 @@
 #include "organisation/forms/UmpirePay.h"
 #include "results/ResultOuterWindows.h"
 #include "reports/forms/ReportOuterWindows.h"
-#include "sync/forms/SyncOuterWindows.h"
 
 #include <QSet>
 
@@ -79,13 +77,8 @@ const QList<THookProbe> &InstallableHooks()
         });
         p << swapProbe(QStringLiteral("InstallMemberOuterWindows"),
                        [](MemberOuterWindows *w) { return InstallMemberOuterWindows(w); });
-        p << swapProbe(QStringLiteral("InstallSyncOuterWindows"),
-                       [](sync::SyncOuterWindows *w) { return sync::InstallSyncOuterWindows(w); });
         p << swapProbe(QStringLiteral("InstallMailOuterWindows"),
                        [](mail::MailOuterWindows *w) { return mail::InstallMailOuterWindows(w); });
-        p << swapProbe(QStringLiteral("InstallMaintenanceOuterWindows"), [](maintenance::MaintenanceOuterWindows *w) {
-            return maintenance::InstallMaintenanceOuterWindows(w);
-        });
         p << swapProbe(QStringLiteral("SetMemberWaitWindowFactory"),
                        [](MemberWaitWindowFactory f) { return SetMemberWaitWindowFactory(std::move(f)); });
         return p;

@@ -27,7 +27,7 @@ public:
     }
     void importPostcodes() override
     {
-        TImportForm form(AppImportWindows());
+        TImportForm form;
         form.SetImportKind(2);
         form.exec();
     }

@@ -25,7 +25,7 @@
 #include "organisation/forms/TeamHomeVenuesForm.h"
 #include "organisation/forms/UmpireTypeForm.h"
 #include "organisation/forms/UpdateUmpiresForm.h"
-#include "reports/InfoViewer.h"
+#include "reports/forms/ShowInfo.h"
 #include "reports/forms/ParamExpertForm.h"
 #include "results/forms/CricketDatesForm.h"
 #include "results/forms/CricketResultsForm.h"
@@ -80,7 +80,7 @@ public:
     // The game records and schedules show in the reports' information viewer.
     void showInfoText(const fixtures::InfoText &text) override
     {
-        ShowInfoText(text.caption, text.lines, text.entityId, text.subject, text.entityType);
+        ShowInfoWindow(text.caption, text.lines, text.entityId, text.subject, text.entityType);
     }
     void showMatchPicker(const fixtures::MatchPickerCall &call) override
     {

@@ -1,13 +1,11 @@
 #include "app/ImportWindows.h"
 
-#include "app/MemberWindows.h"
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
 #include "core/ShellHelpers.h"
 #include "core/Terminology.h"
 #include "import/GameDefinitionWriter.h"
-#include "import/forms/ImportOuterWindows.h"
 #include "organisation/forms/PostcodeForms.h"
 #include "ladders/StatsModule.h"
 
@@ -15,23 +13,6 @@
 
 
 namespace pennant {
-
-namespace {
-
-// The windows of other subsystems the import windows open.
-struct ImportWindowsOfApp final : ImportOuterWindows
-{
-    // A member import shows its members in every member list open.
-    void refreshMemberLists() override { RefreshOpenMemberLists(); }
-};
-
-} // namespace
-
-ImportOuterWindows &AppImportWindows()
-{
-    static ImportWindowsOfApp windows;
-    return windows;
-}
 
 namespace {
 

@@ -17,13 +17,10 @@
 #include "members/forms/MemberForm.h"
 #include "organisation/forms/ClubsForm.h"
 #include "organisation/forms/LeaguesForms.h"
-#include "reports/forms/ParamExpertForm.h"
 #include "platform/capture/SaneSource.h"
 #include "platform/capture/WebCamera.h"
 #include "platform/dialogs/Dialogs.h"
-#include "mail/forms/SMTPAuthenticationForm.h"
 #include "mail/forms/WorkstationSetupForm.h"
-#include "maintenance/forms/MaintenanceOuterWindows.h"
 
 #include <QApplication>
 
@@ -46,15 +43,6 @@ namespace {
 // What the mail windows open of the other parts of the program.
 struct MailOuterWindowsOfProgram final : mail::MailOuterWindows
 {
-    QString pickFromList(const QString &sql, const QString &sortColumn, const QString &captions,
-                         const QVariantList &params, bool multiSelect, const QString &instruction) override
-    {
-        QString description = instruction;
-        bool ok = false;
-        const QVariant picked = PickFromSQLList(sql, sortColumn, captions, description, params, true, multiSelect,
-                                                false, PickNoDefault, 0, instruction, false, &ok);
-        return ok ? picked.toString() : QString();
-    }
     void editEntity(int type, int entityId, int compId) override
     {
         switch (type) {
@@ -78,16 +66,6 @@ struct MailOuterWindowsOfProgram final : mail::MailOuterWindows
     QString selectPictureSource() override { return SelectPictureSource(); }
 };
 
-// What the maintenance windows open of the mail windows.
-struct MaintenanceOuterWindowsOfProgram final : maintenance::MaintenanceOuterWindows
-{
-    void openSmtpAuthentication() override
-    {
-        mail::TSMTPAuthenticationForm form(QApplication::activeWindow());
-        form.exec();
-    }
-};
-
 } // namespace
 
 void InstallMailWindows()
@@ -96,8 +74,6 @@ void InstallMailWindows()
         mail::TWorkstationSetupForm form(QApplication::activeWindow());
         form.exec();
     });
-    static MaintenanceOuterWindowsOfProgram maintenanceWindows;
-    maintenance::InstallMaintenanceOuterWindows(&maintenanceWindows);
     // The mailing-list groups and the Email Centre.
     MainCommands().SetHandler(QStringLiteral("Categories1Click"), [] {
         mail::TEditCategoryForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());

@@ -6,14 +6,12 @@
 #include "app/OrganisationWindows.h"
 #include "app/TeamWindows.h"
 #include "core/UserRights.h"
-#include "mail/forms/MessageEditorForm.h"
 #include "members/MemberOuterWindows.h"
 #include "members/MemberServices.h"
 #include "members/MemberWaitWindow.h"
 #include "members/forms/EditMemberTypeForm.h"
 #include "members/forms/EditPlayerForm.h"
 #include "members/forms/MemberListGrid.h"
-#include "members/forms/MemberForm.h"
 #include "organisation/forms/CustomFieldsForm.h"
 #include "organisation/forms/OfficialForm.h"
 #include "organisation/forms/PostcodeForms.h"
@@ -73,16 +71,6 @@ public:
         form.OpenFormWith(tableName);
         form.exec();
     }
-    // Clearance notices are written in the message editor: 1 sent, 6 kept unsent.
-    int writeClearanceMessage(const members::ClearanceMessage &m) override
-    {
-        mail::TMessageEditorForm form;
-        form.OpenFormWith(m.MessageID, m.To, m.Cc, QString(), m.Subject, m.Body, QString(), true, m.Sender,
-                          QStringLiteral("MailBox"));
-        return form.exec();
-    }
-    // An approved clearance shows in the member lists open at once.
-    void memberListsChanged() override { RefreshOpenMemberLists(); }
 };
 
 } // namespace
@@ -129,13 +117,6 @@ void InstallMemberListWindow(TPennantryMainForm &mainForm)
                 list->listGrid().RestoreGridFromRegistry();
             }
         });
-}
-
-void RefreshOpenMemberLists()
-{
-    for (QWidget *w : QApplication::allWidgets())
-        if (auto *list = qobject_cast<members::TEditPlayerForm *>(w))
-            list->RefreshShownMembers();
 }
 
 void InstallMemberOpeningHooks(OpeningHooks &hooks)

@@ -21,8 +21,4 @@ void InstallMemberListWindow(TPennantryMainForm &mainForm);
 // (ExpireOfficialsAndAccreditations with the signed-in user's rights).
 void InstallMemberOpeningHooks(OpeningHooks &hooks);
 
-// Every member list open reads its rows again, each keeping its current
-// member (after an import or a clearance changed members).
-void RefreshOpenMemberLists();
-
 } // namespace pennant

@@ -8,12 +8,10 @@
 #include "mail/forms/MessageEditorForm.h"
 #include "members/forms/AddMemberWizardForm.h"
 #include "platform/dialogs/Dialogs.h"
-#include "reports/InfoViewer.h"
 #include "reports/ReportSupport.h"
 #include "reports/forms/ParamExpertForm.h"
 #include "reports/forms/ReportOuterWindows.h"
 #include "reports/forms/ReportsForm.h"
-#include "reports/forms/ShowInfo.h"
 
 namespace pennant {
 
@@ -40,11 +38,6 @@ struct ReportOuterWindowsOfProgram final : ReportOuterWindows
     }
     int addMemberWithWizard() override { return AddMemberWithWizard(); }
     QDate pickDate(const QString &dateText, const QString &caption) override { return PickDate(dateText, caption); }
-    void showInfoText(const QString &caption, const QStringList &lines, int entityId, const QString &subject,
-                      int entityType) override
-    {
-        ShowInfoWindow(caption, lines, entityId, subject, entityType);
-    }
     void mailExport(const QString &to, const QString &subject, const QString &attachment) override
     {
         ComposeMessage(to, subject, {attachment});

@@ -2,9 +2,9 @@
 
 namespace pennant {
 
-// Installs the windows of report running: the Report Centre command, the
-// pick-list dialog behind the other subsystems' pick lists, the information
-// viewer behind ShowInfoText, and the message editor a mailed export opens.
+// Installs the windows of report running: the Report Centre command and what
+// the report windows and routines need of higher floors (the message editor,
+// the address book, the add-member wizard, the date dialog).
 void InstallReportRunWindows();
 
 } // namespace pennant

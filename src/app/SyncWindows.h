@@ -2,10 +2,10 @@
 
 namespace pennant {
 
-// Installs the uploader window: the main menu's upload runs it for the chosen
-// profile (modally, automatically where asked), and the window's profile
-// choice goes to the main menu's profile list; its synchronisation log; the
-// main menu's offline synchronisation file and Tavrix 3on3 season file.
+// Installs the uploader profiles' management: the navigation centre's
+// "Uploader Configuration" and the main menu's item. The uploader window
+// itself opens its profile choice, set-up and log and runs its
+// synchronisations (sync/forms/KestrelbyForm.h).
 void InstallSyncWindows();
 
 } // namespace pennant

@@ -72,7 +72,7 @@ struct ProgramUploadImportWindows final : UploadImportWindows
     }
     void openSpreadsheetImport(int kind) override
     {
-        TImportForm form(AppImportWindows());
+        TImportForm form;
         form.SetImportKind(kind);
         form.exec();
     }

@@ -36,14 +36,6 @@ struct MemberPositionResult {
     bool CoachingPosition = false;  // the row saved holds a coaching position
 };
 
-namespace members {
-// A clearance notice to be written in the message editor.
-struct ClearanceMessage {
-    int MessageID = 0;
-    QString To, Cc, Subject, Body, Sender;
-};
-} // namespace members
-
 struct MemberOuterWindows {
     virtual ~MemberOuterWindows() = default;
     // The lookup-code window, modal: the UniqueID of the code chosen with OK,
@@ -69,11 +61,6 @@ struct MemberOuterWindows {
     virtual bool editUmpirePayment(db::DataSet &payment) = 0;
     // The custom field window of a table ("Configure Custom Fields").
     virtual void editCustomFields(const QString &tableName) = 0;
-    // The message editor on a clearance notice: 1 sent, 6 kept unsent,
-    // anything else nothing kept.
-    virtual int writeClearanceMessage(const members::ClearanceMessage &message) = 0;
-    // A saved clearance changed members: the open member lists read their rows again.
-    virtual void memberListsChanged() = 0;
 };
 
 // Installs the program's windows (null: none); returns the ones installed before.

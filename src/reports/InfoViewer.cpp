@@ -200,10 +200,4 @@ QString CheckMemberFilter(db::Connection &connection, const QString &queryText, 
     }
 }
 
-void ShowInfoText(const QString &caption, const QStringList &lines, int entityId, const QString &subject,
-                  int entityType)
-{
-    ReportRunOuter().showInfoText(caption, lines, entityId, subject, entityType);
-}
-
 } // namespace pennant

@@ -1,9 +1,8 @@
 #pragma once
 // The information and query viewer's work without its window: file names
 // with their extension, the minimal rich-text files it writes and appends
-// to, the program-wide last information file, the member filter check, and
-// ShowInfoText, through which every subsystem shows a text in the viewer.
-// The window is reports/forms/ShowInfo.h.
+// to, the program-wide last information file, the member filter check. The
+// window is reports/forms/ShowInfo.h (ShowInfoWindow shows a text in it).
 
 #include <QString>
 #include <QStringList>
@@ -41,12 +40,5 @@ QString LoadQueryFile(const QString &path);
 // prepared, never run, in a read-only transaction. Empty when it is a
 // correct select; else the database's message (or why it is refused).
 QString CheckMemberFilter(db::Connection &connection, const QString &queryText, const QString &filter);
-
-// Shows Lines (each through the terminology) in the viewer, modally: Caption
-// the window's caption, EntityID the addressee of the e-mail button (0: no
-// button; below 1: support), EntityType the addressee's kind, Subject the
-// mail's subject. The viewer is the installed ReportRunOuterWindows'.
-void ShowInfoText(const QString &caption, const QStringList &lines, int entityId, const QString &subject,
-                  int entityType);
 
 } // namespace pennant

@@ -1,20 +1,16 @@
 #pragma once
-// What the report routines (no widgets) have shown or done by windows: the
-// information viewer and the message editor of a mailed export. Part of the
+// What the report routines (no widgets) have done by windows of higher floors:
+// the message editor of a mailed export. Part of the
 // report windows' outer windows (reports/forms/ReportOuterWindows.h), which
 // install it with themselves; a test of the routines alone installs its own.
 
 #include <QString>
-#include <QStringList>
 
 namespace pennant {
 
 struct ReportRunOuterWindows
 {
     virtual ~ReportRunOuterWindows() = default;
-    // Shows Lines in the information viewer, modally (see ShowInfoText).
-    virtual void showInfoText(const QString &caption, const QStringList &lines, int entityId,
-                              const QString &subject, int entityType) = 0;
     // The message editor of a mailed export: recipients ("," between them),
     // subject and the attachment.
     virtual void mailExport(const QString &to, const QString &subject, const QString &attachment) = 0;

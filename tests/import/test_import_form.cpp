@@ -6,7 +6,6 @@
 #include "core/UserRights.h"
 #include "import/forms/ImportForm.h"
 #include "organisation/forms/PostcodeForms.h"
-#include "reports/ReportRunOuterWindows.h"
 #include "../organisation/TestOuterWindows.h"
 
 #include <QAction>
@@ -34,25 +33,12 @@ protected:
         module.MainFIBDatabase.open(database.params());
         Globals().ImportFolder = dir.path();
         exec("insert into CLUBS (CLUB_ID, NAME, RECSTATUS) values (12, 'Kew Hawks', 1)");
-        infoBefore_ = InstallReportRunOuterWindows(&info);
     }
     ~ImportFormTest() override
     {
-        InstallReportRunOuterWindows(infoBefore_);
         Globals() = saved_;
         QLocale::setDefault(QLocale::system());
     }
-    // The information viewer: the captions of what it was given.
-    struct InfoViewer final : ReportRunOuterWindows {
-        void showInfoText(const QString &caption, const QStringList &, int, const QString &, int) override
-        {
-            shown << caption;
-        }
-        void mailExport(const QString &, const QString &, const QString &) override {}
-        QStringList shown;
-    } info;
-    ReportRunOuterWindows *infoBefore_ = nullptr;
-
     void exec(const QString &sql) { pennant::test::exec(module.MainFIBDatabase, sql); }
     int count(const QString &sql) { return pennant::test::count(module.MainFIBDatabase, sql); }
     QString writeFile(const QString &name, const QByteArray &bytes)
@@ -76,16 +62,6 @@ protected:
         return writeFile("members.csv", text);
     }
 
-    // The member lists a run refreshes, counted by the test that asks.
-    struct TestImportWindows final : ImportOuterWindows
-    {
-        std::function<void()> membersImported;
-        void refreshMemberLists() override
-        {
-            if (membersImported)
-                membersImported();
-        }
-    } windows;
     TGlobalState saved_;
     test::TestDatabase database;
     TMaindataModule module;
@@ -96,7 +72,7 @@ protected:
 
 TEST_F(ImportFormTest, LoadsCutsAndRunsTheMemberImport)
 {
-    TImportForm form(windows);
+    TImportForm form;
     form.SetImportKind(0);
     EXPECT_EQ(form.windowTitle(), "Member Import");
     EXPECT_FALSE(form.importButton()->isEnabled());
@@ -128,7 +104,7 @@ TEST_F(ImportFormTest, LoadsCutsAndRunsTheMemberImport)
 
 TEST_F(ImportFormTest, DeletingEveryRowTurnsImportOff)
 {
-    TImportForm form(windows);
+    TImportForm form;
     form.SetImportKind(0);
     ASSERT_TRUE(form.LoadImportFile(memberFile({"Ann,,Lee", "Bob,,Hart"})));
     EXPECT_TRUE(form.importButton()->isEnabled());
@@ -142,7 +118,7 @@ TEST_F(ImportFormTest, DeletingEveryRowTurnsImportOff)
 
 TEST_F(ImportFormTest, BadFilesAreRefusedNamingWhere)
 {
-    TImportForm form(windows);
+    TImportForm form;
     form.SetImportKind(0);
     EXPECT_FALSE(form.LoadImportFile(writeFile("bad.csv", "First,Middle,Surname\nAnn,\"Lee\n")));
     ASSERT_EQ(dialogs.asked().size(), 1);
@@ -154,16 +130,22 @@ TEST_F(ImportFormTest, BadFilesAreRefusedNamingWhere)
 
 TEST_F(ImportFormTest, FixtureFileSortedImportedAndRefusedRowsKept)
 {
-    TImportForm form(windows);
+    TImportForm form;
     form.SetImportKind(1);
     EXPECT_EQ(form.windowTitle(), "Fixture Import");
     EXPECT_FALSE(form.clubCombo()->isVisibleTo(&form));
+    QStringList shown;
+    form.ShowFieldList = [&](const QString &caption, const QStringList &lines) {
+        shown << caption << lines.value(0) << lines.value(1);
+    };
 
     // Too many columns refuse a fixture file, naming the fields.
     EXPECT_FALSE(form.LoadImportFile(writeFile("wide.csv", "a,b,c,d,e,f,g,h,i,j,k,l,m\n1,2,3,4,5,6,7,8,9,10,11,12,13\n")));
     ASSERT_GE(dialogs.asked().size(), 1);
     EXPECT_TRUE(dialogs.asked().at(0).text.contains("13 columns are present,12 are required.")) << dialogs.asked().at(0).text.toStdString();
     EXPECT_FALSE(form.importButton()->isEnabled());
+    EXPECT_EQ(shown.mid(0, 2), (QStringList{"Error in Import File", "The import fields should be as follows :"}));
+    EXPECT_TRUE(shown.value(2).startsWith("1 : ")) << shown.value(2).toStdString();
     dialogs.clear();
 
     // Nine columns: taken as they are. A day fraction becomes a time whatever the
@@ -217,7 +199,7 @@ TEST_F(ImportFormTest, PostalCodesFromTheirWindow)
     // The list's Import opens the importer for postal codes (here without its modal loop).
     organisation::test::TestOuterWindows outer;
     outer.importer = [&] {
-        TImportForm form(windows);
+        TImportForm form;
         form.SetImportKind(2);
         EXPECT_EQ(form.windowTitle(), "Postal Code Import");
         ASSERT_TRUE(form.LoadImportFile(path));
@@ -273,11 +255,11 @@ TEST_F(ImportFormTest, CloseDuringAMemberRunAsksAndKeepsTheRowsDone)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QByteArray tag = QByteArray::number(++n);
-        TImportForm form(windows);
+        TImportForm form;
         form.SetImportKind(0);
         ASSERT_TRUE(form.LoadImportFile(memberFile({"Ann,,Lee" + tag, "Bob,,Hart" + tag, "Cat,,Ng" + tag})));
         int refreshed = 0;
-        windows.membersImported = [&] {
+        form.MemberListsChanged = [&] {
             // The members are committed when the lists are told.
             refreshed = count("select count(*) from PLAYRAW where SURNAME in ('Lee" + QString::fromLatin1(tag) + "', 'Hart" +
                               QString::fromLatin1(tag) + "', 'Ng" + QString::fromLatin1(tag) + "')");
@@ -289,7 +271,6 @@ TEST_F(ImportFormTest, CloseDuringAMemberRunAsksAndKeepsTheRowsDone)
         // Clicked while the run shows its first row.
         QTimer::singleShot(0, form.findChild<QPushButton *>("btnClose"), &QPushButton::click);
         form.StartImport();
-        windows.membersImported = {};
         EXPECT_EQ(dialogs.pending(), 0);
         QStringList asked;
         for (const ui::Question &q : dialogs.asked())
@@ -303,7 +284,7 @@ TEST_F(ImportFormTest, CloseDuringAMemberRunAsksAndKeepsTheRowsDone)
 // among them.
 TEST_F(ImportFormTest, TheFileDialogOffersXlsx)
 {
-    TImportForm form(windows);
+    TImportForm form;
     form.SetImportKind(0);
     dialogs.answerCancel();
     form.findChild<QPushButton *>("btnSelectImportFile")->click();
@@ -320,7 +301,7 @@ TEST_F(ImportFormTest, ThePickAmongMatchingMembersHasItsTitle)
     exec("insert into PLAYRAW (PLAYER_ID, FIRST_NAME, SURNAME, RECSTATUS) values (801, 'Jo', 'Smith', 1)");
     exec("insert into PLAYRAW (PLAYER_ID, FIRST_NAME, SURNAME, RECSTATUS) values (802, 'Jo', 'Smith', 1)");
     exec("insert into MEMBERCLUBS (PLAYER_ID, CLUB_ID, RECSTATUS) values (801, 12, 1)");
-    TImportForm form(windows);
+    TImportForm form;
     form.SetImportKind(0);
     ASSERT_TRUE(form.LoadImportFile(memberFile({"Jo,,Smith"})));
     dialogs.clear();

@@ -39,13 +39,16 @@ public:
         InstallMailOuterWindows(savedWindows);
     }
 
-    // The pick list answers with what the test put in Picked; the entity
-    // windows are noted.
-    QString pickFromList(const QString &sql, const QString &, const QString &, const QVariantList &params, bool multi,
-                         const QString &instruction) override
+    // The group window's pick list answers with what the test put in Picked;
+    // the entity windows are noted.
+    TCategoryForm &pickingFromTest(TCategoryForm &form)
     {
-        picks << Pick{sql, params, multi, instruction};
-        return picked.isEmpty() ? QString() : picked.takeFirst();
+        form.PickFromList = [this](const QString &sql, const QString &, const QString &, const QVariantList &params,
+                                   bool multi, const QString &instruction) {
+            picks << Pick{sql, params, multi, instruction};
+            return picked.isEmpty() ? QString() : picked.takeFirst();
+        };
+        return form;
     }
     void editEntity(int type, int id, int compId) override { edited << QList<int>{type, id, compId}; }
     QString selectPictureSource() override { return {}; }
@@ -80,7 +83,7 @@ public:
         form.OpenCategory(50, "101\n102\n103", Member);
         dialogs.answerChoice(1, "Please select the type of Email Address to add");
         picked << "201";
-        form.AddMembersClick();
+        pickingFromTest(form).AddMembersClick();
         form.category().setValue("NAME", "Under 12 Parents");
         ASSERT_TRUE(form.save());
     }
@@ -131,7 +134,7 @@ TEST_F(GroupWindowsTest, ANewGroupCancelledLeavesNoRowsAndANameIsNeeded)
         form.OpenCategory(60, "101", Member);
         dialogs.answerChoice(0);
         picked << "102";
-        form.AddMembersClick();
+        pickingFromTest(form).AddMembersClick();
         EXPECT_EQ(form.members().recordCount(), 2);
         EXPECT_FALSE(form.save());
         ASSERT_FALSE(dialogs.asked().isEmpty());
@@ -168,7 +171,7 @@ TEST_F(GroupWindowsTest, AddTeamMembersAddsThePlayersNotYetInTheGroupOnce)
     TCategoryForm form(module.MainFIBDatabase);
     form.OpenCategory(50, QString(), Member);
     picked << "300";
-    form.AddTeamMembersClick();
+    pickingFromTest(form).AddTeamMembersClick();
     EXPECT_FALSE(picks.last().multi);
     EXPECT_EQ(count("Select Count(*) from GroupMembers where CategoryID=50 and EntityType=4"), 4);
     EXPECT_EQ(form.members().recordCount(), 5);

@@ -1,6 +1,5 @@
 #include "app/MailWindows.h"
 #include "app/MainCommands.h"
-#include "maintenance/forms/MaintenanceOuterWindows.h"
 #include "maintenance/forms/WorkstationSettingsForm.h"
 
 #include <gtest/gtest.h>
@@ -16,9 +15,9 @@ TEST(MailWindows, WorkstationConfigurationAndSmtpAuthenticationAreInstalled)
     InstallMailWindows();
     const TMainCommand *command = MainCommands().find(QStringLiteral("WorkstationConfiguration1Click"));
     EXPECT_TRUE(bool(command->handler));
+    // The workstation settings open the SMTP authentication of the mail settings themselves.
     maintenance::WorkstationSetupForm2 settings(nullptr, [] { return QStringList{}; });
     EXPECT_TRUE(bool(settings.openSmtpAuthentication));
-    maintenance::InstallMaintenanceOuterWindows(nullptr);
 }
 
 } // namespace

@@ -291,11 +291,6 @@ TEST_F(WorkstationSetupTest, SelectDeviceShowsThePictureSourceChosen)
     // The picture source choice of the program's outer windows.
     struct Scanner final : mail::MailOuterWindows
     {
-        QString pickFromList(const QString &, const QString &, const QString &, const QVariantList &, bool,
-                             const QString &) override
-        {
-            return {};
-        }
         void editEntity(int, int, int) override {}
         QString selectPictureSource() override { return QStringLiteral("Scanner One"); }
     } scanner;

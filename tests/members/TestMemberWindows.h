@@ -31,12 +31,8 @@ public:
         [](db::Transaction &, const MemberPositionRequest &) { return MemberPositionResult{}; };
     std::function<bool(db::DataSet &payment)> umpirePayment = [](db::DataSet &) { return false; };
     std::function<void(const QString &tableName)> customFields = [](const QString &) {};
-    std::function<int(const members::ClearanceMessage &)> clearanceMessage = [](const members::ClearanceMessage &) {
-        return 0;
-    };
-    std::function<void()> listsChanged = [] {};
     // "codes", "postcode", "team", "tribunal", "command <name>", "position",
-    // "payment", "custom fields", "message", "lists changed", in order.
+    // "payment", "custom fields", in order.
     QStringList opened;
 
     int editCodes(const EditCodesRequest &request) override
@@ -78,16 +74,6 @@ public:
     {
         opened << QStringLiteral("custom fields");
         customFields(tableName);
-    }
-    int writeClearanceMessage(const members::ClearanceMessage &message) override
-    {
-        opened << QStringLiteral("message");
-        return clearanceMessage(message);
-    }
-    void memberListsChanged() override
-    {
-        opened << QStringLiteral("lists changed");
-        listsChanged();
     }
 
 private:

@@ -112,7 +112,7 @@ TEST_F(ClearanceForms, InternalChooserListsEachCurrentClubAndApprovalMovesTheMem
     form.clearance().setValue("CSTATUS", 1);
     // The open member lists are told once the approval is committed.
     QString clubsWhenTold;
-    windows.listsChanged = [&] { clubsWhenTold = clubs(100); };
+    form.MemberListsChanged = [&] { clubsWhenTold = clubs(100); };
     const bool saved = form.save();
     ASSERT_TRUE(saved) << errorTexts().toStdString();
     EXPECT_EQ(clubsWhenTold, "10:1,11:0,12:1");
@@ -328,17 +328,17 @@ TEST_F(ClearanceForms, ProcessLogsWhatTheMessageEditorDid)
         const char *log;
     } cases[] = {{2, ""}, {6, "0EF"}, {1, "0EF,0ET"}};
     for (const Case &c : cases) {
-        members::ClearanceMessage sent;
-        windows.clearanceMessage = [&](const members::ClearanceMessage &m) {
-            sent = m;
-            return c.editorResult;
-        };
         OnModal<members::TSelectMethodForm> chooser([](members::TSelectMethodForm &d) {
             EXPECT_TRUE(d.ListBoxEmail->isVisibleTo(&d)) << "both club addresses offered";
             d.ListBoxEmail->setCurrentRow(1);
             d.btnOK->click();
         });
         TInternalClearanceForm form(conn());
+        members::ClearanceMessage sent;
+        form.WriteClearanceMessage = [&](const members::ClearanceMessage &m) {
+            sent = m;
+            return c.editorResult;
+        };
         form.Prepare(1, 0);
         form.ProcessClick();
         EXPECT_EQ(chooser.count, 1);
@@ -358,13 +358,13 @@ TEST_F(ClearanceForms, ProcessWithoutAnAddressSaysSoAndLogsNothing)
 {
     exec("update CLUBS set INTERNET = null, EMAIL2 = null where CLUB_ID = 10");
     addClearance(1, ctInternal, 0, 100, 10, 11);
+    OnModal<members::TSelectMethodForm> chooser([](members::TSelectMethodForm &d) { d.btnOK->click(); });
+    TInternalClearanceForm form(conn());
     bool editorOpened = false;
-    windows.clearanceMessage = [&](const members::ClearanceMessage &) {
+    form.WriteClearanceMessage = [&](const members::ClearanceMessage &) {
         editorOpened = true;
         return 1;
     };
-    OnModal<members::TSelectMethodForm> chooser([](members::TSelectMethodForm &d) { d.btnOK->click(); });
-    TInternalClearanceForm form(conn());
     form.Prepare(1, 0);
     form.ProcessClick();
     EXPECT_TRUE(asked("This club does not have an email address."));

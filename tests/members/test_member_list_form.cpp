@@ -8,7 +8,6 @@
 #include "app/MainCommands.h"
 #include "app/MainForm.h"
 #include "app/MemberWindows.h"
-#include "app/ImportWindows.h"
 #include "import/forms/ImportForm.h"
 #include "core/WorkstationSettings.h"
 #include "members/forms/EditPlayerForm.h"
@@ -780,7 +779,7 @@ TEST_F(MemberListForm, F5AndAMemberImportShowTheMembersAddedSinceTheListWasRead)
         f.write(text);
     }
     Globals().ImportFolder = dir.path();
-    TImportForm importer(AppImportWindows());
+    TImportForm importer;
     importer.SetImportKind(0);
     ASSERT_TRUE(importer.LoadImportFile(path));
     dialogs.answer(ui::Button::Yes, "no default club");

@@ -4,7 +4,6 @@
 #include "RunFixture.h"
 
 #include "reports/InfoViewer.h"
-#include "reports/ReportRunOuterWindows.h"
 #include "reports/forms/ShowInfo.h"
 
 #include <QPushButton>
@@ -109,21 +108,8 @@ TEST_F(Viewer, EmailButtonAndAppendBeforeAndAfterASave)
     LastInfoFile().clear();
 }
 
-// The report routines' viewer is the program's information window.
-struct InfoWindowOnly final : ReportRunOuterWindows
+TEST_F(Viewer, ShowInfoWindowShowsTheLinesUnderTheCaption)
 {
-    void showInfoText(const QString &caption, const QStringList &lines, int entityId, const QString &subject,
-                      int entityType) override
-    {
-        ShowInfoWindow(caption, lines, entityId, subject, entityType);
-    }
-    void mailExport(const QString &, const QString &, const QString &) override {}
-};
-
-TEST_F(Viewer, ShowInfoTextGoesThroughTheInstalledViewer)
-{
-    InfoWindowOnly windows;
-    ReportRunOuterWindows *old = InstallReportRunOuterWindows(&windows);
     ModalDriver driver;
     QString shown, caption;
     driver.then<TShowInfo>([&](TShowInfo &v) {
@@ -131,9 +117,8 @@ TEST_F(Viewer, ShowInfoTextGoesThroughTheInstalledViewer)
         caption = v.windowTitle();
         clickLater(v.CloseButton);
     });
-    ShowInfoText(QStringLiteral("Report description"), {QStringLiteral("line 1"), QStringLiteral("line 2")}, 0, {}, 0);
+    ShowInfoWindow(QStringLiteral("Report description"), {QStringLiteral("line 1"), QStringLiteral("line 2")}, 0, {}, 0);
     EXPECT_TRUE(driver.done());
     EXPECT_EQ(shown, "line 1\nline 2");
     EXPECT_EQ(caption, "Report description");
-    InstallReportRunOuterWindows(old);
 }

@@ -353,7 +353,6 @@ struct MailOuterWindows final : ReportOuterWindows
     }
     int addMemberWithWizard() override { return 0; }
     QDate pickDate(const QString &, const QString &) override { return {}; }
-    void showInfoText(const QString &, const QStringList &, int, const QString &, int) override {}
     void mailExport(const QString &, const QString &, const QString &) override {}
 };
 

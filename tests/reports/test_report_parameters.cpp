@@ -300,7 +300,6 @@ TEST_F(ParametersWindow, PickingADateWritesItIntoItsBoxAndNoDateEmptiesIt)
         QString entityEmailAddress(int, int) override { return {}; }
         bool zipAttachmentFiles(const QString &, const QString &) override { return false; }
         int addMemberWithWizard() override { return 0; }
-        void showInfoText(const QString &, const QStringList &, int, const QString &, int) override {}
         void mailExport(const QString &, const QString &, const QString &) override {}
         QDate pickDate(const QString &dateText, const QString &caption) override
         {

@@ -156,7 +156,6 @@ TEST_F(Support, ExportDestinations)
     struct Mailer final : ReportRunOuterWindows
     {
         QString to, subject, attachment;
-        void showInfoText(const QString &, const QStringList &, int, const QString &, int) override {}
         void mailExport(const QString &t, const QString &s, const QString &a) override
         {
             to = t;

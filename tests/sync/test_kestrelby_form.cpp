@@ -26,7 +26,6 @@
 #include <QScopeGuard>
 #include <QTableWidget>
 #include "BuildPaths.h"
-#include "TestSyncWindows.h"
 #include "LevelLetters.h"
 
 namespace pennant::testing {
@@ -58,7 +57,6 @@ public:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return done();
     }
-    TestSyncWindows windows;
     QString lastStatusLine(const TKestrelbyForm &form) const
     {
         for (int row = form.GridStatus->rowCount() - 1; row >= 0; --row)
@@ -89,12 +87,12 @@ TEST_F(KestrelbyFormTest, TheProfileComesFromTheActiveOnes)
         for (int id : c.active)
             exec("update KBYUploaderProfiles set IsActive='T' where ProfileID=?", {id});
         int asked = 0;
-        windows.choice = [&asked, &c] {
+        dialogs.clear();
+        TKestrelbyForm form(conn());
+        form.ChooseProfile = [&asked, &c] {
             ++asked;
             return c.chosen;
         };
-        dialogs.clear();
-        TKestrelbyForm form(conn());
         form.SetRunMode(false, -1, false, false);
         form.show();
         EXPECT_EQ(asked, c.active.size() > 1 ? 1 : 0);
@@ -179,9 +177,10 @@ TEST_F(KestrelbyFormTest, TheTimersCloseTheWindowAndRestartTheSynchronisation)
     EXPECT_EQ(form.TimerSyncRestart.interval(), 50);
     form.show();
     int runs = 0;
-    windows.runs[MembershipUploader] = [&runs](TKestrelbyForm &f) {
+    form.Synchronise = [&runs, &form](int type) {
         ++runs;
-        EXPECT_EQ(f.UploaderType(), MembershipUploader);
+        EXPECT_EQ(type, MembershipUploader);
+        EXPECT_EQ(form.UploaderType(), MembershipUploader);
     };
     form.TimerSyncRestart.start();
     EXPECT_TRUE(waitFor([&] { return runs > 0; }));
@@ -205,13 +204,13 @@ TEST_F(KestrelbyFormTest, AMissingPasswordIsSaidAndTheSetupOffered)
     StoreUploaderPassword(conn().database(), 1, QString());
     UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
     int setupFor = 0;
-    windows.setup = [&](int profileId) {
-        setupFor = profileId;
-        StoreUploaderPassword(conn().database(), profileId, QStringLiteral("typed-in-setup"));
-    };
     dialogs.answer(Button::Yes, "The password of this profile is not stored on this workstation. Would you like to "
                                 "open the uploader set-up now?");
     TKestrelbyForm form(conn());
+    form.EditProfileSetup = [&](int profileId) {
+        setupFor = profileId;
+        StoreUploaderPassword(conn().database(), profileId, QStringLiteral("typed-in-setup"));
+    };
     form.SetRunMode(false, 1, false, false);
     form.show();
     EXPECT_EQ(setupFor, 1);
@@ -389,8 +388,10 @@ TEST_F(KestrelbyFormTest, SynchroniseOfEveryTypeNeedsTheRightsOfWhatItWrites)
         StoreUploaderPassword(conn().database(), id, QStringLiteral("pw"));
     StoreUploaderApiKey(conn().database(), 17, QStringLiteral("key"));
     QList<int> ran;
-    for (int type = MembershipUploader; type <= WarehouseUploader; ++type)
-        windows.runs[type] = [&ran, type](TKestrelbyForm &) { ran << type; };
+    const auto noting = [&ran](TKestrelbyForm &form) -> TKestrelbyForm & {
+        form.Synchronise = [&ran](int type) { ran << type; };
+        return form;
+    };
     using test::LevelGranting;
     const struct {
         int profile, type;
@@ -429,7 +430,7 @@ TEST_F(KestrelbyFormTest, SynchroniseOfEveryTypeNeedsTheRightsOfWhatItWrites)
             form.SetRunMode(false, p.profile, false, false);
             form.show();
             ASSERT_EQ(form.UploaderType(), p.type);
-            form.SyncbuttonClick();
+            noting(form).SyncbuttonClick();
             ASSERT_FALSE(dialogs.asked().isEmpty());
             EXPECT_EQ(dialogs.asked().last().text, expected);
             EXPECT_EQ(lastStatusLine(form), expected);
@@ -442,7 +443,7 @@ TEST_F(KestrelbyFormTest, SynchroniseOfEveryTypeNeedsTheRightsOfWhatItWrites)
         TKestrelbyForm form(conn());
         form.SetRunMode(false, p.profile, false, false);
         form.show();
-        form.SyncbuttonClick();
+        noting(form).SyncbuttonClick();
     }
     EXPECT_EQ(ran, QList<int>({1, 2, 3, 4, 5, 6}));
 }

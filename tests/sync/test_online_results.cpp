@@ -12,7 +12,6 @@
 
 #include <QTemporaryDir>
 #include "BuildPaths.h"
-#include "TestSyncWindows.h"
 
 namespace pennant::testing {
 namespace {
@@ -248,15 +247,15 @@ TEST_F(OnlineDownloadTest, TheOfferedSetUpNeedsTheConfigRight)
     serve("###DETAILED_PLAYERS_END###\n");
     exec("update KBYUploaderProfiles set UploaderAddress=NULL, KBYUserName=NULL where ProfileID=3");
     int opened = 0;
-    TestSyncWindows windows;
-    windows.setup = [&opened](int) { ++opened; };
     const auto restore = qScopeGuard([] { UserRights().Clear(); });
     QString level(LevelStrLength, QLatin1Char('T'));
     level[RightPosition(raConfig) - 1] = QLatin1Char('F');
     UserRights().LoadFromLevelStr(level);
     dialogs.answer(ui::Button::Yes, "Would you like to set this up now?");
     sync::OnlineFetchHooks hooks;
-    hooks.setup = [](int profileId) { return sync::OpenUploaderSetup(profileId); };
+    hooks.setup = [&opened](int profileId) {
+        return sync::OpenUploaderSetup(profileId, [&opened](int) { ++opened; });
+    };
     EXPECT_FALSE(sync::FetchOnlineResultsFile(conn(), target(), hooks));
     EXPECT_EQ(opened, 0);
     EXPECT_EQ(dialogs.pending(), 0);

@@ -24,12 +24,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include "BuildPaths.h"
-#include "TestSyncWindows.h"
 #include "LevelLetters.h"
-
-namespace pennant {
-void RunOnlineResultsImport(sync::TKestrelbyForm &form);
-}
 
 namespace pennant::testing {
 namespace {
@@ -214,8 +209,6 @@ TEST_F(OnlineRunTest, SynchroniseImportsSixMatchesFromThePeer)
     exec("update IDCtrl set ImportLogID=4");
     Globals().ImportFolder = importDir.path() + '/';
 
-    TestSyncWindows windows;
-    windows.runs[sync::OnlineResultsUploader] = RunOnlineResultsImport;
     UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
     const auto noRights = qScopeGuard([] { UserRights().Clear(); });
     sync::TKestrelbyForm form(conn());
@@ -318,8 +311,6 @@ TEST_F(OnlineRunTest, ASilentPeerCanBeCancelledFromTheWindow)
     account(QStringLiteral("http://127.0.0.1:%1/olr").arg(silent.serverPort()));
     exec("update KBYUploaderProfiles set Scores='T', Players='T', Prompts='F' where ProfileID=3");
     Globals().ImportFolder = importDir.path() + '/';
-    TestSyncWindows windows;
-    windows.runs[sync::OnlineResultsUploader] = RunOnlineResultsImport;
     UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
     const auto noRights = qScopeGuard([] { UserRights().Clear(); });
     const test::TableChecksums before = test::ReadTableChecksums(conn());
@@ -440,8 +431,6 @@ TEST_F(OnlineRunTest, SynchroniseNeedsTheRightsOfWhatItWrites)
     exec("update KBYUploaderProfiles set Scores='T', Players='T', Prompts='F', RebuildStats='F',"
          " RebuildLadderOption=0 where ProfileID=3");
     Globals().ImportFolder = importDir.path() + '/';
-    TestSyncWindows windows;
-    windows.runs[sync::OnlineResultsUploader] = RunOnlineResultsImport;
     const auto noRights = qScopeGuard([] { UserRights().Clear(); });
     using test::LevelGranting;
 

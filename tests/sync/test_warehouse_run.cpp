@@ -9,7 +9,6 @@
 
 #include "ExportTexts.h"
 
-#include "app/WarehouseSyncCommands.h"
 #include "core/UploaderSecrets.h"
 #include "core/UserRights.h"
 #include "import/GameExportImport.h"
@@ -34,7 +33,6 @@
 #include <QSet>
 #include <QTextStream>
 #include "BuildPaths.h"
-#include "TestSyncWindows.h"
 
 using namespace pennant;
 using namespace pennant::sync;
@@ -564,8 +562,6 @@ TEST_F(WarehouseDownloadTest, SynchroniseInTheUploaderWindowRunsTheWarehouseRun)
     WriteSetting("Warehouse Test Host", QStringLiteral("127.0.0.1:%1").arg(peer.port()), "S", true, LauncherKey);
     StoreUploaderApiKey(conn().database(), ProfileId, ApiKey);
     exec("Insert into Grounds(Ground_ID, Name, VenueName) values (7701, 'REFUSE me', 'REFUSE me')");
-    pennant::testing::TestSyncWindows windows;
-    windows.runs[WarehouseUploader] = RunWarehouseSynchronisation;
     UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
     const auto noRights = qScopeGuard([] { UserRights().Clear(); });
 

@@ -14,11 +14,12 @@
 #include "import/MemberImport.h"
 #include "import/PostcodeImport.h"
 #include "ladders/PlayerTeams.h"
+#include "members/forms/EditPlayerForm.h"
 #include "platform/db/Transaction.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/office/SheetReader.h"
-#include "reports/InfoViewer.h"
 #include "reports/forms/ParamExpertForm.h"
+#include "reports/forms/ShowInfo.h"
 #include "shell/forms/WaitForm.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -104,11 +105,13 @@ private:
 
 } // namespace
 
-TImportForm::TImportForm(ImportOuterWindows &outer, QWidget *parent) : ui::Form(parent), outer_(outer)
+TImportForm::TImportForm(QWidget *parent) : ui::Form(parent)
 {
     setObjectName(QStringLiteral("ImportForm"));
     setWindowTitle(QStringLiteral("Member Import"));
     resize(900, 600);
+    ShowFieldList = [](const QString &caption, const QStringList &lines) { ShowInfoWindow(caption, lines, 0, {}, 0); };
+    MemberListsChanged = members::RefreshOpenMemberLists;
 
     auto *layout = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
@@ -274,7 +277,7 @@ bool TImportForm::LoadImportFile(const QString &path)
         QStringList lines = {QStringLiteral("The import fields should be as follows :")};
         for (const ImportField &f : fields_)
             lines << QStringLiteral("%1 : %2").arg(f.FieldNo).arg(f.DispName);
-        ShowInfoText(QStringLiteral("Error in Import File"), lines, 0, {}, 0);
+        ShowFieldList(QStringLiteral("Error in Import File"), lines);
         return false;
     }
     if (!check.Warning.isEmpty())
@@ -363,7 +366,7 @@ void TImportForm::showImportFormat()
                          QStringLiteral("The import fields should be as follows :")};
     for (const ImportField &f : fields_)
         lines << QStringLiteral("%1 : %2").arg(f.FieldNo).arg(f.DispName);
-    ShowInfoText(QStringLiteral("Import file format"), lines, 0, {}, 0);
+    ShowFieldList(QStringLiteral("Import file format"), lines);
 }
 
 void TImportForm::closeOrCancel()
@@ -501,7 +504,7 @@ void TImportForm::importMembers()
     }
     // The open member lists show what the run kept before its closing message.
     if (outcome.Imported > 0)
-        outer_.refreshMemberLists();
+        MemberListsChanged();
     ui::dialogs().message(outcome.Message, outcome.Failed ? ui::Icon::Error : ui::Icon::Information);
     if (ui::dialogs().confirm(QStringLiteral("Import finished, would you like to view the import log?")))
         ShellOpenDocument(hooks.LogFile);

@@ -7,11 +7,13 @@
 // itself; the runs do.
 
 #include "import/SheetImport.h"
-#include "import/forms/ImportOuterWindows.h"
 #include "platform/ui/Form.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -28,7 +30,7 @@ class TImportForm : public ui::Form
 {
     Q_OBJECT
 public:
-    explicit TImportForm(ImportOuterWindows &outer, QWidget *parent = nullptr);
+    explicit TImportForm(QWidget *parent = nullptr);
 
     // Stores the kind, loads its field list and shows the controls it needs.
     void SetImportKind(int kind);
@@ -50,6 +52,13 @@ public:
     QComboBox *statusCombo() const { return statusCombo_; }
     QComboBox *seasonCombo() const { return seasonCombo_; }
 
+    // Shows the kind's field list (a refused file's, or the import format)
+    // in the information viewer, modally.
+    std::function<void(const QString &caption, const QStringList &lines)> ShowFieldList;
+    // After a member run that kept members: every open member list shows
+    // them (RefreshOpenMemberLists).
+    std::function<void()> MemberListsChanged;
+
 private:
     void selectImportFile();
     void closeOrCancel();
@@ -64,7 +73,6 @@ private:
     void clearGrid();
     void setGridRows(const office::SheetRows &rows);
 
-    ImportOuterWindows &outer_;
     int importKind_ = 0;
     QList<ImportField> fields_;
     QString importFileName_;

@@ -16,6 +16,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/ListEditForm.h"
+#include "reports/forms/ParamExpertForm.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -45,6 +46,14 @@ TCategoryForm::TCategoryForm(db::Connection &connection, QWidget *parent)
     members_.open();
     registerDataSet(QStringLiteral("FIBCategoryQuery"), category_);
     registerDataSet(QStringLiteral("FIBGroupMembersQuery"), members_);
+    PickFromList = [](const QString &sql, const QString &sortColumn, const QString &captions,
+                      const QVariantList &params, bool multiSelect, const QString &instruction) {
+        QString description = instruction;
+        bool ok = false;
+        const QVariant picked = PickFromSQLList(sql, sortColumn, captions, description, params, true, multiSelect,
+                                                false, PickNoDefault, 0, instruction, false, &ok);
+        return ok ? picked.toString() : QString();
+    };
 
     QVBoxLayout *body = buildRecord(category_, {{"CATEGORY_ID", "ID", ui::FieldKind::Number, {}, 0, ui::ReadOnlyRule::ReadOnly},
                                                 {"NAME", "Group Name", ui::FieldKind::Text},
@@ -174,8 +183,7 @@ void TCategoryForm::AddMembersClick()
         return;
     const GroupCandidates offered = GroupCandidatesFor(option - 1, Globals().ClubAbbrevCaption);
     const QString keys =
-        MailOuter().pickFromList(offered.sql, QStringLiteral("2"), offered.captions, {groupId_}, true,
-                                 offered.instruction);
+        PickFromList(offered.sql, QStringLiteral("2"), offered.captions, {groupId_}, true, offered.instruction);
     const QList<int> ids = PositiveIdLines(keys);
     if (!ids.isEmpty())
         changeMembers(QStringLiteral("adding group members"), [&](db::Transaction &tr) {
@@ -224,9 +232,9 @@ void TCategoryForm::AddTeamMembersClick()
 {
     if (!AllowedWrite(NoArea, wkAdd))
         return;
-    const QString team = MailOuter().pickFromList(TeamsWithPlayersSql(), QStringLiteral("3"),
-                                                  QStringLiteral("Team ID\nTeam Name\nCompetition\nPlayers"), {},
-                                                  false, QStringLiteral("Please select team to add"));
+    const QString team = PickFromList(TeamsWithPlayersSql(), QStringLiteral("3"),
+                                      QStringLiteral("Team ID\nTeam Name\nCompetition\nPlayers"), {}, false,
+                                      QStringLiteral("Please select team to add"));
     const QList<int> ids = PositiveIdLines(team);
     if (ids.isEmpty())
         return;

@@ -13,8 +13,9 @@
 // group row: OK saves them together, Cancel leaves neither the group nor any
 // member row.
 //
-// The windows it opens that belong to other subsystems (the pick list, the
-// member, team, club and league windows) are the installed MailOuterWindows'.
+// The pick list of the candidates is PickFromList (the reports' pick list);
+// the member, team, club and league windows, of higher floors, are the
+// installed MailOuterWindows'.
 
 #include "platform/db/DataSet.h"
 #include "platform/ui/RecordDialog.h"
@@ -53,6 +54,13 @@ public:
     QLabel *lblMemberCount = nullptr;
     QMenu *MemberMenu = nullptr;
     QAction *AddTeamMembersAction = nullptr;
+
+    // The pick list: Sql (its parameters in Params), sorted by SortColumn,
+    // Captions one per line, the window's Instruction, one or several rows;
+    // the chosen keys one a line, empty when cancelled.
+    std::function<QString(const QString &sql, const QString &sortColumn, const QString &captions,
+                          const QVariantList &params, bool multiSelect, const QString &instruction)>
+        PickFromList;
 
 public slots:
     void AddMembersClick();

@@ -1,22 +1,15 @@
 #pragma once
-// The windows of other parts of the program that the mail windows open: the
-// pick list, the member, team, club and league windows, the picture source
-// choice. The program implements them (src/app) and installs them once when
+// The windows of higher parts of the program that the mail windows open: the
+// member, team, club and league windows, the picture source choice. The program implements them (src/app) and installs them once when
 // it is put together, as the mail windows are made in many places.
 
 #include <QString>
-#include <QVariantList>
 
 namespace pennant::mail {
 
 struct MailOuterWindows
 {
     virtual ~MailOuterWindows() = default;
-    // The pick list: Sql (its parameters in Params), sorted by SortColumn,
-    // Captions one per line, the window's Instruction, one or several rows;
-    // the chosen keys one a line, empty when cancelled.
-    virtual QString pickFromList(const QString &sql, const QString &sortColumn, const QString &captions,
-                                 const QVariantList &params, bool multiSelect, const QString &instruction) = 0;
     // The window of a group member by its kind (GroupEntity): the member
     // window, the team window (in the competition CompId, 0 none), the club
     // window, the league window; modal.

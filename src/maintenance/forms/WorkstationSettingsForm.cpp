@@ -1,5 +1,5 @@
 #include "maintenance/forms/WorkstationSettingsForm.h"
-#include "maintenance/forms/MaintenanceOuterWindows.h"
+#include "mail/forms/SMTPAuthenticationForm.h"
 
 #include "platform/dialogs/Dialogs.h"
 #include "core/EPYCException.h"
@@ -23,16 +23,13 @@
 
 namespace pennant::maintenance {
 
-static std::function<void()> smtpAuthenticationOpener()
-{
-    if (MaintenanceOuterWindows *outer = InstalledMaintenanceOuterWindows())
-        return [outer] { outer->openSmtpAuthentication(); };
-    return {};
-}
-
 WorkstationSetupForm2::WorkstationSetupForm2(QWidget *parent, CdDriveLister cdDrives)
-    : Form(parent), openSmtpAuthentication(smtpAuthenticationOpener()), m_cdDrives(std::move(cdDrives))
+    : Form(parent), m_cdDrives(std::move(cdDrives))
 {
+    openSmtpAuthentication = [this] {
+        mail::TSMTPAuthenticationForm form(this);
+        form.exec();
+    };
     setWindowTitle(QStringLiteral("Workstation Settings"));
     auto *root = new QVBoxLayout(this);
     Pages = new QTabWidget(this);

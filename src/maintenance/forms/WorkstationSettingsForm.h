@@ -27,8 +27,8 @@ class WorkstationSetupForm2 : public ui::Form
 public:
     explicit WorkstationSetupForm2(QWidget *parent = nullptr, CdDriveLister cdDrives = SystemCdDrives);
 
-    // Opens the SMTP authentication dialog (at first the installed
-    // MaintenanceOuterWindows'); none: the button is disabled.
+    // Opens the SMTP authentication dialog (at first the mail settings'
+    // window); none: the button is disabled.
     std::function<void()> openSmtpAuthentication;
     // The connection test of "Detect Proxy Server" and the host it tries.
     ConnectionTest connectionTest = SystemConnectionTest;

@@ -10,8 +10,10 @@
 #include "core/SqlHelpers.h"
 #include "core/Terminology.h"
 #include "core/Rights.h"
+#include "mail/forms/MessageEditorForm.h"
 #include "members/Clearances.h"
 #include "members/MemberServices.h"
+#include "members/forms/EditPlayerForm.h"
 #include "members/forms/SelectMethodForm.h"
 #include "reports/KBYCrpe.h"
 #include "reports/PrepareReport.h"
@@ -97,6 +99,13 @@ TClearanceForm::TClearanceForm(db::Connection &conn, int kind, QWidget *parent)
       countries_(conn, db::TransactionOptions::readOnlyCommitted())
 {
     setSavePhrase(QStringLiteral("updating clearance data"));
+    WriteClearanceMessage = [this](const ClearanceMessage &m) {
+        mail::TMessageEditorForm form(this);
+        form.OpenFormWith(m.MessageID, m.To, m.Cc, QString(), m.Subject, m.Body, QString(), true, m.Sender,
+                          QStringLiteral("MailBox"));
+        return form.exec();
+    };
+    MemberListsChanged = RefreshOpenMemberLists;
     clearance_.setName(QStringLiteral("FIBClearanceQuery"));
     clearance_.setSelectSql(ClearanceRecordSelect());
     clearance_.setUpdateTable(QStringLiteral("CLEARANC"), {QStringLiteral("ID")});
@@ -583,7 +592,7 @@ void TClearanceForm::afterSave()
 {
     // The member lists open show the member's new club at once.
     if (membersChanged_)
-        MemberWindows().memberListsChanged();
+        MemberListsChanged();
     membersChanged_ = false;
 }
 
@@ -664,7 +673,7 @@ void TClearanceForm::sendAsEmail(const QString &address)
         return;
     m.To = address;
     m.Sender = idctrlValue("AssociationEmail");
-    const int result = MemberWindows().writeClearanceMessage(m);
+    const int result = WriteClearanceMessage(m);
     const int decision = clearance_.value(QStringLiteral("CSTATUS")).toInt();
     if (result == 1)
         writeLog(decision, QStringLiteral("E"), QStringLiteral("T"));

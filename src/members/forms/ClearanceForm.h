@@ -46,11 +46,24 @@ void PrintClearanceFax(int clearanceId, const QString &faxText);
 // values unchanged.
 bool ChooseClearanceMethod(QString &method, QString &addresses, QString &fax, const QString &recipient);
 
+// A clearance notice to be written in the message editor.
+struct ClearanceMessage {
+    int MessageID = 0;
+    QString To, Cc, Subject, Body, Sender;
+};
+
 class TClearanceForm : public ui::RecordDialog
 {
     Q_OBJECT
 public:
     ~TClearanceForm() override;
+
+    // The message editor on a clearance notice, modal: 1 sent, 6 kept
+    // unsent, anything else nothing kept.
+    std::function<int(const ClearanceMessage &message)> WriteClearanceMessage;
+    // A saved clearance changed members: the open member lists read their
+    // rows again (RefreshOpenMemberLists).
+    std::function<void()> MemberListsChanged;
 
     // SourceID not 0: the next clearance opened is an appeal of that refused one.
     void SetAppealOf(int sourceId) { appealOf_ = sourceId; }

@@ -1081,4 +1081,11 @@ void TEditPlayerForm::closeEvent(QCloseEvent *event)
     closing_ = false;
 }
 
+void RefreshOpenMemberLists()
+{
+    for (QWidget *w : QApplication::allWidgets())
+        if (auto *list = qobject_cast<TEditPlayerForm *>(w))
+            list->RefreshShownMembers();
+}
+
 } // namespace pennant::members

@@ -278,4 +278,8 @@ private:
     QHash<QString, QAction *> actions_;
 };
 
+// Every member list open reads its rows again, each keeping its current
+// member (after an import or a clearance changed members).
+void RefreshOpenMemberLists();
+
 } // namespace pennant::members

@@ -16,9 +16,9 @@
 #include "platform/report/Report.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/GridLayout.h"
-#include "reports/InfoViewer.h"
 #include "reports/ReportSupport.h"
 #include "reports/forms/ReportParametersForm.h"
+#include "reports/forms/ShowInfo.h"
 
 #include <QAction>
 #include <QApplication>
@@ -419,7 +419,7 @@ void TReportsForm::ViewDescriptionClick()
         return;
     const TReportCentreRow row = ReportCentreRow(*FIBReportQuery);
     const QString caption = QStringLiteral("Report description for %1").arg(row.DisplayName);
-    ShowInfoText(caption, row.ReportNotes.split(u'\n'), 0, caption, 0);
+    ShowInfoWindow(caption, row.ReportNotes.split(u'\n'), 0, caption, 0);
 }
 
 void TReportsForm::ExtraInformationClick()
@@ -429,7 +429,7 @@ void TReportsForm::ExtraInformationClick()
         return;
     const TReportCentreRow row = ReportCentreRow(*FIBReportQuery);
     const QString caption = QStringLiteral("Extra Report information for %1").arg(row.ReportName);
-    ShowInfoText(caption, ExtraReportInformation(row), 0, caption, 0);
+    ShowInfoWindow(caption, ExtraReportInformation(row), 0, caption, 0);
 }
 
 void TReportsForm::ZipAndEmailClick()

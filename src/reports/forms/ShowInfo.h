@@ -56,7 +56,10 @@ private:
     bool queryMode_ = false;
 };
 
-// Shows Lines in a new viewer modally (each line through the terminology).
+// Shows Lines (each through the terminology) in a new viewer, modally:
+// Caption the window's caption, EntityID the addressee of the e-mail button
+// (0: no button; below 1: support), EntityType the addressee's kind, Subject
+// the mail's subject.
 void ShowInfoWindow(const QString &caption, const QStringList &lines, int entityId, const QString &subject,
                     int entityType);
 

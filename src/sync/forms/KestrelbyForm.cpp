@@ -1,6 +1,8 @@
 #include "sync/forms/KestrelbyForm.h"
-#include "sync/forms/SyncOuterWindows.h"
+#include "sync/forms/EditUploaderProfilesForm.h"
+#include "sync/forms/KestrelbySetupForm.h"
 #include "sync/forms/SyncRunner.h"
+#include "sync/forms/SyncRuns.h"
 
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
@@ -10,6 +12,7 @@
 #include "core/EPYCException.h"
 #include "fixtures/CompetitionDialogs.h"
 #include "ladders/StatsModule.h"
+#include "reports/forms/ParamExpertForm.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/dialogs/Dialogs.h"
@@ -88,6 +91,20 @@ TKestrelbyForm::TKestrelbyForm(db::Connection &connection, QWidget *parent) : ui
     setObjectName(QStringLiteral("KestrelbyForm"));
     setWindowTitle(NoProfileCaption);
     resize(592, 490);
+    ChooseProfile = [this] {
+        TEditUploaderProfilesForm list(conn_, TEditUploaderProfilesForm::SelectionMode, this);
+        if (list.exec() != QDialog::Accepted || list.SelectedProfile() <= 0)
+            return -1;
+        return list.SelectedProfile();
+    };
+    EditProfileSetup = [this](int profileId) { EditUploaderSetup(conn_, profileId, this); };
+    // The synchronisation log of the profile; the choice is not used.
+    ShowSyncHistory = [](int profileId) {
+        QString title = SyncHistoryTitle();
+        (void)PickFromSQLList(SyncHistorySelect(Globals().InterfaceLanguage), QStringLiteral("1"),
+                              SyncHistoryCaptions(), title, {profileId});
+    };
+    Synchronise = [this](int uploaderType) { RunSyncOfType(uploaderType, *this); };
 
     auto *layout = new QVBoxLayout(this);
     StatusTitle = new QLabel(NoProfileStatusLabel, this);
@@ -240,7 +257,7 @@ int TKestrelbyForm::SelectProfile()
         return 0;
     if (active.size() == 1)
         return active.first();
-    return SyncOuter().chooseProfile();
+    return ChooseProfile();
 }
 
 void TKestrelbyForm::applyLoad(const ProfileLoad &load)
@@ -513,7 +530,7 @@ void TKestrelbyForm::runSyncAction(int type)
     // rights of what it writes, before anything is sent or stored.
     if (!SyncAllowedInWindow(*this, type))
         return;
-    SyncOuter().synchronise(type, *this);
+    Synchronise(type);
 }
 
 void TKestrelbyForm::SyncbuttonClick()
@@ -526,14 +543,14 @@ void TKestrelbyForm::btnSetupClick()
 {
     if (state_.Generating || synchronising_)
         return;
-    if (!OpenUploaderSetup(currentProfile_))
+    if (!OpenUploaderSetup(currentProfile_, EditProfileSetup))
         return;
     RunCommand(QStringLiteral("loading the uploader profile"), [&] { ReadProfile(currentProfile_); });
 }
 
 void TKestrelbyForm::SyncHistoryClick()
 {
-    SyncOuter().showSyncHistory(currentProfile_);
+    ShowSyncHistory(currentProfile_);
 }
 
 void TKestrelbyForm::CloseButtonClick()
@@ -681,11 +698,19 @@ void TKestrelbyForm::HelpButtonClick()
         helpRequested();
 }
 
-bool OpenUploaderSetup(int profileId)
+void EditUploaderSetup(db::Connection &connection, int profileId, QWidget *parent)
+{
+    TKestrelbySetupForm form(connection, parent);
+    form.SetMode(SetupEditMode);
+    if (form.OpenFormWith(profileId))
+        form.exec();
+}
+
+bool OpenUploaderSetup(int profileId, const std::function<void(int profileId)> &edit)
 {
     if (!AllowedWrite(raConfig, wkNone))
         return false;
-    SyncOuter().editProfileSetup(profileId);
+    edit(profileId);
     return true;
 }
 

@@ -9,7 +9,8 @@
 //   form.exec();
 //
 // The set-up form, the history, the profile choice and the synchronisations
-// of types 1 to 6 are the installed SyncOuterWindows'.
+// of types 1 to 6 (sync/forms/SyncRuns.h) it opens and runs itself, each
+// through a member a test may replace.
 
 #include "core/UserRights.h"
 #include "ladders/FlaggedLadders.h"
@@ -62,6 +63,15 @@ public:
     // The statistics rebuild's and the flagged ladders' progress in the same console.
     void AddStatusLine(const QString &text) override;
     void ReportStep(int percent, const QString &text) override;
+
+    // What the window opens and runs: the profile list in choice mode (the
+    // chosen id, -1 when cancelled), the set-up form of a profile (modal,
+    // once the Config right is checked), the synchronisation log of a
+    // profile, and the synchronisation of an uploader type (RunSyncOfType).
+    std::function<int()> ChooseProfile;
+    std::function<void(int profileId)> EditProfileSetup;
+    std::function<void(int profileId)> ShowSyncHistory;
+    std::function<void(int uploaderType)> Synchronise;
 
     // The profile to use when none was given: 0 none active, the one active
     // profile, else the profile list's choice (-1 when cancelled).
@@ -160,11 +170,13 @@ private:
     CompetitionProfileSettings competition_;
 };
 
-// Opens the set-up form for one profile (modal, SyncOuterWindows). The
-// online results download asks
-// for it when profile 3 is incomplete. The set-up writes the profiles: without
-// the Config right the refusal is shown and nothing opens (false).
-bool OpenUploaderSetup(int profileId);
+// The set-up form of one profile, modal over Parent.
+void EditUploaderSetup(db::Connection &connection, int profileId, QWidget *parent);
+// Opens the set-up form for one profile by Edit (the uploader window's
+// EditProfileSetup); the online results download asks for it when profile 3
+// is incomplete. The set-up writes the profiles: without the Config right the
+// refusal is shown and nothing opens (false).
+bool OpenUploaderSetup(int profileId, const std::function<void(int profileId)> &edit);
 
 // What a synchronisation of an uploader type writes into this database: the
 // area and the kinds of write its download half needs besides the Upload

@@ -1,4 +1,4 @@
-#include "app/OnlineResultsCommands.h"
+#include "sync/forms/SyncRuns.h"
 
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
@@ -12,11 +12,11 @@
 
 #include <QTableWidget>
 
-namespace pennant {
+namespace pennant::sync {
 
 namespace {
 
-void runOnlineResults(sync::TKestrelbyForm &form)
+void runOnlineResults(TKestrelbyForm &form)
 {
     sync::OnlineResultsHooks hooks;
     sync::SyncRunSteps steps;
@@ -27,7 +27,7 @@ void runOnlineResults(sync::TKestrelbyForm &form)
         hooks.status = &form;
         hooks.running = [&form] { return form.Synchronising(); };
         hooks.stop = [&form] { form.SetSynchronising(false); };
-        hooks.setup = [](int profileId) { return sync::OpenUploaderSetup(profileId); };
+        hooks.setup = [&form](int profileId) { return OpenUploaderSetup(profileId, form.EditProfileSetup); };
         LoadProxySettings();
         const THttpProxySettings &proxy = HttpProxySettings();
         if (proxy.UseProxy)
@@ -52,9 +52,9 @@ void runOnlineResults(sync::TKestrelbyForm &form)
 
 } // namespace
 
-void RunOnlineResultsImport(sync::TKestrelbyForm &form)
+void RunOnlineResultsImport(TKestrelbyForm &form)
 {
     runOnlineResults(form);
 }
 
-} // namespace pennant
+} // namespace pennant::sync

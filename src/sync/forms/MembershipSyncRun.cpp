@@ -1,4 +1,4 @@
-#include "app/MembershipSyncCommands.h"
+#include "sync/forms/SyncRuns.h"
 
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
@@ -16,14 +16,14 @@
 
 #include <QCoreApplication>
 
-namespace pennant {
+namespace pennant::sync {
 
 namespace {
 
 // Days after which rows marked deleted are purged before a first synchronisation.
 constexpr int PurgeDays = 0;
 
-void runMembershipSync(sync::TKestrelbyForm &form)
+void runMembershipSync(TKestrelbyForm &form)
 {
     db::Connection &conn = MaindataModule().MainFIBDatabase;
     sync::SyncRunSettings settings;
@@ -101,9 +101,9 @@ void runMembershipSync(sync::TKestrelbyForm &form)
 
 } // namespace
 
-void RunMembershipSync(sync::TKestrelbyForm &form)
+void RunMembershipSync(TKestrelbyForm &form)
 {
     runMembershipSync(form);
 }
 
-} // namespace pennant
+} // namespace pennant::sync

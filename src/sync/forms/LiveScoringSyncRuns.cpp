@@ -1,4 +1,4 @@
-#include "app/LiveScoringCommands.h"
+#include "sync/forms/SyncRuns.h"
 
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
@@ -9,13 +9,13 @@
 #include "sync/forms/KestrelbyForm.h"
 #include "sync/forms/SyncRunner.h"
 
-namespace pennant {
+namespace pennant::sync {
 
 namespace {
 
 // A live-scoring run of the window's open profile. The runner holds the
 // window: the exchange's own frame leaves the buttons to it.
-void runLiveScoring(sync::TKestrelbyForm &form, int uploaderType,
+void runLiveScoring(TKestrelbyForm &form, int uploaderType,
                     void (*exchange)(sync::LiveScoringContext &context))
 {
     sync::LiveScoringContext ctx;
@@ -42,19 +42,32 @@ void runLiveScoring(sync::TKestrelbyForm &form, int uploaderType,
 
 } // namespace
 
-void RunPlaytraceInWindow(sync::TKestrelbyForm &form)
+void RunPlaytraceInWindow(TKestrelbyForm &form)
 {
     runLiveScoring(form, sync::PlaytraceUploader, sync::RunPlaytraceExchange);
 }
 
-void RunTallyboardInWindow(sync::TKestrelbyForm &form)
+void RunTallyboardInWindow(TKestrelbyForm &form)
 {
     runLiveScoring(form, sync::TallyboardUploader, sync::RunTallyboardSync);
 }
 
-void RunTavrix3on3InWindow(sync::TKestrelbyForm &form)
+void RunTavrix3on3InWindow(TKestrelbyForm &form)
 {
     runLiveScoring(form, sync::Tavrix3on3Uploader, sync::UploadTavrix3on3Season);
 }
 
-} // namespace pennant
+void RunSyncOfType(int uploaderType, TKestrelbyForm &form)
+{
+    switch (uploaderType) {
+    case MembershipUploader: RunMembershipSync(form); break;
+    case OnlineResultsUploader: RunOnlineResultsImport(form); break;
+    case TallyboardUploader: RunTallyboardInWindow(form); break;
+    case PlaytraceUploader: RunPlaytraceInWindow(form); break;
+    case Tavrix3on3Uploader: RunTavrix3on3InWindow(form); break;
+    case WarehouseUploader: RunWarehouseSynchronisation(form); break;
+    default: break;
+    }
+}
+
+} // namespace pennant::sync

@@ -1,4 +1,4 @@
-#include "app/WarehouseSyncCommands.h"
+#include "sync/forms/SyncRuns.h"
 
 #include "core/MaindataModule.h"
 #include "core/ShellHelpers.h"
@@ -12,11 +12,11 @@
 #include <QCoreApplication>
 #include <QPushButton>
 
-namespace pennant {
+namespace pennant::sync {
 
 namespace {
 
-void runWarehouseSync(sync::TKestrelbyForm &form)
+void runWarehouseSync(TKestrelbyForm &form)
 {
     sync::WarehouseRunHooks hooks;
     hooks.status = &form;
@@ -46,9 +46,9 @@ void runWarehouseSync(sync::TKestrelbyForm &form)
 
 } // namespace
 
-void RunWarehouseSynchronisation(sync::TKestrelbyForm &form)
+void RunWarehouseSynchronisation(TKestrelbyForm &form)
 {
     runWarehouseSync(form);
 }
 
-} // namespace pennant
+} // namespace pennant::sync
