@@ -186,10 +186,7 @@ public:
     }
     void allocateMatchOfficials(int compId, int matchId) override
     {
-        organisation::TUpdateUmpiresForm form(mainDb(), QApplication::activeWindow());
-        form.CompID = compId;
-        form.MatchID = matchId;
-        form.exec();
+        organisation::ShowMatchOfficialAllocation(mainDb(), compId, matchId, QApplication::activeWindow());
     }
 
     int createFixture(int compId, int groupNo, int mode, int competitorType) override
