@@ -15,9 +15,7 @@
 #include "fixtures/RoundDates.h"
 #include "fixtures/forms/CompetitorNumberForms.h"
 #include "fixtures/forms/CourtAllocForm.h"
-#include "fixtures/forms/FixtureRepairForms.h"
 #include "fixtures/forms/FixtureWizardForm.h"
-#include "ladders/forms/LaddAdjForm.h"
 #include "members/MemberServices.h"
 #include "members/forms/MemberForm.h"
 #include "organisation/Officials.h"
@@ -107,17 +105,6 @@ public:
         result.Tag = form.Tag;
         return result;
     }
-    void swapNumbers(const TSwapNumbersRequest &request) override
-    {
-        TSwapTeamNumberForm form(mainDb());
-        form.CompID = request.CompID;
-        form.PhaseNo = request.Number;
-        form.CompetitorType = request.Mode;
-        form.CheckNumbers = request.Flag;
-        form.Stage = request.Stage;
-        form.GroupNo = 0;
-        form.exec();
-    }
     bool autofillRoundDates(TRoundDateAutofill &settings) override
     {
         competitions::TAutofillForm form(QApplication::activeWindow());
@@ -132,12 +119,6 @@ public:
         settings.Every = form.Params.Every;
         settings.SkipExceptionDates = form.Params.NoExceptionDates;
         return true;
-    }
-    void repairFixture(int compId) override
-    {
-        TFixtureRepairForm form(mainDb(), QApplication::activeWindow());
-        form.OpenFormWith(compId);
-        form.exec();
     }
     TPickListResult pickFromList(const TPickListRequest &request) override
     {
@@ -161,10 +142,6 @@ public:
         return result;
     }
 
-    void adjustLadder(int compId, int teamId, int roundNo, int groupNo, bool allowChange) override
-    {
-        ShowLaddAdjForm(mainDb(), compId, teamId, roundNo, groupNo, allowChange, QApplication::activeWindow());
-    }
     int enterScorecard(int matchId) override
     {
         return results::ShowCricketResults(matchId, nullptr) ? results::TGeneralResultsForm::mrOk
@@ -186,10 +163,7 @@ public:
     }
     void allocateMatchOfficials(int compId, int matchId) override
     {
-        organisation::TUpdateUmpiresForm form(mainDb(), QApplication::activeWindow());
-        form.CompID = compId;
-        form.MatchID = matchId;
-        form.exec();
+        organisation::ShowMatchOfficialAllocation(mainDb(), compId, matchId, QApplication::activeWindow());
     }
 
     int createFixture(int compId, int groupNo, int mode, int competitorType) override
@@ -218,25 +192,6 @@ public:
     }
     // The member of a venue official, in Member Details.
     void showMember(int playerId) override { ShowMemberForm(playerId); }
-    // The list picker of "Copy venue times from another venue" (one venue,
-    // sorted on the id) and of the split's "Copy to other venues" (several,
-    // sorted on the name): the chosen ids, empty when cancelled.
-    QList<int> pickVenues(const QString &sql, const QStringList &captions, const QString &title, bool multi) override
-    {
-        QString description = title;
-        bool ok = false;
-        const QVariant picked =
-            PickFromSQLList(sql, multi ? QStringLiteral("2") : QStringLiteral("1"), captions.join(u'\n'), description,
-                            {}, true, multi, false, PickNoDefault, 0, {}, false, &ok);
-        if (!ok)
-            return {};
-        QList<int> ids;
-        if (!multi)
-            return {picked.toInt()};
-        for (const QString &line : picked.toString().split(u'\n', Qt::SkipEmptyParts))
-            ids << line.trimmed().toInt();
-        return ids;
-    }
 };
 
 } // namespace

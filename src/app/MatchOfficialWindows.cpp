@@ -12,23 +12,13 @@
 
 namespace pennant {
 
-namespace {
-
-void OpenAllocation(int compId, int matchId)
-{
-    organisation::TUpdateUmpiresForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
-    form.CompID = compId;
-    form.MatchID = matchId;
-    form.exec();
-}
-
-} // namespace
-
 void InstallMatchOfficialWindows()
 {
     using namespace organisation;
-    MainCommands().SetHandler(QStringLiteral("UmpireAllocationByCompetition"),
-                              [] { OpenAllocation(LastChoices().LastCompID, 0); });
+    MainCommands().SetHandler(QStringLiteral("UmpireAllocationByCompetition"), [] {
+        ShowMatchOfficialAllocation(MaindataModule().MainFIBDatabase, LastChoices().LastCompID, 0,
+                                    QApplication::activeWindow());
+    });
     MainCommands().SetHandler(QStringLiteral("UmpirePaymentsClick"), [] {
         TUmpirePay form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
         form.exec();

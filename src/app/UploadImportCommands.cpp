@@ -6,6 +6,7 @@
 #include "core/KeyAllocation.h"
 #include "core/MaindataModule.h"
 #include "fixtures/CompetitionDialogs.h"
+#include "fixtures/FixtureOuterWindows.h"
 #include "import/forms/GameImporterForm.h"
 #include "import/forms/ImportForm.h"
 #include "ladders/StatsModule.h"
@@ -123,7 +124,7 @@ void uploadTavrix3on3()
     request.SortColumn = QStringLiteral("1");
     request.ColumnCaptions = {QStringLiteral("Season ID"), QStringLiteral("Season Name")};
     request.Caption = QStringLiteral("Select Season to Upload");
-    const TPickListResult picked = ShowPickListDialog(request);
+    const TPickListResult picked = fixtures::OuterWindows().pickFromList(request);
     const int seasonId = picked.Ok ? picked.Result.toInt() : 0;
     if (seasonId > 0)
         windows().exportTavrix3on3(seasonId);

@@ -1,6 +1,7 @@
 #include "competitions/FinalsWizard.h"
 
 #include "fixtures/DrawDriver.h"
+#include "fixtures/FixtureOuterWindows.h"
 
 #include <platform/db/Query.h>
 #include <platform/db/Statements.h>
@@ -325,7 +326,7 @@ int DrawFinals(db::Connection &conn, int compId, int competitorType)
 {
     int result = 2;
     try {
-        result = fixtures::RunCreateFixture(compId, FinalsGroupNo, 2, competitorType);
+        result = fixtures::OuterWindows().createFixture(compId, FinalsGroupNo, 2, competitorType);
     } catch (...) {
         DeleteFinalists(conn, compId);
         throw;

@@ -6,6 +6,7 @@
 #include "core/Rights.h"
 #include "fixtures/DrawDriver.h"
 #include "fixtures/DrawReset.h"
+#include "fixtures/FixtureOuterWindows.h"
 #include "fixtures/GameTexts.h"
 #include "fixtures/RoundDates.h"
 #include "fixtures/CompetitionDialogs.h"
@@ -112,7 +113,7 @@ void PickerGenerateFixture(db::Connection &conn, const TPickerRow &row, const Pi
             current = reopen ? reopen(row.compId) : ReadPickerRow(conn, row.compId);
         }
         const bool goAhead = drawMode == 1 || (!current.started && current.numTeams == current.teamsRegistered);
-        if (goAhead && fixtures::RunCreateFixture(row.compId, -1, drawMode, row.competitorType) == 1) {
+        if (goAhead && fixtures::OuterWindows().createFixture(row.compId, -1, drawMode, row.competitorType) == 1) {
             if (ui::dialogs().confirm(tr(QStringLiteral("Would you like to check for venue clashes now?"))))
                 CompetitionWindows().resolveClashes();
         }
@@ -125,7 +126,7 @@ void PickerGenerateFixture(db::Connection &conn, const TPickerRow &row, const Pi
 
 void PickerRedrawFixture(db::Connection &, const TPickerRow &row)
 {
-    if (fixtures::RunCreateFixture(row.compId, -1, 1, row.competitorType) == 1)
+    if (fixtures::OuterWindows().createFixture(row.compId, -1, 1, row.competitorType) == 1)
         ui::dialogs().message(tr(QStringLiteral("Fixture has been re-drawn")));
 }
 
@@ -170,7 +171,7 @@ void PickerAddRound(db::Connection &conn, const TPickerRow &row)
             ui::dialogs().message(tr(QStringLiteral("There are no available pools to add a round to.")));
             return;
         }
-        const TPickNumberResult pool = ShowPickNumberDialog(
+        const TPickNumberResult pool = fixtures::OuterWindows().pickNumber(
             {pools, QStringLiteral("Which Pool do you wish to add a round to"), QStringLiteral("Adding a Round")});
         if (!pool.Ok)
             return;
@@ -178,7 +179,7 @@ void PickerAddRound(db::Connection &conn, const TPickerRow &row)
     }
     int after = 0;
     if (row.started) {
-        const TPickNumberResult round = ShowPickNumberDialog(
+        const TPickNumberResult round = fixtures::OuterWindows().pickNumber(
             {PickerRoundNumbers(conn, row, groupNo, false),
              QStringLiteral("After which existing round do you wish to place your new round?"),
              QStringLiteral("Adding a Round")});
@@ -199,8 +200,8 @@ void PickerDeleteRound(db::Connection &conn, const TPickerRow &row, const Picker
         const QList<int> rounds = PickerRoundNumbers(conn, row, -1, true);
         if (rounds.isEmpty())
             return;
-        const TPickNumberResult r =
-            ShowPickNumberDialog({rounds, tr(QStringLiteral("Deleting a round")), QStringLiteral("Deleting a round")});
+        const TPickNumberResult r = fixtures::OuterWindows().pickNumber(
+            {rounds, tr(QStringLiteral("Deleting a round")), QStringLiteral("Deleting a round")});
         roundNo = r.Ok ? r.Tag : 0;
     } else if (row.compStyle == 3) {
         TPickListRequest request;
@@ -210,7 +211,7 @@ void PickerDeleteRound(db::Connection &conn, const TPickerRow &row, const Picker
         request.ColumnCaptions = {QStringLiteral("Pool Number"), QStringLiteral("Pool Name"), QStringLiteral("Round")};
         request.Caption = QStringLiteral("Select the pool and round to be deleted.");
         request.WholeRow = true;
-        const TPickListResult picked = ShowPickListDialog(request);
+        const TPickListResult picked = fixtures::OuterWindows().pickFromList(request);
         if (picked.Ok && picked.Row.size() >= 3 && picked.Row.at(0).toInt() > 0) {
             groupNo = picked.Row.at(0).toInt();
             poolName = picked.Row.at(1).toString();
@@ -234,7 +235,7 @@ void PickerDeleteRound(db::Connection &conn, const TPickerRow &row, const Picker
             return;  // shown; nothing was deleted
         if (reopen)
             reopen(row.compId);
-        fixtures::ShowPickMatch(conn, row.compId, true);
+        fixtures::OuterWindows().showMatchPicker(fixtures::PickMatchCall(conn, row.compId, true));
         return;
     }
     if (!ui::dialogs().confirm(tr(QStringLiteral("Are you sure you wish to delete round %1 from %2 of %3?")

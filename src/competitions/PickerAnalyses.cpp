@@ -5,6 +5,7 @@
 #include "fixtures/DrawReset.h"
 #include "fixtures/CompetitionName.h"
 #include "fixtures/CompetitionDialogs.h"
+#include "fixtures/FixtureOuterWindows.h"
 #include "fixtures/FixtureRepair.h"
 #include "reports/ReportSupport.h"
 
@@ -77,7 +78,7 @@ void ShowHomeAwayAnalysis(const TPickerRow &row)
                         QStringLiteral("Byes")};
     r.Caption = ui::applyTerminology(QStringLiteral("Home/Away Analysis for %1")).arg(row.name);
     r.ShowCancel = false;
-    ShowPickListDialog(r);
+    fixtures::OuterWindows().pickFromList(r);
 }
 
 void ShowDoubleUps(int rounds, int startRound, int compId, bool includeByes)
@@ -89,7 +90,7 @@ void ShowDoubleUps(int rounds, int startRound, int compId, bool includeByes)
                         QStringLiteral("Team 2"),      QStringLiteral("Match Date"), QStringLiteral("Time"),
                         QStringLiteral("Venue"),       QStringLiteral("Match ID")};
     r.Caption = ui::applyTerminology(QStringLiteral("Double Ups"));
-    ShowPickListDialog(r);
+    fixtures::OuterWindows().pickFromList(r);
 }
 
 void ShowFairPlayTable(const TPickerRow &row)
@@ -101,7 +102,7 @@ void ShowFairPlayTable(const TPickerRow &row)
     r.ColumnCaptions = {QStringLiteral("Team"), QStringLiteral("Yellow"), QStringLiteral("Double Yellow"),
                         QStringLiteral("Red"), QStringLiteral("Total")};
     r.Caption = ui::applyTerminology(QStringLiteral("Fair Play Points for %1")).arg(row.name);
-    ShowPickListDialog(r);
+    fixtures::OuterWindows().pickFromList(r);
 }
 
 int SaveFixtureAsTemplate(db::Connection &conn, const TPickerRow &row)

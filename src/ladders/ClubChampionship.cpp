@@ -1,6 +1,7 @@
 #include "ladders/ClubChampionship.h"
 
 #include "fixtures/CompetitionDialogs.h"
+#include "fixtures/FixtureOuterWindows.h"
 #include "ladders/StatsModule.h"
 
 #include "core/Rights.h"
@@ -152,7 +153,7 @@ void ViewClubChampionship()
                         QStringLiteral("For"),    QStringLiteral("Against"),   QStringLiteral("Points"),
                         QStringLiteral("Championship Points")};
     r.Caption = QStringLiteral("Current Club Championship Points");
-    ShowPickListDialog(r);
+    fixtures::OuterWindows().pickFromList(r);
 }
 
 } // namespace pennant

@@ -1118,11 +1118,6 @@ QVariant TStatsModule::EvalStatSQL(db::Transaction &tr, const QString &sql, int 
     return QVariant();
 }
 
-int TStatsModule::CreateFixture(int compId, int groupNo, int mode, int competitorType, int /*spare*/)
-{
-    return fixtures::RunCreateFixture(compId, groupNo, mode, competitorType);
-}
-
 bool TStatsModule::GenerateRoundRobin(const fixtures::RoundRobinRequest &request, const fixtures::DrawSettings &settings)
 {
     return fixtures::DrawGenerator(conn_, settings).GenerateRoundRobin(request);

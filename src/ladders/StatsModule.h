@@ -69,11 +69,6 @@ public:
     [[nodiscard]] bool GenerateRoundRobin(const fixtures::RoundRobinRequest &request, const fixtures::DrawSettings &settings = {});
     [[nodiscard]] bool GenerateKnockout(const fixtures::KnockoutRequest &request, const fixtures::DrawSettings &settings = {});
     [[nodiscard]] bool SetFinalsTeams(int compId, const fixtures::DrawSettings &settings = {});
-    // The one entry point of draw generation (fixtures/DrawDriver.h): runs the
-    // fixture wizard and the draw the program installs. 1 when a draw was
-    // generated, 2 when cancelled, refused or failed (already reported).
-    // Spare is not read.
-    int CreateFixture(int compId, int groupNo, int mode, int competitorType, int spare = 0);
 
     // The ladder settings of a competition. Throws DbError on a database
     // failure and std::runtime_error when the competition does not exist.

@@ -3,36 +3,9 @@
 // windows and the match save use: the program implements them (src/app) and
 // installs them once when it is put together.
 
-#include <QDate>
-#include <QList>
 #include <QString>
 
-namespace pennant::db {
-class Connection;
-class Transaction;
-}
-
 namespace pennant::results {
-
-// What the match status editor receives from the picker: the focused row's
-// match when exactly one row is selected (else 0 and the selected matches),
-// with the focused row's side names.
-struct TMatchStatusCall
-{
-    db::Connection *connection = nullptr;
-    int matchId = 0;
-    QString team1Name, team2Name;
-    QList<int> selectedIds;
-};
-
-// A send-off or reported offence of full match entry that becomes a tribunal case.
-struct TTribunalCase
-{
-    int tribunalId = 0, playerId = 0, matchId = 0, compId = 0, teamId = 0;
-    QString result;              // "Send Off", empty for a reported offence
-    QDate hearingDate, chargeDate;
-    bool reportedOffence = false;
-};
 
 // The code type of the match descriptors.
 constexpr int MatchDescriptorCodes = -20;
@@ -42,10 +15,6 @@ struct ResultOuterWindows
     virtual ~ResultOuterWindows() = default;
 
     // ---- The match picker
-    // The match status editor; true on OK.
-    virtual bool editMatchStatus(const TMatchStatusCall &call) = 0;
-    // The printed game report of the selected matches (ids joined by ",").
-    virtual void printMatchReport(const QString &matchIds) = 0;
     // One match written to a file (the Playtrace export with option 1, the
     // Tavrix 3x3 export): the picker's export loop calls it per selected match.
     virtual void exportPlaytraceMatch(int matchId) = 0;
@@ -67,10 +36,6 @@ struct ResultOuterWindows
     // ---- Full match entry, the round editor and the scorecard
     // The team window of the competition's team.
     virtual void showTeam(int compId, int teamId) = 0;
-    // The team window on its officials page.
-    virtual void showTeamOfficials(int compId, int teamId) = 0;
-    // A new official of the match (the officials of an entity).
-    virtual void addMatchOfficial(int matchId) = 0;
     // The main window's venue administration.
     virtual void editVenues() = 0;
     // The code editor on a code type (-20 the match descriptors, -30 the
@@ -78,14 +43,6 @@ struct ResultOuterWindows
     virtual void editCodes(int codeType) = 0;
     // The fixture templates of the games.
     virtual void editFixtureTemplates() = 0;
-    // The tribunal case of a send-off already recorded for the player in the
-    // match (below 1: none), a new case, an existing one.
-    virtual int sendOffCase(int matchId, int playerId) = 0;
-    virtual void openTribunalCase(const TTribunalCase &tribunalCase) = 0;
-    virtual void editTribunalCase(int tribunalId) = 0;
-    // The scorecard's reported offence: the tribunal window on the case the
-    // action's transaction holds; true when it kept the case.
-    virtual bool editReportedOffence(db::Transaction &tr, int tribunalId) = 0;
 
     // ---- The match save
     // The federation game check of the federation edition: the two problem

@@ -29,9 +29,7 @@ private:
     TestFixtureWindows windows_;
 };
 using ScopedPickNumber = ScopedWindow<&TestFixtureWindows::onPickNumber>;
-using ScopedSwapNumbers = ScopedWindow<&TestFixtureWindows::onSwapNumbers>;
 using ScopedAutofill = ScopedWindow<&TestFixtureWindows::onAutofill>;
-using ScopedFixtureRepair = ScopedWindow<&TestFixtureWindows::onRepairFixture>;
 using ScopedPickList = ScopedWindow<&TestFixtureWindows::onPickList>;
 
 class BookkeepingTest : public LadderTest

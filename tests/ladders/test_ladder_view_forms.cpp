@@ -259,11 +259,10 @@ TEST_F(LadderFormsTest, AdjustAdoptsAnotherCompetitionsRowAtTheShownRound)
     addMatch(2, 1, 1, 2, 3, 1);
     stats.RebuildLadderRounds(2, 1, -1);
     QList<QList<int>> opened;
-    pennant::testing::TestFixtureWindows windows;
-    windows.onAdjustLadder = [&](int comp, int team, int round, int group, bool allow) {
+    TViewNewLadders form(conn(), stats);
+    form.openLadderAdjustment = [&](int comp, int team, int round, int group, bool allow) {
         opened << QList<int>{comp, team, round, group, allow};
     };
-    TViewNewLadders form(conn(), stats);
     form.CompID = 1;
     ASSERT_TRUE(form.OpenLadder());
     QString offered;

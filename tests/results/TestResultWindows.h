@@ -16,8 +16,6 @@ struct TestResultWindows final : ResultOuterWindows
     TestResultWindows(const TestResultWindows &) = delete;
     TestResultWindows &operator=(const TestResultWindows &) = delete;
 
-    bool editMatchStatus(const TMatchStatusCall &call) override { return ask_(matchStatus, call); }
-    void printMatchReport(const QString &matchIds) override { call_(matchReport, matchIds); }
     void exportPlaytraceMatch(int matchId) override { call_(playtraceExport, matchId); }
     void exportTavrix3x3Match(int matchId) override { call_(tavrix3x3Export, matchId); }
     bool createTavrixGameFile(int matchId) override { return ask_(tavrixGameFile, matchId); }
@@ -27,39 +25,23 @@ struct TestResultWindows final : ResultOuterWindows
     bool importCourtwiseMatch(int matchId, int compId) override { return ask_(courtwiseImport, matchId, compId); }
     bool importPlaytraceMatch() override { return ask_(playtraceImport); }
     void showTeam(int compId, int teamId) override { call_(team, compId, teamId); }
-    void showTeamOfficials(int compId, int teamId) override { call_(teamOfficials, compId, teamId); }
-    void addMatchOfficial(int matchId) override { call_(matchOfficial, matchId); }
     void editVenues() override { call_(venues); }
     void editCodes(int codeType) override { call_(codes, codeType); }
     void editFixtureTemplates() override { call_(fixtureTemplates); }
-    int sendOffCase(int matchId, int playerId) override { return sendOff ? sendOff(matchId, playerId) : 0; }
-    void openTribunalCase(const TTribunalCase &tribunalCase) override { call_(newCase, tribunalCase); }
-    void editTribunalCase(int tribunalId) override { call_(existingCase, tribunalId); }
-    bool editReportedOffence(db::Transaction &tr, int tribunalId) override
-    {
-        return reportedOffence ? reportedOffence(tr, tribunalId) : false;
-    }
     void checkFederationGame(int matchId, QString &problems1, QString &problems2) override
     {
         if (federationCheck)
             federationCheck(matchId, problems1, problems2);
     }
 
-    std::function<bool(const TMatchStatusCall &)> matchStatus;
-    std::function<void(const QString &)> matchReport;
     std::function<void(int)> playtraceExport, tavrix3x3Export;
     std::function<bool(int)> tavrixGameFile, tavrixGameImport, matchImportFile, matchExportFile;
     std::function<bool(int, int)> courtwiseImport;
     std::function<bool()> playtraceImport;
-    std::function<void(int, int)> team, teamOfficials;
-    std::function<void(int)> matchOfficial;
+    std::function<void(int, int)> team;
     std::function<void()> venues;
     std::function<void(int)> codes;
     std::function<void()> fixtureTemplates;
-    std::function<int(int, int)> sendOff;
-    std::function<void(const TTribunalCase &)> newCase;
-    std::function<void(int)> existingCase;
-    std::function<bool(db::Transaction &, int)> reportedOffence;
     std::function<void(int, QString &, QString &)> federationCheck;
 
 private:

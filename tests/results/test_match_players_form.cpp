@@ -777,11 +777,9 @@ TEST_F(PlayersFormTest, SendOffsAndReportedOffencesBecomeTribunalCases)
     exec("update IDCTRL set TRIBUNALAFTER=10");
     QList<TTribunalCase> opened;
     QList<int> edited;
-    int existing = 0;
-    windows.sendOff = [&](int, int) { return existing; };
-    windows.newCase = [&](const TTribunalCase &c) { opened << c; };
-    windows.existingCase = [&](int id) { edited << id; };
     auto form = open();
+    form->OpenTribunalCase = [&](const TTribunalCase &c) { opened << c; };
+    form->EditTribunalCase = [&](int id) { edited << id; };
     db::DataSet &d = form->lineup(2);
     ASSERT_TRUE(d.locate("PLAYERID", -999));
     form->SendOff(2);
@@ -796,7 +794,11 @@ TEST_F(PlayersFormTest, SendOffsAndReportedOffencesBecomeTribunalCases)
     EXPECT_EQ(opened[0].hearingDate, QDate::currentDate().addDays(10));
     EXPECT_GT(opened[0].tribunalId, 0);
 
-    existing = 55;
+    // The player's send-off already recorded for this match (a deleted one does not count).
+    exec("insert into TRIBUNAL (TRIBUNAL_ID, PLAYER_ID, MATCH_ID, RESULT, RECSTATUS) values (56, 80201, ?, 'Send Off', -1)",
+         {Match});
+    exec("insert into TRIBUNAL (TRIBUNAL_ID, PLAYER_ID, MATCH_ID, RESULT, RECSTATUS) values (55, 80201, ?, 'Send Off', 1)",
+         {Match});
     script.answer(ui::Button::Yes, "already has a recorded send off");
     form->SendOff(2);
     EXPECT_EQ(edited, QList<int>({55}));

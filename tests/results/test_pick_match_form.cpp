@@ -464,7 +464,7 @@ TEST_F(PickerFormTest, MatchStatusGetsTheFocusedMatchOrTheSelection)
     focus(*form, {9002});
     QList<TMatchStatusCall> calls;
     bool answer = false;
-    windows.matchStatus = [&](const TMatchStatusCall &call) {
+    form->OpenMatchStatus = [&](const TMatchStatusCall &call) {
         calls << call;
         if (answer)
             exec("update MATCHES set LOCKED='T' where MATCH_ID=9002");
@@ -482,7 +482,6 @@ TEST_F(PickerFormTest, MatchStatusGetsTheFocusedMatchOrTheSelection)
     EXPECT_EQ(calls[0].matchId, 9002);
     EXPECT_EQ(calls[0].team1Name, "Side 903");
     EXPECT_EQ(calls[0].team2Name, "Side 904");
-    EXPECT_EQ(calls[0].connection, &conn());
     EXPECT_EQ(calls[1].matchId, 0);
     EXPECT_EQ(calls[1].selectedIds, (QList<int>{9001, 9003}));
     EXPECT_EQ(calls[1].team1Name, "Side 901");

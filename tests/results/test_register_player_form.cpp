@@ -1,12 +1,9 @@
 // "Register a Player" offscreen from the team window, the scorecard and the
 // full match entry; the scorecard's votes, officials and reported offences.
 #include "CricketFixture.h"
-#include "TestFixtureWindows.h"
 #include "MatchFixture.h"
 #include "RegistrationFixture.h"
-#include "TestResultWindows.h"
 
-#include <fixtures/OfficialWindows.h>
 #include <results/forms/CricketResultsForm.h>
 #include <results/forms/GeneralResultsForm.h>
 #include <results/forms/MatchEntryPages.h>
@@ -383,9 +380,8 @@ TEST_F(ScorecardExtrasTest, TheOfficialsTabListsTheMatchOfficialsAndOpensTheAllo
     EXPECT_EQ(f.OfficialsGrid->model()->index(0, 0).data().toString(), "First70101 Sur70101");
     EXPECT_EQ(f.OfficialsGrid->model()->index(0, 1).data().toString(), "Individual");
     EXPECT_EQ(f.OfficialsGrid->model()->index(0, 3).data().toString(), "None");
-    pennant::testing::TestFixtureWindows windows;
     std::pair<int, int> opened;
-    windows.onAllocateOfficials = [&](int comp, int match) {
+    f.OpenOfficialAllocation = [&](int comp, int match) {
         opened = {comp, match};
         exec("insert into MATCHUMPIRES (MATCHID, UMPIRESTYLE, UMPIRENO, UMPIREID) values (?, 1, 2, 70102)", {Match});
     };
@@ -405,12 +401,12 @@ TEST_F(ScorecardExtrasTest, ACancelledTribunalWindowLeavesNoCase)
     intoMatch(Team1, {70101});
     TCricketResultsForm f(conn(), Match);
     // A tribunal window that does not keep the case leaves nothing.
-    TestResultWindows windows;
+    f.OpenReportedOffence = [](db::Transaction &, int) { return false; };
     f.ReportOffence(1, 1);
     EXPECT_EQ(count("select count(*) from TRIBUNAL"), 0);
 
     int opened = 0, rowsWhileOpen = 0;
-    windows.reportedOffence = [&](db::Transaction &tr, int id) {
+    f.OpenReportedOffence = [&](db::Transaction &tr, int id) {
         opened = id;
         db::Query q(tr, "select count(*) from TRIBUNAL where TRIBUNAL_ID=? and PLAYER_ID=70101 and MATCH_ID=?"
                         " and CHARGE_DATE='2024-01-06' and HEARING_DATE=current_date");
@@ -423,7 +419,7 @@ TEST_F(ScorecardExtrasTest, ACancelledTribunalWindowLeavesNoCase)
     EXPECT_GT(opened, 0);
     EXPECT_EQ(rowsWhileOpen, 1);
     EXPECT_EQ(count("select count(*) from TRIBUNAL"), 0);
-    windows.reportedOffence = [](db::Transaction &, int) { return true; };
+    f.OpenReportedOffence = [](db::Transaction &, int) { return true; };
     f.ReportOffence(1, 1);
     EXPECT_EQ(count("select count(*) from TRIBUNAL where PLAYER_ID=70101 and TEAM_ID=? and COMP_ID=?",
                     {Team1, Comp}),

@@ -29,11 +29,8 @@ public:
     std::function<void(const fixtures::InfoText &)> onInfoText;
     std::function<void(const fixtures::MatchPickerCall &)> onMatchPicker;
     std::function<TPickNumberResult(const TPickNumberRequest &)> onPickNumber;
-    std::function<void(const TSwapNumbersRequest &)> onSwapNumbers;
     std::function<bool(TRoundDateAutofill &)> onAutofill;
-    std::function<void(int compId)> onRepairFixture;
     std::function<TPickListResult(const TPickListRequest &)> onPickList;
-    std::function<void(int compId, int teamId, int roundNo, int groupNo, bool allowChange)> onAdjustLadder;
     std::function<int(int matchId)> onScorecard;
     std::function<int(int matchId, int competitorKind)> onFullMatch;
     std::function<bool(const fixtures::TRoundDatesRequest &)> onRoundDates;
@@ -46,8 +43,6 @@ public:
     std::function<void(int codeType)> onEditCodes;
     std::function<bool(int entityId, int officialId, int playerId, int typeId)> onVenueOfficial;
     std::function<void(int playerId)> onMember;
-    std::function<QList<int>(const QString &sql, const QStringList &captions, const QString &title, bool multi)>
-        onPickVenues;
 
     void showInfoText(const fixtures::InfoText &text) override
     {
@@ -72,28 +67,12 @@ public:
             return onPickNumber(request);
         return before_ ? before_->pickNumber(request) : TPickNumberResult{};
     }
-    void swapNumbers(const TSwapNumbersRequest &request) override
-    {
-        note("swap numbers");
-        if (onSwapNumbers)
-            onSwapNumbers(request);
-        else if (before_)
-            before_->swapNumbers(request);
-    }
     bool autofillRoundDates(TRoundDateAutofill &settings) override
     {
         note("autofill");
         if (onAutofill)
             return onAutofill(settings);
         return before_ && before_->autofillRoundDates(settings);
-    }
-    void repairFixture(int compId) override
-    {
-        note("repair fixture");
-        if (onRepairFixture)
-            onRepairFixture(compId);
-        else if (before_)
-            before_->repairFixture(compId);
     }
     TPickListResult pickFromList(const TPickListRequest &request) override
     {
@@ -105,14 +84,6 @@ public:
         TPickListResult cancelled;
         cancelled.Result = 0;
         return cancelled;
-    }
-    void adjustLadder(int compId, int teamId, int roundNo, int groupNo, bool allowChange) override
-    {
-        note("ladder adjustment");
-        if (onAdjustLadder)
-            onAdjustLadder(compId, teamId, roundNo, groupNo, allowChange);
-        else if (before_)
-            before_->adjustLadder(compId, teamId, roundNo, groupNo, allowChange);
     }
     int enterScorecard(int matchId) override
     {
@@ -204,13 +175,6 @@ public:
             onMember(playerId);
         else if (before_)
             before_->showMember(playerId);
-    }
-    QList<int> pickVenues(const QString &sql, const QStringList &captions, const QString &title, bool multi) override
-    {
-        note("pick venues");
-        if (onPickVenues)
-            return onPickVenues(sql, captions, title, multi);
-        return before_ ? before_->pickVenues(sql, captions, title, multi) : QList<int>{};
     }
 
 private:

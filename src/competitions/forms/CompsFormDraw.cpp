@@ -14,6 +14,7 @@
 #include <core/UserRights.h>
 #include <fixtures/DrawDriver.h>
 #include <fixtures/GameTexts.h>
+#include <fixtures/FixtureOuterWindows.h>
 #include <fixtures/RoundDates.h>
 #include <fixtures/forms/DateDialogs.h>
 #include <fixtures/forms/Pickers.h>
@@ -337,15 +338,14 @@ void TCompDrawTabs::SpeedButtonFixtureClick()
     if (!form_.commitComp(QStringLiteral("updating competition data")))
         return;
     const TCreateFixture generator = [](int compId, int groupNo, int mode, int competitorType) {
-        return StatsModuleExists() ? StatsModule().CreateFixture(compId, groupNo, mode, competitorType, 0)
-                                   : fixtures::RunCreateFixture(compId, groupNo, mode, competitorType);
+        return fixtures::OuterWindows().createFixture(compId, groupNo, mode, competitorType);
     };
     const TGenerateOutcome out =
         GenerateFixture(conn_, form_.CompID, TCompsForm::ViewStage, TCompsForm::ViewLevel, generator);
     if (out.setGenerated)
         form_.FixtureGenerated = out.generated;
     if (out.openMatchPicker)
-        fixtures::ShowPickMatch(conn_, form_.CompID, true);
+        fixtures::OuterWindows().showMatchPicker(fixtures::PickMatchCall(conn_, form_.CompID, true));
     form_.reopenComp();
     form_.setupForStyle();
 }

@@ -15,6 +15,8 @@
 #include <core/Terminology.h>
 #include <fixtures/FixtureQueries.h>
 #include <fixtures/CompetitionDialogs.h>
+#include <fixtures/FixtureOuterWindows.h>
+#include <fixtures/forms/CompetitorNumberForms.h>
 #include <fixtures/CompetitorNumbers.h>
 #include <platform/db/DbError.h>
 #include <members/forms/MemberForm.h>
@@ -484,7 +486,7 @@ bool TCompTeamsTab::AddPlayerCompetitors()
             return false;
         request.Caption = ApplyTerminology(QStringLiteral("Select up to %1 players")).arg(room);
         request.RequiredCount = room;
-        const TPickListResult picked = ShowPickListDialog(request);
+        const TPickListResult picked = fixtures::OuterWindows().pickFromList(request);
         const QList<int> members = picked.Ok ? PickedIds(picked.Result) : QList<int>{};
         if (!members.isEmpty() && form_.commitComp(QStringLiteral("updating competition data"))) {
             std::unique_ptr<WaitProgress> wait = form_.openWait();
@@ -498,7 +500,7 @@ bool TCompTeamsTab::AddPlayerCompetitors()
         request.Caption = ApplyTerminology(QStringLiteral("Select 2 players for this team"));
         request.RequiredCount = 2;
         while (listed() < required) {
-            const TPickListResult picked = ShowPickListDialog(request);
+            const TPickListResult picked = fixtures::OuterWindows().pickFromList(request);
             const QList<int> pair = picked.Ok ? PickedIds(picked.Result) : QList<int>{};
             if (!picked.Ok)
                 break;
@@ -584,7 +586,9 @@ void TCompTeamsTab::InsertButtonClick()
                     request.Caption = ApplyTerminology(QStringLiteral("Select New Group Number"));
                     request.Prompt =
                         ApplyTerminology(QStringLiteral("You have a selection of group numbers.\n Pick the one for this team."));
-                    const TPickNumberResult picked = request.Numbers.isEmpty() ? TPickNumberResult{} : ShowPickNumberDialog(request);
+                    const TPickNumberResult picked = request.Numbers.isEmpty()
+                                                         ? TPickNumberResult{}
+                                                         : fixtures::OuterWindows().pickNumber(request);
                     if (picked.Ok && picked.Tag > 0)
                         AddCompetitorToPool(conn_, form_.CompID, available_.value(rows.first(), idField).toInt(), picked.Tag);
                 }
@@ -665,7 +669,7 @@ void TCompTeamsTab::RenumberButtonClick()
         request.Number = ViewLevel;
         request.Mode = singlesOfMembers() ? 2 : 1;
         request.Stage = ViewStage;
-        ShowSwapNumbersDialog(request);
+        ShowSwapNumbers(conn_, request, &form_);
         OpenTeamLists();
         });
 }
@@ -719,7 +723,7 @@ void TCompTeamsTab::MoveButtonClick()
             request.Prompt = ApplyTerminology(QStringLiteral("You have a selection of group numbers.\n Pick the one for this team."));
             int pool = 0;
             if (!request.Numbers.isEmpty()) {
-                const TPickNumberResult picked = ShowPickNumberDialog(request);
+                const TPickNumberResult picked = fixtures::OuterWindows().pickNumber(request);
                 pool = picked.Ok ? picked.Tag : -1;
             }
             if (pool == 0)

@@ -12,10 +12,11 @@
 #include "core/ShellHelpers.h"
 #include "core/Rights.h"
 #include "core/WorkstationSettings.h"
+#include "fixtures/FixtureOuterWindows.h"
 #include "fixtures/GameTexts.h"
 #include "fixtures/MatchRounds.h"
 #include "core/GlobalState.h"
-#include "fixtures/FixtureRepair.h"
+#include "fixtures/forms/FixtureRepairForms.h"
 #include "ladders/LadderPrint.h"
 #include "ladders/LadderSQL.h"
 #include "reports/KBYCrpe.h"
@@ -251,8 +252,9 @@ TPickCompForm::TPickCompForm(db::Connection &conn, QWidget *parent)
     guarded(ExportCsv, QStringLiteral("the fixture export"), [this] {
         ExportFixtures(conn_, CurrentRow().compId, words(QStringLiteral("Fixture for %1")).arg(CurrentRow().name), 3);
     });
-    guarded(RepairAll, QStringLiteral("the fixture repair"), [] { OpenFixtureRepair(-1); });
-    guarded(RepairSelected, QStringLiteral("the fixture repair"), [this] { OpenFixtureRepair(CurrentRow().compId); });
+    guarded(RepairAll, QStringLiteral("the fixture repair"), [this] { OpenFixtureRepair(conn_, -1, this); });
+    guarded(RepairSelected, QStringLiteral("the fixture repair"),
+            [this] { OpenFixtureRepair(conn_, CurrentRow().compId, this); });
     guarded(ExportCourtwise, QStringLiteral("the competition export"), [this] {
         CheckWrite(raExport);
         ExportCourtwiseTeamsShown(conn_, -1, CurrentRow().compId, this);
@@ -502,7 +504,7 @@ void TPickCompForm::SelectClick()
         call.compStyle = row.compStyle;
         call.mode = tag;
         call.caption = caption.isEmpty() ? QString() : words(caption);
-        fixtures::ShowMatchPicker(call);
+        fixtures::OuterWindows().showMatchPicker(call);
     };
     runGuarded(
         [&] {

@@ -9,6 +9,7 @@
 #include <core/SqlHelpers.h>
 #include <core/UserRights.h>
 #include <fixtures/CompetitionDialogs.h>
+#include <fixtures/FixtureOuterWindows.h>
 #include <platform/db/DbError.h>
 #include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
@@ -168,7 +169,7 @@ int TSeedForm::PickSeedNumber()
     request.Numbers = free;
     request.Caption = QStringLiteral("Select Seed Number");
     request.Prompt = QStringLiteral("Please select the seed number.");
-    const TPickNumberResult picked = ShowPickNumberDialog(request);
+    const TPickNumberResult picked = fixtures::OuterWindows().pickNumber(request);
     return picked.Ok ? picked.Tag : -1;
 }
 

@@ -8,8 +8,10 @@
 #include "core/Rights.h"
 #include "fixtures/DrawDriver.h"
 #include "fixtures/DrawReset.h"
+#include "fixtures/FixtureOuterWindows.h"
 #include "fixtures/GameTexts.h"
 #include "fixtures/CompetitionDialogs.h"
+#include "fixtures/forms/CompetitorNumberForms.h"
 #include "fixtures/forms/EditFixturesForm.h"
 #include "ladders/FinalsState.h"
 #include "ladders/StatsModule.h"
@@ -415,7 +417,7 @@ void TWizardFinalsForm::NextClick()
         request.Number = 0;
         request.Mode = 1;
         request.Stage = QLatin1Char('F');
-        ShowSwapNumbersDialog(request);
+        ShowSwapNumbers(conn_, request, this);
         ReloadTemporaryFinalists(conn_, CompID);
     });
     goToPage(fpConfirm);
@@ -459,16 +461,17 @@ void TWizardFinalsForm::FinishClick()
             case 5:
                 if (!StatsModule().SetFinalsTeams(CompID))
                     return;
-                fixtures::ShowPickMatch(conn_, CompID, true);
+                fixtures::OuterWindows().showMatchPicker(fixtures::PickMatchCall(conn_, CompID, true));
                 break;
             case 0:
             case 2:
             case 4: {
-                const int drawn = action == 4 ? DrawFinals(conn_, CompID, CompetitorType)
-                                              : fixtures::RunCreateFixture(CompID, FinalsGroupNo, 2, CompetitorType);
+                const int drawn =
+                    action == 4 ? DrawFinals(conn_, CompID, CompetitorType)
+                                : fixtures::OuterWindows().createFixture(CompID, FinalsGroupNo, 2, CompetitorType);
                 if (drawn != 1)
                     return;  // the generator said why; the wizard stays open
-                fixtures::ShowPickMatch(conn_, CompID, true);
+                fixtures::OuterWindows().showMatchPicker(fixtures::PickMatchCall(conn_, CompID, true));
                 break;
             }
             default:
@@ -484,11 +487,11 @@ void TWizardFinalsForm::FinishClick()
         } else if (action == 5) {
             if (!StatsModule().SetFinalsTeams(CompID))
                 return;
-            fixtures::ShowPickMatch(conn_, CompID, true);
+            fixtures::OuterWindows().showMatchPicker(fixtures::PickMatchCall(conn_, CompID, true));
         } else {
             if (DrawFinals(conn_, CompID, CompetitorType) != 1)
                 return;
-            fixtures::ShowPickMatch(conn_, CompID, true);
+            fixtures::OuterWindows().showMatchPicker(fixtures::PickMatchCall(conn_, CompID, true));
         }
         accept();
     });

@@ -46,7 +46,7 @@ private:
     bool newRow_ = false;
 };
 
-// Opens the form for one team's adjustment (the opener of ShowLadderAdjustment).
+// Opens the form for one team's adjustment (the ladder view and team movement open it).
 void ShowLaddAdjForm(db::Connection &conn, int compId, int teamId, int roundNo, int groupNo, bool allowChange,
                      QWidget *parent = nullptr);
 

@@ -1,6 +1,7 @@
 #include "ladders/forms/LadderDesignForms.h"
 
 #include "fixtures/CompetitionDialogs.h"
+#include "fixtures/FixtureOuterWindows.h"
 #include "ladders/LadderDesign.h"
 #include "ladders/LadderOuterWindows.h"
 #include "reports/DefinitionFiles.h"
@@ -521,7 +522,7 @@ void TLadderDesign::QuickAssignClick()
     request.ColumnCaptions = {QStringLiteral("Comp ID"), QStringLiteral("Competition Name"), QStringLiteral("Fixtured"),
                               QStringLiteral("Last Round Played"), QStringLiteral("Current Ladder Template")};
     request.Caption = QStringLiteral("Please Select a Competition");
-    const TPickListResult picked = ShowPickListDialog(request);
+    const TPickListResult picked = fixtures::OuterWindows().pickFromList(request);
     const int compId = picked.Ok ? picked.Result.toInt() : 0;
     if (compId <= 0)
         return;

@@ -6,6 +6,7 @@
 #include "core/Terminology.h"
 #include "core/Rights.h"
 #include "ladders/LadderView.h"
+#include "fixtures/FixtureOuterWindows.h"
 #include "fixtures/FixtureQueries.h"
 #include "fixtures/GameTexts.h"
 #include "fixtures/MatchRounds.h"
@@ -15,6 +16,7 @@
 #include "ladders/LadderSQL.h"
 #include "ladders/StatsModule.h"
 #include "shell/forms/FormCommon.h"
+#include "ladders/forms/LaddAdjForm.h"
 #include "ladders/forms/LadderNotesForm.h"
 #include "platform/ui/DataSetModel.h"
 #include "reports/KBYCrpe.h"
@@ -76,6 +78,9 @@ TViewNewLadders::TViewNewLadders(db::Connection &conn, TStatsModule &stats, QWid
     pickOtherLadderRow = [](const QString &sql, const QString &captions) {
         QString description;
         return PickManyFromSQLList(sql, QStringLiteral("1"), captions, description, false, QString(), false);
+    };
+    openLadderAdjustment = [this](int compId, int teamId, int roundNo, int groupNo, bool allowChange) {
+        ShowLaddAdjForm(conn_, compId, teamId, roundNo, groupNo, allowChange, this);
     };
 
     HeaderLabel = new QLabel(this);
@@ -534,7 +539,7 @@ void TViewNewLadders::AdjustClick()
                 AdoptLadderRowAsAdjustment(conn_, team, CompID, round, group, chosen.at(8).toInt(),
                                            chosen.at(0).toInt(), chosen.at(9).toInt());
         }
-        fixtures::ShowLadderAdjustment(CompID, team, round, group, false);
+        openLadderAdjustment(CompID, team, round, group, false);
     });
 }
 
@@ -546,8 +551,8 @@ void TViewNewLadders::ResultsToDateClick()
         const int team = currentTeam();
         const QStringList lines = ResultsToDateLines(conn_, CompID, team, currentGroup(), Round(),
                                                      currentLadderName(), headerText());
-        fixtures::ShowInfoText(words(QStringLiteral("Team Results to Date")), lines, team, 2,
-                               words(QStringLiteral("Results this Season")));
+        fixtures::OuterWindows().showInfoText({words(QStringLiteral("Team Results to Date")), lines, team, 2,
+                                               words(QStringLiteral("Results this Season"))});
     });
 }
 
@@ -565,7 +570,7 @@ void TViewNewLadders::HeadToHeadClick()
             teams << FIBLadders.value(i.row(), teamF).toInt();
         const QStringList lines = HeadToHeadLines(conn_, CompID, teams);
         const QString title = words(QStringLiteral("Head to Head Matches"));
-        fixtures::ShowInfoText(title, lines, teams.first(), 2, title);
+        fixtures::OuterWindows().showInfoText({title, lines, teams.first(), 2, title});
     });
 }
 
@@ -590,7 +595,7 @@ void TViewNewLadders::ResultEntryClick()
         call.mode = 6;
         call.presetRound = Round();
         try {
-            fixtures::ShowMatchPicker(call);
+            fixtures::OuterWindows().showMatchPicker(call);
         } catch (...) {
             Refresh(Round());
             throw;

@@ -68,6 +68,8 @@ public:
     // The choice of another competition's ladder row to adopt as an
     // adjustment (PickManyFromSQLList by default): the chosen row's values.
     std::function<QVariantList(const QString &sql, const QString &captions)> pickOtherLadderRow;
+    // The ladder adjustment window of a team at a round (LaddAdjForm.h by default).
+    std::function<void(int compId, int teamId, int roundNo, int groupNo, bool allowChange)> openLadderAdjustment;
 
     const TLadderStage &stage() const { return Stage; }
     const TLadderComp &comp() const { return Comp; }

@@ -4,12 +4,14 @@
 #include "core/ErrorBox.h"
 #include "core/ShellHelpers.h"
 #include "core/Rights.h"
+#include "fixtures/FixtureOuterWindows.h"
 #include "fixtures/FixtureQueries.h"
 #include "fixtures/GameTexts.h"
 #include "fixtures/RegistrationMoves.h"
 #include "fixtures/forms/CompetitorNumberForms.h"
 #include "fixtures/CompetitionDialogs.h"
 #include "ladders/RoundCounts.h"
+#include "ladders/forms/LaddAdjForm.h"
 #include "ladders/StatsModule.h"
 #include "organisation/TeamEntry.h"
 #include "organisation/forms/TeamsForm.h"
@@ -64,7 +66,7 @@ TTeamMovementForm::TTeamMovementForm(db::Connection &conn, QWidget *parent)
         request.Caption = title;
         request.MultiSelect = count > 1;
         request.RequiredCount = count > 1 ? count : 0;
-        const TPickListResult result = ShowPickListDialog(request);
+        const TPickListResult result = fixtures::OuterWindows().pickFromList(request);
         QList<int> ids;
         if (!result.Ok)
             return ids;
@@ -429,7 +431,7 @@ void TTeamMovementForm::runRedrawAfter(int side, TFixtureFollowUp followUp, int 
     }
     SetFixtureTemplate(conn_, compId, groupNo);
     const auto comp = ReadMoveComp(conn_, compId);
-    StatsModule().CreateFixture(compId, groupNo, 1, comp ? comp->CompetitorType : 1, 0);
+    fixtures::OuterWindows().createFixture(compId, groupNo, 1, comp ? comp->CompetitorType : 1);
 }
 
 void TTeamMovementForm::MoveTeamOut(int side)
@@ -551,7 +553,7 @@ void TTeamMovementForm::EditFixture(int side)
     call.compStyle = s.comp->CompStyle;
     call.mode = 1;
     call.caption = QStringLiteral("Select Match for Editing");
-    fixtures::ShowMatchPicker(call);
+    fixtures::OuterWindows().showMatchPicker(call);
 }
 
 void TTeamMovementForm::Redraw(int side, bool asked)
@@ -570,7 +572,7 @@ void TTeamMovementForm::Redraw(int side, bool asked)
         return;
     const bool started =
         s.groupNo == -1 ? comp->Started : fixtures::IsGroupStarted(conn_, s.compId, s.groupNo);
-    StatsModule().CreateFixture(s.compId, s.groupNo, started ? 1 : 0, comp->CompetitorType, 0);
+    fixtures::OuterWindows().createFixture(s.compId, s.groupNo, started ? 1 : 0, comp->CompetitorType);
     reselect(0);
     reselect(1);
 }
@@ -581,7 +583,7 @@ void TTeamMovementForm::LadderAdjustment(int side)
     if (team == 0)
         return;
     const int compId = sides[side].competitors->value(QStringLiteral("COMPID")).toInt();
-    fixtures::ShowLadderAdjustment(compId, team, MaxPlayedRound(compId, -1), -1, false);
+    ShowLaddAdjForm(conn_, compId, team, MaxPlayedRound(compId, -1), -1, false, this);
 }
 
 void TTeamMovementForm::ViewTeamsResults()
@@ -589,9 +591,9 @@ void TTeamMovementForm::ViewTeamsResults()
     if (!FIBUnallocatedTeamsQuery.isOpen() || FIBUnallocatedTeamsQuery.isEmpty())
         return;
     const int team = FIBUnallocatedTeamsQuery.value(QStringLiteral("TEAM_ID")).toInt();
-    fixtures::ShowInfoText(QStringLiteral("Team Results to Date"),
-                           fixtures::BuildTeamGameRecord(conn_, team).split(QLatin1Char('\n')), team, 2,
-                           QStringLiteral("Team Results"));
+    fixtures::OuterWindows().showInfoText({QStringLiteral("Team Results to Date"),
+                                           fixtures::BuildTeamGameRecord(conn_, team).split(QLatin1Char('\n')), team,
+                                           2, QStringLiteral("Team Results")});
 }
 
 int TTeamMovementForm::NewTeamForCompetition(const TMoveComp &comp)

@@ -710,4 +710,12 @@ void TUpdateUmpiresForm::done(int result)
     Form::done(result);
 }
 
+void ShowMatchOfficialAllocation(db::Connection &connection, int compId, int matchId, QWidget *parent)
+{
+    TUpdateUmpiresForm form(connection, parent);
+    form.CompID = compId;
+    form.MatchID = matchId;
+    form.exec();
+}
+
 } // namespace pennant::organisation

@@ -115,4 +115,7 @@ private:
     int matchId_ = 0;
 };
 
+// The window in single-match mode on the match of the competition, modally.
+void ShowMatchOfficialAllocation(db::Connection &connection, int compId, int matchId, QWidget *parent = nullptr);
+
 } // namespace pennant::organisation

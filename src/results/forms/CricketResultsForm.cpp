@@ -3,8 +3,8 @@
 #include "results/CricketMatchExtras.h"
 #include "results/forms/MatchEntryPages.h"
 #include "results/forms/RegisterPlayerForm2.h"
-#include "results/ResultOuterWindows.h"
-#include "fixtures/OfficialWindows.h"
+#include "organisation/forms/TribunalForm.h"
+#include "organisation/forms/UpdateUmpiresForm.h"
 #include "core/SqlHelpers.h"
 
 #include "core/EPYCException.h"
@@ -67,6 +67,12 @@ TCricketResultsForm::TCricketResultsForm(db::Connection &connection, int matchId
 {
     setObjectName(QStringLiteral("CricketResultsForm"));
     setWindowTitle(QStringLiteral("Cricket Match Entry Form"));
+    OpenOfficialAllocation = [this](int compId, int matchId) {
+        organisation::ShowMatchOfficialAllocation(conn_, compId, matchId, this);
+    };
+    OpenReportedOffence = [](db::Transaction &tr, int tribunalId) {
+        return organisation::EditReportedOffence(tr, tribunalId);
+    };
     for (auto &team : innings_)
         for (auto &inn : team)
             inn = std::make_unique<db::DataSet>(connection);
@@ -889,7 +895,7 @@ void TCricketResultsForm::EditOfficials()
                 RunCommand(Failures, [this] { RefreshDataSet(form->officials_, true); });
             }
         } reload{this};
-        fixtures::ShowMatchOfficialAllocation(info_.compId, MatchID);
+        OpenOfficialAllocation(info_.compId, MatchID);
     });
 }
 
@@ -909,9 +915,7 @@ void TCricketResultsForm::ReportOffence(int team, int innings)
         o.chargeDate = match_.value(QStringLiteral("MATCH_DATE")).toDate();
         o.hearingDate = QDate::currentDate();
         QString error;
-        results::ReportOffence(
-            conn_, o, [](db::Transaction &tr, int tribunalId) { return OuterWindows().editReportedOffence(tr, tribunalId); },
-            &error);
+        results::ReportOffence(conn_, o, OpenReportedOffence, &error);
         if (!error.isEmpty())
             ShowErrorMessage(error, QStringLiteral("recording the reported offence"));
     });

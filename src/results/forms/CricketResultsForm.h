@@ -92,7 +92,7 @@ public:
     QPlainTextEdit *VotingMethodText = nullptr;
 
     // "Officials": the match officials, read only here; Edit opens the
-    // match official allocation and reads them again.
+    // match official allocation (OpenOfficialAllocation) and reads them again.
     void OpenOfficials();
     void EditOfficials();
     db::DataSet &officials() { return officials_; }
@@ -100,10 +100,16 @@ public:
 
     // "&Reported Offence" on a player-innings grid: a tribunal case for the
     // player of the current row, kept only when the tribunal window ends
-    // with OK. The window (the program's outer windows) gets the case's id
-    // and the action's transaction, in which the case is written; the action
-    // commits once after the window kept it.
+    // with OK. The window (OpenReportedOffence) gets the case's id and the
+    // action's transaction, in which the case is written; the action commits
+    // once after the window kept it.
     void ReportOffence(int team, int innings);
+
+    // The windows the scorecard opens (replaceable): the match official
+    // allocation of the match, and the tribunal window on a reported
+    // offence's case (true when it kept the case).
+    std::function<void(int compId, int matchId)> OpenOfficialAllocation;
+    std::function<bool(db::Transaction &tr, int tribunalId)> OpenReportedOffence;
 
 private:
     void load();

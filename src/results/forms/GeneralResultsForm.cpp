@@ -17,6 +17,7 @@
 #include "core/SqlHelpers.h"
 #include "core/Rights.h"
 #include "fixtures/FixtureQueries.h"
+#include "organisation/forms/TribunalForm.h"
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
@@ -160,6 +161,11 @@ TGeneralResultsForm::TGeneralResultsForm(db::Connection &connection, QWidget *pa
 {
     setObjectName(QStringLiteral("GeneralResultsForm"));
     setWindowTitle(QStringLiteral("Full Match Entry"));
+    OpenTribunalCase = [this](const TTribunalCase &c) {
+        organisation::OpenMatchTribunalCase(conn_, c.tribunalId, c.playerId, c.teamId, c.compId, c.chargeDate,
+                                            c.hearingDate, c.result, c.matchId, c.reportedOffence);
+    };
+    EditTribunalCase = [this](int tribunalId) { organisation::EditSendOffCase(conn_, tribunalId); };
     EntryInProgress = true;
     registerDataSet(QStringLiteral("FIBMatchesQuery"), FIBMatchesQuery);
     registerDataSet(QStringLiteral("FIBTeam1StatsQuery"), FIBTeam1StatsQuery);

@@ -45,6 +45,15 @@ class QTableWidget;
 
 namespace pennant::results {
 
+// A send-off or reported offence of full match entry that becomes a tribunal case.
+struct TTribunalCase
+{
+    int tribunalId = 0, playerId = 0, matchId = 0, compId = 0, teamId = 0;
+    QString result;              // "Send Off", empty for a reported offence
+    QDate hearingDate, chargeDate;
+    bool reportedOffence = false;
+};
+
 class TGeneralResultsForm : public ui::Form
 {
     Q_OBJECT
@@ -146,10 +155,13 @@ public:
     static std::function<void(TGeneralResultsForm &form, int side)> &RegisterPlayerOpener();
     void RegisterAddClick(int side);
 
-    // Send-offs and reported offences become tribunal cases through the
-    // program's tribunal windows (results/ResultOuterWindows.h).
+    // Send-offs and reported offences become tribunal cases: the tribunal
+    // window on a new case, or on the send-off already recorded for the
+    // player in the match (replaceable).
     void SendOff(int side);
     void ReportOffence(int side);
+    std::function<void(const TTribunalCase &tribunalCase)> OpenTribunalCase;
+    std::function<void(int tribunalId)> EditTribunalCase;
 
     // ---- Line-up commands (GeneralResultsPlayers.cpp)
     // The shortcut menus of a side's registered players and of its line-up

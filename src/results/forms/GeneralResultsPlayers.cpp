@@ -11,6 +11,7 @@
 #include "results/forms/PlayerMatchForms.h"
 #include "results/forms/RegisterPlayerForm2.h"
 
+#include "members/MemberServices.h"
 #include "members/forms/MemberForm.h"
 
 #include "core/ErrorBox.h"
@@ -86,9 +87,8 @@ void TGeneralResultsForm::SendOff(int side)
     db::DataSet &d = lineup(side);
     if (!d.isOpen() || d.isEmpty() || d.value("PLAYERID").toInt() == -999)
         return;
-    ResultOuterWindows &w = OuterWindows();
     const int player = d.value("PLAYERID").toInt();
-    const int existing = w.sendOffCase(MatchID, player);
+    const int existing = GetSendOffTribunalID(conn_, MatchID, player);
     if (existing >= 1) {
         const ui::Button b = ui::dialogs().askYesNoCancel(
             ApplyTerminology(QStringLiteral("This player already has a recorded send off for this game, would you "
@@ -97,7 +97,7 @@ void TGeneralResultsForm::SendOff(int side)
         if (b == ui::Button::Cancel)
             return;
         if (b == ui::Button::Yes) {
-            w.editTribunalCase(existing);
+            EditTribunalCase(existing);
             return;
         }
     }
@@ -112,7 +112,7 @@ void TGeneralResultsForm::SendOff(int side)
     c.result = QStringLiteral("Send Off");
     c.chargeDate = FIBMatchesQuery.value("MATCH_DATE").toDate();
     c.hearingDate = c.chargeDate.addDays(NextTableID(QStringLiteral("TribunalAfter"), false).toInt());
-    w.openTribunalCase(c);
+    OpenTribunalCase(c);
 }
 
 void TGeneralResultsForm::ReportOffence(int side)
@@ -135,7 +135,7 @@ void TGeneralResultsForm::ReportOffence(int side)
     c.chargeDate = FIBMatchesQuery.value("MATCH_DATE").toDate();
     c.hearingDate = c.chargeDate.addDays(NextTableID(QStringLiteral("TribunalAfter"), false).toInt());
     c.reportedOffence = true;
-    OuterWindows().openTribunalCase(c);
+    OpenTribunalCase(c);
 }
 
 void TGeneralResultsForm::buildPlayerPages()

@@ -2,7 +2,6 @@
 
 #include "results/GeneralResultsQueries.h"
 #include "results/MatchCommands.h"
-#include "results/ResultOuterWindows.h"
 #include "results/forms/GeneralResultsForm.h"
 
 #include "core/EPYCException.h"
@@ -10,7 +9,10 @@
 #include "core/GlobalState.h"
 #include "core/SqlHelpers.h"
 #include "core/Rights.h"
-#include "fixtures/OfficialWindows.h"
+#include "organisation/Officials.h"
+#include "organisation/forms/OfficialForm.h"
+#include "organisation/forms/TeamsForm.h"
+#include "organisation/forms/UpdateUmpiresForm.h"
 #include "shell/forms/ExportGrid.h"
 
 #include <platform/dialogs/Dialogs.h>
@@ -192,7 +194,8 @@ void TMatchVotesPage::DeleteClick()
 
 // ------------------------------------------------------------------ Match officials
 
-TMatchOfficialsPage::TMatchOfficialsPage(db::Connection &conn, QWidget *parent) : QWidget(parent), officials_(conn)
+TMatchOfficialsPage::TMatchOfficialsPage(db::Connection &conn, QWidget *parent)
+    : QWidget(parent), conn_(conn), officials_(conn)
 {
     auto *top = new QVBoxLayout(this);
     Grid = NewListGrid(this);
@@ -237,7 +240,10 @@ void TMatchOfficialsPage::AddClick()
 {
     RunCommand(Failures, [this] {
         CheckWrite(NoArea, wkAdd);
-        OuterWindows().addMatchOfficial(matchId_);
+        // A new official of the match.
+        organisation::TEditOfficialForm form(conn_, this);
+        form.OpenFormWith(0, matchId_, organisation::EntityMatch, 0, -1, 0, organisation::OfficialPositionCodeType);
+        form.exec();
         officials_.RefreshMatchOfficials();
     });
 }
@@ -246,7 +252,7 @@ void TMatchOfficialsPage::EditClick()
 {
     RunCommand(Failures, [this] {
         CheckWrite(NoArea, wkEdit);
-        fixtures::ShowMatchOfficialAllocation(compId_, matchId_);
+        organisation::ShowMatchOfficialAllocation(conn_, compId_, matchId_, this);
         officials_.RefreshMatchOfficials();
     });
 }
@@ -259,7 +265,8 @@ void TMatchOfficialsPage::DeleteClick()
 
 // ------------------------------------------------------------------ Team officials
 
-TTeamOfficialsPage::TTeamOfficialsPage(db::Connection &conn, QWidget *parent) : QWidget(parent), officials_(conn)
+TTeamOfficialsPage::TTeamOfficialsPage(db::Connection &conn, QWidget *parent)
+    : QWidget(parent), conn_(conn), officials_(conn)
 {
     auto *top = new QVBoxLayout(this);
     for (int s = 0; s < 2; ++s) {
@@ -291,7 +298,7 @@ TTeamOfficialsPage::TTeamOfficialsPage(db::Connection &conn, QWidget *parent) : 
         connect(InMatchGrid[s], &QTableView::doubleClicked, this, [this] {
             RunCommand(Failures, [this] {
                 CheckWrite(NoArea, wkEdit);
-                fixtures::ShowMatchOfficialAllocation(compId_, matchId_);
+                organisation::ShowMatchOfficialAllocation(conn_, compId_, matchId_, this);
             });
         });
     }
@@ -326,7 +333,14 @@ void TTeamOfficialsPage::RegisterClick(int side)
 {
     RunCommand(Failures, [&] {
         CheckWrite(raTeams);
-        OuterWindows().showTeamOfficials(compId_, teams_[side - 1]);
+        // The team window on its officials page.
+        organisation::TTeamsForm form(conn_, this);
+        form.OpenMode = organisation::TTeamsForm::ModeEdit;
+        form.InCompetition = compId_ > 0;
+        form.CompID = compId_;
+        form.OpenFormWith(compId_, teams_[side - 1], false, QLatin1Char('F'), 0, 0, true);
+        form.showPage(QStringLiteral("Officials"));
+        form.exec();
         RefreshDataSet(officials_.teamOfficialList(side), false);
     });
 }

@@ -91,9 +91,8 @@ public:
     void EditClick();
     void DeleteClick();
 
-    // Add opens the official-of-an-entity window on the match (the program's
-    // outer windows); Edit opens the match-official allocation of the match
-    // (fixtures/OfficialWindows.h).
+    // Add opens the official-of-an-entity window on the match; Edit opens the
+    // match-official allocation of the match.
 
     TMatchOfficials &officials() { return officials_; }
     ui::DataSetModel *model() const { return model_; }
@@ -101,6 +100,7 @@ public:
     QPushButton *btnAdd2 = nullptr, *btnEdit2 = nullptr, *btnDelete2 = nullptr;
 
 private:
+    db::Connection &conn_;
     TMatchOfficials officials_;
     ui::DataSetModel *model_ = nullptr;
     int matchId_ = 0, compId_ = 0;
@@ -117,7 +117,7 @@ public:
     void AddSelectedClick(int side);
     void RegisterClick(int side);
     // Register opens the team window of the competition and team on its
-    // officials page (the program's outer windows).
+    // officials page.
 
     TMatchOfficials &officials() { return officials_; }
     QTableView *InMatchGrid[2] = {nullptr, nullptr};
@@ -126,6 +126,7 @@ public:
     QPushButton *Register[2] = {nullptr, nullptr};
 
 private:
+    db::Connection &conn_;
     TMatchOfficials officials_;
     ui::DataSetModel *inMatch_[2] = {nullptr, nullptr};
     ui::DataSetModel *registered_[2] = {nullptr, nullptr};

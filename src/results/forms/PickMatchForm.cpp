@@ -3,6 +3,7 @@
 #include "results/ResultBookkeeping.h"
 #include "fixtures/RoundDates.h"
 #include "results/forms/CricketResultsForm.h"
+#include "results/forms/EditMatchStatusForm.h"
 #include "results/forms/EditRoundForm.h"
 #include "results/forms/GeneralResultsForm.h"
 #include "results/forms/RoundDescForm.h"
@@ -18,6 +19,7 @@
 #include "core/Rights.h"
 #include "fixtures/KnockoutProgression.h"
 #include "ladders/StatsModule.h"
+#include "reports/forms/ReportRoutines.h"
 #include "shell/forms/EditorHelpers.h"
 #include "shell/forms/ExportGrid.h"
 #include "shell/forms/WaitForm.h"
@@ -157,6 +159,11 @@ TPickMatchForm::TPickMatchForm(db::Connection &connection, QWidget *parent)
     OpenRoundEditor = [this](const TRoundEditorCall &c) {
         TEditRoundForm::ShowForRound(conn_, c.compId, c.firstRound, c.firstPool, c.competitorKind, c.lastRound,
                                      c.lastPool);
+    };
+    OpenMatchStatus = [this](const TMatchStatusCall &c) {
+        TEditMatchStatusForm form(conn_, this);
+        form.OpenWith(c.matchId, c.team1Name, c.team2Name, c.selectedIds);
+        return form.exec() == QDialog::Accepted;
     };
     OpenVoting = [](int matchId, int mode) { ShowVotingEntry(matchId, mode); };
 }
@@ -885,14 +892,13 @@ void TPickMatchForm::EditMatchStatus()
     if (FIBMatchQuery.isEmpty() || selected == 0)
         return;
     TMatchStatusCall call;
-    call.connection = &conn_;
     call.matchId = selected == 1 ? FIBMatchQuery.value(QStringLiteral("MATCH_ID")).toInt() : 0;
     call.team1Name = FIBMatchQuery.value(QStringLiteral("TEAM1NAME")).toString();
     call.team2Name = FIBMatchQuery.value(QStringLiteral("TEAM2NAME")).toString();
     if (call.matchId == 0)
         for (const QString &id : GetSelectedMatchIDs().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             call.selectedIds << id.toInt();
-    if (OuterWindows().editMatchStatus(call))
+    if (OpenMatchStatus(call))
         reloadAndRelocate();
 }
 
@@ -901,7 +907,7 @@ void TPickMatchForm::PrintMatchReport()
     if (selectedCount() == 0)
         return;
     const QString ids = GetSelectedMatchIDs().split(QLatin1Char('\n')).join(QLatin1Char(','));
-    OuterWindows().printMatchReport(ids);
+    PrintGameReport(-1, ids);
 }
 
 void TPickMatchForm::ExportMatches(int format)

@@ -50,6 +50,16 @@ struct TRoundEditorCall
     int competitorKind = 1;
 };
 
+// What the match status editor opens on: the focused row's match when
+// exactly one row is selected (else 0 and the selected matches), with the
+// focused row's side names.
+struct TMatchStatusCall
+{
+    int matchId = 0;
+    QString team1Name, team2Name;
+    QList<int> selectedIds;
+};
+
 class TPickMatchForm : public ui::Form
 {
     Q_OBJECT
@@ -82,6 +92,8 @@ public:
     std::function<void(int matchId, int mode)> OpenVoting;
     // The round editor on the picker's rounds and pools.
     std::function<void(const TRoundEditorCall &call)> OpenRoundEditor;
+    // "Edit Match Status": true after OK.
+    std::function<bool(const TMatchStatusCall &call)> OpenMatchStatus;
 
     // The steps of the window, reachable for tests and the menu.
     void FormShow();
