@@ -1,4 +1,5 @@
 #include "CompFixture.h"
+#include "LevelLetters.h"
 #include "TestFixtureWindows.h"
 
 #include <competitions/PickerActions.h>
@@ -6,10 +7,12 @@
 #include <competitions/forms/PickCompForm.h>
 #include <competitions/forms/TournamentGridForm.h>
 #include <competitions/forms/WizardFinalsForm.h>
+#include <core/Rights.h>
 #include <core/UserRights.h>
 #include <core/WorkstationSettings.h>
 #include <fixtures/DrawDriver.h>
 #include <fixtures/GameTexts.h>
+#include <fixtures/forms/EditFixturesForm.h>
 #include <ladders/StatsModule.h>
 #include <ladders/forms/RoundStatsForms.h>
 #include <ladders/forms/ViewStatsForm.h>
@@ -371,6 +374,31 @@ TEST_F(FinalsWizardTest, StartedFinalsOfferOnlyTheNoActionLine)
     EXPECT_EQ(wizard.result(), QDialog::Accepted);
     EXPECT_TRUE(dialogs.asked().isEmpty());
     EXPECT_EQ(count("select count(*) from MATCHES where COMP_ID=9 and GROUPNO=1001 and RECSTATUS=1"), 1);
+}
+
+// The templates button opens the finals systems for an administrator with
+// the Finals Systems area; without it the refusal names the area and nothing
+// opens.
+TEST_F(FinalsWizardTest, TheTemplatesButtonNeedsTheFinalsSystemsArea)
+{
+    readyCompetition();
+    int opened = 0;
+    test::OnModal<TEditFixturesForm> close([&](TEditFixturesForm &f) {
+        ++opened;
+        f.reject();
+    });
+    TWizardFinalsForm wizard(conn());
+    wizard.setRemembersPosition(false);
+    wizard.OpenForCompetition(9);
+    wizard.show();
+    wizard.btnEditTemplates->click();
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+    UserRights().LoadFromLevelStr(test::LevelWithout(raFinalsSystems));
+    wizard.btnEditTemplates->click();
+    EXPECT_EQ(opened, 1);
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_EQ(dialogs.asked().last().text, AreaRefusalText());
 }
 
 TEST_F(FinalsWizardTest, ReadyFinalsPreselectTheTopTeamsAndCheckTheCount)

@@ -84,15 +84,12 @@ TWizardFinalsForm::TWizardFinalsForm(db::Connection &conn, QWidget *parent) : Wi
     connect(rbKnockout, &QRadioButton::clicked, this, [this] { OpenFinalsTemplates(2); });
     connect(rbRoundRobin, &QRadioButton::clicked, this, [this] { OpenFinalsTemplates(3); });
     connect(btnEditTemplates, &QPushButton::clicked, this, [this] {
-        try {
+        // A refusal says so; any other failure is shown as what it is.
+        RunCommand(EveryFailureIn(QStringLiteral("the finals templates")), [&] {
             CheckWrite(raFinalsSystems);
             TEditFixturesForm::Execute(conn_, 4, finalsSystem_, this);
             OpenFinalsTemplates(finalsType_);
-        } catch (const std::exception &) {
-            ui::dialogs().message(words(QStringLiteral("You do not have access rights to this area. Please contact your "
-                                                    "system administrator for more information.")),
-                                  ui::Icon::Error);
-        }
+        });
     });
 
     auto *cands = new QWidget;
