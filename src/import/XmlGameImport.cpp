@@ -131,16 +131,6 @@ void RebuildMatchPlayerStats(db::Connection &conn, TStatsModule &stats, int matc
     (void)stats.RebuildPlayerStatsOfMatch(matchId, career, memberDetails);
 }
 
-// The match's statistics rebuild is owed from the import's commit on: the
-// row goes in with the import and out once the rebuild has ended, so that a
-// rebuild cut off (the program killed between the two) is finished when the
-// database is next opened (FinishPendingStatRebuilds).
-void RebuildOwedMatchStats(db::Connection &conn, TStatsModule &stats, int matchId, bool memberDetails = false)
-{
-    RebuildMatchPlayerStats(conn, stats, matchId, memberDetails);
-    ClearStatsRebuildPending(conn, matchId);
-}
-
 // ------------------------------------------------------------------ basketball
 
 class BasketballImport
@@ -1041,6 +1031,12 @@ void ClearStatsRebuildPending(db::Connection &conn, int matchId)
     db::inAction(conn, [&](db::Transaction &tr) {
         db::exec(tr, QStringLiteral("Delete from PendingStatRebuilds where MatchID=?"), {matchId});
     });
+}
+
+void RebuildOwedMatchStats(db::Connection &conn, TStatsModule &stats, int matchId, bool memberDetails)
+{
+    RebuildMatchPlayerStats(conn, stats, matchId, memberDetails);
+    ClearStatsRebuildPending(conn, matchId);
 }
 
 } // namespace pennant::import

@@ -63,6 +63,12 @@ bool ImportBaseballXmlGame(db::Connection &conn, TStatsModule &stats, const QStr
 // MemberDetails the rebuild brings the members' career details up to date too.
 void MarkStatsRebuildPending(db::Transaction &tr, int matchId, bool memberDetails = false);
 void ClearStatsRebuildPending(db::Connection &conn, int matchId);
+// The match's players' statistics rebuilt once its import has committed (each
+// member row an action of its own), then the owed rebuild paid: the row goes
+// in with the import and out once the rebuild has ended, so that a rebuild cut
+// off (the program killed between the two) is finished when the database is
+// next opened (FinishPendingStatRebuilds).
+void RebuildOwedMatchStats(db::Connection &conn, TStatsModule &stats, int matchId, bool memberDetails = false);
 
 // Finishes the players' statistics rebuilds that imports owed and did not
 // end (the program killed after an import's commit, before its rebuild

@@ -8,6 +8,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Statements.h"
 #include "platform/db/Transaction.h"
+#include "import/XmlGameImport.h"
 #include "results/Lineups.h"
 
 namespace pennant::sync {
@@ -294,6 +295,8 @@ bool WarehouseSession::storeGame(qint64 matchId, qint64 competitionId, qint64 te
                 RecalcMatchLadderPoints(tr, int(matchId));
             }
             results::MarkResultSeasonStatsForRebuild(tr, int(matchId));
+            if (stats_)
+                import::MarkStatsRebuildPending(tr, int(matchId));
             db::exec(tr,
                      QStringLiteral("Update Comp c Set c.Last_Round_Played=(Select max(m.Roundno) from matches m  where "
                                     "m.Comp_ID=c.Comp_ID and m.Played='T') where c.Comp_ID=:CID"),
@@ -312,13 +315,11 @@ bool WarehouseSession::storeGame(qint64 matchId, qint64 competitionId, qint64 te
     for (const QString &line : logged)
         log(line);
     // each member's season statistics are an action of their own: those of
-    // every member of both sides, whose team games the result moves on
-    if (stats_) {
-        const bool career = db::readOnly(connection_, [](db::Transaction &tr) {
-            return db::scalar(tr, QStringLiteral("Select DoCareer from IDCtrl")).toString().trimmed() == QLatin1String("T");
-        });
-        (void)stats_->RebuildPlayerStatsOfMatch(int(matchId), career);
-    }
+    // every member of both sides, whose team games the result moves on; the
+    // rebuild is owed from the game's commit on, so that one cut off is
+    // finished at the next opening
+    if (stats_)
+        import::RebuildOwedMatchStats(connection_, *stats_, int(matchId));
     return true;
 }
 

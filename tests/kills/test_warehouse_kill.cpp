@@ -130,9 +130,10 @@ QStringList peerKeys(const QString &folder, const QString &file, const QString &
 // refuses to create a record twice, then run once more whole: every venue,
 // team, member, competition and match reaches the warehouse once; nothing
 // goes to a parent id of 0; and either nothing is left to send and the run
-// says it is complete, or the records whose answer the kill lost (the
-// warehouse holds them, the database cannot know their ids) are named in the
-// run's errors and its last line.
+// says it is complete (or, killed in its closing steps, the run after it finds
+// nothing to send), or the records whose answer the kill lost (the warehouse
+// holds them, the database cannot know their ids) are named in the run's
+// errors and its last line.
 TEST_F(WarehouseKillTest, ARunKilledAnywhereThenRunAgainDeliversEveryRecordOnce)
 {
     const QString key = QStringLiteral("k3y+secret");
@@ -204,7 +205,11 @@ TEST_F(WarehouseKillTest, ARunKilledAnywhereThenRunAgainDeliversEveryRecordOnce)
             EXPECT_TRUE(killed.out.contains("killed before step")) << killed.out.toStdString();
         }
         const test::ActionRun whole = test::runActionHelper({QStringLiteral("warehouse-run"), db, input, folder});
-        EXPECT_EQ(whole.exitCode, 0) << whole.out.toStdString() << whole.errors.toStdString();
+        // A kill after the last record was sent (in the run's closing steps)
+        // leaves nothing to send: the run after it says so and stops.
+        const bool nothingLeft = killAt > 0 && whole.out.contains(sync::WarehouseNoDataMessage);
+        if (!nothingLeft)
+            EXPECT_EQ(whole.exitCode, 0) << whole.out.toStdString() << whole.errors.toStdString();
         steps = QRegularExpression(QStringLiteral("steps (\\d+)")).match(whole.out).captured(1).toInt();
 
         // every record reached the warehouse, once
@@ -245,7 +250,9 @@ TEST_F(WarehouseKillTest, ARunKilledAnywhereThenRunAgainDeliversEveryRecordOnce)
             everyRefusal = int(refusals.readAll().count('\n'));
         EXPECT_EQ(duplicates, everyRefusal) << "each record offered twice is named";
         const QStringList lines = statusLines(whole.out);
-        if (everyRefusal == 0) {
+        if (nothingLeft) {
+            EXPECT_EQ(pending, 0);
+        } else if (everyRefusal == 0) {
             EXPECT_EQ(pending, 0);
             EXPECT_EQ(lines.value(lines.size() - 1), sync::WarehouseCompleteLine);
         } else {
