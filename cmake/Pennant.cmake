@@ -685,9 +685,13 @@ function(_pennant_door_faults root floors window_folders app exceptions out_var)
         string(SUBSTRING "${body}" ${from} -1 rest)
         string(FIND "${rest}" "${match}" at)
         math(EXPR at "${at} + ${from}")
-        list(APPEND starts ${at})
         string(LENGTH "${match}" length)
         math(EXPR from "${at} + ${length}")
+        # From the start of its line, so the return type goes with the method.
+        string(SUBSTRING "${body}" 0 ${at} before)
+        string(FIND "${before}" "\n" line_start REVERSE)
+        math(EXPR at "${line_start} + 1")
+        list(APPEND starts ${at})
       endforeach()
       list(APPEND starts -1)
       set(index 0)
@@ -728,12 +732,15 @@ function(_pennant_door_faults root floors window_folders app exceptions out_var)
           endif()
           string(REGEX MATCH "^[^/]+" header_folder "${header}")
           # What the header declares at the start of a line: classes and structs
-          # by name, routines by the name before their parameters.
+          # by name (not those it only names ahead), routines by the name
+          # before their parameters.
           file(STRINGS "${root}/${header}" declarations
                REGEX "^(class|struct)[ \t]+[A-Za-z0-9_]+|^[A-Za-z][A-Za-z0-9_:<>, *&]*[ *&]([A-Za-z0-9_]+)\\(")
           set(used FALSE)
           foreach(declaration IN LISTS declarations)
-            if(declaration MATCHES "^(class|struct)[ \t]+([A-Za-z0-9_]+)")
+            if(declaration MATCHES "^(class|struct)[ \t]+[A-Za-z0-9_]+[ \t]*;")
+              continue()
+            elseif(declaration MATCHES "^(class|struct)[ \t]+([A-Za-z0-9_]+)")
               set(name "${CMAKE_MATCH_2}")
             elseif(declaration MATCHES "([A-Za-z0-9_]+)\\(")
               set(name "${CMAKE_MATCH_1}")
