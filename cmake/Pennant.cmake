@@ -434,25 +434,26 @@ function(pennant_check_guards)
     message(FATAL_ERROR "guard check: a folder on no floor was missed (found: ${faults})")
   endif()
 
-  # A window interface's implementation that opens a window its caller's
-  # floor could include is found (a lower floor's and the caller's own); one
-  # of a higher floor is what the interface is for, and a routine of the
-  # program outside an interface opens what it likes.
+  # A window interface's method that opens a window one of its callers, a
+  # window, could include is found (a lower floor's and the caller's own); one
+  # of a higher floor, one called by logic alone and one nobody calls are
+  # what the interface is for, and a routine of the program outside an
+  # interface opens what it likes.
   set(root "${PROJECT_SOURCE_DIR}/cmake/checks/doors")
   set(floors low high top app)
   _pennant_door_faults("${root}" "${floors}" app app "" faults)
   list(SORT faults)
-  set(expected "app/HighWindows.cpp: HighOuterWindows -> high/forms/HighForm.h"
-               "app/HighWindows.cpp: HighOuterWindows -> low/forms/LowForm.h")
+  set(expected "app/HighWindows.cpp: HighOuterWindows::showHigh -> high/forms/HighForm.h (from high/forms/HighForm.cpp)"
+               "app/HighWindows.cpp: HighOuterWindows::showLow -> low/forms/LowForm.h (from high/forms/HighForm.cpp)")
   if(NOT faults STREQUAL expected)
     message(FATAL_ERROR "guard check: the door check found \"${faults}\", not \"${expected}\"")
   endif()
   _pennant_door_faults("${root}" "${floors}" app app
-                       "app/HighWindows.cpp: HighOuterWindows -> low/forms/LowForm.h;app/HighWindows.cpp: HighOuterWindows -> top/forms/TopForm.h"
+                       "app/HighWindows.cpp: HighOuterWindows::showLow -> low/forms/LowForm.h (from high/forms/HighForm.cpp);app/HighWindows.cpp: HighOuterWindows::showLowFromLogic -> low/forms/LowForm.h (from high/Routine.cpp)"
                        faults)
   list(SORT faults)
-  set(expected "an exception no longer met: app/HighWindows.cpp: HighOuterWindows -> top/forms/TopForm.h"
-               "app/HighWindows.cpp: HighOuterWindows -> high/forms/HighForm.h")
+  set(expected "an exception no longer met: app/HighWindows.cpp: HighOuterWindows::showLowFromLogic -> low/forms/LowForm.h (from high/Routine.cpp)"
+               "app/HighWindows.cpp: HighOuterWindows::showHigh -> high/forms/HighForm.h (from high/forms/HighForm.cpp)")
   if(NOT faults STREQUAL expected)
     message(FATAL_ERROR "guard check: the door check's exceptions were not kept exact (found: ${faults})")
   endif()
@@ -608,18 +609,34 @@ function(pennant_check_floors)
   message(STATUS "Floor check: every include follows the ${floor_count} floors")
 endfunction()
 
-# The detours through the program's window interfaces below <root>: a class
-# in <app> (a folder) that implements an interface <Name>OuterWindows of a
-# folder F and whose body names a window (a class or routine declared in a
-# window header its file includes) that F could include itself: a header of
-# F or of a folder on a lower floor. Such a method is a second door to a
-# window its caller may open directly. Each fault reads
-# "<source>: <interface> -> <header>", relative to <root>; those in
-# <exceptions> are left out, and an exception no longer met is a fault too.
+# The detours through the program's window interfaces below <root>: a method
+# of a class in <app> (a folder) that implements an interface
+# <Name>OuterWindows and whose body names a window (a class or routine
+# declared in a window header its file includes), while some caller of that
+# method is a window that could include the header itself: a window of the
+# header's folder or of a folder on a higher floor. A caller is a file below
+# <root> that includes the interface's header and calls the method through
+# the interface's accessor (declared in that header: "<Name>OuterWindows
+# &<Accessor>();"), as "<Accessor>().<method>(" with or without its
+# namespace. A method called only by logic (which includes no window) or by
+# windows below the header's floor is what the interface is for. Each fault
+# reads "<source>: <interface>::<method> -> <header> (from <caller>)",
+# relative to <root>; those in <exceptions> are left out, and an exception no
+# longer met is a fault too.
 function(_pennant_door_faults root floors window_folders app exceptions out_var)
   set(faults "")
   file(GLOB_RECURSE interface_headers RELATIVE "${root}" "${root}/*OuterWindows.h")
+  # The files that could call an interface: those that include one.
+  file(GLOB_RECURSE tree RELATIVE "${root}" "${root}/*.h" "${root}/*.cpp")
+  set(including "")
+  foreach(file IN LISTS tree)
+    file(STRINGS "${root}/${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"][^>\"]*OuterWindows\\.h[>\"]")
+    if(lines)
+      list(APPEND including "${file}")
+    endif()
+  endforeach()
   file(GLOB sources RELATIVE "${root}" "${root}/${app}/*.cpp")
+  set(signature "([A-Za-z0-9_]+)\\([^()]*\\)[ \t\n]*(const[ \t\n]*)?override")
   foreach(source IN LISTS sources)
     file(READ "${root}/${source}" text)
     string(REGEX MATCHALL "(struct|class)[ \t]+[A-Za-z0-9_]+[ \t]+(final[ \t]+)?:[ \t]*(public[ \t]+)?([A-Za-z0-9_]+::)*[A-Za-z0-9_]*OuterWindows[^A-Za-z0-9_]"
@@ -639,47 +656,113 @@ function(_pennant_door_faults root floors window_folders app exceptions out_var)
       if(interface_header STREQUAL "")
         continue()
       endif()
-      _pennant_floor_of("${interface_header}" "${floors}" "${window_folders}" interface_floor interface_window)
-      string(REGEX MATCH "^[^/]+" interface_folder "${interface_header}")
-      # The class's body: from its head to the first "};" at the start of a line.
+      file(READ "${root}/${interface_header}" interface_text)
+      if(NOT interface_text MATCHES "${interface}[ \t]*&[ \t]*([A-Za-z0-9_]+)\\(\\)")
+        continue()
+      endif()
+      set(accessor "${CMAKE_MATCH_1}")
+      # The files that include the interface and call through its accessor.
+      set(calling "")
+      foreach(file IN LISTS including)
+        file(READ "${root}/${file}" file_text)
+        if(file_text MATCHES "#[ \t]*include[ \t]*[<\"]${interface_header}[>\"]"
+           AND file_text MATCHES "${accessor}\\(\\)\\.[A-Za-z0-9_]+\\(")
+          list(APPEND calling "${file}")
+        endif()
+      endforeach()
+      # The class's body: from its head to the first "};" at the start of a
+      # line, cut into its methods (from one overriding signature to the next).
       string(FIND "${text}" "${head}" start)
       string(SUBSTRING "${text}" ${start} -1 body)
       string(FIND "${body}" "\n};" end)
       if(end GREATER 0)
         string(SUBSTRING "${body}" 0 ${end} body)
       endif()
-      foreach(line IN LISTS include_lines)
-        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*$" "\\1" header "${line}")
-        if(header STREQUAL interface_header OR NOT EXISTS "${root}/${header}")
-          continue()
+      string(REGEX MATCHALL "${signature}" signatures "${body}")
+      set(starts "")
+      set(from 0)
+      foreach(match IN LISTS signatures)
+        string(SUBSTRING "${body}" ${from} -1 rest)
+        string(FIND "${rest}" "${match}" at)
+        math(EXPR at "${at} + ${from}")
+        string(LENGTH "${match}" length)
+        math(EXPR from "${at} + ${length}")
+        # From the start of its line, so the return type goes with the method.
+        string(SUBSTRING "${body}" 0 ${at} before)
+        string(FIND "${before}" "\n" line_start REVERSE)
+        math(EXPR at "${line_start} + 1")
+        list(APPEND starts ${at})
+      endforeach()
+      list(APPEND starts -1)
+      set(index 0)
+      foreach(match IN LISTS signatures)
+        string(REGEX MATCH "^[A-Za-z0-9_]+" method "${match}")
+        list(GET starts ${index} at)
+        math(EXPR index "${index} + 1")
+        list(GET starts ${index} next)
+        if(next EQUAL -1)
+          string(SUBSTRING "${body}" ${at} -1 method_body)
+        else()
+          math(EXPR length "${next} - ${at}")
+          string(SUBSTRING "${body}" ${at} ${length} method_body)
         endif()
-        _pennant_floor_of("${header}" "${floors}" "${window_folders}" header_floor header_window)
-        string(REGEX MATCH "^[^/]+" header_folder "${header}")
-        if(NOT header_window OR header_floor EQUAL -1
-           OR NOT (header_floor LESS interface_floor OR header_folder STREQUAL interface_folder))
-          continue()
-        endif()
-        # What the header declares at the start of a line: classes and structs
-        # by name, routines by the name before their parameters.
-        file(STRINGS "${root}/${header}" declarations
-             REGEX "^(class|struct)[ \t]+[A-Za-z0-9_]+|^[A-Za-z][A-Za-z0-9_:<>, *&]*[ *&]([A-Za-z0-9_]+)\\(")
-        set(used FALSE)
-        foreach(declaration IN LISTS declarations)
-          if(declaration MATCHES "^(class|struct)[ \t]+([A-Za-z0-9_]+)")
-            set(name "${CMAKE_MATCH_2}")
-          elseif(declaration MATCHES "([A-Za-z0-9_]+)\\(")
-            set(name "${CMAKE_MATCH_1}")
-          else()
+        # The windows among its callers.
+        set(window_callers "")
+        foreach(file IN LISTS calling)
+          _pennant_floor_of("${file}" "${floors}" "${window_folders}" caller_floor caller_window)
+          if(NOT caller_window)
             continue()
           endif()
-          if(body MATCHES "[^A-Za-z0-9_]${name}[^A-Za-z0-9_]")
-            set(used TRUE)
-            break()
+          file(READ "${root}/${file}" file_text)
+          if(file_text MATCHES "(^|[^A-Za-z0-9_])${accessor}\\(\\)\\.${method}\\(")
+            list(APPEND window_callers "${file}")
           endif()
         endforeach()
-        if(used)
-          list(APPEND faults "${source}: ${interface} -> ${header}")
+        if(NOT window_callers)
+          continue()
         endif()
+        foreach(line IN LISTS include_lines)
+          string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*$" "\\1" header "${line}")
+          if(header STREQUAL interface_header OR NOT EXISTS "${root}/${header}")
+            continue()
+          endif()
+          _pennant_floor_of("${header}" "${floors}" "${window_folders}" header_floor header_window)
+          if(NOT header_window OR header_floor EQUAL -1)
+            continue()
+          endif()
+          string(REGEX MATCH "^[^/]+" header_folder "${header}")
+          # What the header declares at the start of a line: classes and structs
+          # by name (not those it only names ahead), routines by the name
+          # before their parameters.
+          file(STRINGS "${root}/${header}" declarations
+               REGEX "^(class|struct)[ \t]+[A-Za-z0-9_]+|^[A-Za-z][A-Za-z0-9_:<>, *&]*[ *&]([A-Za-z0-9_]+)\\(")
+          set(used FALSE)
+          foreach(declaration IN LISTS declarations)
+            if(declaration MATCHES "^(class|struct)[ \t]+[A-Za-z0-9_]+[ \t]*;")
+              continue()
+            elseif(declaration MATCHES "^(class|struct)[ \t]+([A-Za-z0-9_]+)")
+              set(name "${CMAKE_MATCH_2}")
+            elseif(declaration MATCHES "([A-Za-z0-9_]+)\\(")
+              set(name "${CMAKE_MATCH_1}")
+            else()
+              continue()
+            endif()
+            if(method_body MATCHES "[^A-Za-z0-9_]${name}[^A-Za-z0-9_]")
+              set(used TRUE)
+              break()
+            endif()
+          endforeach()
+          if(NOT used)
+            continue()
+          endif()
+          foreach(caller IN LISTS window_callers)
+            _pennant_floor_of("${caller}" "${floors}" "${window_folders}" caller_floor caller_window)
+            string(REGEX MATCH "^[^/]+" caller_folder "${caller}")
+            if(header_floor LESS caller_floor OR header_folder STREQUAL caller_folder)
+              list(APPEND faults "${source}: ${interface}::${method} -> ${header} (from ${caller})")
+            endif()
+          endforeach()
+        endforeach()
       endforeach()
     endforeach()
   endforeach()
@@ -689,12 +772,13 @@ function(_pennant_door_faults root floors window_folders app exceptions out_var)
 endfunction()
 
 # pennant_check_doors(FLOORS <floor>... WINDOW_FOLDERS <folder>... APP <folder> EXCEPTIONS <fault>...)
-# Fails the configuration when a class in APP that implements a window
-# interface (<Name>OuterWindows) opens a window that the interface's own
-# folder could include (see _pennant_door_faults): an interface serves only
-# what the floors forbid. FLOORS and WINDOW_FOLDERS as for
-# pennant_check_floors; EXCEPTIONS lists faults ("<source>: <interface> ->
-# <header>") left to move.
+# Fails the configuration when a method of a class in APP that implements a
+# window interface (<Name>OuterWindows) opens a window that one of the
+# method's callers, a window, could include itself (see
+# _pennant_door_faults): an interface serves only what the floors forbid.
+# FLOORS and WINDOW_FOLDERS as for pennant_check_floors; EXCEPTIONS lists
+# faults ("<source>: <interface>::<method> -> <header> (from <caller>)") left
+# to move.
 function(pennant_check_doors)
   cmake_parse_arguments(ARG "" "APP" "FLOORS;WINDOW_FOLDERS;EXCEPTIONS" ${ARGN})
   _pennant_door_faults("${CMAKE_CURRENT_SOURCE_DIR}" "${ARG_FLOORS}" "${ARG_WINDOW_FOLDERS}" "${ARG_APP}"

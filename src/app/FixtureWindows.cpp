@@ -13,9 +13,9 @@
 #include "fixtures/FixtureOuterWindows.h"
 #include "fixtures/GameTexts.h"
 #include "fixtures/RoundDates.h"
-#include "fixtures/forms/CompetitorNumberForms.h"
 #include "fixtures/forms/CourtAllocForm.h"
 #include "fixtures/forms/FixtureWizardForm.h"
+#include "fixtures/forms/Pickers.h"
 #include "members/MemberServices.h"
 #include "members/forms/MemberForm.h"
 #include "organisation/Officials.h"
@@ -23,16 +23,12 @@
 #include "organisation/forms/TeamHomeVenuesForm.h"
 #include "organisation/forms/UmpireTypeForm.h"
 #include "organisation/forms/UpdateUmpiresForm.h"
-#include "reports/forms/ShowInfo.h"
-#include "reports/forms/ParamExpertForm.h"
 #include "results/forms/CricketDatesForm.h"
 #include "results/forms/CricketResultsForm.h"
 #include "results/forms/GeneralResultsForm.h"
 #include "results/forms/PickMatchForm.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QListWidget>
 
 #include <algorithm>
 
@@ -76,35 +72,14 @@ class FixtureWindowsOfTheProgram final : public fixtures::FixtureOuterWindows
 {
 public:
     // The game records and schedules show in the reports' information viewer.
-    void showInfoText(const fixtures::InfoText &text) override
-    {
-        ShowInfoWindow(text.caption, text.lines, text.entityId, text.subject, text.entityType);
-    }
+    void showInfoText(const fixtures::InfoText &text) override { ShowInfoText(text); }
     void showMatchPicker(const fixtures::MatchPickerCall &call) override
     {
         results::ShowMatchPickerWindow(mainDb(), call.mode, call.compId, call.compStyle, call.caption, call.showAll,
                                        call.compList, call.compListRow, call.presetRound);
     }
 
-    TPickNumberResult pickNumber(const TPickNumberRequest &request) override
-    {
-        TPickTeamNumberForm form;
-        std::vector<quint16> numbers;
-        for (int n : request.Numbers)
-            numbers.push_back(quint16(n));
-        form.SetNumberList(int(numbers.size()), numbers);
-        form.MaxIndex = int(numbers.size()) - 1;
-        if (!request.Caption.isEmpty())
-            form.setWindowTitle(request.Caption);
-        if (!request.Prompt.isEmpty())
-            form.PromptLabel->setText(request.Prompt);
-        if (!numbers.empty())
-            form.NumberList->setCurrentRow(0);
-        TPickNumberResult result;
-        result.Ok = form.exec() == QDialog::Accepted;
-        result.Tag = form.Tag;
-        return result;
-    }
+    TPickNumberResult pickNumber(const TPickNumberRequest &request) override { return PickNumber(request); }
     bool autofillRoundDates(TRoundDateAutofill &settings) override
     {
         competitions::TAutofillForm form(QApplication::activeWindow());
@@ -120,27 +95,7 @@ public:
         settings.SkipExceptionDates = form.Params.NoExceptionDates;
         return true;
     }
-    TPickListResult pickFromList(const TPickListRequest &request) override
-    {
-        TPickListResult result;
-        result.Description = request.Caption;
-        if (request.WholeRow) {
-            TParamExpertForm dialog;
-            dialog.SetUpQuery(request.Sql, request.SortColumn, request.ColumnCaptions.join(u'\n'), request.Params,
-                              request.ShowCancel, false, request.Descending, -1, 0, request.Instructions, false);
-            dialog.setWindowTitle(request.Caption);
-            const bool accepted = dialog.exec() == QDialog::Accepted;
-            result.Row = PickManyFromSQLListResult(accepted, dialog.PickRows(), result.Description);
-            result.Ok = !result.Row.isEmpty();
-            result.Result = result.Ok ? result.Row.first() : QVariant(0);
-            return result;
-        }
-        result.Result = PickFromSQLList(request.Sql, request.SortColumn, request.ColumnCaptions.join(u'\n'),
-                                        result.Description, request.Params, request.ShowCancel, request.MultiSelect,
-                                        request.Descending, request.DefaultValue, request.RequiredCount,
-                                        request.Instructions, request.ShowAdd, &result.Ok);
-        return result;
-    }
+    TPickListResult pickFromList(const TPickListRequest &request) override { return PickFromList(request); }
 
     int enterScorecard(int matchId) override
     {

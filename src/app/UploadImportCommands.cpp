@@ -6,7 +6,7 @@
 #include "core/KeyAllocation.h"
 #include "core/MaindataModule.h"
 #include "fixtures/CompetitionDialogs.h"
-#include "fixtures/FixtureOuterWindows.h"
+#include "fixtures/forms/Pickers.h"
 #include "import/forms/GameImporterForm.h"
 #include "import/forms/ImportForm.h"
 #include "ladders/StatsModule.h"
@@ -47,6 +47,7 @@ struct ProgramUploadImportWindows final : UploadImportWindows
         form.SetRunMode(autoRun, profileId, false, false);
         form.exec();
     }
+    TPickListResult pickSeason(const TPickListRequest &request) override { return PickFromList(request); }
     int chooseUploaderProfile() override
     {
         sync::TEditUploaderProfilesForm list(MaindataModule().MainFIBDatabase,
@@ -124,7 +125,7 @@ void uploadTavrix3on3()
     request.SortColumn = QStringLiteral("1");
     request.ColumnCaptions = {QStringLiteral("Season ID"), QStringLiteral("Season Name")};
     request.Caption = QStringLiteral("Select Season to Upload");
-    const TPickListResult picked = fixtures::OuterWindows().pickFromList(request);
+    const TPickListResult picked = windows().pickSeason(request);
     const int seasonId = picked.Ok ? picked.Result.toInt() : 0;
     if (seasonId > 0)
         windows().exportTavrix3on3(seasonId);

@@ -14,6 +14,9 @@
 
 namespace pennant {
 
+struct TPickListRequest;
+struct TPickListResult;
+
 struct UploadImportWindows
 {
     virtual ~UploadImportWindows() = default;
@@ -27,6 +30,8 @@ struct UploadImportWindows
     // The offline synchronisation of one file: the uploader in import-file
     // mode, shown without a modal loop, importing File for the profile, then freed.
     virtual void importSyncFile(const QString &file, int profileId) = 0;
+    // The season list of the 3on3 upload (the pick list over Request).
+    virtual TPickListResult pickSeason(const TPickListRequest &request) = 0;
     // The simple 3on3 upload file of a season (written to the export folder).
     virtual void exportTavrix3on3(int seasonId) = 0;
     // The spreadsheet importer set to a kind (0 members, 1 a fixture), shown modally.

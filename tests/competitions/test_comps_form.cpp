@@ -1,5 +1,4 @@
 #include "CompFixture.h"
-#include "TestFixtureWindows.h"
 
 #include <competitions/forms/CompsForm.h>
 #include <competitions/forms/CompsFormKnockout.h>
@@ -529,8 +528,7 @@ TEST_F(CompsFormTest, RandomDrawAndSeedsFromTheKnockoutTab)
     auto form = open(1);
     ASSERT_TRUE(form->isTabShown(TCompsForm::KnockoutTab));
     QList<int> offered;
-    pennant::testing::TestFixtureWindows windows;
-    windows.onPickNumber = [&](const TPickNumberRequest &r) {
+    form->PickNumberDialog = [&](const TPickNumberRequest &r) {
         offered = r.Numbers;
         return TPickNumberResult{true, r.Numbers.last()};
     };

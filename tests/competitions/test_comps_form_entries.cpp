@@ -58,15 +58,6 @@ protected:
     {
         UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
         Globals().ExportFolder = exportDir.path();
-        fixtureWindows.onPickList = [this](const TPickListRequest &r) {
-            requests << r;
-            TPickListResult result;
-            if (picks.isEmpty())
-                return result;
-            result.Result = picks.takeFirst();
-            result.Ok = !result.Result.toString().isEmpty();
-            return result;
-        };
     }
     void TearDown() override
     {
@@ -80,6 +71,16 @@ protected:
         form->CompID = compId;
         form->FormMode = 2;
         form->WaitWindowFactory = [this] { return std::make_unique<WaitLines>(waitLines); };
+        // The pick list: its requests noted, the queued picks given in turn.
+        form->PickListDialog = [this](const TPickListRequest &r) {
+            requests << r;
+            TPickListResult result;
+            if (picks.isEmpty())
+                return result;
+            result.Result = picks.takeFirst();
+            result.Ok = !result.Result.toString().isEmpty();
+            return result;
+        };
         form->FormShow();
         return form;
     }

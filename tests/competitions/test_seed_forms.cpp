@@ -1,12 +1,14 @@
 #include "CompFixture.h"
-#include "TestFixtureWindows.h"
+#include "OnModal.h"
 
 #include <competitions/forms/EditSeedForm.h>
 #include <competitions/forms/SeedForm.h>
 #include <core/UserRights.h>
 #include <fixtures/CompetitionDialogs.h>
+#include <fixtures/forms/CompetitorNumberForms.h>
 
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 
 using namespace pennant;
@@ -22,10 +24,6 @@ protected:
     {
         UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
         clearSeedingSystems();
-        fixtureWindows.onPickNumber = [this](const TPickNumberRequest &r) {
-            offered << r.Numbers;
-            return TPickNumberResult{true, r.Numbers.isEmpty() ? 0 : r.Numbers.first()};
-        };
     }
     void TearDown() override
     {
@@ -40,8 +38,16 @@ protected:
             insertRow("SEEDSTRUCT", {{"STRUCTID", ++key}, {"ID", id}, {"SEEDNO", s}, {"DRAWPOS", 0}});
     }
 
-    pennant::testing::TestFixtureWindows fixtureWindows;
     QList<QList<int>> offered;
+    // The seed number dialog: its numbers noted, the first taken.
+    test::OnModal<TPickTeamNumberForm> numberDialog{[this](TPickTeamNumberForm &dialog) {
+        QList<int> numbers;
+        for (int row = 0; row < dialog.NumberList->count(); ++row)
+            numbers << dialog.NumberList->item(row)->text().toInt();
+        offered << numbers;
+        dialog.NumberList->setCurrentRow(0);
+        dialog.OKBtnClick();
+    }};
 };
 
 TEST_F(SeedFormsTest, ANewSystemHasTheDefaultsAndCanTakeSeeds)

@@ -1,7 +1,6 @@
 // "Ladder Template Designer" and "Ladder Templates" offscreen, on a real
 // database, every question answered by the scripted dialogs.
 #include "LadderFixture.h"
-#include "TestFixtureWindows.h"
 
 #include "TestLadderWindows.h"
 #include "core/GlobalState.h"
@@ -209,8 +208,7 @@ TEST_F(LadderDesignFormsTest, PreviewAsksToSaveAndOpensTheLadderViewOfTheChosenC
         // The quick assignment gives a competition the template.
         addComp(5, 1, 2);
         exec("update COMP set LADDER_NAME='Winter' where COMP_ID=5");
-        pennant::testing::TestFixtureWindows windows;
-        windows.onPickList = [](const TPickListRequest &request) {
+        form.PickCompetition = [](const TPickListRequest &request) {
             EXPECT_EQ(request.Caption, "Please Select a Competition");
             EXPECT_EQ(request.SortColumn, "2");
             TPickListResult result;

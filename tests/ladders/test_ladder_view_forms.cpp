@@ -1,7 +1,6 @@
 // The ladder view and the ladder adjustment windows offscreen, over a real
 // rebuild of four teams and two rounds.
 #include "LadderFixture.h"
-#include "TestFixtureWindows.h"
 
 #include "core/GlobalState.h"
 #include "core/Terminology.h"
@@ -221,9 +220,8 @@ TEST_F(LadderFormsTest, ACompetitionWithoutPlayedRoundsHasNoLadder)
 TEST_F(LadderFormsTest, ResultsToDateAndHeadToHeadGoToTheTextViewer)
 {
     QList<fixtures::InfoText> shown;
-    pennant::testing::TestFixtureWindows windows;
-    windows.onInfoText = [&](const fixtures::InfoText &t) { shown << t; };
     TViewNewLadders form(conn(), stats);
+    form.showInfoText = [&](const fixtures::InfoText &t) { shown << t; };
     form.CompID = 1;
     ASSERT_TRUE(form.OpenLadder());
     form.setCurrentRow(0);

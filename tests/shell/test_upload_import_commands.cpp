@@ -8,7 +8,6 @@
 #include "StartupFixture.h"
 
 #include "app/UploadImportCommands.h"
-#include "TestFixtureWindows.h"
 #include "fixtures/CompetitionDialogs.h"
 
 #include <platform/settings/SettingsStore.h>
@@ -28,13 +27,6 @@ protected:
     UploadImportCommands()
     {
         InstallUploadImportCommands(*this);
-        fixtureWindows_.onPickList = [this](const TPickListRequest &r) {
-            picks << r;
-            TPickListResult result;
-            result.Ok = pickOk;
-            result.Result = pickOk ? pickedSeason : 0;
-            return result;
-        };
         MainCommands().SetHandler(QStringLiteral("btnKestrelbySetupClick"), [this] { ++setupShown; });
         UserRights().LoadFromLevelStr(QString(LevelStrLength, QLatin1Char('T')));
     }
@@ -50,6 +42,14 @@ protected:
         return choice;
     }
     void importSyncFile(const QString &file, int profile) override { syncImports << qMakePair(file, profile); }
+    TPickListResult pickSeason(const TPickListRequest &r) override
+    {
+        picks << r;
+        TPickListResult result;
+        result.Ok = pickOk;
+        result.Result = pickOk ? pickedSeason : 0;
+        return result;
+    }
     void exportTavrix3on3(int season) override { seasonsUploaded << season; }
     void openSpreadsheetImport(int kind) override { importKinds << kind; }
     void openGameImporter() override { ++gameImporterShown; }
@@ -101,7 +101,6 @@ protected:
     int pickedSeason = 0;
 
 private:
-    pennant::testing::TestFixtureWindows fixtureWindows_;
 };
 
 using Uploads = QList<QPair<int, bool>>;

@@ -3,7 +3,6 @@
 // what Generate checks before it writes anything.
 
 #include "SyncFixture.h"
-#include "TestFixtureWindows.h"
 
 #include "app/MainCommands.h"
 #include "app/SyncWindows.h"
@@ -237,15 +236,14 @@ TEST_F(KestrelbyFormTest, GenerateChecksTheStatisticsAndTheExportFolderFirst)
     for (bool ok : {false, true}) {
         SCOPED_TRACE(ok ? "OK" : "Cancel");
         TPickListRequest shown;
-        pennant::testing::TestFixtureWindows windows;
-        windows.onPickList = [&shown, ok](const TPickListRequest &request) {
+        dialogs.clear();
+        TKestrelbyForm form(conn());
+        form.PickUnbuiltStats = [&shown, ok](const TPickListRequest &request) {
             shown = request;
             TPickListResult r;
             r.Ok = ok;
             return r;
         };
-        dialogs.clear();
-        TKestrelbyForm form(conn());
         form.SetRunMode(false, 1, false, false);
         form.show();
         dialogs.answer(Button::Yes, "There are 1 players whose statistics are not up to date.");

@@ -17,6 +17,8 @@
 
 #include "competitions/CompRecord.h"
 #include "competitions/FixtureGeneration.h"
+#include "fixtures/CompetitionDialogs.h"
+#include "fixtures/forms/Pickers.h"
 
 #include <core/WaitProgress.h>
 #include <platform/db/Connection.h>
@@ -101,6 +103,10 @@ public:
     // The wait window of the commands that add several competitors (tests
     // give their own).
     std::function<std::unique_ptr<WaitProgress>()> WaitWindowFactory;
+    // The pick dialogs of the form and its tabs: "Pick Competitor Number" and
+    // the pick list over a select (tests give their own).
+    std::function<TPickNumberResult(const TPickNumberRequest &request)> PickNumberDialog = PickNumber;
+    std::function<TPickListResult(const TPickListRequest &request)> PickListDialog = PickFromList;
 
     // What the tab objects use of the form: its tab layouts, its record's
     // commit and reopen, its reconfiguration for the current style, a box

@@ -14,7 +14,6 @@
 #include <core/ErrorBox.h>
 #include <core/Terminology.h>
 #include <fixtures/CompetitionDialogs.h>
-#include <fixtures/FixtureOuterWindows.h>
 #include <fixtures/CompetitorNumbers.h>
 #include <fixtures/FixtureQueries.h>
 #include <members/forms/MemberForm.h>
@@ -384,7 +383,7 @@ void TCompKnockoutTab::KnockoutInsertClick()
             : QStringList{QStringLiteral("Team ID"), QStringLiteral("Team Name"), QStringLiteral("Club Name"),
                           QStringLiteral("Sex"), QStringLiteral("Team Level"), QStringLiteral("NIckName"),
                           QStringLiteral("Alternate ID"), QStringLiteral("Team Code"), QStringLiteral("Level Name")};
-        const TPickListResult picked = fixtures::OuterWindows().pickFromList(request);
+        const TPickListResult picked = form_.PickListDialog(request);
         const QList<int> ids = picked.Ok ? PickedIds(picked.Result) : QList<int>{};
         if (!ids.isEmpty()) {
             std::unique_ptr<WaitProgress> wait = form_.openWait();
@@ -501,7 +500,7 @@ void TCompKnockoutTab::AssignSeedClick(int competitorId)
     request.Caption = QStringLiteral("Select Seed Number");
     request.Prompt = QStringLiteral("Please select the seed number for this competitor.\n") +
         (current > 0 ? QStringLiteral("(currently seed #%1)").arg(current) : QStringLiteral("(currently unseeded)"));
-    const TPickNumberResult picked = fixtures::OuterWindows().pickNumber(request);
+    const TPickNumberResult picked = form_.PickNumberDialog(request);
     if (!picked.Ok || picked.Tag <= 0)
         return;
     db::inAction(conn_, [&](db::Transaction &tr) {
@@ -535,7 +534,7 @@ void TCompKnockoutTab::MoveToPositionClick(int competitorId)
     request.Numbers = byes;
     request.Caption = QStringLiteral("Select new position");
     request.Prompt = QStringLiteral("Please select new position in knockout grid");
-    const TPickNumberResult picked = fixtures::OuterWindows().pickNumber(request);
+    const TPickNumberResult picked = form_.PickNumberDialog(request);
     if (!picked.Ok || !byes.contains(picked.Tag))
         return;
     const int old = CompetitorPosition(conn_, form_.CompID, knockoutGroup(), competitorId);

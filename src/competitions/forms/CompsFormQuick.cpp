@@ -15,7 +15,6 @@
 #include <core/UserRights.h>
 #include <fixtures/forms/EditFixturesForm.h>
 #include <fixtures/CompetitionDialogs.h>
-#include <fixtures/FixtureOuterWindows.h>
 #include <members/MemberServices.h>
 #include <organisation/forms/LeaguesForms.h>
 #include <platform/db/DbError.h>
@@ -92,7 +91,7 @@ void TCompsForm::addQuickButtons()
              request.Params = {current};
              request.Caption = QStringLiteral("Please select Online Group");
              request.ColumnCaptions = {QStringLiteral("Online Group")};
-             const TPickListResult picked = fixtures::OuterWindows().pickFromList(request);
+             const TPickListResult picked = PickListDialog(request);
              const QString chosen = picked.Result.toString().trimmed();
              if (picked.Ok && chosen != current.trimmed())
                  comp_.setValue(QStringLiteral("ONLINEGROUP"), chosen.isEmpty() ? QVariant() : QVariant(chosen));

@@ -15,7 +15,6 @@
 #include <core/Terminology.h>
 #include <fixtures/FixtureQueries.h>
 #include <fixtures/CompetitionDialogs.h>
-#include <fixtures/FixtureOuterWindows.h>
 #include <fixtures/forms/CompetitorNumberForms.h>
 #include <fixtures/CompetitorNumbers.h>
 #include <platform/db/DbError.h>
@@ -486,7 +485,7 @@ bool TCompTeamsTab::AddPlayerCompetitors()
             return false;
         request.Caption = ApplyTerminology(QStringLiteral("Select up to %1 players")).arg(room);
         request.RequiredCount = room;
-        const TPickListResult picked = fixtures::OuterWindows().pickFromList(request);
+        const TPickListResult picked = form_.PickListDialog(request);
         const QList<int> members = picked.Ok ? PickedIds(picked.Result) : QList<int>{};
         if (!members.isEmpty() && form_.commitComp(QStringLiteral("updating competition data"))) {
             std::unique_ptr<WaitProgress> wait = form_.openWait();
@@ -500,7 +499,7 @@ bool TCompTeamsTab::AddPlayerCompetitors()
         request.Caption = ApplyTerminology(QStringLiteral("Select 2 players for this team"));
         request.RequiredCount = 2;
         while (listed() < required) {
-            const TPickListResult picked = fixtures::OuterWindows().pickFromList(request);
+            const TPickListResult picked = form_.PickListDialog(request);
             const QList<int> pair = picked.Ok ? PickedIds(picked.Result) : QList<int>{};
             if (!picked.Ok)
                 break;
@@ -588,7 +587,7 @@ void TCompTeamsTab::InsertButtonClick()
                         ApplyTerminology(QStringLiteral("You have a selection of group numbers.\n Pick the one for this team."));
                     const TPickNumberResult picked = request.Numbers.isEmpty()
                                                          ? TPickNumberResult{}
-                                                         : fixtures::OuterWindows().pickNumber(request);
+                                                         : form_.PickNumberDialog(request);
                     if (picked.Ok && picked.Tag > 0)
                         AddCompetitorToPool(conn_, form_.CompID, available_.value(rows.first(), idField).toInt(), picked.Tag);
                 }
@@ -723,7 +722,7 @@ void TCompTeamsTab::MoveButtonClick()
             request.Prompt = ApplyTerminology(QStringLiteral("You have a selection of group numbers.\n Pick the one for this team."));
             int pool = 0;
             if (!request.Numbers.isEmpty()) {
-                const TPickNumberResult picked = fixtures::OuterWindows().pickNumber(request);
+                const TPickNumberResult picked = form_.PickNumberDialog(request);
                 pool = picked.Ok ? picked.Tag : -1;
             }
             if (pool == 0)

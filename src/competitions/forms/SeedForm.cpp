@@ -9,7 +9,7 @@
 #include <core/SqlHelpers.h>
 #include <core/UserRights.h>
 #include <fixtures/CompetitionDialogs.h>
-#include <fixtures/FixtureOuterWindows.h>
+#include <fixtures/forms/Pickers.h>
 #include <platform/db/DbError.h>
 #include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
@@ -169,7 +169,7 @@ int TSeedForm::PickSeedNumber()
     request.Numbers = free;
     request.Caption = QStringLiteral("Select Seed Number");
     request.Prompt = QStringLiteral("Please select the seed number.");
-    const TPickNumberResult picked = fixtures::OuterWindows().pickNumber(request);
+    const TPickNumberResult picked = PickNumber(request);
     return picked.Ok ? picked.Tag : -1;
 }
 

@@ -1,7 +1,6 @@
 #include "ladders/forms/LadderDesignForms.h"
 
 #include "fixtures/CompetitionDialogs.h"
-#include "fixtures/FixtureOuterWindows.h"
 #include "ladders/LadderDesign.h"
 #include "ladders/LadderOuterWindows.h"
 #include "reports/DefinitionFiles.h"
@@ -522,7 +521,7 @@ void TLadderDesign::QuickAssignClick()
     request.ColumnCaptions = {QStringLiteral("Comp ID"), QStringLiteral("Competition Name"), QStringLiteral("Fixtured"),
                               QStringLiteral("Last Round Played"), QStringLiteral("Current Ladder Template")};
     request.Caption = QStringLiteral("Please Select a Competition");
-    const TPickListResult picked = fixtures::OuterWindows().pickFromList(request);
+    const TPickListResult picked = PickCompetition(request);
     const int compId = picked.Ok ? picked.Result.toInt() : 0;
     if (compId <= 0)
         return;

@@ -4,6 +4,8 @@
 // (one template's columns, sort columns, captions, decimal places, sports and
 // the competitions that use it).
 
+#include "fixtures/CompetitionDialogs.h"
+#include "fixtures/forms/Pickers.h"
 #include "ladders/LadderDesign.h"
 
 #include "platform/ui/Form.h"
@@ -52,6 +54,8 @@ public:
     void EditDisplayName();
     void EditDecimalPlaces();
     void QuickAssignClick();
+    // The competition list of QuickAssignClick (the pick list by default).
+    std::function<TPickListResult(const TPickListRequest &request)> PickCompetition = PickFromList;
     void PreviewClick();
     // Saves and closes; false (the form stays open) when refused or failed.
     bool OKClick();

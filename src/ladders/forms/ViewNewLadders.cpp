@@ -12,6 +12,7 @@
 #include "fixtures/MatchRounds.h"
 #include "fixtures/RegistrationMoves.h"
 #include "fixtures/RoundDates.h"
+#include "fixtures/forms/Pickers.h"
 #include "ladders/LadderPrint.h"
 #include "ladders/LadderSQL.h"
 #include "ladders/StatsModule.h"
@@ -75,6 +76,7 @@ TViewNewLadders::TViewNewLadders(db::Connection &conn, TStatsModule &stats, QWid
     registerDataSet(QStringLiteral("FIBGames"), FIBGames);
     FIBLadders.setUpdateMode(db::UpdateMode::ReadOnly);
     FIBGames.setSelectSql(TeamGamesSelect());
+    showInfoText = ShowInfoText;
     pickOtherLadderRow = [](const QString &sql, const QString &captions) {
         QString description;
         return PickManyFromSQLList(sql, QStringLiteral("1"), captions, description, false, QString(), false);
@@ -551,7 +553,7 @@ void TViewNewLadders::ResultsToDateClick()
         const int team = currentTeam();
         const QStringList lines = ResultsToDateLines(conn_, CompID, team, currentGroup(), Round(),
                                                      currentLadderName(), headerText());
-        fixtures::OuterWindows().showInfoText({words(QStringLiteral("Team Results to Date")), lines, team, 2,
+        showInfoText({words(QStringLiteral("Team Results to Date")), lines, team, 2,
                                                words(QStringLiteral("Results this Season"))});
     });
 }
@@ -570,7 +572,7 @@ void TViewNewLadders::HeadToHeadClick()
             teams << FIBLadders.value(i.row(), teamF).toInt();
         const QStringList lines = HeadToHeadLines(conn_, CompID, teams);
         const QString title = words(QStringLiteral("Head to Head Matches"));
-        fixtures::OuterWindows().showInfoText({title, lines, teams.first(), 2, title});
+        showInfoText({title, lines, teams.first(), 2, title});
     });
 }
 

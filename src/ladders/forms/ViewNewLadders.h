@@ -24,6 +24,7 @@ class QToolButton;
 namespace pennant {
 
 namespace db { class Connection; }
+namespace fixtures { struct InfoText; }
 namespace ui { class DataSetModel; }
 class TStatsModule;
 
@@ -70,6 +71,9 @@ public:
     std::function<QVariantList(const QString &sql, const QString &captions)> pickOtherLadderRow;
     // The ladder adjustment window of a team at a round (LaddAdjForm.h by default).
     std::function<void(int compId, int teamId, int roundNo, int groupNo, bool allowChange)> openLadderAdjustment;
+    // The information viewer of the results to date and head to head
+    // (ShowInfoText by default).
+    std::function<void(const fixtures::InfoText &text)> showInfoText;
 
     const TLadderStage &stage() const { return Stage; }
     const TLadderComp &comp() const { return Comp; }

@@ -9,6 +9,7 @@
 #include "fixtures/GameTexts.h"
 #include "fixtures/RegistrationMoves.h"
 #include "fixtures/forms/CompetitorNumberForms.h"
+#include "fixtures/forms/Pickers.h"
 #include "fixtures/CompetitionDialogs.h"
 #include "ladders/RoundCounts.h"
 #include "ladders/forms/LaddAdjForm.h"
@@ -66,7 +67,7 @@ TTeamMovementForm::TTeamMovementForm(db::Connection &conn, QWidget *parent)
         request.Caption = title;
         request.MultiSelect = count > 1;
         request.RequiredCount = count > 1 ? count : 0;
-        const TPickListResult result = fixtures::OuterWindows().pickFromList(request);
+        const TPickListResult result = PickFromList(request);
         QList<int> ids;
         if (!result.Ok)
             return ids;
@@ -591,9 +592,8 @@ void TTeamMovementForm::ViewTeamsResults()
     if (!FIBUnallocatedTeamsQuery.isOpen() || FIBUnallocatedTeamsQuery.isEmpty())
         return;
     const int team = FIBUnallocatedTeamsQuery.value(QStringLiteral("TEAM_ID")).toInt();
-    fixtures::OuterWindows().showInfoText({QStringLiteral("Team Results to Date"),
-                                           fixtures::BuildTeamGameRecord(conn_, team).split(QLatin1Char('\n')), team,
-                                           2, QStringLiteral("Team Results")});
+    ShowInfoText({QStringLiteral("Team Results to Date"), fixtures::BuildTeamGameRecord(conn_, team).split(QLatin1Char('\n')),
+                  team, 2, QStringLiteral("Team Results")});
 }
 
 int TTeamMovementForm::NewTeamForCompetition(const TMoveComp &comp)

@@ -11,7 +11,6 @@
 #include "core/Rights.h"
 #include "core/EPYCException.h"
 #include "fixtures/CompetitionDialogs.h"
-#include "fixtures/FixtureOuterWindows.h"
 #include "ladders/StatsModule.h"
 #include "reports/forms/ParamExpertForm.h"
 #include "platform/db/Connection.h"
@@ -418,7 +417,7 @@ void TKestrelbyForm::BigButtonClick()
                                               QStringLiteral("Last Played")};
                     request.Caption = QStringLiteral("Unbuilt Stats records to be flagged as built");
                     // Only OK clears the marks; Cancel leaves them as they are.
-                    if (fixtures::OuterWindows().pickFromList(request).Ok) {
+                    if (PickUnbuiltStats(request).Ok) {
                         RunCommand(QStringLiteral("updating stats"), [&] {
                             ClearUnbuiltStatsFlags(conn_);
                             ui::dialogs().message(

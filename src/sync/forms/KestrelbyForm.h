@@ -13,6 +13,8 @@
 // through a member a test may replace.
 
 #include "core/UserRights.h"
+#include "fixtures/CompetitionDialogs.h"
+#include "fixtures/forms/Pickers.h"
 #include "ladders/FlaggedLadders.h"
 #include "ladders/SeasonStats.h"
 #include "platform/ui/Form.h"
@@ -72,6 +74,9 @@ public:
     std::function<void(int profileId)> EditProfileSetup;
     std::function<void(int profileId)> ShowSyncHistory;
     std::function<void(int uploaderType)> Synchronise;
+    // The list of the statistics still marked unbuilt, offered for clearing
+    // the marks (the pick list by default).
+    std::function<TPickListResult(const TPickListRequest &request)> PickUnbuiltStats = PickFromList;
 
     // The profile to use when none was given: 0 none active, the one active
     // profile, else the profile list's choice (-1 when cancelled).
