@@ -207,9 +207,10 @@ TEST_F(WarehouseKillTest, ARunKilledAnywhereThenRunAgainDeliversEveryRecordOnce)
         const test::ActionRun whole = test::runActionHelper({QStringLiteral("warehouse-run"), db, input, folder});
         // A kill after the last record was sent (in the run's closing steps)
         // leaves nothing to send: the run after it says so and stops.
-        const bool nothingLeft = killAt > 0 && whole.out.contains(sync::WarehouseNoDataMessage);
-        if (!nothingLeft)
+        const bool nothingLeft = killAt > 0 && whole.errors.contains(QStringLiteral("did not run: ") + sync::WarehouseNoDataMessage);
+        if (!nothingLeft) {
             EXPECT_EQ(whole.exitCode, 0) << whole.out.toStdString() << whole.errors.toStdString();
+        }
         steps = QRegularExpression(QStringLiteral("steps (\\d+)")).match(whole.out).captured(1).toInt();
 
         // every record reached the warehouse, once
