@@ -87,6 +87,7 @@ int OnlineImportRun::memberOf(qint64 onlineId)
 // so a member who drops out is rebuilt as well.
 void OnlineImportRun::FlagResult(int matchId)
 {
+    resultsTaken.insert(matchId);
     if (resultsFlagged.contains(matchId))
         return;
     db::Run run{tr, statements};
@@ -963,7 +964,7 @@ void UpdateImportedTeamsSeasonStats(OnlineImportRun &run)
 {
     // Every team of a match the run changed, once, as the program's own save
     // keeps both teams' season statistics with the result.
-    QList<int> matches(run.resultsFlagged.cbegin(), run.resultsFlagged.cend());
+    QList<int> matches(run.resultsTaken.cbegin(), run.resultsTaken.cend());
     std::sort(matches.begin(), matches.end());
     QList<std::pair<int, int>> teams;   // competition, team
     try {

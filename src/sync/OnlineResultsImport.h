@@ -99,6 +99,10 @@ struct OnlineImportRun {
     // The matches whose players' season statistics are flagged for the
     // rebuild as the program's own save flags them (FlagResult).
     QSet<int> resultsFlagged;
+    // Every match a line of the run took, also where a failed line's flags
+    // went back with it: the teams' season statistics of each are brought up
+    // to date at the end (a recount from what the database holds).
+    QSet<int> resultsTaken;
     void FlagResult(int matchId);
     QHash<int, QString> teamNames;
 };
