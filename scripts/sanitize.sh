@@ -39,7 +39,11 @@ programs+=("$@")
 supp="$root/scripts/sanitize"
 # The programs' own handlers of fatal signals stay theirs (the crash report is tested):
 # a crash still fails its test.
-export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=0:handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_abort=0:suppressions=$supp/asan.supp"
+# The runtime's record of dynamic thread-local blocks (__tls_get_addr) picks up a
+# bogus block with this compiler's runtime and C library once the engine's plugins
+# have been loaded, and the leak check then crashes reading it ("Tracer caught
+# signal 11"). Threads' stacks and static thread-local storage are still scanned.
+export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=0:handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_abort=0:intercept_tls_get_addr=0:suppressions=$supp/asan.supp"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$supp/ubsan.supp"
 export QT_QPA_PLATFORM=offscreen

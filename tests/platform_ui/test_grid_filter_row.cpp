@@ -70,8 +70,9 @@ TEST(GridFilterRow, RowsPassWhenEveryColumnsTextIsInTheirCells)
         EXPECT_EQ(shown(view), c.expected) << c.texts.join('|').toStdString();
         EXPECT_EQ(filters->filtering(), !c.texts.join(QString()).trimmed().isEmpty());
         EXPECT_EQ(filters->countFor(4), c.texts.join(QString()).trimmed().isEmpty() ? 4 : int(c.expected.size()));
-        if (!counts.isEmpty())
+        if (!counts.isEmpty()) {
             EXPECT_EQ(counts.last().at(0).toInt(), int(c.expected.size()));
+        }
     }
 }
 
@@ -188,7 +189,8 @@ TEST(GridFilterRow, EnterInACellFiltersAndFocusesTheRows)
         EXPECT_EQ(confirmed.size(), 1);
         EXPECT_EQ(shown(*view), (QStringList{"Anderson", "Brandt", "Chandler"}));
         EXPECT_EQ(reachedGrid, actsOnRow ? 1 : 0);
-        if (!actsOnRow)
+        if (!actsOnRow) {
             EXPECT_EQ(window.focusWidget(), view);
+        }
     }
 }

@@ -170,8 +170,9 @@ TEST(GridPageDesign, FittedColumnsThatCannotShareOnePageContinueOnFurtherPages)
         const qsizetype times = c < 3 ? pages : 1; // the first three on every page
         EXPECT_EQ(words.count(captions[c]), c == 5 ? 0 : times);
         for (int r = 0; r < 2; ++r) {
-            if (r != 0 || c != 2)
+            if (r != 0 || c != 2) {
                 EXPECT_EQ(words.count(QStringLiteral("v%1x%2").arg(r).arg(c)), c == 5 ? 0 : times);
+            }
         }
     }
     // The long surname wraps inside its cut column, on every page.
