@@ -1,7 +1,7 @@
 #include "app/OpeningTidy.h"
 
 #include "core/Credentials.h"
-#include "import/XmlGameImport.h"
+#include "ladders/OwedStatRebuilds.h"
 
 #include <platform/db/Connection.h>
 #include <platform/db/Services.h>
@@ -63,7 +63,7 @@ maintenance::UncleanEndTidy TidyUncleanEndAtOpening(db::Connection &connection)
 void FinishOwedStatRebuildsAtOpening(db::Connection &connection, TStatsModule &stats, OpeningTidy &tidy)
 {
     try {
-        tidy.statRebuilds = import::FinishPendingStatRebuilds(connection, stats);
+        tidy.statRebuilds = FinishPendingStatRebuilds(connection, stats);
     } catch (const std::exception &e) {
         const auto *dbError = dynamic_cast<const db::DbError *>(&e);
         tidy.statFailure = dbError ? dbError->message() : QString::fromLocal8Bit(e.what());

@@ -7,8 +7,8 @@
 //     marks a sweep trusts) and then swept (TidyAfterUncleanEnd); while
 //     other workstations work on it, this waits for an opening alone and
 //     the engine's automatic sweep stays off;
-//   - the players' statistics rebuilds that imports owed after their commit
-//     and did not end: run again (FinishPendingStatRebuilds).
+//   - the players' statistics rebuilds that a result's save or import owed
+//     after its commit and did not end: run again (FinishPendingStatRebuilds).
 // Both do nothing on a database whose last user ended cleanly.
 
 #include "maintenance/SchemaMaintenance.h"

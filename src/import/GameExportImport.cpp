@@ -3,6 +3,7 @@
 #include "core/WaitProgress.h"
 #include "fixtures/KnockoutProgression.h"
 #include "ladders/MatchLadderPoints.h"
+#include "ladders/OwedStatRebuilds.h"
 #include "ladders/StatsModule.h"
 #include "results/Lineups.h"
 
@@ -110,21 +111,6 @@ private:
     db::StatementCache prepared_;
 };
 
-bool doCareer(db::Connection &conn)
-{
-    return db::readOnly(conn, [](db::Transaction &tr) {
-        return db::scalarString(tr, QStringLiteral("Select DoCareer from IDCtrl")).startsWith(QLatin1Char('T'),
-                                                                                             Qt::CaseInsensitive);
-    });
-}
-
-// Every member of both sides: the result moves on the team games of those
-// who sat it out as well.
-void rebuildPlayers(db::Connection &conn, TStatsModule &stats, int matchId, WaitProgress *progress)
-{
-    (void)stats.RebuildPlayerStatsOfMatch(matchId, doCareer(conn), true, progress);
-}
-
 // The name-keyed and live-statistics imports share everything but the
 // values' order, the match location and the last-played-round statements.
 int importMarked(db::Connection &conn, TStatsModule &stats, const TGameExport &g, TLocatedMatch m, bool currentOnly,
@@ -206,6 +192,9 @@ int importMarked(db::Connection &conn, TStatsModule &stats, const TGameExport &g
         stats.UpdateTeamSeasonStats(tr, m.secondTeam, m.compId);
         RecalcMatchLadderPoints(tr, matchId);
         results::MarkResultSeasonStatsForRebuild(tr, matchId);
+        // The players' statistics rebuild after the commit is owed from the
+        // commit on.
+        MarkStatsRebuildPending(tr, matchId, true);
         const QString current = currentOnly ? QStringLiteral("m.Recstatus=1 and ") : QString();
         db::exec(tr,
                  QStringLiteral("Update Comp c Set c.Last_Round_Played=(Select max(m.Roundno) from matches m where %1"
@@ -221,7 +210,9 @@ int importMarked(db::Connection &conn, TStatsModule &stats, const TGameExport &g
                      {m.compId, m.groupNo});
     });
 
-    rebuildPlayers(conn, stats, matchId, progress);
+    // Every member of both sides: the result moves on the team games of those
+    // who sat it out as well.
+    RebuildOwedMatchStats(conn, stats, matchId, true, progress);
     return matchId;
 }
 

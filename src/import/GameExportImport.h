@@ -14,9 +14,11 @@
 // fields, the members added for unknown players and the bookkeeping go into
 // one transaction committed once; any failure rolls all of it back and is
 // thrown for the calling command to show. Importing the same file again
-// writes the same rows. After the commit the players' statistics of the match
-// are rebuilt (TStatsModule::RebuildPlayerStats), each member as its own
-// action, as the rebuild always works.
+// writes the same rows. After the commit of a name-keyed or live-statistics
+// import the players' statistics of the match are rebuilt
+// (TStatsModule::RebuildPlayerStatsOfMatch), each member as its own action, as
+// the rebuild always works; the rebuild is owed from the commit on (noted with
+// the import), so that one cut off is finished at the next opening.
 //
 // Each returns the match number, or 0 when no match was found or chosen (the
 // user has been told).

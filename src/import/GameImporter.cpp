@@ -13,6 +13,7 @@
 #include "import/XmlGameFile.h"
 #include "import/XmlGameImport.h"
 #include "ladders/MatchLadderPoints.h"
+#include "ladders/OwedStatRebuilds.h"
 #include "ladders/StatValues.h"
 #include "ladders/StatsModule.h"
 #include "ladders/TCalcul.h"
@@ -696,7 +697,7 @@ bool TGameImporter::importInOneAction(QString &message,
         resultBookkeeping(tr);
         // The statistics rebuild after the commit is owed from the commit on.
         if (rebuildsStatsAfterCommit())
-            import::MarkStatsRebuildPending(tr, m_matchId, true);
+            MarkStatsRebuildPending(tr, m_matchId, true);
         if (TestMode) {
             tr.rollback();
             Log(QStringLiteral("Running in test mode only - nothing has been saved"), 1);
@@ -1638,7 +1639,7 @@ void TGameImporter::afterCommit()
             db::scalar(m_conn, QStringLiteral("Select DoCareer from IDCtrl")).toString().trimmed() == QLatin1String("T");
         (void)m_stats.RebuildPlayerStatsOfMatch(m_matchId, career, true);
         try {
-            import::ClearStatsRebuildPending(m_conn, m_matchId);
+            ClearStatsRebuildPending(m_conn, m_matchId);
         } catch (const std::exception &e) {
             Log(QStringLiteral("The finished statistics rebuild could not be noted: ") + FailureMessage(e), 1);
         }

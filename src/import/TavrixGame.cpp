@@ -7,6 +7,7 @@
 #include "core/Terminology.h"
 #include "core/TextHelpers.h"
 #include "core/Rights.h"
+#include "ladders/OwedStatRebuilds.h"
 #include "ladders/StatsModule.h"
 #include "results/Lineups.h"
 #include "results/MatchSave.h"
@@ -628,13 +629,17 @@ int ImportTavrixGameFile(db::Connection &conn, TStatsModule &stats, const QStrin
             return;
         }
 
-        db::inAction(conn, [&](db::Transaction &tr) { writeGame(tr, t, g); });
+        // The players' statistics rebuild is owed from the game's commit on
+        // (noted with it), so that one cut off is finished at the next opening.
+        db::inAction(conn, [&](db::Transaction &tr) {
+            writeGame(tr, t, g);
+            if (t.playerStats)
+                MarkStatsRebuildPending(tr, t.matchId);
+        });
         imported = t.matchId;
-        if (t.playerStats) {
-            const bool career = VarIsTrue(db::scalar(conn, QStringLiteral("Select DoCareer from IDCtrl")));
-            // Every member of both sides: the result moves on the team games of those who sat it out.
-            (void)stats.RebuildPlayerStatsOfMatch(t.matchId, career);
-        }
+        // Every member of both sides: the result moves on the team games of those who sat it out.
+        if (t.playerStats)
+            RebuildOwedMatchStats(conn, stats, t.matchId);
 
         QString errors, warnings;
         ValidateTavrixGame(conn, t.matchId, errors, warnings, TavrixPoints);

@@ -9,7 +9,8 @@
 // refusal (a file that is not genuine, a missing section, unknown teams, no
 // match, a cancelled confirmation, a locked match, an invalid score or number
 // of extra periods) comes before anything is written. After the commit the
-// players' statistics of the match are rebuilt, then the points check runs.
+// players' statistics of the match are rebuilt (owed from the commit on: one
+// cut off is finished at the next opening), then the points check runs.
 #include "import/TavrixGameFile.h"
 
 #include <QString>

@@ -7,6 +7,7 @@
 #include "import/XmlGameReaders.h"
 #include "import/XmlGameRules.h"
 #include "ladders/MatchLadderPoints.h"
+#include "ladders/OwedStatRebuilds.h"
 #include "ladders/StatsModule.h"
 #include "members/MemberRecord.h"
 #include "results/Lineups.h"
@@ -120,15 +121,6 @@ void ResultBookkeeping(db::Run &run, TStatsModule &stats, int matchId, int compI
                             " c.GroupNo=?")
                  .arg(current),
              {compId, groupNo});
-}
-
-// The players' season statistics of the match, rebuilt once the import has
-// committed (each member row is an action of its own there).
-void RebuildMatchPlayerStats(db::Connection &conn, TStatsModule &stats, int matchId, bool memberDetails = false)
-{
-    const bool career =
-        db::scalar(conn, QStringLiteral("Select DoCareer from IDCtrl")).toString().trimmed() == QLatin1String("T");
-    (void)stats.RebuildPlayerStatsOfMatch(matchId, career, memberDetails);
 }
 
 // ------------------------------------------------------------------ basketball
@@ -987,56 +979,6 @@ bool ImportBaseballXmlGame(db::Connection &conn, TStatsModule &stats, const QStr
     Stamp(fileName, QString(), log);
     LogFooter(log, fileName);
     return true;
-}
-
-int FinishPendingStatRebuilds(db::Connection &conn, TStatsModule &stats)
-{
-    const auto matches = db::readOnly(conn, [](db::Transaction &tr) {
-        QList<std::pair<int, bool>> list;  // the match, and whether member details follow
-        db::Query q(tr, QStringLiteral("Select MatchID,MemberDetails from PendingStatRebuilds order by MatchID"));
-        for (q.open(); !q.eof(); q.next())
-            list.append({q.asInt(0), q.asString(1) == QLatin1String("T")});
-        return list;
-    });
-    // A rebuild cut off has committed some of its member rows already, and
-    // a member's career rows follow that member's season row in an action of
-    // their own: the season rows of the match's players are flagged again and
-    // the import's own rebuild runs once more.
-    for (const auto &[matchId, memberDetails] : std::as_const(matches)) {
-        db::inAction(conn, [&](db::Transaction &tr) {
-            db::exec(tr,
-                     QStringLiteral("Update SeasonStats s Set s.NeedsRebuild='T' where s.NeedsRebuild is distinct from"
-                                    " 'T' and s.CompID=(Select m.Comp_ID from Matches m where m.Match_ID=?) and exists"
-                                    " (Select 1 from GamePlayers g where g.MatchID=? and g.PlayerID=s.PlayerID and"
-                                    " g.TeamID=s.TeamID)"),
-                     {matchId, matchId});
-        });
-        // The game importer's rebuild brings the members' career details
-        // up to date too.
-        RebuildOwedMatchStats(conn, stats, matchId, memberDetails);
-    }
-    return int(matches.size());
-}
-
-void MarkStatsRebuildPending(db::Transaction &tr, int matchId, bool memberDetails)
-{
-    db::exec(tr,
-             QStringLiteral("Update or Insert into PendingStatRebuilds (MatchID,MemberDetails) Values (?,?) Matching"
-                            " (MatchID)"),
-             {matchId, memberDetails ? QStringLiteral("T") : QStringLiteral("F")});
-}
-
-void ClearStatsRebuildPending(db::Connection &conn, int matchId)
-{
-    db::inAction(conn, [&](db::Transaction &tr) {
-        db::exec(tr, QStringLiteral("Delete from PendingStatRebuilds where MatchID=?"), {matchId});
-    });
-}
-
-void RebuildOwedMatchStats(db::Connection &conn, TStatsModule &stats, int matchId, bool memberDetails)
-{
-    RebuildMatchPlayerStats(conn, stats, matchId, memberDetails);
-    ClearStatsRebuildPending(conn, matchId);
 }
 
 } // namespace pennant::import

@@ -7,9 +7,9 @@
 // commit together at its end, or on any failure nothing does (the failure is
 // logged with the file's name and false returned). The players' season
 // statistics are rebuilt after the commit (owed from the commit on: a
-// rebuild cut off is finished by FinishPendingStatRebuilds), and the file is
-// stamped as imported last (a stamp that cannot be written is logged and
-// ignored).
+// rebuild cut off is finished at the next opening, ladders/OwedStatRebuilds.h),
+// and the file is stamped as imported last (a stamp that cannot be written is
+// logged and ignored).
 #include <QString>
 
 #include <functional>
@@ -57,24 +57,5 @@ using BoxScoreMemberPicker = std::function<int(const QString &sql, const QString
 // name search finds is logged and skipped.
 bool ImportBaseballXmlGame(db::Connection &conn, TStatsModule &stats, const QString &fileName,
                            const QString &logFileName, const BoxScoreMemberPicker &pickMember = {});
-
-// The match's players' statistics rebuild is owed from the commit of Tr on
-// (written with the import), and paid once the rebuild has ended. With
-// MemberDetails the rebuild brings the members' career details up to date too.
-void MarkStatsRebuildPending(db::Transaction &tr, int matchId, bool memberDetails = false);
-void ClearStatsRebuildPending(db::Connection &conn, int matchId);
-// The match's players' statistics rebuilt once its import has committed (each
-// member row an action of its own), then the owed rebuild paid: the row goes
-// in with the import and out once the rebuild has ended, so that a rebuild cut
-// off (the program killed between the two) is finished when the database is
-// next opened (FinishPendingStatRebuilds).
-void RebuildOwedMatchStats(db::Connection &conn, TStatsModule &stats, int matchId, bool memberDetails = false);
-
-// Finishes the players' statistics rebuilds that imports owed and did not
-// end (the program killed after an import's commit, before its rebuild
-// ended): each such match's rebuild runs again. Run when the database is
-// opened, before anyone looks at the figures. Returns the number of matches.
-// Throws db::DbError.
-int FinishPendingStatRebuilds(db::Connection &conn, TStatsModule &stats);
 
 } // namespace pennant::import

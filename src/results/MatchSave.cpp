@@ -7,6 +7,7 @@
 #include "fixtures/KnockoutProgression.h"
 #include "fixtures/RoundDates.h"
 #include "ladders/MatchLadderPoints.h"
+#include "ladders/OwedStatRebuilds.h"
 #include "ladders/StatsModule.h"
 #include "members/GamePayments.h"
 #include "results/Lineups.h"
@@ -182,6 +183,7 @@ TMatchSaveResult SaveMatchResult(db::Transaction &tr, int matchId, const QVarian
     TMatchSaveResult result;
     QString step = QStringLiteral("updating match data");
     MatchFacts facts;
+    bool rebuildOwed = false;
     // A failure leaves the caller's transaction to the caller, who keeps
     // nothing of it: a failed statement does not undo the ones before it.
     const auto fail = [&result](const QString &error) {
@@ -209,6 +211,13 @@ TMatchSaveResult SaveMatchResult(db::Transaction &tr, int matchId, const QVarian
         step = QStringLiteral("updating game data");
         FollowMatchResult(tr, matchId);
         facts = ReadFacts(tr, matchId);
+        // A played match with player statistics in a competition that
+        // rebuilds them after each result: the rebuild is owed once the
+        // result has committed.
+        rebuildOwed = facts.autoRebuild && facts.played && facts.playerStats &&
+                      db::scalarInt(tr, "Select count(PlayerID) from GamePlayers where MatchID=?", {matchId}) > 0;
+        if (rebuildOwed)
+            MarkStatsRebuildPending(tr, matchId);
     } catch (const db::DbError &e) {
         return fail(ErrorMessageText(e.message(), step));
     } catch (const EPYCException &e) {
@@ -218,22 +227,14 @@ TMatchSaveResult SaveMatchResult(db::Transaction &tr, int matchId, const QVarian
     }
     result.ok = true;
 
-    if (facts.autoRebuild && facts.played && facts.playerStats) {
+    if (rebuildOwed) {
         // The player statistics are rebuilt from the committed line-ups once
         // the caller's action has committed: the rows of every member of
-        // both sides, whose team games the match moves on.
+        // both sides, whose team games the match moves on. The rebuild is
+        // owed from that commit on (noted with the result above), so that
+        // one cut off is finished when the database is next opened.
         db::Connection &conn = *tr.connection();
-        db::AfterCommit(tr, [&conn, matchId] {
-            int players = 0;
-            bool career = false;
-            db::readOnly(conn, [&](db::Transaction &rt) {
-                players = db::scalar(rt, "Select count(PlayerID) from GamePlayers where MatchID=?", {matchId}).toInt();
-                career = IsTrueText(db::scalar(rt, "Select DoCareer from IDCtrl", {}));
-            });
-            // False only when cancelled; a failing member row is reported by the rebuild.
-            if (players > 0)
-                (void)StatsModule().RebuildPlayerStatsOfMatch(matchId, career);
-        });
+        db::AfterCommit(tr, [&conn, matchId] { RebuildOwedMatchStats(conn, StatsModule(), matchId); });
     }
     return result;
 }

@@ -8,7 +8,9 @@
 // game payments, both teams' season statistics and the ladder points commit
 // together or not at all. The players' season statistics are rebuilt
 // afterwards when the competition asks for it (each player is an action of
-// its own there). An undo is one action too.
+// its own there); that rebuild is noted as owed in the save's action, so that
+// one cut off is finished at the next opening (ladders/OwedStatRebuilds.h).
+// An undo is one action too.
 
 #include <platform/db/Connection.h>
 #include <platform/db/Transaction.h>
@@ -69,9 +71,10 @@ struct [[nodiscard]] TMatchSaveResult
 // written afterwards by one update. Then the steps that follow a result (see
 // above). Nothing is committed: the caller commits its action once. On any
 // failure Error says where and why, and the caller rolls its transaction back
-// whole (a failed statement does not undo the ones before it). Once the caller's commit has happened, the players' statistics are
-// rebuilt when the competition rebuilds on its own, the match is played and
-// counts for player statistics, and it has players (db::AfterCommit).
+// whole (a failed statement does not undo the ones before it). Once the
+// caller's commit has happened, the players' statistics are rebuilt when the
+// competition rebuilds on its own, the match is played and counts for player
+// statistics, and it has players (db::AfterCommit; owed from the commit on).
 TMatchSaveResult SaveMatchResult(db::Transaction &tr, int matchId, const QVariantMap &columns,
                                  const std::function<void(db::Transaction &)> &writeRows = {});
 // The same as one action in a transaction of its own, committed at the end.

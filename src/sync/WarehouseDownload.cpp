@@ -2,13 +2,13 @@
 
 #include "fixtures/KnockoutProgression.h"
 #include "ladders/MatchLadderPoints.h"
+#include "ladders/OwedStatRebuilds.h"
 #include "ladders/StatsModule.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Statements.h"
 #include "platform/db/Transaction.h"
-#include "import/XmlGameImport.h"
 #include "results/Lineups.h"
 
 namespace pennant::sync {
@@ -296,7 +296,7 @@ bool WarehouseSession::storeGame(qint64 matchId, qint64 competitionId, qint64 te
             }
             results::MarkResultSeasonStatsForRebuild(tr, int(matchId));
             if (stats_)
-                import::MarkStatsRebuildPending(tr, int(matchId));
+                MarkStatsRebuildPending(tr, int(matchId));
             db::exec(tr,
                      QStringLiteral("Update Comp c Set c.Last_Round_Played=(Select max(m.Roundno) from matches m  where "
                                     "m.Comp_ID=c.Comp_ID and m.Played='T') where c.Comp_ID=:CID"),
@@ -319,7 +319,7 @@ bool WarehouseSession::storeGame(qint64 matchId, qint64 competitionId, qint64 te
     // rebuild is owed from the game's commit on, so that one cut off is
     // finished at the next opening
     if (stats_)
-        import::RebuildOwedMatchStats(connection_, *stats_, int(matchId));
+        RebuildOwedMatchStats(connection_, *stats_, int(matchId));
     return true;
 }
 

@@ -3,6 +3,11 @@
 //   action_kill_helper <action> <database> <input> <folder>               runs it
 //   action_kill_helper <action> <database> <input> <folder> kill <n>      kills itself
 //                       (SIGKILL) just before its n-th step
+//   action_kill_helper <action> <database> <input> <folder> kill-after-write
+//                       kills itself (SIGKILL) as soon as the transaction that
+//                       writes the game's line-ups (GamePlayers) has committed,
+//                       before anything that follows the commit (work after it
+//                       included)
 //   action_kill_helper open <database>                                    opens the
 //                       database as the program does before anyone works on it
 // A step is a statement run or a commit made through the data layer: this
@@ -10,21 +15,26 @@
 // the wrappers below. A run writes "start" on a line of its own when the
 // path begins (for a test that kills it from outside) and, when whole,
 // "steps <n>" and "took <milliseconds>". Input is the path's
-// file; Folder a scratch folder for its logs and copies. Exit code 0 when the
-// path reported success; what went wrong goes to standard error.
+// file; Folder a scratch folder for its logs and copies (for the paths that
+// write into one match, "match-save", "game-export", the input's base name is
+// the match's number). Exit code 0 when the path reported success; what went
+// wrong goes to standard error.
 
 #include "core/MaindataModule.h"
 #include "core/UserRights.h"
 #include "app/OpeningTidy.h"
 #include "import/FixtureImport.h"
+#include "import/GameExportImport.h"
 #include "import/GameImporter.h"
 #include "import/MemberImport.h"
 #include "import/PostcodeImport.h"
 #include "import/SheetImport.h"
+#include "import/TavrixGame.h"
 #include "import/XmlGameImport.h"
 #include "ladders/StatsModule.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/office/SheetReader.h"
+#include "results/MatchSave.h"
 #include "sync/OnlineResultsRun.h"
 #include "sync/SyncApply.h"
 #include "sync/Tavrix3on3Download.h"
@@ -57,15 +67,61 @@ bool counting = false;
 int killAt = -1;
 int steps = 0;
 
+// kill-after-write: the transaction that wrote the game's line-ups, and
+// whether its commit is under way.
+bool killAfterWrite = false;
+const db::Transaction *gameWrite = nullptr;
+bool gameWriteCommitting = false;
+
+[[noreturn]] void killAfterTheGamesCommit(const char *before)
+{
+    std::printf("killed after the commit of the game's write, before %s\n", before);
+    std::fflush(stdout);
+    std::raise(SIGKILL);
+    std::abort();
+}
+
 void step(const char *what, const QString &sql)
 {
     if (!counting)
         return;
+    // Work run by the commit once the engine has committed (the
+    // transaction is no longer active then).
+    if (gameWriteCommitting && !gameWrite->isActive())
+        killAfterTheGamesCommit(what);
     if (++steps == killAt) {
         std::printf("killed before step %d (%s): %s\n", steps, what, qPrintable(sql.simplified().left(200)));
         std::fflush(stdout);
         std::raise(SIGKILL);
     }
+}
+
+// A statement that writes the game's line-ups marks its transaction.
+void noteWrite(db::Query *query)
+{
+    if (!counting || !killAfterWrite || gameWrite)
+        return;
+    const QString sql = query->sql().simplified().toUpper();
+    const bool writes = sql.startsWith(QLatin1String("INSERT")) || sql.startsWith(QLatin1String("UPDATE")) ||
+                        sql.startsWith(QLatin1String("DELETE")) || sql.startsWith(QLatin1String("MERGE"));
+    if (writes && sql.contains(QLatin1String("GAMEPLAYERS")))
+        gameWrite = query->transaction();
+}
+
+// Commit runs Commit of Transaction; a commit of the game's write kills the
+// program once it has committed.
+template <class Commit>
+void commitStep(const db::Transaction &transaction, Commit &&commit)
+{
+    if (&transaction != gameWrite || !counting) {
+        commit();
+        return;
+    }
+    gameWriteCommitting = true;
+    commit();
+    gameWriteCommitting = false;
+    if (!transaction.isActive())
+        killAfterTheGamesCommit("the commit returned");
 }
 
 } // namespace
@@ -82,7 +138,7 @@ void __real__ZN7pennant2db5Query4openEv(db::Query *query);
 void __wrap__ZN7pennant2db11Transaction6commitEv(db::Transaction *transaction)
 {
     step("commit", QString());
-    __real__ZN7pennant2db11Transaction6commitEv(transaction);
+    commitStep(*transaction, [&] { __real__ZN7pennant2db11Transaction6commitEv(transaction); });
 }
 
 // An action under a guard (db::inAction among them) commits through the
@@ -92,18 +148,20 @@ void __wrap__ZN7pennant2db16TransactionGuard6commitEv(db::TransactionGuard *guar
 {
     if (guard->transaction().isActive())
         step("commit", QString());
-    __real__ZN7pennant2db16TransactionGuard6commitEv(guard);
+    commitStep(guard->transaction(), [&] { __real__ZN7pennant2db16TransactionGuard6commitEv(guard); });
 }
 
 qint64 __wrap__ZN7pennant2db5Query7executeEv(db::Query *query)
 {
     step("statement", query->sql());
+    noteWrite(query);
     return __real__ZN7pennant2db5Query7executeEv(query);
 }
 
 void __wrap__ZN7pennant2db5Query3runEv(db::Query *query)
 {
     step("statement", query->sql());
+    noteWrite(query);
     __real__ZN7pennant2db5Query3runEv(query);
 }
 
@@ -156,6 +214,12 @@ sync::KBIDWHProfileRecord warehouseProfile(const Paths &p, QStringList &lines)
 }
 
 using Action = std::function<bool(TMaindataModule &, const Paths &, QTextStream &err)>;
+
+// The rights of a user who may enter and import results.
+void asAUserWhoMayEnterResults()
+{
+    UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
+}
 
 const std::map<QString, Action> &actions()
 {
@@ -261,6 +325,52 @@ const std::map<QString, Action> &actions()
                  err << "did not run: " << out.refusal << '\n';
              return out.ran;
          }},
+        {QStringLiteral("match-save"),
+         [](TMaindataModule &m, const Paths &p, QTextStream &err) {
+             // The full match entry's save: the input's first line holds the
+             // match columns (NAME=value, tab-separated), each line after it
+             // a line-up's member, team and points.
+             asAUserWhoMayEnterResults();
+             TStatsModule stats(m.MainFIBDatabase);
+             QFile f(p.input);
+             if (!f.open(QIODevice::ReadOnly))
+                 throw std::runtime_error("the result cannot be read");
+             QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+             QVariantMap columns;
+             for (const QString &pair : lines.takeFirst().trimmed().split(QLatin1Char('\t')))
+                 columns.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
+             const int matchId = QFileInfo(p.input).baseName().toInt();
+             const results::TMatchSaveResult r =
+                 results::SaveMatchResult(m.MainFIBDatabase, matchId, columns, [&](db::Transaction &tr) {
+                     for (const QString &line : std::as_const(lines)) {
+                         const QStringList cells = line.trimmed().split(QLatin1Char('\t'));
+                         db::exec(tr, QStringLiteral("insert into GAMEPLAYERS (MATCHID, PLAYERID, TEAMID, STAT21)"
+                                                     " values (?, ?, ?, ?)"),
+                                  {matchId, cells.value(0).toInt(), cells.value(1).toInt(), cells.value(2).toInt()});
+                     }
+                 });
+             if (!r.ok)
+                 err << r.error << '\n';
+             return r.ok;
+         }},
+        {QStringLiteral("tavrix-game"),
+         [](TMaindataModule &m, const Paths &p, QTextStream &) {
+             asAUserWhoMayEnterResults();
+             TStatsModule stats(m.MainFIBDatabase);
+             const auto theMatchFound = [](const QString &, const QVariantList &params, const QString &,
+                                           const QString &) { return params.value(0).toInt(); };
+             return import::ImportTavrixGameFile(m.MainFIBDatabase, stats, copied(p, QStringLiteral("game.Tavrix")),
+                                                 theMatchFound, p.folder) > 0;
+         }},
+        {QStringLiteral("game-export"),
+         [](TMaindataModule &m, const Paths &p, QTextStream &) {
+             // The name-keyed layout into the match the input's name gives.
+             asAUserWhoMayEnterResults();
+             TStatsModule stats(m.MainFIBDatabase);
+             const QString file = copied(p, QFileInfo(p.input).fileName());
+             return gameimport::ImportGameExportFile(m.MainFIBDatabase, stats, file,
+                                                     QFileInfo(p.input).baseName().toInt(), 0, {}) > 0;
+         }},
         {QStringLiteral("member-import"),
          [](TMaindataModule &m, const Paths &p, QTextStream &err) {
              QList<ImportField> fields;
@@ -312,13 +422,17 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     QTextStream err(stderr);
     const bool opening = args.size() == 3 && args[1] == QLatin1String("open");
+    const bool killsAfterWrite = args.size() == 6 && args[5] == QLatin1String("kill-after-write");
     if (!opening && (args.size() < 5 || !actions().count(args[1]) ||
-                     (args.size() > 5 && (args.size() != 7 || args[5] != QLatin1String("kill"))))) {
-        err << "usage: action_kill_helper <action> <database> <input> <folder> [kill <n>] | open <database>\n";
+                     (args.size() > 5 && !killsAfterWrite &&
+                      (args.size() != 7 || args[5] != QLatin1String("kill"))))) {
+        err << "usage: action_kill_helper <action> <database> <input> <folder> [kill <n> | kill-after-write] | open"
+               " <database>\n";
         return 2;
     }
     if (args.size() >= 7)
         killAt = args[6].toInt();
+    killAfterWrite = killsAfterWrite;
 
     ui::ScriptedDialogs answers;
     ui::ScopedDialogs use(answers);

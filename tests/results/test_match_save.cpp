@@ -303,6 +303,9 @@ TEST_F(SeasonRowsTest, EverySaveAndUndoLeavesTheRowsOfAFullRebuild)
         SCOPED_TRACE(automatic ? "automatic rebuild" : "rebuild of the flagged rows");
         exec("update COMP set AUTOREBUILD=? where COMP_ID=?", {automatic ? "T" : "F", Comp});
         const auto after = [&](const char *step) {
+            // No rebuild is left owed: the automatic one has ended, and
+            // without it none was owed.
+            EXPECT_EQ(count("select count(*) from PENDINGSTATREBUILDS"), 0) << step;
             if (!automatic)
                 EXPECT_TRUE(flaggedRebuild());
             expectAFullRebuildsRows(step);
