@@ -143,6 +143,34 @@ TEST_F(MemberListForm, AnEmptyListShowsNoMembersAndLeavesTheCommandsOff)
     EXPECT_TRUE(shown.isEmpty());
 }
 
+// The filter row leaving no rows: Edit, Delete and ID cards wait, Enter opens
+// nobody; the rows back, they act on the row shown as current.
+TEST_F(MemberListForm, AFilterRowThatLeavesNoRowsLeavesTheRowCommandsOff)
+{
+    auto form = open();
+    ASSERT_FALSE(form->GridModeActive);
+    QLineEdit *cell = form->filterHeader()->filterEdit(form->model()->columnOf("SURNAME"));
+    ASSERT_NE(cell, nullptr);
+    auto type = [](QLineEdit *edit, const QString &text) {
+        edit->setText(text);
+        emit edit->editingFinished();
+    };
+    type(cell, "nobody");
+    EXPECT_EQ(form->listGrid().shownRowCount(), 0);
+    EXPECT_EQ(form->countLabel()->text(), "0 members");
+    for (QPushButton *b : {form->editButton(), form->deleteButton(), form->idCardButton(), form->photoButton()})
+        EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
+    EXPECT_FALSE(form->grid()->selectionModel()->hasSelection());
+    form->EditClick();
+    form->EditRowClick();
+    EXPECT_TRUE(shown.isEmpty());
+    type(cell, "zed");
+    EXPECT_TRUE(form->editButton()->isEnabled());
+    EXPECT_TRUE(form->idCardButton()->isEnabled());
+    form->EditClick();
+    EXPECT_EQ(shown, (QList<int>{12}));
+}
+
 TEST_F(MemberListForm, FiveHundredRowsSwitchToGridMode)
 {
     addMany(100, 487); // 499 members
