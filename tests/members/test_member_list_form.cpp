@@ -171,6 +171,41 @@ TEST_F(MemberListForm, AFilterRowThatLeavesNoRowsLeavesTheRowCommandsOff)
     EXPECT_EQ(shown, (QList<int>{12}));
 }
 
+// The search on Member ID: a located search compares numbers (12 is member
+// 12, not 120 that comes first in descending order); a filter search starts
+// with the digits typed; text that is no number finds nothing, without an error.
+TEST_F(MemberListForm, TheMemberIdSearchComparesNumbers)
+{
+    exec("insert into PLAYRAW (PLAYER_ID, SURNAME, FIRST_NAME, RECSTATUS) values (120, 'Hundred', 'X', 1)");
+    auto form = open();
+    form->listGrid().HeaderClicked(0);
+    if (!form->SortFields[0].Descending)
+        form->listGrid().HeaderClicked(0);
+    ASSERT_EQ(form->SearchFieldNo, 1);
+    ASSERT_EQ(ids(*form).first(), 120);
+    form->searchType()->setCurrentIndex(0);
+    form->searches().SearchTypeChanged(false);
+    for (const auto &[typed, found] : {std::pair{"12", 12}, std::pair{"120", 120}, std::pair{"7", 7}}) {
+        SCOPED_TRACE(typed);
+        form->searchBox()->setText(QString::fromLatin1(typed));
+        form->searches().ApplyLocateSearch();
+        EXPECT_EQ(form->currentMemberId(), found);
+    }
+    form->searchBox()->setText("abc");
+    form->searches().ApplyLocateSearch();
+    EXPECT_EQ(form->currentMemberId(), 7) << "no number: the list stays where it was";
+    form->searchType()->setCurrentIndex(1);
+    form->searches().SearchTypeChanged(true);
+    form->searchBox()->setText("12");
+    form->searches().ApplyFilterSearch();
+    EXPECT_EQ(ids(*form), (QList<int>{120, 12}));
+    dialogs.clear();
+    form->searchBox()->setText("abc");
+    form->searches().ApplyFilterSearch();
+    EXPECT_TRUE(ids(*form).isEmpty());
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+}
+
 TEST_F(MemberListForm, FiveHundredRowsSwitchToGridMode)
 {
     addMany(100, 487); // 499 members
