@@ -42,9 +42,9 @@ public:
         default: break;
         }
     }
-    void registerPlayers(int clubId, int compId, int teamId) override
+    void registerPlayers(int clubId, int compId, int teamId, const QString &teamName) override
     {
-        results::ShowRegisterPlayerForTeam(clubId, compId, teamId);
+        results::ShowRegisterPlayerForTeam(clubId, compId, teamId, teamName);
     }
     void showClubs() override { MainCommands().Run(QStringLiteral("Clubs1Click")); }
     void showVenues() override { MainCommands().Run(QStringLiteral("VenueAdministrationClick")); }

@@ -7,8 +7,15 @@
 
 #include <QListWidget>
 #include <core/UserRights.h>
+#include <core/WorkstationSettings.h>
+
+#include <platform/ui/FormPosition.h>
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
 #include <QLabel>
 #include <QPushButton>
 
@@ -82,6 +89,34 @@ TEST_F(EditCompFormTest, AnEmptyListOffersOnlyAdd)
     EXPECT_FALSE(form.btnEdit->isEnabled());
     EXPECT_FALSE(form.btnDelete->isEnabled());
     EXPECT_FALSE(form.btnCopy->isEnabled());
+}
+
+// The list opens with every value whole: the columns as wide as the rows read
+// (not only their captions), the window as wide as its columns within the screen.
+TEST_F(EditCompFormTest, EveryValueShowsWholeAndTheWindowFitsTheScreen)
+{
+    addComp(1, {{"NAME", "Riverside Mixed Open Championship"}, {"SEX", "Mixed"}, {"SEASON_ID_NEW", 901}});
+    addComp(2, {{"NAME", "Winter"}, {"SEX", "Women"}, {"SEASON_ID_NEW", 901}});
+    LastChoices().LastSeasonID = 901;
+    TEditCompForm form(conn());
+    form.show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(form.list().recordCount(), 2);
+    QTableView *grid = form.grid();
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        if (grid->isColumnHidden(c))
+            continue;
+        SCOPED_TRACE(grid->model()->headerData(c, Qt::Horizontal).toString().toStdString());
+        EXPECT_GE(grid->columnWidth(c), static_cast<QAbstractItemView *>(grid)->sizeHintForColumn(c));
+    }
+    EXPECT_TRUE(ui::fitsScreen(&form)) << form.width() << "x" << form.height();
+    // The columns shown whole in the window, without scrolling sideways,
+    // where the screen has room for them (a test screen may be narrower).
+    if (grid->horizontalHeader()->length() + 60 < ui::roomOnScreen(&form).width())
+        EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0) << form.width();
+    if (const QString shots = qEnvironmentVariable("PENNANT_SHOT_DIR"); !shots.isEmpty())
+        form.grab().save(shots + QStringLiteral("/competition-list.png"));
+    form.hide();
 }
 
 TEST_F(EditCompFormTest, DeleteAsksAboutFixturedAndPlayedGamesThenMarksTheRow)

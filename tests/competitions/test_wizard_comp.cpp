@@ -437,7 +437,20 @@ TEST_F(WizardCompTest, HelpTextsByTopic)
     TWizardComp w(conn(), id);
     w.show();
     fillIn(w, 1);
+    // Every page opens with help beside it, not a blank panel: the details
+    // with the name's, where the focus goes; a later page with its first control's.
+    for (int page = TWizardComp::DetailsPage; page < TWizardComp::PageTotal; ++page) {
+        w.goToPage(page);
+        if (w.currentPage() == page) {
+            EXPECT_FALSE(w.lblHelp->text().isEmpty()) << "page " << page;
+        }
+    }
+    w.goToPage(TWizardComp::FixturePage);
+    EXPECT_EQ(w.lblHelp->text(), TWizardComp::HelpText(45));
     w.goToPage(TWizardComp::DetailsPage);
+    EXPECT_EQ(w.lblHelp->text(), TWizardComp::HelpText(8));
+    if (const QString shots = qEnvironmentVariable("PENNANT_SHOT_DIR"); !shots.isEmpty())
+        w.grab().save(shots + QStringLiteral("/competition-wizard-details.png"));
     w.comp().setValue("NAME", "");
     EXPECT_FALSE(w.next());
     EXPECT_EQ(w.HelpTopic, 8);

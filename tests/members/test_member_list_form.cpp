@@ -143,6 +143,69 @@ TEST_F(MemberListForm, AnEmptyListShowsNoMembersAndLeavesTheCommandsOff)
     EXPECT_TRUE(shown.isEmpty());
 }
 
+// The filter row leaving no rows: Edit, Delete and ID cards wait, Enter opens
+// nobody; the rows back, they act on the row shown as current.
+TEST_F(MemberListForm, AFilterRowThatLeavesNoRowsLeavesTheRowCommandsOff)
+{
+    auto form = open();
+    ASSERT_FALSE(form->GridModeActive);
+    QLineEdit *cell = form->filterHeader()->filterEdit(form->model()->columnOf("SURNAME"));
+    ASSERT_NE(cell, nullptr);
+    auto type = [](QLineEdit *edit, const QString &text) {
+        edit->setText(text);
+        emit edit->editingFinished();
+    };
+    type(cell, "nobody");
+    EXPECT_EQ(form->listGrid().shownRowCount(), 0);
+    EXPECT_EQ(form->countLabel()->text(), "0 members");
+    for (QPushButton *b : {form->editButton(), form->deleteButton(), form->idCardButton(), form->photoButton()})
+        EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
+    EXPECT_FALSE(form->grid()->selectionModel()->hasSelection());
+    form->EditClick();
+    form->EditRowClick();
+    EXPECT_TRUE(shown.isEmpty());
+    type(cell, "zed");
+    EXPECT_TRUE(form->editButton()->isEnabled());
+    EXPECT_TRUE(form->idCardButton()->isEnabled());
+    form->EditClick();
+    EXPECT_EQ(shown, (QList<int>{12}));
+}
+
+// The search on Member ID: a located search compares numbers (12 is member
+// 12, not 120 that comes first in descending order); a filter search starts
+// with the digits typed; text that is no number finds nothing, without an error.
+TEST_F(MemberListForm, TheMemberIdSearchComparesNumbers)
+{
+    exec("insert into PLAYRAW (PLAYER_ID, SURNAME, FIRST_NAME, RECSTATUS) values (120, 'Hundred', 'X', 1)");
+    auto form = open();
+    form->listGrid().HeaderClicked(0);
+    if (!form->SortFields[0].Descending)
+        form->listGrid().HeaderClicked(0);
+    ASSERT_EQ(form->SearchFieldNo, 1);
+    ASSERT_EQ(ids(*form).first(), 120);
+    form->searchType()->setCurrentIndex(0);
+    form->searches().SearchTypeChanged(false);
+    for (const auto &[typed, found] : {std::pair{"12", 12}, std::pair{"120", 120}, std::pair{"7", 7}}) {
+        SCOPED_TRACE(typed);
+        form->searchBox()->setText(QString::fromLatin1(typed));
+        form->searches().ApplyLocateSearch();
+        EXPECT_EQ(form->currentMemberId(), found);
+    }
+    form->searchBox()->setText("abc");
+    form->searches().ApplyLocateSearch();
+    EXPECT_EQ(form->currentMemberId(), 7) << "no number: the list stays where it was";
+    form->searchType()->setCurrentIndex(1);
+    form->searches().SearchTypeChanged(true);
+    form->searchBox()->setText("12");
+    form->searches().ApplyFilterSearch();
+    EXPECT_EQ(ids(*form), (QList<int>{120, 12}));
+    dialogs.clear();
+    form->searchBox()->setText("abc");
+    form->searches().ApplyFilterSearch();
+    EXPECT_TRUE(ids(*form).isEmpty());
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+}
+
 TEST_F(MemberListForm, FiveHundredRowsSwitchToGridMode)
 {
     addMany(100, 487); // 499 members

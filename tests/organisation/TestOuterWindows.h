@@ -25,6 +25,7 @@ public:
     std::function<void()> importer = [] {};
     QStringList opened;
     std::tuple<int, int, int> registered{};
+    QString registeredTeamName;
 
     int editCodes(int codeType, bool selectMode, bool coaching) override
     {
@@ -38,10 +39,11 @@ public:
     }
     void showGrades() override { opened << QStringLiteral("grades"); }
     void showEntityAdministration(int kind) override { opened << QStringLiteral("entity %1").arg(kind); }
-    void registerPlayers(int clubId, int compId, int teamId) override
+    void registerPlayers(int clubId, int compId, int teamId, const QString &teamName) override
     {
         opened << QStringLiteral("register");
         registered = {clubId, compId, teamId};
+        registeredTeamName = teamName;
     }
     void showClubs() override { opened << QStringLiteral("clubs"); }
     void showVenues() override { opened << QStringLiteral("venues"); }

@@ -350,6 +350,15 @@ TEST_F(TeamForms, RegistrationEditsAreSavedWithTheTeamOrNotAtAll)
     f->AddPlayerClick();
     EXPECT_EQ(windows.opened, QStringList{QStringLiteral("register")});
     EXPECT_EQ(windows.registered, std::make_tuple(5, 103, 1004));
+    EXPECT_EQ(windows.registeredTeamName, scalar("select Name from Teams where Team_ID=1004").toString());
+    // A new team, not saved yet: the window is told the name as typed.
+    auto added = open(TTeamsForm::ModeInsert, 103, -999);
+    type(*added, "NAME", QStringLiteral("Harbour Hawks B"));
+    windows.opened.clear();
+    added->AddPlayerClick();
+    EXPECT_EQ(windows.opened, QStringList{QStringLiteral("register")});
+    EXPECT_EQ(std::get<2>(windows.registered), added->GetTeamID());
+    EXPECT_EQ(windows.registeredTeamName, "Harbour Hawks B");
 }
 
 TEST_F(TeamForms, LawnBowlsNamesANamelessTeamFromItsPlayers)

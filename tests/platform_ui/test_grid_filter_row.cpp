@@ -4,9 +4,13 @@
 
 #include "platform/ui/FilterHeader.h"
 #include "platform/ui/GridFilterRow.h"
+#include "platform/ui/RowCommands.h"
 
 #include <QApplication>
+#include <QAction>
+#include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -102,6 +106,58 @@ TEST(GridFilterRow, TypingFiltersAtOnceAndNewRowsAreFilteredToo)
     filters->header()->clearFilters();
     EXPECT_EQ(filters->shownRows(), 6);
     EXPECT_FALSE(filters->filtering());
+}
+
+// The commands on the current row (Edit, Delete, a card ...) follow whether
+// the grid shows a current row: a filter that leaves none disables them, and
+// the selection keeps only rows shown, so nothing hidden is acted on.
+TEST(GridFilterRow, RowCommandsWaitWhileNoRowIsShown)
+{
+    QStandardItemModel model;
+    fill(model, Members);
+    QTableView view;
+    view.setModel(&model);
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    view.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    auto *filters = new GridFilterRow(&view);
+    QPushButton edit, remove;
+    QAction card(nullptr);
+    bool mayDelete = false;
+    auto *commands = new RowCommands(&view);
+    commands->add(&edit);
+    commands->add(&remove, [&] { return mayDelete; });
+    commands->add(&card);
+    EXPECT_FALSE(edit.isEnabled()) << "no current row yet";
+    view.setCurrentIndex(model.index(0, 0));  // Anderson
+    EXPECT_TRUE(edit.isEnabled());
+    EXPECT_TRUE(card.isEnabled());
+    EXPECT_FALSE(remove.isEnabled()) << "its own rule still counts";
+    view.selectionModel()->select(model.index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    // Brandt is filtered away: Anderson stays current, Brandt leaves the selection.
+    filters->header()->confirmFilterText(1, QStringLiteral("west"));
+    EXPECT_TRUE(edit.isEnabled());
+    QList<int> selected;
+    for (const QModelIndex &i : view.selectionModel()->selectedRows())
+        selected << i.row();
+    EXPECT_EQ(selected, QList<int>{0});
+    // A filter that leaves no rows: no current row, nothing selected, the commands wait.
+    filters->header()->confirmFilterText(0, QStringLiteral("zz"));
+    EXPECT_EQ(shown(view), QStringList());
+    EXPECT_FALSE(HasShownCurrentRow(&view));
+    EXPECT_FALSE(view.selectionModel()->hasSelection());
+    EXPECT_FALSE(edit.isEnabled());
+    EXPECT_FALSE(card.isEnabled());
+    // Cleared: the first row shown is current and they act again.
+    mayDelete = true;
+    filters->header()->clearFilters();
+    filters->apply();
+    EXPECT_TRUE(HasShownCurrentRow(&view));
+    EXPECT_TRUE(edit.isEnabled());
+    EXPECT_TRUE(remove.isEnabled());
+    // The rows read anew and none came: nothing to act on.
+    fill(model, {});
+    EXPECT_FALSE(edit.isEnabled());
+    EXPECT_FALSE(remove.isEnabled());
 }
 
 } // namespace

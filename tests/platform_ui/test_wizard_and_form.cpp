@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -125,6 +126,48 @@ TEST(WizardBase, NextIsRefusedUntilThePageIsCompleteAndPagesFollowTheirRules)
     EXPECT_EQ(w.result(), QDialog::Accepted);
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(d.asked().size(), 1);
+}
+
+// A page without help of its own opens with help all the same: of the
+// control with the focus there, else of its first control with help; moving
+// the focus to a control shows its help.
+TEST(WizardBase, APageWithoutHelpOpensWithItsControlsHelp)
+{
+    test::ScratchSettings settings;
+    ScriptedDialogs d;
+    ScopedDialogs use(d);
+    WizardBase w;
+    auto *first = new QWidget;
+    auto *club = new QLineEdit(first);
+    auto *team = new QLineEdit(first);
+    new QVBoxLayout(first);
+    first->layout()->addWidget(club);
+    first->layout()->addWidget(team);
+    auto *second = new QWidget;
+    auto *venue = new QLineEdit(second);
+    auto *plain = new QLabel("no help here");
+    w.addPage({"Club", first});
+    w.addPage({"Venue", second});
+    w.addPage({"Last", plain});
+    w.setControlHelp(club, "Club\n\nThe team's club.");
+    w.setControlHelp(team, "Team\n\nThe team's name.");
+    w.setControlHelp(venue, "Venue\n\nWhere the team plays.");
+    w.show();
+    EXPECT_EQ(w.lblHelp->text(), "Club\n\nThe team's club.");
+    team->setFocus();
+    w.goToPage(0);
+    EXPECT_EQ(w.lblHelp->text(), "Team\n\nThe team's name.") << "the focused control's help";
+    w.goToPage(1);
+    EXPECT_EQ(w.lblHelp->text(), "Venue\n\nWhere the team plays.");
+    // A page with no control with help: nothing to show.
+    w.goToPage(2);
+    EXPECT_EQ(w.lblHelp->text(), "");
+    // The focus moving to a control shows its help.
+    w.goToPage(0);
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(club, &focusIn);
+    EXPECT_EQ(w.lblHelp->text(), "Club\n\nThe team's club.");
+    w.hide();
 }
 
 TEST(WizardBase, CancelAsksTheCancelQuestionAndNoKeepsTheWizardOpen)

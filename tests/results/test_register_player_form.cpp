@@ -120,6 +120,25 @@ TEST_F(RegisterFormTest, FromTheTeamWindowTheChosenMembersAreRegisteredAndLeaveT
     EXPECT_EQ(count("select count(*) from REGPLAY where PLAYER_ID=9002"), 0);
 }
 
+// Opened from the window of a team being added (not in the database yet),
+// the team label shows the name typed there.
+TEST_F(RegisterFormTest, ATeamNotSavedYetShowsTheNameTypedForIt)
+{
+    const int newTeam = 7999;
+    ASSERT_EQ(count("select count(*) from Teams where Team_ID=?", {newTeam}), 0);
+    auto f = std::make_unique<TRegisterPlayerForm2>(conn());
+    f->Context = RegisterFromTeam;
+    f->TeamCaption = QStringLiteral("Harbour Hawks B");
+    f->OpenFormWith(HomeClub, Comp, newTeam, 0);
+    f->FormShow();
+    EXPECT_EQ(f->TeamLabel->text(), "Harbour Hawks B");
+    if (const QString shots = qEnvironmentVariable("PENNANT_SHOT_DIR"); !shots.isEmpty()) {
+        f->show();
+        f->grab().save(shots + QStringLiteral("/register-player-new-team.png"));
+        f->hide();
+    }
+}
+
 TEST_F(RegisterFormTest, RefusalsAndFailuresAreNotCounted)
 {
     exec("update COMP set SEX='MEN' where COMP_ID=?", {Comp});

@@ -21,6 +21,7 @@
 #include <platform/sys/MessageText.h>
 #include <platform/db/Statements.h>
 #include <platform/dialogs/Dialogs.h>
+#include <platform/ui/FormPosition.h>
 
 #include <QAction>
 #include <QApplication>
@@ -33,6 +34,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -86,6 +88,7 @@ TEditCompForm::TEditCompForm(db::Connection &conn, QWidget *parent)
     filters->addWidget(new QLabel(QStringLiteral("Showing these competitions"), this));
     filters->addWidget(rbCurrent);
     filters->addWidget(rbHistorical);
+    filters->addStretch(1);
     top->addLayout(filters);
 
     model_ = new ui::DataSetModel(
@@ -106,8 +109,7 @@ TEditCompForm::TEditCompForm(db::Connection &conn, QWidget *parent)
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->verticalHeader()->hide();
     grid_->setColumnHidden(13, true);
-    // Every caption readable: columns at least as wide as their captions.
-    grid_->resizeColumnsToContents();
+    grid_->setWordWrap(false);
     grid_->setContextMenuPolicy(Qt::CustomContextMenu);
     top->addWidget(grid_);
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &cur) {
@@ -171,6 +173,14 @@ TEditCompForm::TEditCompForm(db::Connection &conn, QWidget *parent)
     connect(rbCurrent, &QRadioButton::toggled, this, [this] { ApplyFilters(); });
     ApplyFilters();
     locateComp(last.LastCompID);
+    // Opens as wide as its columns need, within the screen.
+    ensurePolished();
+    const int columns = grid_->horizontalHeader()->length()
+                        + grid_->verticalScrollBar()->sizeHint().width() + 2 * grid_->frameWidth();
+    const QMargins m = top->contentsMargins();
+    const QSize room = ui::roomOnScreen(this);
+    resize(qMin(qMax(columns + m.left() + m.right(), sizeHint().width()), room.width()),
+           qMin(qMax(sizeHint().height(), height()), room.height()));
 }
 
 TEditCompForm::~TEditCompForm() = default;
@@ -238,6 +248,8 @@ void TEditCompForm::afterOpen()
 {
     const int n = list_.isOpen() ? list_.recordCount() : 0;
     lblCount->setText(sys::countOf(n, ApplyTerminology(QStringLiteral("competitions"))));
+    // Every caption and value readable: columns as wide as what they hold.
+    grid_->resizeColumnsToContents();
     for (QPushButton *b : {btnEdit, btnDelete, btnCopy})
         b->setEnabled(n > 0);
     if (n > 0 && list_.recNo() > 0)

@@ -26,6 +26,7 @@
 #include <platform/dialogs/Dialogs.h>
 #include <platform/ui/DataGrid.h>
 #include <platform/ui/GridFilterRow.h>
+#include <platform/ui/RowCommands.h>
 #include <platform/ui/GridLayout.h>
 
 #include <QApplication>
@@ -152,6 +153,9 @@ TEditClearanceForm::TEditClearanceForm(db::Connection &conn, QWidget *parent)
     ClearanceGrid = new ui::DataGrid(current, gridColumns(true), this);
     ClearanceGrid->setObjectName(QStringLiteral("cxClearanceGrid"));
     ClearanceFilters = new ui::GridFilterRow(ClearanceGrid);
+    // Edit and Delete act on the clearance shown as current: with none shown
+    // (a filter row that leaves no rows) they wait.
+    rowCommands_ = new ui::RowCommands(ClearanceGrid);
     connect(ClearanceFilters, &ui::GridFilterRow::shownRowsChanged, this, [this] { showCount(); });
     root->addWidget(ClearanceGrid, 3);
     LabelArchived = new QLabel(this);
@@ -187,6 +191,11 @@ TEditClearanceForm::TEditClearanceForm(db::Connection &conn, QWidget *parent)
     btnClose = button("btnClose", "Close");
     btnHelp = button("btnHelp", "Help");
     root->addLayout(buttons);
+    rowCommands_->add(btnEdit, [this] { return !onlineRow(); });
+    rowCommands_->add(btnDelete, [this] {
+        const int mode = Globals().Idctrl.UseClearances;
+        return !onlineRow() && (mode == 0 || mode == 2);
+    });
 
     // The pop-up menu of the grid and the filter labels.
     GridMenu = new QMenu(this);
@@ -316,15 +325,17 @@ void TEditClearanceForm::showCount()
                                                ApplyTerminology(QStringLiteral("Clearances")).toLower()));
 }
 
+bool TEditClearanceForm::onlineRow()
+{
+    const db::DataSet &ds = list();
+    return ds.isOpen() && !ds.isEmpty() && ds.value(QStringLiteral("CTYPE")).toInt() == ctOnline;
+}
+
 void TEditClearanceForm::updateButtons()
 {
     const int mode = Globals().Idctrl.UseClearances;
-    const db::DataSet &ds = list();
-    const bool rows = ds.isOpen() && !ds.isEmpty();
-    const bool online = rows && ds.value(QStringLiteral("CTYPE")).toInt() == ctOnline;
     btnAdd->setEnabled(mode == 0 || mode == 2);
-    btnEdit->setEnabled(rows && !online);
-    btnDelete->setEnabled(rows && !online && (mode == 0 || mode == 2));
+    rowCommands_->update();
 }
 
 void TEditClearanceForm::refreshLog()
@@ -454,6 +465,8 @@ void TEditClearanceForm::AddClick(int appealOf)
 
 void TEditClearanceForm::EditClick()
 {
+    if (!rowCommands_->hasRow())
+        return;
     if (!AllowedWrite(NoArea, wkEdit))
         return;
     db::DataSet &ds = list();
@@ -485,6 +498,8 @@ void TEditClearanceForm::EditClick()
 
 void TEditClearanceForm::DeleteClick()
 {
+    if (!rowCommands_->hasRow())
+        return;
     if (!AllowedWrite(NoArea, wkDelete))
         return;
     db::DataSet &ds = list();

@@ -21,6 +21,7 @@ class QTimer;
 namespace pennant::ui {
 class DataGrid;
 class GridFilterRow;
+class RowCommands;
 }
 
 namespace pennant::members {
@@ -82,6 +83,8 @@ private:
     void yearChanged();
     void search();
     void updateButtons();
+    bool onlineRow();  // the current clearance came from online
+    ui::RowCommands *rowCommands_ = nullptr;
     void showCount();
     void refreshLog();
     void refreshArchive();

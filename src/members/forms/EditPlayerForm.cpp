@@ -30,6 +30,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/FetchingQueryModel.h"
 #include "platform/ui/FilterHeader.h"
+#include "platform/ui/RowCommands.h"
 #include "reports/forms/ParamExpertForm.h"
 #include "reports/forms/ShowInfo.h"
 #include "reports/forms/MemberExportGrid.h"
@@ -238,6 +239,13 @@ void TEditPlayerForm::buildControls()
     Grid->setContextMenuPolicy(Qt::CustomContextMenu);
     Grid->installEventFilter(this);
     connect(Grid->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateSelectedLabel(); });
+    // Edit, Delete, ID cards and Photo act on the members shown as current
+    // and selected: without a row shown (a filter that leaves none) they wait.
+    rowCommands_ = new ui::RowCommands(Grid);
+    rowCommands_->add(EditButton, [] { return Globals().ClientMemberRights.CanEdit; });
+    rowCommands_->add(DeleteButton, [] { return Globals().ClientMemberRights.CanDelete; });
+    rowCommands_->add(IdCardButton);
+    rowCommands_->add(PhotoButton);
     // A column clicked (a cell or its heading, either button) is the one the column commands act on.
     connect(Grid, &QAbstractItemView::pressed, this, [this](const QModelIndex &i) { grid_->ColumnClicked(i.column()); });
     connect(Grid->horizontalHeader(), &QHeaderView::sectionPressed, this, [this](int c) { grid_->ColumnClicked(c); });
@@ -455,10 +463,8 @@ void TEditPlayerForm::firstShow()
     grid_->ApplyCustomFieldCaptions();
     SearchTypeBox->setCurrentIndex(1);
     search_->SearchTypeChanged(true);
-    const TClientRights &r = Globals().ClientMemberRights;
-    AddButton->setEnabled(r.CanAdd);
-    EditButton->setEnabled(r.CanEdit && MemberCount > 0);
-    DeleteButton->setEnabled(r.CanDelete && MemberCount > 0);
+    AddButton->setEnabled(Globals().ClientMemberRights.CanAdd);
+    rowCommands_->update();
 }
 
 void TEditPlayerForm::loadSeasonList()
@@ -539,13 +545,8 @@ void TEditPlayerForm::RefreshMemberList(const TBoundSql &where, bool focusSearch
     if (MemberCount > 0)
         grid_->selectRow(std::max(0, grid_->firstShownRow()));
     LoadMemberSeasonRows();
-    const bool rows = MemberCount > 0;
-    const TClientRights &r = Globals().ClientMemberRights;
-    EditButton->setEnabled(rows && r.CanEdit);
-    GridEdit->setEnabled(EditButton->isEnabled() && !seasonView_);
-    DeleteButton->setEnabled(rows && r.CanDelete);
-    IdCardButton->setEnabled(rows);
-    PhotoButton->setEnabled(rows);
+    GridEdit->setEnabled(MemberCount > 0 && Globals().ClientMemberRights.CanEdit && !seasonView_);
+    rowCommands_->update();
     const int sortColumn = SortFields[0].FieldNo - 1;
     Grid->horizontalHeader()->setSortIndicator(sortColumn, SortFields[0].Descending ? Qt::DescendingOrder : Qt::AscendingOrder);
     updateSelectedLabel();

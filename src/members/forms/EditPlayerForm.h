@@ -44,6 +44,7 @@ class TFetchingQueryModel;
 class TFilterHeader;
 struct GridPageDesign;
 class TFrozenColumns;
+class RowCommands;
 } // namespace pennant::ui
 
 namespace pennant::members {
@@ -275,6 +276,7 @@ private:
     QCheckBox *InvertView = nullptr, *GridEdit = nullptr;
     QWidget *ViewOptions = nullptr;
     ui::TFrozenColumns *Frozen = nullptr;
+    ui::RowCommands *rowCommands_ = nullptr;
     QHash<QString, QAction *> actions_;
 };
 

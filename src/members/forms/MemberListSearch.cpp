@@ -13,6 +13,7 @@
 #include "platform/ui/FetchingQueryModel.h"
 #include "platform/ui/FilterHeader.h"
 #include "platform/ui/FrozenColumns.h"
+#include "platform/ui/RowCommands.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -523,17 +524,17 @@ void TMemberListSearch::applyGridFilterRows()
     // The frozen columns show the same rows.
     if (list_.Frozen)
         list_.Frozen->followRows();
-    // The current row is one the grid shows: Enter and Edit open the member seen as current.
+    // The current row is one the grid shows: Enter and Edit open the member
+    // seen as current, and the commands act on the members seen as selected.
     const QModelIndex current = list_.Grid->currentIndex();
-    if (current.isValid() && !list_.Grid->isRowHidden(current.row()))
-        return;
-    const int first = list_.grid_->firstShownRow();
-    if (first >= 0) {
-        list_.Grid->clearSelection();
-        list_.grid_->selectRow(first);
-    } else if (list_.Grid->selectionModel()) {
-        list_.Grid->selectionModel()->clear();
+    if (!current.isValid() || list_.Grid->isRowHidden(current.row())) {
+        if (const int first = list_.grid_->firstShownRow(); first >= 0) {
+            list_.Grid->clearSelection();
+            list_.grid_->selectRow(first);
+        }
     }
+    ui::KeepSelectionShown(list_.Grid);
+    list_.rowCommands_->update();
 }
 
 void TMemberListSearch::clearGridFilter()

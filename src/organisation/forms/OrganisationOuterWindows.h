@@ -20,8 +20,9 @@ struct OrganisationOuterWindows {
     // or venues (5).
     virtual void showEntityAdministration(int kind) = 0;
     // The player registration window of a team (club -1 when it has none,
-    // competition 0 outside a competition).
-    virtual void registerPlayers(int clubId, int compId, int teamId) = 0;
+    // competition 0 outside a competition), TeamName the team's name as the
+    // caller shows it (a new team is not in the database yet).
+    virtual void registerPlayers(int clubId, int compId, int teamId, const QString &teamName) = 0;
     // The team window's quick-access buttons: the club list, the venue list
     // and the groups (categories).
     virtual void showClubs() = 0;

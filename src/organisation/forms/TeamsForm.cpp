@@ -787,8 +787,12 @@ void TTeamsForm::AddPlayerClick()
         CheckWrite(NoArea, wkAdd);
         if (InCompetition && !commitRegistrationEdits(QStringLiteral("updating registered players")))
             return;
+        // The name and club as typed: a new team is not saved yet.
+        if (const QString problem = submitAll(); !problem.isEmpty())
+            throw EPYCException(problem);
         const QVariant club = team_.value(QStringLiteral("CLUB_ID"));
-        OuterWindows().registerPlayers(club.isNull() ? -1 : club.toInt(), InCompetition ? listCompId_ : 0, TeamID);
+        OuterWindows().registerPlayers(club.isNull() ? -1 : club.toInt(), InCompetition ? listCompId_ : 0, TeamID,
+                                       team_.value(QStringLiteral("NAME")).toString().trimmed());
         LoadPlayers();
     });
 }

@@ -1,4 +1,5 @@
 #include "platform/ui/GridFilterRow.h"
+#include "platform/ui/RowCommands.h"
 
 #include "platform/ui/FilterHeader.h"
 
@@ -110,15 +111,9 @@ void GridFilterRow::apply()
         if (grid_->isRowHidden(r) == pass)
             grid_->setRowHidden(r, !pass);
     }
-    // The current row is one the grid shows: Enter and a command act on the row seen as current.
-    const QModelIndex current = grid_->currentIndex();
-    if (current.isValid() && grid_->isRowHidden(current.row())) {
-        for (int r = 0; r < model->rowCount(); ++r)
-            if (!grid_->isRowHidden(r)) {
-                grid_->setCurrentIndex(model->index(r, std::max(0, current.column())));
-                break;
-            }
-    }
+    // The current row and the selection are rows the grid shows: Enter and a
+    // command act on the rows seen; with none shown there is no current row.
+    KeepSelectionShown(grid_);
     emit shownRowsChanged(shownRows());
 }
 

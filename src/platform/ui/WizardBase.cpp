@@ -96,6 +96,21 @@ void WizardBase::setControlHelp(QWidget *control, const QString &text)
     control->setProperty(ControlHelp, text);
 }
 
+QString WizardBase::firstControlHelp(const QWidget *page, const QWidget *focused)
+{
+    if (!page)
+        return {};
+    // The focused control or the box around it.
+    if (focused && page->isAncestorOf(focused))
+        for (const QWidget *w = focused; w && w != page; w = w->parentWidget())
+            if (const QVariant help = w->property(ControlHelp); help.isValid())
+                return help.toString();
+    for (const QWidget *w : page->findChildren<QWidget *>())
+        if (const QVariant help = w->property(ControlHelp); help.isValid() && w->isVisibleTo(page))
+            return help.toString();
+    return {};
+}
+
 int WizardBase::following(int from, int step) const
 {
     for (int i = from + step; i >= 0 && i < pages_.size(); i += step) {
@@ -121,6 +136,11 @@ void WizardBase::goToPage(int index)
     showText(lblHelp, p.help);
     updateButtons();
     pageShown(index);
+    // A page without help of its own opens with the help of its control that
+    // has the focus, else of its first control with help: never a blank panel.
+    if (lblHelp->text().isEmpty())
+        if (const QString help = firstControlHelp(p.widget, focusWidget()); !help.isEmpty())
+            showText(lblHelp, help);
 }
 
 void WizardBase::updateButtons()
@@ -181,7 +201,8 @@ void WizardBase::reject()
 
 bool WizardBase::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Enter) {
+    // Pointing at a control or moving the focus to it shows its help.
+    if (event->type() == QEvent::Enter || event->type() == QEvent::FocusIn) {
         const QVariant help = watched->property(ControlHelp);
         if (help.isValid())
             showText(lblHelp, help.toString());

@@ -33,8 +33,10 @@
 //     Accepted.
 //   - Cancel (also Escape, the close box) asks the cancel question through
 //     the dialogs service when one is set; No keeps the wizard open.
-//   - The help panel shows the page's help text, and the help text of a
-//     control while the mouse is over it; both through the terminology.
+//   - The help panel shows the page's help text (a page without one: the
+//     help of its control with the focus, else of its first control with
+//     help), and the help text of a control the mouse moves over or the
+//     focus moves to; all through the terminology.
 //     Titles pass through the terminology when shown.
 
 #include "platform/ui/Form.h"
@@ -115,6 +117,9 @@ protected:
 
 private:
     int following(int from, int step) const;
+    // The help of Focused (or of the box around it) when it is on Page, else
+    // of Page's first shown control with help; empty when none has any.
+    static QString firstControlHelp(const QWidget *page, const QWidget *focused);
     bool pageComplete(int index);
     void updateButtons();
 

@@ -318,7 +318,7 @@ void TRegisterPlayerForm2::FormShow()
     RestoreGridLayout(Grid, GridKey, GridLayoutName);
     const ui::WaitCursor hourglass;
     db::readOnly(conn_, [&](db::Transaction &tr) {
-        TeamLabel->setText(TeamName(tr, TeamID).value_or(QString()));
+        TeamLabel->setText(!TeamCaption.isEmpty() ? TeamCaption : TeamName(tr, TeamID).value_or(QString()));
         QString comp = QStringLiteral("No Competition");
         if (CompID >= 1)
             comp = CompetitionName(tr, CompID).value_or(comp);
@@ -490,11 +490,12 @@ void ShowRegisterPlayerForScorecard(TCricketResultsForm &scorecard, int team)
     scorecard.UpdatePlayers();
 }
 
-void ShowRegisterPlayerForTeam(int clubId, int compId, int teamId)
+void ShowRegisterPlayerForTeam(int clubId, int compId, int teamId, const QString &teamName)
 {
     RunCommand(Failures, [&] {
         TRegisterPlayerForm2 form(MaindataModule().MainFIBDatabase);
         form.Context = RegisterFromTeam;
+        form.TeamCaption = teamName;
         form.OpenFormWith(clubId, compId, teamId, 0);
         showRegistration(form);
     });

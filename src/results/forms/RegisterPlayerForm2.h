@@ -57,6 +57,9 @@ public:
     void Search(const QString &text);
 
     int ClubID = 0, CompID = 0, TeamID = 0, MatchID = 0, SportID = 0;
+    // The team's name as the calling window shows it (a team being added is
+    // not in the database yet); empty: the name stored for TeamID.
+    QString TeamCaption;
     QDate MatchDate;
     db::DataSet &candidates() { return players_; }
     db::DataSet &registrations() { return regPlay_; }
@@ -94,6 +97,6 @@ private:
 // The openers the entry windows and the team window call.
 void ShowRegisterPlayerForEntry(TGeneralResultsForm &entry, int side);
 void ShowRegisterPlayerForScorecard(TCricketResultsForm &scorecard, int team);
-void ShowRegisterPlayerForTeam(int clubId, int compId, int teamId);
+void ShowRegisterPlayerForTeam(int clubId, int compId, int teamId, const QString &teamName = {});
 
 } // namespace pennant::results
