@@ -7,8 +7,10 @@
 // once it has committed (the entry windows' save, the game-file imports, the
 // warehouse download) notes the rebuild in PendingStatRebuilds in the
 // transaction that writes the game (MarkStatsRebuildPending), and after the
-// commit runs it and takes the note away (RebuildOwedMatchStats). The
-// opening finishes every rebuild still noted (FinishPendingStatRebuilds).
+// commit runs it and takes the note away (RebuildOwedMatchStats; the cricket
+// scorecard runs its rebuild of the competition's flagged rows, both sides'
+// rows among them, and then ClearStatsRebuildPending). The opening finishes
+// every rebuild still noted (FinishPendingStatRebuilds).
 
 namespace pennant {
 

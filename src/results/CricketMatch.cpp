@@ -5,6 +5,7 @@
 #include "core/Rights.h"
 #include "fixtures/KnockoutProgression.h"
 #include "ladders/MatchLadderPoints.h"
+#include "ladders/OwedStatRebuilds.h"
 #include "ladders/StatsModule.h"
 #include "results/Lineups.h"
 #include "results/ResultBookkeeping.h"
@@ -278,6 +279,7 @@ TCricketSaveResult SaveCricketMatch(db::Transaction &tr, TCricketMatch &match, c
 
     QString step = QStringLiteral("updating player innings data");
     QStringList asSaved;
+    bool rebuildOwed = false;
     try {
         // Hand-built: the guard commits only when no caller's action holds the transaction.
         db::TransactionGuard guard(tr);
@@ -346,6 +348,15 @@ TCricketSaveResult SaveCricketMatch(db::Transaction &tr, TCricketMatch &match, c
         // automatic one below rebuilds the flagged rows of the competition).
         MarkSidesSeasonStatsForRebuild(tr, match.matchId);
         FollowLastRoundsPlayed(tr, match.matchId);
+        // With players entered, the competition's automatic rebuild is owed
+        // from the commit on (noted with the result, so that one cut off is
+        // finished when the database is next opened: the match's rebuild
+        // there writes the rows of both sides, every row flagged above).
+        rebuildOwed = match.autoRebuild &&
+                      db::scalarInt(tr, "Select count(Player_ID) from PlayerInnings where Match_ID=?",
+                                    {match.matchId}) > 0;
+        if (rebuildOwed)
+            MarkStatsRebuildPending(tr, match.matchId, true);
         asSaved = StoredState(tr, match.matchId);
         guard.commit();
     } catch (const db::DbError &e) {
@@ -369,22 +380,19 @@ TCricketSaveResult SaveCricketMatch(db::Transaction &tr, TCricketMatch &match, c
     result.resultsChanged = options.resultsChanged &&
                             (card.side[0].total != match.openedTotal1 || card.side[1].total != match.openedTotal2);
 
-    // The players' statistics read the committed result.
-    if (match.autoRebuild) {
+    // The players' statistics read the committed result: the competition's
+    // flagged rows, then the owed rebuild is paid.
+    if (rebuildOwed) {
         db::Connection *conn = tr.connection();
         WaitProgress *shown = nested ? nullptr : progress;
         const int sportId = match.sportId, compId = match.compId, matchId = match.matchId;
         db::AfterCommit(tr, [conn, shown, sportId, compId, matchId] {
             if (!conn)
                 return;
-            int players = 0;
-            db::readOnly(*conn, [&](db::Transaction &read) {
-                players = db::scalarInt(read, "Select count(Player_ID) from PlayerInnings where Match_ID=?", {matchId});
-            });
             // False only when cancelled; a failing member row is reported by the rebuild.
-            if (players > 0)
-                (void)StatsModule().RebuildPlayerStats(sportId, compId, -1, matchId, true, false, DoCareer(*conn),
-                                                       false, true, false, shown);
+            (void)StatsModule().RebuildPlayerStats(sportId, compId, -1, matchId, true, false, DoCareer(*conn), false,
+                                                   true, false, shown);
+            ClearStatsRebuildPending(*conn, matchId);
         });
     }
     return result;

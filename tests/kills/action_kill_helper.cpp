@@ -5,7 +5,8 @@
 //                       (SIGKILL) just before its n-th step
 //   action_kill_helper <action> <database> <input> <folder> kill-after-write
 //                       kills itself (SIGKILL) as soon as the transaction that
-//                       writes the game's line-ups (GamePlayers) has committed,
+//                       writes the game's line-ups (GamePlayers) or the
+//                       scorecard's innings (TeamInnings) has committed,
 //                       before anything that follows the commit (work after it
 //                       included)
 //   action_kill_helper open <database>                                    opens the
@@ -16,7 +17,7 @@
 // path begins (for a test that kills it from outside) and, when whole,
 // "steps <n>" and "took <milliseconds>". Input is the path's
 // file; Folder a scratch folder for its logs and copies (for the paths that
-// write into one match, "match-save", "game-export", the input's base name is
+// write into one match, "match-save", "game-export", "cricket-scorecard", the input's base name is
 // the match's number). Exit code 0 when the path reported success; what went
 // wrong goes to standard error.
 
@@ -34,6 +35,7 @@
 #include "ladders/StatsModule.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/office/SheetReader.h"
+#include "results/CricketMatch.h"
 #include "results/MatchSave.h"
 #include "sync/OnlineResultsRun.h"
 #include "sync/SyncApply.h"
@@ -67,8 +69,8 @@ bool counting = false;
 int killAt = -1;
 int steps = 0;
 
-// kill-after-write: the transaction that wrote the game's line-ups, and
-// whether its commit is under way.
+// kill-after-write: the transaction that wrote the game's line-ups (or the
+// scorecard's innings), and whether its commit is under way.
 bool killAfterWrite = false;
 const db::Transaction *gameWrite = nullptr;
 bool gameWriteCommitting = false;
@@ -96,7 +98,8 @@ void step(const char *what, const QString &sql)
     }
 }
 
-// A statement that writes the game's line-ups marks its transaction.
+// A statement that writes the game's line-ups or the scorecard's innings
+// marks its transaction.
 void noteWrite(db::Query *query)
 {
     if (!counting || !killAfterWrite || gameWrite)
@@ -104,7 +107,7 @@ void noteWrite(db::Query *query)
     const QString sql = query->sql().simplified().toUpper();
     const bool writes = sql.startsWith(QLatin1String("INSERT")) || sql.startsWith(QLatin1String("UPDATE")) ||
                         sql.startsWith(QLatin1String("DELETE")) || sql.startsWith(QLatin1String("MERGE"));
-    if (writes && sql.contains(QLatin1String("GAMEPLAYERS")))
+    if (writes && (sql.contains(QLatin1String("GAMEPLAYERS")) || sql.contains(QLatin1String("TEAMINNINGS"))))
         gameWrite = query->transaction();
 }
 
@@ -349,6 +352,29 @@ const std::map<QString, Action> &actions()
                                   {matchId, cells.value(0).toInt(), cells.value(1).toInt(), cells.value(2).toInt()});
                      }
                  });
+             if (!r.ok)
+                 err << r.error << '\n';
+             return r.ok;
+         }},
+        {QStringLiteral("cricket-scorecard"),
+         [](TMaindataModule &m, const Paths &p, QTextStream &err) {
+             // The cricket scorecard's save, its players' innings entered
+             // before: each line of the input holds a side (1 or 2), an
+             // innings (1 or 2), its score and its wickets.
+             asAUserWhoMayEnterResults();
+             TStatsModule stats(m.MainFIBDatabase);
+             QFile f(p.input);
+             if (!f.open(QIODevice::ReadOnly))
+                 throw std::runtime_error("the scorecard cannot be read");
+             results::TCricketMatch match =
+                 results::ReadCricketMatch(m.MainFIBDatabase, QFileInfo(p.input).baseName().toInt());
+             for (const QString &line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+                 const QStringList cells = line.trimmed().split(QLatin1Char('\t'));
+                 results::TInningsEntry &innings = match.card.innings[cells.value(0).toInt() - 1][cells.value(1).toInt() - 1];
+                 innings.score = cells.value(2).toInt();
+                 innings.wickets = cells.value(3).toInt();
+             }
+             const results::TCricketSaveResult r = results::SaveCricketMatch(m.MainFIBDatabase, match, {});
              if (!r.ok)
                  err << r.error << '\n';
              return r.ok;
