@@ -6,8 +6,8 @@
 // engine's shutdown on a signal (db::KeepConnectionsOnEndSignals), opens the
 // database, sends itself the signal and waits for it in its event loop.
 // Writes "received <signal name>" when it arrived, then "the connection works"
-// when a query still runs on the connection, else "the connection failed:
-// <engine message>". Exit code 0 when the signal arrived.
+// when queries still run on the connection for a while, else "the connection
+// failed: <engine message>". Exit code 0 when the signal arrived.
 
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -52,16 +52,23 @@ int main(int argc, char **argv)
     app.exec();
     if (arrived == 0)
         return 1;
-    // The engine's shutdown, when it is not refused, runs in a thread of its own.
-    ::sleep(1);
     std::printf("received %s\n", qPrintable(sys::TerminationSignal::signalName(arrived)));
-    try {
-        db::Transaction tr(conn);
-        db::Query q(tr, QStringLiteral("select count(*) from rdb$relations"));
-        q.open();
-        std::printf("the connection works\n");
-    } catch (const std::exception &e) {
-        std::printf("the connection failed: %s\n", e.what());
+    // The engine's shutdown, when it is not refused, runs in a thread of its
+    // own and takes its time on a busy machine: the connection is tried until
+    // it fails, for 3 seconds where the shutdown is refused (long enough for
+    // one to have come) and up to 30 where it is not.
+    const int tries = args[3] == QLatin1String("keep") ? 30 : 300;
+    for (int i = 0; i < tries; ++i) {
+        try {
+            db::Transaction tr(conn);
+            db::Query q(tr, QStringLiteral("select count(*) from rdb$relations"));
+            q.open();
+        } catch (const std::exception &e) {
+            std::printf("the connection failed: %s\n", e.what());
+            return 0;
+        }
+        ::usleep(100 * 1000);
     }
+    std::printf("the connection works\n");
     return 0;
 }

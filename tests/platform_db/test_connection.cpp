@@ -135,7 +135,7 @@ TEST(Connection, AProgramThatEndsOnSignalsKeepsItsConnectionForItsClosingSteps)
         helper.start(QString::fromUtf8(END_SIGNAL_HELPER),
                      {db.path(), QString::number(c.signalNumber), QLatin1String(c.refusal)});
         ASSERT_TRUE(helper.waitForStarted(10000));
-        ASSERT_TRUE(helper.waitForFinished(30000));
+        ASSERT_TRUE(helper.waitForFinished(60000));
         const QByteArray out = helper.readAllStandardOutput();
         EXPECT_EQ(helper.exitStatus(), QProcess::NormalExit) << out.constData();
         EXPECT_EQ(helper.exitCode(), 0) << out.constData() << helper.readAllStandardError().constData();
