@@ -205,7 +205,11 @@ bool CheckCrc16Trailer(const QString &text)
 
 namespace {
 
-// Relation ids with a record format or pages but no table or view.
+// Relation ids with a record format or pages but no table or view. A format
+// that the engine's index on RDB$FORMATS does not reach (its page written, the
+// index's not, when the commit was cut off) is not counted: the engine looks
+// formats up through that index, so it never meets it again, and nothing but
+// a backup and restore removes it.
 struct LeftoverIds
 {
     int count = 0;
@@ -218,7 +222,8 @@ LeftoverIds leftoverRelationIds(db::Connection &connection)
     db::Transaction tr(connection);
     db::Query q(tr, QStringLiteral(
                         "select count(distinct L.ID), min(L.ID), max(L.ID) from ("
-                        "  select F.RDB$RELATION_ID as ID from RDB$FORMATS F"
+                        "  select F.RDB$RELATION_ID as ID from RDB$FORMATS F where exists (select 1 from RDB$FORMATS I"
+                        "   where I.RDB$RELATION_ID = F.RDB$RELATION_ID and I.RDB$FORMAT = F.RDB$FORMAT)"
                         "  union all select P.RDB$RELATION_ID from RDB$PAGES P where P.RDB$RELATION_ID is not null) L "
                         "where not exists (select 1 from RDB$RELATIONS R where R.RDB$RELATION_ID = L.ID)"));
     q.open();

@@ -70,7 +70,10 @@ int ActiveUserCount(db::Connection &connection);
 // fails ("context not defined", "cannot create index"). Each leftover id is
 // taken by a short-lived table, whose drop removes the leftovers with it, also
 // a page list naming a page the commit never wrote; such a table that a
-// clearing cut off in its turn left behind is dropped first.
+// clearing cut off in its turn left behind is dropped first. A record format
+// the commit wrote without its index entry is out of the engine's reach and
+// is neither counted nor cleared (validation reports it as an index error;
+// a backup and restore removes it).
 // Returns the number of relation ids cleared (0: nothing was left); throws
 // db::DbError when the database cannot be changed.
 int ClearInterruptedSchemaChanges(db::Connection &connection);

@@ -190,6 +190,14 @@ TDeregistration DeregisterTeamPlayer(db::Transaction &tr, int regPlayId, int mem
     return outcome;
 }
 
+void WithdrawRegistrationsOfUnsavedTeam(db::Transaction &tr, int teamId)
+{
+    db::exec(tr,
+             QStringLiteral("Update RegPlay set RecStatus=-1 where Team_ID=? and RecStatus>=0 and not exists"
+                            " (select 1 from Teams where Team_ID=?)"),
+             {teamId, teamId});
+}
+
 QString TeamRecordSql() { return QStringLiteral("Select * From Teams Where Team_ID = :TeamID Order By Name"); }
 
 QString TeamCompetitorSql()

@@ -95,6 +95,10 @@ enum class TDeregistration { Removed, MadeInactive, Kept };
 // competition the registration is always removed (RECSTATUS -1).
 TDeregistration DeregisterTeamPlayer(db::Transaction &tr, int regPlayId, int memberId, int teamId, int compId);
 TDeregistration DeregisterTeamPlayer(db::Connection &conn, int regPlayId, int memberId, int teamId, int compId);
+// Takes the registrations made for a team whose adding was cancelled off it
+// (RECSTATUS -1, as a de-registration), inside Tr. Nothing changes once the
+// team is saved.
+void WithdrawRegistrationsOfUnsavedTeam(db::Transaction &tr, int teamId);
 
 // The current competitors of a competition with their three home venues and
 // start times, by competitor number (a sub-venue as "Parent (Sub)").

@@ -294,7 +294,7 @@ TEST_F(TeamForms, OutsideACompetitionOnlyRegistrationsWithoutOneAreListed)
 TEST_F(TeamForms, TheHeadingNamesTheSeasonsCompetitionsOfTheTeam)
 {
     const int seasonBefore = std::exchange(Globals().Idctrl.CurrentSeasonID, 7);
-    comp({.id = 104});
+    comp({.id = 104, .numTeams = 16, .registered = 0});
     comp({.id = 105});
     comp({.id = 106});
     exec("update Comp set Season_ID_New=7 where Comp_ID in (104, 105)");
@@ -359,6 +359,43 @@ TEST_F(TeamForms, RegistrationEditsAreSavedWithTheTeamOrNotAtAll)
     EXPECT_EQ(windows.opened, QStringList{QStringLiteral("register")});
     EXPECT_EQ(std::get<2>(windows.registered), added->GetTeamID());
     EXPECT_EQ(windows.registeredTeamName, "Harbour Hawks B");
+}
+
+// Players registered from the window of a team being added (the registration
+// window commits them at once) are taken off again when the team is not added
+// after all; a saved team's window cancelled keeps its registrations.
+TEST_F(TeamForms, PlayersRegisteredFromATeamThatIsNotAddedBelongToNoTeam)
+{
+    comp({.id = 104, .numTeams = 16, .registered = 0});
+    team(1005, "Gulls");
+    member(924, "Delta", "D");
+    organisation::test::TestOuterWindows windows;
+    const struct Case {
+        const char *what;
+        int mode;
+        bool ok;
+        int recStatus;
+    } cases[] = {
+        {"a new team cancelled", TTeamsForm::ModeInsert, false, -1},
+        {"a new team saved", TTeamsForm::ModeInsert, true, 1},
+        {"a saved team's window cancelled", TTeamsForm::ModeEdit, false, 1},
+    };
+    int reg = 5200;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto f = open(c.mode, 104, c.mode == TTeamsForm::ModeInsert ? -999 : 1005);
+        if (c.mode == TTeamsForm::ModeInsert) {
+            type(*f, "NAME", QStringLiteral("Harbour Hawks %1").arg(reg));
+            f->team().setValue("CLUB_ID", 5);
+        }
+        f->AddPlayerClick();
+        registration(++reg, 924, std::get<2>(windows.registered), 104);
+        if (c.ok)
+            ASSERT_TRUE(f->OKBtnClick(false)) << dialogs.asked().value(0).text.toStdString();
+        else
+            f->reject();
+        EXPECT_EQ(scalar("select RecStatus from RegPlay where RegPlay_ID=?", {reg}).toInt(), c.recStatus);
+    }
 }
 
 TEST_F(TeamForms, LawnBowlsNamesANamelessTeamFromItsPlayers)

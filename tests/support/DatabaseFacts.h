@@ -203,14 +203,44 @@ inline QString gfixSweep(const QString &database)
 // leaves what the engine itself reports as warnings and treats as harmless:
 // pages that nothing points to (orphan pages) and index levels that miss a
 // node of an interrupted page split.
+// Record formats that the engine's index on RDB$FORMATS does not reach: a
+// kill in a schema change's commit can leave one whose page was written and
+// the index's was not. The engine looks formats up through that index, so it
+// never meets such a row again; validation reports it as an index error, and
+// only a backup and restore removes it.
+inline int formatsOutsideTheirIndex(const QString &database)
+{
+    db::ConnectionParams params{database, QStringLiteral("SYSDBA"), {}, {}, 15};
+    params.noGarbageCollection = true;
+    db::Connection c;
+    c.open(params);
+    db::Transaction tr(c);
+    // The rows per key read whole (natural: "+ 0"), against those the index finds.
+    db::Query q(tr, QStringLiteral("select coalesce(sum(G.C - (select count(*) from RDB$FORMATS I where "
+                                   "I.RDB$RELATION_ID = G.R and I.RDB$FORMAT = G.N)), 0) from (select F.RDB$RELATION_ID + 0 "
+                                   "as R, F.RDB$FORMAT + 0 as N, count(*) as C from RDB$FORMATS F group by 1, 2) G"));
+    q.open();
+    return q.asInt(0);
+}
+
+// The errors of the engine's full validation, less the index errors of record
+// formats outside their index (see above).
 inline QString validationErrors(const QString &database)
 {
     QStringList problems;
+    int unreachableFormats = -1;
+    static const QRegularExpression indexErrors(QStringLiteral("^Number of index page errors\\s*:\\s*(\\d+)$"));
     for (const QString &line : gfixValidate(database).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QString text = line.simplified();
         if (text == QLatin1String("Summary of validation errors") ||
             (text.startsWith(QLatin1String("Number of")) && text.contains(QLatin1String(" warnings"))))
             continue;
+        if (const QRegularExpressionMatch m = indexErrors.match(text); m.hasMatch()) {
+            if (unreachableFormats < 0)
+                unreachableFormats = formatsOutsideTheirIndex(database);
+            if (m.captured(1).toInt() <= unreachableFormats)
+                continue;
+        }
         problems << text;
     }
     return problems.join(QLatin1Char('\n'));

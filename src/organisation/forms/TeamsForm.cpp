@@ -1201,6 +1201,13 @@ void TTeamsForm::reject()
 {
     addAnother_ = false;
     DiscardRows(tr_, {&team_, &competitor_, &players_});
+    // Players registered from a team that is not added after all belong to
+    // no team.
+    if (isNew_) {
+        RunCommand(QStringLiteral("cancelling the new team"), [this] {
+            db::inAction(connection_, [this](db::Transaction &tr) { WithdrawRegistrationsOfUnsavedTeam(tr, TeamID); });
+        });
+    }
     RecordDialog::reject();
 }
 
