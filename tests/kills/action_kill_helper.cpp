@@ -202,12 +202,18 @@ office::SheetRows dataRows(const QString &file, int columns)
 
 // The warehouse paths' input: the warehouse's address, its key and the
 // league, a line each (Lines gets every line of it).
-sync::KBIDWHProfileRecord warehouseProfile(const Paths &p, QStringList &lines)
+// The input file's lines (What: what it holds, for the error).
+QStringList inputLines(const Paths &p, const char *what, Qt::SplitBehavior behaviour = Qt::SkipEmptyParts)
 {
     QFile f(p.input);
     if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error("the warehouse's input cannot be read");
-    lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+        throw std::runtime_error(std::string("the ") + what + " cannot be read");
+    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), behaviour);
+}
+
+sync::KBIDWHProfileRecord warehouseProfile(const Paths &p, QStringList &lines)
+{
+    lines = inputLines(p, "warehouse's input", Qt::KeepEmptyParts);
     sync::KBIDWHProfileRecord profile;
     profile.BaseURL = lines.value(0).trimmed();
     profile.APIKey = lines.value(1).trimmed();
@@ -335,10 +341,7 @@ const std::map<QString, Action> &actions()
              // a line-up's member, team and points.
              asAUserWhoMayEnterResults();
              TStatsModule stats(m.MainFIBDatabase);
-             QFile f(p.input);
-             if (!f.open(QIODevice::ReadOnly))
-                 throw std::runtime_error("the result cannot be read");
-             QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+             QStringList lines = inputLines(p, "result");
              QVariantMap columns;
              for (const QString &pair : lines.takeFirst().trimmed().split(QLatin1Char('\t')))
                  columns.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
@@ -363,12 +366,10 @@ const std::map<QString, Action> &actions()
              // innings (1 or 2), its score and its wickets.
              asAUserWhoMayEnterResults();
              TStatsModule stats(m.MainFIBDatabase);
-             QFile f(p.input);
-             if (!f.open(QIODevice::ReadOnly))
-                 throw std::runtime_error("the scorecard cannot be read");
+             const QStringList lines = inputLines(p, "scorecard");
              results::TCricketMatch match =
                  results::ReadCricketMatch(m.MainFIBDatabase, QFileInfo(p.input).baseName().toInt());
-             for (const QString &line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+             for (const QString &line : lines) {
                  const QStringList cells = line.trimmed().split(QLatin1Char('\t'));
                  results::TInningsEntry &innings = match.card.innings[cells.value(0).toInt() - 1][cells.value(1).toInt() - 1];
                  innings.score = cells.value(2).toInt();
