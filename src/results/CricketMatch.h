@@ -80,7 +80,8 @@ struct [[nodiscard]] TCricketSaveResult
 // teams' season statistics and the ladder points, committed together; then,
 // when the competition rebuilds on its own and players are entered, the
 // players' statistics (owed from the commit on, MarkStatsRebuildPending, so
-// that one cut off is finished at the next opening). On failure nothing is kept and Error says what failed.
+// that one cut off is finished at the next opening). On failure nothing is
+// kept and Error says what failed.
 // Match is updated with the recalculated points. Progress, when given, shows
 // "Saving match details, please wait ..." and the players' rebuild.
 // In the caller's transaction: inside a caller's action (a TransactionGuard

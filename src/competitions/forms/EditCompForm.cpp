@@ -34,9 +34,12 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
+#include <QMdiSubWindow>
+#include <QTimer>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace pennant::competitions {
 
@@ -173,17 +176,33 @@ TEditCompForm::TEditCompForm(db::Connection &conn, QWidget *parent)
     connect(rbCurrent, &QRadioButton::toggled, this, [this] { ApplyFilters(); });
     ApplyFilters();
     locateComp(last.LastCompID);
-    // Opens as wide as its columns need, within the screen.
-    ensurePolished();
-    const int columns = grid_->horizontalHeader()->length()
-                        + grid_->verticalScrollBar()->sizeHint().width() + 2 * grid_->frameWidth();
-    const QMargins m = top->contentsMargins();
-    const QSize room = ui::roomOnScreen(this);
-    resize(qMin(qMax(columns + m.left() + m.right(), sizeHint().width()), room.width()),
-           qMin(qMax(sizeHint().height(), height()), room.height()));
 }
 
 TEditCompForm::~TEditCompForm() = default;
+
+void TEditCompForm::showEvent(QShowEvent *event)
+{
+    ui::Form::showEvent(event);
+    // Once laid out where it shows (inside the main window its frame takes
+    // the size its contents ask for, in the style used there).
+    if (!widened_) {
+        widened_ = true;
+        QTimer::singleShot(0, this, [this] { widenToColumns(); });
+    }
+}
+
+void TEditCompForm::widenToColumns()
+{
+    const int missing = grid_->horizontalHeader()->length() - grid_->viewport()->width();
+    if (missing <= 0)
+        return;
+    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
+    QWidget *frame = sub ? static_cast<QWidget *>(sub) : this;
+    const int room = sub && sub->parentWidget() ? sub->parentWidget()->width() : ui::roomOnScreen(this).width();
+    frame->resize(qMin(frame->width() + missing, room), frame->height());
+    if (sub && sub->x() + sub->width() > room)
+        sub->move(std::max(0, room - sub->width()), sub->y());
+}
 
 void TEditCompForm::loadFilterLists()
 {

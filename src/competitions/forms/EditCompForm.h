@@ -86,6 +86,12 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void showEvent(QShowEvent *event) override;
+    // Widens the window (its frame inside the main window) by what the
+    // list's columns need beyond what the grid shows, within the room there.
+    void widenToColumns();
+    bool widened_ = false;
+
     void loadFilterLists();
     void afterOpen();
     db::Connection &conn_;
