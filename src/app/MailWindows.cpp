@@ -18,6 +18,7 @@
 #include "organisation/forms/ClubsForm.h"
 #include "organisation/forms/LeaguesForms.h"
 #include "platform/capture/SaneSource.h"
+#include "platform/capture/forms/ScanForm.h"
 #include "platform/capture/WebCamera.h"
 #include "platform/dialogs/Dialogs.h"
 #include "mail/forms/WorkstationSetupForm.h"
@@ -88,6 +89,8 @@ void InstallMailWindows()
     capture::WebCamera().ExportFolder = [] { return Globals().ExportFolder; };
     // Pictures come from the desktop's scanners and cameras (SANE) or a file.
     capture::WebCamera().SetLoader(capture::SaneSourceManagerLoader());
+    // A scanner shows its settings before it scans, and its progress with Cancel.
+    capture::setScanWindow(capture::ShowScanForm);
     static MailOuterWindowsOfProgram mailWindows;
     mail::InstallMailOuterWindows(&mailWindows);
 }

@@ -1,6 +1,8 @@
 #include "platform/capture/SaneSource.h"
 
+#include "platform/capture/ScanSession.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/net/Beside.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -9,8 +11,11 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <cstring>
+#include <mutex>
 #include <type_traits>
+#include <utility>
 
 namespace pennant::capture {
 
@@ -33,6 +38,9 @@ struct SaneApi {
     SANE_Status (*start)(SANE_Handle) = nullptr;
     SANE_Status (*read)(SANE_Handle, SANE_Byte *, SANE_Int, SANE_Int *) = nullptr;
     void (*cancel)(SANE_Handle) = nullptr;
+    const SANE_Option_Descriptor *(*optionDescriptor)(SANE_Handle, SANE_Int) = nullptr;
+    SANE_Status (*controlOption)(SANE_Handle, SANE_Int, SANE_Action, void *, SANE_Int *) = nullptr;
+    SANE_String_Const (*statusText)(SANE_Status) = nullptr;
 
     bool load(void *library)
     {
@@ -43,7 +51,9 @@ struct SaneApi {
         return entry(init, "sane_init") && entry(exit, "sane_exit") && entry(getDevices, "sane_get_devices") &&
                entry(open, "sane_open") && entry(close, "sane_close") &&
                entry(getParameters, "sane_get_parameters") && entry(start, "sane_start") &&
-               entry(read, "sane_read") && entry(cancel, "sane_cancel");
+               entry(read, "sane_read") && entry(cancel, "sane_cancel") &&
+               entry(optionDescriptor, "sane_get_option_descriptor") &&
+               entry(controlOption, "sane_control_option") && entry(statusText, "sane_strstatus");
     }
 };
 
@@ -115,6 +125,239 @@ QImage pictureOf(const QList<Frame> &frames)
     }
     return image;
 }
+
+// The unit a setting is measured in, as shown after its value.
+QString unitText(SANE_Unit unit)
+{
+    switch (unit) {
+    case SANE_UNIT_PIXEL: return QStringLiteral("pixels");
+    case SANE_UNIT_BIT: return QStringLiteral("bits");
+    case SANE_UNIT_MM: return QStringLiteral("mm");
+    case SANE_UNIT_DPI: return QStringLiteral("dpi");
+    case SANE_UNIT_PERCENT: return QStringLiteral("%");
+    case SANE_UNIT_MICROSECOND: return QStringLiteral("\u00b5s");
+    default: return {};
+    }
+}
+
+// One open device as its window drives it. The scan's reading runs on a
+// thread of its own; the calling thread only asks for the device to stop
+// (which the interface allows at any time, from anywhere).
+class SaneScanSession : public ScanSession {
+public:
+    SaneScanSession(const SaneApi &api, SANE_Handle handle, QString title)
+        : api_(api), handle_(handle), title_(std::move(title))
+    {
+    }
+
+    QString deviceTitle() const override { return title_; }
+
+    QList<ScanOption> options() override
+    {
+        QList<ScanOption> list;
+        QString group;
+        for (SANE_Int i = 1;; ++i) {
+            const SANE_Option_Descriptor *d = api_.optionDescriptor(handle_, i);
+            if (!d)
+                break;
+            if (d->type == SANE_TYPE_GROUP) {
+                group = text(d->title);
+                continue;
+            }
+            if (!SANE_OPTION_IS_ACTIVE(d->cap) || !SANE_OPTION_IS_SETTABLE(d->cap))
+                continue;
+            // Tables of values (gamma curves and the like) are not offered.
+            if (d->type != SANE_TYPE_STRING && d->type != SANE_TYPE_BUTTON && d->size != SANE_Int(sizeof(SANE_Word)))
+                continue;
+            ScanOption o;
+            o.index = i;
+            o.name = text(d->name);
+            o.title = text(d->title);
+            o.description = text(d->desc);
+            o.group = group;
+            o.unit = unitText(d->unit);
+            o.advanced = (d->cap & SANE_CAP_ADVANCED) != 0;
+            const bool fixed = d->type == SANE_TYPE_FIXED;
+            const auto number = [fixed](SANE_Word w) { return fixed ? SANE_UNFIX(w) : double(w); };
+            switch (d->type) {
+            case SANE_TYPE_BOOL: o.kind = ScanOption::Kind::Check; break;
+            case SANE_TYPE_INT: o.kind = ScanOption::Kind::Whole; break;
+            case SANE_TYPE_FIXED: o.kind = ScanOption::Kind::Decimal; break;
+            case SANE_TYPE_STRING: o.kind = ScanOption::Kind::Text; o.maxLength = qMax(0, d->size - 1); break;
+            case SANE_TYPE_BUTTON: o.kind = ScanOption::Kind::Button; break;
+            default: continue;
+            }
+            if (d->constraint_type == SANE_CONSTRAINT_RANGE && d->constraint.range &&
+                (d->type == SANE_TYPE_INT || fixed)) {
+                o.ranged = true;
+                o.minimum = number(d->constraint.range->min);
+                o.maximum = number(d->constraint.range->max);
+                o.step = number(d->constraint.range->quant);
+            } else if (d->constraint_type == SANE_CONSTRAINT_WORD_LIST && d->constraint.word_list &&
+                       (d->type == SANE_TYPE_INT || fixed)) {
+                for (SANE_Int n = 1; n <= d->constraint.word_list[0]; ++n)
+                    o.numbers << number(d->constraint.word_list[n]);
+            } else if (d->constraint_type == SANE_CONSTRAINT_STRING_LIST && d->constraint.string_list &&
+                       d->type == SANE_TYPE_STRING) {
+                for (int n = 0; d->constraint.string_list[n]; ++n)
+                    o.texts << text(d->constraint.string_list[n]);
+            }
+            if (d->type == SANE_TYPE_STRING) {
+                QByteArray value(qMax(1, int(d->size)), '\0');
+                if (api_.controlOption(handle_, i, SANE_ACTION_GET_VALUE, value.data(), nullptr) == SANE_STATUS_GOOD)
+                    o.value = QString::fromLocal8Bit(value.constData());
+            } else if (d->type != SANE_TYPE_BUTTON) {
+                SANE_Word w = 0;
+                if (api_.controlOption(handle_, i, SANE_ACTION_GET_VALUE, &w, nullptr) == SANE_STATUS_GOOD)
+                    o.value = d->type == SANE_TYPE_BOOL  ? QVariant(w != SANE_FALSE)
+                              : d->type == SANE_TYPE_INT ? QVariant(int(w))
+                                                         : QVariant(SANE_UNFIX(w));
+            }
+            list << o;
+        }
+        return list;
+    }
+
+    QString setOption(int index, const QVariant &value) override
+    {
+        const SANE_Option_Descriptor *d = api_.optionDescriptor(handle_, index);
+        if (!d || !SANE_OPTION_IS_ACTIVE(d->cap) || !SANE_OPTION_IS_SETTABLE(d->cap))
+            return statusOf(SANE_STATUS_INVAL);
+        SANE_Int info = 0;
+        SANE_Status status;
+        switch (d->type) {
+        case SANE_TYPE_STRING: {
+            QByteArray bytes = value.toString().toLocal8Bit();
+            bytes.truncate(qMax(0, d->size - 1));
+            bytes.append(QByteArray(qMax(1, int(d->size)) - bytes.size(), '\0'));
+            status = api_.controlOption(handle_, index, SANE_ACTION_SET_VALUE, bytes.data(), &info);
+            break;
+        }
+        case SANE_TYPE_BUTTON:
+            status = api_.controlOption(handle_, index, SANE_ACTION_SET_VALUE, nullptr, &info);
+            break;
+        default: {
+            if (d->size != SANE_Int(sizeof(SANE_Word)))
+                return statusOf(SANE_STATUS_UNSUPPORTED);
+            SANE_Word w = d->type == SANE_TYPE_BOOL    ? (value.toBool() ? SANE_TRUE : SANE_FALSE)
+                          : d->type == SANE_TYPE_FIXED ? SANE_FIX(value.toDouble())
+                                                       : SANE_Word(qRound(value.toDouble()));
+            status = api_.controlOption(handle_, index, SANE_ACTION_SET_VALUE, &w, &info);
+        }
+        }
+        return status == SANE_STATUS_GOOD ? QString() : statusOf(status);
+    }
+
+    QSize expectedSize() override
+    {
+        SANE_Parameters p{};
+        if (api_.getParameters(handle_, &p) != SANE_STATUS_GOOD || p.pixels_per_line <= 0 || p.lines <= 0)
+            return {};
+        return {p.pixels_per_line, p.lines};
+    }
+
+    ScanOutcome scan(const std::function<bool()> &cancelled,
+                     const std::function<void(qint64, qint64)> &progress) override
+    {
+        picture_ = QImage();
+        failure_.clear();
+        condition_ = 0;
+        std::atomic<qint64> done{0}, expected{0};
+        std::atomic_bool stopped{false};
+        const auto work = [&](const std::atomic_bool &stop) {
+            QList<Frame> frames;
+            SANE_Status status = SANE_STATUS_GOOD;
+            for (;;) {
+                if (stop) {
+                    status = SANE_STATUS_CANCELLED;
+                    break;
+                }
+                status = api_.start(handle_);
+                Frame frame;
+                if (status == SANE_STATUS_GOOD)
+                    status = api_.getParameters(handle_, &frame.parameters);
+                if (status == SANE_STATUS_GOOD && frames.isEmpty()) {
+                    const SANE_Parameters &p = frame.parameters;
+                    const bool bands = p.format >= SANE_FRAME_RED && p.format <= SANE_FRAME_BLUE;
+                    if (p.lines > 0 && p.bytes_per_line > 0)
+                        expected = qint64(p.lines) * p.bytes_per_line * (bands ? 3 : 1);
+                }
+                while (status == SANE_STATUS_GOOD) {
+                    if (stop) {
+                        status = SANE_STATUS_CANCELLED;
+                        break;
+                    }
+                    SANE_Byte buffer[65536];
+                    SANE_Int length = 0;
+                    status = api_.read(handle_, buffer, SANE_Int(sizeof buffer), &length);
+                    if (status == SANE_STATUS_GOOD && length > 0) {
+                        frame.data.append(reinterpret_cast<const char *>(buffer), length);
+                        done += length;
+                    }
+                }
+                if (status != SANE_STATUS_EOF)
+                    break;
+                frames << frame;
+                if (frame.parameters.last_frame || frames.size() >= 3)
+                    break;
+            }
+            stopDevice();  // the device is ready for the next scan
+            return std::make_pair(status, frames);
+        };
+        const auto [status, frames] = net::runBeside<std::pair<SANE_Status, QList<Frame>>>(
+            work,
+            [&] {
+                if (!stopped && cancelled && cancelled()) {
+                    stopped = true;
+                    stopDevice();
+                }
+                return stopped.load();
+            },
+            [&] {
+                if (progress)
+                    progress(done, expected);
+            });
+        if (stopped || status == SANE_STATUS_CANCELLED)
+            return ScanOutcome::Cancelled;
+        if (status != SANE_STATUS_EOF) {
+            condition_ = kBummer;
+            failure_ = statusOf(status);
+            return ScanOutcome::Failed;
+        }
+        picture_ = pictureOf(frames);
+        if (picture_.isNull()) {
+            condition_ = kBadValue;
+            failure_ = QStringLiteral("The device gave a kind of picture that cannot be read");
+            return ScanOutcome::Failed;
+        }
+        if (progress)
+            progress(done, expected);
+        return ScanOutcome::Taken;
+    }
+
+    QImage picture() const override { return picture_; }
+    QString failure() const override { return failure_; }
+    // The condition code of the last failed scan.
+    int condition() const { return condition_; }
+
+private:
+    static QString text(const char *s) { return s ? QString::fromLocal8Bit(s) : QString(); }
+    QString statusOf(SANE_Status status) const { return text(api_.statusText(status)); }
+    // Stops the device (from either thread, once at a time).
+    void stopDevice()
+    {
+        const std::lock_guard lock(stopping_);
+        api_.cancel(handle_);
+    }
+
+    const SaneApi &api_;
+    SANE_Handle handle_;
+    QString title_;
+    QImage picture_;
+    QString failure_;
+    int condition_ = 0;
+    std::mutex stopping_;
+};
 
 class SaneSourceManager : public SourceManager {
 public:
@@ -207,6 +450,7 @@ public:
         if (status != SANE_STATUS_GOOD)
             return fail(status == SANE_STATUS_DEVICE_BUSY ? kBusy : kNoSource);
         handle_ = handle;
+        openedName_ = name;
         held_.picture = QImage();
         held_.pending = 0;
         held_.request = SourceRequest::None;
@@ -252,40 +496,28 @@ public:
         if (!handle_)
             return fail(kSequence);
         enabled_ = true;
-        // The device scans one picture with its own settings.
-        QList<Frame> frames;
-        for (;;) {
-            SANE_Status status = api_.start(handle_);
-            Frame frame;
-            if (status == SANE_STATUS_GOOD)
-                status = api_.getParameters(handle_, &frame.parameters);
-            while (status == SANE_STATUS_GOOD) {
-                SANE_Byte buffer[65536];
-                SANE_Int length = 0;
-                status = api_.read(handle_, buffer, SANE_Int(sizeof buffer), &length);
-                if (status == SANE_STATUS_GOOD && length > 0)
-                    frame.data.append(reinterpret_cast<const char *>(buffer), length);
-            }
-            if (status == SANE_STATUS_CANCELLED) {
-                api_.cancel(handle_);
+        SaneScanSession session(api_, handle_, titleOf(openedName_));
+        if (showUI && scanWindow()) {
+            // The device's window: its settings, then the scan; giving up
+            // closes the source without a picture.
+            if (!scanWindow()(session, parent) || session.picture().isNull()) {
                 held_.request = SourceRequest::CloseDsReq;
                 return Rc::Success;
             }
-            if (status != SANE_STATUS_EOF) {
-                api_.cancel(handle_);
+        } else {
+            // No window: the device scans one picture with the settings it has.
+            switch (session.scan({}, {})) {
+            case ScanOutcome::Cancelled:
+                held_.request = SourceRequest::CloseDsReq;
+                return Rc::Success;
+            case ScanOutcome::Failed:
                 enabled_ = false;
-                return fail(kBummer);
-            }
-            frames << frame;
-            if (frame.parameters.last_frame || frames.size() >= 3)
+                return fail(session.condition());
+            case ScanOutcome::Taken:
                 break;
+            }
         }
-        api_.cancel(handle_);
-        held_.picture = pictureOf(frames);
-        if (held_.picture.isNull()) {
-            enabled_ = false;
-            return fail(kBadValue);
-        }
+        held_.picture = session.picture();
         held_.pending = 1;
         held_.request = SourceRequest::XferReady;
         return Rc::Success;
@@ -371,6 +603,15 @@ private:
         }
     }
 
+    // The device as the selection shows it.
+    QString titleOf(const QString &name) const
+    {
+        for (const Device &d : devices_)
+            if (d.name == name)
+                return d.shown;
+        return name;
+    }
+
     void shutDown()
     {
         if (handle_) {
@@ -391,6 +632,7 @@ private:
     bool fileSource_ = false;
     bool initialised_ = false, enabled_ = false;
     SANE_Handle handle_ = nullptr;
+    QString openedName_;
     QList<Device> devices_;
     qsizetype next_ = 0;
     int condition_ = 0;

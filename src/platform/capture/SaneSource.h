@@ -5,8 +5,12 @@
 // picture-file source ("Picture File", SourceManager.h), which stays, and then
 // the SANE devices (asked for only when the list goes past the file source). A device's product name is its SANE name ("test:0",
 // "v4l:/dev/video0"); the selection lists vendor, model and name. Enabling a
-// device scans one picture with the device's own settings at once and asks
-// for the transfer; a scan the device cancels asks to be closed.
+// device with its user interface shows the installed scan window
+// (ScanSession.h: the device's settings, then the scan with progress and
+// Cancel); a picture taken asks for the transfer, a window closed without
+// one asks to be closed. Without a window, or without the user interface,
+// the device scans one picture at once with the settings it has. Either way
+// the scan reads beside the calling thread, and Cancel stops the device.
 //
 // Condition codes: a device that cannot be opened 3 (no such source) or 4
 // (busy), a scan that fails 1, a picture of a kind that cannot be read 10.
