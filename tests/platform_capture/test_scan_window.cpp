@@ -55,8 +55,8 @@ const QList<std::pair<QString, QVariant>> SlowScan = {{"resolution", 600.0}, {"r
 
 bool isGrey(const QImage &picture)
 {
-    for (int y = 0; y < picture.height(); y += 5)
-        for (int x = 0; x < picture.width(); x += 5) {
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
             const QRgb p = picture.pixel(x, y);
             if (qRed(p) != qGreen(p) || qGreen(p) != qBlue(p))
                 return false;

@@ -4,6 +4,9 @@
 // lives: a configuration folder whose dll.conf lists "test" alone and whose
 // test.conf gives Devices colour devices ("test:0", "test:1", ...) scanning
 // 80 by 100 mm at 50 dpi (157 by 196 pixels), named by SANE_CONFIG_DIR.
+// SANE reads that folder's name once per process (and its files at every
+// start), so one folder serves every object of a process; once the object
+// goes, the folder lists no scanner again.
 //
 //     SaneTestBackend sane;
 //     camera.SetLoader(capture::SaneSourceManagerLoader());
@@ -26,9 +29,13 @@ public:
                   "\nmode Color\ndepth 8\nresolution_min 1.0\nresolution_max 1200.0\nresolution_quant 1.0\n"
                   "resolution 50.0\ntest-picture \"Color pattern\"\ngeometry_min 0.0\ngeometry_max 200.0\n"
                   "geometry_quant 1.0\ntl_x 0.0\ntl_y 0.0\nbr_x 80.0\nbr_y 100.0\n");
-        qputenv("SANE_CONFIG_DIR", dir_.path().toLocal8Bit());
+        qputenv("SANE_CONFIG_DIR", configFolder().path().toLocal8Bit());
     }
-    ~SaneTestBackend() { hadConfig_ ? qputenv("SANE_CONFIG_DIR", config_) : qunsetenv("SANE_CONFIG_DIR"); }
+    ~SaneTestBackend()
+    {
+        write(QStringLiteral("dll.conf"), QByteArray());
+        hadConfig_ ? qputenv("SANE_CONFIG_DIR", config_) : qunsetenv("SANE_CONFIG_DIR");
+    }
     SaneTestBackend(const SaneTestBackend &) = delete;
     SaneTestBackend &operator=(const SaneTestBackend &) = delete;
 
@@ -36,10 +43,15 @@ public:
     QString path() const { return dir_.path(); }
 
 private:
-    void write(const QString &name, const QByteArray &text)
+    static QTemporaryDir &configFolder()
     {
-        QFile f(dir_.filePath(name));
-        if (f.open(QIODevice::WriteOnly))
+        static QTemporaryDir folder;
+        return folder;
+    }
+    static void write(const QString &name, const QByteArray &text)
+    {
+        QFile f(configFolder().filePath(name));
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
             f.write(text);
     }
     QTemporaryDir dir_;
