@@ -15,8 +15,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <climits>
@@ -209,11 +211,14 @@ void TScanForm::buildEditors()
     }
     column->addStretch(1);
     // The editors of before may be the sender of the change that rebuilds:
-    // they go once it has been handled.
+    // they go once it has been handled. The list stays where it was scrolled.
+    const int scrolled = Settings->verticalScrollBar()->value();
     if (QWidget *old = Settings->takeWidget())
         old->deleteLater();
     Settings->setWidget(content);
     showSettings();
+    if (scrolled > 0)
+        QTimer::singleShot(0, Settings, [bar = Settings->verticalScrollBar(), scrolled] { bar->setValue(scrolled); });
 }
 
 void TScanForm::showSettings()
