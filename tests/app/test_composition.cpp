@@ -34,6 +34,7 @@
 #include "shell/forms/FormHooks.h"
 #include "shell/forms/WizardStartup.h"
 
+#include <platform/capture/ScanSession.h>
 #include <platform/capture/WebCamera.h>
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
@@ -438,6 +439,8 @@ TEST_F(Composition, SelectDeviceChoosesThePictureSourceThroughTheCaptureObject)
     build();
     Globals().ExportFolder = settings.path(QStringLiteral("export"));
     EXPECT_EQ(capture::WebCamera().BitmapFile(), QDir(Globals().ExportFolder).filePath(QStringLiteral("pennant.bmp")));
+    // A scanner shows its settings window before it scans.
+    EXPECT_TRUE(bool(capture::scanWindow()));
     mail::TWorkstationSetupForm form(nullptr, QStringList{});
     form.show();
     form.CameraSelBox->setChecked(false);
