@@ -374,9 +374,9 @@ bool MailMerge(const QString &masterDoc, const QString &dataFile, const report::
     std::unique_ptr<WaitProgress> window = ReportRunOuter().waitWindow();
     NullWaitProgress silent;
     WaitProgress &wait = window ? *window : silent;
-    wait.setLine(0, QStringLiteral("Merging %1 into %2 in the word processor, please wait..")
-                        .arg(QFileInfo(dataFile).fileName(), QFileInfo(masterDoc).fileName()));
-    wait.setLine(1, QString());
+    wait.setLine(0, QStringLiteral("Mail merge in the word processor, please wait.."));
+    wait.setLine(1, QFileInfo(dataFile).fileName());
+    wait.setLine(2, QStringLiteral("into ") + QFileInfo(masterDoc).fileName());
     wait.setCancellable(QStringLiteral("Do you wish to stop the mail merge?"));
     const office::OfficeMergeResult merged =
         office::RunOfficeMailMerge(masterDoc, {dataFile, layout.separator.front(), layout.delimiter}, {},

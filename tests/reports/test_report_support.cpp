@@ -447,15 +447,22 @@ TEST_F(Merge, NoRecordsMissingColumnsAndCancel)
     dialogs.answer(ui::Button::Yes, QStringLiteral("mail merge"));
     EXPECT_FALSE(MailMerge(doc, members, WrittenAs(report::efTabSeparated)));
     EXPECT_FALSE(QFile::exists(merged));
-    EXPECT_TRUE(windows.lines.contains("Merging Members.txt into Fees letter.odt in the word processor, please wait.."));
+    EXPECT_EQ(windows.lines.mid(windows.lines.size() - 3), (QStringList{"Mail merge in the word processor, please wait..", "Members.txt",
+                                          "into Fees letter.odt"}));
 
     windows.cancelAfter = -1;
     dialogs.answer(ui::Button::Yes, QStringLiteral("mail merge"));
     ASSERT_TRUE(MailMerge(doc, members, WrittenAs(report::efTabSeparated)));
     EXPECT_EQ(LastMergedDocument, merged);
-    const QString text = DocumentText(merged);
-    for (const char *letter : {"Dear Anna Archer, your fees are due.", "Dear Bob Brown, Jr, your fees are due."})
-        EXPECT_TRUE(text.contains(QString::fromUtf8(letter))) << letter << "\n" << text.toStdString();
+    // The master keeps its merge fields for the next run of the same files.
+    dialogs.answer(ui::Button::Yes, QStringLiteral("mail merge"));
+    ASSERT_TRUE(MailMerge(doc, members, WrittenAs(report::efTabSeparated)));
+    EXPECT_EQ(LastMergedDocument, files.filePath(QStringLiteral("Fees letter - merged (2).odt")));
+    for (const QString &document : {merged, LastMergedDocument}) {
+        const QString text = DocumentText(document);
+        for (const char *letter : {"Dear Anna Archer, your fees are due.", "Dear Bob Brown, Jr, your fees are due."})
+            EXPECT_TRUE(text.contains(QString::fromUtf8(letter))) << letter << "\n" << text.toStdString();
+    }
     EXPECT_EQ(dialogs.pending(), 0);
 }
 

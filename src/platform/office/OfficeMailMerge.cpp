@@ -109,6 +109,7 @@ while ctx is None:
             fail("The word processor did not start.")
         time.sleep(0.2)
 smgr = ctx.ServiceManager
+shown = False
 desktop = smgr.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
 try:
     source = "Pennantry " + table
@@ -152,12 +153,23 @@ try:
         fail("%s has no column %s for the master document's merge field%s (its columns: %s)." % (
             dataName, ", ".join('"%s"' % c for c in missing), "s" if len(missing) > 1 else "",
             ", ".join(columns)))
+    # (A master merged before holds the data source's field masters already:
+    # its fields stay, and new ones share them.)
+    masters = doc.getTextFieldMasters()
     for f in old:
-        m = doc.createInstance("com.sun.star.text.FieldMaster.Database")
-        m.DataBaseName = source
-        m.DataTableName = table
-        m.DataCommandType = 0
-        m.DataColumnName = f.TextFieldMaster.DataColumnName
+        current = f.TextFieldMaster
+        column = current.DataColumnName
+        if current.DataBaseName == source and current.DataTableName == table and current.DataCommandType == 0:
+            continue
+        name = "com.sun.star.text.fieldmaster.DataBase.%s.%s.%s" % (source, table, column)
+        if masters.hasByName(name):
+            m = masters.getByName(name)
+        else:
+            m = doc.createInstance("com.sun.star.text.FieldMaster.Database")
+            m.DataBaseName = source
+            m.DataTableName = table
+            m.DataCommandType = 0
+            m.DataColumnName = column
         n = doc.createInstance("com.sun.star.text.TextField.Database")
         n.attachTextFieldMaster(m)
         anchor = f.getAnchor()
@@ -191,8 +203,10 @@ try:
     if visible:
         desktop.loadComponentFromURL(uno.systemPathToFileUrl(output), "_blank", 0, ())
     print("merged %d" % count, flush=True)
+    shown = visible
 finally:
-    if not visible:
+    # The office stays only when it shows the merged document.
+    if not shown:
         try:
             desktop.terminate()
         except Exception:
