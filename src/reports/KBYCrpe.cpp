@@ -221,15 +221,15 @@ void TKBYCrpe::Print()
     printHandler()(*Report());
 }
 
-void TKBYCrpe::Export()
+bool TKBYCrpe::Export()
 {
     if (!ready())
-        return;
+        return false;
     report::Report &r = *Report();
     if (PromptForExportOptions)
-        ExportWithPrompt(r, reportName_);
-    else
-        ExportToDestination(r, reportName_);
+        return ExportWithPrompt(r, reportName_);
+    ExportToDestination(r, reportName_);
+    return true;
 }
 
 bool ExportWithPrompt(report::Report &r, const QString &reportName)

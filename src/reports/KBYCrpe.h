@@ -254,7 +254,8 @@ public:
     // Output without a report name shows "Report name not set. exit" and does nothing else.
     void Show();
     void Print();
-    void Export();
+    // False when nothing was exported (no report, or the format prompt cancelled).
+    bool Export();
     void Execute();
     // ReportName cleared, Output toWindow, closed, collections cleared, sub-report items freed.
     void ResetReport();

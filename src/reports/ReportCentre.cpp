@@ -70,17 +70,19 @@ bool outputReport(TKBYCrpe &crpe, const TReportCentreRow &row, int mode, const Q
     bool run = true;
     if (context.AskParameters)
         run = context.AskParameters(row, selection);
+    bool exported = false;
     if (run) {
         r.setRecordSelectionFormula(JoinSelection(r.recordSelectionFormula(), selection));
         if (mode == toWindow)
             crpe.Show();
         else if (mode == toExport)
-            crpe.Export();
+            exported = crpe.Export();
         else
             crpe.Print();
     }
-    if (mode == toExport && row.MailMerge && r.exportOptions().destinationType == report::edDiskFile)
-        MailMerge(row.MasterDoc, r.exportOptions().diskFileName);
+    // The merge takes the file this run wrote, read as it was written.
+    if (exported && row.MailMerge && r.exportOptions().destinationType == report::edDiskFile)
+        MailMerge(row.MasterDoc, r.exportOptions().diskFileName, r.exportOptions());
     return run;
 }
 

@@ -330,33 +330,64 @@ void ExportToDestination(report::Report &report, const QString &reportName)
 bool OfficeMergeVisible = true;
 QString LastMergedDocument;
 
-bool MailMerge(const QString &masterDoc, const QString &dataFile)
+bool MailMerge(const QString &masterDoc, const QString &dataFile, const report::ExportOptions &written)
 {
     if (!QFileInfo(masterDoc).isFile())
         throw EPYCException(QStringLiteral("Master document file ") + masterDoc + QStringLiteral(" does not exist."));
     if (!QFileInfo(dataFile).isFile())
         throw EPYCException(dataFile + QStringLiteral(" does not exist."));
+    // The word processor reads the records of separated values with a
+    // heading line, with the separator and delimiter they were written with.
+    const report::SeparatedLayout layout = report::separatedLayout(written);
+    if (!layout.separated) {
+        const auto name = [](int code) {
+            const QString name = report::exportFormatName(code);
+            return name.isEmpty() ? QStringLiteral("format %1").arg(code) : u'"' + name + u'"';
+        };
+        throw EPYCException(
+            QStringLiteral("%1 cannot be merged: the report exports it as %2, which is no table of separated values, "
+                           "the only records the mail merge reads. Set the report's export format to %3, %4, %5 or "
+                           "%6.")
+                .arg(dataFile, name(written.formatType), name(report::efCsv), name(report::efTabSeparated),
+                     name(report::efCharSeparated), name(report::efTabText)));
+    }
+    if (layout.separator.size() != 1)
+        throw EPYCException(
+            QStringLiteral("%1 cannot be merged: its values are separated by %2, and the mail merge reads values "
+                           "separated by one character. Give the report's export one separator character.")
+                .arg(dataFile, layout.separator.isEmpty() ? QStringLiteral("nothing")
+                                                          : u'"' + layout.separator + u'"'));
     if (!ui::dialogs().confirm(
             QStringLiteral("This report is set up to do a mail merge between %1 and %2.  Do you want to do this?")
                 .arg(masterDoc, dataFile),
             ui::Icon::Question))
         return false;
-    // The word processor merges when it is installed and the data file is
-    // comma-separated text; otherwise both files are handed to the desktop.
-    const QString suffix = QFileInfo(dataFile).suffix().toLower();
-    if ((suffix == u"csv" || suffix == u"txt") && office::OfficeMergeAvailable()) {
-        const office::OfficeMergeResult merged = office::RunOfficeMailMerge(masterDoc, dataFile, {}, OfficeMergeVisible);
-        if (!merged.done)
-            throw EPYCException(QStringLiteral("The mail merge between %1 and %2 failed: %3")
-                                    .arg(masterDoc, dataFile, merged.error));
-        LastMergedDocument = merged.mergedFile;
+    if (!office::OfficeMergeAvailable()) {
+        // Without the word processor's automation both files go to the desktop.
+        ShellOpenDocument(masterDoc);
+        ShellOpenDocument(dataFile);
+        ui::dialogs().message(QStringLiteral("%1 and %2 have been opened. Please merge them in your word processor.")
+                                  .arg(masterDoc, dataFile),
+                              ui::Icon::Information);
         return true;
     }
-    ShellOpenDocument(masterDoc);
-    ShellOpenDocument(dataFile);
-    ui::dialogs().message(QStringLiteral("%1 and %2 have been opened. Please merge them in your word processor.")
-                              .arg(masterDoc, dataFile),
-                          ui::Icon::Information);
+    std::unique_ptr<WaitProgress> window = ReportRunOuter().waitWindow();
+    NullWaitProgress silent;
+    WaitProgress &wait = window ? *window : silent;
+    wait.setLine(0, QStringLiteral("Mail merge in the word processor, please wait.."));
+    wait.setLine(1, QFileInfo(dataFile).fileName());
+    wait.setLine(2, QStringLiteral("into ") + QFileInfo(masterDoc).fileName());
+    wait.setCancellable(QStringLiteral("Do you wish to stop the mail merge?"));
+    const office::OfficeMergeResult merged =
+        office::RunOfficeMailMerge(masterDoc, {dataFile, layout.separator.front(), layout.delimiter}, {},
+                                   OfficeMergeVisible, [&wait] { return wait.cancelled(); });
+    window.reset();
+    if (merged.cancelled)
+        return false;
+    if (!merged.done)
+        throw EPYCException(
+            QStringLiteral("The mail merge between %1 and %2 failed: %3").arg(masterDoc, dataFile, merged.error));
+    LastMergedDocument = merged.mergedFile;
     return true;
 }
 

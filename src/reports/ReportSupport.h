@@ -77,15 +77,24 @@ void ApplyExportOptions(const QString &text);
 // (report::ReportError) reach the caller.
 void ExportToDestination(report::Report &report, const QString &reportName);
 
-// Mail merge: both files must exist (EPYCException "Master document file <M>
-// does not exist." / "<D> does not exist."); the user is asked; on Yes, with
-// LibreOffice Writer installed and a comma-separated data file, the word
-// processor opens the master document, takes the data file, merges every
-// record into "<master> - merged.odt" beside the master and stays open
-// showing it (platform/office/OfficeMailMerge.h; a failure is an
-// EPYCException naming it); otherwise both files open in the desktop's
-// programs and the user is told to merge there. True when merged or opened.
-bool MailMerge(const QString &masterDoc, const QString &dataFile);
+// Mail merge of DataFile, written by an export with the options Written:
+// both files must exist (EPYCException "Master document file <M> does not
+// exist." / "<D> does not exist."); an export that writes no separated values
+// (text, paginated text, workbooks, documents, ...) or whose separator is not
+// one character is refused with the reason (EPYCException) before anything
+// is asked. The user is asked; on Yes, with LibreOffice Writer installed, the
+// word processor opens the master document, reads the data file with the
+// separator and string delimiter it was written with, merges every record
+// into a new document beside the master ("<master> - merged.odt", or
+// "... - merged (2).odt" when that name is taken; a file is never replaced)
+// and stays open showing it. The word processor runs beside the window with
+// the wait window (ReportRunOuterWindows::waitWindow) and its Cancel, which
+// stops the merge (false, nothing written). A data file without records, a
+// merge field naming no column of the data file, or any other failure is an
+// EPYCException saying why (platform/office/OfficeMailMerge.h). Without the
+// word processor both files open in the desktop's programs and the user is
+// told to merge there. True when merged or opened.
+bool MailMerge(const QString &masterDoc, const QString &dataFile, const report::ExportOptions &written);
 // Whether the word processor stays open showing the merged document (tests: no).
 extern bool OfficeMergeVisible;
 // The document the last merge wrote.

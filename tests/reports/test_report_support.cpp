@@ -10,11 +10,13 @@
 #include "platform/report/Report.h"
 #include "platform/sys/Desktop.h"
 #include "reports/PrepareReport.h"
+#include "reports/ReportExportOptions.h"
 #include "reports/ReportRunOuterWindows.h"
 #include "reports/ReportSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include "BuildPaths.h"
 
 using namespace pennant;
@@ -174,46 +176,86 @@ TEST_F(Support, ExportDestinations)
     InstallReportRunOuterWindows(oldWindows);
 }
 
+// The export options of a data file: its format, and for character-separated
+// values the separator and the delimiter.
+report::ExportOptions WrittenAs(int format, const QString &separator = QStringLiteral(","),
+                                const QString &delimiter = QStringLiteral("\""))
+{
+    report::ExportOptions o;
+    o.formatType = format;
+    o.fieldSeparator = separator;
+    o.stringDelimiter = delimiter;
+    return o;
+}
+
 TEST_F(Support, MailMergeKeepsItsChecksAndQuestion)
 {
-    // A data file the word processor's merge does not read is handed to the desktop.
     const QString doc = files.filePath(QStringLiteral("letter.odt"));
-    const QString data = files.filePath(QStringLiteral("data.xlsx"));
-    EXPECT_THROW(MailMerge(doc, data), EPYCException);
+    const QString data = files.filePath(QStringLiteral("data.csv"));
+    const report::ExportOptions csv = WrittenAs(report::efCsv);
+    EXPECT_THROW(MailMerge(doc, data, csv), EPYCException);
     test::writeFile(doc, QStringLiteral("x"));
     try {
-        MailMerge(doc, data);
+        MailMerge(doc, data, csv);
         FAIL();
     } catch (const EPYCException &e) {
         EXPECT_EQ(e.message(), data + " does not exist.");
     }
-    test::writeFile(data, QStringLiteral("x"));
+    test::writeFile(data, QStringLiteral("Name\nAnna\n"));
+    // A separator the word processor cannot read is refused before anything is asked.
+    for (const char *separator : {"||", ""}) {
+        try {
+            MailMerge(doc, data, WrittenAs(report::efCharSeparated, QString::fromUtf8(separator)));
+            FAIL() << separator;
+        } catch (const EPYCException &e) {
+            EXPECT_TRUE(e.message().contains("separated by one character")) << e.message().toStdString();
+        }
+    }
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+
+    // Without the word processor both files are handed to the desktop.
+    const QByteArray path = qgetenv("PATH");
+    test::TempDir noPrograms;
+    qputenv("PATH", QFile::encodeName(noPrograms.path()));
+    ASSERT_FALSE(office::OfficeMergeAvailable());
     QStringList opened;
     const auto oldOpener = sys::setUrlOpener([&](const QUrl &u) {
         opened << u.toLocalFile();
         return true;
     });
     dialogs.answer(ui::Button::No, QStringLiteral("mail merge"));
-    EXPECT_FALSE(MailMerge(doc, data));
+    EXPECT_FALSE(MailMerge(doc, data, csv));
     EXPECT_TRUE(opened.isEmpty());
     dialogs.answer(ui::Button::Yes, QStringLiteral("mail merge"));
-    EXPECT_TRUE(MailMerge(doc, data));
+    EXPECT_TRUE(MailMerge(doc, data, csv));
     EXPECT_EQ(opened, (QStringList{doc, data}));
     sys::setUrlOpener(oldOpener);
+    qputenv("PATH", path);
+    EXPECT_EQ(dialogs.pending(), 0);
 }
 
-// A master document whose merge fields name a data source of another time.
-void WriteMasterDocument(const QString &path)
+// A master document whose merge fields name a data source of another time:
+// Text with each <Column> a merge field.
+void WriteMasterDocument(const QString &path, const QString &text)
 {
+    QString paragraph;
+    const QRegularExpression field(QStringLiteral("<([^>]+)>"));
+    qsizetype at = 0;
+    for (const QRegularExpressionMatch &m : field.globalMatch(text)) {
+        paragraph += text.mid(at, m.capturedStart() - at).toHtmlEscaped();
+        const QString column = m.captured(1).toHtmlEscaped();
+        paragraph += QStringLiteral("<text:database-display text:table-name=\"old\" text:table-type=\"table\" "
+                                    "text:column-name=\"%1\" text:database-name=\"Old\">&lt;%1&gt;"
+                                    "</text:database-display>")
+                         .arg(column);
+        at = m.capturedEnd();
+    }
+    paragraph += text.mid(at).toHtmlEscaped();
     const QByteArray content =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
         "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\"><office:body>"
-        "<office:text><text:p>Dear <text:database-display text:table-name=\"old\" text:table-type=\"table\" "
-        "text:column-name=\"First Name\" text:database-name=\"Old\">&lt;First Name&gt;</text:database-display> "
-        "<text:database-display text:table-name=\"old\" text:table-type=\"table\" text:column-name=\"Surname\" "
-        "text:database-name=\"Old\">&lt;Surname&gt;</text:database-display>, your fees are due.</text:p>"
-        "</office:text></office:body></office:document-content>\n";
+        "<office:text><text:p>" + paragraph.toUtf8() + "</text:p></office:text></office:body></office:document-content>\n";
     const QByteArray manifest =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" "
@@ -229,33 +271,199 @@ void WriteMasterDocument(const QString &path)
     ASSERT_TRUE(zip.commit(&error));
 }
 
-TEST_F(Support, MailMergeInTheWordProcessorHoldsEachRecord)
+// The text of a document's body.
+QString DocumentText(const QString &path)
+{
+    archive::ZipReader document;
+    archive::ZipError error;
+    if (!document.open(path, &error))
+        return QStringLiteral("(unreadable: %1)").arg(error.message);
+    QByteArray content;
+    if (!document.read(document.findByBaseName(QStringLiteral("content.xml")), &content, &error))
+        return QStringLiteral("(unreadable: %1)").arg(error.message);
+    return QString::fromUtf8(content);
+}
+
+// The wait window of the merges: what it was told, and a Cancel clicked once
+// the word processor has been asked about it CancelAfter times.
+struct MergeWait final : WaitProgress {
+    QStringList *lines;
+    QString *question;
+    int cancelAfter;
+    mutable int polled = 0;
+    MergeWait(QStringList *l, QString *q, int after) : lines(l), question(q), cancelAfter(after) {}
+    void setLine(int, const QString &text) override { lines->append(text); }
+    void setRange(int) override {}
+    void setPosition(int) override {}
+    void setCancellable(const QString &q) override { *question = q; }
+    bool cancelled() const override { return cancelAfter >= 0 && ++polled > cancelAfter; }
+};
+struct MergeWindows final : ReportRunOuterWindows {
+    QStringList lines;
+    QString question;
+    int cancelAfter = -1;
+    int shown = 0;
+    void mailExport(const QString &, const QString &, const QString &) override {}
+    std::unique_ptr<WaitProgress> waitWindow() override
+    {
+        ++shown;
+        return std::make_unique<MergeWait>(&lines, &question, cancelAfter);
+    }
+};
+
+class Merge : public Support {
+public:
+    Merge() : before(InstallReportRunOuterWindows(&windows)) { OfficeMergeVisible = false; }
+    ~Merge() override
+    {
+        OfficeMergeVisible = true;
+        InstallReportRunOuterWindows(before);
+    }
+    MergeWindows windows;
+    ReportRunOuterWindows *before;
+};
+
+// Every export format a report can be set to: the separated values merge one
+// letter for every record, read with the separator and delimiter they were
+// written with; every other format is refused with the reason before
+// anything is asked or started. The user's own document of the merged
+// document's name stays as it was.
+TEST_F(Merge, EveryExportFormatMergesEachRecordOrIsRefused)
+{
+    prepare();
+    report::Report &r = *crpe.Report();
+    const QString doc = files.filePath(QStringLiteral("Fixture letter.odt"));
+    WriteMasterDocument(doc, QStringLiteral("Match <Match> is played at the ground of <Home Team>."));
+    const QString kept = files.filePath(QStringLiteral("Fixture letter - merged.odt"));
+    test::writeFile(kept, QStringLiteral("the user's own"));
+    QStringList letters;
+    for (const QVariantList &v : test::rows(module.MainFIBDatabase,
+                                            QStringLiteral("select m.MATCH_ID, t.NAME from MATCHES m join TEAMS t "
+                                                           "on t.TEAM_ID = m.TEAM_1 order by m.MATCH_ID")))
+        letters << QStringLiteral("Match %1 is played at the ground of %2.").arg(v[0].toInt()).arg(v[1].toString());
+    ASSERT_EQ(letters.size(), 35);
+
+    struct Case {
+        int format;
+        QString separator, delimiter;
+    };
+    QList<Case> cases;
+    for (const auto &[name, code] : ReportExportFormats())
+        if (code > 0)
+            cases.append({code, QStringLiteral(","), QStringLiteral("\"")});
+    // A chosen separator with a blank delimiter (no values enclosed), and one with a delimiter of its own.
+    cases.append({report::efCharSeparated, QStringLiteral(";"), QStringLiteral(" ")});
+    cases.append({report::efCharSeparated, QStringLiteral("|"), QStringLiteral("'")});
+    const bool office = office::OfficeMergeAvailable();
+    int merges = 0;
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        const Case &c = cases[i];
+        const QString name = report::exportFormatName(c.format);
+        SCOPED_TRACE(QStringLiteral("%1 (%2) %3 %4").arg(name).arg(c.format).arg(c.separator, c.delimiter).toStdString());
+        report::ExportOptions &o = r.exportOptions();
+        o = WrittenAs(c.format, c.separator, c.delimiter);
+        o.destinationType = report::edDiskFile;
+        o.diskFileName = files.filePath(QStringLiteral("Fixtures %1%2").arg(i + 1)
+                                            .arg(report::exportFormatExtension(c.format)));
+        if (report::exportFormatSupported(c.format))
+            r.exportReport();
+        else
+            test::writeFile(o.diskFileName, QStringLiteral("x")); // the engine writes none; a file of the name
+        const QString data = o.diskFileName;
+        const bool separated = report::separatedLayout(o).separated;
+        EXPECT_EQ(separated, c.format == report::efCsv || c.format == report::efTabSeparated ||
+                                 c.format == report::efCharSeparated || c.format == report::efTabText);
+        dialogs.clear();
+        if (!separated) {
+            try {
+                MailMerge(doc, data, o);
+                ADD_FAILURE() << "not refused";
+            } catch (const EPYCException &e) {
+                EXPECT_TRUE(e.message().startsWith(data + " cannot be merged: the report exports it as \"" + name +
+                                                   "\", which is no table of separated values"))
+                    << e.message().toStdString();
+            }
+            EXPECT_TRUE(dialogs.asked().isEmpty());
+            continue;
+        }
+        if (!office)
+            continue;
+        dialogs.answer(ui::Button::Yes, QStringLiteral("mail merge"));
+        ASSERT_TRUE(MailMerge(doc, data, o));
+        ++merges;
+        EXPECT_EQ(LastMergedDocument, merges == 1 ? files.filePath(QStringLiteral("Fixture letter - merged (2).odt"))
+                                                  : files.filePath(QStringLiteral("Fixture letter - merged (%1).odt")
+                                                                       .arg(merges + 1)));
+        const QString text = DocumentText(LastMergedDocument);
+        for (const QString &letter : letters)
+            EXPECT_TRUE(text.contains(letter)) << letter.toStdString() << "\n" << text.toStdString();
+        EXPECT_EQ(text.count(QStringLiteral("is played at")), letters.size());
+        EXPECT_EQ(dialogs.pending(), 0);
+    }
+    EXPECT_EQ(windows.shown, merges);
+    EXPECT_EQ(windows.question, office ? QStringLiteral("Do you wish to stop the mail merge?") : QString());
+    QFile user(kept);
+    ASSERT_TRUE(user.open(QIODevice::ReadOnly));
+    EXPECT_EQ(user.readAll(), "the user's own");
+    if (!office)
+        GTEST_SKIP() << "the refusals were checked; LibreOffice Writer with python3-uno is not installed to merge";
+}
+
+// A merge that could yield no letter, or letters with empty fields, is an
+// error that says why; a cancelled merge leaves nothing.
+TEST_F(Merge, NoRecordsMissingColumnsAndCancel)
 {
     if (!office::OfficeMergeAvailable())
         GTEST_SKIP() << "LibreOffice Writer with python3-uno is not installed";
     const QString doc = files.filePath(QStringLiteral("Fees letter.odt"));
-    WriteMasterDocument(doc);
-    // The data file as an export writes it: a heading line, quoted where needed.
-    const QString data = files.filePath(QStringLiteral("Members.csv"));
-    test::writeFile(data, QStringLiteral("\"First Name\",Surname\nAnna,Archer\nBob,\"Brown, Jr\"\nCarla,C\u00e9spedes\n"));
-    const bool visible = OfficeMergeVisible;
-    OfficeMergeVisible = false;
-    dialogs.answer(ui::Button::Yes, QStringLiteral("mail merge"));
-    const bool merged = MailMerge(doc, data);
-    OfficeMergeVisible = visible;
-    ASSERT_TRUE(merged);
-    EXPECT_EQ(LastMergedDocument, files.filePath(QStringLiteral("Fees letter - merged.odt")));
-    archive::ZipReader result;
-    archive::ZipError error;
-    ASSERT_TRUE(result.open(LastMergedDocument, &error)) << error.message.toStdString();
-    QByteArray content;
-    ASSERT_TRUE(result.read(result.findByBaseName("content.xml"), &content, &error));
-    const QString text = QString::fromUtf8(content);
-    for (const char *line : {"Dear Anna Archer, your fees are due.", "Dear Bob Brown, Jr, your fees are due.",
-                             "Dear Carla Céspedes, your fees are due."})
-        EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line << "\n" << text.toStdString();
-    EXPECT_EQ(dialogs.pending(), 0);
+    WriteMasterDocument(doc, QStringLiteral("Dear <First Name> <Surname>, your fees are due."));
+    const QString merged = files.filePath(QStringLiteral("Fees letter - merged.odt"));
+    const auto failure = [&](const QString &data, const report::ExportOptions &o) {
+        dialogs.answer(ui::Button::Yes, QStringLiteral("mail merge"));
+        try {
+            MailMerge(doc, data, o);
+        } catch (const EPYCException &e) {
+            return e.message();
+        }
+        return QStringLiteral("(no error)");
+    };
 
+    const QString empty = files.filePath(QStringLiteral("Nobody.txt"));
+    test::writeFile(empty, QStringLiteral("First Name\tSurname\n"));
+    EXPECT_EQ(failure(empty, WrittenAs(report::efTabText)),
+              "The mail merge between " + doc + " and " + empty +
+                  " failed: Nobody.txt holds no records to merge, only its heading line.");
+
+    // Read as it was written: a tab-separated file names its columns, one read with commas would not.
+    const QString members = files.filePath(QStringLiteral("Members.txt"));
+    test::writeFile(members, QStringLiteral("\"First Name\"\t\"Surname\"\n\"Anna\"\t\"Archer\"\n\"Bob\"\t\"Brown, Jr\"\n"));
+    const QString wrong = failure(members, WrittenAs(report::efCsv));
+    EXPECT_TRUE(wrong.contains("Members.txt has no column \"First Name\", \"Surname\" for the master document's "
+                               "merge fields"))
+        << wrong.toStdString();
+    EXPECT_FALSE(QFile::exists(merged));
+
+    windows.cancelAfter = 3;
+    dialogs.answer(ui::Button::Yes, QStringLiteral("mail merge"));
+    EXPECT_FALSE(MailMerge(doc, members, WrittenAs(report::efTabSeparated)));
+    EXPECT_FALSE(QFile::exists(merged));
+    EXPECT_EQ(windows.lines.mid(windows.lines.size() - 3), (QStringList{"Mail merge in the word processor, please wait..", "Members.txt",
+                                          "into Fees letter.odt"}));
+
+    windows.cancelAfter = -1;
+    dialogs.answer(ui::Button::Yes, QStringLiteral("mail merge"));
+    ASSERT_TRUE(MailMerge(doc, members, WrittenAs(report::efTabSeparated)));
+    EXPECT_EQ(LastMergedDocument, merged);
+    // The master keeps its merge fields for the next run of the same files.
+    dialogs.answer(ui::Button::Yes, QStringLiteral("mail merge"));
+    ASSERT_TRUE(MailMerge(doc, members, WrittenAs(report::efTabSeparated)));
+    EXPECT_EQ(LastMergedDocument, files.filePath(QStringLiteral("Fees letter - merged (2).odt")));
+    for (const QString &document : {merged, LastMergedDocument}) {
+        const QString text = DocumentText(document);
+        for (const char *letter : {"Dear Anna Archer, your fees are due.", "Dear Bob Brown, Jr, your fees are due."})
+            EXPECT_TRUE(text.contains(QString::fromUtf8(letter))) << letter << "\n" << text.toStdString();
+    }
+    EXPECT_EQ(dialogs.pending(), 0);
 }
 
 TEST_F(Support, MenuReportListAndTribunalReport)

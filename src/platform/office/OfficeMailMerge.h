@@ -1,15 +1,22 @@
 #pragma once
 // Mail merge in the word processor (LibreOffice Writer), driven through its
 // automation interface (UNO, from Python): the master document is opened, its
-// merge fields are pointed at the data file (a comma-separated text file with
-// a heading line), the word processor's own merge runs over every record and
-// writes the merged document, and the master document is saved with its new
-// data source. With Visible the word processor then stays open showing the
-// merged document; without it (tests) it ends.
+// merge fields are pointed at the data file (separated values with a heading
+// line, read with the separator and string delimiter it was written with),
+// the word processor's own merge runs over every record and writes the merged
+// document, and the master document is saved with its new data source. With
+// Visible the word processor then stays open showing the merged document;
+// without it (tests) it ends.
+//
+// The word processor runs beside the caller's thread: the caller's events
+// keep running (a wait window repaints and answers its Cancel), and
+// Cancelled is asked every tick; once it says yes the word processor started
+// for the merge is ended and the result says Cancelled.
 //
 //     if (office::OfficeMergeAvailable()) {
-//         const office::OfficeMergeResult r = office::RunOfficeMailMerge(master, data, {}, true);
-//         if (!r.done) ... r.error
+//         const office::OfficeMergeResult r = office::RunOfficeMailMerge(
+//             master, {data, u',', QStringLiteral("\"")}, {}, true, [&] { return wait.cancelled(); });
+//         if (!r.done && !r.cancelled) ... r.error
 //     }
 //
 // Needs the programs "soffice" (Debian: libreoffice-writer-nogui or
@@ -17,19 +24,44 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace pennant::office {
+
+// The data file of a merge and how its records are written.
+struct OfficeMergeData {
+    QString file;
+    QChar separator = u',';
+    QString delimiter = QStringLiteral("\""); // around values, one character; empty: values stand bare
+};
 
 struct [[nodiscard]] OfficeMergeResult {
     bool done = false;
+    bool cancelled = false;
+    int records = 0;    // merged
     QString mergedFile; // the merged document
-    QString error;      // what went wrong, when not done
+    QString error;      // what went wrong, when neither done nor cancelled
 };
 
 // Whether the word processor and its automation bridge are installed.
 bool OfficeMergeAvailable();
 
-// Merges Data into Master. Output: the merged document's file (".odt"); empty
-// for the master's name followed by " - merged.odt", beside it.
-OfficeMergeResult RunOfficeMailMerge(const QString &master, const QString &data, const QString &output, bool visible);
+// The records of a separated-values file after its heading line (values
+// enclosed in Delimiter may hold separators and line breaks; blank lines are
+// no records); -1 when the file cannot be read.
+int SeparatedRecordCount(const OfficeMergeData &data);
+
+// The merged document's name for Master when none is given: the master's
+// name followed by " - merged.odt", beside it; when a file of that name
+// exists (the user's, perhaps edited), " - merged (2).odt" and so on.
+QString MergedDocumentName(const QString &master);
+
+// Merges Data into Master. Output: the merged document's file (".odt"), which
+// must not exist yet (an existing file is never replaced); empty for
+// MergedDocumentName(Master). A data file without records is an error found
+// before the word processor starts; a merge field of the master that names no
+// column of the data file is an error saying which.
+OfficeMergeResult RunOfficeMailMerge(const QString &master, const OfficeMergeData &data, const QString &output,
+                                     bool visible, const std::function<bool()> &cancelled = {});
 
 } // namespace pennant::office

@@ -79,6 +79,18 @@ struct ExportOptions {
     QString exchangeProfile, exchangePassword, exchangeFolder;
 };
 
+// How an export writes its records as separated values with a heading line:
+// the separator between values and the string delimiter around them (empty:
+// values stand bare). Comma-separated, tab-separated and character-separated
+// values and tab-separated text do; every other format writes no such table
+// (Separated false).
+struct SeparatedLayout {
+    bool separated = false;
+    QString separator;
+    QString delimiter;
+};
+SeparatedLayout separatedLayout(const ExportOptions &options);
+
 // The records of one run: one row per record, one column per selected value.
 // A grouped report's records come sorted by their groups, outermost first.
 struct ReportData {

@@ -481,6 +481,19 @@ QString exportFormatExtension(int code)
     }
 }
 
+SeparatedLayout separatedLayout(const ExportOptions &o)
+{
+    switch (o.formatType) {
+    case efCsv: return {true, QStringLiteral(","), QStringLiteral("\"")};
+    case efTabSeparated: return {true, QStringLiteral("\t"), QStringLiteral("\"")};
+    case efTabText: return {true, QStringLiteral("\t"), QString()};
+    case efCharSeparated:
+        // a blank delimiter encloses nothing
+        return {true, o.fieldSeparator, o.stringDelimiter.trimmed().isEmpty() ? QString() : o.stringDelimiter};
+    default: return {};
+    }
+}
+
 void Report::exportReport()
 {
     ExportOptions &o = export_;
@@ -564,10 +577,11 @@ void Report::exportReport()
     const bool formats = o.useReportDateFormat || o.useReportNumberFormat;
     QByteArray bytes;
     switch (o.formatType) {
-    case efCsv: bytes = separated(t, QStringLiteral(","), QStringLiteral("\""), true, formats); break;
-    case efTabSeparated: bytes = separated(t, QStringLiteral("\t"), QStringLiteral("\""), true, formats); break;
-    case efCharSeparated: bytes = separated(t, o.fieldSeparator, o.stringDelimiter, true, formats); break;
-    case efTabText: bytes = separated(t, QStringLiteral("\t"), QString(), true, true); break;
+    case efCsv: case efTabSeparated: case efCharSeparated: case efTabText: {
+        const SeparatedLayout layout = separatedLayout(o);
+        bytes = separated(t, layout.separator, layout.delimiter, true, formats || o.formatType == efTabText);
+        break;
+    }
     case efText: bytes = plainText(t, 0); break;
     case efPaginatedText: bytes = plainText(t, std::max(2, o.linesPerPage)); break;
     case efXml: bytes = xml(*this, t); break;
