@@ -8,6 +8,7 @@
 #include <platform/sys/KeyboardState.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
@@ -225,6 +226,8 @@ TSystemInfoForm::TSystemInfoForm(QWidget *parent) : ui::Form(parent)
     grid->setColumnStretch(1, 1);
     pages->addTab(memory, QStringLiteral("Memory"));
     pages->addTab(keyboardPage(pages), QStringLiteral("Keyboard"));
+    pages->addTab(settingsPage(pages), QStringLiteral("Settings"));
+    connect(pages, &QTabWidget::currentChanged, this, &TSystemInfoForm::RefreshSettings);
     listPage(QFontDatabase::families(), QStringLiteral("Fonts"));
     const QStringList printers = QPrinterInfo::availablePrinterNames();
     listPage(printers.isEmpty() ? QStringList{NoPrintersText} : printers, QStringLiteral("Printers"));
@@ -295,6 +298,61 @@ QWidget *TSystemInfoForm::keyboardPage(QWidget *parent)
     grid->setRowStretch(3, 1);
     grid->setColumnStretch(1, 1);
     return page;
+}
+
+QWidget *TSystemInfoForm::settingsPage(QWidget *parent)
+{
+    auto *page = new QWidget(parent);
+    page->setObjectName(QStringLiteral("SettingsPage"));
+    auto *grid = new QGridLayout(page);
+    WarningBeep = new QCheckBox(QStringLiteral("Warning Beep"), page);
+    WarningBeep->setObjectName(QStringLiteral("WarningBeep"));
+    ScreenSaverEnabled = new QCheckBox(QStringLiteral("Screensaver Enabled"), page);
+    ScreenSaverEnabled->setObjectName(QStringLiteral("ScreenSaverEnabled"));
+    ScreenSaverDelay = new QLabel(page);
+    ScreenSaverDelay->setObjectName(QStringLiteral("ScreenSaverDelay"));
+    grid->addWidget(WarningBeep, 0, 0, 1, 2);
+    grid->addWidget(ScreenSaverEnabled, 1, 0, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Screen saver delay"), page), 2, 0);
+    grid->addWidget(ScreenSaverDelay, 2, 1);
+    grid->setRowStretch(3, 1);
+    grid->setColumnStretch(1, 1);
+    // A click by the person writes the setting at once.
+    connect(WarningBeep, &QCheckBox::clicked, this, &TSystemInfoForm::WarningBeepClick);
+    connect(ScreenSaverEnabled, &QCheckBox::clicked, this, &TSystemInfoForm::ScreenSaverEnabledClick);
+    RefreshSettings();
+    return page;
+}
+
+void TSystemInfoForm::RefreshSettings()
+{
+    const std::optional<int> bell = sys::bellPercent();
+    if (bell && *bell > 0)
+        bellVolume_ = *bell;
+    WarningBeep->setEnabled(bell.has_value());
+    WarningBeep->setChecked(bell && *bell > 0);
+    const std::optional<int> saver = sys::screenSaverTimeout();
+    if (saver && *saver > 0)
+        screenSaverSeconds_ = *saver;
+    ScreenSaverEnabled->setEnabled(saver.has_value());
+    ScreenSaverEnabled->setChecked(saver && *saver > 0);
+    ScreenSaverDelay->setText(saver ? QString::number(*saver / 60) + QStringLiteral(" min") : QString());
+}
+
+void TSystemInfoForm::WarningBeepClick(bool on)
+{
+    // Off is a volume of 0; on gives back the volume it had (the server's own
+    // when none is known).
+    sys::setBellPercent(on ? bellVolume_ : 0);
+    RefreshSettings();
+}
+
+void TSystemInfoForm::ScreenSaverEnabledClick(bool on)
+{
+    // Off is a delay of 0; on gives back the delay it had (the server's own
+    // when none is known).
+    sys::setScreenSaverTimeout(on ? screenSaverSeconds_ : 0);
+    RefreshSettings();
 }
 
 void TSystemInfoForm::RefreshMemory()

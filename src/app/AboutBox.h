@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QDialog>
 
+class QCheckBox;
 class QLabel;
 class QListWidget;
 class QProgressBar;
@@ -51,6 +52,14 @@ public:
     QSlider *KeyboardDelay = nullptr;  // milliseconds before a held key repeats
     QSlider *KeyboardSpeed = nullptr;  // characters per second while it repeats
     QListWidget *PrinterList = nullptr;
+    // The X server's warning bell (on when its volume is above 0) and screen
+    // saver (on when it has a delay), written back when changed; the delay in
+    // minutes beside them. Disabled without an X display.
+    QCheckBox *WarningBeep = nullptr;
+    QCheckBox *ScreenSaverEnabled = nullptr;
+    QLabel *ScreenSaverDelay = nullptr;
+    // The boxes and the delay read again from the X server (at every change of tab).
+    void RefreshSettings();
     // The lamps drawn again as the keyboard has them (every quarter second while shown).
     void RefreshLamps();
     // The memory page's bars and amounts read again (with the lamps).
@@ -72,6 +81,13 @@ public:
 
 private:
     QWidget *keyboardPage(QWidget *parent);
+    QWidget *settingsPage(QWidget *parent);
+    void WarningBeepClick(bool on);
+    void ScreenSaverEnabledClick(bool on);
+    // The bell's volume and the screen saver's delay to give back when the box
+    // is ticked again (the server's own until one above 0 was read).
+    int bellVolume_ = -1;
+    int screenSaverSeconds_ = -1;
     QList<QPair<QProgressBar *, QLabel *>> memoryRows_;  // the bar and the amounts of each figure
 };
 

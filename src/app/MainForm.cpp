@@ -116,7 +116,6 @@ void ReadWorkstationSettings()
         g.ClientID = read("ClientID", QString(), "S").toString();
     if (g.ClientID == QLatin1String("0000"))
         g.ClientID.clear();
-    w.CrashReportSubject = QApplication::applicationDisplayName() + QStringLiteral(" Error Log from ") + g.RegistrationName;
     // The client configuration: "config.sll" beside the program, else the
     // client's own one under "Config Files". A client id is a plain name: one
     // that would lead out of that folder names no configuration.
@@ -138,6 +137,9 @@ void ReadWorkstationSettings()
                 QApplication::setWindowIcon(QIcon(icon));
         }
     }
+    // The crash reports' subject: the title (the client's window title when
+    // its configuration gave one) and the registered association.
+    w.CrashReportSubject = QApplication::applicationDisplayName() + QStringLiteral(" Error Log from ") + g.RegistrationName;
     LoadSmtpSettings();
 }
 
@@ -149,6 +151,7 @@ TPennantryMainForm::TPennantryMainForm(TMaindataModule &module, OpeningHooks hoo
     if (sys::CrashReporter *reporter = sys::CrashReporter::instance()) {
         reporter->setFilter(CrashReportFilter);
         reporter->setAttachments([] { return QStringList{CrashReportAttachment(ProgramLogFolder())}; });
+        reporter->setSender(SendCrashReport);
         if (!WorkstationValues().CrashReportSubject.isEmpty())
             Globals().CrashReportSubject = WorkstationValues().CrashReportSubject;
         reporter->setSubject(Globals().CrashReportSubject);

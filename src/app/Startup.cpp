@@ -19,6 +19,7 @@
 #include "maintenance/forms/DataManagerLaunch.h"
 #include "maintenance/forms/LoginForm.h"
 #include "maintenance/forms/SupportMessageEditor.h"
+#include "maintenance/SupportMail.h"
 #include "maintenance/MachineSetup.h"
 #include "maintenance/Upgrade.h"
 #include "shell/forms/WaitForm.h"
@@ -56,6 +57,39 @@ void InstallCredentialCipher()
 QString ProgramLogFolder()
 {
     return settings::userDataFolder();
+}
+
+maintenance::SupportPackage CrashReportPackage(const QString &report, const QStringList &files)
+{
+    const TGlobalState &g = Globals();
+    maintenance::SupportPackage package;
+    package.zipName = report;
+    package.files = files;
+    package.subject = g.CrashReportSubject;
+    package.description = g.CrashReportMessage;
+    if (const sys::CrashReporter *reporter = sys::CrashReporter::instance()) {
+        package.subject = reporter->subject();
+        package.description = reporter->message();
+    }
+    package.senderAddress = maintenance::MachineSenderAddress();
+    return package;
+}
+
+maintenance::SupportEditorOptions CrashReportEditorOptions()
+{
+    maintenance::SupportEditorOptions options;
+    options.applicationTitle = QApplication::applicationDisplayName();
+    options.supportAddress = maintenance::ReadSupportEmailOptions().supportAddress;
+    options.windowTitle = QStringLiteral("Send Error Report");
+    options.sentText = QStringLiteral("The %1 error report has been emailed to Kestrelby.");
+    options.cancelledText = QStringLiteral("The error report has not been sent. It is kept at %1.");
+    return options;
+}
+
+void SendCrashReport(const QString &report, const QStringList &files)
+{
+    maintenance::OpenSupportMessageEditor(CrashReportPackage(report, files), CrashReportEditorOptions(),
+                                          QApplication::activeWindow());
 }
 
 void ApplyCommandLine(const QStringList &arguments)
@@ -252,6 +286,7 @@ bool RunUpgradeRunner(db::Connection &conn, QWidget *parent, bool bootstrap)
             reporter->setActive(active);
     };
     // The error report goes to support through the message editor.
+    options.supportAddress = maintenance::ReadSupportEmailOptions().supportAddress;
     options.hooks.openMessageEditor = [](const maintenance::SupportMessage &message) {
         ComposeMessage(message.to, message.subject, message.attachments, message.messageId);
     };

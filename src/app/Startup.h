@@ -4,6 +4,7 @@
 #include "app/OpeningHooks.h"
 #include "shell/forms/WaitForm.h"
 #include "maintenance/Upgrade.h"
+#include "maintenance/forms/SupportMessageEditor.h"
 
 #include <QStringList>
 
@@ -19,6 +20,16 @@ void InstallCredentialCipher();
 // report's copy of it: the user's data folder (the program folder may be
 // read-only).
 QString ProgramLogFolder();
+
+// The crash reporter's sender: the support message editor opens on a saved
+// report, addressed to the support address, with the report and the copies
+// of its files attached, the crash reports' subject and their message as the
+// text to begin with, and the machine's sender address. The person may add to
+// the text and sends it, or cancels and the report stays where it is.
+void SendCrashReport(const QString &report, const QStringList &files);
+// What SendCrashReport gives the editor: the message and the window's texts.
+maintenance::SupportPackage CrashReportPackage(const QString &report, const QStringList &files);
+maintenance::SupportEditorOptions CrashReportEditorOptions();
 
 // Reads the command line into the program-wide state (the password is never
 // logged: the log gets DescribeCommandLine).

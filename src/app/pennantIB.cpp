@@ -121,8 +121,8 @@ int main(int argc, char **argv)
     // What crash reports carry (the main window refines the subject).
     Globals().CrashReportSubject = QApplication::applicationDisplayName() + QStringLiteral(" Error Log");
     Globals().CrashReportMessage = QStringLiteral("This is an error log report.");
-    // Crash reports are written to the user's data folder; the person sends
-    // them by hand (the program tells where the report is).
+    // Crash reports are written to the user's data folder; the program tells
+    // where a report is and offers to send it to support.
     sys::CrashReporter crashReporter;
     crashReporter.setFolder(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
                             QStringLiteral("/Error Logs"));
@@ -130,6 +130,7 @@ int main(int argc, char **argv)
     crashReporter.setMessage(Globals().CrashReportMessage);
     crashReporter.setFilter(CrashReportFilter);
     crashReporter.setAttachments([] { return QStringList{CrashReportAttachment(ProgramLogFolder())}; });
+    crashReporter.setSender(SendCrashReport);
     crashReporter.installFatalHandlers();
 
     InstallShellHooks();

@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -67,6 +68,8 @@ struct SupportPackage
     // The sender: the first SenderAddress of the location's uploader
     // profiles, else the machine setting "Sender E-Mail Address".
     QString senderAddress;
+    QString description; // the message's text to begin with (empty: the user types it)
+    QStringList files;   // more files attached after the two above
 };
 // Opens the support message editor with the package; empty: the editor is not
 // available in this build, and the command says so.

@@ -7,7 +7,10 @@
 #include "OnModal.h"
 #include "PythonPeer.h"
 
+#include "app/Startup.h"
+#include "core/EPYCException.h"
 #include "core/ErrorBox.h"
+#include "core/MailSettings.h"
 #include "mail/MessageEditor.h"
 #include "mail/forms/MessageEditorForm.h"
 #include "mail/forms/WorkstationSetupForm.h"
@@ -15,6 +18,8 @@
 #include "maintenance/forms/SupportMessageEditor.h"
 #include "platform/settings/SecretStore.h"
 #include "platform/settings/SettingsStore.h"
+#include "platform/sys/CrashReport.h"
+#include "platform/ui/Application.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -398,6 +403,96 @@ TEST_F(SupportMailTest, TheMessageEditorsPriorityGoesOutToo)
     const ParsedMail mail = ParsedMail::parse(received.at(0).data);
     EXPECT_EQ(mail.headers.value("x-priority"), "1 (Highest)");
     EXPECT_FALSE(mail.headers.contains("disposition-notification-to"));
+}
+
+// An error nobody handled: its report is saved, the person is asked whether
+// to send it and, on Yes, the support message opens on it, addressed to
+// support, with the report and its attached files; Send mails it through the
+// program's own client. No sends nothing; Cancel in the window says where the
+// report stays.
+TEST_F(SupportMailTest, ACrashReportIsOfferedAndMailedToSupportWithItsFiles)
+{
+    put("Sender E-Mail Address", "desk@riverbend.example");
+    const QString log = writeFile("bootstrap.zip", QByteArray("PK\x05\x06 upgrade log", 17));
+    sys::CrashReporter reporter;
+    reporter.setFolder(QDir(files.path()).filePath("Error Logs"));
+    reporter.setSubject("Pennantry Vantory Error Log from Riverbend");
+    reporter.setMessage("This is an error log report.");
+    reporter.setFilter(CrashReportFilter);
+    reporter.setAttachments([log] { return QStringList{log}; });
+    // The program's sender, with the connection test pointed at the test server.
+    reporter.setSender([this](const QString &report, const QStringList &copies) {
+        maintenance::SupportEditorOptions o = CrashReportEditorOptions();
+        EXPECT_EQ(o.supportAddress, "support@pennantry.net");
+        o.webHost = options.webHost;
+        maintenance::OpenSupportMessageEditor(CrashReportPackage(report, copies), o);
+    });
+    enum class Act { Send, Cancel } act = Act::Send;
+    test::OnModal<TSupportMessageEditor> editor([&](TSupportMessageEditor &f) {
+        EXPECT_EQ(f.windowTitle(), "Send Error Report");
+        EXPECT_EQ(f.ToEdit->text(), "support@pennantry.net");
+        EXPECT_EQ(f.SubjectEdit->text(), "Pennantry Vantory Error Log from Riverbend");
+        EXPECT_EQ(f.EmailEdit->text(), "desk@riverbend.example");
+        EXPECT_EQ(f.DescriptionMemo->toPlainText(), "This is an error log report.");
+        EXPECT_EQ(f.FilesList->topLevelItemCount(), 2);
+        if (act == Act::Cancel) {
+            f.CancelButton->click();
+            return;
+        }
+        f.DescriptionMemo->appendPlainText("It happened while saving a match.");
+        f.SendButton->click();
+    });
+
+    dialogs.answer(Button::Yes, "Would you like to send it to support now?");
+    const QString report = ui::handleEscapedException(std::make_exception_ptr(std::runtime_error("the ladder has no rows")));
+    ASSERT_FALSE(report.isEmpty());
+    EXPECT_EQ(editor.count, 1);
+    EXPECT_EQ(dialogs.asked().first().buttons, Button::Yes | Button::No);
+    EXPECT_TRUE(dialogs.asked().first().text.contains("the ladder has no rows"));
+    EXPECT_TRUE(dialogs.asked().first().text.contains(QDir::toNativeSeparators(report)));
+    EXPECT_TRUE(told("error report has been emailed to Kestrelby."));
+    auto received = server.received();
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_TRUE(received.at(0).tls);
+    EXPECT_EQ(received.at(0).rcpt, QStringList{"<support@pennantry.net>"});
+    EXPECT_EQ(received.at(0).from, "<desk@riverbend.example>");
+    const ParsedMail mail = ParsedMail::parse(received.at(0).data);
+    EXPECT_EQ(mail.headers.value("subject"), "Pennantry Vantory Error Log from Riverbend");
+    EXPECT_EQ(QString(mail.text).replace("\r\n", "\n"), "This is an error log report.\nIt happened while saving a match.");
+    const QString reportName = QFileInfo(report).fileName();
+    const QString copyName = QFileInfo(report).completeBaseName() + " bootstrap.zip";
+    QStringList names = mail.files.keys();
+    names.sort();
+    QStringList expected{reportName, copyName};
+    expected.sort();
+    EXPECT_EQ(names, expected);
+    EXPECT_TRUE(mail.files.value(reportName).contains("the ladder has no rows"));
+    EXPECT_EQ(mail.files.value(copyName), QByteArray("PK\x05\x06 upgrade log", 17));
+
+    // No: the report stays saved and nothing opens or goes out.
+    dialogs.clear();
+    dialogs.answer(Button::No, "Would you like to send it to support now?");
+    const QString kept = ui::handleEscapedException(std::make_exception_ptr(std::logic_error("bad index")));
+    EXPECT_TRUE(QFileInfo::exists(kept));
+    EXPECT_EQ(editor.count, 1);
+    EXPECT_EQ(server.received().size(), 1);
+
+    // Cancel in the window: asked, then told where the report is kept.
+    dialogs.clear();
+    act = Act::Cancel;
+    dialogs.answer(Button::Yes, "Would you like to send it to support now?");
+    dialogs.answer(Button::Yes, "Are you sure you wish to cancel the email?");
+    const QString cancelled = ui::handleEscapedException(std::make_exception_ptr(std::logic_error("bad index")));
+    EXPECT_EQ(editor.count, 2);
+    EXPECT_TRUE(told("The error report has not been sent. It is kept at " + QDir::toNativeSeparators(cancelled) + "."));
+    EXPECT_EQ(server.received().size(), 1);
+    EXPECT_EQ(dialogs.pending(), 0);
+
+    // The program's own refusals are not reported and nothing is offered.
+    dialogs.clear();
+    EXPECT_TRUE(ui::handleEscapedException(std::make_exception_ptr(EPYCException("Cannot find that User ID"))).isEmpty());
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_EQ(dialogs.asked().at(0).text, "Cannot find that User ID");
 }
 
 } // namespace

@@ -6,10 +6,12 @@
 #include "maintenance/MachineSetup.h"
 #include "platform/machine/MachineServices.h"
 #include "platform/settings/IniFile.h"
+#include "platform/settings/SettingsStore.h"
 #include "core/Credentials.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include <sys/stat.h>
 
@@ -97,7 +99,8 @@ TEST_F(MachineServicesTest, WhatThisSystemCannotDoIsSaidPlainly)
 }
 
 // Stand-ins for the service manager, the privilege prompt and the firewall
-// front ends on the search path: each records its arguments in "calls".
+// front ends in the folder given as the system's folder (and on the search
+// path): each records its arguments in "calls".
 class AdministratorCommandsTest : public MachineServicesTest {
 protected:
     AdministratorCommandsTest()
@@ -143,7 +146,7 @@ protected:
     void clearCalls() { QFile::remove(settings.path(QStringLiteral("calls"))); }
     void administrator(bool is)
     {
-        services.setAdministration({is, settings.path(QStringLiteral("ufw.conf"))});
+        services.setAdministration({is, settings.path(QStringLiteral("ufw.conf")), {bin()}});
     }
 
 private:
@@ -228,10 +231,35 @@ TEST_F(AdministratorCommandsTest, TheFirewallRuleGoesToUfwElseFirewalld)
     EXPECT_EQ(calls(), "");
     EXPECT_EQ(r.message, "Adding the firewall rule \"gds_db\" for port 3050: the firewall (ufw) is not enabled");
     WriteTextFile(settings.path(QStringLiteral("ufw.conf")), "ENABLED=yes\n");
+    // A prompt dismissed: not done, and asked again at the next start.
+    qputenv("PKEXEC_EXIT", "126");
+    r = services.addFirewallRule(QStringLiteral("gds_db"), 3050);
+    qunsetenv("PKEXEC_EXIT");
+    EXPECT_FALSE(r.done);
+    EXPECT_EQ(calls(), "pkexec bin/ufw allow 3050/tcp comment gds_db");
+    clearCalls();
     r = services.addFirewallRule(QStringLiteral("gds_db"), 3050);
     EXPECT_TRUE(r.done) << r.message.toStdString();
     EXPECT_EQ(calls(), "pkexec bin/ufw allow 3050/tcp comment gds_db\nufw allow 3050/tcp comment gds_db");
     EXPECT_EQ(r.message, "Adding the firewall rule \"gds_db\" for port 3050: done (ufw allow 3050/tcp comment gds_db)");
+    // ufw's rules cannot be read without the password: the rule once added
+    // is kept in the machine settings, and the next starts ask nothing.
+    EXPECT_EQ(ReadSetting(FirewallRulesKey + "\\gds_db", QString(), "S", true, LauncherKey).toString(),
+              "ufw allow 3050/tcp comment gds_db");
+    for (int start = 0; start < 2; ++start) {
+        clearCalls();
+        r = services.addFirewallRule(QStringLiteral("gds_db"), 3050);
+        EXPECT_TRUE(r.done);
+        EXPECT_EQ(calls(), "");
+        EXPECT_EQ(r.message, "Adding the firewall rule \"gds_db\" for port 3050: added before (ufw allow 3050/tcp "
+                             "comment gds_db)");
+    }
+    // Another port is another rule.
+    clearCalls();
+    r = services.addFirewallRule(QStringLiteral("gds_db"), 3051);
+    EXPECT_TRUE(r.done);
+    EXPECT_EQ(calls(), "pkexec bin/ufw allow 3051/tcp comment gds_db\nufw allow 3051/tcp comment gds_db");
+    clearCalls();
 
     remove("ufw");
     clearCalls();
@@ -261,6 +289,83 @@ TEST_F(AdministratorCommandsTest, TheFirewallRuleGoesToUfwElseFirewalld)
     EXPECT_FALSE(r.done);
     EXPECT_EQ(r.message, "Adding the firewall rule \"gds_db\" for port 3050: no firewall front end (ufw or firewalld) "
                          "is installed; where this computer has a firewall, its administrator lets TCP port 3050 in");
+}
+
+// The administrator's programs and the prompt come from the system's
+// folders only: the same names earlier on the search path are never run.
+TEST_F(AdministratorCommandsTest, ProgramsOnTheSearchPathAreNotRunAsTheAdministrator)
+{
+    const QString planted = settings.path(QStringLiteral("planted"));
+    QDir().mkpath(planted);
+    for (const char *name : {"pkexec", "systemctl", "ufw", "firewall-cmd"}) {
+        const QString path = planted + QLatin1Char('/') + QString::fromLatin1(name);
+        WriteTextFile(path, "#!/bin/sh\necho \"planted $0 $*\" >> \"" + settings.path(QStringLiteral("calls")).toLocal8Bit() +
+                                "\"\nexit 0\n");
+        ::chmod(path.toLocal8Bit().constData(), 0755);
+    }
+    qputenv("PATH", (planted + QLatin1Char(':') + bin()).toLocal8Bit());
+    administrator(false);
+    standIn("ufw", "record ufw \"$@\"\n");
+    WriteTextFile(settings.path(QStringLiteral("ufw.conf")), "ENABLED=yes\n");
+    MachineActionResult r = services.startDatabaseService();
+    EXPECT_TRUE(r.done) << r.message.toStdString();
+    r = services.addFirewallRule(QStringLiteral("gds_db"), 3050);
+    EXPECT_TRUE(r.done) << r.message.toStdString();
+    EXPECT_EQ(calls(), "pkexec bin/systemctl start firebird3.0.service\nsystemctl start firebird3.0.service\n"
+                       "pkexec bin/ufw allow 3050/tcp comment gds_db\nufw allow 3050/tcp comment gds_db");
+    // Without the system's own prompt, the one on the search path is not used either.
+    clearCalls();
+    remove("pkexec");
+    r = services.startDatabaseService();
+    EXPECT_FALSE(r.done);
+    EXPECT_EQ(r.message, "Starting the database service needs the system's administrator: run \"sudo systemctl start "
+                         "firebird3.0.service\"");
+    EXPECT_EQ(calls(), "");
+}
+
+// The command shown after "sudo", pasted into a shell, runs that one
+// command with exactly its parts, whatever they hold.
+TEST_F(AdministratorCommandsTest, TheCommandShownRunsOnlyThatCommand)
+{
+    const QStringList hostile{
+        "gds_db",   "it's",         "$(touch pwned1)", "`touch pwned2`", "a; touch pwned3",  "\"quoted\"",
+        "",         "back\\slash", "two words",       "tab\there",      "new\nline & touch pwned4", "'",
+        "''\\''", "$HOME",        "|| touch pwned5", "*",              ">pwned6",          "!$",
+    };
+    const QString scratch = settings.path(QStringLiteral("shell"));
+    QDir().mkpath(scratch);
+    // "ufw" here prints each of its arguments on a line of its own, NUL-ended.
+    standIn("ufw", "for a in \"$@\"; do printf '%s\\0' \"$a\"; done\n");
+    for (const QString &part : hostile) {
+        const QStringList command{"ufw", "allow", "3050/tcp", "comment", part};
+        const QString line = ShellCommandLine(command);
+        QProcess sh;
+        sh.setWorkingDirectory(scratch);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("PATH", bin() + ":/usr/bin:/bin");
+        sh.setProcessEnvironment(env);
+        sh.start("/bin/sh", {"-c", line});
+        ASSERT_TRUE(sh.waitForFinished(10000));
+        EXPECT_EQ(sh.exitCode(), 0) << line.toStdString();
+        const QByteArray out = sh.readAllStandardOutput();
+        QStringList got = QString::fromUtf8(out).split(QChar(0));
+        got.removeLast();
+        EXPECT_EQ(got, command.mid(1)) << line.toStdString();
+        EXPECT_EQ(QDir(scratch).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList())
+            << line.toStdString();
+    }
+    // Plain parts are shown as they are.
+    EXPECT_EQ(ShellCommandLine({"systemctl", "start", "firebird3.0.service"}), "systemctl start firebird3.0.service");
+
+    // The message that names the command to run: what follows "sudo " is that line.
+    administrator(false);
+    remove("pkexec");
+    WriteTextFile(settings.path(QStringLiteral("ufw.conf")), "ENABLED=yes\n");
+    const QString name = "x'; touch pwned; echo '";
+    const MachineActionResult r = services.addFirewallRule(name, 3050);
+    EXPECT_FALSE(r.done);
+    EXPECT_TRUE(r.message.endsWith("run \"sudo " + ShellCommandLine({"ufw", "allow", "3050/tcp", "comment", name}) + "\""))
+        << r.message.toStdString();
 }
 
 TEST_F(MachineServicesTest, TheServerProgramOfThisMachine)

@@ -56,6 +56,61 @@ TEST(EscapedException, AReportedOneIsSavedAndThePersonToldWhere)
     EXPECT_TRUE(q.text.contains("Please send it to support."));
 }
 
+// With a sender the person is asked whether to send the saved report: Yes
+// hands the report and the copies of its attached files to the sender, No
+// leaves it saved.
+TEST(EscapedException, ASavedReportIsOfferedToTheSenderWithItsCopies)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("Error Logs");
+    const QString log = dir.filePath("bootstrap.zip");
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("zipped log");
+    f.close();
+    ScriptedDialogs d;
+    ScopedDialogs use(d);
+    sys::CrashReporter reporter;
+    reporter.setFolder(folder);
+    reporter.setAttachments([&] { return QStringList{log, dir.filePath("missing.log")}; });
+    QList<QPair<QString, QStringList>> sent;
+    reporter.setSender([&](const QString &report, const QStringList &files) { sent.append({report, files}); });
+
+    d.answer(Button::Yes);
+    const QString first = handleEscapedException(std::make_exception_ptr(std::runtime_error("the ladder has no rows")));
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_EQ(d.asked().size(), 1);
+    EXPECT_EQ(d.asked().at(0).icon, Icon::Error);
+    EXPECT_EQ(d.asked().at(0).buttons, Button::Yes | Button::No);
+    EXPECT_EQ(d.asked().at(0).text, "An unexpected error has occurred:\nthe ladder has no rows\n\nThe error report has been "
+                                    "saved to " + QDir::toNativeSeparators(first) +
+                                        ".\nWould you like to send it to support now?");
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.at(0).first, first);
+    // The copy beside the report; the missing file has none.
+    const QString copy = QDir(folder).filePath(QFileInfo(first).completeBaseName() + " bootstrap.zip");
+    EXPECT_EQ(sent.at(0).second, QStringList{copy});
+    QFile copied(copy);
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copied.readAll(), "zipped log");
+
+    // A second report in the same second: its own copies, not the first's.
+    d.answer(Button::Yes);
+    const QString second = handleEscapedException(std::make_exception_ptr(std::runtime_error("again")));
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(sent.at(1).first, second);
+    ASSERT_EQ(sent.at(1).second.size(), 1);
+    EXPECT_TRUE(QFileInfo(sent.at(1).second.at(0)).fileName().startsWith(QFileInfo(second).completeBaseName() + " "));
+    EXPECT_TRUE(reporter.copiesOf(first).isEmpty());
+
+    d.answer(Button::No);
+    const QString third = handleEscapedException(std::make_exception_ptr(std::runtime_error("once more")));
+    EXPECT_TRUE(QFileInfo::exists(third));
+    EXPECT_EQ(sent.size(), 2);
+    EXPECT_EQ(d.pending(), 0);
+}
+
 TEST(EscapedException, WhatIsNotReportedShowsTheOrdinaryErrorBox)
 {
     struct Case {

@@ -6,6 +6,7 @@
 
 #include "core/ClientConfig.h"
 #include "core/EPYCException.h"
+#include "core/WorkstationSettings.h"
 #include "app/MainForm.h"
 #include "app/DatabaseOpening.h"
 
@@ -297,6 +298,19 @@ TEST_F(ClientConfigOpening, TerminologyFollowsTheInterfaceLanguageAtTheMainWindo
     Globals().InterfaceLanguage = "ES";
     ApplyClientConfigAtMainWindow({});
     EXPECT_EQ(TerminologyList(), QStringList{"Club=Equipo"});
+}
+
+// The client's window title names the crash reports too.
+TEST_F(ClientConfigOpening, TheWindowTitleIsInTheCrashReportsSubject)
+{
+    writeConfig(ContainerFor("0042", Client42));
+    WriteSetting("ClientID", "0042", "S", true, LauncherKey);
+    WriteSetting("Registration_Name", "Riverside Netball", "S", true, LauncherKey);
+    QGuiApplication::setApplicationDisplayName("Pennantry Vantory");
+    Globals() = TGlobalState{};
+    ReadWorkstationSettings();
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Club Desk");
+    EXPECT_EQ(WorkstationValues().CrashReportSubject, "Club Desk Error Log from Riverside Netball");
 }
 
 TEST_F(ClientConfigOpening, HostileOrMissingFilesFailTheOpeningAndWriteNothing)

@@ -1,5 +1,6 @@
 // Mail server settings, the crash-report hooks and the About box's lines.
 
+#include <QCheckBox>
 #include <QLabel>
 
 #include <memory>
@@ -252,12 +253,16 @@ TEST(SystemInfo, PrintersAndTheKeyboardAsTheDesktopHasThem)
         }
         EXPECT_FALSE(info.KeyboardDelay->isEnabled());
         EXPECT_FALSE(info.KeyboardSpeed->isEnabled());
+        EXPECT_FALSE(info.WarningBeep->isEnabled());
+        EXPECT_FALSE(info.ScreenSaverEnabled->isEnabled());
+        EXPECT_EQ(info.ScreenSaverDelay->text(), "");
         auto *pages = info.findChild<QTabWidget *>("InfoPages");
         ASSERT_NE(pages, nullptr);
         QStringList tabs;
         for (int i = 0; i < pages->count(); ++i)
             tabs << pages->tabText(i);
-        EXPECT_TRUE(tabs.contains("Keyboard") && tabs.contains("Printers")) << tabs.join(", ").toStdString();
+        EXPECT_TRUE(tabs.contains("Keyboard") && tabs.contains("Settings") && tabs.contains("Printers"))
+            << tabs.join(", ").toStdString();
     }
     // With an X server the sliders show its repeat (delay in ms, speed in
     // characters a second).
@@ -276,6 +281,60 @@ TEST(SystemInfo, PrintersAndTheKeyboardAsTheDesktopHasThem)
     }));
     EXPECT_EQ(info->KeyboardDelay->value(), std::clamp(repeat->delayMs, 100, 1000));
     EXPECT_EQ(info->KeyboardSpeed->value(), std::clamp(qRound(1000.0 / repeat->intervalMs), 2, 50));
+}
+
+// The warning beep and the screen saver as the X server has them: ticked
+// when the bell has a volume and the screen saver a delay; a click writes the
+// setting at once, and ticking again gives back the volume and the delay the
+// server had. A change made elsewhere shows at the next change of tab.
+TEST(SystemInfo, TheWarningBeepAndTheScreenSaverFollowTheXServer)
+{
+    XvfbDisplay x;
+    if (!x.available())
+        GTEST_SKIP() << "no Xvfb";
+    std::optional<int> bell, saver;
+    ASSERT_TRUE(x.waitUntil([&] { return (bell = sys::bellPercent()).has_value(); }));
+    ASSERT_TRUE((saver = sys::screenSaverTimeout()).has_value());
+    ASSERT_TRUE(sys::setBellPercent(70));
+    ASSERT_TRUE(sys::setScreenSaverTimeout(300));
+
+    TSystemInfoForm info;
+    ASSERT_TRUE(info.WarningBeep->isEnabled());
+    EXPECT_TRUE(info.WarningBeep->isChecked());
+    ASSERT_TRUE(info.ScreenSaverEnabled->isEnabled());
+    EXPECT_TRUE(info.ScreenSaverEnabled->isChecked());
+    EXPECT_EQ(info.ScreenSaverDelay->text(), "5 min");
+
+    info.WarningBeep->click();
+    EXPECT_FALSE(info.WarningBeep->isChecked());
+    EXPECT_EQ(sys::bellPercent(), 0);
+    info.WarningBeep->click();
+    EXPECT_TRUE(info.WarningBeep->isChecked());
+    EXPECT_EQ(sys::bellPercent(), 70);
+
+    info.ScreenSaverEnabled->click();
+    EXPECT_FALSE(info.ScreenSaverEnabled->isChecked());
+    EXPECT_EQ(sys::screenSaverTimeout(), 0);
+    EXPECT_EQ(info.ScreenSaverDelay->text(), "0 min");
+    info.ScreenSaverEnabled->click();
+    EXPECT_TRUE(info.ScreenSaverEnabled->isChecked());
+    EXPECT_EQ(sys::screenSaverTimeout(), 300);
+    EXPECT_EQ(info.ScreenSaverDelay->text(), "5 min");
+
+    // Switched off elsewhere: the next change of tab shows it.
+    ASSERT_TRUE(sys::setBellPercent(0));
+    ASSERT_TRUE(sys::setScreenSaverTimeout(0));
+    auto *pages = info.findChild<QTabWidget *>("InfoPages");
+    ASSERT_NE(pages, nullptr);
+    pages->setCurrentIndex(pages->currentIndex() == 0 ? 1 : 0);
+    EXPECT_FALSE(info.WarningBeep->isChecked());
+    EXPECT_FALSE(info.ScreenSaverEnabled->isChecked());
+    EXPECT_EQ(info.ScreenSaverDelay->text(), "0 min");
+    // Ticked again: what the window last knew, not nothing.
+    info.WarningBeep->click();
+    EXPECT_EQ(sys::bellPercent(), 70);
+    info.ScreenSaverEnabled->click();
+    EXPECT_EQ(sys::screenSaverTimeout(), 300);
 }
 
 } // namespace

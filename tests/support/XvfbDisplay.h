@@ -23,9 +23,12 @@ public:
         if (program_.isEmpty())
             return;
         // The server picks a display number no other server uses and says which.
+        // It does not reset when its last client leaves (as a desktop's
+        // server, which always has its window manager): a reset would refuse
+        // the next connection for a moment and forget what was set.
         server_.start(program_, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                                  QStringLiteral("0"), QStringLiteral("800x600x24"), QStringLiteral("-nolisten"),
-                                 QStringLiteral("tcp")});
+                                 QStringLiteral("tcp"), QStringLiteral("-noreset")});
         if (!server_.waitForStarted())
             return;
         QByteArray said;

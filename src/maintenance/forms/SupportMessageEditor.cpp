@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QTextCursor>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -38,10 +39,11 @@ using ui::dialogs;
 
 TSupportMessageEditor::TSupportMessageEditor(const SupportPackage &package, const SupportEditorOptions &options,
                                              QWidget *parent)
-    : Form(parent), DataFile(package.zipName), InfoFile(package.infoFile), m_options(options)
+    : Form(parent), DataFile(package.zipName), InfoFile(package.infoFile), m_options(options),
+      m_addedFiles(package.files)
 {
     setObjectName(QStringLiteral("SupportMessageEditor"));
-    setWindowTitle(QStringLiteral("Zip and Email"));
+    setWindowTitle(options.windowTitle);
     auto *outer = new QVBoxLayout(this);
 
     auto *head = new QFormLayout;
@@ -75,7 +77,7 @@ TSupportMessageEditor::TSupportMessageEditor(const SupportPackage &package, cons
                               this);
     prompt->setWordWrap(true);
     outer->addWidget(prompt);
-    DescriptionMemo = new QPlainTextEdit(this);
+    DescriptionMemo = new QPlainTextEdit(package.description, this);
     DescriptionMemo->setObjectName(QStringLiteral("DescriptionMemo"));
     DescriptionMemo->setMinimumHeight(140);
     prompt->setBuddy(DescriptionMemo);
@@ -174,6 +176,7 @@ void TSupportMessageEditor::showEvent(QShowEvent *event)
     (desktop && LastChoices().LastMailClient == 1 ? DesktopClientButton : OwnClientButton)->setChecked(true);
     fillFiles();
     DescriptionMemo->setFocus();
+    DescriptionMemo->moveCursor(QTextCursor::End); // after a text given to begin with
     m_sending = false;
     (void)mail::IsOnline(); // the system's network information, loaded here, on the window's thread
     ConnectionTimer->start();
@@ -283,9 +286,7 @@ void TSupportMessageEditor::sendBySmtp()
         return;
     }
     ProgressPanel->setText(QStringLiteral("Message appears to have been successfully sent"));
-    dialogs().message(QStringLiteral("A backup copy of your %1 data has been created and emailed to Kestrelby.")
-                          .arg(m_options.applicationTitle),
-                      Icon::Information);
+    dialogs().message(m_options.sentText.arg(m_options.applicationTitle), Icon::Information);
     accept();
 }
 
@@ -298,10 +299,7 @@ void TSupportMessageEditor::CancelClick()
         m_sending = false;
         m_cancelled = true; // the client drops the connection at its next step
     }
-    dialogs().message(QStringLiteral("Your current data has been backed up to %1 and the support email has been "
-                                     "cancelled.")
-                          .arg(QDir::toNativeSeparators(DataFile)),
-                      Icon::Information);
+    dialogs().message(m_options.cancelledText.arg(QDir::toNativeSeparators(DataFile)), Icon::Information);
     ConnectionTimer->stop();
     Form::reject();
 }

@@ -1,6 +1,7 @@
 #pragma once
-// "Zip and Email": the support message with the zipped database and the
-// system information attached. The user describes the problem, may add files
+// The support message: for "Zip and Email" with the zipped database and the
+// system information attached, for an error report with the report and its
+// files (the captions and texts come with the options). The user describes the problem, may add files
 // and sends it through the program's own SMTP client ("Data Manager") or
 // hands it to the desktop's mail program ("Outlook", shown only when one is
 // there). The connection state shows in the status bar once a second. The
@@ -34,6 +35,12 @@ struct SupportEditorOptions
     QString supportAddress = SupportEmailOptions().supportAddress;
     // The host the connection state is tested against once a second.
     QString webHost = QStringLiteral("www.kestrelby.com");
+    // The window's caption, what it says once the message went out (%1: the
+    // application title) and when it is cancelled (%1: the first file).
+    QString windowTitle = QStringLiteral("Zip and Email");
+    QString sentText = QStringLiteral("A backup copy of your %1 data has been created and emailed to Kestrelby.");
+    QString cancelledText =
+        QStringLiteral("Your current data has been backed up to %1 and the support email has been cancelled.");
 };
 
 class TSupportMessageEditor : public ui::Form

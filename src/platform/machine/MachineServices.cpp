@@ -1,6 +1,7 @@
 #include "platform/machine/MachineServices.h"
 
 #include "platform/settings/IniFile.h"
+#include "platform/settings/SettingsStore.h"
 #include "platform/sys/Process.h"
 
 #include <QDir>
@@ -257,37 +258,60 @@ namespace {
 // person is given this long to answer it.
 constexpr int AdministratorCommandMs = 180000;
 
-QString commandLine(const QStringList &command)
+} // namespace
+
+QString ShellCommandLine(const QStringList &command)
 {
+    // Inside single quotes the shell takes every character as it is, except
+    // the single quote itself, which ends the quoted text: it is written as
+    // '\'' (end the quote, an escaped quote, open the quote again).
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./:=@%+-]+$"));
     QStringList shown;
-    for (const QString &part : command)
-        shown << (part.contains(QRegularExpression(QStringLiteral("[^A-Za-z0-9_./:=@%+-]")))
-                      ? QLatin1Char('\'') + part + QLatin1Char('\'')
-                      : part);
+    for (const QString &part : command) {
+        if (plain.match(part).hasMatch())
+            shown << part;
+        else
+            shown << QLatin1Char('\'') + QString(part).replace(QLatin1Char('\''), QStringLiteral("'\\''")) +
+                         QLatin1Char('\'');
+    }
     return shown.join(QLatin1Char(' '));
 }
-
-} // namespace
 
 bool SystemMachineServices::runsAsAdministrator() const
 {
     return administration_.administrator ? *administration_.administrator : ::geteuid() == 0;
 }
 
+QString SystemMachineServices::systemProgram(const QString &name) const
+{
+    // Only the system's own folders, never the search path: a program found
+    // there would run as the administrator.
+    const QStringList folders = administration_.systemFolders.isEmpty()
+                                    ? QStringList{QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin"),
+                                                  QStringLiteral("/sbin"), QStringLiteral("/bin")}
+                                    : administration_.systemFolders;
+    for (const QString &folder : folders) {
+        const QFileInfo fi(QDir(folder).filePath(name));
+        if (fi.isFile() && fi.isExecutable())
+            return fi.absoluteFilePath();
+    }
+    return {};
+}
+
 MachineActionResult SystemMachineServices::runAsAdministrator(const QString &action, const QStringList &command)
 {
-    const QString program = QStandardPaths::findExecutable(command.first());
+    const QString program = systemProgram(command.first());
     if (program.isEmpty())
         return MachineActionResult::failure(QStringLiteral("%1: \"%2\" was not found").arg(action, command.first()));
     QStringList argv = QStringList{program} + command.mid(1);
     if (!runsAsAdministrator()) {
         // The desktop's own prompt asks for the administrator's password;
         // without a desktop session (or the prompt) the user is told the command.
-        const QString prompt = QStandardPaths::findExecutable(QStringLiteral("pkexec"));
+        const QString prompt = systemProgram(QStringLiteral("pkexec"));
         const bool desktop = qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
         if (prompt.isEmpty() || !desktop)
             return MachineActionResult::failure(
-                QStringLiteral("%1 needs the system's administrator: run \"sudo %2\"").arg(action, commandLine(command)));
+                QStringLiteral("%1 needs the system's administrator: run \"sudo %2\"").arg(action, ShellCommandLine(command)));
         argv.prepend(prompt);
     }
     QProcess p;
@@ -299,24 +323,24 @@ MachineActionResult SystemMachineServices::runAsAdministrator(const QString &act
     if (!p.waitForFinished(AdministratorCommandMs)) {
         p.kill();
         p.waitForFinished(1000);
-        return MachineActionResult::failure(QStringLiteral("%1: \"%2\" did not finish").arg(action, commandLine(command)));
+        return MachineActionResult::failure(QStringLiteral("%1: \"%2\" did not finish").arg(action, ShellCommandLine(command)));
     }
     const QString output = QString::fromLocal8Bit(p.readAll()).trimmed();
     if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
-        return MachineActionResult::success(QStringLiteral("%1: done (%2)").arg(action, commandLine(command)));
+        return MachineActionResult::success(QStringLiteral("%1: done (%2)").arg(action, ShellCommandLine(command)));
     // pkexec: 126 when the prompt was dismissed or refused, 127 when nobody could be asked.
     if (argv.first() != program && (p.exitCode() == 126 || p.exitCode() == 127))
         return MachineActionResult::failure(
-            QStringLiteral("%1: the administrator's permission was not given; run \"sudo %2\"").arg(action, commandLine(command)));
+            QStringLiteral("%1: the administrator's permission was not given; run \"sudo %2\"").arg(action, ShellCommandLine(command)));
     return MachineActionResult::failure(QStringLiteral("%1: \"%2\" failed%3")
-                                            .arg(action, commandLine(command),
+                                            .arg(action, ShellCommandLine(command),
                                                  output.isEmpty() ? QString()
                                                                   : QStringLiteral(": ") + output.section(QLatin1Char('\n'), 0, 0)));
 }
 
 QString SystemMachineServices::databaseServiceUnit() const
 {
-    const QString systemctl = QStandardPaths::findExecutable(QStringLiteral("systemctl"));
+    const QString systemctl = systemProgram(QStringLiteral("systemctl"));
     if (systemctl.isEmpty())
         return {};
     QProcess p;
@@ -347,7 +371,7 @@ MachineActionResult SystemMachineServices::startDatabaseService()
         socket.abort();
         return MachineActionResult::success(QStringLiteral("The database service is running"));
     }
-    if (QStandardPaths::findExecutable(QStringLiteral("systemctl")).isEmpty())
+    if (systemProgram(QStringLiteral("systemctl")).isEmpty())
         return MachineActionResult::failure(
             action + QStringLiteral(": this system has no service manager (systemctl); start the Firebird server as its "
                                     "administrator"));
@@ -369,16 +393,27 @@ MachineActionResult SystemMachineServices::addFirewallRule(const QString &name, 
     const QString tcp = QStringLiteral("%1/tcp").arg(port);
     // As the rule is asked for at every start, a firewall that is off or
     // already lets the port in is left alone (no password asked).
-    if (!QStandardPaths::findExecutable(QStringLiteral("ufw")).isEmpty()) {
+    if (!systemProgram(QStringLiteral("ufw")).isEmpty()) {
         // ufw.conf is readable by everyone: "ENABLED=no" while the firewall is off.
         QFile conf(administration_.ufwConfig.isEmpty() ? QStringLiteral("/etc/ufw/ufw.conf") : administration_.ufwConfig);
         static const QRegularExpression off(QStringLiteral("^\\s*ENABLED\\s*=\\s*\"?no\"?\\s*$"),
                                             QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
         if (conf.open(QIODevice::ReadOnly) && off.match(QString::fromLocal8Bit(conf.readAll())).hasMatch())
             return MachineActionResult::success(action + QStringLiteral(": the firewall (ufw) is not enabled"));
-        return runAsAdministrator(action, {QStringLiteral("ufw"), QStringLiteral("allow"), tcp, QStringLiteral("comment"), name});
+        // ufw's rules are the administrator's to read: whether the rule is
+        // there cannot be asked without the password. The rule added once is
+        // kept in the machine settings and not asked for again.
+        const QStringList command{QStringLiteral("ufw"), QStringLiteral("allow"), tcp, QStringLiteral("comment"), name};
+        const QString added = ShellCommandLine(command);
+        const QString setting = FirewallRulesKey + QLatin1Char('\\') + name;
+        if (ReadSetting(setting, QString(), QStringLiteral("S"), true, LauncherKey).toString() == added)
+            return MachineActionResult::success(action + QStringLiteral(": added before (%1)").arg(added));
+        const MachineActionResult result = runAsAdministrator(action, command);
+        if (result.done)
+            WriteSetting(setting, added, QStringLiteral("S"), true, LauncherKey);
+        return result;
     }
-    if (const QString firewallCmd = QStandardPaths::findExecutable(QStringLiteral("firewall-cmd")); !firewallCmd.isEmpty()) {
+    if (const QString firewallCmd = systemProgram(QStringLiteral("firewall-cmd")); !firewallCmd.isEmpty()) {
         QProcess query;
         query.setStandardInputFile(QProcess::nullDevice());
         query.start(firewallCmd, {QStringLiteral("--query-port=") + tcp});

@@ -20,9 +20,15 @@
 //     firebird3.0.service) is started. A firewall rule goes to ufw ("ufw allow
 //     <port>/tcp comment <name>"), else to firewalld (the permanent port, then a
 //     reload), unless ufw is not enabled or firewalld already lets the port in
-//     ("firewall-cmd --query-port"). Both need the administrator: run directly when this program is
-//     the administrator, else through the desktop's password prompt (pkexec);
-//     without one the result names the command to run ("sudo ..."). Stopping
+//     ("firewall-cmd --query-port"). ufw's rules are readable by the
+//     administrator only: a rule added once is kept in the machine settings
+//     (FirewallRulesKey) and not asked for again. Both need the
+//     administrator: run directly when this program is the administrator,
+//     else through the desktop's password prompt (pkexec); without one the
+//     result names the command to run ("sudo ...", ShellCommandLine). The
+//     programs run as the administrator, and pkexec, are taken from the
+//     system's folders (/usr/sbin, /usr/bin, /sbin, /bin), never from the
+//     search path. Stopping
 //     the service and installing the engine are left to the administrator (not
 //     available).
 //   - ODBC: unixODBC's files. A driver is installed when the drivers file
@@ -125,6 +131,9 @@ public:
     struct Administration {
         std::optional<bool> administrator; // empty: whether this program runs as root
         QString ufwConfig;                 // empty: /etc/ufw/ufw.conf
+        // Where the administrator's programs (pkexec, systemctl, ufw,
+        // firewall-cmd) are; empty: /usr/sbin, /usr/bin, /sbin, /bin.
+        QStringList systemFolders;
     };
     SystemMachineServices() = default;
     explicit SystemMachineServices(Files files) : files_(std::move(files)) {}
@@ -153,6 +162,8 @@ public:
 private:
     QString serverProgram() const;
     bool runsAsAdministrator() const;
+    // The system's program Name, from the system folders only; empty when none is there.
+    QString systemProgram(const QString &name) const;
     // The Firebird server's systemd unit; empty when systemctl lists none.
     QString databaseServiceUnit() const;
     // Command run as the administrator (see above); Action names it in the result.
@@ -171,6 +182,15 @@ MachineServices &machineServices();
 MachineServices *setMachineServices(MachineServices *services);
 
 // Helpers of the implementation, public for tests and other callers.
+
+// The machine settings' key (under the launcher key) of the firewall rules
+// added through ufw: a value per rule name, the command that added it.
+inline const QString FirewallRulesKey = QStringLiteral("Firewall Rules");
+
+// Command as a POSIX shell reads it back: each part that is not plain (only
+// letters, digits and _./:=@%+-) in single quotes, a single quote inside as
+// '\''. Pasted into a shell it runs exactly that command with those parts.
+QString ShellCommandLine(const QStringList &command);
 
 // The network mounts listed in a mountinfo text (the kernel's format).
 QList<NetworkMount> parseNetworkMounts(const QByteArray &mountInfo);

@@ -348,7 +348,7 @@ QString CrashReporter::report(const std::exception_ptr &error, QString *why)
     const QString path = dir.filePath(base + QStringLiteral(".txt"));
 
     // The attachments first, so that the report can say where they are.
-    QStringList attached;
+    QStringList attached, copies;
     if (attachments_) {
         QStringList files;
         try {
@@ -362,8 +362,10 @@ QString CrashReporter::report(const std::exception_ptr &error, QString *why)
                 continue;
             const QString copy = dir.filePath(base + QLatin1Char(' ') + QFileInfo(file).fileName());
             QFile::remove(copy);
-            if (QFile::copy(file, copy))
+            if (QFile::copy(file, copy)) {
                 attached << QDir::toNativeSeparators(copy);
+                copies << copy;
+            }
             else
                 attached << QStringLiteral("%1 (could not be copied)").arg(QDir::toNativeSeparators(file));
         }
@@ -393,7 +395,20 @@ QString CrashReporter::report(const std::exception_ptr &error, QString *why)
     file.write(text.toUtf8());
     if (!file.commit())
         return fail(QStringLiteral("%1 cannot be written: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    lastReport_ = path;
+    lastCopies_ = copies;
     return path;
+}
+
+QStringList CrashReporter::copiesOf(const QString &report) const
+{
+    return !report.isEmpty() && report == lastReport_ ? lastCopies_ : QStringList();
+}
+
+void CrashReporter::send(const QString &report) const
+{
+    if (sender_ && !report.isEmpty())
+        sender_(report, copiesOf(report));
 }
 
 void CrashReporter::prepareFatalReport()

@@ -7,9 +7,11 @@
 //   reporter.setSubject(...); reporter.setMessage(...);
 //   reporter.setFilter(CrashReportFilter);        // false: not reported (shown as an ordinary error)
 //   reporter.setAttachments([] { return QStringList{...}; });
+//   reporter.setSender([](const QString &report, const QStringList &files) { ... });
 //   reporter.installFatalHandlers();              // SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, std::terminate
 //   ...
 //   if (reporter.wantsReport(error)) path = reporter.report(error);
+//   if (!path.isEmpty() && reporter.canSend()) reporter.send(path);
 //
 // A report is one text file in the folder ("Error Log <date time>.txt"): the
 // time, the program's name and version, the subject and message, the
@@ -17,7 +19,9 @@
 // attached files. Each attached file is copied beside the report under the
 // report's name followed by the file's own name, so that the report and its
 // copies can be sent together; the report lists those copies (or says that a
-// file could not be copied). Mail is not sent: the person sends the files.
+// file could not be copied). The reporter sends nothing itself: the program
+// gives it a sender (setSender), which offers a saved report and its copies
+// to support; without one the person sends the files.
 //
 // The reporter can be switched off (setActive) while some work runs whose
 // failures are expected; CrashReportSuspended does that for a scope. While it
@@ -41,6 +45,9 @@ public:
     using Filter = std::function<bool(const std::exception_ptr &)>;
     // The files to attach to a report (missing or empty names are skipped).
     using Attachments = std::function<QStringList()>;
+    // Offers a saved report to support: Report is the report file, Files the
+    // copies of the attached files beside it.
+    using Sender = std::function<void(const QString &report, const QStringList &files)>;
 
     // The new reporter becomes the program's reporter (instance()) until it
     // is destroyed; the one before it comes back then.
@@ -54,6 +61,8 @@ public:
 
     void setFilter(Filter filter) { filter_ = std::move(filter); }
     void setAttachments(Attachments attachments) { attachments_ = std::move(attachments); }
+    void setSender(Sender sender) { sender_ = std::move(sender); }
+    bool canSend() const { return bool(sender_); }
     void setSubject(const QString &subject);
     void setMessage(const QString &message);
     void setFolder(const QString &folder);
@@ -71,6 +80,11 @@ public:
     // Writes a report of Error (whatever the filter says) and returns the
     // report file's path; empty when it could not be written (Why says why).
     QString report(const std::exception_ptr &error, QString *why = nullptr);
+    // The copies of the attached files that the last report() made, when
+    // Report is that report; empty otherwise.
+    QStringList copiesOf(const QString &report) const;
+    // Hands Report and its copies to the sender (nothing without one).
+    void send(const QString &report) const;
 
     // Installs the handlers of fatal signals and of std::terminate for this
     // reporter. The folder is created now; the report's path is fixed now.
@@ -83,10 +97,13 @@ private:
 
     Filter filter_;
     Attachments attachments_;
+    Sender sender_;
     QString subject_;
     QString message_;
     QString folder_;
     QString fatalPath_;
+    QString lastReport_;
+    QStringList lastCopies_;
     bool active_ = true;
     bool fatalInstalled_ = false;
     CrashReporter *previous_ = nullptr;

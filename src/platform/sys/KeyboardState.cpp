@@ -35,6 +35,24 @@ struct Connection
     }
 };
 
+// Catches the errors the server answers while it lives (after XSync), instead
+// of Xlib's default handler, which ends the program.
+int g_xError = 0;
+int recordXError(Display *, XErrorEvent *event)
+{
+    g_xError = event->error_code;
+    return 0;
+}
+struct ErrorTrap
+{
+    XErrorHandler previous;
+    ErrorTrap() : previous((g_xError = 0, XSetErrorHandler(recordXError))) {}
+    ~ErrorTrap() { XSetErrorHandler(previous); }
+    ErrorTrap(const ErrorTrap &) = delete;
+    ErrorTrap &operator=(const ErrorTrap &) = delete;
+    bool failed() const { return g_xError != 0; }
+};
+
 bool lamp(Display *d, const char *name)
 {
     Bool on = False;
@@ -75,11 +93,61 @@ bool setKeyRepeat(const KeyRepeat &repeat)
     return done;
 }
 
+std::optional<int> bellPercent()
+{
+    const Connection x;
+    if (!x.d)
+        return std::nullopt;
+    XKeyboardState state{};
+    XGetKeyboardControl(x.d, &state);
+    return std::clamp(state.bell_percent, 0, 100);
+}
+
+bool setBellPercent(int percent)
+{
+    const Connection x;
+    if (!x.d)
+        return false;
+    const ErrorTrap trap;
+    XKeyboardControl control{};
+    control.bell_percent = percent == ServerDefault ? -1 : std::clamp(percent, 0, 100);
+    XChangeKeyboardControl(x.d, KBBellPercent, &control);
+    XSync(x.d, False);
+    return !trap.failed();
+}
+
+std::optional<int> screenSaverTimeout()
+{
+    const Connection x;
+    if (!x.d)
+        return std::nullopt;
+    int timeout = 0, interval = 0, blanking = 0, exposures = 0;
+    XGetScreenSaver(x.d, &timeout, &interval, &blanking, &exposures);
+    return std::max(timeout, 0);
+}
+
+bool setScreenSaverTimeout(int seconds)
+{
+    const Connection x;
+    if (!x.d)
+        return false;
+    const ErrorTrap trap;
+    int timeout = 0, interval = 0, blanking = 0, exposures = 0;
+    XGetScreenSaver(x.d, &timeout, &interval, &blanking, &exposures);
+    XSetScreenSaver(x.d, seconds == ServerDefault ? -1 : std::clamp(seconds, 0, 32767), interval, blanking, exposures);
+    XSync(x.d, False);
+    return !trap.failed();
+}
+
 #else
 
 std::optional<LockLamps> lockLamps() { return std::nullopt; }
 std::optional<KeyRepeat> keyRepeat() { return std::nullopt; }
 bool setKeyRepeat(const KeyRepeat &) { return false; }
+std::optional<int> bellPercent() { return std::nullopt; }
+bool setBellPercent(int) { return false; }
+std::optional<int> screenSaverTimeout() { return std::nullopt; }
+bool setScreenSaverTimeout(int) { return false; }
 
 #endif
 

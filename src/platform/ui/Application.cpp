@@ -26,20 +26,29 @@ QString handleEscapedException(const std::exception_ptr &error)
     sys::CrashReporter *reporter = sys::CrashReporter::instance();
     QString path;
     QString shown = text;
+    bool offer = false;
     if (reporter && reporter->wantsReport(error)) {
         QString why;
         path = reporter->report(error, &why);
         shown = QStringLiteral("An unexpected error has occurred:\n%1\n\n").arg(text);
-        if (!path.isEmpty())
+        offer = !path.isEmpty() && reporter->canSend();
+        if (offer)
+            shown += QStringLiteral("The error report has been saved to %1.\nWould you like to send it to support now?")
+                         .arg(QDir::toNativeSeparators(path));
+        else if (!path.isEmpty())
             shown += QStringLiteral("The error report has been saved to %1.\nPlease send it to support.")
                          .arg(QDir::toNativeSeparators(path));
         else
             shown += QStringLiteral("The error report could not be saved: %1.").arg(why);
     }
-    // The error box must not throw out of the handler of a failure: what
-    // cannot be shown goes to the log.
+    // The error box, and the sending of the report, must not throw out of the
+    // handler of a failure: what cannot be shown or sent goes to the log.
     try {
-        dialogs().message(shown, Icon::Error);
+        if (!offer) {
+            dialogs().message(shown, Icon::Error);
+        } else if (dialogs().ask(shown, Button::Yes | Button::No, Icon::Error) == Button::Yes) {
+            reporter->send(path);
+        }
     } catch (...) {
         qCritical().noquote() << shown << "(" << sys::exceptionText(std::current_exception()) << ")";
     }

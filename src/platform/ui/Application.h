@@ -5,7 +5,9 @@
 //
 // handleEscapedException: when the crash reporter (platform/sys/CrashReport.h)
 // is there, is on and its filter lets the exception through, a report is
-// written and the person is told where it is, to send it by hand. Otherwise
+// written and the person is told where it is; when the reporter has a sender
+// the person is asked whether to send it to support now (Yes hands it to the
+// sender), else told to send it by hand. Otherwise
 // (the program's own refusals, conversion errors, no reporter, reporter
 // switched off) the exception's text is shown in the ordinary error box.
 // Both go through the dialogs service.
