@@ -8,7 +8,10 @@
 #include <competitions/forms/CompsFormDraw.h>
 #include <competitions/forms/CompsFormOfficials.h>
 #include <competitions/forms/InsertTeamForm.h>
+#include <core/Terminology.h>
 #include <core/UserRights.h>
+#include <platform/dialogs/Hooks.h>
+#include <shell/forms/FormHooks.h>
 #include <fixtures/DrawDriver.h>
 #include <fixtures/forms/FixtureWizardForm.h>
 
@@ -112,6 +115,49 @@ TEST_F(CompDrawFormsTest, TwelveOfTwelveTeamsGenerateAndUndoFollowsThePlayedRoun
     EXPECT_TRUE(dialogs.asked().last().text == "Fixture has been undone.");
 }
 
+TEST_F(CompDrawFormsTest, TheDateChoicesKeepTheirMeaningUnderTheCustomersWords)
+{
+    // The customer's words on every caption and choice ("Finals" reads
+    // "Playoffs", "Round Dates" reads "Match Dates"): each choice still
+    // picks what it stands for.
+    const QStringList saved = TerminologyList();
+    InstallTerminology({QStringLiteral("Competition=Event"), QStringLiteral("Official=Steward"),
+                        QStringLiteral("Player=Athlete"), QStringLiteral("Team=Squad"), QStringLiteral("Club=Society"),
+                        QStringLiteral("Member=Person"), QStringLiteral("Final=Playoff"), QStringLiteral("Round=Match")});
+    InstallFormHooks();
+    twelveTeams(12);
+    {
+        auto form = open(1);
+        form->show();
+        TCompDrawTabs &d = draw(*form);
+        auto *type = qobject_cast<QComboBox *>(form->editor(QStringLiteral("USEROUNDDATES")));
+        ASSERT_NE(type, nullptr);
+        const int roundDates = type->findData(QStringLiteral("T"));
+        ASSERT_GE(roundDates, 0);
+        EXPECT_EQ(type->itemText(roundDates), QStringLiteral("Match Dates"));
+        EXPECT_TRUE(d.RoundDatesBox->isHidden());
+        emit type->activated(roundDates);
+        EXPECT_FALSE(d.RoundDatesBox->isHidden());
+        EXPECT_TRUE(d.ExceptionDatesBox->isHidden());
+
+        const int finals = d.DateGroup->findData(1001);
+        ASSERT_GE(finals, 0);
+        EXPECT_EQ(d.DateGroup->itemText(finals), QStringLiteral("Playoffs"));
+        d.DateGroup->setCurrentIndex(finals);
+        emit d.DateGroup->activated(finals);
+        EXPECT_EQ(form->RoundDateGroupNo, 1001);
+        // The scoring template's and the statistics' buttons stand in their boxes.
+        ASSERT_NE(d.ScoringTemplateButton, nullptr);
+        EXPECT_EQ(d.ScoringTemplateButton->parentWidget(), form->box(QStringLiteral("Scoring Template")));
+        auto &o = *form->findChild<TCompOfficialsTabs *>();
+        ASSERT_EQ(o.StatButtons.size(), 5);
+        EXPECT_EQ(o.StatButtons.at(0)->parentWidget(), form->box(QStringLiteral("Statistics")));
+        form->close();
+    }
+    ui::setFormSetupHook({});
+    InstallTerminology(saved);
+}
+
 TEST_F(CompDrawFormsTest, ElevenOfTwelveCannotGenerate)
 {
     twelveTeams(11);
@@ -134,7 +180,7 @@ TEST_F(CompDrawFormsTest, TheDateTypeChoosesTheListAndAddsGoToTheShownGroup)
         return true;
     };
     d.AddRoundDateButton->click();
-    d.ChooseDateGroup("Finals");
+    d.ChooseDateGroup(1001);
     EXPECT_EQ(form->RoundDateGroupNo, 1001);
     d.AddRoundDateButton->click();
     EXPECT_EQ(rows("select GroupNo, RoundNo, RoundDate from CompDates where CompID=1 order by GroupNo"),
@@ -142,7 +188,7 @@ TEST_F(CompDrawFormsTest, TheDateTypeChoosesTheListAndAddsGoToTheShownGroup)
     EXPECT_EQ(d.RoundDates.recordCount(), 1);
     EXPECT_EQ(d.RoundDatesGrid->model()->index(0, 4).data().toString(), "Saturday");
     // Edit and delete work on the row chosen in the grid.
-    d.ChooseDateGroup("Normal Season");
+    d.ChooseDateGroup(-1);
     d.AddRoundDateButton->click();  // round 2 (the dialog answers 8 March again)
     d.RoundDatesGrid->setCurrentIndex(d.RoundDatesGrid->model()->index(1, 0));
     d.roundDateDialog = [](TRoundDateEntry &e) {

@@ -47,7 +47,7 @@ protected:
         auto form = makeForm();
         form->OpenMember(id);
         form->show();
-        form->pages()->setCurrentWidget(form->page(QStringLiteral("Player")));
+        form->pages()->setCurrentWidget(form->page(QStringLiteral("tabPlayer")));
         for (int i = 0; i < form->playerInfo()->count(); ++i)
             if (form->playerInfo()->tabText(i) == QLatin1String("Career Stats"))
                 form->playerInfo()->setCurrentIndex(i);

@@ -192,7 +192,7 @@ TEST_F(MemberForm, EnterSavesExceptInTheNotes)
     const int id = startNew(*form, QStringLiteral("Enter"), QStringLiteral("Key"));
     QWidget *notes = form->notesEditor();
     ASSERT_NE(notes, nullptr);
-    form->pages()->setCurrentWidget(form->page(QStringLiteral("Contact Details")));
+    form->pages()->setCurrentWidget(form->page(QStringLiteral("tabContactDetails")));
     form->activateWindow();
     notes->setFocus();
     QTest::keyClick(notes, Qt::Key_Return);
@@ -385,14 +385,16 @@ TEST_F(MemberForm, CheckingOtherOneWithoutAMainAreaMakesItTheMainArea)
     form->OpenMember(-9999);
     form->show();
     EXPECT_EQ(form->roleBox(MemberRole::Other1)->text(), QStringLiteral("Trainer"));
-    EXPECT_NE(form->page(QStringLiteral("Trainer")), nullptr);
+    QWidget *other1 = form->page(QStringLiteral("tabOther1"));
+    ASSERT_NE(other1, nullptr);
+    EXPECT_EQ(form->pages()->tabText(form->pages()->indexOf(other1)), QStringLiteral("Trainer"));
     form->memberQuery().setValue(QStringLiteral("MAI"), QVariant());
     form->roleBox(MemberRole::Other1)->click();
     EXPECT_EQ(form->memberQuery().value(QStringLiteral("MAI")).toString(), QStringLiteral("1"));
     EXPECT_EQ(form->memberQuery().value(QStringLiteral("OTHER1")).toString(), QStringLiteral("T"));
     form->roleBox(MemberRole::Official)->click();
     EXPECT_EQ(form->memberQuery().value(QStringLiteral("MAI")).toString(), QStringLiteral("1"));
-    EXPECT_TRUE(form->pages()->isTabVisible(form->pages()->indexOf(form->page(QStringLiteral("Official")))));
+    EXPECT_TRUE(form->pages()->isTabVisible(form->pages()->indexOf(form->page(QStringLiteral("tabOfficial")))));
 }
 
 } // namespace

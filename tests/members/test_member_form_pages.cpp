@@ -5,8 +5,10 @@
 #include <OnModal.h>
 
 #include "core/Rights.h"
+#include "core/Terminology.h"
 #include "core/GlobalState.h"
 #include "core/UserRights.h"
+#include "ladders/StatsModule.h"
 #include "members/MemberServices.h"
 #include "members/forms/MemberForm.h"
 #include "members/forms/MemberSeasonForm.h"
@@ -64,7 +66,7 @@ TEST_F(MemberPages, MembershipTermsFollowTheFeesAndTheDurationAndAreSaved)
     auto form = makeForm();
     form->OpenMember(80);
     form->show();
-    showPage(*form, "Membership Details");
+    showPage(*form, "tabMembershipDetails");
     type(*form, "JOINING_FEE", QStringLiteral("10"));
     type(*form, "FEE", QStringLiteral("20.005"));
     type(*form, "PAID", QStringLiteral("5"));
@@ -91,7 +93,7 @@ TEST_F(MemberPages, ChoosingAPackageAppliesItsTermsAndLogsWithTheSave)
         auto form = makeForm();
         form->OpenMember(81);
         form->show();
-        showPage(*form, "Membership Details");
+        showPage(*form, "tabMembershipDetails");
         auto *combo = qobject_cast<QComboBox *>(form->editor(QStringLiteral("MEMBERTYPEID")));
         ASSERT_NE(combo, nullptr);
         QStringList items;
@@ -196,11 +198,11 @@ TEST_F(MemberPages, EditingALeagueSeasonRecomputesTheRoles)
     auto form = makeForm();
     form->OpenMember(86);
     form->show();
-    showPage(*form, "Seasons");
+    showPage(*form, "tabSeasons");
     EXPECT_EQ(form->clubSeasonQuery().recordCount(), 1);
     EXPECT_EQ(form->clubSeasonQuery().value(QStringLiteral("STATUS")).toString().trimmed(), QStringLiteral("Historical"));
     ASSERT_EQ(form->leagueSeasonQuery().recordCount(), 1);
-    EXPECT_FALSE(form->pages()->isTabVisible(form->pages()->indexOf(form->page(QStringLiteral("Coach")))));
+    EXPECT_FALSE(form->pages()->isTabVisible(form->pages()->indexOf(form->page(QStringLiteral("tabCoach")))));
     OnSeasonDialog onDialog([](TMemberSeasonForm &d) {
         EXPECT_TRUE(d.editor(QStringLiteral("CLUB_ID"))->isHidden());
         EXPECT_EQ(d.clubLabel()->text(), QStringLiteral("League"));
@@ -210,7 +212,7 @@ TEST_F(MemberPages, EditingALeagueSeasonRecomputesTheRoles)
     form->findChild<QPushButton *>(QStringLiteral("btnSmallEditLeagueSeason"))->click();
     EXPECT_EQ(onDialog.count, 1);
     EXPECT_EQ(form->memberQuery().value(QStringLiteral("COACH")).toString(), QStringLiteral("T"));
-    EXPECT_TRUE(form->pages()->isTabVisible(form->pages()->indexOf(form->page(QStringLiteral("Coach")))));
+    EXPECT_TRUE(form->pages()->isTabVisible(form->pages()->indexOf(form->page(QStringLiteral("tabCoach")))));
     ok(*form);
     EXPECT_EQ(column("select COACH from MEMBERSEASONS where MEMBERSEASON_ID = 501"), QStringList{"T"});
     EXPECT_EQ(column("select COACH from PLAYRAW where PLAYER_ID = 86"), QStringList{"T"});
@@ -231,7 +233,7 @@ TEST_F(MemberPages, ChangingASeasonRecordNeedsTheEditRight)
         auto form = makeForm();
         form->OpenMember(88);
         form->show();
-        showPage(*form, "Seasons");
+        showPage(*form, "tabSeasons");
         dialogs.clear();
         bool stayedOpen = false;
         OnSeasonDialog onDialog([&](TMemberSeasonForm &d) {
@@ -264,7 +266,7 @@ TEST_F(MemberPages, AddingAClubSeasonAsksForTheSeason)
     auto form = makeForm();
     form->OpenMember(87);
     form->show();
-    showPage(*form, "Seasons");
+    showPage(*form, "tabSeasons");
     dialogs.answerChoice(0, QStringLiteral("Please select a season"));
     OnSeasonDialog onDialog([](TMemberSeasonForm &d) { d.cancelButton()->click(); });
     form->findChild<QPushButton *>(QStringLiteral("btnSmallAddClubSeason"))->click();
@@ -276,6 +278,84 @@ TEST_F(MemberPages, AddingAClubSeasonAsksForTheSeason)
               (QStringList{"0T", "5T"}));
 }
 
+TEST_F(MemberPages, EveryPageLoadsItsRowsUnderTheCustomersWords)
+{
+    // The tabs show the customer's words ("Player" reads "Athlete"); the
+    // window still knows its pages and reads each one's rows when it is shown.
+    const QStringList saved = TerminologyList();
+    InstallTerminology({QStringLiteral("Competition=Event"), QStringLiteral("Official=Steward"),
+                        QStringLiteral("Player=Athlete"), QStringLiteral("Team=Squad"), QStringLiteral("Club=Society"),
+                        QStringLiteral("Member=Person")});
+    Globals().DefaultSportKind = 2;
+    TStatsModule stats{conn()};  // the career lists are built by it
+    addMember(94, "Worded", "Wendy", 1, QDate());
+    exec("update PLAYRAW set PLAYER = 'T', UMPIRE = 'T' where PLAYER_ID = 94");
+    exec("insert into COMP (COMP_ID, NAME, SPORT_ID, START_DATE, SEX, RECSTATUS) values (36, 'Worded Cup', 1, "
+         "'2024-09-01', 'M', 1)");
+    exec("insert into TEAMS (TEAM_ID, NAME, CLUB_ID) values (46, 'Club A Words', 4)");
+    exec("insert into REGPLAY (PLAYER_ID, TEAM_ID, COMP_ID, RECSTATUS, IS_ACTIVE) values (94, 46, 36, 1, 'T')");
+    exec("insert into PERMITS (PERMITID, PLAYERID, CLUBID, DESCRIPTION, STARTDATE, ENDDATE, RECSTATUS) "
+         "values (62, 94, 5, 'Loan', '2024-01-01', '2024-06-30', 1)");
+    exec("insert into CLEARANC (ID, PLAYER_ID, CTYPE, CSTATUS, SOURCE, DESTINATION, SOURCECLUBNAME, "
+         "DESTINATIONCLUBNAME, APPLICATION_DATE, RECSTATUS) values (85, 94, 0, 1, 4, 5, 'Club A', 'Club B', "
+         "'2024-01-05', 1)");
+    exec("insert into TRIBUNAL (TRIBUNAL_ID, PLAYER_ID, CHARGE_DATE, OFFENCE, RECSTATUS) values (4, 94, "
+         "'2023-05-01', 'Striking', 1)");
+    exec("insert into MEMBERSEASONS (MEMBERSEASON_ID, PLAYER_ID, CLUB_ID, SEASON_ID, PLAYER, RECSTATUS) "
+         "values (503, 94, 4, 2, 'T', 1)");
+    {
+        auto form = makeForm();
+        form->OpenOnUmpireTab = true;
+        form->OpenMember(94);
+        form->show();
+        QTabWidget *pages = form->pages();
+        const auto shown = [](QTabWidget *tabs, QWidget *page) { return tabs->tabText(tabs->indexOf(page)); };
+        // Opened for its match official, on that page.
+        ASSERT_NE(form->page(QStringLiteral("tabMatchOfficial")), nullptr);
+        EXPECT_EQ(pages->currentWidget(), form->page(QStringLiteral("tabMatchOfficial")));
+        EXPECT_EQ(shown(pages, pages->currentWidget()), QStringLiteral("Match Steward"));
+
+        const struct {
+            const char *name, *shown;
+        } outer[] = {{"tabMembershipDetails", "Personship Details"}, {"tabSeasons", "Seasons"},
+                     {"tabBaseballSoftball", "Baseball/Softball"}, {"tabPlayer", "Athlete"}};
+        for (const auto &p : outer) {
+            SCOPED_TRACE(p.name);
+            QWidget *page = form->page(QString::fromLatin1(p.name));
+            ASSERT_NE(page, nullptr);
+            EXPECT_EQ(shown(pages, page), QString::fromLatin1(p.shown));
+            pages->setCurrentWidget(page);
+        }
+        EXPECT_TRUE(form->memberTypeQuery().isOpen());
+        EXPECT_EQ(form->clubSeasonQuery().recordCount(), 1);
+        EXPECT_TRUE(form->playbaseQuery().isOpen());
+
+        QTabWidget *inner = form->playerInfo();
+        const struct {
+            const char *name, *shown;
+        } player[] = {{"TabSheetSeasonGames", "Event Games"}, {"TabSheetClearances", "Clearances"},
+                      {"TabSheetTribunal", "Tribunal"}, {"TabSheetPermits", "Permits"},
+                      {"TabSheetCareerStats", "Career Stats"}};
+        for (const auto &p : player) {
+            SCOPED_TRACE(p.name);
+            auto *page = inner->findChild<QWidget *>(QString::fromLatin1(p.name));
+            ASSERT_NE(page, nullptr);
+            EXPECT_EQ(shown(inner, page), QString::fromLatin1(p.shown));
+            inner->setCurrentWidget(page);
+            // Rebuild stands beside the games and the career statistics.
+            EXPECT_EQ(form->rebuildButton()->isVisibleTo(form.get()),
+                      p.name == std::string("TabSheetSeasonGames") || p.name == std::string("TabSheetCareerStats"));
+        }
+        EXPECT_EQ(form->teamsGrid()->model()->rowCount(), 1);
+        EXPECT_EQ(form->clearancesGrid()->model()->rowCount(), 1);
+        EXPECT_EQ(form->tribunalGrid()->model()->rowCount(), 1);
+        EXPECT_EQ(form->permitsGrid()->model()->rowCount(), 1);
+        EXPECT_TRUE(form->careerQuery(QLatin1Char('B')).isOpen());
+        form->cancelButton()->click();
+    }
+    InstallTerminology(saved);
+}
+
 TEST_F(MemberPages, TheBaseballPageShowsOnlyForBaseballAndSoftball)
 {
     for (const int kind : {2, 4, 1, 7}) {
@@ -283,7 +363,7 @@ TEST_F(MemberPages, TheBaseballPageShowsOnlyForBaseballAndSoftball)
         auto form = makeForm();
         form->OpenMember(-9999);
         form->show();
-        EXPECT_EQ(form->pages()->isTabVisible(form->pages()->indexOf(form->page(QStringLiteral("Baseball/Softball")))),
+        EXPECT_EQ(form->pages()->isTabVisible(form->pages()->indexOf(form->page(QStringLiteral("tabBaseballSoftball")))),
                   kind == 2 || kind == 4)
             << kind;
         form->cancelButton()->click();
@@ -298,7 +378,7 @@ TEST_F(MemberPages, TheBaseballRowIsMadeWhenShownAndSavedWithTheMember)
         auto form = makeForm();
         const int id = startNew(*form, QStringLiteral("Pitch"), QStringLiteral("Er"));
         EXPECT_FALSE(form->playbaseQuery().isOpen() && form->playbaseQuery().recordCount() > 0);
-        showPage(*form, "Baseball/Softball");
+        showPage(*form, "tabBaseballSoftball");
         ASSERT_EQ(form->playbaseQuery().state(), db::DataSetState::Insert);
         qobject_cast<QCheckBox *>(form->editor(QStringLiteral("LH_PITCHER")))->click();
         form->MainRoleClick(QLatin1Char('S'));
@@ -487,7 +567,7 @@ TEST_F(MemberPages, CustomFieldsShowUnderTheirCaptionsWhenInUse)
         }
         EXPECT_TRUE(qobject_cast<QLineEdit *>(form->editor(QStringLiteral("EXTRAID1")))->isReadOnly());
         EXPECT_EQ(caption("NATIONALID"), QStringLiteral("Federation No."));
-        QWidget *nat = form->page(QStringLiteral("National Custom Fields"));
+        QWidget *nat = form->page(QStringLiteral("tabNationalCustomFields"));
         ASSERT_NE(nat, nullptr);
         EXPECT_EQ(form->pages()->isTabVisible(form->pages()->indexOf(nat)), national);
         if (national) {
@@ -544,7 +624,7 @@ TEST_F(MemberPages, ThePlayerPageListsTeamsGamesAndPermits)
         auto form = makeForm();
         form->OpenMember(90);
         form->show();
-        showPage(*form, "Player");
+        showPage(*form, "tabPlayer");
         auto rows = [](QTableView *grid, int column) {
             QStringList out;
             for (int r = 0; r < grid->model()->rowCount(); ++r)
@@ -611,7 +691,7 @@ TEST_F(MemberPages, EachTeamsGamesFollowItsSportAndARegistrationIsListedOnce)
     auto form = makeForm();
     form->OpenMember(91);
     form->show();
-    showPage(*form, "Player");
+    showPage(*form, "tabPlayer");
     auto table = [](QTableView *grid, std::initializer_list<int> columns) {
         QStringList out;
         for (int r = 0; r < grid->model()->rowCount(); ++r) {
@@ -687,7 +767,7 @@ TEST_F(MemberPages, ClearancesAndTribunalRecordsAreListedWithTheirReports)
     auto form = makeForm();
     form->OpenMember(92);
     form->show();
-    showPage(*form, "Player");
+    showPage(*form, "tabPlayer");
     auto table = [](QTableView *grid, std::initializer_list<int> columns) {
         QStringList out;
         for (int r = 0; r < grid->model()->rowCount(); ++r) {

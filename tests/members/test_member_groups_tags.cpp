@@ -109,7 +109,7 @@ TEST_F(MemberExtras, GroupsAreJoinedAndLeftWithTheMembersSave)
         SCOPED_TRACE(save ? "OK" : "Cancel");
         dialogs.clear();
         auto form = open(90);
-        showPage(*form, "Groups");
+        showPage(*form, "tabGroups");
         EXPECT_EQ(form->groupChoice()->count(), 3);  // no choice, then by name
         EXPECT_EQ(form->groupChoice()->itemText(1), QStringLiteral("Coaches"));
         EXPECT_FALSE(button(*form, "GrpAddBtn")->isEnabled());
@@ -153,7 +153,7 @@ TEST_F(MemberExtras, TagsAreGivenOnceAndRemovedSoftly)
         dialogs.clear();
         codeTypes.clear();
         auto form = open(90);
-        showPage(*form, "Tags");
+        showPage(*form, "tabTags");
         EXPECT_EQ(form->tagsGrid()->model()->rowCount(), 1);
         EXPECT_EQ(form->tagQuery().value(QStringLiteral("DISPLAYNAME")).toString(), QStringLiteral("Key Fob"));
 
@@ -181,11 +181,11 @@ TEST_F(MemberExtras, ANewMembersGroupsAndTagsGoWithItsCancel)
 {
     auto form = makeForm();
     const int id = startNew(*form, QStringLiteral("Nguyen"), QStringLiteral("Bao"));
-    showPage(*form, "Groups");
+    showPage(*form, "tabGroups");
     chooseGroup(*form, QStringLiteral("Coaches"));
     button(*form, "GrpAddBtn")->click();
     EXPECT_EQ(form->groupsGrid()->model()->rowCount(), 1);
-    showPage(*form, "Tags");
+    showPage(*form, "tabTags");
     nextTag = 831;
     button(*form, "SpeedButtonAddTag")->click();
     EXPECT_EQ(form->tagsGrid()->model()->rowCount(), 1);
@@ -202,10 +202,10 @@ TEST_F(MemberExtras, EachGroupAndTagCommandAsksItsRight)
     const struct {
         const char *page, *button;
         TWriteKind right;
-    } cases[] = {{"Groups", "GrpAddBtn", wkAdd},
-                 {"Groups", "GrpDelBtn", wkDelete},
-                 {"Tags", "SpeedButtonAddTag", wkAdd},
-                 {"Tags", "SpeedButtonDeleteTag", wkEdit}};
+    } cases[] = {{"tabGroups", "GrpAddBtn", wkAdd},
+                 {"tabGroups", "GrpDelBtn", wkDelete},
+                 {"tabTags", "SpeedButtonAddTag", wkAdd},
+                 {"tabTags", "SpeedButtonDeleteTag", wkEdit}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.button);
         dialogs.clear();
@@ -233,7 +233,7 @@ TEST_F(MemberExtras, AddEditGroupsRunsTheGroupsCommandAndReadsTheListAgain)
         exec("insert into CATEGORY (CATEGORY_ID, NAME, IS_ACTIVE) values (3, 'Umpires', 'T')");
     };
     auto form = open(90);
-    showPage(*form, "Groups");
+    showPage(*form, "tabGroups");
     EXPECT_EQ(form->groupChoice()->findText(QStringLiteral("Umpires")), -1);
     button(*form, "btnQuickAddGroups")->click();
     EXPECT_EQ(commands, QStringList{"Categories1Click"});

@@ -117,19 +117,19 @@ protected:
     static const std::vector<ListCase> &lists()
     {
         static const std::vector<ListCase> cases = {
-            {RoleList::CoachTeams, "Coach", "Teams Coached", "Team Name", "Lions"},
-            {RoleList::CoachAccred, "Coach", "Coaching Accreditations", "Type", "Level 1"},
-            {RoleList::UmpAccred, "Match Official", "Accreditations", "Type", "Level 1"},
-            {RoleList::OfficialPositions, "Official", "Positions Held", "Official Position", "President"},
-            {RoleList::OfficialAccred, "Official", "Official Accreditations", "Type", "Level 1"},
-            {RoleList::MiscPositions, "Miscellaneous", "Positions Held", "Official Position", "Canteen"},
-            {RoleList::MiscAccred, "Miscellaneous", "Accreditations", "Type", "Level 1"},
-            {RoleList::VolunteerPositions, "Volunteer", "Positions Held", "Official Position", "Gate"},
-            {RoleList::VolunteerAccred, "Volunteer", "Accreditations", "Type", "Level 1"},
-            {RoleList::Other1Positions, "Other 1", "Positions Held", "Official Position", "Timer"},
-            {RoleList::Other1Accred, "Other 1", "Accreditations", "Type", "Level 1"},
-            {RoleList::Other2Positions, "Other 2", "Positions Held", "Official Position", "Scorer"},
-            {RoleList::Other2Accred, "Other 2", "Accreditations", "Type", "Level 1"},
+            {RoleList::CoachTeams, "tabCoach", "Teams Coached", "Team Name", "Lions"},
+            {RoleList::CoachAccred, "tabCoach", "Coaching Accreditations", "Type", "Level 1"},
+            {RoleList::UmpAccred, "tabMatchOfficial", "Accreditations", "Type", "Level 1"},
+            {RoleList::OfficialPositions, "tabOfficial", "Positions Held", "Official Position", "President"},
+            {RoleList::OfficialAccred, "tabOfficial", "Official Accreditations", "Type", "Level 1"},
+            {RoleList::MiscPositions, "tabMiscellaneous", "Positions Held", "Official Position", "Canteen"},
+            {RoleList::MiscAccred, "tabMiscellaneous", "Accreditations", "Type", "Level 1"},
+            {RoleList::VolunteerPositions, "tabVolunteer", "Positions Held", "Official Position", "Gate"},
+            {RoleList::VolunteerAccred, "tabVolunteer", "Accreditations", "Type", "Level 1"},
+            {RoleList::Other1Positions, "tabOther1", "Positions Held", "Official Position", "Timer"},
+            {RoleList::Other1Accred, "tabOther1", "Accreditations", "Type", "Level 1"},
+            {RoleList::Other2Positions, "tabOther2", "Positions Held", "Official Position", "Scorer"},
+            {RoleList::Other2Accred, "tabOther2", "Accreditations", "Type", "Level 1"},
         };
         return cases;
     }
@@ -167,11 +167,11 @@ TEST_F(MemberRoles, GamesCoachedListOnlyCoachingPositions)
     exec("insert into GAMEOFFICIALS (MATCHID, PLAYERID, TEAMID, OFFICIALPOSN) values (601, 95, 60, 702)");
     exec("insert into GAMEOFFICIALS (MATCHID, PLAYERID, TEAMID, OFFICIALPOSN) values (602, 95, 60, 701)");
     auto form = open();
-    showPage(*form, QStringLiteral("Coach"), QStringLiteral("Games Coached"));
+    showPage(*form, QStringLiteral("tabCoach"), QStringLiteral("Games Coached"));
     ASSERT_EQ(form->gamesCoachedGrid()->model()->rowCount(), 1);
     EXPECT_EQ(cell(form->gamesCoachedGrid(), 0, QStringLiteral("Type")), QStringLiteral("Head Coach"));
     EXPECT_EQ(cell(form->gamesCoachedGrid(), 0, QStringLiteral("Game")), QStringLiteral("Lions vs Tigers"));
-    showPage(*form, QStringLiteral("Official"), QStringLiteral("Games Officiated"));
+    showPage(*form, QStringLiteral("tabOfficial"), QStringLiteral("Games Officiated"));
     ASSERT_EQ(form->gamesOfficiatedGrid()->model()->rowCount(), 2);
     EXPECT_EQ(cell(form->gamesOfficiatedGrid(), 1, QStringLiteral("Type")), QStringLiteral("President"));
     form->cancelButton()->click();
@@ -190,12 +190,12 @@ TEST_F(MemberRoles, DetailRowsAreMadeWhenShownAndKeptOnlyByOk)
     for (const bool ok : {false, true}) {
         SCOPED_TRACE(ok ? "OK" : "Cancel");
         auto form = open(96);
-        form->pages()->setCurrentWidget(form->page(QStringLiteral("Coach")));
+        form->pages()->setCurrentWidget(form->page(QStringLiteral("tabCoach")));
         form->OpenCoachDetails();
         EXPECT_TRUE(!form->coachQuery().isOpen() || form->coachQuery().isEmpty());  // not a coach: no row
-        form->pages()->setCurrentWidget(form->page(QStringLiteral("Match Official")));
+        form->pages()->setCurrentWidget(form->page(QStringLiteral("tabMatchOfficial")));
         ASSERT_EQ(form->umpireQuery().state(), db::DataSetState::Insert);
-        showPage(*form, QStringLiteral("Match Official"), QStringLiteral("Availability"));
+        showPage(*form, QStringLiteral("tabMatchOfficial"), QStringLiteral("Availability"));
         auto *monday = qobject_cast<QCheckBox *>(form->roleEditor(QStringLiteral("MONDAY")));
         ASSERT_NE(monday, nullptr);
         EXPECT_TRUE(monday->isChecked());
@@ -208,7 +208,7 @@ TEST_F(MemberRoles, DetailRowsAreMadeWhenShownAndKeptOnlyByOk)
     EXPECT_EQ(scalar("select UMPIRETYPE from UMPIREDETAILS where UMPIREID = 96").toInt(), 720);
     // A coach without a row gets the default one, saved with the member.
     auto form = open(95);
-    form->pages()->setCurrentWidget(form->page(QStringLiteral("Coach")));
+    form->pages()->setCurrentWidget(form->page(QStringLiteral("tabCoach")));
     EXPECT_EQ(form->coachQuery().state(), db::DataSetState::Insert);
     form->okButton()->click();
     EXPECT_EQ(details(95), QStringList{"C:TF"});
@@ -220,7 +220,7 @@ TEST_F(MemberRoles, TheMatchOfficialListOpensOnTheUmpireTab)
     form->OpenOnUmpireTab = true;
     form->OpenMember(95);
     form->show();
-    EXPECT_EQ(form->pages()->currentWidget(), form->page(QStringLiteral("Match Official")));
+    EXPECT_EQ(form->pages()->currentWidget(), form->page(QStringLiteral("tabMatchOfficial")));
     EXPECT_EQ(form->umpireQuery().state(), db::DataSetState::Insert);
     EXPECT_EQ(form->roleGrid(RoleList::UmpAccred)->model()->rowCount(), 1);
     form->cancelButton()->click();
@@ -231,9 +231,9 @@ TEST_F(MemberRoles, TheCareerCaptionsNameTheCareerLevel)
     exec("insert into CODES (UNIQUEID, CODETYPE, CODEID, NAME, RECSTATUS) values (811, -21, 1, 'Seniors', 1)");
     Globals().Idctrl.CareerLevel = 811;
     auto form = open();
-    form->pages()->setCurrentWidget(form->page(QStringLiteral("Player")));
+    form->pages()->setCurrentWidget(form->page(QStringLiteral("tabPlayer")));
     QStringList texts;
-    for (QLabel *l : form->page(QStringLiteral("Player"))->findChildren<QLabel *>())
+    for (QLabel *l : form->page(QStringLiteral("tabPlayer"))->findChildren<QLabel *>())
         if (l->text().startsWith(QLatin1String("Career")))
             texts << l->text();
     texts.sort();
@@ -249,7 +249,7 @@ TEST_F(MemberRoles, WhatTheDialogsWriteIsKeptByOkAndDroppedByCancel)
         dialogs.clear();
         auto form = open();
         // A Miscellaneous position through the officials window.
-        showPage(*form, QStringLiteral("Miscellaneous"), QStringLiteral("Positions Held"));
+        showPage(*form, QStringLiteral("tabMiscellaneous"), QStringLiteral("Positions Held"));
         OnModal<organisation::TEditOfficialForm> onOfficial([](organisation::TEditOfficialForm &d) {
             [&] {
                 d.official().setValue(QStringLiteral("TYPEID"), 703);  // Canteen
@@ -264,7 +264,7 @@ TEST_F(MemberRoles, WhatTheDialogsWriteIsKeptByOkAndDroppedByCancel)
         EXPECT_EQ(onOfficial.count, 1);
         EXPECT_EQ(form->roleGrid(RoleList::MiscPositions)->model()->rowCount(), 2);
         // An accreditation of the Official tab.
-        showPage(*form, QStringLiteral("Official"), QStringLiteral("Official Accreditations"));
+        showPage(*form, QStringLiteral("tabOfficial"), QStringLiteral("Official Accreditations"));
         OnModal<TPlayerDiscForm> onAccred([](TPlayerDiscForm &d) {
             [&] {
                 choose(d.editor(QStringLiteral("TYPEID")), QStringLiteral("Level 1"));
@@ -277,7 +277,7 @@ TEST_F(MemberRoles, WhatTheDialogsWriteIsKeptByOkAndDroppedByCancel)
         EXPECT_EQ(onAccred.count, 1);
         EXPECT_EQ(form->roleGrid(RoleList::OfficialAccred)->model()->rowCount(), 2);
         // And the Other 1 position deleted (softly, like its twins).
-        showPage(*form, QStringLiteral("Other 1"), QStringLiteral("Positions Held"));
+        showPage(*form, QStringLiteral("tabOther1"), QStringLiteral("Positions Held"));
         dialogs.answer(Button::Yes, QStringLiteral("Are you sure you wish to delete Rita Role from the position Timer?"));
         form->roleButton(RoleList::Other1Positions, QStringLiteral("Delete"))->click();
         EXPECT_EQ(form->roleGrid(RoleList::Other1Positions)->model()->rowCount(), 0);
@@ -337,7 +337,7 @@ TEST_F(MemberRoles, AMatchOfficialsFeesAndPaymentsAddUp)
     exec("insert into UMPIREPAYMENTS (RECEIPTID, UMPIREID, AMOUNT, PAYMENTDATE) values (1, 95, 80, '2024-06-01')");
 
     auto form = open();
-    showPage(*form, QStringLiteral("Match Official"), QStringLiteral("Games Officiated"));
+    showPage(*form, QStringLiteral("tabMatchOfficial"), QStringLiteral("Games Officiated"));
     QTableView *games = form->umpireGamesGrid();
     ASSERT_EQ(games->model()->rowCount(), 3);
     EXPECT_EQ(cell(games, 0, QStringLiteral("Status")), QStringLiteral("Current"));

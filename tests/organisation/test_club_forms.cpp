@@ -8,6 +8,7 @@
 #include "organisation/forms/OrganisationOuterWindows.h"
 #include "organisation/Clubs.h"
 #include "core/Pictures.h"
+#include "core/Terminology.h"
 #include "platform/capture/WebCamera.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/ListEditForm.h"
@@ -207,12 +208,54 @@ TEST_F(ClubForms, MembersPagesListByTheCurrentClubLink)
     member(9004, "Elsewhere", 1, 1, 61);
     TClubsForm form(conn());
     form.OpenFormWith(60, QStringLiteral("Clubs"), 0);
-    form.pages()->setCurrentWidget(form.page("Active Members"));
-    form.pages()->setCurrentWidget(form.page("Inactive Members"));
+    form.pages()->setCurrentWidget(form.page("tabActiveMembers"));
+    form.pages()->setCurrentWidget(form.page("tabInactiveMembers"));
     EXPECT_EQ(column(form.activeMembers(), "SURNAME"), QStringList{"Active"});
     EXPECT_EQ(column(form.inactiveMembers(), "SURNAME"), QStringList{"Archived"});
     EXPECT_EQ(form.lblActiveCount->text(), QStringLiteral("1 member"));
     form.reject();
+}
+
+TEST_F(ClubForms, EveryListPageLoadsUnderTheCustomersWords)
+{
+    // The tabs show the customer's words; the window still knows its pages.
+    const QStringList saved = TerminologyList();
+    InstallTerminology({QStringLiteral("Competition=Event"), QStringLiteral("Official=Steward"),
+                        QStringLiteral("Player=Athlete"), QStringLiteral("Team=Squad"), QStringLiteral("Club=Society"),
+                        QStringLiteral("Member=Person")});
+    exec("insert into Clubs (Club_ID, Name, RecStatus) values (62, 'Worded Club', 1)");
+    member(9011, "Active", 1, 1, 62);
+    member(9012, "Archived", 0, 1, 62);
+    exec("insert into Playraw (Player_ID, Surname, First_Name, RecStatus) values (9111, 'Smith', 'Sam', 1)");
+    exec("insert into Codes (UniqueID, CodeType, SportID, Name, RecStatus) values (91002, -14, -1, 'Secretary', 1)");
+    exec("insert into Teams (Team_ID, Name, Club_ID, RecStatus) values (6201, 'Worded Firsts', 62, 1)");
+    {
+        TClubsForm form(conn());
+        form.OpenFormWith(62, QStringLiteral("Clubs"), 0);
+        form.show();
+        // Added after the window opened: only the page's own reading shows it.
+        exec("insert into Officials (OfficialID, PlayerID, EntityID, EntityType, TypeID, CodeType, IsActive, RecStatus) "
+             "values (951, 9111, 62, 2, 91002, -14, 'T', 1)");
+        const struct {
+            const char *name, *shown;
+        } pages[] = {{"tabActiveMembers", "Active Persons"},
+                     {"tabInactiveMembers", "Inactive Persons"},
+                     {"tabOfficials", "Stewards"},
+                     {"tabClubTeams", "Society Squads"}};
+        for (const auto &p : pages) {
+            SCOPED_TRACE(p.name);
+            QWidget *page = form.page(QString::fromLatin1(p.name));
+            ASSERT_NE(page, nullptr);
+            EXPECT_EQ(form.pages()->tabText(form.pages()->indexOf(page)), QString::fromLatin1(p.shown));
+            form.pages()->setCurrentWidget(page);
+        }
+        EXPECT_EQ(column(form.activeMembers(), "SURNAME"), QStringList{"Active"});
+        EXPECT_EQ(column(form.inactiveMembers(), "SURNAME"), QStringList{"Archived"});
+        EXPECT_EQ(form.officials().recordCount(), 1);
+        EXPECT_EQ(column(form.teams(), "TEAMNAME"), QStringList{"Worded Firsts"});
+        form.reject();
+    }
+    InstallTerminology(saved);
 }
 
 TEST_F(ClubForms, ClubOfficialsAreAddedThroughTheOfficialsFormAndSoftDeleted)
@@ -370,9 +413,9 @@ TEST_F(ClubForms, ALeagueAndItsClearanceMethodAreSavedTogether)
 {
     TLeaguesForm form(conn());
     form.OpenFormWith(40, QStringLiteral("TransferLeagues"));
-    EXPECT_FALSE(form.pageShown("Officials"));
-    EXPECT_FALSE(form.pageShown("Tavrix 3x3"));
-    EXPECT_TRUE(form.pageShown("Clubs"));
+    EXPECT_FALSE(form.pageShown("tabOfficials"));
+    EXPECT_FALSE(form.pageShown("tabTournament"));
+    EXPECT_TRUE(form.pageShown("tabClubs"));
     EXPECT_FALSE(form.OKBtnClick());
     EXPECT_TRUE(asked("Please enter a League Name"));
     form.league().setValue("NAME", "Far Association");
@@ -386,9 +429,9 @@ TEST_F(ClubForms, ALeagueAndItsClearanceMethodAreSavedTogether)
 
     TLeaguesForm own(conn());
     own.OpenFormWith(41, QStringLiteral("League"));
-    EXPECT_TRUE(own.pageShown("League"));
-    EXPECT_TRUE(own.pageShown("Tavrix 3x3"));  // 3x3 not enabled: both pages
-    EXPECT_TRUE(own.pageShown("Officials"));
+    EXPECT_TRUE(own.pageShown("tabLeague"));
+    EXPECT_TRUE(own.pageShown("tabTournament"));  // 3x3 not enabled: both pages
+    EXPECT_TRUE(own.pageShown("tabOfficials"));
     own.reject();
     EXPECT_EQ(count("select count(*) from League where ID=41"), 0);
 }
@@ -577,7 +620,7 @@ TEST_F(ClubForms, CustomFieldCaptionsAndVisibilityFollowTheirDefinitions)
     exec("delete from CustomFields where Upper(TableName)='CLUBS' and FieldName='CUSTOMTF1'");
     TClubsForm form(conn());
     form.OpenFormWith(64, QStringLiteral("Clubs"), 0);
-    QWidget *page = form.page("Custom Fields");
+    QWidget *page = form.page("tabCustomFields");
     ASSERT_NE(page, nullptr);
     QStringList labels;
     for (QLabel *l : page->findChildren<QLabel *>())

@@ -613,12 +613,57 @@ TEST_F(TeamForms, APlayerTeamHasNoOfficialsGroupsCustomFieldsOrColours)
     for (const auto &[teamId, player] : {std::pair{1401, false}, std::pair{1402, true}}) {
         SCOPED_TRACE(teamId);
         auto f = open(TTeamsForm::ModeEdit, 0, teamId);
-        for (const char *caption : {"Officials", "Groups", "Custom Fields", "Colours"})
-            EXPECT_EQ(f->pageShown(QString::fromLatin1(caption)), !player) << caption;
-        for (const char *caption : {"Team Details", "Players", "Competitions", "Notes"})
-            EXPECT_TRUE(f->pageShown(QString::fromLatin1(caption))) << caption;
+        for (const char *name : {"tabOfficials", "tabGroups", "tabCustomFields", "tabColours"})
+            EXPECT_EQ(f->pageShown(QString::fromLatin1(name)), !player) << name;
+        for (const char *name : {"scrTeamDetails", "tabPlayers", "tabCompetitions", "tabNotes"})
+            EXPECT_TRUE(f->pageShown(QString::fromLatin1(name))) << name;
         EXPECT_EQ(f->grpTeamOptions->isVisibleTo(f.get()), !player);
     }
+}
+
+TEST_F(TeamForms, EveryPageLoadsItsRowsUnderTheCustomersWords)
+{
+    // The tabs show the customer's words ("Competitions" reads "Events"); the
+    // window still knows its pages and reads each one's rows when it is entered.
+    const QStringList saved = TerminologyList();
+    InstallTerminology({QStringLiteral("Competition=Event"), QStringLiteral("Official=Steward"),
+                        QStringLiteral("Player=Athlete"), QStringLiteral("Team=Squad"), QStringLiteral("Club=Society"),
+                        QStringLiteral("Member=Person")});
+    comp({.id = 186, .style = 1});
+    team(1808, "Wordsmiths");
+    team(1809, "Readers");
+    member(952, "Whistle", "Walter");
+    exec("insert into Category (Category_ID, Name, Is_Active) values (62, 'Newsletter', 'T')");
+    {
+        auto f = open(TTeamsForm::ModeEdit, 0, 1808);
+        f->show();
+        // Added after the window opened: only each page's own reading shows them.
+        match(9008, 186, 1808, 1809);
+        exec("insert into Officials (OfficialID, PlayerID, EntityID, EntityType, TypeID, CodeType, RecStatus) "
+             "values (82, 952, 1808, 3, (select first 1 UniqueID from Codes where CodeType=-14), -14, 1)");
+        exec("insert into GroupMembers (EntityID, EntityType, CategoryID, CatDate) values (1808, 3, 62, '2025-01-01')");
+        const struct {
+            const char *name, *shown;
+        } pages[] = {{"tabOfficials", "Stewards"}, {"tabGroups", "Groups"}, {"tabCompetitions", "Events"}};
+        for (const auto &p : pages) {
+            SCOPED_TRACE(p.name);
+            QWidget *page = f->page(QString::fromLatin1(p.name));
+            ASSERT_NE(page, nullptr);
+            EXPECT_EQ(f->pages()->tabText(f->pages()->indexOf(page)), QString::fromLatin1(p.shown));
+            f->pages()->setCurrentWidget(page);
+        }
+        EXPECT_EQ(f->officials().recordCount(), 1);
+        EXPECT_EQ(f->memberships().recordCount(), 1);
+        ASSERT_EQ(f->playedCompetitions().recordCount(), 1);
+        EXPECT_EQ(f->playedCompetitions().value("COMP_ID").toInt(), 186);
+        EXPECT_EQ(f->matches().recordCount(), 1);
+        // A missing name brings the details page forward, whatever its tab says.
+        f->team().setValue("NAME", QVariant());
+        EXPECT_FALSE(f->OKBtnClick());
+        EXPECT_EQ(f->pages()->currentWidget(), f->page(QStringLiteral("scrTeamDetails")));
+        f->reject();
+    }
+    InstallTerminology(saved);
 }
 
 TEST_F(TeamForms, AGroupIsJoinedOnceAndASecondTimeOnlyWarns)
@@ -626,7 +671,7 @@ TEST_F(TeamForms, AGroupIsJoinedOnceAndASecondTimeOnlyWarns)
     team(1501, "Grouped");
     exec("insert into Category (Category_ID, Name, Is_Active) values (61, 'Newsletter', 'T')");
     auto f = open(TTeamsForm::ModeEdit, 0, 1501);
-    f->showPage(QStringLiteral("Groups"));
+    f->showPage(QStringLiteral("tabGroups"));
     f->LoadGroups();
     EXPECT_FALSE(f->btnAddGroup->isEnabled());
     dialogs.clear();
@@ -710,7 +755,7 @@ TEST_F(TeamForms, TheCompetitionsPageLeavesOutSinglesKnockoutsOfPlayers)
     match(9001, 180, 1801, 1802);
     match(9002, 181, 1802, 1801);
     auto f = open(TTeamsForm::ModeEdit, 180, 1801);
-    f->showPage(QStringLiteral("Competitions"));
+    f->showPage(QStringLiteral("tabCompetitions"));
     ASSERT_TRUE(f->playedCompetitions().isOpen());
     EXPECT_EQ(f->playedCompetitions().recordCount(), 1);
     EXPECT_EQ(f->playedCompetitions().value("COMP_ID").toInt(), 180);
@@ -736,7 +781,7 @@ TEST_F(TeamForms, TheCompetitionsPageStatusWordsAreValuesNotStatementText)
     const QStringList saved = TerminologyList();
     InstallTerminology({QStringLiteral("Historical=") + hostile, QStringLiteral("Current=Club's own")});
     auto f = open(TTeamsForm::ModeEdit, 0, 1805);
-    f->showPage(QStringLiteral("Competitions"));
+    f->showPage(QStringLiteral("tabCompetitions"));
     InstallTerminology(saved);
     ASSERT_TRUE(f->playedCompetitions().isOpen());
     ASSERT_EQ(f->playedCompetitions().recordCount(), 1);
@@ -754,7 +799,7 @@ TEST_F(TeamForms, TheCompetitionsPageShowsTheMatchesOfTheChosenCompetition)
     match(9004, 183, 1804, 1803);
     match(9005, 183, 1803, 1804);
     auto f = open(TTeamsForm::ModeEdit, 0, 1803);
-    f->showPage(QStringLiteral("Competitions"));
+    f->showPage(QStringLiteral("tabCompetitions"));
     ASSERT_EQ(f->playedCompetitions().recordCount(), 2);
     for (int row = 0; row < 2; ++row) {
         f->playedCompetitions().setRecNo(row + 1);
@@ -774,7 +819,7 @@ TEST_F(TeamForms, ARemovedOfficialStaysWithStatusMinusOne)
     exec("insert into Officials (OfficialID, PlayerID, EntityID, EntityType, TypeID, CodeType, RecStatus) "
          "values (81, 951, 1901, 3, (select first 1 UniqueID from Codes where CodeType=-14), -14, 1)");
     auto f = open(TTeamsForm::ModeEdit, 0, 1901);
-    f->showPage(QStringLiteral("Officials"));
+    f->showPage(QStringLiteral("tabOfficials"));
     ASSERT_EQ(f->officials().recordCount(), 1);
     dialogs.answer(ui::Button::Yes, QStringLiteral("remove Wendy Whistle from the position"));
     f->officialsPage().deleteClick();

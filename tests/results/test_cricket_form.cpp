@@ -1,7 +1,10 @@
 // The scorecard window offscreen on a seeded match.
 #include "CricketFixture.h"
 
+#include <core/Terminology.h>
+#include <platform/dialogs/Hooks.h>
 #include <results/forms/CricketResultsForm.h>
+#include <shell/forms/FormHooks.h>
 #include <shell/forms/WaitForm.h>
 
 #include <QAction>
@@ -13,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 
@@ -115,6 +119,43 @@ TEST_F(CricketFormTest, SavingShowsTheWaitWindowUntilDone)
     EXPECT_TRUE(form.isEnabled());
     EXPECT_TRUE(form.findChildren<TWaitForm *>().isEmpty());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(CricketFormTest, EveryPageLoadsUnderTheCustomersWords)
+{
+    // The tabs show the customer's words ("Players" reads "Athletes"); the
+    // window still knows its pages and reads each one when it is entered.
+    const QStringList saved = TerminologyList();
+    InstallTerminology({QStringLiteral("Competition=Event"), QStringLiteral("Official=Steward"),
+                        QStringLiteral("Player=Athlete"), QStringLiteral("Team=Squad"), QStringLiteral("Club=Society"),
+                        QStringLiteral("Member=Person")});
+    InstallFormHooks();
+    {
+        TCricketResultsForm form(conn(), Match);
+        form.show();
+        EXPECT_FALSE(form.votes().VoteSystem.isOpen());
+        EXPECT_FALSE(form.officials().isOpen());
+        // Registered after the window opened: only the page's own reading shows it.
+        exec("insert into PLAYRAW (PLAYER_ID, FIRST_NAME, SURNAME) values (70112, 'Late', 'Comer')");
+        exec("insert into REGPLAY (REGPLAY_ID, PLAYER_ID, TEAM_ID, COMP_ID) values (70112, 70112, ?, ?)",
+             {Team1, Comp});
+        QTabWidget *tabs = form.tabs();
+        const struct {
+            int index;
+            const char *shown;
+        } pages[] = {{1, "Athletes"}, {6, "Votes"}, {7, "Stewards"}};
+        for (const auto &p : pages) {
+            SCOPED_TRACE(p.shown);
+            EXPECT_EQ(tabs->tabText(p.index), QString::fromLatin1(p.shown));
+            tabs->setCurrentIndex(p.index);
+        }
+        EXPECT_EQ(form.registeredPlayers(1)->model()->rowCount(), 12);
+        EXPECT_TRUE(form.votes().VoteSystem.isOpen());
+        EXPECT_TRUE(form.officials().isOpen());
+        form.reject();
+    }
+    ui::setFormSetupHook({});
+    InstallTerminology(saved);
 }
 
 TEST_F(CricketFormTest, WashoutRowsGoOnlyWithOk)

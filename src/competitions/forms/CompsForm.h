@@ -84,6 +84,9 @@ public:
     QTabWidget *pages() const { return Pages; }
     bool isTabShown(Tab tab) const;
     bool isBoxShown(const QString &box) const;
+    // The group box built as Name (its title before the customer's words),
+    // nullptr when none.
+    QGroupBox *box(const QString &name) const { return boxes_.value(name); }
     QWidget *editor(const QString &field) const;
     db::DataSet &compData() { return comp_; }
     // A field of the record (empty, 0, false while there is none).

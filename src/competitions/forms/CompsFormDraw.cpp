@@ -120,12 +120,11 @@ void TCompDrawTabs::buildButtons()
     connect(UndoButton, &QPushButton::clicked, this, &TCompDrawTabs::SpeedButtonUndoFixtureClick);
     connect(KnockoutGenerateButton, &QPushButton::clicked, this, &TCompDrawTabs::KnockoutGenerateClick);
     connect(KnockoutUndoButton, &QPushButton::clicked, this, &TCompDrawTabs::SpeedButtonUndoFixtureClick);
-    for (QGroupBox *box : form_.findChildren<QGroupBox *>())
-        if (box->title() == QLatin1String("Scoring Template") && box->layout()) {
-            ScoringTemplateButton = new QPushButton(QStringLiteral("Add/Edit Scoring Template"));
-            box->layout()->addWidget(ScoringTemplateButton);
-            connect(ScoringTemplateButton, &QPushButton::clicked, this, &TCompDrawTabs::EditScoringTemplateClick);
-        }
+    if (QGroupBox *box = form_.box(QStringLiteral("Scoring Template")); box && box->layout()) {
+        ScoringTemplateButton = new QPushButton(QStringLiteral("Add/Edit Scoring Template"));
+        box->layout()->addWidget(ScoringTemplateButton);
+        connect(ScoringTemplateButton, &QPushButton::clicked, this, &TCompDrawTabs::EditScoringTemplateClick);
+    }
 }
 
 void TCompDrawTabs::EditScoringTemplateClick()
@@ -206,7 +205,7 @@ void TCompDrawTabs::buildDates()
     layout->insertWidget(at, RoundDatesBox);
     layout->insertWidget(at + 1, ExceptionDatesBox);
 
-    connect(DateGroup, &QComboBox::activated, this, [this](int i) { ChooseDateGroup(DateGroup->itemText(i)); });
+    connect(DateGroup, &QComboBox::activated, this, [this](int i) { ChooseDateGroup(DateGroup->itemData(i).toInt()); });
     connect(AddRoundDateButton, &QPushButton::clicked, this, &TCompDrawTabs::AddRoundDateClick);
     connect(DeleteRoundDateButton, &QPushButton::clicked, this, &TCompDrawTabs::DeleteRoundDateClick);
     connect(AddExceptionDateButton, &QPushButton::clicked, this, &TCompDrawTabs::AddExceptionDateClick);
@@ -229,7 +228,7 @@ void TCompDrawTabs::buildDates()
         connect(poolStyle, &QComboBox::activated, this, [this] { OpenTemplateLists(); });
     if (auto *type = qobject_cast<QComboBox *>(form_.editor(QStringLiteral("USEROUNDDATES"))))
         connect(type, &QComboBox::activated, this,
-                [this, type](int i) { ChooseDateType(type->itemText(i) == QLatin1String("Round Dates")); });
+                [this, type](int i) { ChooseDateType(type->itemData(i).toString() == QLatin1String("T")); });
 }
 
 void TCompDrawTabs::updateMenus()
@@ -254,20 +253,25 @@ void TCompDrawTabs::Refresh()
     KnockoutGenerateButton->setEnabled(b.generate);
     KnockoutUndoButton->setEnabled(b.undo);
     // The groups whose round dates can be shown.
-    const QString current = DateGroup->currentText();
+    // Each item holds its group: the texts are the customer's words.
+    const QVariant current = DateGroup->currentData();
     DateGroup->clear();
+    const auto addGroup = [this](const QString &item) {
+        DateGroup->addItem(item, RoundDateGroupForItem(item));
+    };
     if (form_.CompStyle == 1) {
-        DateGroup->addItems({QStringLiteral("Normal Season"), QStringLiteral("Finals")});
+        addGroup(QStringLiteral("Normal Season"));
+        addGroup(QStringLiteral("Finals"));
     } else if (form_.CompStyle == 3) {
-        DateGroup->addItem(QStringLiteral("Initial Pools"));
+        addGroup(QStringLiteral("Initial Pools"));
         if (compInt(QStringLiteral("INTERMEDIATELEVELS")) > 0)
-            DateGroup->addItem(QStringLiteral("Intermediate Pools"));
-        DateGroup->addItem(QStringLiteral("Final Group"));
+            addGroup(QStringLiteral("Intermediate Pools"));
+        addGroup(QStringLiteral("Final Group"));
     }
     DateGroup->setVisible(form_.CompStyle != 2);
-    const int keep = DateGroup->findText(current);
+    const int keep = current.isValid() ? DateGroup->findData(current) : -1;
     DateGroup->setCurrentIndex(keep >= 0 ? keep : 0);
-    form_.RoundDateGroupNo = form_.CompStyle == 2 ? -1 : RoundDateGroupForItem(DateGroup->currentText());
+    form_.RoundDateGroupNo = form_.CompStyle == 2 ? -1 : DateGroup->currentData().toInt();
     if (form_.CompStyle == 3 && keep < 0)
         form_.RoundDateGroupNo = 0;
     showRoundDateColumns();
@@ -309,9 +313,9 @@ void TCompDrawTabs::ChooseDateType(bool roundDates)
         OpenExceptionDates();
 }
 
-void TCompDrawTabs::ChooseDateGroup(const QString &item)
+void TCompDrawTabs::ChooseDateGroup(int groupNo)
 {
-    form_.RoundDateGroupNo = RoundDateGroupForItem(item);
+    form_.RoundDateGroupNo = groupNo;
     OpenRoundDates();
 }
 
@@ -428,7 +432,7 @@ void TCompDrawTabs::CreateFromFixtureClick()
 {
     if (form_.CompStyle != 1 || cricket() || !AllowedWrite(NoArea, wkAll))
         return;
-    form_.RoundDateGroupNo = RoundDateGroupForItem(DateGroup->currentText());
+    form_.RoundDateGroupNo = DateGroup->currentData().toInt();
     try {
         // One action of its own; nothing is written when there is nothing to create.
         static_cast<void>(fixtures::CreateRoundDatesFromFixture(conn_, form_.CompID, form_.RoundDateGroupNo));

@@ -47,7 +47,9 @@ public:
 
     // Dates.
     void ChooseDateType(bool roundDates);
-    void ChooseDateGroup(const QString &item);
+    // The round dates of group GroupNo (-1 the season, 0 the initial pools,
+    // 100 the intermediate pools, 1001 the finals).
+    void ChooseDateGroup(int groupNo);
     void OpenRoundDates();
     void OpenExceptionDates();
     void AddRoundDateClick();

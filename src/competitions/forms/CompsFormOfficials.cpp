@@ -92,9 +92,7 @@ TCompOfficialsTabs::TCompOfficialsTabs(TCompsForm &form, db::Connection &conn)
     });
 
     // Statistics.
-    for (QGroupBox *box : form_.findChildren<QGroupBox *>()) {
-        if (box->title() != QLatin1String("Statistics") || !box->layout())
-            continue;
+    if (QGroupBox *box = form_.box(QStringLiteral("Statistics")); box && box->layout()) {
         for (int i = 0; i < 5; ++i) {
             auto *b = new QPushButton(QString::fromUtf8(StatCaptions[i]));
             box->layout()->addWidget(b);
@@ -131,9 +129,8 @@ void TCompOfficialsTabs::Refresh()
         StatButtons.at(1)->setVisible(!cricket);
         StatButtons.at(2)->setVisible(cricket);
     }
-    for (QCheckBox *box : form_.findChildren<QCheckBox *>())
-        if (box->text() == QLatin1String("Bonus/Penalty Points"))
-            box->setVisible(!cricket);
+    if (QWidget *bonus = form_.editor(QStringLiteral("BONUS_PTS_INNINGS_SEP")))
+        bonus->setVisible(!cricket);
     if (cricket)
         OpenCricketResultTypes(form_.compData().value(QStringLiteral("RESULT_TYPE_NUMBER")).toInt());
     OpenOfficials();

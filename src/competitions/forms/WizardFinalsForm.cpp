@@ -121,7 +121,7 @@ TWizardFinalsForm::TWizardFinalsForm(db::Connection &conn, QWidget *parent) : Wi
     completion_ = new QButtonGroup(this);
     confirmLayout->addWidget(CompletionGroup);
     connect(completion_, &QButtonGroup::idClicked, this, [this](int id) {
-        const bool renumber = FinalsActionIndex(completion_->button(id)->text()) == 7;
+        const bool renumber = renumbersFirst(id);
         btnNext->setEnabled(renumber);
         btnFinish->setEnabled(!renumber);
     });
@@ -354,6 +354,13 @@ void TWizardFinalsForm::pageShown(int index)
     }
 }
 
+bool TWizardFinalsForm::renumbersFirst(int option) const
+{
+    // The options of FinalsCompletionOptions: the second of a template that
+    // is not a knockout renumbers first.
+    return templateStyle_ != 2 && option == 1;
+}
+
 void TWizardFinalsForm::ChooseCompletion(int option)
 {
     if (QAbstractButton *b = completion_->button(option))
@@ -405,7 +412,7 @@ void TWizardFinalsForm::NextClick()
         return;
     }
     const int option = completion_->checkedId();
-    if (option < 0 || FinalsActionIndex(completion_->button(option)->text()) != 7)
+    if (option < 0 || !renumbersFirst(option))
         return;
     RunCommand(QStringLiteral("renumbering the finalists"), [&] {
         WriteFinalists(conn_, CompID, false);

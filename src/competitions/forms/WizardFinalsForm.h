@@ -85,6 +85,9 @@ private:
     void applyOptionRule();
     bool postCompetition();
     void runAction(int action);
+    // True when completion option Option (by its place in the list, never its
+    // shown words) renumbers the teams before the draw.
+    bool renumbersFirst(int option) const;
 
     db::Connection &conn_;
     int finalsSystem_ = 0;

@@ -485,7 +485,8 @@ void TClearanceForm::showSourceClub()
             });
         });
     }
-    SourceClubLabel->setText(name.isEmpty() ? ApplyTerminology(QStringLiteral("No Club")) : name);
+    hasSourceClub_ = !name.isEmpty();
+    SourceClubLabel->setText(hasSourceClub_ ? name : ApplyTerminology(QStringLiteral("No Club")));
 }
 
 void TClearanceForm::decisionChanged()
@@ -629,7 +630,7 @@ void TClearanceForm::ProcessClick()
     showSourceClub();
     const int decision = clearance_.value(QStringLiteral("CSTATUS")).toInt();
     if (kind_ == ctInternal && decision != csRefused
-        && SourceClubLabel->text() == ApplyTerminology(QStringLiteral("No Club"))) {
+        && SourceClubLabel && !hasSourceClub_) {
         ui::dialogs().message(QStringLiteral("The player has no club, so no fax or email can be sent"));
         accept();
         return;

@@ -166,6 +166,7 @@ protected:
     bool membersChanged_ = false; // the last save changed members
 
 private:
+    bool hasSourceClub_ = false;  // what SourceClubLabel shows: a club, or "No Club"
     void openClearance(int id);
     void sendAsEmail(const QString &address);
     // A line of the clearance's log, in an action of its own (a failure is shown).

@@ -332,13 +332,14 @@ bool TMemberForm::fieldReadOnly(const QString &field) const
     return !canEdit_ || ReadOnlyFields.contains(field.toUpper());
 }
 
-QWidget *TMemberForm::addFieldsPage(const QString &caption, QList<ui::FieldDef> defs, db::DataSet &ds)
+QWidget *TMemberForm::addFieldsPage(const QString &name, const QString &caption, QList<ui::FieldDef> defs,
+                                    db::DataSet &ds)
 {
     if (&ds == &FIBMemberQuery)
         for (ui::FieldDef &d : defs)
             d.readOnlyWhen = [this, f = d.field](const db::DataSet &) { return fieldReadOnly(f); };
     auto *page = new QScrollArea;
-    page->setObjectName(QStringLiteral("tab") + QString(caption).remove(QLatin1Char(' ')).remove(QLatin1Char('.')));
+    page->setObjectName(name);
     page->setWidgetResizable(true);
     auto *inner = new QWidget(page);
     auto *layout = new QVBoxLayout(inner);
@@ -495,7 +496,7 @@ void TMemberForm::buildWindow()
     pages_->setTabPosition(QTabWidget::West);
     main->addWidget(pages_, 1);
 
-    QWidget *contact = addFieldsPage(QStringLiteral("Contact Details"),
+    QWidget *contact = addFieldsPage(QStringLiteral("tabContactDetails"), QStringLiteral("Contact Details"),
                   {{"ADDRESS_1", "Address"},
                    {"ADDRESS_2", "Address 2"},
                    {"SUBURB", "Suburb/Town"},
@@ -538,7 +539,7 @@ void TMemberForm::buildWindow()
                  {"PHONE2", "Phone 2"}, {"MOBILE", "Mobile"}, {"EMAIL1", "Email 1"}, {"EMAIL2", "Email 2"}})
             parents.append(ui::FieldDef(p + col, c + cap));
     }
-    addFieldsPage(QStringLiteral("Parent Details"), parents, FIBMemberQuery);
+    addFieldsPage(QStringLiteral("tabParentDetails"), QStringLiteral("Parent Details"), parents, FIBMemberQuery);
     QList<ui::FieldDef> info{{"BIRTHCERTNO", "Birth Certificate No."}, {"PASSPORTNO", "Passport No."},
                              {"DOCUMENTNO", "ID Document No."}};
     for (std::size_t i = 0; i < codeLists_.size(); ++i)
@@ -553,7 +554,7 @@ void TMemberForm::buildWindow()
                  {"LOYALTYNO", "Loyalty No."},
                  {"LOYALTYPTS", "Loyalty Points"},
                  {"LASTUPDATED", "Last Updated", ui::FieldKind::DateTime, {}, -1, ui::ReadOnlyRule::ReadOnly}};
-    QWidget *infoPage = addFieldsPage(QStringLiteral("Additional Info."), info, FIBMemberQuery);
+    QWidget *infoPage = addFieldsPage(QStringLiteral("tabAdditionalInfo"), QStringLiteral("Additional Info."), info, FIBMemberQuery);
     auto *codeButtons = new QHBoxLayout;
     for (std::size_t i = 0; i < codeLists_.size(); ++i) {
         const char *hints[] = {"Add/Edit Ethnicity", "Add/Edit Occupations", "Add/Edit Hair Colours",
@@ -570,7 +571,7 @@ void TMemberForm::buildWindow()
     codeButtons->addStretch();
     static_cast<QVBoxLayout *>(infoPage->layout())->addLayout(codeButtons);
     buildSeasonsPage();
-    QWidget *playerPage = addFieldsPage(QStringLiteral("Player"),
+    QWidget *playerPage = addFieldsPage(QStringLiteral("tabPlayer"), QStringLiteral("Player"),
                   {{"PLAYER_ACTIVE", "Player Active", ui::FieldKind::Check},
                    {"OFF_SEASON_ACTIVE",
                     settingValue("Off_Season_Active_Label").toString().isEmpty()
@@ -628,9 +629,9 @@ void TMemberForm::buildWindow()
     connect(help_, &QPushButton::clicked, this, [this] { ShowHelpTopic(this, 0, QStringLiteral("Membership")); });
 }
 
-QWidget *TMemberForm::page(const QString &caption) const
+QWidget *TMemberForm::page(const QString &name) const
 {
-    return TabPage(pages_, caption);
+    return TabPage(pages_, name);
 }
 
 QWidget *TMemberForm::editor(const QString &field) const
@@ -771,12 +772,12 @@ void TMemberForm::FormShow()
     Closing = false;
     pages_->setCurrentIndex(0);
     const int kind = Globals().DefaultSportKind;
-    if (QWidget *p = page(QStringLiteral("Baseball/Softball")))
+    if (QWidget *p = page(QStringLiteral("tabBaseballSoftball")))
         pages_->setTabVisible(pages_->indexOf(p), kind == 2 || kind == 4);
     SetUpCustomFields();
     if (Globals().HasNationalCustomFields)
         SetUpNationalCustomFields();
-    if (QWidget *p = page(QStringLiteral("National Custom Fields")))
+    if (QWidget *p = page(QStringLiteral("tabNationalCustomFields")))
         pages_->setTabVisible(pages_->indexOf(p), Globals().HasNationalCustomFields);
     handlersActive_ = false;
     FillNulls();
@@ -814,7 +815,7 @@ void TMemberForm::FormShow()
     MemberTypeClick(nullptr);
     okPlus_->setVisible(isNew_ && OfferAddAnother);
     if (OpenOnUmpireTab && FIBMemberQuery.value(QStringLiteral("UMPIRE")).toString() == QLatin1String("T"))
-        if (QWidget *p = page(QStringLiteral("Match Official")))
+        if (QWidget *p = page(QStringLiteral("tabMatchOfficial")))
             pages_->setCurrentWidget(p);
     ApplyFieldLists();
     if (QWidget *first = editor(Globals().Idctrl.NameOrder != 0 ? QStringLiteral("FIRST_NAME") : QStringLiteral("SURNAME")))
@@ -863,12 +864,10 @@ void TMemberForm::ApplyOtherRoleNames()
     const char *use[2] = {"UseOther2", "UseOther1"};
     const char *name[2] = {"Other2Name", "Other1Name"};
     const char *fallback[2] = {"Other 2", "Other 1"};
+    const char *pageName[2] = {"tabOther2", "tabOther1"};
     const int boxIndex[2] = {int(MemberRole::Other2), int(MemberRole::Other1)};
     for (int i = 0; i < 2; ++i) {
-        QWidget *tab = page(QString::fromLatin1(fallback[i]));
-        for (int t = 0; !tab && t < pages_->count(); ++t)
-            if (pages_->widget(t)->objectName() == QStringLiteral("tab") + QString::fromLatin1(fallback[i]).remove(QLatin1Char(' ')))
-                tab = pages_->widget(t);
+        QWidget *tab = page(QString::fromLatin1(pageName[i]));
         QCheckBox *box = roleBoxes_[boxIndex[i]];
         const bool on = setting(use[i]);
         if (box)
@@ -928,10 +927,11 @@ void TMemberForm::MemberTypeClick(QCheckBox *clicked)
             FIBMemberQuery.setValue(QStringLiteral("MAI"), after.isNull() ? QVariant() : QVariant(QString(after)));
     }
     const std::pair<MemberRole, const char *> tabs[] = {
-        {MemberRole::Player, "Player"}, {MemberRole::Coach, "Coach"}, {MemberRole::Umpire, "Match Official"},
-        {MemberRole::Official, "Official"}, {MemberRole::Misc, "Miscellaneous"}, {MemberRole::Volunteer, "Volunteer"}};
-    for (const auto &[role, caption] : tabs)
-        if (QWidget *p = page(QString::fromLatin1(caption)))
+        {MemberRole::Player, "tabPlayer"},       {MemberRole::Coach, "tabCoach"},
+        {MemberRole::Umpire, "tabMatchOfficial"}, {MemberRole::Official, "tabOfficial"},
+        {MemberRole::Misc, "tabMiscellaneous"},  {MemberRole::Volunteer, "tabVolunteer"}};
+    for (const auto &[role, name] : tabs)
+        if (QWidget *p = page(QString::fromLatin1(name)))
             pages_->setTabVisible(pages_->indexOf(p),
                                   ui::isTrueValue(FIBMemberQuery.value(QString::fromLatin1(kRoleColumns[int(role)]))));
 }
@@ -1139,7 +1139,7 @@ void TMemberForm::rereadSeasons()
     FIBClubSeasonQuery.close();
     FIBLeagueSeasonQuery.close();
     seasonsLoaded_ = false;
-    if (pages_->currentWidget() == page(QStringLiteral("Seasons")))
+    if (pages_->currentWidget() == page(QStringLiteral("tabSeasons")))
         pageShown(pages_->currentIndex());
 }
 

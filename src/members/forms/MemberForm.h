@@ -74,7 +74,10 @@ public:
     QPushButton *okPlusButton() const { return okPlus_; }
     QPushButton *cancelButton() const { return cancel_; }
     QTabWidget *pages() const { return pages_; }
-    QWidget *page(const QString &caption) const;
+    // The page named Name (its object name: "tabContactDetails", "tabPlayer",
+    // "tabSeasons", "tabMatchOfficial", ...), nullptr when none. Pages are
+    // known by name: their tabs show the customer's words.
+    QWidget *page(const QString &name) const;
     // The editor of a PLAYRAW column (or PLAYERDETAILS column), nullptr when none.
     QWidget *editor(const QString &field) const;
     QWidget *notesEditor() const;
@@ -282,7 +285,7 @@ private:
     void FormShow();
     void buildWindow();
     void buildHeader(QWidget *host);
-    QWidget *addFieldsPage(const QString &caption, QList<ui::FieldDef> defs, db::DataSet &ds);
+    QWidget *addFieldsPage(const QString &name, const QString &caption, QList<ui::FieldDef> defs, db::DataSet &ds);
     void LoadPlayerDetails();
     void ApplyNewMemberDefaults();
     void FillNulls();

@@ -72,7 +72,7 @@ void TMemberForm::buildMembershipPage()
 {
     using ui::FieldKind;
     QWidget *inner = addFieldsPage(
-        QStringLiteral("Membership Details"),
+        QStringLiteral("tabMembershipDetails"), QStringLiteral("Membership Details"),
         {{"JOINING_FEE", "Joining Fee", FieldKind::Number},
          {"FEE", "Fee", FieldKind::Number},
          {"TAX", "Tax", FieldKind::Number},
@@ -218,7 +218,7 @@ void TMemberForm::GradeButtonClick()
 void TMemberForm::buildBaseballPage()
 {
     using ui::FieldKind;
-    QWidget *inner = addFieldsPage(QStringLiteral("Baseball/Softball"),
+    QWidget *inner = addFieldsPage(QStringLiteral("tabBaseballSoftball"), QStringLiteral("Baseball/Softball"),
                                    {{"NON_NATIONAL", "Non National", FieldKind::Check},
                                     {"LH_HITTER", "LH Hitter", FieldKind::Check},
                                     {"RH_HITTER", "RH Hitter", FieldKind::Check},
@@ -315,11 +315,13 @@ void TMemberForm::pageShown(int index)
     QWidget *w = pages_->widget(index);
     if (!w)
         return;
-    if (w == page(QStringLiteral("Baseball/Softball")))
+    // By the page's name: its tab shows the customer's words.
+    const QString name = w->objectName();
+    if (name == QLatin1String("tabBaseballSoftball"))
         TabSheetSoftBaseShow();
-    else if (w == page(QStringLiteral("Membership Details")))
+    else if (name == QLatin1String("tabMembershipDetails"))
         LoadMemberPackages();
-    else if (w == page(QStringLiteral("Player"))) {
+    else if (name == QLatin1String("tabPlayer")) {
         // The career captions name the competition level whose games count.
         QString level;
         RunCommand(QStringLiteral("reading the career level"), [&] {
@@ -334,14 +336,14 @@ void TMemberForm::pageShown(int index)
                                                : QStringLiteral("%1\n(%2)").arg(QString::fromLatin1(text), level));
         PageControlPlayerInfoChange();
     }
-    else if (w == page(QStringLiteral("Seasons")) && !seasonsLoaded_) {
+    else if (name == QLatin1String("tabSeasons") && !seasonsLoaded_) {
         LoadClubSeasons();
         LoadLeagueSeasons();
         seasonsLoaded_ = true;
-    } else if (w->objectName().startsWith(QLatin1String("tab")) && w != page(QStringLiteral("Player"))
-               && w->findChild<QTabWidget *>(QStringLiteral("PageControl") + w->objectName().mid(3)))
+    } else if (name.startsWith(QLatin1String("tab"))
+               && w->findChild<QTabWidget *>(QStringLiteral("PageControl") + name.mid(3)))
         roleTabShown(w);
-    else if (w == page(QStringLiteral("Additional Info.")))
+    else if (name == QLatin1String("tabAdditionalInfo"))
         RunCommand(QStringLiteral("reading the member pick lists"), [&] {
             for (db::DataSet *ds : {codeLists_[0].get(), codeLists_[1].get(), codeLists_[2].get(),
                                     codeLists_[3].get(), codeLists_[4].get(), &FIBCountryQuery})
@@ -880,7 +882,8 @@ void TMemberForm::buildCustomFieldsPage(bool national)
     if (!national)
         for (int i = 1; i <= 4; ++i)
             defs.append(ui::FieldDef(QStringLiteral("EXTRAID%1").arg(i), QStringLiteral("Extra ID %1").arg(i)));
-    QWidget *inner = addFieldsPage(national ? QStringLiteral("National Custom Fields") : QStringLiteral("Custom Fields"),
+    QWidget *inner = addFieldsPage(national ? QStringLiteral("tabNationalCustomFields") : QStringLiteral("tabCustomFields"),
+                                   national ? QStringLiteral("National Custom Fields") : QStringLiteral("Custom Fields"),
                                    defs, FIBMemberQuery);
     if (national)
         return;
@@ -1154,18 +1157,20 @@ void TMemberForm::PageControlPlayerInfoChange()
 {
     if (!playerInfo_)
         return;
-    const QString tab = playerInfo_->tabText(playerInfo_->currentIndex());
+    // By the page's name: its tab shows the customer's words.
+    const QWidget *current = playerInfo_->currentWidget();
+    const QString tab = current ? current->objectName() : QString();
     if (rebuild_)
-        rebuild_->setVisible(tab == QLatin1String("Competition Games") || tab == QLatin1String("Career Stats"));
-    if (tab == QLatin1String("Competition Games") && !teamsLoaded_)
+        rebuild_->setVisible(tab == QLatin1String("TabSheetSeasonGames") || tab == QLatin1String("TabSheetCareerStats"));
+    if (tab == QLatin1String("TabSheetSeasonGames") && !teamsLoaded_)
         LoadTeamHistory();
-    else if (tab == QLatin1String("Permits"))
+    else if (tab == QLatin1String("TabSheetPermits"))
         LoadPermits();
-    else if (tab == QLatin1String("Career Stats"))
+    else if (tab == QLatin1String("TabSheetCareerStats"))
         LoadCareerStats();
-    else if (tab == QLatin1String("Clearances") && !FIBClearanceQuery.isOpen())
+    else if (tab == QLatin1String("TabSheetClearances") && !FIBClearanceQuery.isOpen())
         LoadClearances();
-    else if (tab == QLatin1String("Tribunal") && !FIBTribunalQuery.isOpen())
+    else if (tab == QLatin1String("TabSheetTribunal") && !FIBTribunalQuery.isOpen())
         LoadTribunal();
 }
 

@@ -196,8 +196,8 @@ void TClubsForm::OpenFormWith(int clubId, const QString &mode, int leagueId)
         name->setFocus();
 }
 
-QTableView *TClubsForm::addListPage(const QString &caption, db::DataSet &ds, QList<ui::FieldDef> columns,
-                                    QLabel **count, const QString &exportName)
+QTableView *TClubsForm::addListPage(const QString &name, const QString &caption, db::DataSet &ds,
+                                    QList<ui::FieldDef> columns, QLabel **count, const QString &exportName)
 {
     auto *page = new QWidget(pages_);
     auto *layout = new QVBoxLayout(page);
@@ -210,7 +210,7 @@ QTableView *TClubsForm::addListPage(const QString &caption, db::DataSet &ds, QLi
     }
     row->addStretch(1);
     layout->addLayout(row);
-    pages_->addTab(page, caption);
+    addPage(page, name, caption);
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid, &QWidget::customContextMenuRequested, this, [this, grid, exportName](const QPoint &pos) {
         QMenu menu(grid);
@@ -282,7 +282,7 @@ void TClubsForm::build()
             {"GROUNDSUBURB", "Ground Suburb"}, {"GROUNDPOSTCODE", "Ground Postcode"},
             {"CLUBCOLOURS", "Club Colours"}};
     }
-    QWidget *generalPage = addFieldPage(QStringLiteral("General"), general, club_);
+    QWidget *generalPage = addFieldPage(QStringLiteral("tabGeneral"), QStringLiteral("General"), general, club_);
     auto *methodBindings = new ui::FieldBindings(
         method_,
         {{"METHOD", "Communicate with this club by", ui::FieldKind::Lookup,
@@ -304,9 +304,9 @@ void TClubsForm::build()
 
     // Bond and notes ("Notes" only for another association's club).
     if (transfer_)
-        addFieldPage(QStringLiteral("Notes"), {{"NOTES", "Notes"}}, club_);
+        addFieldPage(QStringLiteral("tabNotes"), QStringLiteral("Notes"), {{"NOTES", "Notes"}}, club_);
     else
-        addFieldPage(QStringLiteral("Bond/Notes"),
+        addFieldPage(QStringLiteral("tabBondNotes"), QStringLiteral("Bond/Notes"),
                 {{"BOND", "Bond", ui::FieldKind::Number, {}, 2}, {"BOND_EXPIRY", "Bond Expiry", ui::FieldKind::Date},
                  {"NOTES", "Notes"}},
                 club_);
@@ -317,10 +317,13 @@ void TClubsForm::build()
             {"DATE_OF_BIRTH", "Date of Birth", ui::FieldKind::Date}, {"AGE", "Age"},
             {"IS_ACTIVE", "Financial", ui::FieldKind::Check}, {"LAST_RECD_GAME", "Last Recd Game"},
             {"CAREERGAMES", "Career Games"}, {"PLAYER_ID", "Member ID"}};
-        auto *activeGrid = addListPage(QStringLiteral("Active Members"), active_, memberColumns, &lblActiveCount,
-                                       QStringLiteral("Active Members for %1"));
-        auto *inactiveGrid = addListPage(QStringLiteral("Inactive Members"), inactive_, memberColumns,
-                                         &lblInactiveCount, QStringLiteral("Inactive Members for %1"));
+        auto *activeGrid = addListPage(QStringLiteral("tabActiveMembers"), QStringLiteral("Active Members"), active_,
+                                       memberColumns, &lblActiveCount, QStringLiteral("Active Members for %1"));
+        auto *inactiveGrid = addListPage(QStringLiteral("tabInactiveMembers"), QStringLiteral("Inactive Members"),
+                                         inactive_, memberColumns, &lblInactiveCount,
+                                         QStringLiteral("Inactive Members for %1"));
+        activePage_ = activeGrid->parentWidget();
+        inactivePage_ = inactiveGrid->parentWidget();
         for (auto [grid, ds] : {std::pair{activeGrid, &active_}, std::pair{inactiveGrid, &inactive_}}) {
             auto *b = new QPushButton(QStringLiteral("Edit Member Details"), grid->parentWidget());
             b->setAutoDefault(false);
@@ -329,18 +332,20 @@ void TClubsForm::build()
             connect(b, &QPushButton::clicked, this, [this, list] { EditMemberClick(*list, QStringLiteral("PLAYER_ID")); });
         }
 
-        auto *officialsGrid = static_cast<ui::DataGrid *>(addListPage(
-            QStringLiteral("Officials"), officials_, TOfficialsPage::Columns(), nullptr, QStringLiteral("Officials for %1")));
+        auto *officialsGrid = static_cast<ui::DataGrid *>(
+            addListPage(QStringLiteral("tabOfficials"), QStringLiteral("Officials"), officials_,
+                        TOfficialsPage::Columns(), nullptr, QStringLiteral("Officials for %1")));
+        officialsListPage_ = officialsGrid->parentWidget();
         officialsPage_.addButtons(officialsGrid, static_cast<QVBoxLayout *>(officialsGrid->parentWidget()->layout()));
         LoadOfficials();
 
         teamsGrid_ = static_cast<ui::DataGrid *>(
-            addListPage(QStringLiteral("Club Teams"), teams_,
+            addListPage(QStringLiteral("tabClubTeams"), QStringLiteral("Club Teams"), teams_,
                         {{"TEAM_ID", "Team ID"}, {"TEAMNAME", "Team Name"}, {"LADDER_NAME", "Ladder Name"},
                          {"VENUE", "Home Ground/Venue"}, {"PHONE", "Phone"}, {"MOBILE", "Mobile"},
                          {"INTERNET", "Email"}},
                         nullptr, QStringLiteral("Team Details for %1")));
-        QWidget *teamPage = teamsGrid_->parentWidget();
+        QWidget *teamPage = teamsPage_ = teamsGrid_->parentWidget();
         compsGrid_ = new ui::DataGrid(comps_,
                                     {{"NAME", "Competition Name"}, {"ABBREVIATION", "Abbreviation"},
                                      {"START_DATE", "Start Date", ui::FieldKind::Date},
@@ -404,15 +409,18 @@ void TClubsForm::build()
 
 void TClubsForm::pageEntered(int index)
 {
-    const QString caption = pages_->tabText(index);
-    RunCommand(QString(), [this, caption] {
-        if (caption == QLatin1String("Active Members") && !activeLoaded_)
+    // By the page itself: its tab shows the customer's words.
+    QWidget *entered = pages_->widget(index);
+    RunCommand(QString(), [this, entered] {
+        if (!entered)
+            return;
+        if (entered == activePage_ && !activeLoaded_)
             LoadActiveMembers();
-        else if (caption == QLatin1String("Inactive Members"))
+        else if (entered == inactivePage_)
             LoadInactiveMembers();
-        else if (caption == QLatin1String("Officials"))
+        else if (entered == officialsListPage_)
             LoadOfficials();
-        else if (caption == QLatin1String("Club Teams") && !teamsLoaded_)
+        else if (entered == teamsPage_ && !teamsLoaded_)
             LoadTeams();
     });
 }

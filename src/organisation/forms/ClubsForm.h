@@ -86,8 +86,8 @@ protected:
 
 private:
     void build();
-    QTableView *addListPage(const QString &caption, db::DataSet &ds, QList<ui::FieldDef> columns, QLabel **count,
-                            const QString &exportName);
+    QTableView *addListPage(const QString &name, const QString &caption, db::DataSet &ds,
+                            QList<ui::FieldDef> columns, QLabel **count, const QString &exportName);
     void suburbChanged();
     void pageEntered(int index);
 
@@ -96,6 +96,8 @@ private:
     db::DataSet leagues_, countries_, active_, inactive_, officials_, teams_, comps_;
     db::DataSetSubscription suburbWatch_;
     ui::DataGrid *teamsGrid_ = nullptr, *compsGrid_ = nullptr;
+    // The pages whose lists are read when they are entered.
+    QWidget *activePage_ = nullptr, *inactivePage_ = nullptr, *officialsListPage_ = nullptr, *teamsPage_ = nullptr;
     int clubId_ = 0;
     int leagueId_ = 0;
     QString mode_;

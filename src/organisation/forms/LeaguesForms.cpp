@@ -157,7 +157,7 @@ void TLeaguesForm::OpenFormWith(int id, const QString &mode)
         details += QList<ui::FieldDef>{{"TRANSFERLIMIT", "Time Limit (in days)", ui::FieldKind::Number, {}, 0},
                                        {"WORKINGDAYS", "Working Days", ui::FieldKind::Check},
                                        {"SECRETARY", "Secretary"}, {"PRESIDENT", "President"}, {"MANAGER", "Manager"}};
-    QWidget *leaguePage = addFieldPage(QStringLiteral("League"), details, league_);
+    QWidget *leaguePage = addFieldPage(QStringLiteral("tabLeague"), QStringLiteral("League"), details, league_);
     if (transfer_) {
         auto *methodFields = new ui::FieldBindings(
             method_,
@@ -178,7 +178,7 @@ void TLeaguesForm::OpenFormWith(int id, const QString &mode)
     connect(btnQuickAddContact, &QPushButton::clicked, this, &TLeaguesForm::QuickAddContactClick);
     connect(email, &QPushButton::clicked, this, &TLeaguesForm::EmailClick);
 
-    QWidget *tournament = addFieldPage(QStringLiteral("Tavrix 3x3"),
+    QWidget *tournament = addFieldPage(QStringLiteral("tabTournament"), QStringLiteral("Tavrix 3x3"),
                                   {{"NAME", "Tournament"},
                                    {"SEASON", "Season", ui::FieldKind::Lookup,
                                     ui::Lookup::fromDataSet(seasons_, QStringLiteral("SEASON_ID"), QStringLiteral("SEASONNAME"))},
@@ -202,7 +202,7 @@ void TLeaguesForm::OpenFormWith(int id, const QString &mode)
     tourRow->addStretch(1);
     static_cast<QVBoxLayout *>(tournament->layout())->addLayout(tourRow);
     connect(btnQuickAddTour, &QPushButton::clicked, this, &TLeaguesForm::QuickAddTourClick);
-    addFieldPage(QStringLiteral("Notes"), {{"NOTES", "Notes"}}, league_);
+    addFieldPage(QStringLiteral("tabNotes"), QStringLiteral("Notes"), {{"NOTES", "Notes"}}, league_);
 
     // Officials.
     auto *offPage = new QWidget(pages_);
@@ -210,7 +210,7 @@ void TLeaguesForm::OpenFormWith(int id, const QString &mode)
     auto *officialsGrid = new ui::DataGrid(officials_, TOfficialsPage::Columns(), offPage);
     offLayout->addWidget(officialsGrid, 1);
     officialsPage_.addButtons(officialsGrid, offLayout);
-    pages_->addTab(offPage, QStringLiteral("Officials"));
+    addPage(offPage, QStringLiteral("tabOfficials"), QStringLiteral("Officials"));
 
     // Clubs.
     auto *clubPage = new QWidget(pages_);
@@ -225,7 +225,7 @@ void TLeaguesForm::OpenFormWith(int id, const QString &mode)
     btnEditClub = ui::AddButton(clubPage, clubButtons, "btnEditClub", QStringLiteral("Edit"));
     clubButtons->addStretch(1);
     clubLayout->addLayout(clubButtons);
-    pages_->addTab(clubPage, QStringLiteral("Clubs"));
+    addPage(clubPage, QStringLiteral("tabClubs"), QStringLiteral("Clubs"));
     connect(btnAddClub, &QPushButton::clicked, this, &TLeaguesForm::AddClubClick);
     connect(btnEditClub, &QPushButton::clicked, this, &TLeaguesForm::EditClubClick);
     connect(clubsGrid_, &ui::DataGrid::rowActivated, this, &TLeaguesForm::EditClubClick);
@@ -362,8 +362,8 @@ QString TLeaguesForm::validate()
     if (const QString problem = submitAll(); !problem.isEmpty())
         return problem;
     if (league_.value(QStringLiteral("NAME")).toString().trimmed().isEmpty()) {
-        const bool leagueShown = pageShown(QStringLiteral("League"));
-        pages_->setCurrentIndex(leagueShown ? 0 : 1);
+        const bool leagueShown = pageShown(QStringLiteral("tabLeague"));
+        pages_->setCurrentWidget(page(leagueShown ? QStringLiteral("tabLeague") : QStringLiteral("tabTournament")));
         return leagueShown ? QStringLiteral("Please enter a League Name") : QStringLiteral("Please enter a Tournament Name");
     }
     return {};

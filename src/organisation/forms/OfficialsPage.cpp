@@ -38,6 +38,7 @@ QList<ui::FieldDef> TOfficialsPage::Columns()
 void TOfficialsPage::buildPage(QTabWidget *pages)
 {
     auto *page = new QWidget(pages);
+    page->setObjectName(QStringLiteral("tabOfficials"));
     auto *layout = new QVBoxLayout(page);
     grid = new ui::DataGrid(officials_, Columns(), page);
     grid->setObjectName(QStringLiteral("grdOfficials"));

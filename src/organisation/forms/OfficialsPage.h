@@ -51,8 +51,8 @@ public:
     // The list's columns, the same in every window.
     static QList<ui::FieldDef> Columns();
 
-    // The list on a page "Officials" of its own, with the buttons under it on
-    // the right (the team window).
+    // The list on a page "Officials" of its own (named "tabOfficials"), with
+    // the buttons under it on the right (the team window).
     void buildPage(QTabWidget *pages);
     // The buttons under Grid, on the left, with "Edit Member Details" (the
     // league and club windows, whose page holds the list already).

@@ -47,14 +47,21 @@ TTabbedRecordForm::TTabbedRecordForm(db::Connection &connection, const QString &
 
 TTabbedRecordForm::~TTabbedRecordForm() = default;
 
-QWidget *TTabbedRecordForm::addFieldPage(const QString &caption, QList<ui::FieldDef> defs, db::DataSet &ds)
+QWidget *TTabbedRecordForm::addPage(QWidget *page, const QString &name, const QString &caption)
+{
+    page->setObjectName(name);
+    pages_->addTab(page, caption);
+    return page;
+}
+
+QWidget *TTabbedRecordForm::addFieldPage(const QString &name, const QString &caption, QList<ui::FieldDef> defs,
+                                         db::DataSet &ds)
 {
     auto *page = new QWidget(pages_);
     auto *layout = new QVBoxLayout(page);
     bindings_.push_back(std::make_unique<ui::FieldBindings>(ds, std::move(defs), page));
     layout->addWidget(bindings_.back()->panel());
-    pages_->addTab(page, caption);
-    return page;
+    return addPage(page, name, caption);
 }
 
 QWidget *TTabbedRecordForm::addCustomFieldPage(QList<ui::FieldDef> defs, db::DataSet &ds, const QString &table,
@@ -62,7 +69,7 @@ QWidget *TTabbedRecordForm::addCustomFieldPage(QList<ui::FieldDef> defs, db::Dat
 {
     customTable_ = table;
     lookupArea_ = lookupArea;
-    QWidget *customPage = addFieldPage(QStringLiteral("Custom Fields"), std::move(defs), ds);
+    QWidget *customPage = addFieldPage(QStringLiteral("tabCustomFields"), QStringLiteral("Custom Fields"), std::move(defs), ds);
     customBindings_ = bindings_.back().get();
     auto *row = new QHBoxLayout;
     auto *configure = ui::AddButton(customPage, row, "btnConfigureCustom", QStringLiteral("Configure Custom Fields"));
@@ -74,14 +81,14 @@ QWidget *TTabbedRecordForm::addCustomFieldPage(QList<ui::FieldDef> defs, db::Dat
     return customPage;
 }
 
-QWidget *TTabbedRecordForm::page(const QString &caption) const
+QWidget *TTabbedRecordForm::page(const QString &name) const
 {
-    return TabPage(pages_, caption);
+    return TabPage(pages_, name);
 }
 
-bool TTabbedRecordForm::pageShown(const QString &caption) const
+bool TTabbedRecordForm::pageShown(const QString &name) const
 {
-    return TabPageShown(pages_, caption);
+    return TabPageShown(pages_, name);
 }
 
 QWidget *TTabbedRecordForm::editor(const QString &field) const
@@ -103,7 +110,7 @@ QString TTabbedRecordForm::customCaption(const QString &field) const
 bool TTabbedRecordForm::customShown(const QString &field) const
 {
     QWidget *e = customBindings_ ? customBindings_->editor(field) : nullptr;
-    return e && e->isVisibleTo(page(QStringLiteral("Custom Fields")));
+    return e && e->isVisibleTo(page(QStringLiteral("tabCustomFields")));
 }
 
 void TTabbedRecordForm::ApplyCustomFieldLayout()

@@ -27,9 +27,11 @@ public:
     ~TTabbedRecordForm() override;
 
     QTabWidget *pages() const { return pages_; }
-    // The page of a caption, nullptr when none; visible pages only with Shown.
-    QWidget *page(const QString &caption) const;
-    bool pageShown(const QString &caption) const;
+    // The page named Name (the object name it was built with, such as
+    // "tabNotes"), nullptr when none; whether its tab is shown. Pages are
+    // known by name: their tabs show the customer's words.
+    QWidget *page(const QString &name) const;
+    bool pageShown(const QString &name) const;
     // The editor of a column on any page, nullptr when none.
     QWidget *editor(const QString &field) const;
     // The caption and visibility of a custom field's editor.
@@ -52,9 +54,11 @@ protected:
     TTabbedRecordForm(db::Connection &connection, const QString &objectName, const QString &caption,
                       const QString &savePhrase, QWidget *parent);
 
+    // Page as the next tab, captioned Caption, and named Name.
+    QWidget *addPage(QWidget *page, const QString &name, const QString &caption);
     // A page of labelled editors bound to DS.
-    QWidget *addFieldPage(const QString &caption, QList<ui::FieldDef> defs, db::DataSet &ds);
-    // The "Custom Fields" page over DS with its two buttons; its definitions
+    QWidget *addFieldPage(const QString &name, const QString &caption, QList<ui::FieldDef> defs, db::DataSet &ds);
+    // The "Custom Fields" page ("tabCustomFields") over DS with its two buttons; its definitions
     // are those of the table Table (CUSTOMFIELDS), its lookup data that of
     // the area LookupArea.
     QWidget *addCustomFieldPage(QList<ui::FieldDef> defs, db::DataSet &ds, const QString &table,

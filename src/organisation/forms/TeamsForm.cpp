@@ -257,8 +257,8 @@ void TTeamsForm::OpenFormWith(int compId, int teamId, bool openOnPlayersPage, QC
 
     const bool playerTeam = team_.value(QStringLiteral("TEAMISPLAYER")).toString() == QLatin1String("T");
     grpTeamOptions->setVisible(!playerTeam);
-    for (const char *caption : {"Officials", "Groups", "Custom Fields", "Colours"})
-        pages_->setTabVisible(pages_->indexOf(page(QString::fromLatin1(caption))), !playerTeam);
+    for (const char *name : {"tabOfficials", "tabGroups", "tabCustomFields", "tabColours"})
+        pages_->setTabVisible(pages_->indexOf(page(QString::fromLatin1(name))), !playerTeam);
     if (!playerTeam)
         ApplyCustomFieldLayout();
 
@@ -334,7 +334,7 @@ void TTeamsForm::build()
     using ui::Lookup;
     // Team Details.
     detailsPage_ = addFieldPage(
-        QStringLiteral("Team Details"),
+        QStringLiteral("fldTeamDetails"), QStringLiteral("Team Details"),
         {FieldDef("CLUB_ID", "Club", FieldKind::Lookup, Lookup::fromDataSet(clubs_, QStringLiteral("CLUB_ID"), QStringLiteral("NAME"))),
          FieldDef("NAME", "Team Name"), FieldDef("LADDER_NAME", "Ladder Name"), FieldDef("NICKNAME", "Nickname"),
          FieldDef("ALTERNATE_ID", "Alternate ID"), FieldDef("TEAMCODE", "Team Code"),
@@ -447,7 +447,7 @@ void TTeamsForm::build()
         btnEditPlayer = ui::AddButton(playersPage_, row, "btnEditPlayer", QStringLiteral("Edit"));
         btnDeregister = ui::AddButton(playersPage_, row, "btnDeregister", QStringLiteral("De-register"));
         layout->addLayout(row);
-        pages_->addTab(playersPage_, QStringLiteral("Players"));
+        addPage(playersPage_, QStringLiteral("tabPlayers"), QStringLiteral("Players"));
         playersGrid_->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(playersGrid_, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
             QMenu menu(playersGrid_);
@@ -505,7 +505,7 @@ void TTeamsForm::build()
         btnRemoveGroup = ui::AddButton(page, row, "btnRemoveGroup", QStringLiteral("Remove"));
         btnEditGroups = ui::AddButton(page, row, "btnEditGroups", QStringLiteral("Add/Edit Groups"));
         layout->addLayout(row);
-        pages_->addTab(page, QStringLiteral("Groups"));
+        groupsPage_ = addPage(page, QStringLiteral("tabGroups"), QStringLiteral("Groups"));
         connect(cbGroups, qOverload<int>(&QComboBox::currentIndexChanged), this,
                 [this] { btnAddGroup->setEnabled(cbGroups->currentData().toInt() > 0); });
         connect(btnAddGroup, &QPushButton::clicked, this, &TTeamsForm::AddGroupClick);
@@ -544,7 +544,7 @@ void TTeamsForm::build()
             champ));
         champLayout->addWidget(bindings_.back()->panel());
         layout->addWidget(champ);
-        pages_->addTab(page, QStringLiteral("Competitions"));
+        competitionsPage_ = addPage(page, QStringLiteral("tabCompetitions"), QStringLiteral("Competitions"));
         // The matches below are those of the competition chosen above.
         played_.afterScroll = [this](db::DataSet &) { ShowCompetitionMatches(); };
     }
@@ -579,7 +579,7 @@ void TTeamsForm::build()
     // Colours and logo.
     {
         QWidget *colours = addFieldPage(
-            QStringLiteral("Colours"),
+            QStringLiteral("tabColours"), QStringLiteral("Colours"),
             {FieldDef("UNIFORMTOPCOLOUR", "Top Colour"), FieldDef("UNIFORMBOTTOMCOLOUR", "Bottom Colour"),
              FieldDef("UNIFORMNUMBER", "Number"), FieldDef("ALTUNIFORMTOPCOLOUR", "Alternative Top Colour"),
              FieldDef("ALTUNIFORMBOTTOMCOLOUR", "Alternative Bottom Colour"),
@@ -594,7 +594,7 @@ void TTeamsForm::build()
     }
 
     // Notes.
-    addFieldPage(QStringLiteral("Notes"), {FieldDef("NOTES", "Team Notes")}, team_);
+    addFieldPage(QStringLiteral("tabNotes"), QStringLiteral("Notes"), {FieldDef("NOTES", "Team Notes")}, team_);
 
     // OK+ stands beside OK: it saves and asks for another team.
     btnOKPlus = ui::AddButton(this, nullptr, "btnOKPlus", QStringLiteral("OK+"));
@@ -616,9 +616,9 @@ void TTeamsForm::build()
     registerDataSet(QStringLiteral("FIBGroupMembersQuery"), memberships_);
 }
 
-void TTeamsForm::showPage(const QString &caption)
+void TTeamsForm::showPage(const QString &name)
 {
-    if (QWidget *p = page(caption))
+    if (QWidget *p = page(name))
         pages_->setCurrentWidget(p);
 }
 
@@ -711,13 +711,16 @@ void TTeamsForm::showEvent(QShowEvent *event)
 
 void TTeamsForm::pageEntered(int index)
 {
-    const QString caption = pages_->tabText(index);
-    RunCommand(QString(), [this, caption] {
-        if (caption == QLatin1String("Officials") && !officialsLoaded_)
+    // By the page itself: its tab shows the customer's words.
+    QWidget *entered = pages_->widget(index);
+    RunCommand(QString(), [this, entered] {
+        if (!entered)
+            return;
+        if (entered == page(QStringLiteral("tabOfficials")) && !officialsLoaded_)
             LoadOfficials();
-        else if (caption == QLatin1String("Groups"))
+        else if (entered == groupsPage_)
             LoadGroups();
-        else if (caption == QLatin1String("Competitions") && !competitionsLoaded_)
+        else if (entered == competitionsPage_ && !competitionsLoaded_)
             LoadCompetitions();
     });
 }
@@ -1116,7 +1119,7 @@ QString TTeamsForm::validate()
         if (Globals().DefaultSportKind == 3 && players_.isOpen() && !players_.isEmpty())
             GenerateTeamName(false);
         if (blank(team_.value(QStringLiteral("NAME")))) {
-            showPage(QStringLiteral("Team Details"));
+            showPage(QStringLiteral("scrTeamDetails"));
             if (QWidget *name = editor(QStringLiteral("NAME")))
                 name->setFocus();
             return QStringLiteral("Please enter a name for the team");

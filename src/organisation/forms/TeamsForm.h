@@ -78,7 +78,10 @@ public:
     db::DataSet &matches() { return matches_; }
     db::DataSet &playedCompetitions() { return played_; }
     db::DataSet &venues() { return venues_; }
-    void showPage(const QString &caption);
+    // Brings the page named Name forward ("scrTeamDetails", "tabPlayers",
+    // "tabOfficials", "tabGroups", "tabCompetitions", "tabCustomFields",
+    // "tabColours", "tabNotes").
+    void showPage(const QString &name);
     bool hasLogo() const { return logo_.hasLogo(); }
     bool isNewTeam() const { return isNew_; }
 
@@ -162,7 +165,7 @@ private:
     db::DataSet clubs_, venues_, levels_, countries_, roles_, positions_, officials_, groups_, memberships_,
         matches_, played_, playedChoice_;
     db::DataSetSubscription teamWatch_;
-    QWidget *detailsPage_ = nullptr, *playersPage_ = nullptr;
+    QWidget *detailsPage_ = nullptr, *playersPage_ = nullptr, *groupsPage_ = nullptr, *competitionsPage_ = nullptr;
     ui::DataGrid *playersGrid_ = nullptr, *officialsGrid_ = nullptr, *membershipsGrid_ = nullptr,
                *playedGrid_ = nullptr, *matchesGrid_ = nullptr;
     int compStyle_ = 0;

@@ -125,7 +125,7 @@ void TCricketResultsForm::load()
     auto *matchPage = new QWidget;
     buildMatchTab(matchPage);
     tabs_->addTab(matchPage, QStringLiteral("Match"));
-    auto *players = new QWidget;
+    auto *players = playersPage_ = new QWidget;
     buildPlayersTab(players);
     tabs_->addTab(players, QStringLiteral("Players"));
     tabs_->addTab(buildTeamTab(1), InningsCaption(1, info_.team1Name));
@@ -158,21 +158,22 @@ void TCricketResultsForm::load()
         l->addWidget(f->panel());
     }
     tabs_->addTab(reports, QStringLiteral("Team Match Reports"));
-    auto *votesPage = new QWidget;
+    auto *votesPage = votesPage_ = new QWidget;
     buildVotesTab(votesPage);
     tabs_->addTab(votesPage, QStringLiteral("Votes"));
-    auto *officialsPage = new QWidget;
+    auto *officialsPage = officialsPage_ = new QWidget;
     buildOfficialsTab(officialsPage);
     tabs_->addTab(officialsPage, QStringLiteral("Officials"));
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
         PostPlayerInnings();
-        const QString tab = tabs_->tabText(index);
+        // By the page itself: its tab shows the customer's words.
+        const QWidget *tab = tabs_->widget(index);
         RunCommand(Failures, [&] {
-            if (tab == QLatin1String("Players"))
+            if (tab == playersPage_)
                 UpdatePlayers();
-            else if (tab == QLatin1String("Votes"))
+            else if (tab == votesPage_)
                 LoadVotes();
-            else if (tab == QLatin1String("Officials") && !officials_.isOpen())
+            else if (tab == officialsPage_ && !officials_.isOpen())
                 OpenOfficials();
         });
     });

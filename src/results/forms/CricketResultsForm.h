@@ -142,6 +142,8 @@ private:
     std::unique_ptr<ui::FieldBindings> matchFields_;
     std::unique_ptr<ui::FieldBindings> inningsFields_[2][2];
     QTabWidget *tabs_ = nullptr;
+    // The pages read when they are entered.
+    QWidget *playersPage_ = nullptr, *votesPage_ = nullptr, *officialsPage_ = nullptr;
     QCheckBox *recalc_ = nullptr;
     QPushButton *undo_ = nullptr;
     QTableView *registered_[2] = {};

@@ -339,7 +339,7 @@ void TTeamOfficialsPage::RegisterClick(int side)
         form.InCompetition = compId_ > 0;
         form.CompID = compId_;
         form.OpenFormWith(compId_, teams_[side - 1], false, QLatin1Char('F'), 0, 0, true);
-        form.showPage(QStringLiteral("Officials"));
+        form.showPage(QStringLiteral("tabOfficials"));
         form.exec();
         RefreshDataSet(officials_.teamOfficialList(side), false);
     });

@@ -83,20 +83,18 @@ void SetMenuItemsVisible(QMenu *menu, bool visible)
         item->setVisible(visible);
 }
 
-QWidget *TabPage(const QTabWidget *tabs, const QString &caption)
+QWidget *TabPage(const QTabWidget *tabs, const QString &name)
 {
-    for (int i = 0; tabs && i < tabs->count(); ++i)
-        if (tabs->tabText(i) == caption)
+    for (int i = 0; tabs && !name.isEmpty() && i < tabs->count(); ++i)
+        if (tabs->widget(i)->objectName() == name)
             return tabs->widget(i);
     return nullptr;
 }
 
-bool TabPageShown(const QTabWidget *tabs, const QString &caption)
+bool TabPageShown(const QTabWidget *tabs, const QString &name)
 {
-    for (int i = 0; tabs && i < tabs->count(); ++i)
-        if (tabs->tabText(i) == caption)
-            return tabs->isTabVisible(i);
-    return false;
+    const QWidget *page = TabPage(tabs, name);
+    return page && tabs->isTabVisible(tabs->indexOf(page));
 }
 
 } // namespace pennant

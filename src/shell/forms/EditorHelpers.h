@@ -37,10 +37,12 @@ void HideFieldControls(QWidget *form, const QObject *dataSource, const QString &
 // sub-menus keep their own state).
 void SetMenuItemsVisible(QMenu *menu, bool visible);
 
-// The page of Tabs whose tab reads Caption, null when none (or no Tabs).
-QWidget *TabPage(const QTabWidget *tabs, const QString &caption);
+// The page of Tabs named Name (its object name, given when it was built),
+// null when none (or no Tabs). A page is found by its name, never by the
+// words its tab shows: those are the customer's.
+QWidget *TabPage(const QTabWidget *tabs, const QString &name);
 
-// True when Tabs has a page captioned Caption and its tab is shown.
-bool TabPageShown(const QTabWidget *tabs, const QString &caption);
+// True when Tabs has a page named Name and its tab is shown.
+bool TabPageShown(const QTabWidget *tabs, const QString &name);
 
 } // namespace pennant
