@@ -193,7 +193,8 @@ QString TeamsWithPlayersSql()
 {
     return QStringLiteral("Select r.Team_ID,t.Name,c2.Name,Count(r.Player_ID) as Players from regplay r join teams t "
                           "on (t.Team_ID=r.Team_ID) join Competitors c on (c.CompetitorID=t.team_id) join comp c2 on "
-                          "(c2.Comp_ID=c.CompID) Group by c2.Name,t.Name,r.Team_ID");
+                          "(c2.Comp_ID=c.CompID and (c2.CompetitorType=1 or (c2.CompetitorType=2 and (c2.CompStyle=3 or "
+                          "c2.SinglesorDoubles='D')))) Group by c2.Name,t.Name,r.Team_ID");
 }
 
 // The recipient list -------------------------------------------------------------------

@@ -164,7 +164,9 @@ QString ClubListTeamsSql()
                           "Coalesce(c3.Name, 'No Competitions') as Competition "
                           "from Teams t join Clubs c on t.Club_ID=c.Club_ID "
                           "left outer join Grounds g on t.Ground_ID=g.Ground_ID and g.Recstatus=1 "
-                          "left outer join Competitors c2 on t.Team_ID=c2.CompetitorID and c2.Recstatus=1 "
+                          "left outer join Competitors c2 on t.Team_ID=c2.CompetitorID and c2.Recstatus=1 and c2.CompID in "
+                          "(Select Comp_ID from Comp where CompetitorType=1 or (CompetitorType=2 and (CompStyle=3 or "
+                          "SinglesorDoubles='D'))) "
                           "left outer join Comp c3 on c2.CompID=c3.Comp_ID and c3.Recstatus in (0,1) "
                           "where t.Club_ID=:ClubID order by t.Name");
 }

@@ -253,6 +253,9 @@ TEST_F(SetupListsTest, TheTeamListByFilter)
     addCompetitor(1, 62);
     addCompetitor(2, 63);
     addTeamRow(64);
+    // A current singles knockout enters member 64, who is no entry of Team 64.
+    addComp(3, {{"COMPETITORTYPE", 2}, {"COMPSTYLE", 2}, {"SINGLESORDOUBLES", "S"}, {"RECSTATUS", 1}});
+    exec("insert into COMPETITORS (COMPID, COMPETITORID, GROUPNO, COMPETITORNO, RECSTATUS) values (3, 64, -1, 1, 1)");
     exec("update TEAMS set RECSTATUS=1 where TEAM_ID in (61,62,63,64)");
     struct Case
     {
@@ -261,6 +264,7 @@ TEST_F(SetupListsTest, TheTeamListByFilter)
     };
     const Case cases[] = {
         {1, {"61", "62"}},
+        {3, {}},
         {TeamsInCurrentComps, {"61", "62"}},
         {AllTeams, {"61", "62", "63", "64"}},
         {TeamsNotInCurrentComps, {"63", "64"}},
