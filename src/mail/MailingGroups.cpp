@@ -127,7 +127,8 @@ int AddTeamPlayersToGroup(db::Transaction &tr, int categoryId, int teamId, const
 
 int TeamCompetition(db::Transaction &tr, int teamId)
 {
-    return db::scalarInt(tr, QStringLiteral("Select CompID from Competitors where CompetitorID=:TeamID"), {teamId});
+    return db::scalarInt(tr, QStringLiteral("Select CompID from Competitors where CompetitorID=:TeamID and CompID in "
+                                            "(Select Comp_ID from Comp where (CompetitorType=1 or (CompetitorType=2 and (CompStyle=3 or SinglesorDoubles='D'))))"), {teamId});
 }
 
 QString GroupHasMembersRefusal(int members)

@@ -102,7 +102,8 @@ QString TeamCompetitionsSql()
                           "Case c.Recstatus when 1 then 'T' else 'F' end as IsCurrent "
                           "from Comp c "
                           "join Competitors c1 on c1.CompID=c.Comp_ID and c1.Recstatus=1 and c1.GroupNo<100 "
-                          "where c.Recstatus in (0,1) and c1.CompetitorID=:TeamID order by c.Start_date");
+                          "where c.Recstatus in (0,1) and c1.CompetitorID=:TeamID and (c.CompetitorType=1 or (c.CompetitorType=2 and (c.CompStyle=3 or c.SinglesorDoubles='D'))) "
+                          "order by c.Start_date");
 }
 
 QString ClubLookupChoicesSql()
