@@ -424,8 +424,9 @@ BEGIN
 END^
 
 /* The club championship table: per current club, the latest ladder figures of
-   its teams in the current competitions that count for the championship
-   (the competitor's INCLUDEINCHAMP, else the competition's), and the club's
+   its teams in the current team competitions that count for the championship
+   (the competitor's INCLUDEINCHAMP, else the competition's; a competition of
+   players, whose competitors are members, has no team), and the club's
    championship points (CLUBS.CHAMPPTS, computed by the program). Ordered by
    championship points, best first; RECNO is the place. */
 CREATE PROCEDURE GETCLUBCHAMPPTS
@@ -449,7 +450,7 @@ BEGIN
         FROM CLUBS cl
         LEFT JOIN (SELECT t.CLUB_ID, l2.PLAYED, l2.WON, l2.LOST, l2.DRAWN, l2.FOR_, l2.AGAINST, l2.POINTS
                      FROM LADDERS2 l2
-                     JOIN COMP c ON c.COMP_ID = l2.COMPID AND c.RECSTATUS = 1
+                     JOIN COMP c ON c.COMP_ID = l2.COMPID AND c.RECSTATUS = 1 AND c.COMPETITORTYPE = 1
                      JOIN COMPETITORS cp ON cp.COMPID = l2.COMPID AND cp.COMPETITORID = l2.TEAMID
                                         AND cp.GROUPNO = l2.GROUPNO AND cp.RECSTATUS = 1
                      JOIN TEAMS t ON t.TEAM_ID = l2.TEAMID

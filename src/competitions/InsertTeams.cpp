@@ -85,7 +85,7 @@ TTeamList InsertTeamListSql(int compId, TTeamStatusFilter filter, const QString 
         QStringLiteral(",Case t.Recstatus when 0 then cast(:Historical as varchar(40)) when 1 then "
                        "cast(:CurrentText as varchar(40)) end Status,t.Team_Number"),
         QStringLiteral(",(Select list(Name) from comp c join competitors c1 on c.comp_id=c1.compid and c1.groupno "
-                       "between -1 and 99 where Compstyle=1 and t.Team_ID=c1.CompetitorID) Competitions"),
+                       "between -1 and 99 where Compstyle=1 and c.CompetitorType=1 and t.Team_ID=c1.CompetitorID) Competitions"),
         QStringLiteral(",Coalesce(c2.Name_%1,c2.Name) as TeamLevelName").arg(language),
         QStringLiteral("from teams t"),
         QStringLiteral("left outer join Clubs c on c.Club_ID=t.Club_ID and c.RecStatus in (0,1)"),

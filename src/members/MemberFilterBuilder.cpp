@@ -51,6 +51,9 @@ QList<TFilterOperator> FilterOperatorsOf(int fieldNo)
 
 namespace {
 
+// The longest text one parameter holds (a UTF-8 VARCHAR of 8191 characters).
+constexpr qsizetype LongestFilterText = 8191;
+
 const TFilterColumn *columnOf(const QList<TFilterColumn> &columns, int fieldNo)
 {
     for (const TFilterColumn &c : columns)
@@ -113,12 +116,15 @@ TBoundSql conditionSql(const TFilterCondition &c, const QString &e, const QStrin
         return s;
     }
     if (IsNumberField(c.fieldNo)) {
+        // The filter row's numbers: what the column can hold, compared as typed.
         bool ok = false;
-        const double n = typed.toDouble(&ok);
+        typed.toDouble(&ok);
         if (!ok)
             throw EPYCException(where + QStringLiteral(": \"%1\" is not a number.").arg(c.value));
-        const qlonglong whole = typed.toLongLong(&ok);
-        s.Text = e + comparison(c.op) + s.bind(QStringLiteral("BF"), ok ? QVariant(whole) : QVariant(n));
+        const QVariant n = TypedFilterNumber(typed, c.fieldNo);
+        if (!n.isValid())
+            throw EPYCException(where + QStringLiteral(": \"%1\" is not a number the column can hold.").arg(c.value));
+        s.Text = e + comparison(c.op) + NumberParam(s, QStringLiteral("BF"), n);
         return s;
     }
     if (IsDateField(c.fieldNo)) {
@@ -135,22 +141,30 @@ TBoundSql conditionSql(const TFilterCondition &c, const QString &e, const QStrin
         s.Text = e + QStringLiteral(" containing ") + s.bind(QStringLiteral("BF"), c.value);
         return s;
     }
-    // Text: compared without regard to case.
+    // Text: compared without regard to case, through a parameter as long as
+    // the text (as the filter row does), so that a text longer than the
+    // column is compared too rather than refused by the engine.
     const QString upper = QStringLiteral("Upper(") + e + QLatin1Char(')');
     const QString value = db::upperCase(c.value);
+    const QString bound = c.op == Op::EndsWith ? QStringLiteral("%") + likeLiteral(value) : value;
+    if (bound.size() > LongestFilterText)
+        throw EPYCException(where + QStringLiteral(": the value is too long to compare (%1 characters at most).")
+                                        .arg(LongestFilterText));
+    const QString BF = QStringLiteral("BF");
     switch (c.op) {
     case Op::StartsWith:
-        s.Text = upper + QStringLiteral(" starting with ") + s.bind(QStringLiteral("BF"), value);
+        s.Text = SearchTextCondition(s, BF, value, [&](const QString &p) { return upper + QStringLiteral(" starting with ") + p; });
         break;
     case Op::Contains:
-        s.Text = upper + QStringLiteral(" containing ") + s.bind(QStringLiteral("BF"), value);
+        s.Text = SearchTextCondition(s, BF, value, [&](const QString &p) { return upper + QStringLiteral(" containing ") + p; });
         break;
     case Op::EndsWith:
-        s.Text = upper + QStringLiteral(" like ") +
-                 s.bind(QStringLiteral("BF"), QStringLiteral("%") + likeLiteral(value)) + QStringLiteral(" escape '\\'");
+        s.Text = SearchTextCondition(s, BF, bound, [&](const QString &p) {
+            return upper + QStringLiteral(" like ") + p + QStringLiteral(" escape '\\'");
+        });
         break;
     default:
-        s.Text = upper + comparison(c.op) + s.bind(QStringLiteral("BF"), value);
+        s.Text = SearchTextCondition(s, BF, value, [&](const QString &p) { return upper + comparison(c.op) + p; });
     }
     return s;
 }

@@ -234,6 +234,28 @@ QString formulaText(const QString &text)
 
 } // namespace
 
+QVariant TypedFilterNumber(const QString &text, int fieldNo)
+{
+    return typedNumber(text.trimmed(), MemberListField(fieldNo).type);
+}
+
+QString NumberParam(TBoundSql &sql, const QString &prefix, const QVariant &number)
+{
+    if (number.typeId() == QMetaType::Double || number.typeId() == QMetaType::Float) {
+        const double d = number.toDouble();
+        if (d != std::trunc(d))
+            return QStringLiteral("Cast(") + sql.bind(prefix, d) + QStringLiteral(" as Double Precision)");
+        return sql.bind(prefix, qlonglong(d));
+    }
+    return sql.bind(prefix, number);
+}
+
+QString SearchTextCondition(TBoundSql &where, const QString &prefix, const QString &text,
+                            const std::function<QString(const QString &param)> &condition)
+{
+    return searchTextCondition(where, prefix, text, condition);
+}
+
 const std::array<TMemberListField, MemberListFieldCount> &MemberListFields()
 {
     return Fields;
@@ -581,7 +603,7 @@ TBoundSql BuildInListClause(int fieldNo, const QString &expression, const QStrin
         const QVariant n = typedNumber(line, MemberListField(fieldNo).type);
         if (!n.isValid())
             return {};
-        names << clause.bind(QStringLiteral("SR"), n);
+        names << NumberParam(clause, QStringLiteral("SR"), n);
     }
     clause.Text = QStringLiteral("(") + expression + QStringLiteral(" in (") + names.join(QLatin1Char(',')) +
                   QStringLiteral("))");
@@ -630,8 +652,8 @@ bool ApplyFilterSearch(int fieldNo, const QString &text, int op, const QString &
         const double low = bound(0), high = bound(1);
         searchWhere.clear();
         if (low != -99.0 && high != -99.0) {
-            const QString a = searchWhere.bind(QStringLiteral("SR"), low);
-            const QString b = searchWhere.bind(QStringLiteral("SR"), high);
+            const QString a = NumberParam(searchWhere, QStringLiteral("SR"), low);
+            const QString b = NumberParam(searchWhere, QStringLiteral("SR"), high);
             searchWhere.Text = e + QStringLiteral(" between ") + a + QStringLiteral(" and ") + b;
         }
         break;
@@ -644,7 +666,7 @@ bool ApplyFilterSearch(int fieldNo, const QString &text, int op, const QString &
         searchWhere.clear();
         if (n.isValid()) {
             const char *ops[] = {"=", "<", ">", "<>"};
-            const QString p = searchWhere.bind(QStringLiteral("SR"), n);
+            const QString p = NumberParam(searchWhere, QStringLiteral("SR"), n);
             searchWhere.Text = e + QLatin1String(ops[op - EqualTo]) + p;
         }
         break;
@@ -1051,7 +1073,7 @@ TBoundSql GridFilterCondition(const QList<TGridFilterCell> &cells, const QString
         } else if (IsNumberField(no)) {
             const QVariant n = typedNumber(t.trimmed(), MemberListField(no).type);
             if (n.isValid())
-                c.Text = e + QStringLiteral("=") + c.bind(QStringLiteral("GF"), n);
+                c.Text = e + QStringLiteral("=") + NumberParam(c, QStringLiteral("GF"), n);
         } else {
             // Text: the value as typed, compared without regard to case.
             c.Text = searchTextCondition(c, QStringLiteral("GF"), t, [&](const QString &p) {

@@ -172,6 +172,22 @@ bool ApplyFilterSearch(int fieldNo, const QString &text, int op, const QString &
 // FieldNo; empty otherwise.
 TBoundSql BuildInListClause(int fieldNo, const QString &expression, const QStringList &lines);
 
+// A number typed into a condition on number field FieldNo, as its column can
+// hold it: a whole number within an integer column's range, else a finite
+// number no larger than the column holds; invalid for anything else ("nan",
+// "inf", "1e308", a text).
+QVariant TypedFilterNumber(const QString &text, int fieldNo);
+// The parameter a typed number is compared through: a whole number bound as it
+// is, a number with a fraction cast to double precision so that the column is
+// compared with what was typed ("= 1.5" matches no whole number, "> 1.5"
+// keeps 2). Returns the text to put into Sql's text.
+QString NumberParam(TBoundSql &sql, const QString &prefix, const QVariant &number);
+// A typed text compared through a parameter as long as the text: Condition
+// gets the cast parameter. A text longer than the column matches nothing, and
+// a text longer than any parameter (8191 characters) gives "1=0".
+QString SearchTextCondition(TBoundSql &where, const QString &prefix, const QString &text,
+                            const std::function<QString(const QString &param)> &condition);
+
 // The birth dates of the members who are Age years old on Today.
 struct TDateRange {
     QDate from, to;

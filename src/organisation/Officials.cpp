@@ -51,7 +51,8 @@ QString OfficialEntitySql(int kind)
     case EntityTeam:
         return QStringLiteral("Select t.Team_ID as EntityKey, t.Name as EntityName, "
                               "(Select List(c.Name, ', ') from Competitors c2 join Comp c on c.Comp_ID=c2.CompID "
-                              "where c2.CompetitorID=t.Team_ID and c.CompStyle=1 and c2.GroupNo between -1 and 99) "
+                              "where c2.CompetitorID=t.Team_ID and c.CompetitorType=1 and c.CompStyle=1 and c2.GroupNo between -1 "
+                              "and 99) "
                               "as Competitions, %1 "
                               "from Teams t where t.RecStatus in (0,1) and t.Team_ID>0 and t.TeamisPlayer='F' "
                               "order by t.Name, t.Team_ID")

@@ -48,7 +48,7 @@ QStringList TeamSeasonCompetitions(db::Connection &conn, int teamId, int seasonI
         const bool anySeason = seasonId <= 0;
         db::Query q(tr, QStringLiteral("Select Distinct c.Name from Competitors p join Comp c on c.Comp_ID=p.CompID "
                                        "where p.CompetitorID=? and p.Recstatus=1 and p.GroupNo<1000 and "
-                                       "c.Recstatus=1") +
+                                       "c.Recstatus=1 and (c.CompetitorType=1 or (c.CompetitorType=2 and (c.CompStyle=3 or c.SinglesorDoubles='D')))") +
                             (anySeason ? QString() : QStringLiteral(" and c.Season_ID_New=?")) +
                             QStringLiteral(" order by 1"));
         q.setParams(anySeason ? QVariantList{teamId} : QVariantList{teamId, seasonId});

@@ -780,7 +780,7 @@ QString Tavrix3on3TeamsSql()
                           "from Teams t\n"
                           "join Competitors c on t.Team_ID=c.CompetitorID\n"
                           "where c.Recstatus=1 and c.GroupNo<>1001\n"
-                          "and c.Compid in (Select Comp_ID from Comp where Recstatus=1 and Season_ID_New=:SID)");
+                          "and c.Compid in (Select Comp_ID from Comp where Recstatus=1 and CompetitorType=1 and Season_ID_New=:SID)");
 }
 
 QString Tavrix3on3TeamPlayersSql()

@@ -1,5 +1,6 @@
 #include "CompFixture.h"
 
+#include <competitions/CompFormQueries.h>
 #include <competitions/SetupLists.h>
 #include <core/EPYCException.h>
 
@@ -253,6 +254,9 @@ TEST_F(SetupListsTest, TheTeamListByFilter)
     addCompetitor(1, 62);
     addCompetitor(2, 63);
     addTeamRow(64);
+    // A current singles knockout enters member 64, who is no entry of Team 64.
+    addComp(3, {{"COMPETITORTYPE", 2}, {"COMPSTYLE", 2}, {"SINGLESORDOUBLES", "S"}, {"RECSTATUS", 1}});
+    exec("insert into COMPETITORS (COMPID, COMPETITORID, GROUPNO, COMPETITORNO, RECSTATUS) values (3, 64, -1, 1, 1)");
     exec("update TEAMS set RECSTATUS=1 where TEAM_ID in (61,62,63,64)");
     struct Case
     {
@@ -261,6 +265,7 @@ TEST_F(SetupListsTest, TheTeamListByFilter)
     };
     const Case cases[] = {
         {1, {"61", "62"}},
+        {3, {}},
         {TeamsInCurrentComps, {"61", "62"}},
         {AllTeams, {"61", "62", "63", "64"}},
         {TeamsNotInCurrentComps, {"63", "64"}},
@@ -283,6 +288,29 @@ TEST_F(SetupListsTest, TheTeamListByFilter)
         EXPECT_EQ(teams, c.teams) << c.filter;
     }
     EXPECT_EQ(ids(TeamCompetitionsStatement(true)), QStringList{"1"});
+}
+
+// A team's competitions are the team competitions it is entered in (a
+// doubles competition enters pairs, which are teams); a singles knockout
+// enters members, and member 81 is no entry of Team 81.
+TEST_F(SetupListsTest, ATeamsCompetitionsAreTeamCompetitions)
+{
+    exec("delete from COMPETITORS");
+    addComp(11, {{"NAME", "Singles Championship"}, {"COMPETITORTYPE", 2}, {"COMPSTYLE", 2}, {"SINGLESORDOUBLES", "S"}});
+    addComp(12, {{"NAME", "Doubles Cup"}, {"COMPETITORTYPE", 2}, {"COMPSTYLE", 1}, {"SINGLESORDOUBLES", "D"}});
+    addComp(13, {{"NAME", "Pennant"}, {"COMPETITORTYPE", 1}});
+    addTeamRow(81);
+    exec("insert into COMPETITORS (COMPID, COMPETITORID, GROUPNO, COMPETITORNO, RECSTATUS) values (11, 81, -1, 1, 1)");
+    EXPECT_TRUE(TeamCompetitions(conn(), 81).isEmpty());
+    EXPECT_FALSE(CompetitionOfTeam(conn(), 81).isValid());
+    addCompetitor(12, 81);
+    addCompetitor(13, 81);
+    QStringList names;
+    for (const TTeamCompetition &c : TeamCompetitions(conn(), 81))
+        names << c.name;
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"Doubles Cup", "Pennant"}));
+    EXPECT_NE(CompetitionOfTeam(conn(), 81).toInt(), 11);
 }
 
 TEST_F(SetupListsTest, AVotingSystemInUseIsNotDeleted)

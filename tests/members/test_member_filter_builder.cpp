@@ -38,8 +38,8 @@ TEST(MemberFilterCondition, ValuesAreBoundAndEveryConditionIsChecked)
     TMemberFilter f;
     f.conditions = {{Surname, Op::StartsWith, "o'b"}, {MemberId, Op::Greater, "3"}, {FirstName, Op::EndsWith, "5%"}};
     TBoundSql c = members::MemberFilterCondition(f, columns, "EN");
-    EXPECT_EQ(c.Text, "(Upper(p.Surname) starting with :BF1 and p.Player_ID>:BF2 and Upper(p.First_Name) like :BF3 "
-                      "escape '\\')");
+    EXPECT_EQ(c.Text, "(Upper(p.Surname) starting with Cast(:BF1 as Varchar(3)) and p.Player_ID>:BF2 and "
+                      "Upper(p.First_Name) like Cast(:BF3 as Varchar(4)) escape '\\')");
     EXPECT_EQ(c.Params.value("BF1").toString(), "O'B") << "the typed text is a parameter, never SQL";
     EXPECT_EQ(c.Params.value("BF2").toLongLong(), 3);
     EXPECT_EQ(c.Params.value("BF3").toString(), "%5\\%") << "a typed % stands for itself";

@@ -5,6 +5,7 @@
 #include "ScratchSettings.h"
 
 #include "members/LabelSheet.h"
+#include "members/MemberFilterBuilder.h"
 #include "members/MemberList.h"
 #include "core/EPYCException.h"
 
@@ -525,6 +526,107 @@ TEST_F(MemberListTest, GridFilterRowOnTheServerAndInTheGrid)
         }
     }
     EXPECT_EQ(SqlLiteral(QVariant(std::nan(""))), "NULL");
+}
+
+// A number typed into a condition is compared as typed, on every path: a
+// fraction never rounds to a neighbouring whole number ("= 1.5" lists nobody,
+// "> 1.5" keeps 2), and a text longer than its column is compared, never
+// refused by the engine. What no column can hold is refused by the builder
+// naming its condition, and filters nothing in the filter row.
+TEST_F(MemberListTest, TypedNumbersAndLongTextsAreComparedAsTyped)
+{
+    using Op = TFilterOperator;
+    const QList<int> everyone{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    const QString longText(54, QLatin1Char('Z'));
+    const QList<TFilterColumn> columns = {{1, "Member ID"}, {3, "Surname"}, {43, "Custom Number Field 1"}};
+    struct BuilderCase {
+        int field;
+        Op op;
+        QString typed;
+        QList<int> listed;
+        QString refusal; // empty: accepted
+    };
+    const auto listed = [this](TBoundSql condition) {
+        if (!condition.isEmpty())
+            condition.wrap("where ", {});
+        return ids(condition);
+    };
+    const QString noColumn = QStringLiteral("is not a number the column can hold.");
+    const QList<BuilderCase> builder{
+        {1, Op::Equal, "1.5", {}, {}},
+        {1, Op::NotEqual, "1.5", everyone, {}},
+        {1, Op::Greater, "1.5", {2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, {}},
+        {1, Op::LessOrEqual, "2.5", {1, 2}, {}},
+        {1, Op::Less, "-0.5", {}, {}},
+        {1, Op::Equal, "2.0", {2}, {}},
+        {1, Op::Equal, " 3 ", {3}, {}},
+        {43, Op::Equal, "3.5", {}, {}},
+        {43, Op::Greater, "10.5", {11}, {}},
+        {43, Op::Equal, "3", {3}, {}},
+        {3, Op::Equal, longText, {}, {}},
+        {3, Op::NotEqual, longText, everyone, {}},
+        {3, Op::Less, longText, everyone, {}},
+        {3, Op::StartsWith, longText, {}, {}},
+        {3, Op::Contains, longText, {}, {}},
+        {3, Op::EndsWith, longText, {}, {}},
+        {3, Op::Equal, "smith", {2}, {}},
+        {1, Op::Equal, "nan", {}, "Condition 1 (Member ID): \"nan\" " + noColumn},
+        {1, Op::Greater, "1e308", {}, "Condition 1 (Member ID): \"1e308\" " + noColumn},
+        {1, Op::Less, "inf", {}, "Condition 1 (Member ID): \"inf\" " + noColumn},
+        {1, Op::Equal, "2147483648", {}, "Condition 1 (Member ID): \"2147483648\" " + noColumn},
+        {43, Op::Equal, "1e308", {}, "Condition 1 (Custom Number Field 1): \"1e308\" " + noColumn},
+        {3, Op::Equal, QString(8192, QLatin1Char('x')), {},
+         "Condition 1 (Surname): the value is too long to compare (8191 characters at most)."},
+    };
+    for (const BuilderCase &c : builder) {
+        SCOPED_TRACE(QStringLiteral("builder: field %1 op %2 \"%3\"").arg(c.field).arg(int(c.op)).arg(c.typed.left(20)).toStdString());
+        TMemberFilter f{false, {{c.field, c.op, c.typed}}};
+        try {
+            const TBoundSql condition = MemberFilterCondition(f, columns, "EN");
+            EXPECT_TRUE(c.refusal.isEmpty()) << condition.Text.toStdString();
+            EXPECT_EQ(listed(condition), c.listed) << condition.Text.toStdString();
+        } catch (const EPYCException &e) {
+            EXPECT_EQ(e.message(), c.refusal);
+        }
+    }
+
+    // The filter row (on the server, in the grid, and written out for "Edit filter").
+    struct RowCase {
+        int field;
+        QString typed;
+        QList<int> listed;
+    };
+    const QList<RowCase> row{
+        {1, "1.5", {}}, {1, "2.0", {2}}, {1, "2", {2}}, {1, "-1.5", {}}, {43, "3.5", {}}, {43, "3.0", {3}},
+        {3, longText, {}}, {1, "nan", everyone}, {1, "1e308", everyone},
+    };
+    for (const RowCase &c : row) {
+        SCOPED_TRACE(QStringLiteral("filter row: field %1 \"%2\"").arg(c.field).arg(c.typed.left(20)).toStdString());
+        const TBoundSql condition = GridFilterCondition({{c.field, c.typed}}, "EN");
+        EXPECT_EQ(listed(condition), c.listed) << condition.Text.toStdString();
+        EXPECT_EQ(listed(TBoundSql(condition.literalText())), c.listed) << condition.literalText().toStdString();
+        QList<int> kept;
+        for (int id : everyone)
+            if (GridFilterCellMatches({c.field, c.typed}, c.field == 1 ? QVariant(id) : c.field == 43 ? QVariant(double(id)) : QVariant()))
+                kept << id;
+        if (c.field != 3) {
+            EXPECT_EQ(kept, c.listed);
+        }
+    }
+    EXPECT_EQ(GridFilterCondition({{1, "1.5"}}, "EN").literalText(), "(p.Player_ID=Cast(1.5 as Double Precision))");
+
+    // The typed searches on a number column.
+    struct SearchCase {
+        const char *typed;
+        int op;
+        QList<int> listed;
+    };
+    const SearchCase searches[] = {
+        {"3.5", EqualTo, {}},     {"3.5", NotEqualTo, everyone}, {"10.5", GreaterThan, {11}}, {"1.5", LessThan, {1}},
+        {"1.5 3.5", Between, {2, 3}}, {"2.5,3", InTheList, {3}}, {"3.0", EqualTo, {3}},
+    };
+    for (const SearchCase &c : searches)
+        EXPECT_EQ(search(43, QString::fromLatin1(c.typed), c.op), c.listed) << c.typed << " op " << c.op;
 }
 
 TEST_F(MemberListTest, MergeNameQuestions)

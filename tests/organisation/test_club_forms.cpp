@@ -908,3 +908,33 @@ TEST_F(ClubForms, PrintDesignShapesThePagesThatPrintAndPreviewShow)
     EXPECT_NEAR(layout.margins(QPageLayout::Millimeter).left(), 25, 0.01);
     TEditClubForm::PageDesign() = ui::GridPageDesign{};
 }
+
+namespace {
+
+// The club list's teams name the team competitions each team is entered in:
+// a doubles competition enters teams (pairs), a singles knockout enters
+// members, and member 70 is no entry of Team 70.
+TEST_F(ClubForms, AClubsTeamsNameTheirTeamCompetitionsOnly)
+{
+    exec("insert into Clubs (Club_ID, Name, RecStatus) values (63, 'Entry Club', 1)");
+    exec("insert into Teams (Team_ID, Name, Club_ID, RecStatus, TeamisPlayer) values (70, 'Entry Team', 63, 1, 'F')");
+    exec("insert into Comp (Comp_ID, Name, Sport_ID, CompetitorType, CompStyle, RecStatus) "
+         "values (71, 'Pennant', 1, 1, 1, 1)");
+    exec("insert into Comp (Comp_ID, Name, Sport_ID, CompetitorType, CompStyle, SinglesorDoubles, RecStatus) "
+         "values (72, 'Singles Championship', 1, 2, 2, 'S', 1)");
+    exec("insert into Comp (Comp_ID, Name, Sport_ID, CompetitorType, CompStyle, SinglesorDoubles, RecStatus) "
+         "values (73, 'Doubles Cup', 1, 2, 1, 'D', 1)");
+    for (int comp : {71, 72, 73})
+        exec("insert into Competitors (CompID, CompetitorID, GroupNo, CompetitorNo, RecStatus) values (?, 70, -1, 1, 1)",
+             {comp});
+    db::Transaction tr(conn(), db::TransactionOptions::readOnlyCommitted());
+    db::Query q(tr, ClubListTeamsSql());
+    q.setParam(QStringLiteral("ClubID"), 63);
+    QStringList competitions;
+    for (q.open(); !q.eof(); q.next())
+        competitions << q.asString(QStringLiteral("COMPETITION"));
+    competitions.sort();
+    EXPECT_EQ(competitions, (QStringList{"Doubles Cup", "Pennant"}));
+}
+
+} // namespace

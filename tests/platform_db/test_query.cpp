@@ -324,6 +324,81 @@ TEST_F(QueryTest, EngineErrorsKeepTheirTextAndLeaveNoTransaction)
     tr.rollback();
 }
 
+// A whole-number parameter never rounds a value with a fraction: the value is
+// refused, naming the parameter, and nothing is written. A whole value of any
+// kind still goes in; decimal columns keep rounding to their scale.
+TEST_F(QueryTest, AFractionIsNeverRoundedIntoAWholeNumber)
+{
+    struct Case
+    {
+        const char *column;
+        QVariant value;
+        QVariant stored;  // invalid: refused
+    };
+    const Case cases[] = {
+        {"I", 1.5, {}},
+        {"I", -0.25, {}},
+        {"SI", 2.0000001, {}},
+        {"BI", 1e15 + 0.5, {}},
+        {"I", QStringLiteral("1.5"), {}},
+        {"I", QStringLiteral(" 7.25 "), {}},
+        {"I", QVariant::fromValue(Numeric{150, 2}), {}},
+        {"I", 2.0, 2},
+        {"I", -3.0, -3},
+        {"I", QVariant::fromValue(Numeric{200, 2}), 2},
+        {"I", QStringLiteral("4"), 4},
+        {"SI", float(5), 5},
+        {"N", 0.005, 0.01},  // a decimal column rounds to its scale
+    };
+    Transaction tr(conn());
+    int id = 100;
+    for (const Case &c : cases) {
+        ++id;
+        SCOPED_TRACE(QStringLiteral("%1 <- %2").arg(QLatin1String(c.column), c.value.toString()).toStdString());
+        Query ins(tr, QStringLiteral("insert into TYPES (ID, %1) values (:ID, :V)").arg(QLatin1String(c.column)));
+        ins.setParam("ID", id);
+        ins.setParam("V", c.value);
+        if (!c.stored.isValid()) {
+            try {
+                ins.execute();
+                ADD_FAILURE() << "the value was taken";
+            } catch (const DbError &e) {
+                EXPECT_TRUE(e.message().contains(QStringLiteral("parameter 2 (:V) takes whole numbers only"))) << e.what();
+            }
+            continue;
+        }
+        EXPECT_EQ(ins.execute(), 1);
+        Query sel(tr, QStringLiteral("select %1 from TYPES where ID = :ID").arg(QLatin1String(c.column)));
+        sel.setParam("ID", id);
+        sel.open();
+        EXPECT_DOUBLE_EQ(sel.asDouble(0), c.stored.toDouble());
+    }
+    if (tr.isActive())
+        tr.commit();
+
+    // In a condition: "= 1.5" on a whole-number column is refused, never
+    // "= 2"; cast, the parameter compares exactly what was given.
+    exec({"insert into TYPES (ID, I) values (1, 1)", "insert into TYPES (ID, I) values (2, 2)"});
+    Transaction rd(conn());
+    Query eq(rd, "select count(*) from TYPES where ID < 3 and I = :V");
+    eq.setParam("V", 1.5);
+    EXPECT_THROW(eq.open(), DbError);
+    struct Compared
+    {
+        const char *op;
+        double value;
+        int rows;
+    };
+    for (const Compared &c : {Compared{"=", 1.5, 0}, Compared{">", 1.5, 1}, Compared{"<", 1.5, 1},
+                              Compared{"<>", 1.5, 2}, Compared{"=", 2.0, 1}}) {
+        Query q(rd, QStringLiteral("select count(*) from TYPES where ID < 3 and I %1 Cast(:V as Double Precision)")
+                        .arg(QLatin1String(c.op)));
+        q.setParam("V", c.value);
+        q.open();
+        EXPECT_EQ(q.asInt(0), c.rows) << c.op << ' ' << c.value;
+    }
+}
+
 TEST_F(QueryTest, StatementsSurviveReconnect)
 {
     Transaction tr(conn());

@@ -213,6 +213,122 @@ while True:
     EXPECT_TRUE(server.received().isEmpty());
 }
 
+// A server's refusal reaches the person in the server's own words, with the
+// stage and the step it refused: the recipient it does not know, the sender,
+// the message, the login, the greeting; a reply of several lines is read whole.
+TEST(SmtpRefusals, EachFailureNamesItsStepAndTheServersReason)
+{
+    // python3 -c <script> <port> <step> <reply>: a plain server that answers
+    // every command with 250 (354 to DATA) except the step, which gets the reply.
+    const QString peerScript = QStringLiteral(R"(import socket, sys, threading
+step, answer = sys.argv[2], sys.argv[3].encode().replace(b'|', b'\r\n')
+def serve(c):
+    f = c.makefile('rb')
+    try:
+        if step == 'GREETING':
+            c.sendall(answer + b'\r\n')
+            f.readline()
+            return
+        c.sendall(b'220 peer ready\r\n')
+        while True:
+            line = f.readline()
+            if not line:
+                return
+            verb = line.split(b' ')[0].strip().upper().split(b':')[0]
+            if verb == b'QUIT':
+                c.sendall(b'221 bye\r\n')
+                return
+            if verb == step.encode() or (step == 'EHLO' and verb == b'HELO'):
+                c.sendall(answer + b'\r\n')
+                continue
+            if verb == b'DATA':
+                c.sendall(b'354 go on\r\n')
+                while True:
+                    body = f.readline()
+                    if not body or body in (b'.\r\n', b'.\n'):
+                        break
+                c.sendall((answer if step == 'END' else b'250 queued') + b'\r\n')
+                continue
+            c.sendall(b'250 ok\r\n')
+    except OSError:
+        pass
+    finally:
+        c.close()
+s = socket.socket()
+s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+s.bind(('127.0.0.1', int(sys.argv[1])))
+s.listen(8)
+while True:
+    c, _ = s.accept()
+    threading.Thread(target=serve, args=(c,), daemon=True).start()
+)");
+    using Stage = net::SmtpResult::Stage;
+    struct Case
+    {
+        const char *step;
+        const char *reply;
+        Stage stage;
+        QString expected; // after "failed while "
+    };
+    const Case cases[] = {
+        {"RCPT", "550 5.1.1 No such mailbox here", Stage::Sending,
+         "sending the message: the server refused the recipient <you@y.example>: \"550 5.1.1 No such mailbox here\""},
+        {"RCPT", "450 4.2.1 Mailbox busy, try later", Stage::Sending,
+         "sending the message: the server refused the recipient <you@y.example>: \"450 4.2.1 Mailbox busy, try later\""},
+        {"MAIL", "553 5.7.1 Sender address rejected: not owned by you", Stage::Sending,
+         "sending the message: the server refused the sender <me@x.example>: \"553 5.7.1 Sender address rejected: not "
+         "owned by you\""},
+        {"DATA", "554 5.5.1 No valid recipients", Stage::Sending,
+         "sending the message: the server refused to take the message: \"554 5.5.1 No valid recipients\""},
+        {"END", "552-5.3.4 Message size exceeds fixed limit|552 5.3.4 of this server", Stage::Sending,
+         "sending the message: the server refused the message once it was sent: \"552 5.3.4 Message size exceeds "
+         "fixed limit 5.3.4 of this server\""},
+        {"EHLO", "554 5.7.1 Client host blocked", Stage::Greeting, "waiting for the server's greeting: the server "
+                                                                 "refused the hello: \"554 5.7.1 Client host blocked\""},
+        {"GREETING", "554 5.3.2 No service here today", Stage::Greeting,
+         "waiting for the server's greeting: the server refused the connection: \"554 5.3.2 No service here today\""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.reply);
+        pennant::testing::PythonPeer peer;
+        ASSERT_TRUE(peer.startCode(peerScript, {QString::fromLatin1(c.step), QString::fromLatin1(c.reply)}));
+        net::SmtpServer s;
+        s.host = QStringLiteral("127.0.0.1");
+        s.port = peer.port();
+        s.plainWithoutLogin = true; // the peer offers no TLS; nothing logs in
+        s.connectTimeoutMs = 5000;
+        s.timeoutMs = 20000;
+        net::MailMessage m;
+        m.fromAddress = QStringLiteral("me@x.example");
+        m.to = {QStringLiteral("you@y.example")};
+        m.subject = QStringLiteral("s");
+        m.body = QStringLiteral("body");
+        const net::SmtpResult r = net::sendMail(s, m);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(int(r.stage), int(c.stage)) << r.error.toStdString();
+        EXPECT_EQ(r.error, QStringLiteral("Sending mail through 127.0.0.1:%1 failed while ").arg(s.port) + c.expected);
+    }
+}
+
+// The login's refusal in the server's words, over TLS.
+TEST_F(Smtp, ARefusedLoginGivesTheServersWords)
+{
+    net::MailMessage m;
+    m.fromAddress = QStringLiteral("me@x.example");
+    m.to = {QStringLiteral("you@y.example")};
+    const net::SmtpResult r = net::sendMail(to(QStringLiteral("alice"), QStringLiteral("wrong")), m);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.endsWith(QStringLiteral("failed while logging in: the server refused the login: "
+                                                "\"535 Authentication failed\"")))
+        << r.error.toStdString();
+    EXPECT_FALSE(r.error.contains(QStringLiteral("wrong"))) << "the password is never shown";
+    server.options.refuseRcpt = 550;
+    const net::SmtpResult refused = net::sendMail(to(), m);
+    EXPECT_TRUE(refused.error.endsWith(QStringLiteral("the server refused the recipient <you@y.example>: \"550 Mailbox "
+                                                      "unavailable\"")))
+        << refused.error.toStdString();
+}
+
 TEST_F(Smtp, NoServerAndUnreadableAttachmentsFailBeforeSending)
 {
     net::MailMessage m;

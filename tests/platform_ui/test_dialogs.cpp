@@ -6,6 +6,11 @@
 #include "platform/ui/SelectFromGroupForm.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QGuiApplication>
 #include <QFontMetrics>
@@ -248,3 +253,69 @@ TEST(QtDialogsTitle, TheProgramsNameAfterTheTitleFitsToo)
               QFontMetrics(bold).horizontalAdvance(QStringLiteral("New Pennantry Location \u2014 Pennantry Vantory")) + 100);
     QGuiApplication::setApplicationDisplayName(before);
 }
+
+namespace {
+
+// A message of a hundred lines ("The following columns have been unhidden:"
+// and the columns) or with a word wider than the screen gets the long box:
+// its first line above a scrolling list, the whole box and its buttons on
+// the screen, which the standard box (as tall as its text) is not. A
+// message that fits keeps the standard box.
+TEST(QtDialogsLongMessage, ALongMessageFitsTheScreenWithItsButtons)
+{
+    QStringList columns;
+    for (int i = 1; i <= 100; ++i)
+        columns << QStringLiteral("Custom Lookup Field %1").arg(i);
+    const QString hundred = QStringLiteral("The following columns have been unhidden:\n") + columns.join(QLatin1Char('\n'));
+    const QString path = QStringLiteral("/") + QString(400, QLatin1Char('x'));
+    const QRect laptop(0, 0, 1366, 768 - 30);
+    const QFont font = QApplication::font();
+    struct Case {
+        QString text;
+        QRect room;
+        bool longBox;
+    };
+    const Case cases[] = {
+        {hundred, laptop, true},
+        {QStringLiteral("Could not open ") + path, laptop, true},
+        {QStringLiteral("Saved."), laptop, false},
+        {columns.mid(0, 12).join(QLatin1Char('\n')), laptop, false},
+        {columns.mid(0, 12).join(QLatin1Char('\n')), QRect(0, 0, 800, 200), true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(isLongMessage(c.text, font, c.room), c.longBox) << c.text.left(60).toStdString();
+
+    Question q;
+    q.kind = Question::Kind::Message;
+    q.title = QStringLiteral("Members Administration");
+    q.text = hundred;
+    q.icon = Icon::Information;
+    q.buttons = Button::Ok;
+    LongMessageBox box(q);
+    EXPECT_EQ(box.leadIn()->text(), QStringLiteral("The following columns have been unhidden:"));
+    EXPECT_EQ(box.list()->toPlainText(), columns.join(QLatin1Char('\n')));
+    EXPECT_TRUE(box.list()->isReadOnly());
+    box.show();
+    QTest::qWait(50);
+    const QRect room = box.screen()->availableGeometry();
+    EXPECT_LE(box.height() + 40, room.height()) << "room for the title bar";
+    EXPECT_LE(box.width(), room.width());
+    QPushButton *ok = box.buttons()->button(QDialogButtonBox::Ok);
+    ASSERT_NE(ok, nullptr);
+    EXPECT_TRUE(ok->isVisible());
+    EXPECT_TRUE(box.rect().contains(QRect(ok->mapTo(&box, QPoint(0, 0)), ok->size())));
+    EXPECT_GT(box.list()->verticalScrollBar()->maximum(), 0) << "the list scrolls";
+    ok->click();
+    EXPECT_EQ(box.result(), int(QDialogButtonBox::Ok));
+
+    // Yes/No keeps its buttons and default.
+    q.buttons = Button::Yes | Button::No;
+    q.defaultButton = Button::No;
+    q.text = QStringLiteral("Delete these?\n") + columns.join(QLatin1Char('\n'));
+    LongMessageBox ask(q);
+    ASSERT_NE(ask.buttons()->button(QDialogButtonBox::No), nullptr);
+    EXPECT_TRUE(ask.buttons()->button(QDialogButtonBox::No)->isDefault());
+    ASSERT_NE(ask.buttons()->button(QDialogButtonBox::Yes), nullptr);
+}
+
+} // namespace

@@ -12,8 +12,11 @@
 #include "reports/forms/ReportsForm.h"
 
 #include <platform/archive/Zip.h>
+#include <platform/report/ReportTemplate.h>
 
 #include <QDir>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -259,10 +262,54 @@ TEST_F(ShippedReports, TheRoundReportsGroupOnTheRoundWithItsDate)
     }
 }
 
+// A round name of 30 characters (the most a round's name holds) prints whole
+// in every shipped report that prints round names: its field is wider than
+// the name in capitals in the field's font, and the name reaches the page.
+TEST_F(ShippedReports, ALongRoundNamePrintsWhole)
+{
+    const QString longest = QStringLiteral("PRELIMINARY SEMI-FINAL REPLAYS");
+    ASSERT_EQ(longest.size(), 30);
+    QStringList printing;
+    for (const QFileInfo &file : QDir(Installed).entryInfoList({QStringLiteral("*.rpt")}, QDir::Files)) {
+        const report::TemplateDef def = report::loadTemplate(file.filePath());
+        QStringList roundNames;
+        for (const report::SqlExpressionDef &e : def.sqlExpressions)
+            if (e.sql.contains(QLatin1String("ROUNDNAME"), Qt::CaseInsensitive))
+                roundNames << e.name;
+        for (const report::Section &section : def.sections)
+            for (const report::ReportObject &o : section.objects) {
+                if (o.kind != 1 || o.fieldKind != 8 || !roundNames.contains(o.source, Qt::CaseInsensitive))
+                    continue;
+                QFont font(o.font.family);
+                font.setPixelSize(qRound(o.font.size));
+                font.setBold(o.font.bold);
+                font.setItalic(o.font.italic);
+                font.setStyleStrategy(QFont::PreferNoShaping);
+                EXPECT_GE(o.width - 4, QFontMetricsF(font).horizontalAdvance(longest))
+                    << file.fileName().toStdString() << " " << o.name.toStdString();
+                printing << file.fileName();
+            }
+    }
+    printing.removeDuplicates();
+    printing.sort();
+    EXPECT_EQ(printing, (QStringList{"FixtureByRound_O.rpt", "OfficialAppointments_O.rpt", "ResultsByRound_O.rpt"}));
+
+    exec(QStringLiteral("insert into ROUNDDESC (COMPID, GROUPNO, ROUNDNO, ROUNDNAME) values (1, 0, 0, ?)"), {longest});
+    exec(QStringLiteral("insert into ROUNDDESC (COMPID, GROUPNO, ROUNDNO, ROUNDNAME) values (1, 0, 1, "
+                        "'Preliminary Semi-Final Replay')"));
+    for (const QString &file : printing) {
+        const QString text = pdfTextOf(file).simplified();
+        EXPECT_TRUE(text.contains(longest)) << file.toStdString() << ": " << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String("Preliminary Semi-Final Replay"))) << file.toStdString() << ": "
+                                                                                   << text.toStdString();
+    }
+}
+
 // The team list names the competitions each team is entered in: inserted
 // into a competition (an entry of its own, the team's own competition left
 // at 0), entered in two, or kept the older way on the team itself; a
-// withdrawn entry is not named.
+// withdrawn entry is not named, nor a competition of single players whose
+// member has the team's id.
 TEST_F(ShippedReports, TheTeamListNamesTheCompetitionsTeamsAreEnteredIn)
 {
     exec(QStringLiteral("insert into COMP (COMP_ID, NAME) values (2, 'Midweek 2008')"));
@@ -275,7 +322,18 @@ TEST_F(ShippedReports, TheTeamListNamesTheCompetitionsTeamsAreEnteredIn)
                         "values (2, 5, 0, 1, 1)"));
     exec(QStringLiteral("insert into COMPETITORS (COMPID, COMPETITORID, GROUPNO, COMPETITORNO, RECSTATUS) "
                         "values (2, 4, 0, 2, -1)"));
+    // A singles knockout enters members: member 7 is no entry of Team 7. A
+    // doubles competition enters teams (pairs): Team 3 is entered there.
+    exec(QStringLiteral("insert into COMP (COMP_ID, NAME, COMPETITORTYPE, COMPSTYLE, SINGLESORDOUBLES) "
+                        "values (3, 'Singles Championship', 2, 2, 'S')"));
+    exec(QStringLiteral("insert into COMP (COMP_ID, NAME, COMPETITORTYPE, COMPSTYLE, SINGLESORDOUBLES) "
+                        "values (4, 'Doubles Cup', 2, 1, 'D')"));
+    exec(QStringLiteral("insert into COMPETITORS (COMPID, COMPETITORID, GROUPNO, COMPETITORNO, RECSTATUS) "
+                        "values (3, 7, -1, 1, 1)"));
+    exec(QStringLiteral("insert into COMPETITORS (COMPID, COMPETITORID, GROUPNO, COMPETITORNO, RECSTATUS) "
+                        "values (4, 3, -1, 1, 1)"));
     const QString text = pdfTextOf(QStringLiteral("TeamsByClub_O.rpt"));
+    EXPECT_FALSE(text.contains(QLatin1String("Singles"))) << text.toStdString();
     QMap<QString, QString> shown; // team -> its line
     for (const QString &line : text.split(u'\n')) {
         const QString l = line.simplified();
@@ -286,7 +344,9 @@ TEST_F(ShippedReports, TheTeamListNamesTheCompetitionsTeamsAreEnteredIn)
     ASSERT_EQ(shown.size(), 10) << text.toStdString();
     for (auto it = shown.cbegin(); it != shown.cend(); ++it) {
         SCOPED_TRACE(it.key().toStdString());
-        const QString competitions = it.key() == u"Team 5" ? QStringLiteral("Midweek 2008, Open 2008") : QStringLiteral("Open 2008");
+        const QString competitions = it.key() == u"Team 5"   ? QStringLiteral("Midweek 2008, Open 2008")
+                                     : it.key() == u"Team 3" ? QStringLiteral("Doubles Cup, Open 2008")
+                                                             : QStringLiteral("Open 2008");
         EXPECT_TRUE(it.value().startsWith(it.key() + u' ' + competitions + u' ')) << it.value().toStdString();
         if (it.key() != u"Team 5")
             EXPECT_FALSE(it.value().contains(QLatin1String("Midweek"))) << it.value().toStdString();

@@ -228,6 +228,13 @@ TEST(SchemaProcedures, GetClubChampPtsUsesTheLatestLadderOfCountingTeams)
     exec(conn, lad, {3, 2, 2, 1, 1, 90, 90, 4});    // team 3 does not count
     exec(conn, "update clubs set champpts = 12 where club_id = 10");
     exec(conn, "update clubs set champpts = 3 where club_id = 11");
+    // A singles knockout enters member 1, whose id is Hawks A's: its ladder is no team's.
+    exec(conn, "insert into comp (comp_id, name, sport_id, season_id_new, league_id, competitortype, compstyle, "
+               "singlesordoubles, includeinchamp) values (101, 'Singles Championship', 1, 5, 1, 2, 2, 'S', 'T')");
+    exec(conn, "insert into competitors (compid, competitorid, groupno, competitorno, includeinchamp) "
+               "values (101, 1, -1, 1, 'T')");
+    exec(conn, "insert into ladders2 (compid, teamid, roundno, groupno, played, won, lost, drawn, for_, against, "
+               "points) values (101, 1, 3, -1, 3, 3, 0, 0, 300, 10, 12)");
     auto t = committedRows(conn, "select recno, clubname, played, wins, losses, draws, scorefor, scoreagst, points, clubpts "
                         "from getclubchamppts order by 1");
     ASSERT_EQ(t.size(), 2u);

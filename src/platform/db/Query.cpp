@@ -631,6 +631,15 @@ bool Query::Private::encode(size_t i)
                            .arg(paramNames[i].isEmpty() ? QString() : QStringLiteral(" (:%1)").arg(paramNames[i])));
     };
 
+    // A whole-number parameter takes a value with a fraction as an error, never
+    // rounded: a condition or a row would otherwise name another number.
+    auto fractionRefused = [&]() -> DbError {
+        return DbError(QStringLiteral("The value %1 has a fraction; parameter %2%3 takes whole numbers only.")
+                           .arg(v.toString())
+                           .arg(i + 1)
+                           .arg(paramNames[i].isEmpty() ? QString() : QStringLiteral(" (:%1)").arg(paramNames[i])));
+    };
+
     switch (s.type) {
     case SQL_INT64: {
         const int sc = -s.scale;
@@ -644,6 +653,8 @@ bool Query::Private::encode(size_t i)
             const double d = v.toDouble() * double(pow10(sc));
             if (!std::isfinite(d) || std::fabs(d) >= 9.2e18)
                 throw outOfRange();
+            if (sc == 0 && d != std::trunc(d))
+                throw fractionRefused();
             r = std::llround(d);
         } else if (tid == QMetaType::Bool) {
             r = v.toBool() ? pow10(sc) : 0;
@@ -653,9 +664,18 @@ bool Query::Private::encode(size_t i)
                 if (!scaleUp(n.units, sc - n.scale, &r))
                     throw outOfRange();
             } else {
+                if (sc == 0 && (n.scale > 18 ? n.units != 0 : n.units % pow10(n.scale) != 0))
+                    throw fractionRefused();
                 r = scaleDownRounded(n.units, n.scale - sc);
             }
         } else {
+            if (sc == 0 && tid == QMetaType::QString) {
+                // The engine would round a text such as "1.5" too.
+                bool number = false;
+                const double d = v.toString().trimmed().toDouble(&number);
+                if (number && std::isfinite(d) && d != std::trunc(d))
+                    throw fractionRefused();
+            }
             return needText(i, utf8Length(v.toString()));
         }
         std::memcpy(p, &r, sizeof r);

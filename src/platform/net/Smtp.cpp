@@ -175,21 +175,52 @@ int onProgress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow)
 }
 
 // How far the conversation with the server came: whether the server said
-// anything, and the stage of the last command sent (a line that is no
-// command, as a login's encoded name, keeps the stage).
+// anything, the stage of the last command sent (a line that is no command,
+// as a login's encoded name, keeps the stage), that command, and the
+// server's last reply (its lines, without what a login sends).
 struct Conversation
 {
     bool heard = false;
     SmtpResult::Stage stage = SmtpResult::Stage::Greeting;
+    QByteArray verb;      // the last command: "EHLO", "RCPT", ...; "." the message's end; empty: none yet
+    QString argument;     // MAIL and RCPT: the address
+    QStringList reply;    // the lines of the last reply
+    bool replyDone = false;
+    bool quitting = false; // QUIT sent: its reply tells nothing of the failure
 };
+
+// The longest reply kept; a server that says more is cut there.
+constexpr qsizetype LongestReply = 600;
 
 int onTrace(CURL *, curl_infotype type, char *data, size_t size, void *user)
 {
     auto *c = static_cast<Conversation *>(user);
+    if (c->quitting)
+        return 0;
     if (type == CURLINFO_HEADER_IN) {
         c->heard = true;
+        if (c->replyDone) {
+            c->reply.clear();
+            c->replyDone = false;
+        }
+        for (const QByteArray &part : QByteArray(data, qsizetype(std::min<size_t>(size, 4 * LongestReply))).split('\n')) {
+            const QByteArray line = part.trimmed();
+            if (line.isEmpty())
+                continue;
+            if (c->reply.join(QString()).size() < LongestReply)
+                c->reply << QString::fromUtf8(line.left(LongestReply));
+            // "250-..." goes on; "250 ..." (or a bare code) ends the reply.
+            c->replyDone = line.size() < 4 || line.at(3) != '-';
+        }
     } else if (type == CURLINFO_HEADER_OUT) {
-        const QByteArray verb = QByteArray(data, qsizetype(std::min<size_t>(size, 16))).split(' ').value(0).trimmed().toUpper();
+        const QByteArray text = QByteArray(data, qsizetype(std::min<size_t>(size, 600)));
+        const QByteArray verb = text.left(16).split(' ').value(0).trimmed().toUpper();
+        if (verb == "QUIT") {
+            c->quitting = true;
+            return 0;
+        }
+        const bool command = verb == "EHLO" || verb == "HELO" || verb == "STARTTLS" || verb == "AUTH" ||
+                             verb == "MAIL" || verb == "RCPT" || verb == "DATA";
         if (verb == "EHLO" || verb == "HELO")
             c->stage = SmtpResult::Stage::Greeting;
         else if (verb == "STARTTLS")
@@ -198,10 +229,72 @@ int onTrace(CURL *, curl_infotype type, char *data, size_t size, void *user)
             c->stage = SmtpResult::Stage::Login;
         else if (verb == "MAIL" || verb == "RCPT" || verb == "DATA")
             c->stage = SmtpResult::Stage::Sending;
+        if (command) {
+            c->verb = verb;
+            c->argument.clear();
+            if (verb == "MAIL" || verb == "RCPT") {
+                const int open = text.indexOf('<'), close = text.indexOf('>', open);
+                if (open >= 0 && close > open)
+                    c->argument = QString::fromUtf8(text.mid(open, close - open + 1));
+            }
+        }
+        c->reply.clear();
+        c->replyDone = false;
     } else if (type == CURLINFO_DATA_OUT) {
         c->stage = SmtpResult::Stage::Sending;
+        c->verb = ".";
+        c->argument.clear();
     }
     return 0;
+}
+
+// The server's refusal in its own words ("550 5.1.1 No such mailbox here"):
+// the code once, then the text of every line; empty when its last reply was
+// no refusal (a code below 400).
+QString serverRefusal(const Conversation &c)
+{
+    if (c.reply.isEmpty())
+        return {};
+    const QString first = c.reply.first();
+    bool number = false;
+    const int code = first.left(3).toInt(&number);
+    if (!number || code < 400 || code > 599)
+        return {};
+    QStringList words;
+    for (const QString &line : c.reply) {
+        QString text = line.mid(4).trimmed();
+        for (QChar &ch : text)
+            if (ch.category() == QChar::Other_Control)
+                ch = QLatin1Char(' ');
+        if (!text.isEmpty())
+            words << text;
+    }
+    QString reason = QString::number(code);
+    if (!words.isEmpty())
+        reason += QLatin1Char(' ') + words.join(QLatin1Char(' '));
+    return reason.left(LongestReply);
+}
+
+// What the refused step was, by the last command sent.
+QString refusedStep(const Conversation &c)
+{
+    if (c.verb.isEmpty())
+        return QStringLiteral("the server refused the connection");
+    if (c.verb == "EHLO" || c.verb == "HELO")
+        return QStringLiteral("the server refused the hello");
+    if (c.verb == "STARTTLS")
+        return QStringLiteral("the server refused the secure connection (STARTTLS)");
+    if (c.verb == "AUTH")
+        return QStringLiteral("the server refused the login");
+    if (c.verb == "MAIL")
+        return QStringLiteral("the server refused the sender %1").arg(c.argument);
+    if (c.verb == "RCPT")
+        return QStringLiteral("the server refused the recipient %1").arg(c.argument);
+    if (c.verb == "DATA")
+        return QStringLiteral("the server refused to take the message");
+    if (c.verb == ".")
+        return QStringLiteral("the server refused the message once it was sent");
+    return QStringLiteral("the server refused the %1 command").arg(QString::fromLatin1(c.verb));
 }
 
 QString stageWords(SmtpResult::Stage stage)
@@ -436,10 +529,16 @@ SmtpResult sendMail(const SmtpServer &server, const MailMessage &message, const 
             break;
         }
         result.stopped = upload.stopped;
+        // The server's own words where it refused a step; else the
+        // transfer's account of what went wrong.
+        const QString refusal = serverRefusal(conversation);
         result.error = upload.stopped ? QStringLiteral("Sending mail through %1 was stopped").arg(where)
-                                      : QStringLiteral("Sending mail through %1 failed while %2: %3")
-                                            .arg(where, stageWords(result.stage), easy.errorText(code));
-        if (answer >= 400 && !result.error.contains(QString::number(answer)))
+                       : !refusal.isEmpty()
+                           ? QStringLiteral("Sending mail through %1 failed while %2: %3: \"%4\"")
+                                 .arg(where, stageWords(result.stage), refusedStep(conversation), refusal)
+                           : QStringLiteral("Sending mail through %1 failed while %2: %3")
+                                 .arg(where, stageWords(result.stage), easy.errorText(code));
+        if (refusal.isEmpty() && answer >= 400 && !result.error.contains(QString::number(answer)))
             result.error += QStringLiteral(" (the server answered %1)").arg(answer);
         if (code == CURLE_USE_SSL_FAILED && server.plainWithoutLogin && !user.isEmpty())
             result.error = QStringLiteral("The mail server %1 does not offer a secure (TLS) connection, so the "

@@ -5,13 +5,20 @@
 #include "platform/ui/SelectFromGroupForm.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSpacerItem>
+#include <QStyle>
+#include <QTextOption>
 
 #include <algorithm>
 #include <utility>
@@ -80,8 +87,41 @@ QMessageBox::Icon qtIcon(Icon icon)
     return QMessageBox::NoIcon;
 }
 
+// The screen's room for a box: the available area of the asking window's
+// screen (else the primary one).
+QRect screenRoom()
+{
+    const QWidget *w = parentWindow();
+    const QScreen *screen = w && w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1366, 768);
+}
+
+// The answer of a box that closed with Result (a standard button, or 0 for
+// Escape: the one button of a box that has one, else Cancel or No as the
+// standard box gives).
+Answer answerOf(const Question &q, int result)
+{
+    for (const ButtonMap &m : buttonMap)
+        if (result == m.qt)
+            return Answer{m.ours, {}, -1};
+    int offered = 0;
+    Button only = Button::Ok;
+    for (const ButtonMap &m : buttonMap)
+        if (q.buttons.testFlag(m.ours)) {
+            ++offered;
+            only = m.ours;
+        }
+    if (offered <= 1)
+        return Answer{only, {}, -1};
+    return Answer{q.buttons.testFlag(Button::Cancel) ? Button::Cancel : Button::No, {}, -1};
+}
+
 Answer messageBox(const Question &q)
 {
+    if (isLongMessage(q.text, QApplication::font(), screenRoom())) {
+        LongMessageBox box(q, parentWindow());
+        return answerOf(q, box.exec());
+    }
     QMessageBox box(qtIcon(q.icon), titleOf(q), q.text, QMessageBox::NoButton, parentWindow());
     fitTitle(box);
     QMessageBox::StandardButtons qtButtons;
@@ -100,6 +140,89 @@ Answer messageBox(const Question &q)
 }
 
 } // namespace
+
+bool isLongMessage(const QString &text, const QFont &font, const QRect &room)
+{
+    // The standard box wraps its text at about 500 pixels and adds its
+    // title, margins and buttons (some 170 pixels) around it.
+    const QFontMetrics fm(font);
+    const int wrapped = fm.boundingRect(QRect(0, 0, 500, 1 << 20), Qt::TextWordWrap, text).height();
+    if (wrapped + 170 > room.height())
+        return true;
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    for (const QString &word : text.split(blanks, Qt::SkipEmptyParts))
+        if (fm.horizontalAdvance(word) + 160 > room.width())
+            return true;
+    return false;
+}
+
+LongMessageBox::LongMessageBox(const Question &q, QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(titleOf(q));
+    setSizeGripEnabled(true);
+    auto *grid = new QGridLayout(this);
+    auto *icon = new QLabel(this);
+    const QStyle::StandardPixmap pixmap = q.icon == Icon::Warning ? QStyle::SP_MessageBoxWarning
+                                          : q.icon == Icon::Error ? QStyle::SP_MessageBoxCritical
+                                          : q.icon == Icon::Question ? QStyle::SP_MessageBoxQuestion
+                                                                    : QStyle::SP_MessageBoxInformation;
+    const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+    icon->setPixmap(style()->standardIcon(pixmap, nullptr, this).pixmap(iconSize, iconSize));
+    icon->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    icon->setVisible(q.icon != Icon::None);
+    grid->addWidget(icon, 0, 0, 2, 1);
+
+    // The first line leads in ("The following columns have been unhidden:");
+    // the rest is the list. A text of one line is all list.
+    QString text = q.text;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const qsizetype firstBreak = text.indexOf(QLatin1Char('\n'));
+    leadIn_ = new QLabel(firstBreak > 0 ? text.left(firstBreak) : QString(), this);
+    leadIn_->setWordWrap(true);
+    leadIn_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    leadIn_->setVisible(firstBreak > 0);
+    grid->addWidget(leadIn_, 0, 1);
+    list_ = new QPlainTextEdit(this);
+    list_->setReadOnly(true);
+    list_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    list_->setPlainText(firstBreak > 0 ? text.mid(firstBreak + 1) : text);
+    grid->addWidget(list_, 1, 1);
+    grid->setRowStretch(1, 1);
+    grid->setColumnStretch(1, 1);
+
+    buttons_ = new QDialogButtonBox(this);
+    QDialogButtonBox::StandardButtons standard;
+    for (const ButtonMap &m : buttonMap)
+        if (q.buttons.testFlag(m.ours))
+            standard |= QDialogButtonBox::StandardButton(int(m.qt));
+    if (!standard)
+        standard = QDialogButtonBox::Ok;
+    buttons_->setStandardButtons(standard);
+    for (const ButtonMap &m : buttonMap)
+        if (q.defaultButton == m.ours && q.buttons.testFlag(m.ours))
+            if (QPushButton *b = buttons_->button(QDialogButtonBox::StandardButton(int(m.qt)))) {
+                b->setDefault(true);
+                b->setFocus();
+            }
+    connect(buttons_, &QDialogButtonBox::clicked, this,
+            [this](QAbstractButton *b) { done(int(buttons_->standardButton(b))); });
+    grid->addWidget(buttons_, 2, 0, 1, 2);
+
+    // As wide as the longest line (within reason) and as tall as the list,
+    // both within the screen with room for the frame and the title bar.
+    const QRect room = screenRoom();
+    const QFontMetrics fm(list_->font());
+    int widest = 0;
+    const QStringList lines = list_->toPlainText().split(QLatin1Char('\n'));
+    for (const QString &line : lines)
+        widest = std::max(widest, fm.horizontalAdvance(line));
+    const int width = std::clamp(widest + iconSize + 90, 420, std::max(420, std::min(760, room.width() - 60)));
+    const int wanted = int(lines.size()) * fm.lineSpacing() + leadIn_->sizeHint().height() + 130;
+    const int height = std::min(wanted, room.height() - 90);
+    resize(std::min(width, room.width() - 40), std::max(height, 200));
+    setMaximumSize(room.width() - 20, room.height() - 40);
+    fitTitle(*this);
+}
 
 void fitTitle(QDialog &dialog)
 {
