@@ -115,7 +115,7 @@ void BM_SeasonStats(benchmark::State &state)
     TStatsModule stats(*g_conn);
     for (auto _ : state) {
         clearRows(state);
-        if (!stats.RebuildPlayerStats(-1, kComp, -1, -1, false, false, false, true, false, false)) {
+        if (!stats.RebuildPlayerStats({.compId = kComp, .rebuildAll = true})) {
             state.SkipWithError("the season statistics rebuild failed");
             return;
         }
@@ -178,28 +178,31 @@ void BM_Floor(benchmark::State &state)
 
 pennant::bench::LikeForLike likeForLike()
 {
-    return {QStringLiteral("season-stats"), [] { clearRows(); },
-            [] {
-                (void)TStatsModule(*g_conn).RebuildPlayerStats(-1, kComp, -1, -1, false, false, false, true, false,
-                                                               false);
-            },
+    return {QStringLiteral("season-stats"),
+            [] { clearRows(); },
+            [] { (void)TStatsModule(*g_conn).RebuildPlayerStats({.compId = kComp, .rebuildAll = true}); },
             floorRebuild,
-            {{"GAMEPLAYERS", "reads", "the rebuild reads each member's game lines once per statistic snippet and for"
-                                      " the member list; the floor once and for the list"},
-             {"MATCHES", "reads", "the rebuild reads the matches again with each member's lines; the floor with the"
-                                  " aggregate and the list"},
+            {{"GAMEPLAYERS", "reads",
+              "the rebuild reads each member's game lines once per statistic snippet and for"
+              " the member list; the floor once and for the list"},
+             {"MATCHES", "reads",
+              "the rebuild reads the matches again with each member's lines; the floor with the"
+              " aggregate and the list"},
              {"COMP", "reads", "the rebuild reads the competition row for each member row"},
              {"PLAYRAW", "reads", "the rebuild reads each member's name twice (list and row)"},
              {"TEAMS", "reads", "the rebuild reads each team's name twice per member row"},
-             {"SEASONSTATS", "reads", "the rebuild looks up each member's old row before writing it; the floor starts"
-                                      " from none, as the rebuild does here"},
-             {"ACTIVESTATS", "reads", "the rebuild reads the competition's statistics to build its statements; the"
-                                      " floor's statements are written out"},
+             {"SEASONSTATS", "reads",
+              "the rebuild looks up each member's old row before writing it; the floor starts"
+              " from none, as the rebuild does here"},
+             {"ACTIVESTATS", "reads",
+              "the rebuild reads the competition's statistics to build its statements; the"
+              " floor's statements are written out"},
              {"STATCODES", "reads", "the rebuild reads the statistics' formulas to build its statements"},
              {"SPORTS", "reads", "the rebuild reads the sports to rebuild"},
              {"IDCTRL", "reads", "the rebuild reads its settings"},
-             {"", "transactions", "the rebuild prepares statements before their transaction is started, each costing"
-                                  " the engine a short transaction of its own"}}};
+             {"", "transactions",
+              "the rebuild prepares statements before their transaction is started, each costing"
+              " the engine a short transaction of its own"}}};
 }
 
 } // namespace
@@ -218,7 +221,7 @@ int main(int argc, char **argv)
             addPlayerStats(conn);
             g_conn = &conn;
             TStatsModule stats(conn);
-            if (!stats.RebuildPlayerStats(-1, kComp, -1, -1, false, false, false, true, false, false))
+            if (!stats.RebuildPlayerStats({.compId = kComp, .rebuildAll = true}))
                 throw std::runtime_error("the season statistics rebuild failed");
             Transaction tr(conn, TransactionOptions::readOnlyCommitted());
             Query n(tr, "select (select count(*) from GAMEPLAYERS), (select count(*) from SEASONSTATS) from rdb$database");

@@ -161,8 +161,14 @@ bool RebuildCompPlayerStats(TStatsModule &stats, const TPickerRow &row, const TS
                      {row.compId});
         });
     }
-    const bool done = stats.RebuildPlayerStats(row.sportId, row.compId, -1, -1, true, true, options.updateCareer,
-                                               options.rebuildAlways, options.updateHistory, false, progress);
+    const bool done = stats.RebuildPlayerStats({.sportId = row.sportId,
+                                                .compId = row.compId,
+                                                .showProgress = true,
+                                                .allowCancel = true,
+                                                .career = options.updateCareer,
+                                                .rebuildAll = options.rebuildAlways,
+                                                .updateMemberDetails = options.updateHistory,
+                                                .progress = progress});
     if (done)
         ui::dialogs().message(tr(QStringLiteral("Player stats rebuilt")));
     return done;
@@ -170,8 +176,12 @@ bool RebuildCompPlayerStats(TStatsModule &stats, const TPickerRow &row, const TS
 
 bool RebuildAllPlayerStats(TStatsModule &stats, const TStatsRebuildOptions &options, WaitProgress *progress)
 {
-    const bool done = stats.RebuildPlayerStats(-1, -1, -1, -1, true, true, options.updateCareer,
-                                               options.rebuildAlways, options.updateHistory, false, progress);
+    const bool done = stats.RebuildPlayerStats({.showProgress = true,
+                                                .allowCancel = true,
+                                                .career = options.updateCareer,
+                                                .rebuildAll = options.rebuildAlways,
+                                                .updateMemberDetails = options.updateHistory,
+                                                .progress = progress});
     if (done)
         ui::dialogs().message(tr(QStringLiteral("Player stats rebuilt")));
     return done;

@@ -359,18 +359,15 @@ TStatsSettings TStatsModule::ReadStatsSettings(db::Transaction &tr)
     return s;
 }
 
-bool TStatsModule::RebuildPlayerStats(int sportId, int compId, int playerId, int matchId, bool showProgress,
-                                      bool allowCancel, bool career, bool rebuildAll, bool updateMemberDetails,
-                                      bool webProgress, WaitProgress *progress, TStatsWebProgress *web)
+bool TStatsModule::RebuildPlayerStats(const TPlayerStatsRebuild &options)
 {
     TPlayerStatsScope scope;
-    scope.sportId = sportId;
-    scope.compId = compId;
-    scope.playerId = playerId;
-    scope.matchId = matchId;
-    scope.rebuildAll = rebuildAll;
-    return rebuildPlayerStats(scope, showProgress, allowCancel, career, updateMemberDetails, webProgress, progress,
-                              web);
+    scope.sportId = options.sportId;
+    scope.compId = options.compId;
+    scope.playerId = options.playerId;
+    scope.matchId = options.matchId;
+    scope.rebuildAll = options.rebuildAll;
+    return rebuildPlayerStats(scope, options);
 }
 
 bool TStatsModule::RebuildPlayerStatsOfMatch(int matchId, bool career, bool updateMemberDetails,
@@ -398,15 +395,20 @@ bool TStatsModule::RebuildPlayerStatsOfMatch(int matchId, bool career, bool upda
     // Every row of the sides: the match moves on the team games of those who
     // did not play in it as well.
     scope.rebuildAll = true;
-    return rebuildPlayerStats(scope, progress != nullptr, false, career, updateMemberDetails, false, progress, nullptr);
+    return rebuildPlayerStats(scope, {.showProgress = progress != nullptr,
+                                      .career = career,
+                                      .updateMemberDetails = updateMemberDetails,
+                                      .progress = progress});
 }
 
-bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, bool showProgress, bool allowCancel,
-                                      bool career, bool updateMemberDetails, bool webProgress,
-                                      WaitProgress *progress, TStatsWebProgress *web)
+bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, const TPlayerStatsRebuild &how)
 {
     const int sportId = scope.sportId, compId = scope.compId, playerId = scope.playerId, matchId = scope.matchId;
     const bool rebuildAll = scope.rebuildAll;
+    const bool showProgress = how.showProgress, allowCancel = how.allowCancel, career = how.career,
+               updateMemberDetails = how.updateMemberDetails, webProgress = how.webProgress;
+    WaitProgress *const progress = how.progress;
+    TStatsWebProgress *const web = how.web;
     NullWaitProgress silent;
     WaitProgress &wait = (showProgress && !webProgress && progress) ? *progress : silent;
     TStatsWebProgress *webSink = (showProgress && webProgress) ? web : nullptr;

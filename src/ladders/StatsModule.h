@@ -54,6 +54,29 @@ struct TFormGuide
 // any result keeps SeededStreak.
 TFormGuide ComputeFormGuide(const QString &wdlRecord, QChar rule, int seededStreak);
 
+// What RebuildPlayerStats rebuilds and how it shows its progress. -1 means
+// not restricted; member rows are chosen by the competition, else the match,
+// else the member; SportID restricts the sports only when no member is given.
+struct TPlayerStatsRebuild {
+    int sportId = -1;
+    int compId = -1;
+    int playerId = -1;
+    int matchId = -1;
+    // Progress goes to Progress (AllowCancel shows its Cancel button) or,
+    // with WebProgress, to Web.
+    bool showProgress = false;
+    bool allowCancel = false;
+    // The competition career rows and the aggregate career rows as well.
+    bool career = false;
+    // Without it, rows whose season row says NeedsRebuild 'F' are skipped.
+    bool rebuildAll = false;
+    // Each member's career details follow his aggregate career rows.
+    bool updateMemberDetails = false;
+    bool webProgress = false;
+    WaitProgress *progress = nullptr;
+    TStatsWebProgress *web = nullptr;
+};
+
 class TStatsModule
 {
 public:
@@ -222,19 +245,13 @@ public:
     // FinalsQualification.cpp, MatchHighlights.cpp)
 
     // Rebuilds players' season statistics (SEASONSTATS) and, with Career,
-    // their competition career rows ('C') and aggregate career rows. -1 means
-    // not restricted; member rows are chosen by the competition, else the
-    // match, else the member; SportID restricts the sports only when no member
-    // is given. Without RebuildAll, rows whose season row says NeedsRebuild 'F'
-    // are skipped. Each member row is one action (its old rows deleted, the
-    // season row, the 'C' row, the calculated statistics and the finals
-    // qualification committed together); a failing row keeps its old rows, is
-    // reported by the member's name and the run goes on. Progress goes to
-    // Progress (ShowProgress, AllowCancel shows its Cancel button) or, with
-    // WebProgress, to Web. Returns false when cancelled.
-    [[nodiscard]] bool RebuildPlayerStats(int sportId, int compId, int playerId, int matchId, bool showProgress,
-                            bool allowCancel, bool career, bool rebuildAll, bool updateMemberDetails,
-                            bool webProgress, WaitProgress *progress = nullptr, TStatsWebProgress *web = nullptr);
+    // their competition career rows ('C') and aggregate career rows; Options
+    // say which rows and how progress is shown (see TPlayerStatsRebuild).
+    // Each member row is one action (its old rows deleted, the season row, the
+    // 'C' row, the calculated statistics and the finals qualification
+    // committed together); a failing row keeps its old rows, is reported by
+    // the member's name and the run goes on. Returns false when cancelled.
+    [[nodiscard]] bool RebuildPlayerStats(const TPlayerStatsRebuild &options);
     // What one played match changed in the players' statistics, rebuilt after
     // it was saved or imported: the season rows of every member who played for
     // either side in the match's competition (the match moves their team games
@@ -344,9 +361,7 @@ public:
 private:
     // The body of RebuildPlayerStats and RebuildPlayerStatsOfMatch: which
     // rows and clean-ups the scope says (SeasonStatsRebuild.cpp).
-    bool rebuildPlayerStats(const TPlayerStatsScope &scope, bool showProgress, bool allowCancel, bool career,
-                            bool updateMemberDetails, bool webProgress, WaitProgress *progress,
-                            TStatsWebProgress *web);
+    bool rebuildPlayerStats(const TPlayerStatsScope &scope, const TPlayerStatsRebuild &how);
     bool recalculateAggregateCareerStats(int sportId, int playerId, const QList<int> *playerIds, bool overallRows,
                                          bool allowCancel, bool showProgress, WaitProgress *progress);
 

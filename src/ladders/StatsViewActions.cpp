@@ -38,7 +38,7 @@ bool RemovePlayerSeasonStats(TStatsModule &stats, const TUserRights &rights, int
 bool RebuildPlayerStatsFromView(TStatsModule &stats, const TUserRights &rights, int playerId)
 {
     CheckWrite(rights, raPlayerStats, wkAdd | wkDelete);
-    return stats.RebuildPlayerStats(-1, -1, playerId, -1, false, false, false, true, true, false);
+    return stats.RebuildPlayerStats({.playerId = playerId, .rebuildAll = true, .updateMemberDetails = true});
 }
 
 TCareerRebuildResult RebuildCareerAggregates(TStatsModule &stats, const TUserRights &rights, int sportId,
@@ -99,8 +99,13 @@ bool OfferSeasonStatsRebuild(TStatsModule &stats, const TUserRights &rights, int
     db::inAction(stats.connection(), [&](db::Transaction &tr) {
         db::exec(tr, QStringLiteral("Delete from Seasonstats where CompID=:CompID"), {compId});
     });
-    const bool done = stats.RebuildPlayerStats(sportId, compId, -1, -1, progress != nullptr, false, true, true,
-                                               career, false, progress);
+    const bool done = stats.RebuildPlayerStats({.sportId = sportId,
+                                                .compId = compId,
+                                                .showProgress = progress != nullptr,
+                                                .career = true,
+                                                .rebuildAll = true,
+                                                .updateMemberDetails = career,
+                                                .progress = progress});
     if (done)
         ui::dialogs().message(StatsViewTexts::PlayerStatsRebuilt);
     return done;

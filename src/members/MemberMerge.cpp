@@ -301,8 +301,12 @@ bool MemberMerger::merge(int keepId, int mergeId, bool hardDelete, QString *erro
         error->clear();
     if (StatsModuleExists()) {
         ScopedMemberWait wait(progress);
-        (void)StatsModule().RebuildPlayerStats(-1, -1, keepId, -1, true, false, true, true, true, false,
-                                               &wait.progress());
+        (void)StatsModule().RebuildPlayerStats({.playerId = keepId,
+                                                .showProgress = true,
+                                                .career = true,
+                                                .rebuildAll = true,
+                                                .updateMemberDetails = true,
+                                                .progress = &wait.progress()});
     }
     return true;
 }

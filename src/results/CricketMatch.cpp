@@ -390,8 +390,13 @@ TCricketSaveResult SaveCricketMatch(db::Transaction &tr, TCricketMatch &match, c
             if (!conn)
                 return;
             // False only when cancelled; a failing member row is reported by the rebuild.
-            (void)StatsModule().RebuildPlayerStats(sportId, compId, -1, matchId, true, false, DoCareer(*conn), false,
-                                                   true, false, shown);
+            (void)StatsModule().RebuildPlayerStats({.sportId = sportId,
+                                                    .compId = compId,
+                                                    .matchId = matchId,
+                                                    .showProgress = true,
+                                                    .career = DoCareer(*conn),
+                                                    .updateMemberDetails = true,
+                                                    .progress = shown});
             ClearStatsRebuildPending(*conn, matchId);
         });
     }

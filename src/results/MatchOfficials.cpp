@@ -6,6 +6,7 @@
 #include "core/Rights.h"
 
 #include <platform/db/Query.h>
+#include <platform/db/Refresh.h>
 #include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
@@ -63,9 +64,9 @@ void TMatchOfficials::RefreshMatchOfficials()
 {
     if (!Officials.isOpen())
         return;
+    // The rows have no key of their own: the same position is current again.
     const int keep = Officials.recNo();
-    Officials.close();
-    Officials.open();
+    RefreshDataSet(Officials, false);
     if (keep > 0 && keep <= Officials.recordCount())
         Officials.setRecNo(keep);
 }
@@ -157,9 +158,7 @@ int TMatchOfficials::AddSelectedOfficials(int side, const QList<int> &rows)
     });
     if (!ok)
         added = -1;
-    db::DataSet &m = matchTeamOfficials(side);
-    m.close();
-    m.open();
+    RefreshDataSet(matchTeamOfficials(side), false);
     return added;
 }
 

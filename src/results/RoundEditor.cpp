@@ -13,6 +13,7 @@
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
 #include <platform/db/RecordChangedError.h>
+#include <platform/db/Refresh.h>
 #include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
@@ -214,14 +215,12 @@ void TRoundEditor::openLists(int groupNo, int endGroup)
 
 void TRoundEditor::RefreshVenues()
 {
-    Venues.close();
-    Venues.open();
+    RefreshDataSet(Venues, false);
 }
 
 void TRoundEditor::RefreshMatchDescriptions()
 {
-    MatchDescriptions.close();
-    MatchDescriptions.open();
+    RefreshDataSet(MatchDescriptions, false);
 }
 
 void TRoundEditor::openRows(const QString &where)

@@ -188,8 +188,12 @@ OnlineResultsOutcome ImportOnlineResults(db::Connection &connection, TStatsModul
                    QStringLiteral(" Press Close button to stop rebuilding"),
                50);
         CancelWatch cancel(hooks.statsCancelled);
-        if (stats.RebuildPlayerStats(-1, -1, -1, -1, true, true, options.RebuildStatsOption == 1, false, false, true,
-                                     &cancel, hooks.statsProgress))
+        if (stats.RebuildPlayerStats({.showProgress = true,
+                                      .allowCancel = true,
+                                      .career = options.RebuildStatsOption == 1,
+                                      .webProgress = true,
+                                      .progress = &cancel,
+                                      .web = hooks.statsProgress}))
             status(hooks, true, false, QStringLiteral("Player stats rebuilt"));
     } else if (players > 0) {
         status(hooks, true, false,

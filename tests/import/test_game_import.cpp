@@ -185,12 +185,12 @@ TEST_F(GameImportTest, AnImportedResultLeavesTheRowsOfTheProgramsSave)
     for (const auto &[player, team] : {std::pair{1001, Hawks}, {2006, Vipers}})
         exec("insert into GAMEPLAYERS (MATCHID, PLAYERID, TEAMID, STAT20, STAT21) values (5000, ?, ?, 20, 10)",
              {player, team});
-    ASSERT_TRUE(stats.RebuildPlayerStats(-1, Comp, -1, -1, false, false, true, true, false, false));
+    ASSERT_TRUE(stats.RebuildPlayerStats({.compId = Comp, .career = true, .rebuildAll = true}));
     ASSERT_EQ(count("select count(*) from SEASONSTATS where COMPID=?", {Comp}), 2);
     const auto expectTheProgramsRows = [&](int match) {
         const QStringList imported = SeasonAndCareerRows(conn(), Comp, 6);
         EXPECT_EQ(RowsText(imported), RowsText(RowsOfTheProgramsSave(conn(), stats, match, 6)));
-        ASSERT_TRUE(stats.RebuildPlayerStats(-1, Comp, -1, -1, false, false, true, true, false, false));
+        ASSERT_TRUE(stats.RebuildPlayerStats({.compId = Comp, .career = true, .rebuildAll = true}));
         EXPECT_EQ(RowsText(imported), RowsText(SeasonAndCareerRows(conn(), Comp, 6)));
     };
 

@@ -286,7 +286,7 @@ TEST_F(GameImporterTest, AnImportedGameLeavesTheRowsOfTheProgramsSave)
     exec("update MATCHES set PLAYED='T', WINNER=?, TEAM_1_SCORE=40, TEAM_2_SCORE=30 where MATCH_ID=6100", {Tigers});
     for (int member : {player(Lions, 1), player(Lions, 2), player(Lions, 3), player(Tigers, 1), player(Tigers, 2)})
         exec("insert into GAMEPLAYERS (MATCHID, PLAYERID, TEAMID, STAT1) values (6100, ?, ?, 4)", {member, member / 10});
-    ASSERT_TRUE(stats.RebuildPlayerStats(-1, Football, -1, -1, false, false, true, true, false, false));
+    ASSERT_TRUE(stats.RebuildPlayerStats({.compId = Football, .career = true, .rebuildAll = true}));
 
     const struct {
         bool automatic;
@@ -315,7 +315,7 @@ TEST_F(GameImporterTest, AnImportedGameLeavesTheRowsOfTheProgramsSave)
         EXPECT_EQ(count("select TEAMGAMES from SEASONSTATS where PLAYERID=?", {player(Tigers, 2)}), i.teamGames);
         EXPECT_EQ(count("select GAMESPLAYED from SEASONSTATS where PLAYERID=?", {player(Lions, 2)}), i.gamesOfLions2);
         EXPECT_EQ(RowsText(imported), RowsText(RowsOfTheProgramsSave(conn(), stats, i.match, 1)));
-        ASSERT_TRUE(stats.RebuildPlayerStats(-1, Football, -1, -1, false, false, true, true, false, false));
+        ASSERT_TRUE(stats.RebuildPlayerStats({.compId = Football, .career = true, .rebuildAll = true}));
         EXPECT_EQ(RowsText(imported), RowsText(SeasonAndCareerRows(conn(), Football, 1)));
     }
 }

@@ -271,7 +271,7 @@ TEST_F(TavrixGameTest, AnImportedGameLeavesTheRowsOfTheProgramsSave)
     for (const auto &[player, team] : {std::pair{1006, Hawks}, {2006, Vipers}, {1001, Hawks}})
         exec("insert into GAMEPLAYERS (MATCHID, PLAYERID, TEAMID, STAT20, STAT21) values (?, ?, ?, 30, 12)",
              {Later, player, team});
-    ASSERT_TRUE(stats.RebuildPlayerStats(-1, Comp, -1, -1, false, false, true, true, false, false));
+    ASSERT_TRUE(stats.RebuildPlayerStats({.compId = Comp, .career = true, .rebuildAll = true}));
 
     ASSERT_EQ(import(path), Match);
     const QStringList imported = SeasonAndCareerRows(conn(), Comp, 6);
@@ -279,7 +279,7 @@ TEST_F(TavrixGameTest, AnImportedGameLeavesTheRowsOfTheProgramsSave)
     EXPECT_EQ(count("select TEAMGAMES from SEASONSTATS where PLAYERID=2006"), 2);
     EXPECT_EQ(count("select GAMESPLAYED from SEASONSTATS where PLAYERID=1001"), 2);
     EXPECT_EQ(RowsText(imported), RowsText(RowsOfTheProgramsSave(conn(), stats, Match, 6)));
-    ASSERT_TRUE(stats.RebuildPlayerStats(-1, Comp, -1, -1, false, false, true, true, false, false));
+    ASSERT_TRUE(stats.RebuildPlayerStats({.compId = Comp, .career = true, .rebuildAll = true}));
     EXPECT_EQ(RowsText(imported), RowsText(SeasonAndCareerRows(conn(), Comp, 6)));
     EXPECT_TRUE(script.asked().isEmpty()) << script.asked().first().text.toStdString();
 }

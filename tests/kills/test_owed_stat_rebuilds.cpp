@@ -65,7 +65,7 @@ protected:
                  {match});
         };
         cricketMatch(CricketPlayed, QDate(2010, 2, 28), QStringLiteral("T"), {{Hawks, {1004}}, {Vipers, {2003}}});
-        EXPECT_TRUE(stats.RebuildPlayerStats(-1, CricketComp, -1, -1, false, false, true, true, false, false));
+        EXPECT_TRUE(stats.RebuildPlayerStats({.compId = CricketComp, .career = true, .rebuildAll = true}));
         cricketMatch(CricketMatch, QDate(2010, 3, 7), QStringLiteral("F"),
                      {{Hawks, {1001, 1002, 1003}}, {Vipers, {2001, 2002}}});
     }
@@ -152,7 +152,7 @@ TEST_F(OwedStatRebuildKillTest, AKillAfterTheGamesCommitLeavesTheRebuildOwedAndT
         // Its statistics are those of the competition's full rebuild.
         conn().open({killed, QStringLiteral("SYSDBA"), {}, {}, 15});
         const QStringList finished = pennant::testing::SeasonAndCareerRows(conn(), path.comp, path.sport);
-        ASSERT_TRUE(stats.RebuildPlayerStats(-1, path.comp, -1, -1, false, false, true, true, false, false));
+        ASSERT_TRUE(stats.RebuildPlayerStats({.compId = path.comp, .career = true, .rebuildAll = true}));
         test::expectSameRows(QStringLiteral("season and career rows"),
                              pennant::testing::SeasonAndCareerRows(conn(), path.comp, path.sport), finished,
                              "the finished rebuild");

@@ -24,7 +24,7 @@ inline std::string RowsText(const QStringList &rows)
 // writes them.
 inline bool RebuildFlaggedPlayerStats(TStatsModule &stats)
 {
-    return stats.RebuildPlayerStats(-1, -1, -1, -1, false, false, true, false, false, false);
+    return stats.RebuildPlayerStats({.career = true});
 }
 
 // The match's result and game lines as they stand, taken back (its players

@@ -64,8 +64,16 @@ protected:
     bool rebuild(int sport = -1, int comp = -1, int player = -1, int match = -1, bool career = false,
                  bool rebuildAll = true, WaitProgress *progress = nullptr)
     {
-        return stats.RebuildPlayerStats(sport, comp, player, match, progress != nullptr, progress != nullptr, career,
-                                        rebuildAll, true, false, progress);
+        return stats.RebuildPlayerStats({.sportId = sport,
+                                         .compId = comp,
+                                         .playerId = player,
+                                         .matchId = match,
+                                         .showProgress = progress != nullptr,
+                                         .allowCancel = progress != nullptr,
+                                         .career = career,
+                                         .rebuildAll = rebuildAll,
+                                         .updateMemberDetails = true,
+                                         .progress = progress});
     }
 
     ui::ScriptedDialogs dialogs;

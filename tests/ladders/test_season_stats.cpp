@@ -276,7 +276,8 @@ TEST_F(SeasonStatsTest, AFailingMemberRowKeepsHisOldRowAndTheRestRebuild)
         SCOPED_TRACE(details ? "row by row" : "by competition");
         dialogs.clear();
         exec("delete from SEASONSTATS where PLAYERID=501");
-        ASSERT_TRUE(stats.RebuildPlayerStats(1, 1, -1, -1, false, false, false, true, details, false));
+        ASSERT_TRUE(
+            stats.RebuildPlayerStats({.sportId = 1, .compId = 1, .rebuildAll = true, .updateMemberDetails = details}));
         EXPECT_EQ(season(502, 2, 1)["GAMESPLAYED"].toInt(), 99);
         EXPECT_EQ(season(501, 1, 1)["GAMESPLAYED"].toInt(), 2);
         EXPECT_EQ(season(501, 3, 1)["GAMESPLAYED"].toInt(), 1);
@@ -455,7 +456,7 @@ TEST_F(MatchRebuildTest, EachMatchsRebuildLeavesWhatAFullRebuildLeaves)
     EXPECT_EQ(season(601, 5, 2)["NEEDSREBUILD"].toString(), "T");
 
     const QStringList incremental = rows();
-    ASSERT_TRUE(stats.RebuildPlayerStats(-1, 1, -1, -1, false, false, true, true, false, false));
+    ASSERT_TRUE(stats.RebuildPlayerStats({.compId = 1, .career = true, .rebuildAll = true}));
     EXPECT_EQ(incremental, rows());
 }
 
@@ -490,7 +491,7 @@ TEST_F(MatchRebuildTest, HandEnteredCareerRowsCountAsInAFullRebuild)
     EXPECT_EQ(count("select count(*) from CAREERSTATS where PLAYERID=612 and STATUS='A'"), 3);
 
     const QStringList incremental = rows();
-    ASSERT_TRUE(stats.RebuildPlayerStats(-1, 1, -1, -1, false, false, true, true, false, false));
+    ASSERT_TRUE(stats.RebuildPlayerStats({.compId = 1, .career = true, .rebuildAll = true}));
     EXPECT_EQ(incremental, rows());
 }
 
@@ -521,7 +522,7 @@ TEST_F(MatchRebuildTest, AMatchTakenBackLeavesTheRowsOfAMatchNeverPlayed)
     EXPECT_EQ(count("select count(*) from CAREERSTATS where PLAYERID in (603, 621)"), 0);
     EXPECT_EQ(count("select count(*) from CAREERSTATS where PLAYERID=602 and LEVELNO=327"), 0);
     const QStringList afterUndo = rows();
-    ASSERT_TRUE(stats.RebuildPlayerStats(-1, -1, -1, -1, false, false, true, true, false, false));
+    ASSERT_TRUE(stats.RebuildPlayerStats({.career = true, .rebuildAll = true}));
     EXPECT_EQ(afterUndo, rows());
 
     // The same season without that match.

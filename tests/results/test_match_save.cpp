@@ -282,14 +282,14 @@ protected:
     // The rows of the competition's members and football's career rows.
     QStringList seasonRows() { return pennant::testing::SeasonAndCareerRows(conn(), Comp, 1); }
 
-    bool flaggedRebuild() { return stats.RebuildPlayerStats(-1, -1, -1, -1, false, false, true, false, false, false); }
+    bool flaggedRebuild() { return stats.RebuildPlayerStats({.career = true}); }
 
     // The rows as they stand, then as the competition's full rebuild writes them.
     void expectAFullRebuildsRows(const char *step)
     {
         SCOPED_TRACE(step);
         const QStringList stored = seasonRows();
-        ASSERT_TRUE(stats.RebuildPlayerStats(-1, Comp, -1, -1, false, false, true, true, false, false));
+        ASSERT_TRUE(stats.RebuildPlayerStats({.compId = Comp, .career = true, .rebuildAll = true}));
         EXPECT_EQ(stored, seasonRows());
         EXPECT_FALSE(stored.isEmpty());
     }

@@ -374,7 +374,7 @@ TEST_F(OnlineRunTest, AnImportedResultLeavesTheRowsOfTheProgramsSave)
     for (int member = 1; member <= 6; ++member)
         exec("insert into GamePlayers (MatchID, TeamID, PlayerID, Stat1) values (10, ?, ?, 2)",
              {member <= 3 ? 1 : 2, member});
-    ASSERT_TRUE(stats.RebuildPlayerStats(-1, 1, -1, -1, false, false, true, true, false, false));
+    ASSERT_TRUE(stats.RebuildPlayerStats({.compId = 1, .career = true, .rebuildAll = true}));
 
     // Round 2 without member 3, then again without member 2 as well.
     const auto file = [](const QList<int> &members) {
@@ -408,7 +408,7 @@ TEST_F(OnlineRunTest, AnImportedResultLeavesTheRowsOfTheProgramsSave)
         EXPECT_EQ(value("select TeamGames from SeasonStats where PlayerID=6").toInt(), 2);
         EXPECT_EQ(RowsText(imported), RowsText(RowsOfTheProgramsSave(conn(), stats, 11, 1)));
         EXPECT_EQ(RowsText(importedTeams), RowsText(TeamSeasonRows(conn(), 1)));
-        ASSERT_TRUE(stats.RebuildPlayerStats(-1, 1, -1, -1, false, false, true, true, false, false));
+        ASSERT_TRUE(stats.RebuildPlayerStats({.compId = 1, .career = true, .rebuildAll = true}));
         EXPECT_EQ(RowsText(imported), RowsText(SeasonAndCareerRows(conn(), 1, 1)));
     }
 }

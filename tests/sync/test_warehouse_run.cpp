@@ -436,7 +436,7 @@ TEST_F(WarehouseDownloadTest, ADownloadedGameLeavesTheRowsOfTheProgramsSave)
     for (auto [team, member] : {std::pair{7201, 7301}, {7201, 7302}, {7202, 7303}})
         exec("Insert into GamePlayers(MatchID, TeamID, PlayerID, Stat21, Stat20) values (7400, ?, ?, 10, 20)",
              {team, member});
-    ASSERT_TRUE(stats.RebuildPlayerStats(-1, 7101, -1, -1, false, false, true, true, false, false));
+    ASSERT_TRUE(stats.RebuildPlayerStats({.compId = 7101, .career = true, .rebuildAll = true}));
 
     WarehouseSession session(conn(), profile, {}, &stats);
     ASSERT_TRUE(session.DownloadGame(7401, 7101, 7201, 7202));
@@ -445,7 +445,7 @@ TEST_F(WarehouseDownloadTest, ADownloadedGameLeavesTheRowsOfTheProgramsSave)
     EXPECT_EQ(count("Select GamesPlayed from SeasonStats where PlayerID=7302"), 1);
     EXPECT_EQ(count("Select TeamGames from SeasonStats where PlayerID=7302"), 2);
     EXPECT_EQ(RowsText(downloaded), RowsText(RowsOfTheProgramsSave(conn(), stats, 7401, 6)));
-    ASSERT_TRUE(stats.RebuildPlayerStats(-1, 7101, -1, -1, false, false, true, true, false, false));
+    ASSERT_TRUE(stats.RebuildPlayerStats({.compId = 7101, .career = true, .rebuildAll = true}));
     EXPECT_EQ(RowsText(downloaded), RowsText(SeasonAndCareerRows(conn(), 7101, 6)));
 }
 

@@ -204,7 +204,8 @@ void TCompOfficialsTabs::ActivateStatsProfileClick()
     services.clientId = Globals().ClientID;
     services.commitRecord = [this] { return form_.commitComp(QStringLiteral("updating competition data")); };
     services.rebuildPlayerStats = [](int sportId, int compId) {
-        return StatsModule().RebuildPlayerStats(sportId, compId, -1, -1, true, true, false, true, false, false);
+        return StatsModule().RebuildPlayerStats(
+            {.sportId = sportId, .compId = compId, .showProgress = true, .allowCancel = true, .rebuildAll = true});
     };
     if (ActivateStatProfile(conn_, form_.CompID, form_.compData().value(QStringLiteral("SPORT_ID")).toInt(),
                             form_.compData().value(QStringLiteral("STATPROFILEID")).toInt(), services))

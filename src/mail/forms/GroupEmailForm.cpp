@@ -200,7 +200,7 @@ TGroupEmailForm::~TGroupEmailForm() = default;
 
 void TGroupEmailForm::readGroups()
 {
-    RunCommand(QStringLiteral("reading the groups"), [this] { ui::ReloadAndSelect(groups_, {}, {}); });
+    RunCommand(QStringLiteral("reading the groups"), [this] { RefreshDataSet(groups_, {RefreshTransaction::Commit}); });
     const bool any = groups_.isOpen() && !groups_.isEmpty();
     cbGroup->setEnabled(any);
     cbGroup->setCurrentIndex(-1);
@@ -212,7 +212,8 @@ void TGroupEmailForm::readGroups()
 
 void TGroupEmailForm::readRecipients()
 {
-    RunCommand(QStringLiteral("reading the recipient list"), [this] { ui::ReloadAndSelect(list_, {}, {}); });
+    RunCommand(QStringLiteral("reading the recipient list"),
+               [this] { RefreshDataSet(list_, {RefreshTransaction::Commit}); });
     lblRecipientCount->setText(ApplyTerminology(QStringLiteral("Selected Recipients")) + QStringLiteral(" : ") +
                                QString::number(list_.isOpen() ? list_.recordCount() : 0));
 }

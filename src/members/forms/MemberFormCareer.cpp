@@ -316,7 +316,11 @@ bool TMemberForm::rebuildMemberStats(int playerId)
     // Every sport, competition and match of the member, every row rebuilt;
     // the rebuild reports its own failures.
     try {
-        (void)StatsModule().RebuildPlayerStats(-1, -1, playerId, -1, true, false, true, true, true, false);
+        (void)StatsModule().RebuildPlayerStats({.playerId = playerId,
+                                                .showProgress = true,
+                                                .career = true,
+                                                .rebuildAll = true,
+                                                .updateMemberDetails = true});
     } catch (const std::exception &e) {
         showRefusal(e);
         return false;

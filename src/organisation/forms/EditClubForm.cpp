@@ -226,7 +226,8 @@ void TEditClubForm::RefreshClubList()
     const QVariant key = clubs_.isOpen() && !clubs_.isEmpty() ? clubs_.value(QStringLiteral("CLUB_ID")) : QVariant();
     clubs_.close();
     clubs_.setSelectSql(ClubListSql(transfer_, cbLeague ? cbLeague->currentData().toInt() : 0));
-    ui::ReloadAndSelect(clubs_, QStringLiteral("CLUB_ID"), key);
+    RefreshDataSet(clubs_,
+                   {.transaction = RefreshTransaction::Commit, .keyField = QStringLiteral("CLUB_ID"), .key = key});
     if (teamsGrid_) {
         teams_.setParam(QStringLiteral("ClubID"), clubs_.isEmpty() ? -1 : clubs_.value(QStringLiteral("CLUB_ID")).toInt());
         RefreshDataSet(teams_, {RefreshTransaction::Commit});

@@ -11,6 +11,7 @@
 #include "reports/ReportSupport.h"
 #include "shell/forms/ExportGrid.h"
 
+#include <platform/db/Refresh.h>
 #include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/Dialogs.h>
@@ -293,7 +294,8 @@ QVariant TEditTribunalForm::openCase(bool adding)
 
 void TEditTribunalForm::loadArchive()
 {
-    RunCommand(QStringLiteral("reading tribunal data"), [this] { ui::ReloadAndSelect(archived_, QStringLiteral("TRIBUNAL_ID"), {}); });
+    RunCommand(QStringLiteral("reading tribunal data"),
+               [this] { RefreshDataSet(archived_, {RefreshTransaction::Commit}); });
     archiveLoaded_ = true;
     archiveGrid_->selectCurrentRow();
     lblArchiveCount->setText(ui::CountText(archived_.isOpen() ? archived_.recordCount() : 0, QStringLiteral("offences")));

@@ -261,8 +261,7 @@ void TLeaguesForm::LoadOfficials()
 
 void TLeaguesForm::LoadClubs()
 {
-    const QVariant key = clubs_.isOpen() && !clubs_.isEmpty() ? clubs_.value(QStringLiteral("CLUB_ID")) : QVariant();
-    ui::ReloadAndSelect(clubs_, QStringLiteral("CLUB_ID"), key);
+    RefreshDataSet(clubs_, {.transaction = RefreshTransaction::Commit, .keyField = QStringLiteral("CLUB_ID")});
     btnEditClub->setEnabled(!clubs_.isEmpty());
 }
 

@@ -6,6 +6,7 @@
 #include "organisation/forms/TabbedRecordForm.h"
 
 #include <platform/db/DataSet.h>
+#include <platform/db/Refresh.h>
 #include <platform/ui/DataGrid.h>
 #include <platform/ui/ListEditForm.h>
 
@@ -85,7 +86,8 @@ bool TOfficialsPage::hasRow() const
 void TOfficialsPage::load()
 {
     const QVariant key = hasRow() ? officials_.value(QStringLiteral("OFFICIALID")) : QVariant();
-    ui::ReloadAndSelect(officials_, QStringLiteral("OFFICIALID"), key);
+    RefreshDataSet(officials_,
+                   {.transaction = RefreshTransaction::Commit, .keyField = QStringLiteral("OFFICIALID"), .key = key});
     const bool rows = !officials_.isEmpty();
     if (btnEdit)
         btnEdit->setEnabled(rows);

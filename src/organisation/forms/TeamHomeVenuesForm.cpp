@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <platform/db/Refresh.h>
 
 namespace pennant::organisation {
 
@@ -88,8 +89,7 @@ void TEditTeamHomeVenues::OpenFormWith(int compId)
 
 void TEditTeamHomeVenues::Reload()
 {
-    const QVariant key = teams_.isOpen() && !teams_.isEmpty() ? teams_.value(QStringLiteral("TEAM_ID")) : QVariant();
-    ui::ReloadAndSelect(teams_, QStringLiteral("TEAM_ID"), key);
+    RefreshDataSet(teams_, {.transaction = RefreshTransaction::Commit, .keyField = QStringLiteral("TEAM_ID")});
     btnEdit->setEnabled(!teams_.isEmpty());
 }
 

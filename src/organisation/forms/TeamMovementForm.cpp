@@ -20,6 +20,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/ListEditForm.h"
 
+#include <platform/db/Refresh.h>
 #include <platform/dialogs/Dialogs.h>
 
 #include <QButtonGroup>
@@ -339,7 +340,7 @@ void TTeamMovementForm::SelectCompetition(int side, int index)
     s.competitors->close();
     s.competitors->setParam(QStringLiteral("CompID"), s.compId);
     s.competitors->setParam(QStringLiteral("GroupNo"), s.groupNo);
-    ui::ReloadAndSelect(*s.competitors, QStringLiteral("COMPETITORID"), QVariant());
+    RefreshDataSet(*s.competitors, {RefreshTransaction::Commit});
     const TSideRounds rounds = s.comp ? SideRounds(conn_, *s.comp, s.groupNo) : TSideRounds{};
     s.teamsLabel->setText(QStringLiteral("%1 Teams").arg(s.competitors->recordCount()));
     s.roundsLabel->setText(QStringLiteral("%1 of %2 rounds played.").arg(rounds.LastRound).arg(rounds.Rounds));
@@ -355,7 +356,7 @@ void TTeamMovementForm::LoadUnallocatedTeams()
     FIBUnallocatedTeamsQuery.close();
     FIBUnallocatedTeamsQuery.setSelectSql(UnallocatedTeamsSql(
         kind, rbAllUnallocated->isChecked() ? TUnallocatedChoice::AllUnallocated : TUnallocatedChoice::PlayedGames));
-    ui::ReloadAndSelect(FIBUnallocatedTeamsQuery, QStringLiteral("TEAM_ID"), QVariant());
+    RefreshDataSet(FIBUnallocatedTeamsQuery, {RefreshTransaction::Commit});
     unallocatedLabel->setText(QStringLiteral("%1 Teams").arg(FIBUnallocatedTeamsQuery.recordCount()));
     UseTeamFromList = !FIBUnallocatedTeamsQuery.isEmpty();
     updateButtons();

@@ -369,7 +369,7 @@ void TUpdateUmpiresForm::loadCompetitions()
     comps_.close();
     comps_.setParam(QStringLiteral("Status"), rbCurrent->isChecked() ? 1 : 0);
     comps_.setParam(QStringLiteral("CompID"), CompID);
-    ui::ReloadAndSelect(comps_, QStringLiteral("COMP_ID"), QVariant());
+    RefreshDataSet(comps_, {RefreshTransaction::Commit});
     filling_ = true;
     cbCompetition->clear();
     for (int r = 0; r < comps_.recordCount(); ++r)
@@ -432,7 +432,9 @@ void TUpdateUmpiresForm::loadMatches(int keepMatch)
     matches_.setParam(QStringLiteral("CompID"), compId);
     if (MatchID > 0)
         matches_.setParam(QStringLiteral("MatchID"), MatchID);
-    ui::ReloadAndSelect(matches_, QStringLiteral("MATCH_ID"), keepMatch > 0 ? QVariant(keepMatch) : QVariant());
+    RefreshDataSet(matches_, {.transaction = RefreshTransaction::Commit,
+                              .keyField = QStringLiteral("MATCH_ID"),
+                              .key = keepMatch > 0 ? QVariant(keepMatch) : QVariant()});
     matchId_ = -1;
     matchChanged();
 }
@@ -479,7 +481,9 @@ void TUpdateUmpiresForm::loadMembers(int keepMember)
                       comps_.isOpen() && !comps_.isEmpty() ? comps_.value(QStringLiteral("SEASON_ID_NEW")) : QVariant(0));
     if (byAvailability)
         members_.setParam(QStringLiteral("Weekday"), weekday_);
-    ui::ReloadAndSelect(members_, QStringLiteral("CANDIDATEID"), keepMember > 0 ? QVariant(keepMember) : QVariant());
+    RefreshDataSet(members_, {.transaction = RefreshTransaction::Commit,
+                              .keyField = QStringLiteral("CANDIDATEID"),
+                              .key = keepMember > 0 ? QVariant(keepMember) : QVariant()});
     updateCount();
 }
 
@@ -491,10 +495,10 @@ void TUpdateUmpiresForm::loadCandidates()
         break;
     case OfficialTeam:
         teams_.setParam(QStringLiteral("Current"), comps_.value(QStringLiteral("RECSTATUS")).toInt() == 1 ? 1 : 0);
-        ui::ReloadAndSelect(teams_, QStringLiteral("CANDIDATEID"), QVariant());
+        RefreshDataSet(teams_, {RefreshTransaction::Commit});
         break;
     default:
-        ui::ReloadAndSelect(clubs_, QStringLiteral("CANDIDATEID"), QVariant());
+        RefreshDataSet(clubs_, {RefreshTransaction::Commit});
         break;
     }
     updateCount();

@@ -89,17 +89,6 @@ QString CountText(int count, const QString &noun)
     return sys::countOf(count, noun);
 }
 
-void ReloadAndSelect(db::DataSet &dataSet, const QString &keyField, const QVariant &key, bool commitFirst)
-{
-    if (dataSet.isOpen())
-        dataSet.close();
-    if (commitFirst && dataSet.transaction().isActive())
-        dataSet.transaction().commit();
-    dataSet.open();
-    if (!key.isNull())
-        dataSet.locate(keyField, key);
-}
-
 bool HasPendingEdits(const db::DataSet &dataSet)
 {
     return dataSet.isOpen()

@@ -48,12 +48,6 @@ private:
 // "<count> <noun>", e.g. "5 levels", "1 level" (sys::countOf).
 QString CountText(int count, const QString &noun);
 
-// Opens the data set again (its transaction committed first, so that it sees
-// what others committed; with CommitFirst false, in the transaction as it
-// stands, for a list that works in its caller's transaction) and makes the
-// row of Key current when there is one. Throws db::DbError when it cannot be read.
-void ReloadAndSelect(db::DataSet &dataSet, const QString &keyField, const QVariant &key, bool commitFirst = true);
-
 // True while the data set holds an edit or an insert not yet posted.
 bool HasPendingEdits(const db::DataSet &dataSet);
 

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QVBoxLayout>
+#include <platform/db/Refresh.h>
 
 namespace pennant::ui {
 
@@ -285,7 +286,10 @@ void ListEditor::reload(const QVariant &key)
     if (!grid_)
         return;
     try {
-        ReloadAndSelect(*dataSet_, def_.keyField, def_.keyField.isEmpty() ? QVariant() : key, !def_.callerTransaction);
+        RefreshDataSet(*dataSet_,
+                       {.transaction = !def_.callerTransaction ? RefreshTransaction::Commit : RefreshTransaction::Keep,
+                        .keyField = def_.keyField,
+                        .key = def_.keyField.isEmpty() ? QVariant() : key});
         if (key.isNull() || def_.keyField.isEmpty())
             showFirstRow();
     } catch (const std::exception &e) {

@@ -386,8 +386,8 @@ void TKestrelbyForm::BigButtonClick()
             if (!StatsModuleExists())
                 return false;
             statsRebuilding_ = true;
-            const bool done = StatsModule().RebuildPlayerStats(-1, -1, -1, -1, true, false, false, false, false, true,
-                                                               nullptr, this);
+            const bool done =
+                StatsModule().RebuildPlayerStats({.showProgress = true, .webProgress = true, .web = this});
             statsRebuilding_ = false;
             return done;
         };

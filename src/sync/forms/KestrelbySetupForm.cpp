@@ -35,6 +35,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <platform/db/Refresh.h>
 
 namespace pennant::sync {
 
@@ -578,8 +579,7 @@ void TKestrelbySetupForm::RefreshCompetitions()
     RunCommand(QStringLiteral("reading the competitions of the profile"), [&] {
         roundTexts_ = db::readOnly(connection_,
                                    [&](db::Transaction &read) { return ProfileRoundsNotUploaded(read, profileId_); });
-        ui::ReloadAndSelect(comps_, QStringLiteral("COMP_ID"),
-                            comps_.isOpen() && !comps_.isEmpty() ? comps_.value(QStringLiteral("COMP_ID")) : QVariant());
+        RefreshDataSet(comps_, {.transaction = RefreshTransaction::Commit, .keyField = QStringLiteral("COMP_ID")});
     });
     lblCompCount->setText(ui::CountText(comps_.isOpen() ? comps_.recordCount() : 0, QStringLiteral("competitions")));
 }

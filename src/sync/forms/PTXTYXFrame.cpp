@@ -19,6 +19,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include <platform/db/Refresh.h>
 #include <set>
 
 namespace pennant::sync {
@@ -182,7 +183,8 @@ void TfraPTXTYX::Prepare()
                               ? competitions_->value(QStringLiteral("COMP_ID"))
                               : QVariant();
     games_->close();
-    ui::ReloadAndSelect(*competitions_, QStringLiteral("COMP_ID"), comp);
+    RefreshDataSet(*competitions_,
+                   {.transaction = RefreshTransaction::Commit, .keyField = QStringLiteral("COMP_ID"), .key = comp});
     reloadMatches();
     showColumns(competitionView_, competitionColumns(), UploadKind);
     showColumns(gameView_, matchColumns(), UploadKind);
@@ -284,10 +286,11 @@ void TfraPTXTYX::ApplyUploadFlag(int selectedCount, bool setFlag)
     RunCommand(QStringLiteral("reloading the matches"), [&] {
         if (UploadKind == Tavrix3on3Kind) {
             games_->close();
-            ui::ReloadAndSelect(*competitions_, key, current);
+            RefreshDataSet(*competitions_,
+                           {.transaction = RefreshTransaction::Commit, .keyField = key, .key = current});
             reloadMatches();
         } else {
-            ui::ReloadAndSelect(*games_, key, current);
+            RefreshDataSet(*games_, {.transaction = RefreshTransaction::Commit, .keyField = key, .key = current});
         }
     });
     if (UploadKind == Tavrix3on3Kind)

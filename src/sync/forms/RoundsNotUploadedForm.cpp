@@ -92,7 +92,8 @@ TRoundsNotUploadedForm::~TRoundsNotUploadedForm() = default;
 
 void TRoundsNotUploadedForm::OpenRoundsFor(int compId, bool allowCompetitionChange)
 {
-    RunCommand(QStringLiteral("reading the competitions"), [&] { ui::ReloadAndSelect(competitions_, {}, {}); });
+    RunCommand(QStringLiteral("reading the competitions"),
+               [&] { RefreshDataSet(competitions_, {RefreshTransaction::Commit}); });
     int index = 0;
     for (int row = 0; row < competitions_.recordCount(); ++row)
         if (competitions_.value(row, competitions_.fieldIndex(QStringLiteral("COMP_ID"))).toInt() == compId)
