@@ -1259,15 +1259,23 @@ TEST_F(WarehouseSeasonTest, ADeleteOrWithdrawalAfterALostAnswerIsSentOrNamed)
 }
 
 // A deletion of a record whose creation never went out still goes with its
-// log row: nothing was sent, nothing is named.
+// log row: nothing was sent, nothing is named. (The upgrade that brings this
+// to older databases can run again.)
 TEST_F(WarehouseRunTest, ARecordDeletedBeforeItWasEverSentLeavesNothingBehind)
 {
+    for (int run = 0; run < 2; ++run)
+        maintenance::RunSQLScript(conn(), QStringLiteral(PENNANT_PROGRAM_DIR "/67_warehouse_sent_creations.sql"), true);
     startPeer();
     addProfile();
     exec("Insert into Grounds(Ground_ID, Name, VenueName) values (6501, 'Brief Hall', 'Brief Hall')");
     ASSERT_EQ(count("Select count(*) from KBIDWHLOG where AreaID=2 and ID1=6501"), 1);
     exec("Delete from Grounds where Ground_ID=6501");
     EXPECT_EQ(count("Select count(*) from KBIDWHLOG where AreaID=2 and ID1=6501"), 0);
+    // one whose creation went out is kept as a deletion
+    exec("Insert into Grounds(Ground_ID, Name, VenueName) values (6502, 'Sent Hall', 'Sent Hall')");
+    exec("Update KBIDWHLOG set Posted=CURRENT_TIMESTAMP where AreaID=2 and ID1=6502");
+    exec("Delete from Grounds where Ground_ID=6502");
+    EXPECT_EQ(value("Select ActionType from KBIDWHLOG where AreaID=2 and ID1=6502").toInt(), 2);
 }
 
 // A bulk answer one item short: the items are matched to the records by
