@@ -968,6 +968,21 @@ protected:
                  " Played, UploadtoPTX, Recstatus) values (?, 80, 1, ?, 801, 802, 870, '2026-02-01', 'F', 'F', 1)",
                  {match, match - 8000});
         exec("Insert into TeamPhoto(Team_ID, ImageType, Photo) values (801, 4, ?)", {jpegPicture(Qt::green)});
+        // what hangs under the members, the teams and the matches: the
+        // players of the competition, the first game's line-ups, officials
+        // and staff
+        for (int member = 8101; member <= 8103; ++member) {
+            const int team = member == 8103 ? 802 : 801;
+            exec("Insert into RegPlay(RegPlay_ID, Player_ID, Team_ID, Comp_ID, PlayNo, Is_Active, Recstatus)"
+                 " values (?, ?, ?, 80, ?, 'T', 1)",
+                 {member, member, team, member - 8100});
+            exec("Insert into GamePlayers(MatchID, TeamID, PlayerID, Stat21, Stat20) values (8001, ?, ?, 10, 20)",
+                 {team, member});
+            exec("Insert into GamePeriodPlayers(MatchID, TeamID, PlayerID, PeriodNo, Stat21) values (8001, ?, ?, 1, 4)",
+                 {team, member});
+        }
+        exec("Insert into MatchUmpires(MatchID, UmpireStyle, UmpireNo, UmpireID) values (8001, 1, 1, 8104)");
+        exec("Insert into GameOfficials(MatchID, PlayerID, TeamID, OfficialPosn) values (8001, 8104, 801, 1)");
     }
     QStringList peerLines(const char *file) const
     {
@@ -1029,6 +1044,11 @@ TEST_P(WarehouseLostAnswerTest, ALostAnswerIsAnErrorOfEveryRecordItCarried)
         return count("Select count(*) from (" + WarehouseSyncErrorsSelect() + ") where Area=?", {lost.areaName});
     };
     EXPECT_EQ(listed(), records);
+    // what hangs under the lost records waits, each row with its reason
+    const QMap<int, QList<int>> dependents{
+        {4, {10, 16, 17, 18, 24}}, {5, {12, 13, 16, 17, 18}}, {11, {12, 13, 16, 17}}};
+    for (int area : dependents.value(lost.area))
+        EXPECT_GT(pendingIn(area), 0) << area;
     expectEveryUndeliveredRecordNamed(first.recordsLeft);
     for (const QJsonObject &r : requests()) {
         const QStringList segments = r["path"].toString().split('/');
