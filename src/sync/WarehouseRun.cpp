@@ -95,6 +95,24 @@ WarehouseRunOutcome RunWarehouseSync(db::Connection &connection, int profileId, 
     }
     const QDateTime lastSync = profile.LastSyncTime;
     if (!reference.isEmpty() && reference != WarehouseSyncReference(lastSync)) {
+        // the time the last run handed the league, whose answer (or the
+        // profile's update after it) never came: the league took it
+        const QDateTime sent = db::readOnly(connection, [&](db::Transaction &tr) {
+            return db::scalar(tr, QStringLiteral("Select SentSyncTime from KbyUploaderProfiles where ProfileID=:PID"),
+                              {profileId})
+                .toDateTime();
+        });
+        if (sent.isValid() && reference == WarehouseSyncReference(sent)) {
+            profile.LastSyncTime = sent;
+            db::inAction(connection, [&](db::Transaction &tr) {
+                db::exec(tr,
+                         QStringLiteral("Update KbyUploaderProfiles Set LastSyncTime= :LST, SentSyncTime=null"
+                                        " where ProfileID= :PID"),
+                         {sent, profileId});
+            });
+        }
+    }
+    if (!reference.isEmpty() && reference != WarehouseSyncReference(profile.LastSyncTime)) {
         outcome.refusal = WarehouseOtherDatabaseMessage;
         ui::dialogs().message(outcome.refusal, ui::Icon::Error);
         return outcome;
@@ -153,13 +171,21 @@ WarehouseRunOutcome RunWarehouseSync(db::Connection &connection, int profileId, 
         // with the profile's last sync time: the profile takes the time the
         // league took, and keeps the one the league holds when the league
         // did not take it (a lost connection, Close), so that the next run
-        // is not refused as if it came from another database.
+        // is not refused as if it came from another database. The time
+        // handed to the league is kept first: when the league took it and
+        // its answer (or this update) was lost, the next run knows it.
+        db::inAction(connection, [&](db::Transaction &tr) {
+            db::exec(tr, QStringLiteral("Update KbyUploaderProfiles Set SentSyncTime= :SST where ProfileID= :PID"),
+                     {now, profileId});
+        });
         if (StoreLeagueSyncReference(session, now)) {
             outcome.referenceStored = true;
             profile.LastSyncTime = now;
             profile.Prompts = true;
             db::inAction(connection, [&](db::Transaction &tr) {
-                db::exec(tr, QStringLiteral("Update KbyUploaderProfiles Set LastSyncTime= :LST where ProfileID= :PID"),
+                db::exec(tr,
+                         QStringLiteral("Update KbyUploaderProfiles Set LastSyncTime= :LST, SentSyncTime=null"
+                                        " where ProfileID= :PID"),
                          {now, profileId});
                 db::exec(tr, QStringLiteral("Update KbyUploaderProfiles Set Prompts= :LST where ProfileID= :PID"),
                          {QStringLiteral("T"), profileId});

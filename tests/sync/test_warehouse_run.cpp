@@ -1437,3 +1437,31 @@ TEST_F(WarehouseRunTest, CloseStopsTheLeagueCheckOfASilentWarehouse)
     EXPECT_TRUE(outcome.refusal.isEmpty()) << outcome.refusal.toStdString();
     EXPECT_EQ(requests().size(), 1);
 }
+
+// The league takes the run's time and its answer is lost (or the program
+// ends before the profile is updated): the next run finds the time it handed
+// the league and goes on, rather than refusing the league as another
+// database's.
+TEST_F(WarehouseRunTest, ALeagueThatTookTheTimeWithoutAnsweringStillLetsTheNextRunIn)
+{
+    startPeer();
+    addProfile();
+    exec("Insert into Grounds(Ground_ID, Name, VenueName) values (6901, 'One Hall', 'One Hall')");
+    ASSERT_TRUE(run().referenceStored);
+    const QDateTime first = profile.LastSyncTime;
+
+    exec("Insert into Grounds(Ground_ID, Name, VenueName) values (6902, 'Two Hall', 'Two Hall')");
+    scenarioFile("drop-answer.txt", "PUT leagues/L1");
+    const WarehouseRunOutcome lost = run();
+    ASSERT_TRUE(lost.ran);
+    ASSERT_FALSE(QFile::exists(QDir(scenario.path()).filePath("drop-answer.txt")));
+    EXPECT_FALSE(lost.referenceStored);
+    EXPECT_EQ(profile.LastSyncTime, first);
+
+    exec("Insert into Grounds(Ground_ID, Name, VenueName) values (6903, 'Three Hall', 'Three Hall')");
+    const WarehouseRunOutcome next = run();
+    ASSERT_TRUE(next.ran) << next.refusal.toStdString();
+    EXPECT_TRUE(next.referenceStored);
+    EXPECT_FALSE(value("Select Uploaded from KBIDWHLOG where AreaID=2 and ID1=6903").isNull());
+    EXPECT_TRUE(value("Select SentSyncTime from KbyUploaderProfiles where ProfileID=?", {ProfileId}).isNull());
+}

@@ -19,7 +19,8 @@
 # creates is appended to "<folder>/stored.jsonl" (path, key), what it refuses
 # as a duplicate to "<folder>/refused.jsonl". The file "drop-answer.txt"
 # (a path fragment) makes the peer store the first creation whose path holds
-# it and then hang up without answering; the file is removed then. The file
+# it (or the league's update, when it holds "PUT leagues/<id>") and then hang
+# up without answering; the file is removed then. The file
 # "hang.txt" (lines of a path fragment, or of a method, a blank and a whole
 # path) makes the peer keep every request whose path holds one (or that is
 # one) and never answer; "delay.txt" (a path fragment) answers such requests
@@ -128,6 +129,12 @@ class Handler(BaseHTTPRequestHandler):
             if method == 'PUT':
                 doc = json.loads(body or b'{}')
                 state['reference'] = doc.get('externalModificationReference', '')
+                lost = os.path.join(folder, 'drop-answer.txt')
+                if os.path.exists(lost) and open(lost).read().strip() == 'PUT ' + path:
+                    os.remove(lost)
+                    self.close_connection = True
+                    self.connection.close()
+                    return
                 self.answer(envelope({'leagueId': segments[1]}))
             else:
                 self.answer(envelope({'leagueName': 'Test League', 'leagueId': segments[1],
@@ -170,7 +177,7 @@ class Handler(BaseHTTPRequestHandler):
                 os.remove(short)
                 items = items[1:]
             lost = os.path.join(folder, 'drop-answer.txt')
-            if os.path.exists(lost) and open(lost).read().strip() in path:
+            if os.path.exists(lost) and not open(lost).read().startswith('PUT ') and open(lost).read().strip() in path:
                 os.remove(lost)
                 self.close_connection = True
                 self.connection.close()
