@@ -7,7 +7,10 @@
 #include "platform/net/Beside.h"
 #include "platform/settings/SettingsStore.h"
 
+#include <QElapsedTimer>
 #include <QUrl>
+
+#include <memory>
 
 namespace pennant::sync {
 
@@ -40,8 +43,22 @@ QString WarehouseHost(bool test)
 
 // ------------------------------------------------------------------ league check
 
+std::function<bool()> WarehouseStopCheck(const std::function<bool()> &cancelled)
+{
+    if (!cancelled)
+        return {};
+    const bool closedBefore = cancelled();
+    auto since = std::make_shared<QElapsedTimer>();
+    since->start();
+    return [cancelled, closedBefore, since] {
+        if (!cancelled())
+            return false;
+        return !closedBefore || since->elapsed() >= WarehouseCloseGraceMs;
+    };
+}
+
 bool LookupOnlineLeague(const QString &baseUrl, const QString &leagueId, const QString &apiKey, QString &reference,
-                        QString &message)
+                        QString &message, const std::function<bool()> &cancelled)
 {
     const QString url = baseUrl + QStringLiteral("/leagues/") + encoded(leagueId) + QStringLiteral("?format=json&ak=") +
                         encoded(apiKey);
@@ -53,7 +70,14 @@ bool LookupOnlineLeague(const QString &baseUrl, const QString &leagueId, const Q
     QByteArray body;
     // beside the window, which repaints meanwhile
     const net::TransferResult r = net::runBeside<net::TransferResult>(
-        [&](const std::atomic_bool &) { return net::getAnswer(url, request, &body, options); });
+        [&](const std::atomic_bool &stop) {
+            return net::getAnswer(url, request, &body, options, [&stop](const net::PostProgress &) { return !stop; });
+        },
+        WarehouseStopCheck(cancelled));
+    if (r.stopped) {
+        message = QStringLiteral("Cancelled before the warehouse answered");
+        return false;
+    }
     if (!r.ok && r.status == 0)
         message = MaskedForLog(r.error, apiKey);
     const WarehouseReply reply = WarehouseReply::parse(body);

@@ -15,6 +15,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+
 namespace pennant::db {
 class Connection;
 class Transaction;
@@ -34,8 +36,16 @@ QString WarehouseHost(bool test);
 // (read in the league object, else at the top of the reply). A transport
 // error gives false with its text in Message; an authorization request is
 // refused, never answered.
+// Cancelled (Close) stops the request (WarehouseStopCheck).
 bool LookupOnlineLeague(const QString &baseUrl, const QString &leagueId, const QString &apiKey, QString &reference,
-                        QString &message);
+                        QString &message, const std::function<bool()> &cancelled = {});
+
+// How a request of a run stops on Close (Cancelled true): at once when Close
+// comes while it waits for the warehouse; when Close came before it began
+// (the run's closing steps), after a second's grace, so that a warehouse
+// that answers still gets the run's end and a silent one never holds it.
+inline constexpr int WarehouseCloseGraceMs = 1000;
+std::function<bool()> WarehouseStopCheck(const std::function<bool()> &cancelled);
 
 // True once the profile has a last synchronisation time and the id map holds a
 // mapped row.
@@ -61,6 +71,8 @@ struct WarehouseLogRow
     int action = 0; // 0 new, 1 changed, 2 deleted
     qint64 id1 = 0, id2 = 0, id3 = 0, id4 = 0;
     QDateTime lastUpdated; // as read: a row changed since stays pending
+    QDateTime posted;      // when a creation of the record first went out (its answer may have been lost)
+    bool held = false;     // the record has its warehouse id (areas with an id map)
 };
 
 struct WarehouseAddress

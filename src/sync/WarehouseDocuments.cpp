@@ -413,6 +413,36 @@ bool IsDocumentComplete(const WarehouseJson &document, int area)
     }
 }
 
+QString WarehouseDocumentWaits(const WarehouseJson &document, int area)
+{
+    QStringList missing;
+    const auto need = [&](const char *key, const char *what) {
+        const QString v = JsonText(document, key);
+        if ((v.isEmpty() || v == QLatin1String("0")) && !missing.contains(QLatin1String(what)))
+            missing << QLatin1String(what);
+    };
+    switch (area) {
+    case 7: case 8: need("competitionId", "competition"); break;
+    case 9: need("competitionId", "competition"); need("teamId", "team"); break;
+    case 10: need("competitionId", "competition"); need("competitorId", "team"); break;
+    case 11: missing << QStringLiteral("teams"); break;
+    case 12: need("matchId", "match"); need("personId", "person"); break;
+    case 13: need("matchId", "match"); need("personId", "person"); need("teamId", "team"); break;
+    case 14: need("matchId", "match"); break;
+    case 15: need("matchId", "match"); need("teamId", "team"); break;
+    case 16: case 17: need("matchId", "match"); need("teamId", "team"); need("personId", "person"); break;
+    case 18: need("competitionId", "competition"); need("personId", "person"); need("playerTeamId", "team"); break;
+    case 19: missing << QStringLiteral("records' teams"); break;
+    default: break;
+    }
+    if (missing.isEmpty())
+        return QStringLiteral("Not sent: its document is incomplete");
+    QString what = missing.takeLast();
+    if (!missing.isEmpty())
+        what = missing.join(QStringLiteral(", ")) + QStringLiteral(" and ") + what;
+    return QStringLiteral("Waits for its %1 to reach the warehouse").arg(what);
+}
+
 WarehouseJson BuildLogIdObject(const WarehouseLogRow &row)
 {
     WarehouseJson o = WarehouseJson::object();

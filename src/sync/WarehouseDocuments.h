@@ -69,6 +69,13 @@ QString WarehouseValueText(const db::FieldInfo &field, const QVariant &value, in
 // (neither "0" nor empty); a match's competitors must all have a warehouse id,
 // and so must every record an area-19 document names.
 bool IsDocumentComplete(const WarehouseJson &document, int area);
+// Why an incomplete document is not sent, as its row's error: the records it
+// hangs under that the warehouse does not hold yet ("Waits for its match and
+// person to reach the warehouse").
+QString WarehouseDocumentWaits(const WarehouseJson &document, int area);
+// The error of a picture row whose picture could not be prepared.
+inline const QString WarehouseNoPictureText =
+    QStringLiteral("Not sent: there is no picture to upload (Invalid image file)");
 // {"logid": LOGID}.
 WarehouseJson BuildLogIdObject(const WarehouseLogRow &row);
 // The text a document is sent as: indented, non-ASCII characters as they are.

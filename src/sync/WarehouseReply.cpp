@@ -175,4 +175,36 @@ int WarehouseStatValue(const WarehouseJson &row, const char *name, const char *o
     return 0;
 }
 
+QList<qsizetype> MatchBulkItems(const WarehouseJson &items, const QStringList &sentIds)
+{
+    QList<qsizetype> itemOf(sentIds.size(), -1);
+    if (!items.is_array())
+        return itemOf;
+    const qsizetype count = qsizetype(items.size());
+    const auto idOf = [&](qsizetype j) {
+        const WarehouseJson &item = items[size_t(j)];
+        const QString id = item.is_object() ? JsonText(item, "externalId") : QString();
+        return id == QLatin1String("0") ? QString() : id;
+    };
+    QList<bool> used(count, false);
+    for (qsizetype j = 0; j < count; ++j) {
+        const QString id = idOf(j);
+        if (id.isEmpty())
+            continue;
+        for (qsizetype i = 0; i < sentIds.size(); ++i)
+            if (itemOf.at(i) < 0 && sentIds.at(i) == id) {
+                itemOf[i] = j;
+                used[j] = true;
+                break;
+            }
+    }
+    if (count == sentIds.size())
+        for (qsizetype j = 0; j < count; ++j)
+            if (!used.at(j) && idOf(j).isEmpty() && itemOf.at(j) < 0) {
+                itemOf[j] = j;
+                used[j] = true;
+            }
+    return itemOf;
+}
+
 } // namespace pennant::sync

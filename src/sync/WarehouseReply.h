@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include <QByteArray>
+#include <QList>
+#include <QStringList>
 #include <QString>
 
 namespace pennant::sync {
@@ -48,6 +50,13 @@ QString JsonText(const WarehouseJson &object, const char *key);
 qint64 JsonId(const WarehouseJson &object, const char *key);
 // A value as text: a string as it is, numbers and booleans written out, null empty.
 QString JsonValueText(const WarehouseJson &value);
+
+// Which item of a bulk creation's answer belongs to each document sent
+// (SentIds: the documents' "externalId", empty where a document has none):
+// an item goes to the document whose externalId it carries; an item without
+// one goes to the document at its own place, but only in an answer of one
+// item per document. -1 where a document has no item.
+QList<qsizetype> MatchBulkItems(const WarehouseJson &items, const QStringList &sentIds);
 
 // A statistic of a reply row read under either of the warehouse's names, as a
 // whole number (also one written as text); 0 when missing or not a number.

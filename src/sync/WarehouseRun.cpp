@@ -46,6 +46,19 @@ QString WarehouseSyncErrorsSelect()
         "where l.AreaID<>9 and Coalesce(l.ErrorDesc,'')<>''");
 }
 
+void NameUndeliveredRecords(db::Connection &connection, const QDateTime &started, bool stopped)
+{
+    const QString pending = QStringLiteral(" AreaID<>9 and LASTUPDATED >COALESCE(UPLOADED,'1899-12-31')"
+                                           " and Coalesce(ErrorDesc,'')=''");
+    db::inAction(connection, [&](db::Transaction &tr) {
+        if (started.isValid())
+            db::exec(tr, QStringLiteral("Update KBIDWHLOG set ErrorDesc=? where LastUpdated>=? and") + pending,
+                     {WarehouseChangedDuringRunText, started});
+        db::exec(tr, QStringLiteral("Update KBIDWHLOG set ErrorDesc=? where") + pending,
+                 {stopped ? WarehouseStoppedText : WarehouseNotReachedText});
+    });
+}
+
 bool StoreLeagueSyncReference(WarehouseSession &session, const QDateTime &time)
 {
     WarehouseJson body = WarehouseJson::object();
@@ -68,7 +81,12 @@ WarehouseRunOutcome RunWarehouseSync(db::Connection &connection, int profileId, 
     WarehouseRunOutcome outcome;
     // 1. the league this database was synchronised with
     QString reference, message;
-    if (!LookupOnlineLeague(profile.BaseURL, profile.LeagueID, profile.APIKey, reference, message)) {
+    if (!LookupOnlineLeague(profile.BaseURL, profile.LeagueID, profile.APIKey, reference, message, hooks.cancelled)) {
+        if (hooks.cancelled && hooks.cancelled()) {
+            // closed while the league was asked: nothing to say
+            outcome.stopped = true;
+            return outcome;
+        }
         outcome.refusal = !message.isEmpty()
                               ? QStringLiteral("There is a connection error, the message is ") + message
                               : WarehouseSetupProblemMessage;
@@ -77,6 +95,24 @@ WarehouseRunOutcome RunWarehouseSync(db::Connection &connection, int profileId, 
     }
     const QDateTime lastSync = profile.LastSyncTime;
     if (!reference.isEmpty() && reference != WarehouseSyncReference(lastSync)) {
+        // the time the last run handed the league, whose answer (or the
+        // profile's update after it) never came: the league took it
+        const QDateTime sent = db::readOnly(connection, [&](db::Transaction &tr) {
+            return db::scalar(tr, QStringLiteral("Select SentSyncTime from KbyUploaderProfiles where ProfileID=:PID"),
+                              {profileId})
+                .toDateTime();
+        });
+        if (sent.isValid() && reference == WarehouseSyncReference(sent)) {
+            profile.LastSyncTime = sent;
+            db::inAction(connection, [&](db::Transaction &tr) {
+                db::exec(tr,
+                         QStringLiteral("Update KbyUploaderProfiles Set LastSyncTime= :LST, SentSyncTime=null"
+                                        " where ProfileID= :PID"),
+                         {sent, profileId});
+            });
+        }
+    }
+    if (!reference.isEmpty() && reference != WarehouseSyncReference(profile.LastSyncTime)) {
         outcome.refusal = WarehouseOtherDatabaseMessage;
         ui::dialogs().message(outcome.refusal, ui::Icon::Error);
         return outcome;
@@ -111,9 +147,15 @@ WarehouseRunOutcome RunWarehouseSync(db::Connection &connection, int profileId, 
     // 5.-6. download, then every area of every pass
     WarehouseSession session(connection, profile, hooks, stats);
     outcome.ran = true;
+    const QDateTime started = db::readOnly(connection, [](db::Transaction &tr) {
+        return db::scalar(tr, QStringLiteral("Select CURRENT_TIMESTAMP from RDB$DATABASE")).toDateTime();
+    });
     const auto finish = [&] {
         // 7. the end: always, also after a failure or a cancel
         session.setRunning(false);
+        outcome.stopped = session.closed();
+        // every record not delivered says why
+        NameUndeliveredRecords(connection, started, outcome.stopped);
         // complete only when nothing is left to send
         const int left = db::readOnly(connection, [](db::Transaction &tr) {
             return db::scalarInt(tr, QStringLiteral("Select count(*) from KBIDWHLOG WHERE Areaid<>9 and LASTUPDATED "
@@ -125,18 +167,32 @@ WarehouseRunOutcome RunWarehouseSync(db::Connection &connection, int profileId, 
                                         left == 0 ? WarehouseCompleteLine : WarehouseIncompleteLine.arg(left), 50);
         QDateTime now = QDateTime::currentDateTime();
         now = now.addMSecs(-now.time().msec()); // the reference holds whole seconds
-        profile.LastSyncTime = now;
+        // The league check of the next run compares the league's reference
+        // with the profile's last sync time: the profile takes the time the
+        // league took, and keeps the one the league holds when the league
+        // did not take it (a lost connection, Close), so that the next run
+        // is not refused as if it came from another database. The time
+        // handed to the league is kept first: when the league took it and
+        // its answer (or this update) was lost, the next run knows it.
         db::inAction(connection, [&](db::Transaction &tr) {
-            db::exec(tr, QStringLiteral("Update KbyUploaderProfiles Set LastSyncTime= :LST where ProfileID= :PID"),
+            db::exec(tr, QStringLiteral("Update KbyUploaderProfiles Set SentSyncTime= :SST where ProfileID= :PID"),
                      {now, profileId});
         });
         if (StoreLeagueSyncReference(session, now)) {
             outcome.referenceStored = true;
+            profile.LastSyncTime = now;
             profile.Prompts = true;
             db::inAction(connection, [&](db::Transaction &tr) {
+                db::exec(tr,
+                         QStringLiteral("Update KbyUploaderProfiles Set LastSyncTime= :LST, SentSyncTime=null"
+                                        " where ProfileID= :PID"),
+                         {now, profileId});
                 db::exec(tr, QStringLiteral("Update KbyUploaderProfiles Set Prompts= :LST where ProfileID= :PID"),
                          {QStringLiteral("T"), profileId});
             });
+        } else {
+            session.log(QStringLiteral("The league did not take this run's time: the profile keeps its last "
+                                       "synchronisation time"));
         }
     };
     try {

@@ -4,7 +4,9 @@
 // the first-sync script "initialkbi.sql" (beside the program, once, as one
 // action), the statistics download, every pending change area by area and
 // pass by pass, and at the end (always, also after a failure or a cancel) the
-// last synchronisation time in the profile and in the warehouse league.
+// last synchronisation time in the warehouse league and, once the league took
+// it, in the profile (the two must agree for the next run's league check).
+// Close stops every request of the run, the league check included.
 
 #include "sync/WarehouseTransfer.h"
 
@@ -40,7 +42,8 @@ struct WarehouseRunOutcome
 {
     bool ran = false;          // it got past the checks (the end steps ran)
     bool firstSync = false;    // the first-sync script ran
-    bool referenceStored = false;
+    bool referenceStored = false; // the league took the run's time (the profile took it too)
+    bool stopped = false;      // the user closed (cancelled) the run
     int recordsLeft = 0;       // change-log rows still pending at the end
     QString refusal;           // the message when it stopped before sending
 };
@@ -51,6 +54,15 @@ struct WarehouseRunOutcome
 // and the failure is thrown.
 WarehouseRunOutcome RunWarehouseSync(db::Connection &connection, int profileId, KBIDWHProfileRecord &profile,
                                      const WarehouseRunHooks &hooks, TStatsModule *stats = nullptr);
+
+// The errors of the records a run leaves pending without one: changed since
+// the run Started, not reached because the run was Stopped, or else not sent.
+void NameUndeliveredRecords(db::Connection &connection, const QDateTime &started, bool stopped);
+inline const QString WarehouseChangedDuringRunText =
+    QStringLiteral("Changed while the run was sending: it goes with the next run");
+inline const QString WarehouseStoppedText =
+    QStringLiteral("Not sent: the run was closed before it reached this record");
+inline const QString WarehouseNotReachedText = QStringLiteral("Not sent by this run");
 
 // Writes the run's time into the warehouse league; true on "success".
 bool StoreLeagueSyncReference(WarehouseSession &session, const QDateTime &time);

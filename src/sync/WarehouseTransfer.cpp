@@ -71,11 +71,18 @@ WarehouseSession::WarehouseSession(db::Connection &connection, const KBIDWHProfi
 
 WarehouseSession::~WarehouseSession() = default;
 
+bool WarehouseSession::closed()
+{
+    if (!closed_ && hooks_.cancelled && hooks_.cancelled())
+        closed_ = true;
+    return closed_;
+}
+
 bool WarehouseSession::keepGoing()
 {
     if (hooks_.status)
         hooks_.status->ProcessEvents();
-    if (running_ && hooks_.cancelled && hooks_.cancelled())
+    if (running_ && closed())
         running_ = false;
     return running_;
 }
@@ -138,17 +145,19 @@ WarehouseSession::Exchange WarehouseSession::exchange(const QString &url, const 
 {
     Exchange x;
     ++requests_;
-    // beside the window: it repaints, and a Cancel while the run is sending
-    // stops the request at once (the end's requests are not stopped)
-    const bool stoppable = running_;
+    // beside the window: it repaints, and Close stops every request of the
+    // run, the run's closing ones after a moment's grace
+    const std::function<bool()> closeStops =
+        WarehouseStopCheck(hooks_.cancelled ? std::function<bool()>([this] { return closed(); }) : nullptr);
     x.transfer = net::runBeside<net::TransferResult>(
         [&](const std::atomic_bool &stop) {
             return transfer(&x.body, [&stop](const net::PostProgress &) { return !stop; });
         },
-        [this, stoppable] {
-            if (running_ && hooks_.cancelled && hooks_.cancelled())
-                running_ = false;
-            return stoppable && !running_;
+        [this, &closeStops] {
+            if (!closeStops || !closeStops())
+                return false;
+            running_ = false;
+            return true;
         });
     if (x.transfer.stopped) {
         x.error = QStringLiteral("Cancelled before the warehouse answered (%1)").arg(MaskedForLog(url, profile_.APIKey));
@@ -165,7 +174,9 @@ WarehouseSession::Exchange WarehouseSession::exchange(const QString &url, const 
 
 QList<WarehouseLogRow> WarehouseSession::pendingRows(int area, int pass, const QString &parentColumn, qint64 parent)
 {
-    QString sql = QStringLiteral("Select LogID, AreaID, ActionType, ID1, ID2, ID3, ID4, LastUpdated from KBIDWHLOG\r\n"
+    QString sql = QStringLiteral("Select l.LogID, l.AreaID, l.ActionType, l.ID1, l.ID2, l.ID3, l.ID4, l.LastUpdated,"
+                                 " l.Posted, (Select count(*) from KBIDWHLookup k where k.AreaID=l.AreaID"
+                                 " and k.ID1=l.ID1 and k.KBIDWHID>0)\r\nfrom KBIDWHLOG l\r\n"
                                  "WHERE ") +
                   PendingCondition + QStringLiteral("\r\nand ActionType=:at AND AreaID=:CA");
     if (!parentColumn.isEmpty())
@@ -188,6 +199,9 @@ QList<WarehouseLogRow> WarehouseSession::pendingRows(int area, int pass, const Q
             r.id3 = q.isNull(5) ? 0 : q.asInt64(5);
             r.id4 = q.isNull(6) ? 0 : q.asInt64(6);
             r.lastUpdated = q.asDateTime(7);
+            if (!q.isNull(8))
+                r.posted = q.asDateTime(8);
+            r.held = createdIdKey(r.area) && r.area != 7 && q.asInt(9) > 0;
             rows << r;
         }
         q.close();
@@ -226,13 +240,21 @@ void WarehouseSession::finishRows(const QList<FinishedRow> &rows)
                                         " and ID1=:CID and ActionType<>2 and ") +
                              PendingCondition + QStringLiteral(" and LastUpdated<=:seen"),
                          {f.row.id1, f.recordsSeen});
-            if (f.ok)
+            if (f.ok) {
                 // a row changed meanwhile (its LASTUPDATED moved) stays pending for the next run
                 db::exec(tr,
                          QStringLiteral("Update KBIDWHLOG set Uploaded=CURRENT_TIMESTAMP, ErrorDesc='' where "
                                         "LogID=:logID and LastUpdated<=:seen"),
                          {f.row.logId, f.row.lastUpdated});
-            else
+                // changed while its creation was on the wire: the warehouse
+                // holds the record now, so the change goes as an update
+                // (the new action type keeps the row pending)
+                if (f.created && f.row.area != 23)
+                    db::exec(tr,
+                             QStringLiteral("Update KBIDWHLOG set ActionType=1, Uploaded=?, ErrorDesc='' where "
+                                            "LogID=? and ActionType=0 and LastUpdated>?"),
+                             {f.row.lastUpdated, f.row.logId, f.row.lastUpdated});
+            } else
                 db::exec(tr, QStringLiteral("Update KBIDWHLOG set ErrorDesc=:ErrDesc where LogID=:logID"),
                          {f.error.left(1000), f.row.logId});
         }
@@ -242,6 +264,46 @@ void WarehouseSession::finishRows(const QList<FinishedRow> &rows)
 void WarehouseSession::finishRow(const WarehouseLogRow &row, bool ok, const QString &error)
 {
     finishRows({FinishedRow{row, ok, error}});
+}
+
+void WarehouseSession::markPosted(const QList<WarehouseLogRow> &rows)
+{
+    if (rows.isEmpty())
+        return;
+    db::inAction(connection_, [&](db::Transaction &tr) {
+        for (const WarehouseLogRow &row : rows)
+            db::exec(tr, QStringLiteral("Update KBIDWHLOG set Posted=CURRENT_TIMESTAMP where LogID=? and Posted is null"),
+                     {row.logId});
+    });
+}
+
+void WarehouseSession::nameWaiting(int area, int pass, const QString &parentColumn, qint64 parent, const QString &why)
+{
+    log(QStringLiteral("Not sent: ") + why);
+    db::inAction(connection_, [&](db::Transaction &tr) {
+        db::exec(tr,
+                 QStringLiteral("Update KBIDWHLOG set ErrorDesc=? where AreaID=? and ActionType=? and %1=? and ")
+                         .arg(parentColumn) +
+                     PendingCondition,
+                 {why.left(1000), area, pass, parent});
+    });
+}
+
+void WarehouseSession::sendHeldAsChanges(QList<WarehouseLogRow> &rows, int &done, int total)
+{
+    QList<WarehouseLogRow> creations;
+    for (const WarehouseLogRow &row : rows) {
+        if (row.action != 0 || !row.held) {
+            creations << row;
+            continue;
+        }
+        if (!keepGoing())
+            break;
+        log(QStringLiteral("The warehouse holds this record already: its change is sent as an update"));
+        PutLogRecord(row);
+        progress(++done, total);
+    }
+    rows = creations;
 }
 
 int WarehouseSession::BatchSize(int area, int count)
@@ -268,12 +330,17 @@ int WarehouseSession::SendAreaChanges(int area, int pass)
         hooks_.status->SetLastLineProgress(0, QStringLiteral("  0 of %1 records").arg(rows.size()));
     areaClock_.start();
     int errors = 0;
-    const int batch = pass == 0 ? BatchSize(area, int(rows.size())) : 1;
+    const int total = int(rows.size());
+    int done = 0;
+    QList<WarehouseLogRow> left = rows;
+    if (pass == 0)
+        sendHeldAsChanges(left, done, total);
+    const int batch = pass == 0 ? BatchSize(area, int(left.size())) : 1;
     qsizetype i = 0;
-    while (i < rows.size() && keepGoing()) {
-        const WarehouseLogRow &row = rows.at(i);
+    while (i < left.size() && keepGoing()) {
+        const WarehouseLogRow &row = left.at(i);
         if (pass == 0 && batch > 1) {
-            const QList<WarehouseLogRow> group = rows.mid(i, batch);
+            const QList<WarehouseLogRow> group = left.mid(i, batch);
             PostLogBatch(group, errors);
             i += group.size();
         } else {
@@ -285,9 +352,9 @@ int WarehouseSession::SendAreaChanges(int area, int pass)
                 DeleteLogRecord(row);
             ++i;
         }
-        progress(int(i), int(rows.size()));
+        progress(done + int(i), total);
     }
-    return int(rows.size());
+    return total;
 }
 
 void WarehouseSession::SendAreaByParent(int area, int pass)
@@ -314,17 +381,39 @@ void WarehouseSession::SendAreaByParent(int area, int pass)
     const int parentArea = area == 14 ? 11 : 6;
     for (qsizetype k = 0; k < parents.size(); ++k) {
         const qint64 parent = parents.at(k);
-        const bool ready = db::readOnly(connection_, [&](db::Transaction &tr) {
+        bool hasId = false, withList = false;
+        db::readOnly(connection_, [&](db::Transaction &tr) {
+            hasId = HasWarehouseId(tr, parent, parentArea);
             // a competition whose records wait to go as its whole list (area
             // 19) sends its new records with that list, never twice
-            return HasWarehouseId(tr, parent, parentArea) &&
-                   !(area == 10 && pass == 0 &&
-                     db::scalarInt(tr, QStringLiteral("Select count(*) from KBIDWHLOG where AreaID=19 and ID1=:CID"
-                                                      " and ") + PendingCondition, {parent}) > 0);
+            withList = area == 10 && pass == 0 &&
+                       db::scalarInt(tr, QStringLiteral("Select count(*) from KBIDWHLOG where AreaID=19 and ID1=:CID"
+                                                        " and ") + PendingCondition, {parent}) > 0;
         });
-        if (!ready || !goOn || !keepGoing())
+        if (!keepGoing())
+            continue; // the run's end names what it did not reach
+        if (!hasId || withList) {
+            if (!hasId)
+                nameWaiting(area, pass, parentColumn, parent,
+                            QStringLiteral("Invalid %1 ID - %2")
+                                .arg(parentArea == 11 ? QStringLiteral("match") : QStringLiteral("competition"))
+                                .arg(parent));
+            else
+                nameWaiting(area, pass, parentColumn, parent,
+                            QStringLiteral("Goes with the whole list of its competition's records, which waits to "
+                                           "be sent"));
             continue;
-        const QList<WarehouseLogRow> rows = pendingRows(area, pass, parentColumn, parent);
+        }
+        if (!goOn) {
+            nameWaiting(area, pass, parentColumn, parent,
+                        QStringLiteral("Not sent: an earlier request of this area timed out in this run"));
+            continue;
+        }
+        QList<WarehouseLogRow> rows = pendingRows(area, pass, parentColumn, parent);
+        if (pass == 0) {
+            int held = 0;
+            sendHeldAsChanges(rows, held, int(rows.size()));
+        }
         const int batch = pass != 0 ? 1 : int(qMin<qsizetype>(area == 11 ? 50 : 100, rows.size()));
         qsizetype i = 0;
         while (i < rows.size() && keepGoing()) {
@@ -351,7 +440,7 @@ void WarehouseSession::SendAreaByParent(int area, int pass)
 void WarehouseSession::PostLogRecord(const WarehouseLogRow &row)
 {
     const bool picture = IsWarehousePictureArea(row.area);
-    QString file, url, waits;
+    QString file, url, waits, incomplete;
     QByteArray text;
     const bool ready = db::readOnly(connection_, [&](db::Transaction &tr) {
         if (picture) {
@@ -360,6 +449,7 @@ void WarehouseSession::PostLogRecord(const WarehouseLogRow &row)
             file = pictures_->isValid() ? PrepareWarehousePicture(connection_, row, pictures_->path()) : QString();
             if (file.isEmpty()) {
                 log(QStringLiteral("Invalid image file"));
+                incomplete = WarehouseNoPictureText;
                 return false;
             }
         } else {
@@ -367,6 +457,7 @@ void WarehouseSession::PostLogRecord(const WarehouseLogRow &row)
             text = WarehouseDocumentText(doc);
             if (!IsDocumentComplete(doc, row.area)) {
                 log(QStringLiteral("Invalid data \r\n") + QString::fromUtf8(text));
+                incomplete = WarehouseDocumentWaits(doc, row.area);
                 return false;
             }
             log(QString::fromUtf8(text));
@@ -375,8 +466,10 @@ void WarehouseSession::PostLogRecord(const WarehouseLogRow &row)
         url = BuildPostUrl(tr, profile_, row, 1);
         return true;
     });
-    if (!ready)
+    if (!ready) {
+        finishRow(row, false, incomplete);
         return;
+    }
     if (!waits.isEmpty()) {
         if (picture)
             QFile::remove(file);
@@ -386,6 +479,7 @@ void WarehouseSession::PostLogRecord(const WarehouseLogRow &row)
     }
     errorText_.clear();
     log(QStringLiteral("Post to ") + url);
+    markPosted({row});
     QElapsedTimer clock;
     clock.start();
     const Exchange x = picture ? sendFile(url, file) : send("POST", url, text);
@@ -397,12 +491,14 @@ void WarehouseSession::PostLogRecord(const WarehouseLogRow &row)
         QFile::remove(file);
 
     FinishedRow f{row, x.error.isEmpty() && x.reply.success()};
+    f.created = true;
     if (!f.ok)
         f.error = failureText(x);
     else if (const char *key = createdIdKey(row.area)) {
+        // the id goes to the record this row names (its externalId)
         f.mapIds = true;
         f.warehouseId = x.reply.id(QStringLiteral("response.data.") + QLatin1String(key));
-        f.localId = row.area == 7 ? row.id1 : x.reply.id(QStringLiteral("response.data.externalId"));
+        f.localId = row.id1;
         f.localId2 = row.area == 7 ? row.id2 : 0;
     }
     finishRows({f});
@@ -415,6 +511,7 @@ bool WarehouseSession::PostLogBatch(const QList<WarehouseLogRow> &rows, int &err
     const int area = rows.first().area;
     WarehouseJson documents = WarehouseJson::array();
     QList<WarehouseLogRow> sent;
+    QStringList sentIds; // the externalId of each document sent
     QList<FinishedRow> waiting;
     if (hooks_.status)
         hooks_.status->SetLastLineProgress(-1, QStringLiteral("Building data for %1 records").arg(rows.size()));
@@ -429,12 +526,14 @@ bool WarehouseSession::PostLogBatch(const QList<WarehouseLogRow> &rows, int &err
             const WarehouseJson doc = area == 7 ? documentOf(tr, row) : docs.at(i);
             if (!IsDocumentComplete(doc, area)) {
                 log(QStringLiteral("Invalid data\r\n") + QString::fromUtf8(WarehouseDocumentText(doc)));
+                waiting << FinishedRow{row, false, WarehouseDocumentWaits(doc, area)};
             } else if (const QString waits = WarehouseCreationWaits(tr, row); !waits.isEmpty()) {
                 log(QStringLiteral("Not sent: ") + waits);
                 waiting << FinishedRow{row, false, waits};
             } else {
                 documents.push_back(doc);
                 sent << row;
+                sentIds << JsonText(doc, "externalId");
             }
         }
         // a batch always goes as a bulk (its body is a list), also the last
@@ -451,6 +550,7 @@ bool WarehouseSession::PostLogBatch(const QList<WarehouseLogRow> &rows, int &err
         hooks_.status->SetLastLineProgress(-1, QStringLiteral("Uploading data for %1 records").arg(rows.size()));
     log(QStringLiteral("Post to ") + url);
     log(QString::fromUtf8(text));
+    markPosted(sent);
     clock.restart();
     const Exchange x = send("POST", url, text);
     log(QStringLiteral("Time to get reply ") + elapsedText(clock.elapsed(), true));
@@ -469,8 +569,10 @@ bool WarehouseSession::PostLogBatch(const QList<WarehouseLogRow> &rows, int &err
     const auto failEvery = [&](const QString &why) {
         errorText_ = why;
         log(why);
-        for (const WarehouseLogRow &row : sent)
+        for (const WarehouseLogRow &row : sent) {
             finished << FinishedRow{row, false, why};
+            finished.last().created = true;
+        }
         errors += int(sent.size());
         finishRows(finished);
         log(QStringLiteral("Number of import errors : %1").arg(errors));
@@ -491,29 +593,44 @@ bool WarehouseSession::PostLogBatch(const QList<WarehouseLogRow> &rows, int &err
         return false;
     }
     const char *key = createdIdKey(area);
+    const QList<qsizetype> itemOf = MatchBulkItems(*data, sentIds);
+    QList<bool> answered(qsizetype(data->size()), false);
     for (qsizetype j = 0; j < sent.size(); ++j) {
         const WarehouseLogRow &row = sent.at(j);
-        if (j >= qsizetype(data->size())) {
+        if (itemOf.at(j) < 0) {
             ++errors;
-            finished << FinishedRow{row, false, QStringLiteral("The warehouse's bulk reply holds no item for this record")};
+            finished << FinishedRow{row, false,
+                                    sentIds.at(j).isEmpty()
+                                        ? QStringLiteral("The warehouse's bulk answer holds no item for this record")
+                                        : QStringLiteral("The warehouse's bulk answer holds no item for this record "
+                                                         "(externalId %1)")
+                                              .arg(sentIds.at(j))};
+            finished.last().created = true;
             continue;
         }
-        const WarehouseJson &item = (*data)[size_t(j)];
+        answered[itemOf.at(j)] = true;
+        const WarehouseJson &item = (*data)[size_t(itemOf.at(j))];
         const QString itemError = JsonText(item, "error");
         if (!itemError.isEmpty() && itemError != QLatin1String("0") && itemError != QLatin1String("false")) {
             ++errors;
             const QString description = JsonText(item, "description");
             finished << FinishedRow{row, false, description.isEmpty() ? itemError : description};
+            finished.last().created = true;
             continue;
         }
         FinishedRow f{row, true};
+        f.created = true;
         if (key && area != 7) {
             f.mapIds = true;
-            f.localId = JsonId(item, "externalId");
+            f.localId = row.id1; // the record whose externalId the item carries
             f.warehouseId = JsonId(item, key);
         }
         finished << f;
     }
+    for (qsizetype j = 0; j < answered.size(); ++j)
+        if (!answered.at(j))
+            log(QStringLiteral("An item of the answer matches no record sent: ") +
+                QString::fromUtf8(WarehouseDocumentText((*data)[size_t(j)])));
     finishRows(finished);
     log(QStringLiteral("Number of import errors : %1").arg(errors));
     return result;
@@ -524,6 +641,7 @@ void WarehouseSession::PutLogRecord(const WarehouseLogRow &row)
     QByteArray text;
     WarehouseAddress address;
     QDateTime seen;
+    QString incomplete;
     const bool complete = db::readOnly(connection_, [&](db::Transaction &tr) {
         if (row.area == 19)
             seen = db::scalar(tr, QStringLiteral("Select CURRENT_TIMESTAMP from RDB$DATABASE")).toDateTime();
@@ -531,13 +649,16 @@ void WarehouseSession::PutLogRecord(const WarehouseLogRow &row)
         text = WarehouseDocumentText(doc);
         if (!IsDocumentComplete(doc, row.area)) {
             log(QStringLiteral("Invalid data \r\n") + QString::fromUtf8(text));
+            incomplete = WarehouseDocumentWaits(doc, row.area);
             return false;
         }
         address = BuildPutUrl(tr, profile_, row);
         return true;
     });
-    if (!complete)
+    if (!complete) {
+        finishRow(row, false, incomplete);
         return;
+    }
     if (!address.ok) {
         log(QStringLiteral("Error in put command : ") + address.failure);
         log(QString::fromUtf8(text));
@@ -561,7 +682,14 @@ void WarehouseSession::DeleteLogRecord(const WarehouseLogRow &row)
         db::readOnly(connection_, [&](db::Transaction &tr) { return BuildDeleteUrl(tr, profile_, row); });
     if (!address.ok) {
         log(QStringLiteral("Error in delete command : ") + address.failure);
-        finishRow(row, false, address.failure);
+        // a creation went out and its answer never came: the warehouse may
+        // hold the record, under an id this database never learnt
+        finishRow(row, false,
+                  row.posted.isValid() && !row.held
+                      ? QStringLiteral("Not deleted in the warehouse, which may hold it: the answer to its creation "
+                                       "was lost, so its warehouse id is not known (%1)")
+                            .arg(address.failure)
+                      : address.failure);
         return;
     }
     log(QStringLiteral("Delete sent to ") + address.url);

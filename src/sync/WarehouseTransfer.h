@@ -6,8 +6,12 @@
 //
 // Each change-log row's outcome is one action: its UPLOADED / ERRORDESC and
 // the warehouse ids of its record commit together. A row changed by another
-// workstation while it was being sent stays pending (its LASTUPDATED moved).
-// Every line logged goes to the profile's log file with the API key masked.
+// workstation while it was being sent stays pending (its LASTUPDATED moved);
+// when that was its creation, the record is held by the warehouse now and
+// the change goes as an update. A creation marks its rows POSTED before it
+// goes out, so that a deletion after a lost answer is still queued. Every
+// row not delivered says why in its ERRORDESC. Every line logged goes to the
+// profile's log file with the API key masked.
 
 #include "sync/WarehouseApi.h"
 #include "sync/WarehouseDocuments.h"
@@ -79,6 +83,9 @@ public:
     void setRunning(bool on) { running_ = on; }
     // Asks the window whether the user cancelled; clears running when so.
     bool keepGoing();
+    // The user closed (cancelled) the run: every request stops
+    // (WarehouseStopCheck).
+    bool closed();
     void log(const QString &line);
     QString lastError() const { return errorText_; }
     int requestsSent() const { return requests_; }
@@ -111,6 +118,7 @@ private:
         WarehouseLogRow row;
         bool ok = false;
         QString error;            // the row's ERRORDESC when not ok
+        bool created = false;     // the request was the record's creation
         bool mapIds = false;      // ok: record the creation's ids in the id map
         qint64 localId = 0, localId2 = 0, warehouseId = 0;
         // an update of a competition's records (area 19) delivered the
@@ -121,6 +129,14 @@ private:
     // the creations got, as one action: a kill leaves all or none of them.
     void finishRows(const QList<FinishedRow> &rows);
     void finishRow(const WarehouseLogRow &row, bool ok, const QString &error);
+    // Before a creation goes out: its rows are POSTED (committed at once).
+    void markPosted(const QList<WarehouseLogRow> &rows);
+    // The pending rows of Area and Pass under Parent that a run does not
+    // send now get Why as their error.
+    void nameWaiting(int area, int pass, const QString &parentColumn, qint64 parent, const QString &why);
+    // Rows of a new-record pass whose record the warehouse holds already go
+    // as updates.
+    void sendHeldAsChanges(QList<WarehouseLogRow> &rows, int &done, int total);
     bool storeGame(qint64 matchId, qint64 competitionId, qint64 team1, qint64 team2, const WarehouseReply *replies);
 
     db::Connection &connection_;
@@ -128,6 +144,7 @@ private:
     WarehouseRunHooks hooks_;
     TStatsModule *stats_ = nullptr;
     bool running_ = true;
+    bool closed_ = false;
     QString errorText_;
     int requests_ = 0;
     QHash<int, WarehouseAreaFields> areas_;

@@ -174,9 +174,10 @@ TEST_F(WarehouseKillTest, ARunKilledAnywhereThenRunAgainDeliversEveryRecordOnce)
     {
         const char *path, *records;
     };
+    // (the placeholder teams and member are no records of the warehouse)
     const Kind kinds[] = {{"leagues/L1/venues", "select GROUND_ID from GROUNDS"},
-                          {"leagues/L1/teams", "select TEAM_ID from TEAMS"},
-                          {"leagues/L1/persons", "select PLAYER_ID from PLAYRAW"},
+                          {"leagues/L1/teams", "select TEAM_ID from TEAMS where TEAM_ID>0"},
+                          {"leagues/L1/persons", "select PLAYER_ID from PLAYRAW where PLAYER_ID<>0"},
                           {"leagues/L1/competitions", "select COMP_ID from COMP where SPORT_ID=6"}};
 
     // One trial: a fresh warehouse; the run killed before step KillAt (0: not
@@ -250,6 +251,12 @@ TEST_F(WarehouseKillTest, ARunKilledAnywhereThenRunAgainDeliversEveryRecordOnce)
         if (refusals.open(QIODevice::ReadOnly))
             everyRefusal = int(refusals.readAll().count('\n'));
         EXPECT_EQ(duplicates, everyRefusal) << "each record offered twice is named";
+        // every record not delivered says why
+        EXPECT_EQ(test::rowsOf(c, "select count(*) from KBIDWHLOG where AREAID<>9 and"
+                                  " LASTUPDATED>coalesce(UPLOADED,'1899-12-31') and coalesce(ERRORDESC,'')=''")
+                      .value(0)
+                      .toInt(),
+                  0);
         const QStringList lines = statusLines(whole.out);
         if (nothingLeft) {
             EXPECT_EQ(pending, 0);

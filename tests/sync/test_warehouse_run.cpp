@@ -211,7 +211,9 @@ TEST_F(WarehouseRunTest, ItemErrorsIncompleteRowsAndChangedPicturesAreHandledPer
 
     session.SendAreaChanges(8, 0);
     EXPECT_TRUE(value("Select Uploaded from KBIDWHLOG where AreaID=8 and ID1=6999").isNull());
-    EXPECT_EQ(value("Select ErrorDesc from KBIDWHLOG where AreaID=8 and ID1=6999").toString(), "old");
+    // not sent, and it says why
+    EXPECT_EQ(value("Select ErrorDesc from KBIDWHLOG where AreaID=8 and ID1=6999").toString(),
+              "Waits for its competition to reach the warehouse");
     EXPECT_TRUE(requestsTo("POST", "pools").isEmpty());
     EXPECT_TRUE(readFile(profile.LogFileName).contains("Invalid data"));
 
@@ -476,7 +478,9 @@ TEST_F(WarehouseDownloadTest, AGameWhoseStatisticsFailStaysOpenAndUnchanged)
     }
 }
 
-TEST_F(WarehouseDownloadTest, APeerDroppedMidRunStillStampsTheProfile)
+// The league did not take the run's time: the profile keeps the time the
+// league holds, so that the next run's league check still passes.
+TEST_F(WarehouseDownloadTest, APeerDroppedMidRunKeepsTheProfileInStepWithTheLeague)
 {
     exec("Insert into Grounds(Ground_ID, Name, VenueName) values (7501, 'One', 'Fine Hall')");
     scenarioFile("drop-after.txt", "3"); // the league check, the game, one statistics request
@@ -486,8 +490,16 @@ TEST_F(WarehouseDownloadTest, APeerDroppedMidRunStillStampsTheProfile)
     EXPECT_EQ(value("Select Imported2 from Matches where Match_ID=7401").toString(), "F");
     EXPECT_EQ(count("Select count(*) from GamePlayers where MatchID=7401"), 0);
     EXPECT_TRUE(value("Select Uploaded from KBIDWHLOG where AreaID=2 and ID1=7501").isNull());
-    EXPECT_TRUE(value("Select LastSyncTime from KbyUploaderProfiles where ProfileID=?", {ProfileId}).isValid());
-    EXPECT_FALSE(value("Select LastSyncTime from KbyUploaderProfiles where ProfileID=?", {ProfileId}).isNull());
+    EXPECT_TRUE(value("Select LastSyncTime from KbyUploaderProfiles where ProfileID=?", {ProfileId}).isNull());
+    EXPECT_FALSE(profile.LastSyncTime.isValid());
+    // the peer is back: the next run is let in and sends what waited
+    QFile::remove(QDir(scenario.path()).filePath("drop-after.txt"));
+    const WarehouseRunOutcome next = run();
+    ASSERT_TRUE(next.ran) << next.refusal.toStdString();
+    EXPECT_TRUE(next.referenceStored);
+    EXPECT_FALSE(value("Select Uploaded from KBIDWHLOG where AreaID=2 and ID1=7501").isNull());
+    EXPECT_EQ(value("Select LastSyncTime from KbyUploaderProfiles where ProfileID=?", {ProfileId}).toDateTime(),
+              profile.LastSyncTime);
 }
 
 TEST_F(WarehouseDownloadTest, AChangeByAnotherWorkstationDuringTheRunStaysPending)
@@ -512,10 +524,27 @@ TEST_F(WarehouseDownloadTest, AChangeByAnotherWorkstationDuringTheRunStaysPendin
     ASSERT_TRUE(outcome.ran) << outcome.refusal.toStdString();
     ASSERT_TRUE(changed);
     EXPECT_EQ(value("Select Imported2 from Matches where Match_ID=7401").toString(), "T");
-    // the rename is logged as a change and waits for the next run
+    // the rename is logged as a change and waits for the next run, named
     EXPECT_EQ(count("Select count(*) from KBIDWHLOG where AreaID=4 and ID1=7202"
                     " and LastUpdated>Coalesce(Uploaded,'1899-12-31')"),
               1);
+    EXPECT_FALSE(value("Select ErrorDesc from KBIDWHLOG where AreaID=4 and ID1=7202").toString().isEmpty());
+
+    // the next run sends it as an update of the team the warehouse holds
+    const qsizetype before = requests().size();
+    ASSERT_TRUE(run().ran);
+    QStringList sent;
+    for (const QJsonObject &r : requests().mid(before))
+        sent << r["method"].toString() + ' ' + r["path"].toString();
+    EXPECT_TRUE(sent.contains("PUT teams/82")) << sent.join('\n').toStdString();
+    EXPECT_TRUE(requestsTo("POST", "leagues/L1/teams").isEmpty()) << sent.join('\n').toStdString();
+    const QList<QJsonObject> puts = requestsTo("PUT", "teams/82");
+    ASSERT_FALSE(puts.isEmpty());
+    EXPECT_EQ(QJsonDocument::fromJson(puts.last()["body"].toString().toUtf8()).object()["teamName"].toString(),
+              "Owls B");
+    EXPECT_EQ(count("Select count(*) from KBIDWHLOG where AreaID=4 and LastUpdated>Coalesce(Uploaded,'1899-12-31')"),
+              0);
+    EXPECT_FALSE(QFile::exists(QDir(scenario.path()).filePath("refused.jsonl")));
 }
 
 TEST_F(WarehouseDownloadTest, ACancelDuringTheDownloadSendsNothingButStillStamps)
@@ -539,9 +568,15 @@ TEST_F(WarehouseDownloadTest, MatchesOfACompetitionWithoutWarehouseIdWait)
     EXPECT_TRUE(requestsTo("POST", "matches").isEmpty());
     EXPECT_TRUE(value("Select Uploaded from KBIDWHLOG where AreaID=11 and ID1=7401").isNull());
 
-    // once it has one, they go in one bulk per competition, with their competitors
+    EXPECT_EQ(value("Select ErrorDesc from KBIDWHLOG where AreaID=11 and ID1=7401").toString(),
+              "Invalid competition ID - 7101");
+
+    // once it has one, they go in one bulk per competition, with their
+    // competitors; the match the warehouse holds already (it has its id) goes
+    // as an update
     exec("Execute Procedure UpdateKbids(6,7101,0,0,0,66,0,0,0)");
     exec("Insert into Matches(Match_ID, Comp_ID, Team_1, Team_2) values (7402, 7101, 7202, 7201)");
+    exec("Insert into Matches(Match_ID, Comp_ID, Team_1, Team_2) values (7403, 7101, 7201, 7202)");
     session.SendAreaByParent(11, 0);
     const QList<QJsonObject> posts = requestsTo("POST", "competitions/66/matches");
     ASSERT_EQ(posts.size(), 1);
@@ -549,8 +584,11 @@ TEST_F(WarehouseDownloadTest, MatchesOfACompetitionWithoutWarehouseIdWait)
     const QJsonArray sent = QJsonDocument::fromJson(posts[0]["body"].toString().toUtf8()).array();
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(sent[0].toObject()["competitors"].toArray().size(), 2);
-    EXPECT_FALSE(value("Select Uploaded from KBIDWHLOG where AreaID=11 and ID1=7402").isNull());
+    EXPECT_EQ(requestsTo("PUT", "matches/91").size(), 1);
+    for (int match : {7401, 7402, 7403})
+        EXPECT_FALSE(value("Select Uploaded from KBIDWHLOG where AreaID=11 and ID1=?", {match}).isNull()) << match;
     EXPECT_GT(value("Select KBIDWHID from KBIDWHLookup where AreaID=11 and ID1=7402").toLongLong(), qint64(1) << 53);
+    EXPECT_EQ(value("Select KBIDWHID from KBIDWHLookup where AreaID=11 and ID1=7401").toLongLong(), 91);
 }
 
 TEST_F(WarehouseDownloadTest, SynchroniseInTheUploaderWindowRunsTheWarehouseRun)
@@ -731,8 +769,8 @@ TEST_F(WarehouseRunTest, ASeasonImportedFromGameFilesReachesTheWarehouseWhole)
     const Area areas[] = {
         {2, "Select count(*) from Grounds"},
         {3, "Select count(*) from Clubs"},
-        {4, "Select count(*) from Teams"},
-        {5, "Select count(*) from Playraw"},
+        {4, "Select count(*) from Teams where Team_ID>0"},   // not the undecided team and the byes
+        {5, "Select count(*) from Playraw where Player_ID<>0"}, // not the undecided member
         {6, "Select count(*) from Comp where Sport_ID=6"},
         {7, "Select count(distinct CodeType) from ActiveStats where CompID=50"},
         {8, "Select count(*) from CompGroups where CompID=50"},
@@ -786,8 +824,8 @@ TEST_F(WarehouseRunTest, ASeasonImportedFromGameFilesReachesTheWarehouseWhole)
     // every record the warehouse answers with an id is mapped
     for (const auto &[area, sql] : QList<QPair<int, const char *>>{{2, "Select count(*) from Grounds"},
                                                                    {3, "Select count(*) from Clubs"},
-                                                                   {4, "Select count(*) from Teams"},
-                                                                   {5, "Select count(*) from Playraw"},
+                                                                   {4, "Select count(*) from Teams where Team_ID>0"},
+                                                                   {5, "Select count(*) from Playraw where Player_ID<>0"},
                                                                    {6, "Select count(*) from Comp where Sport_ID=6"},
                                                                    {11, "Select count(*) from Matches"}})
         EXPECT_EQ(count("Select count(*) from KBIDWHLookup where AreaID=? and KBIDWHID>0", {area}), count(sql)) << area;
@@ -908,7 +946,7 @@ struct LostAnswer
     const char *areaName;
 };
 
-class WarehouseLostAnswerTest : public WarehouseRunTest, public ::testing::WithParamInterface<LostAnswer>
+class WarehouseSeasonTest : public WarehouseRunTest
 {
 protected:
     // A competition of two teams (the first with a logo), four members and
@@ -930,6 +968,21 @@ protected:
                  " Played, UploadtoPTX, Recstatus) values (?, 80, 1, ?, 801, 802, 870, '2026-02-01', 'F', 'F', 1)",
                  {match, match - 8000});
         exec("Insert into TeamPhoto(Team_ID, ImageType, Photo) values (801, 4, ?)", {jpegPicture(Qt::green)});
+        // what hangs under the members, the teams and the matches: the
+        // players of the competition, the first game's line-ups, officials
+        // and staff
+        for (int member = 8101; member <= 8103; ++member) {
+            const int team = member == 8103 ? 802 : 801;
+            exec("Insert into RegPlay(RegPlay_ID, Player_ID, Team_ID, Comp_ID, PlayNo, Is_Active, Recstatus)"
+                 " values (?, ?, ?, 80, ?, 'T', 1)",
+                 {member, member, team, member - 8100});
+            exec("Insert into GamePlayers(MatchID, TeamID, PlayerID, Stat21, Stat20) values (8001, ?, ?, 10, 20)",
+                 {team, member});
+            exec("Insert into GamePeriodPlayers(MatchID, TeamID, PlayerID, PeriodNo, Stat21) values (8001, ?, ?, 1, 4)",
+                 {team, member});
+        }
+        exec("Insert into MatchUmpires(MatchID, UmpireStyle, UmpireNo, UmpireID) values (8001, 1, 1, 8104)");
+        exec("Insert into GameOfficials(MatchID, PlayerID, TeamID, OfficialPosn) values (8001, 8104, 801, 1)");
     }
     QStringList peerLines(const char *file) const
     {
@@ -944,6 +997,22 @@ protected:
         return count("Select count(*) from KBIDWHLOG where AreaID=? and LastUpdated>Coalesce(Uploaded,'1899-12-31')",
                      {area});
     }
+    // Every record a run did not deliver is in its error list with a reason.
+    void expectEveryUndeliveredRecordNamed(int recordsLeft)
+    {
+        const QString pending = "Select * from KBIDWHLOG where AreaID<>9 and LastUpdated>Coalesce(Uploaded,'1899-12-31')";
+        EXPECT_EQ(count("Select count(*) from (" + pending + ")"), recordsLeft);
+        EXPECT_EQ(count("Select count(*) from (" + pending + ") where Coalesce(ErrorDesc,'')=''"), 0)
+            << pennant::test::rowTexts(conn(), pending + " and Coalesce(ErrorDesc,'')=''").join('\n').toStdString();
+        EXPECT_EQ(count("Select count(*) from (" + WarehouseSyncErrorsSelect() + ")"),
+                  count("Select count(*) from KBIDWHLOG where AreaID<>9 and Coalesce(ErrorDesc,'')<>''"));
+        EXPECT_GE(count("Select count(*) from (" + WarehouseSyncErrorsSelect() + ")"), recordsLeft);
+        EXPECT_EQ(count("Select count(*) from (" + pending + ") where ErrorDesc=?", {WarehouseNotReachedText}), 0);
+    }
+};
+
+class WarehouseLostAnswerTest : public WarehouseSeasonTest, public ::testing::WithParamInterface<LostAnswer>
+{
 };
 
 } // namespace
@@ -975,6 +1044,12 @@ TEST_P(WarehouseLostAnswerTest, ALostAnswerIsAnErrorOfEveryRecordItCarried)
         return count("Select count(*) from (" + WarehouseSyncErrorsSelect() + ") where Area=?", {lost.areaName});
     };
     EXPECT_EQ(listed(), records);
+    // what hangs under the lost records waits, each row with its reason
+    const QMap<int, QList<int>> dependents{
+        {4, {10, 16, 17, 18, 24}}, {5, {12, 13, 16, 17, 18}}, {11, {12, 13, 16, 17}}};
+    for (int area : dependents.value(lost.area))
+        EXPECT_GT(pendingIn(area), 0) << area;
+    expectEveryUndeliveredRecordNamed(first.recordsLeft);
     for (const QJsonObject &r : requests()) {
         const QStringList segments = r["path"].toString().split('/');
         EXPECT_FALSE(segments.contains("0")) << r["path"].toString().toStdString();
@@ -984,7 +1059,7 @@ TEST_P(WarehouseLostAnswerTest, ALostAnswerIsAnErrorOfEveryRecordItCarried)
                 EXPECT_NE(doc.toObject().value(key).toString("x"), "0") << r["path"].toString().toStdString();
     }
     // the rest went
-    EXPECT_EQ(pendingIn(2) + pendingIn(5), 0);
+    EXPECT_EQ(pendingIn(2) + (lost.area == 5 ? 0 : pendingIn(5)), 0);
 
     const int before = int(requests().size());
     const WarehouseRunOutcome second = run();
@@ -999,12 +1074,14 @@ TEST_P(WarehouseLostAnswerTest, ALostAnswerIsAnErrorOfEveryRecordItCarried)
                     {lost.area}),
               records);
     EXPECT_EQ(status.lines.last(), WarehouseIncompleteLine.arg(second.recordsLeft));
+    expectEveryUndeliveredRecordNamed(second.recordsLeft);
     for (const QJsonObject &r : requests().mid(before))
         EXPECT_FALSE(r["path"].toString().split('/').contains("0")) << r["path"].toString().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Creations, WarehouseLostAnswerTest,
                          ::testing::Values(LostAnswer{"leagues/L1/teams", 4, "Teams"},
+                                           LostAnswer{"leagues/L1/persons", 5, "Members"},
                                            LostAnswer{"/matches", 11, "Matches"}));
 
 // A team that leaves a competition is dropped by the warehouse: the update of
@@ -1090,4 +1167,301 @@ TEST_F(WarehouseRunTest, CloseStopsARequestTheWarehouseNeverAnswers)
     EXPECT_TRUE(outcome.referenceStored);
     EXPECT_EQ(status.lines.last(), WarehouseIncompleteLine.arg(outcome.recordsLeft));
     EXPECT_TRUE(requestsTo("POST", "leagues/L1/clubs").isEmpty());
+}
+
+// Another workstation renames a team while the request that creates it waits
+// for the warehouse's answer: the warehouse holds the team once, and the
+// rename arrives as an update of it; nothing offers the team again.
+TEST_F(WarehouseRunTest, AChangeMadeWhileItsCreationIsOnTheWireArrivesAsAnUpdate)
+{
+    startPeer();
+    addProfile();
+    exec("Insert into Teams(Team_ID, Name) values (7801, 'Gulls')");
+    exec("Insert into Teams(Team_ID, Name) values (7802, 'Terns')");
+    scenarioFile("delay.txt", "leagues/L1/teams");
+    db::Connection other;
+    other.open(database.params());
+    bool changed = false;
+    WarehouseRunHooks hooks;
+    hooks.cancelled = [&] {
+        if (!changed && !requestsTo("POST", "leagues/L1/teams").isEmpty()) {
+            changed = true;
+            db::Transaction tr(other);
+            db::Query q(tr, QStringLiteral("Update Teams set Name='Gulls B' where Team_ID=7801"));
+            q.execute();
+            tr.commit();
+        }
+        return false;
+    };
+    const WarehouseRunOutcome first = run(hooks);
+    ASSERT_TRUE(first.ran) << first.refusal.toStdString();
+    ASSERT_TRUE(changed);
+    // the rename came while the creation was on the wire: the creation carried the old name
+    const QList<QJsonObject> posts = requestsTo("POST", "leagues/L1/teams");
+    ASSERT_EQ(posts.size(), 1);
+    EXPECT_TRUE(posts[0]["body"].toString().contains("\"Gulls\"")) << posts[0]["body"].toString().toStdString();
+    const QString gulls =
+        QString::number(value("Select KBIDWHID from KBIDWHLookup where AreaID=4 and ID1=7801").toLongLong());
+    ASSERT_NE(gulls, "0");
+
+    // this run or the next sends the rename as an update, and nothing more
+    const auto synchronise = [&] {
+        const WarehouseRunOutcome outcome = run();
+        if (outcome.ran)
+            EXPECT_EQ(outcome.recordsLeft, 0);
+        else
+            EXPECT_EQ(outcome.refusal, WarehouseNoDataMessage);
+    };
+    synchronise();
+    const QList<QJsonObject> puts = requestsTo("PUT", "teams/" + gulls);
+    ASSERT_EQ(puts.size(), 1) << readFile(profile.LogFileName).right(3000).toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(puts[0]["body"].toString().toUtf8()).object()["teamName"].toString(), "Gulls B");
+    EXPECT_EQ(requestsTo("POST", "leagues/L1/teams").size(), 1);
+    EXPECT_FALSE(QFile::exists(QDir(scenario.path()).filePath("refused.jsonl")));
+    EXPECT_EQ(count("Select count(*) from KBIDWHLOG where AreaID=4 and LastUpdated>Coalesce(Uploaded,'1899-12-31')"),
+              0);
+    synchronise();
+    EXPECT_EQ(requestsTo("PUT", "teams/" + gulls).size(), 1);
+    EXPECT_EQ(requestsTo("POST", "leagues/L1/teams").size(), 1);
+}
+
+// A creation's answer is lost, so the warehouse may hold the records it
+// carried: a venue deleted afterwards is not forgotten with its log row but
+// named in the run's errors (nothing tells this database its warehouse id),
+// and a team withdrawn afterwards reaches the warehouse as the update of the
+// competition's whole list of records.
+TEST_F(WarehouseSeasonTest, ADeleteOrWithdrawalAfterALostAnswerIsSentOrNamed)
+{
+    startPeer();
+    addProfile();
+    addSeason();
+    exec("Insert into Grounds(Ground_ID, Name, VenueName) values (871, 'Cove Hall', 'Cove Hall')");
+    scenarioFile("drop-answer.txt", "leagues/L1/venues");
+    ASSERT_TRUE(run().ran);
+    ASSERT_FALSE(QFile::exists(QDir(scenario.path()).filePath("drop-answer.txt")));
+    ASSERT_EQ(pendingIn(2), 2);
+
+    // the venue goes: its deletion is queued, not dropped
+    exec("Delete from Grounds where Ground_ID=871");
+    EXPECT_EQ(value("Select ActionType from KBIDWHLOG where AreaID=2 and ID1=871").toInt(), 2);
+    // a team entered: its competition record goes out and the answer is lost
+    exec("Insert into Teams(Team_ID, Name) values (803, 'Bay 803')");
+    exec("Insert into Competitors(CompID, CompetitorID, GroupNo, SeedNo) values (80, 803, 1, 3)");
+    scenarioFile("drop-answer.txt", "/records");
+    const WarehouseRunOutcome second = run();
+    ASSERT_TRUE(second.ran);
+    ASSERT_FALSE(QFile::exists(QDir(scenario.path()).filePath("drop-answer.txt")));
+    EXPECT_EQ(pendingIn(10), 1);
+    const QString deleted = value("Select ErrorDesc from KBIDWHLOG where AreaID=2 and ID1=871").toString();
+    EXPECT_TRUE(deleted.startsWith("Not deleted in the warehouse")) << deleted.toStdString();
+    EXPECT_TRUE(deleted.contains("871")) << deleted.toStdString();
+    EXPECT_EQ(count("Select count(*) from (" + WarehouseSyncErrorsSelect() + ") where ID=871 and Area='Venues'"), 1);
+
+    // the team is withdrawn again
+    exec("Delete from Competitors where CompID=80 and CompetitorID=803");
+    EXPECT_EQ(count("Select count(*) from KBIDWHLOG where AreaID=19 and ID1=80 and ActionType=1"), 1);
+    const WarehouseRunOutcome third = run();
+    ASSERT_TRUE(third.ran);
+    const QJsonObject held =
+        QJsonDocument::fromJson(readFile(QDir(scenario.path()).filePath("records.json"))).object();
+    const QString competition =
+        QString::number(value("Select KBIDWHID from KBIDWHLookup where AreaID=6 and ID1=80").toLongLong());
+    const auto wh = [this](int team) {
+        return QString::number(value("Select KBIDWHID from KBIDWHLookup where AreaID=4 and ID1=?", {team}).toLongLong());
+    };
+    EXPECT_EQ(held[competition].toArray(), (QJsonArray{wh(801), wh(802)}));
+    // the update of the whole list delivered the records left behind by the lost answer
+    EXPECT_EQ(pendingIn(10), 0);
+    EXPECT_EQ(pendingIn(19), 0);
+    // the venue stays named until someone sees to it
+    EXPECT_EQ(count("Select count(*) from (" + WarehouseSyncErrorsSelect() + ") where ID=871 and Area='Venues'"), 1);
+    expectEveryUndeliveredRecordNamed(third.recordsLeft);
+}
+
+// A deletion of a record whose creation never went out still goes with its
+// log row: nothing was sent, nothing is named. (The upgrade that brings this
+// to older databases can run again.)
+TEST_F(WarehouseRunTest, ARecordDeletedBeforeItWasEverSentLeavesNothingBehind)
+{
+    for (int run = 0; run < 2; ++run)
+        maintenance::RunSQLScript(conn(), QStringLiteral(PENNANT_PROGRAM_DIR "/68_warehouse_sent_creations.sql"), true);
+    startPeer();
+    addProfile();
+    exec("Insert into Grounds(Ground_ID, Name, VenueName) values (6501, 'Brief Hall', 'Brief Hall')");
+    ASSERT_EQ(count("Select count(*) from KBIDWHLOG where AreaID=2 and ID1=6501"), 1);
+    exec("Delete from Grounds where Ground_ID=6501");
+    EXPECT_EQ(count("Select count(*) from KBIDWHLOG where AreaID=2 and ID1=6501"), 0);
+    // one whose creation went out is kept as a deletion
+    exec("Insert into Grounds(Ground_ID, Name, VenueName) values (6502, 'Sent Hall', 'Sent Hall')");
+    exec("Update KBIDWHLOG set Posted=CURRENT_TIMESTAMP where AreaID=2 and ID1=6502");
+    exec("Delete from Grounds where Ground_ID=6502");
+    EXPECT_EQ(value("Select ActionType from KBIDWHLOG where AreaID=2 and ID1=6502").toInt(), 2);
+}
+
+// A bulk answer one item short: the items are matched to the records by
+// their externalId, the record without its item is an error of its own, and
+// the next run offers only that one again.
+TEST_F(WarehouseRunTest, ABulkAnswerIsMatchedToItsRecordsByExternalId)
+{
+    startPeer();
+    addProfile();
+    for (int venue : {6401, 6402, 6403})
+        exec("Insert into Grounds(Ground_ID, Name, VenueName) values (?, ?, ?)",
+             {venue, QStringLiteral("Hall %1").arg(venue), QStringLiteral("Hall %1").arg(venue)});
+    scenarioFile("short-answer.txt", "leagues/L1/venues");
+    WarehouseSession session(conn(), profile);
+    session.SendAreaChanges(2, 0);
+    ASSERT_FALSE(QFile::exists(QDir(scenario.path()).filePath("short-answer.txt")));
+    // the peer gave its ids in the order of the documents; the first item is missing
+    const QList<QJsonObject> posts = requestsTo("POST", "leagues/L1/venues");
+    ASSERT_EQ(posts.size(), 1);
+    ASSERT_EQ(QJsonDocument::fromJson(posts[0]["body"].toString().toUtf8()).array().size(), 3);
+    const qint64 first = (qint64(1) << 53) + 1;
+    EXPECT_EQ(count("Select count(*) from KBIDWHLookup where AreaID=2 and ID1=6401"), 0);
+    EXPECT_EQ(value("Select KBIDWHID from KBIDWHLookup where AreaID=2 and ID1=6402").toLongLong(), first + 1);
+    EXPECT_EQ(value("Select KBIDWHID from KBIDWHLookup where AreaID=2 and ID1=6403").toLongLong(), first + 2);
+    EXPECT_TRUE(value("Select Uploaded from KBIDWHLOG where AreaID=2 and ID1=6401").isNull());
+    EXPECT_EQ(value("Select ErrorDesc from KBIDWHLOG where AreaID=2 and ID1=6401").toString(),
+              "The warehouse's bulk answer holds no item for this record (externalId 6401)");
+    for (int venue : {6402, 6403})
+        EXPECT_FALSE(value("Select Uploaded from KBIDWHLOG where AreaID=2 and ID1=?", {venue}).isNull()) << venue;
+
+    session.SendAreaChanges(2, 0);
+    EXPECT_EQ(readFile(QDir(scenario.path()).filePath("refused.jsonl")).count('\n'), 1);
+    EXPECT_TRUE(readFile(QDir(scenario.path()).filePath("refused.jsonl")).contains("\"6401\""));
+    EXPECT_TRUE(value("Select ErrorDesc from KBIDWHLOG where AreaID=2 and ID1=6401").toString().startsWith("Duplicate"));
+}
+
+TEST(WarehouseBulkAnswer, ItemsGoToTheDocumentsWhoseExternalIdTheyCarry)
+{
+    struct Case
+    {
+        const char *what;
+        const char *items;
+        QStringList sent;
+        QList<qsizetype> expected;
+    };
+    const Case cases[] = {
+        {"in order", R"([{"externalId":"1"},{"externalId":"2"},{"externalId":"3"}])", {"1", "2", "3"}, {0, 1, 2}},
+        {"the first missing", R"([{"externalId":"2"},{"externalId":"3"}])", {"1", "2", "3"}, {-1, 0, 1}},
+        {"reordered, numbers", R"([{"externalId":3},{"externalId":1},{"externalId":2}])", {"1", "2", "3"}, {1, 2, 0}},
+        {"an error item with its id", R"([{"externalId":"2","error":"1"},{"externalId":"1"}])", {"1", "2"}, {1, 0}},
+        {"no ids, one per document", R"([{"id":5},{"externalId":"0","id":6}])", {"", ""}, {0, 1}},
+        {"no ids, one short", R"([{"id":5}])", {"", ""}, {-1, -1}},
+        {"an id nobody sent", R"([{"externalId":"9"},{"externalId":"2"}])", {"1", "2"}, {-1, 1}},
+        {"not a list", R"({"externalId":"1"})", {"1"}, {-1}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(MatchBulkItems(WarehouseJson::parse(c.items), c.sent), c.expected) << c.what;
+}
+
+// The placeholders (the undecided team and the byes, the undecided member)
+// are no records of the warehouse: the first synchronisation leaves them out
+// and a change of them is not logged.
+TEST_F(WarehouseRunTest, PlaceholdersStayOutOfEveryArea)
+{
+    startPeer();
+    addProfile();
+    exec("Insert into Teams(Team_ID, Name) values (6601, 'Kites')");
+    ASSERT_TRUE(run().ran);
+    const QString placeholders = "Select count(*) from KBIDWHLOG where (AreaID in (4,24) and ID1<=0)"
+                                 " or (AreaID in (5,20) and ID1=0)";
+    EXPECT_EQ(count(placeholders), 0);
+    EXPECT_GT(count("Select count(*) from Teams where Team_ID between -4 and 0"), 0);
+    for (const QJsonObject &r : requestsTo("POST", "leagues/L1/teams"))
+        for (const QJsonValue &doc : QJsonDocument::fromJson(r["body"].toString().toUtf8()).array())
+            EXPECT_GT(doc.toObject()["externalId"].toString().toLongLong(), 0);
+    for (const QJsonObject &r : requestsTo("POST", "leagues/L1/persons"))
+        for (const QJsonValue &doc : QJsonDocument::fromJson(r["body"].toString().toUtf8()).array())
+            EXPECT_NE(doc.toObject()["externalId"].toString(), "0");
+    exec("Update Teams set NickName='Bye!' where Team_ID between -4 and 0");
+    exec("Update Playraw set First_Name='Nobody' where Player_ID=0");
+    EXPECT_EQ(count(placeholders), 0);
+}
+
+// Close stops every request of a run against a warehouse that has gone
+// silent: the one waiting when Close comes, and the run's closing update of
+// the league, which gets only a moment's grace. The profile keeps the time
+// the league holds, so that the next run is let in.
+TEST_F(WarehouseRunTest, CloseEndsARunAgainstASilentWarehouse)
+{
+    startPeer();
+    addProfile();
+    exec("Insert into Grounds(Ground_ID, Name, VenueName) values (6701, 'First Hall', 'First Hall')");
+    const WarehouseRunOutcome first = run();
+    ASSERT_TRUE(first.referenceStored);
+    const QDateTime stamped = profile.LastSyncTime;
+
+    exec("Insert into Grounds(Ground_ID, Name, VenueName) values (6702, 'Quiet Hall', 'Quiet Hall')");
+    scenarioFile("hang.txt", "leagues/L1/venues\nPUT leagues/L1\n");
+    const qsizetype posted = requestsTo("POST", "leagues/L1/venues").size();
+    bool closed = false;
+    WarehouseRunHooks hooks;
+    hooks.cancelled = [&] { return closed = closed || requestsTo("POST", "leagues/L1/venues").size() > posted; };
+    const WarehouseRunOutcome outcome = run(hooks);
+    ASSERT_TRUE(outcome.ran);
+    EXPECT_TRUE(outcome.stopped);
+    EXPECT_FALSE(outcome.referenceStored);
+    // both requests were stopped, never answered: the silent peer answers nothing
+    EXPECT_EQ(requestsTo("PUT", "leagues/L1").size(), 2);
+    const QByteArray log = readFile(profile.LogFileName);
+    EXPECT_TRUE(log.contains("Cancelled before the warehouse answered (" + profile.BaseURL.toUtf8() + "/leagues/L1/venues"))
+        << log.right(2000).toStdString();
+    EXPECT_TRUE(log.contains("Cancelled before the warehouse answered (" + profile.BaseURL.toUtf8() + "/leagues/L1?"))
+        << log.right(2000).toStdString();
+    EXPECT_EQ(profile.LastSyncTime, stamped);
+    EXPECT_EQ(value("Select LastSyncTime from KbyUploaderProfiles where ProfileID=?", {ProfileId}).toDateTime(), stamped);
+    EXPECT_TRUE(value("Select ErrorDesc from KBIDWHLOG where AreaID=2 and ID1=6702")
+                    .toString()
+                    .startsWith("Cancelled before the warehouse answered"));
+
+    // the warehouse is back: the league still holds the profile's time
+    QFile::remove(QDir(scenario.path()).filePath("hang.txt"));
+    const WarehouseRunOutcome next = run();
+    ASSERT_TRUE(next.ran) << next.refusal.toStdString();
+    EXPECT_TRUE(next.referenceStored);
+}
+
+// Close while the league is asked: the run ends there, without a message.
+TEST_F(WarehouseRunTest, CloseStopsTheLeagueCheckOfASilentWarehouse)
+{
+    startPeer();
+    addProfile();
+    exec("Insert into Grounds(Ground_ID, Name, VenueName) values (6801, 'Hall', 'Hall')");
+    scenarioFile("hang.txt", "GET leagues/L1");
+    WarehouseRunHooks hooks;
+    hooks.cancelled = [&] { return !requestsTo("GET", "leagues/L1").isEmpty(); };
+    const WarehouseRunOutcome outcome = run(hooks);
+    EXPECT_FALSE(outcome.ran);
+    EXPECT_TRUE(outcome.stopped);
+    EXPECT_TRUE(outcome.refusal.isEmpty()) << outcome.refusal.toStdString();
+    EXPECT_EQ(requests().size(), 1);
+}
+
+// The league takes the run's time and its answer is lost (or the program
+// ends before the profile is updated): the next run finds the time it handed
+// the league and goes on, rather than refusing the league as another
+// database's.
+TEST_F(WarehouseRunTest, ALeagueThatTookTheTimeWithoutAnsweringStillLetsTheNextRunIn)
+{
+    startPeer();
+    addProfile();
+    exec("Insert into Grounds(Ground_ID, Name, VenueName) values (6901, 'One Hall', 'One Hall')");
+    ASSERT_TRUE(run().referenceStored);
+    const QDateTime first = profile.LastSyncTime;
+
+    exec("Insert into Grounds(Ground_ID, Name, VenueName) values (6902, 'Two Hall', 'Two Hall')");
+    scenarioFile("drop-answer.txt", "PUT leagues/L1");
+    const WarehouseRunOutcome lost = run();
+    ASSERT_TRUE(lost.ran);
+    ASSERT_FALSE(QFile::exists(QDir(scenario.path()).filePath("drop-answer.txt")));
+    EXPECT_FALSE(lost.referenceStored);
+    EXPECT_EQ(profile.LastSyncTime, first);
+
+    exec("Insert into Grounds(Ground_ID, Name, VenueName) values (6903, 'Three Hall', 'Three Hall')");
+    const WarehouseRunOutcome next = run();
+    ASSERT_TRUE(next.ran) << next.refusal.toStdString();
+    EXPECT_TRUE(next.referenceStored);
+    EXPECT_FALSE(value("Select Uploaded from KBIDWHLOG where AreaID=2 and ID1=6903").isNull());
+    EXPECT_TRUE(value("Select SentSyncTime from KbyUploaderProfiles where ProfileID=?", {ProfileId}).isNull());
 }

@@ -33,6 +33,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 (void)WarehouseWholeValue(row, name, whole);
             }
         }
+        // the items of a bulk answer matched to what was sent: each item to
+        // one document at most
+        const QStringList sent{QStringLiteral("1"), QString(), QStringLiteral("2"), QStringLiteral("1")};
+        const QList<qsizetype> itemOf = MatchBulkItems(*rows, sent);
+        if (itemOf.size() != sent.size())
+            std::abort();
+        for (qsizetype i = 0; i < itemOf.size(); ++i)
+            if (itemOf.at(i) >= qsizetype(rows->size()) || (itemOf.at(i) >= 0 && itemOf.indexOf(itemOf.at(i)) != i))
+                std::abort();
     }
     const QString text = QString::fromUtf8(body);
     const QString masked = MaskedForLog(text, QStringLiteral("k3y+1"));

@@ -19,9 +19,17 @@
 # creates is appended to "<folder>/stored.jsonl" (path, key), what it refuses
 # as a duplicate to "<folder>/refused.jsonl". The file "drop-answer.txt"
 # (a path fragment) makes the peer store the first creation whose path holds
-# it and then hang up without answering; the file is removed then. The file
-# "hang.txt" (a path fragment) makes the peer keep every request whose path
-# holds it and never answer.
+# it (or the league's update, when it holds "PUT leagues/<id>") and then hang
+# up without answering; the file is removed then. The file
+# "hang.txt" (lines of a path fragment, or of a method, a blank and a whole
+# path) makes the peer keep every request whose path holds one (or that is
+# one) and never answer; "delay.txt" (a path fragment) answers such requests
+# after a second. The file "short-answer.txt" (a path fragment) makes the
+# answer of the first bulk creation whose path holds it leave out its first
+# item (the record is stored all the same); the file is removed then. Every
+# item of an answer carries the document's "externalId". A DELETE of a
+# created venue, club, team, person, competition or match (<collection>/<id>)
+# forgets it and is appended to "<folder>/deleted.jsonl" (path, key).
 # A competition's records: POST competitions/<id>/records adds, PUT with
 # "records" (a competition's whole list) replaces them all, PUT of one record
 # changes it; "<folder>/records.json" shows the competitor ids held by
@@ -35,7 +43,7 @@ from urllib.parse import urlsplit, parse_qs
 
 folder = sys.argv[2]
 key = sys.argv[3]
-state = {'next': 2 ** 53 + 1, 'count': 0, 'reference': '', 'held': set(), 'records': {}}
+state = {'next': 2 ** 53 + 1, 'count': 0, 'reference': '', 'held': set(), 'records': {}, 'byid': {}}
 ref_file = os.path.join(folder, 'reference.txt')
 if os.path.exists(ref_file):
     state['reference'] = open(ref_file).read().strip()
@@ -98,9 +106,16 @@ class Handler(BaseHTTPRequestHandler):
         with open(os.path.join(folder, 'requests.jsonl'), 'a') as f:
             f.write(json.dumps(record) + '\n')
         hang = os.path.join(folder, 'hang.txt')
-        if os.path.exists(hang) and open(hang).read().strip() in path:
-            time.sleep(3600)
-            return
+        if os.path.exists(hang):
+            for what in open(hang).read().split('\n'):
+                what = what.strip()
+                verb, _, whole = what.partition(' ')
+                if what and ((whole and verb == method and whole == path) or (not whole and what in path)):
+                    time.sleep(3600)
+                    return
+        delay = os.path.join(folder, 'delay.txt')
+        if os.path.exists(delay) and open(delay).read().strip() in path:
+            time.sleep(1)
         drop = os.path.join(folder, 'drop-after.txt')
         if os.path.exists(drop) and state['count'] > int(open(drop).read().strip()):
             self.close_connection = True
@@ -114,6 +129,12 @@ class Handler(BaseHTTPRequestHandler):
             if method == 'PUT':
                 doc = json.loads(body or b'{}')
                 state['reference'] = doc.get('externalModificationReference', '')
+                lost = os.path.join(folder, 'drop-answer.txt')
+                if os.path.exists(lost) and open(lost).read().strip() == 'PUT ' + path:
+                    os.remove(lost)
+                    self.close_connection = True
+                    self.connection.close()
+                    return
                 self.answer(envelope({'leagueId': segments[1]}))
             else:
                 self.answer(envelope({'leagueName': 'Test League', 'leagueId': segments[1],
@@ -130,24 +151,33 @@ class Handler(BaseHTTPRequestHandler):
             items = []
             for doc in (docs if bulk else [docs]):
                 texts = [v for v in doc.values() if isinstance(v, str)]
+                external = doc.get('externalId', '0')
                 if any('REFUSE' in t for t in texts):
-                    items.append({'error': '1', 'description': 'Refused: ' + texts[1] if len(texts) > 1 else 'Refused'})
+                    items.append({'error': '1', 'externalId': external,
+                                  'description': 'Refused: ' + texts[1] if len(texts) > 1 else 'Refused'})
                     continue
                 held = (path, identity(path, doc))
                 if held in state['held']:
                     append('refused.jsonl', {'path': path, 'key': held[1]})
-                    items.append({'error': '1', 'description': 'Duplicate: ' + path + ' already holds ' + held[1]})
+                    items.append({'error': '1', 'externalId': external,
+                                  'description': 'Duplicate: ' + path + ' already holds ' + held[1]})
                     continue
                 state['held'].add(held)
                 append('stored.jsonl', {'path': path, 'key': held[1]})
+                if kind in KEYS:
+                    state['byid'][kind + '/' + str(state['next'])] = held
                 if path.endswith('/records'):
                     state['records'].setdefault(segments[1], {})[held[1]] = doc
                     show_records()
-                item = {idkey: state['next'], 'externalId': doc.get('externalId', '0')}
+                item = {idkey: state['next'], 'externalId': external}
                 state['next'] += 1
                 items.append(item)
+            short = os.path.join(folder, 'short-answer.txt')
+            if bulk and os.path.exists(short) and open(short).read().strip() in path:
+                os.remove(short)
+                items = items[1:]
             lost = os.path.join(folder, 'drop-answer.txt')
-            if os.path.exists(lost) and open(lost).read().strip() in path:
+            if os.path.exists(lost) and not open(lost).read().startswith('PUT ') and open(lost).read().strip() in path:
                 os.remove(lost)
                 self.close_connection = True
                 self.connection.close()
@@ -177,6 +207,10 @@ class Handler(BaseHTTPRequestHandler):
             show_records()
             self.answer(envelope({}))
             return
+        if method == 'DELETE' and path in state['byid']:
+            held = state['byid'].pop(path)
+            state['held'].discard(held)
+            append('deleted.jsonl', {'path': held[0], 'key': held[1]})
         if method in ('PUT', 'DELETE'):
             self.answer(envelope({}))
             return
