@@ -464,6 +464,8 @@ void TWizardComp::buildPages()
                              Lookup::fromPairs(pairs({{1, "Team"}, {2, "Player"}}))}},
                            type);
     help(gbCompetitorType, 7);
+    // The boxes keep their own height; the room left stays below them.
+    static_cast<QVBoxLayout *>(type->layout())->addStretch(1);
     addPage({QString::fromUtf8(PageTitles[TypePage]), type, [this] { return !duplicating(); },
              [this] { return checkPage(TypePage); }});
 
@@ -548,6 +550,8 @@ void TWizardComp::buildPages()
                      {"FOULSBEFOREBONUS", "Fouls b/f bonus", K::Number}},
                     fixture);
     helpFields({{"FIXTURE_ID", 45}, {"NUM_ROUNDS", 42}, {"NUM_TEAMS", 41}, {"SETSPERMATCH", 44}, {"WINNINGSCORE", 43}});
+    // Basketball's period details under the days would not fit a low screen.
+    layOutInTwoColumns(fixture);
     addPage({QString::fromUtf8(PageTitles[FixturePage]), fixture, [this] { return !duplicating() && compStyle() == 1; },
              [this] { return checkPage(FixturePage); }});
 
@@ -646,6 +650,8 @@ void TWizardComp::buildPages()
                      Lookup::fromDataSet(finalsSystems_, "FIXTUREID", "FIXTURENAME")}},
                    league);
     help(gbFinals, 19);
+    // The boxes keep their own height; the room left stays below them.
+    static_cast<QVBoxLayout *>(league->layout())->addStretch(1);
     addPage({QString::fromUtf8(PageTitles[LeaguePage]), league, [this] { return !duplicating(); },
              [this] { return checkPage(LeaguePage); }});
 
@@ -726,6 +732,8 @@ void TWizardComp::buildPages()
                       {"DOUBLEYELLOWPTS", "Double Yellow Pts:", K::Number},
                       {"REDPTS", "Red Pts:", K::Number}},
                      stats);
+    // The boxes keep their own height; the room left stays below them.
+    static_cast<QVBoxLayout *>(stats->layout())->addStretch(1);
     addPage({QString::fromUtf8(PageTitles[StatisticsPage]), stats, [this] { return !duplicating(); },
              [this] { return checkPage(StatisticsPage); }});
 
