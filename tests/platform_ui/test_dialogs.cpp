@@ -254,12 +254,20 @@ TEST(QtDialogsTitle, TheProgramsNameAfterTheTitleFitsToo)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.title.toStdString());
+        // As the Data Manager asks for the name of a new location.
         QInputDialog input;
         input.setWindowTitle(c.title);
+        input.setLabelText(QStringLiteral("Enter location name for your organisation's data"));
+        input.setTextValue(QStringLiteral("My Organisation"));
         fitTitle(input);
         QFont bold = input.font();
         bold.setBold(true);
+        // Shown: the input box lays itself out and keeps to its layout's size.
+        input.show();
+        QApplication::processEvents();
+        EXPECT_GE(input.width(), QFontMetrics(bold).horizontalAdvance(c.shown) + 100);
         EXPECT_GE(input.minimumWidth(), QFontMetrics(bold).horizontalAdvance(c.shown) + 100);
+        input.hide();
         EXPECT_LT(titleWidth(&input), QFontMetrics(bold).horizontalAdvance(c.shown + QStringLiteral(" \u2014 ")) + 200);
     }
     QGuiApplication::setApplicationDisplayName(before);
