@@ -406,6 +406,8 @@ void TWizardComp::buildPages()
     rbDuplicateNo->setChecked(true);
     ql->addWidget(rbDuplicateYes);
     ql->addWidget(rbDuplicateNo);
+    // The question keeps its own height; the duplication options take the rest.
+    question->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     dup->layout()->addWidget(question);
     gbDuplication = new QGroupBox(QStringLiteral("Competition Duplication Options"), dup);
     auto *dl = new QVBoxLayout(gbDuplication);
@@ -435,7 +437,9 @@ void TWizardComp::buildPages()
                                                        cbDuplicateRoundDates, gridOthers})
         dl->addWidget(w);
     gbDuplication->setVisible(false);
-    dup->layout()->addWidget(gbDuplication);
+    // Shown, the options take the room; hidden, the question stays at the top.
+    static_cast<QVBoxLayout *>(dup->layout())->addWidget(gbDuplication, 1);
+    static_cast<QVBoxLayout *>(dup->layout())->addStretch(0);
     connect(rbDuplicateYes, &QRadioButton::toggled, this, [this] { showDuplicationPanel(); });
     connect(cbDuplicateTeams, &QCheckBox::toggled, this, [this](bool on) {
         cbTeamDuplication->setEnabled(on);

@@ -621,7 +621,9 @@ void TGeneralResultsForm::UpdateLineupFooter(int side)
             }
             text = col->total == QLatin1Char('A') ? QString::number(n ? sum / n : 0, 'f', 2) : QString::number(sum);
         }
-        f->setItem(0, c, new QTableWidgetItem(text));
+        auto *item = new QTableWidgetItem(text);
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);  // as the figures above it
+        f->setItem(0, c, item);
     }
     static_cast<LineupTotalsRow *>(f)->follow();
 }
