@@ -644,11 +644,17 @@ TEST_F(WizardCompTest, ANewCompetitionShowsItsSportsForfeitScores)
     }
 }
 
-// Every page fits a 1366x768 screen as it is, without the window scrolling,
-// whichever style, sport or page; the quick buttons say what they do.
+// Every page fits a 1366x768 screen under a title bar, whichever style, sport
+// or page: the least height the pages need (the tallest page's, which decides
+// whether the window scrolls) and the height they ask for are within the 768
+// less the 40 the window keeps for a title bar and borders; the quick buttons
+// say what they do.
 TEST_F(WizardCompTest, EveryPageFitsTheSmallScreenAndTheButtonsSayWhatTheyDo)
 {
-    for (const int sport : {1, 3, 9, 19, QuietSport}) {
+    constexpr int Room = 768 - 40;
+    // Football, lawn bowls, basketball (its period details), soccer (fair
+    // play), volleyball and table tennis (scoring, game fixture), and others.
+    for (const int sport : {1, 3, 6, 9, 10, 11, 13, 19, QuietSport}) {
         for (const int style : {1, 2, 3}) {
             SCOPED_TRACE(QStringLiteral("sport %1 style %2").arg(sport).arg(style).toStdString());
             exec("delete from COMP");
@@ -656,10 +662,12 @@ TEST_F(WizardCompTest, EveryPageFitsTheSmallScreenAndTheButtonsSayWhatTheyDo)
             TWizardComp w(conn(), id);
             fillIn(w, style);
             w.comp().setValue("SPORT_ID", sport);
+            w.comp().setValue("INTERMEDIATELEVELS", 1);
+            w.gbIntermediate->setVisible(style == 3);
+            EXPECT_LE(w.layout()->totalMinimumSize().height(), Room);
             // The window is as tall as its tallest page needs.
             const QSize wanted = w.layout()->totalSizeHint();
-            // The title bar takes about 30 pixels of the 768.
-            EXPECT_LE(wanted.height(), 730);
+            EXPECT_LE(wanted.height(), Room);
             EXPECT_LE(wanted.width(), 1366);
             for (auto it = w.quickButtons.cbegin(); it != w.quickButtons.cend(); ++it)
                 EXPECT_EQ(it.value()->text(), it.key().section(QLatin1Char('@'), 0, 0));

@@ -2,6 +2,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/dialogs/Hooks.h"
 #include "platform/dialogs/ScriptedDialogs.h"
+#include "platform/ui/FormPosition.h"
 #include "platform/ui/QtDialogs.h"
 #include "platform/ui/SelectFromGroupForm.h"
 
@@ -238,19 +239,42 @@ TEST(QtDialogsTitle, ABoxIsWideEnoughForItsWholeTitle)
     EXPECT_GE(choose.minimumWidth(), titleWidth + 100);
 }
 
-// The desktop shows the program's name after a window's own title: an input
-// box ("New Pennantry Location") is as wide as both together.
+// The desktop shows the program's name after a window's own title unless the
+// title ends with it: an input box ("New Pennantry Location", and the Data
+// Manager's "New Pennantry Vantory Location", which holds the name but does not
+// end with it) is as wide as both together; a title ending with the name is
+// shown as it is.
 TEST(QtDialogsTitle, TheProgramsNameAfterTheTitleFitsToo)
 {
     const QString before = QGuiApplication::applicationDisplayName();
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Pennantry Vantory"));
-    QInputDialog input;
-    input.setWindowTitle(QStringLiteral("New Pennantry Location"));
-    fitTitle(input);
-    QFont bold = input.font();
-    bold.setBold(true);
-    EXPECT_GE(input.minimumWidth(),
-              QFontMetrics(bold).horizontalAdvance(QStringLiteral("New Pennantry Location \u2014 Pennantry Vantory")) + 100);
+    const struct
+    {
+        QString title, shown;
+    } cases[] = {
+        {QStringLiteral("New Pennantry Location"), QStringLiteral("New Pennantry Location \u2014 Pennantry Vantory")},
+        {QStringLiteral("New Pennantry Vantory Location"),
+         QStringLiteral("New Pennantry Vantory Location \u2014 Pennantry Vantory")},
+        {QStringLiteral("About Pennantry Vantory"), QStringLiteral("About Pennantry Vantory")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        // As the Data Manager asks for the name of a new location.
+        QInputDialog input;
+        input.setWindowTitle(c.title);
+        input.setLabelText(QStringLiteral("Enter location name for your organisation's data"));
+        input.setTextValue(QStringLiteral("My Organisation"));
+        fitTitle(input);
+        QFont bold = input.font();
+        bold.setBold(true);
+        // Shown: the input box lays itself out and keeps to its layout's size.
+        input.show();
+        QApplication::processEvents();
+        EXPECT_GE(input.width(), QFontMetrics(bold).horizontalAdvance(c.shown) + 100);
+        EXPECT_GE(input.minimumWidth(), QFontMetrics(bold).horizontalAdvance(c.shown) + 100);
+        input.hide();
+        EXPECT_LT(titleWidth(&input), QFontMetrics(bold).horizontalAdvance(c.shown + QStringLiteral(" \u2014 ")) + 200);
+    }
     QGuiApplication::setApplicationDisplayName(before);
 }
 

@@ -9,6 +9,10 @@
 #include <results/forms/GeneralResultsForm.h>
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTest>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -482,6 +486,134 @@ TEST_F(GridFormTest, DeletingAPlayerDropsHisRolesWithTheSave)
     ASSERT_TRUE(form->Save());
     EXPECT_EQ(count("select count(*) from GAMEPLAYERROLES where MATCHID=?", {Match}), 1);
     EXPECT_EQ(count("select PLAYERID from GAMEPLAYERROLES where MATCHID=?", {Match}), Team1 * 100 + 2);
+}
+
+// Enter in a grid stays in the grid: in a statistics grid it opens the
+// current cell for typing, in the registered players' list it does nothing;
+// neither presses OK (whose save would start asking). Enter in a plain editor
+// still does.
+TEST_F(GridFormTest, EnterInAGridNeverPressesOk)
+{
+    exec("delete from ACTIVESTATS where COMPID=?", {Comp});
+    stat(990401, -4, 7, "G", false, "", 1);
+    stat(990411, -5, 7, "G", false, "", 1);
+    exec("insert into GAMEPLAYERS (MATCHID, PLAYERID, TEAMID, STAT7) values (?, ?, ?, 3)",
+         {Match, Team1 * 100 + 1, Team1});
+    auto form = open();
+    form->resize(1200, 700);
+    form->show();
+    QApplication::processEvents();
+    const auto firstTypedCell = [](QTableView *grid) {
+        QAbstractItemModel *m = grid->model();
+        for (int c = 0; m && c < m->columnCount(); ++c)
+            if (!grid->isColumnHidden(c) && (m->index(0, c).flags() & Qt::ItemIsEditable))
+                return m->index(0, c);
+        return QModelIndex();
+    };
+    const struct
+    {
+        TGeneralResultsForm::Page page;
+        QTableView *grid;
+        bool opensCell;
+    } cases[] = {
+        {TGeneralResultsForm::TeamsPage, form->teamStatsGrid(1), true},
+        {TGeneralResultsForm::Players1Page, form->lineupGrid(1), true},
+        {TGeneralResultsForm::Players1Page, form->registeredGrid(1), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.grid->objectName().toStdString());
+        form->pages()->setCurrentIndex(c.page);
+        QApplication::processEvents();
+        ASSERT_NE(c.grid->model(), nullptr);
+        ASSERT_GT(c.grid->model()->rowCount(), 0);
+        const QModelIndex cell = c.opensCell ? firstTypedCell(c.grid) : c.grid->model()->index(0, 0);
+        ASSERT_TRUE(cell.isValid());
+        c.grid->setFocus();
+        c.grid->setCurrentIndex(cell);
+        QTest::keyClick(c.grid, Qt::Key_Return);
+        QTest::keyClick(c.grid, Qt::Key_Enter);
+        QApplication::processEvents();
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(form->result(), 0);
+        EXPECT_TRUE(script.asked().isEmpty());
+        QLineEdit *editor = nullptr;
+        for (QLineEdit *e : c.grid->viewport()->findChildren<QLineEdit *>())
+            if (e->isVisible())
+                editor = e;
+        EXPECT_EQ(editor != nullptr, c.opensCell);
+        if (editor) {
+            // Enter in the open cell ends the typing, and only that.
+            QTest::keyClick(editor, Qt::Key_Return);
+            QApplication::processEvents();
+            EXPECT_TRUE(form->isVisible());
+            EXPECT_EQ(form->result(), 0);
+        }
+    }
+    // The control: Enter in an editor outside the grids is the OK button's.
+    form->pages()->setCurrentIndex(TGeneralResultsForm::MatchPage);
+    QApplication::processEvents();
+    QWidget *score = form->scoreEditor(1, "STAT7");
+    ASSERT_NE(score, nullptr);
+    score->setFocus();
+    QTest::keyClick(score, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(form->result(), TGeneralResultsForm::mrOk);
+}
+
+// The totals under a line-up wider than its page: each total stays under its
+// column however far the grid is scrolled sideways, and the row shows whole
+// (it has no scroll bar of its own to cover it).
+TEST_F(GridFormTest, TheTotalsRowFollowsTheGridSideways)
+{
+    exec("delete from ACTIVESTATS where COMPID=?", {Comp});
+    for (int k = 1; k <= 24; ++k)
+        stat(990300 + k, -4, k, qPrintable(QString("S%1").arg(k)), false, "", k);
+    for (int p = 1; p <= 3; ++p)
+        exec("insert into GAMEPLAYERS (MATCHID, PLAYERID, TEAMID, STAT1, STAT24) values (?, ?, ?, ?, ?)",
+             {Match, Team1 * 100 + p, Team1, p, 10 * p});
+    auto form = open();
+    form->resize(900, 600);
+    form->show();
+    form->pages()->setCurrentIndex(TGeneralResultsForm::Players1Page);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    QTableView *grid = form->lineupGrid(1);
+    QTableWidget *totals = form->lineupFooter(1);
+    ASSERT_TRUE(totals->isVisible());
+    QScrollBar *sideways = grid->horizontalScrollBar();
+    ASSERT_GT(sideways->maximum(), 0) << "the line-up fits: nothing to scroll";
+    QWidget *page = grid->parentWidget();
+    const auto columnX = [page](QTableView *view, int column) {
+        return view->viewport()->mapTo(page, QPoint(view->columnViewportPosition(column), 0)).x();
+    };
+    for (const int at : {sideways->minimum(), sideways->maximum() / 2, sideways->maximum()}) {
+        SCOPED_TRACE(at);
+        sideways->setValue(at);
+        QApplication::processEvents();
+        int checked = 0;
+        for (int c = 0; c < grid->model()->columnCount(); ++c) {
+            if (grid->isColumnHidden(c))
+                continue;
+            EXPECT_EQ(columnX(totals, c), columnX(grid, c)) << c;
+            EXPECT_EQ(totals->columnWidth(c), grid->columnWidth(c)) << c;
+            ++checked;
+        }
+        EXPECT_GT(checked, 20);
+    }
+    // The 24th statistic's total (10 + 20 + 30) under its column.
+    int last = -1;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        if (grid->model()->headerData(c, Qt::Horizontal, Qt::UserRole).toString().toUpper() == "STAT24")
+            last = c;
+    ASSERT_GE(last, 0);
+    ASSERT_NE(totals->item(0, last), nullptr);
+    EXPECT_EQ(totals->item(0, last)->text(), "60");
+    // Whole: the row's height inside the frame, no scroll bar over it, and
+    // the row inside the window.
+    EXPECT_FALSE(totals->horizontalScrollBar()->isVisible());
+    EXPECT_GE(totals->viewport()->height(), totals->rowHeight(0));
+    const QRect inWindow(totals->mapTo(form.get(), QPoint(0, 0)), totals->size());
+    EXPECT_TRUE(form->rect().contains(inWindow));
 }
 
 TEST_F(MatchFormTest, AForfeitGivesTheCompetitionsForfeitScores)

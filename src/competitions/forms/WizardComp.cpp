@@ -406,6 +406,8 @@ void TWizardComp::buildPages()
     rbDuplicateNo->setChecked(true);
     ql->addWidget(rbDuplicateYes);
     ql->addWidget(rbDuplicateNo);
+    // The question keeps its own height; the duplication options take the rest.
+    question->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     dup->layout()->addWidget(question);
     gbDuplication = new QGroupBox(QStringLiteral("Competition Duplication Options"), dup);
     auto *dl = new QVBoxLayout(gbDuplication);
@@ -435,7 +437,9 @@ void TWizardComp::buildPages()
                                                        cbDuplicateRoundDates, gridOthers})
         dl->addWidget(w);
     gbDuplication->setVisible(false);
-    dup->layout()->addWidget(gbDuplication);
+    // Shown, the options take the room; hidden, the question stays at the top.
+    static_cast<QVBoxLayout *>(dup->layout())->addWidget(gbDuplication, 1);
+    static_cast<QVBoxLayout *>(dup->layout())->addStretch(0);
     connect(rbDuplicateYes, &QRadioButton::toggled, this, [this] { showDuplicationPanel(); });
     connect(cbDuplicateTeams, &QCheckBox::toggled, this, [this](bool on) {
         cbTeamDuplication->setEnabled(on);
@@ -464,6 +468,8 @@ void TWizardComp::buildPages()
                              Lookup::fromPairs(pairs({{1, "Team"}, {2, "Player"}}))}},
                            type);
     help(gbCompetitorType, 7);
+    // The boxes keep their own height; the room left stays below them.
+    static_cast<QVBoxLayout *>(type->layout())->addStretch(1);
     addPage({QString::fromUtf8(PageTitles[TypePage]), type, [this] { return !duplicating(); },
              [this] { return checkPage(TypePage); }});
 
@@ -548,6 +554,8 @@ void TWizardComp::buildPages()
                      {"FOULSBEFOREBONUS", "Fouls b/f bonus", K::Number}},
                     fixture);
     helpFields({{"FIXTURE_ID", 45}, {"NUM_ROUNDS", 42}, {"NUM_TEAMS", 41}, {"SETSPERMATCH", 44}, {"WINNINGSCORE", 43}});
+    // Basketball's period details under the days would not fit a low screen.
+    layOutInTwoColumns(fixture);
     addPage({QString::fromUtf8(PageTitles[FixturePage]), fixture, [this] { return !duplicating() && compStyle() == 1; },
              [this] { return checkPage(FixturePage); }});
 
@@ -646,6 +654,8 @@ void TWizardComp::buildPages()
                      Lookup::fromDataSet(finalsSystems_, "FIXTUREID", "FIXTURENAME")}},
                    league);
     help(gbFinals, 19);
+    // The boxes keep their own height; the room left stays below them.
+    static_cast<QVBoxLayout *>(league->layout())->addStretch(1);
     addPage({QString::fromUtf8(PageTitles[LeaguePage]), league, [this] { return !duplicating(); },
              [this] { return checkPage(LeaguePage); }});
 
@@ -726,6 +736,8 @@ void TWizardComp::buildPages()
                       {"DOUBLEYELLOWPTS", "Double Yellow Pts:", K::Number},
                       {"REDPTS", "Red Pts:", K::Number}},
                      stats);
+    // The boxes keep their own height; the room left stays below them.
+    static_cast<QVBoxLayout *>(stats->layout())->addStretch(1);
     addPage({QString::fromUtf8(PageTitles[StatisticsPage]), stats, [this] { return !duplicating(); },
              [this] { return checkPage(StatisticsPage); }});
 

@@ -1,6 +1,7 @@
 #include "platform/ui/EntryTableView.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 
 namespace pennant::ui {
 
@@ -36,6 +37,21 @@ QModelIndex EntryTableView::moveCursor(CursorAction cursorAction, Qt::KeyboardMo
             return at;
     }
     return plain;
+}
+
+void EntryTableView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+        QTableView::keyPressEvent(event);
+        return;
+    }
+    if (state() == EditingState) {
+        // An open editor's Enter ends the typing (the delegate's part).
+        QTableView::keyPressEvent(event);
+    } else if (const QModelIndex current = currentIndex(); current.isValid() && !edit(current, EditKeyPressed, event)) {
+        emit activated(current);
+    }
+    event->accept();
 }
 
 } // namespace pennant::ui

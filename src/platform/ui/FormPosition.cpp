@@ -272,7 +272,9 @@ int titleWidth(const QWidget *form)
 {
     QString shown = form->windowTitle();
     const QString program = QGuiApplication::applicationDisplayName();
-    if (!program.isEmpty() && !shown.contains(program))
+    // The desktop adds the program's name unless the title ends with it
+    // ("New Pennantry Vantory Location" still gets it).
+    if (!program.isEmpty() && !shown.endsWith(program))
         shown += QStringLiteral(" \u2014 ") + program;
     QFont font = QApplication::font("QMdiSubWindowTitleBar");
     font.setBold(true);

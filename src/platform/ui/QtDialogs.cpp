@@ -5,6 +5,7 @@
 #include "platform/ui/SelectFromGroupForm.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontMetrics>
@@ -238,6 +239,13 @@ void fitTitle(QDialog &dialog)
                           grid->columnCount());
         return;
     }
+    // A dialog that holds its size to its layout's (an input box does, and
+    // builds that layout only when it is first measured) keeps the width in
+    // the layout itself.
+    (void)dialog.minimumSizeHint();
+    if (auto *column = qobject_cast<QBoxLayout *>(dialog.layout());
+        column && column->direction() == QBoxLayout::TopToBottom)
+        column->addStrut(room);
     dialog.setMinimumWidth(std::max(dialog.minimumWidth(), room));
 }
 

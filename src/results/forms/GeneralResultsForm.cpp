@@ -31,6 +31,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -194,6 +195,19 @@ TGeneralResultsForm::~TGeneralResultsForm()
     }
     for (auto &s : subs_)
         s.reset();
+}
+
+void TGeneralResultsForm::keyPressEvent(QKeyEvent *event)
+{
+    // An Enter a grid left over (the grid had nothing to do with it) is not
+    // the OK button's: the save and its questions start only from OK itself.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        for (QWidget *w = focusWidget(); w && w != this; w = w->parentWidget())
+            if (qobject_cast<QAbstractItemView *>(w)) {
+                event->accept();
+                return;
+            }
+    Form::keyPressEvent(event);
 }
 
 void TGeneralResultsForm::buildPages()

@@ -269,6 +269,10 @@ public:
     static std::function<bool(QWidget *parent, int matchId, int team1, int team2, bool singles, int gameNo)> &
     PlayerMatchEditor();
 
+protected:
+    // Enter in a grid stays in the grid: it never presses OK.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void buildPages();
     void buildMatchControls();

@@ -39,6 +39,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
@@ -53,6 +54,99 @@
 namespace pennant::results {
 
 namespace {
+
+// The totals under a line-up grid: one row whose columns stand under the
+// grid's, at the grid's widths and sideways scroll, with the "Totals" caption
+// in a row header as wide as the grid's (so column k sits under column k).
+// It has no scroll bars of its own: the grid's move it.
+class LineupTotalsRow : public QTableWidget
+{
+public:
+    LineupTotalsRow(QTableView *grid, QWidget *parent) : QTableWidget(1, 0, parent), grid_(grid)
+    {
+        horizontalHeader()->hide();
+        setVerticalHeaderLabels({QStringLiteral("Totals")});
+        setEditTriggers(QAbstractItemView::NoEditTriggers);
+        setFocusPolicy(Qt::NoFocus);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // Both scroll by pixels, so that one value means one place in both.
+        setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+        grid->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        QHeaderView *columns = grid->horizontalHeader();
+        connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { follow(); });
+        connect(grid->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { follow(); });
+        connect(columns, &QHeaderView::sectionResized, this,
+                [this](int column, int, int size) {
+                    if (column < columnCount())
+                        setColumnWidth(column, size);
+                    follow();
+                });
+        connect(columns, &QHeaderView::geometriesChanged, this, [this] { follow(); });
+        connect(grid->verticalHeader(), &QHeaderView::geometriesChanged, this, [this] { follow(); });
+        grid->installEventFilter(this);
+        grid->verticalScrollBar()->installEventFilter(this);
+    }
+
+    // Columns, widths, the row header and the scroll as the grid has them.
+    void follow()
+    {
+        QHeaderView *columns = grid_->horizontalHeader();
+        for (int c = 0; c < columnCount() && c < columns->count(); ++c) {
+            setColumnHidden(c, grid_->isColumnHidden(c));
+            if (columnWidth(c) != columns->sectionSize(c))
+                setColumnWidth(c, columns->sectionSize(c));
+            const int at = columns->visualIndex(c);
+            if (horizontalHeader()->visualIndex(c) != at)
+                horizontalHeader()->moveSection(horizontalHeader()->visualIndex(c), at);
+        }
+        // One row header width for both: the wider of the row numbers and "Totals".
+        QHeaderView *rows = grid_->verticalHeader();
+        const int width = std::max(verticalHeader()->sizeHint().width(), rows->isHidden() ? 0 : rows->sizeHint().width());
+        if (verticalHeader()->minimumWidth() != width || verticalHeader()->maximumWidth() != width)
+            verticalHeader()->setFixedWidth(width);
+        if (!rows->isHidden() && (rows->minimumWidth() != width || rows->maximumWidth() != width))
+            rows->setFixedWidth(width);
+        // What the grid's upright scroll bar takes at its right: the same room here.
+        const int right = std::max(0, grid_->contentsRect().width() - grid_->viewport()->width() -
+                                          (rows->isHidden() ? 0 : rows->width()));
+        if (viewportMargins().right() != right)
+            setViewportMargins(0, 0, right, 0);
+        const int height = verticalHeader()->defaultSectionSize() + 2 * frameWidth();
+        if (this->height() != height || minimumHeight() != height)
+            setFixedHeight(height);
+        horizontalScrollBar()->setRange(grid_->horizontalScrollBar()->minimum(),
+                                        std::max(horizontalScrollBar()->maximum(), grid_->horizontalScrollBar()->maximum()));
+        horizontalScrollBar()->setValue(grid_->horizontalScrollBar()->value());
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::Resize:
+            // Once the grid has laid its parts out for it.
+            if (!pending_) {
+                pending_ = true;
+                QMetaObject::invokeMethod(this, [this] {
+                    pending_ = false;
+                    follow();
+                }, Qt::QueuedConnection);
+            }
+            break;
+        default:
+            break;
+        }
+        return QTableWidget::eventFilter(watched, event);
+    }
+
+private:
+    QTableView *grid_;
+    bool pending_ = false;
+};
 
 bool IsTrueText(const QVariant &v)
 {
@@ -196,12 +290,8 @@ void TGeneralResultsForm::buildPlayerPages()
         rl->addWidget(lineupHeader_[s]);
         lineupGrid_[s]->setParent(right);
         rl->addWidget(lineupGrid_[s]);
-        footer_[s] = new QTableWidget(1, 0, right);
+        footer_[s] = new LineupTotalsRow(lineupGrid_[s], right);
         footer_[s]->setObjectName(QStringLiteral("LineupTotals%1").arg(side));
-        footer_[s]->horizontalHeader()->hide();
-        footer_[s]->setVerticalHeaderLabels({QStringLiteral("Totals")});
-        footer_[s]->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        footer_[s]->setMaximumHeight(footer_[s]->verticalHeader()->defaultSectionSize() + 4);
         rl->addWidget(footer_[s]);
         playersSplitter_[s]->addWidget(right);
         playersSplitter_[s]->setStretchFactor(1, 2);
@@ -507,7 +597,6 @@ void TGeneralResultsForm::setShowTotals(bool on)
 void TGeneralResultsForm::UpdateLineupFooter(int side)
 {
     QTableWidget *f = footer_[side - 1];
-    QTableView *grid = lineupGrid_[side - 1];
     auto *model = lineupModel_[side - 1].get();
     if (!f)
         return;
@@ -517,8 +606,6 @@ void TGeneralResultsForm::UpdateLineupFooter(int side)
     db::DataSet &d = lineup(side);
     f->setColumnCount(model->columnCount());
     for (int c = 0; c < model->columnCount(); ++c) {
-        f->setColumnHidden(c, grid->isColumnHidden(c));
-        f->setColumnWidth(c, grid->columnWidth(c));
         QString text;
         const QString field = model->def(c).field.toUpper();
         const auto col = std::find_if(lineupColumns_.cbegin(), lineupColumns_.cend(),
@@ -534,8 +621,11 @@ void TGeneralResultsForm::UpdateLineupFooter(int side)
             }
             text = col->total == QLatin1Char('A') ? QString::number(n ? sum / n : 0, 'f', 2) : QString::number(sum);
         }
-        f->setItem(0, c, new QTableWidgetItem(text));
+        auto *item = new QTableWidgetItem(text);
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);  // as the figures above it
+        f->setItem(0, c, item);
     }
+    static_cast<LineupTotalsRow *>(f)->follow();
 }
 
 std::unique_ptr<QMenu> TGeneralResultsForm::RegisteredMenu(int side)
