@@ -19,6 +19,8 @@
 #include <QDate>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QtEndian>
 
 #include <unistd.h>
 
@@ -405,6 +407,83 @@ TEST(ValidationOutput, IsJudgedByTheEnginesErrorCounts)
             for (const QString &line : f.errorLines)
                 EXPECT_TRUE(text.contains(line)) << text.toStdString();
         }
+    }
+}
+
+// Marks pages the database file holds but does not use as used in its page
+// inventory, which the engine's validation then reports as orphan pages:
+// "database page warnings", as pages a killed run took and never linked.
+// False when the inventory has no such pages.
+bool leaveOrphanPages(const QString &database, int count)
+{
+    QFile f(database);
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray file = f.readAll();
+    auto ulong = [&](qsizetype at) { return qFromLittleEndian<quint32>(file.constData() + at); };
+    const int pageSize = qFromLittleEndian<quint16>(file.constData() + 16); // the header page's page size
+    const qsizetype pip = pageSize;                                          // the first page inventory page
+    const qsizetype bits = pip + 28;                                         // after its header, min, extent and used
+    const quint32 capacity = quint32(pageSize - 28) * 8;
+    auto isFree = [&](quint32 page) { return (file[bits + page / 8] >> (page % 8)) & 1; };
+    // The first run of free pages, from the lowest free page on.
+    quint32 first = ulong(pip + 16);
+    for (quint32 run = 0; first + run < capacity && run < quint32(count);)
+        run = isFree(first + run) ? run + 1 : (first += run + 1, 0);
+    if (first + quint32(count) > capacity)
+        return false;
+    // Pages past the file's end are written empty, as the engine leaves the pages it took.
+    if (file.size() < qsizetype(first + quint32(count)) * pageSize)
+        file.append(QByteArray(qsizetype(first + quint32(count)) * pageSize - file.size(), '\0'));
+    for (quint32 page = first; page < first + quint32(count); ++page)
+        file[bits + page / 8] = char(file[bits + page / 8] & ~(1 << (page % 8)));
+    const quint32 next = first + quint32(count);
+    qToLittleEndian<quint32>(next, file.data() + pip + 16);           // the lowest free page
+    qToLittleEndian<quint32>((next + 7) / 8 * 8, file.data() + pip + 20); // the lowest free extent
+    qToLittleEndian<quint32>(next, file.data() + pip + 24);           // the pages used from this inventory page
+    f.seek(0);
+    return f.write(file) == file.size();
+}
+
+// A sound database with pages marked used that nothing uses (no errors, page
+// warnings only; the engine's validation counts them as database or
+// inventory page warnings): Check/Repair
+// says it is healthy and names the warnings, for the window's default pair
+// (Validate DB and Validate Full), Validate Full alone and Mend DB alone.
+TEST_F(BackupTest, PageWarningsAloneAreAHealthyDatabase)
+{
+    const struct Case {
+        const char *what;
+        ValidationChoices choices;
+    } cases[] = {
+        {"Validate DB and Validate Full", ValidationChoices{}},
+        {"Validate Full alone", [] { ValidationChoices c; c.validateDb = false; return c; }()},
+        {"Mend DB alone", [] { ValidationChoices c; c.validateDb = c.validateFull = false; c.mendDb = true; return c; }()},
+    };
+    const QString pristine = file(QStringLiteral("pristine.fdb"));
+    ASSERT_TRUE(QFile::copy(db.path(), pristine));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(db.path());
+        ASSERT_TRUE(QFile::copy(pristine, db.path()));
+        QFile::setPermissions(db.path(), QFile::ReadOwner | QFile::WriteOwner);
+        if (!leaveOrphanPages(db.path(), 20))
+            GTEST_SKIP() << "the database file has no unused pages to mark";
+        dialogs.clear();
+        progress.log.clear();
+        BackupRestoreIB work(localLocation(db.path()), env, &progress);
+        EXPECT_TRUE(work.validateButton(db.path(), c.choices)) << progress.log.join('\n').toStdString();
+        const ValidationFindings &found = work.validationFindings();
+        EXPECT_EQ(found.errors, 0);
+        EXPECT_GT(found.warnings, 0) << progress.log.join('\n').toStdString();
+        EXPECT_TRUE(progress.log.join('\n').contains(QLatin1String("Summary of validation errors")))
+            << progress.log.join('\n').toStdString();
+        ASSERT_EQ(dialogs.asked().size(), 1);
+        EXPECT_EQ(dialogs.asked().at(0).icon, Icon::Information);
+        EXPECT_TRUE(dialogs.asked().at(0).text.startsWith(
+            QLatin1String("Validation seems to indicate that your database is healthy.")));
+        EXPECT_TRUE(dialogs.asked().at(0).text.contains(QRegularExpression(QStringLiteral("Number of .* warnings : [1-9]"))))
+            << dialogs.asked().at(0).text.toStdString();
     }
 }
 
