@@ -452,13 +452,16 @@ bool leaveOrphanPages(const QString &database, int count)
 // (Validate DB and Validate Full), Validate Full alone and Mend DB alone.
 TEST_F(BackupTest, PageWarningsAloneAreAHealthyDatabase)
 {
+    // Mend DB frees the pages as it goes: its summary may come without the counts.
     const struct Case {
         const char *what;
         ValidationChoices choices;
+        bool countsWarnings;
     } cases[] = {
-        {"Validate DB and Validate Full", ValidationChoices{}},
-        {"Validate Full alone", [] { ValidationChoices c; c.validateDb = false; return c; }()},
-        {"Mend DB alone", [] { ValidationChoices c; c.validateDb = c.validateFull = false; c.mendDb = true; return c; }()},
+        {"Validate DB and Validate Full", ValidationChoices{}, true},
+        {"Validate Full alone", [] { ValidationChoices c; c.validateDb = false; return c; }(), true},
+        {"Mend DB alone", [] { ValidationChoices c; c.validateDb = c.validateFull = false; c.mendDb = true; return c; }(),
+         false},
     };
     const QString pristine = file(QStringLiteral("pristine.fdb"));
     ASSERT_TRUE(QFile::copy(db.path(), pristine));
@@ -475,14 +478,16 @@ TEST_F(BackupTest, PageWarningsAloneAreAHealthyDatabase)
         EXPECT_TRUE(work.validateButton(db.path(), c.choices)) << progress.log.join('\n').toStdString();
         const ValidationFindings &found = work.validationFindings();
         EXPECT_EQ(found.errors, 0);
-        EXPECT_GT(found.warnings, 0) << progress.log.join('\n').toStdString();
+        if (c.countsWarnings)
+            EXPECT_GT(found.warnings, 0) << progress.log.join('\n').toStdString();
         EXPECT_TRUE(progress.log.join('\n').contains(QLatin1String("Summary of validation errors")))
             << progress.log.join('\n').toStdString();
         ASSERT_EQ(dialogs.asked().size(), 1);
         EXPECT_EQ(dialogs.asked().at(0).icon, Icon::Information);
         EXPECT_TRUE(dialogs.asked().at(0).text.startsWith(
             QLatin1String("Validation seems to indicate that your database is healthy.")));
-        EXPECT_TRUE(dialogs.asked().at(0).text.contains(QRegularExpression(QStringLiteral("Number of .* warnings : [1-9]"))))
+        EXPECT_EQ(dialogs.asked().at(0).text.contains(QRegularExpression(QStringLiteral("Number of .* warnings : [1-9]"))),
+                  found.warnings > 0)
             << dialogs.asked().at(0).text.toStdString();
     }
 }
