@@ -24,6 +24,9 @@ QString OpeningTidy::uncleanSummary() const
         done += unclean.mended ? QStringLiteral("validated, not swept") : QStringLiteral("not swept");
     if (unclean.damage > 0)
         done += QStringLiteral("; validation found %1 error(s)").arg(unclean.damage);
+    if (unclean.schemaLeftoversCleared > 0)
+        done += QStringLiteral("; cleared what a cut-off schema change left behind (%1 relation id(s))")
+                    .arg(unclean.schemaLeftoversCleared);
     if (!unclean.swept)
         done += unclean.sweepHeldOff ? QStringLiteral("; the automatic sweep is off until then")
                                      : QStringLiteral("; the automatic sweep could not be turned off");

@@ -23,6 +23,7 @@
 #include "maintenance/Version.h"
 
 #include <platform/db/Connection.h>
+#include <platform/net/Beside.h>
 #include <platform/settings/SettingsStore.h>
 #include <platform/sys/CrashReport.h>
 #include <platform/sys/TerminationSignal.h>
@@ -169,8 +170,9 @@ int main(int argc, char **argv)
     // A termination signal (a desktop logout, a service stop, Ctrl+C, the
     // terminal closed) ends the program as Exit does: the windows open close
     // without saving what they hold (every modal loop ends, nothing is
-    // asked), then the database is closed with the steps of Exit and the
-    // program ends. The engine's own shutdown on those signals is refused, so
+    // asked), a network transfer under way stops as Close stops it (and the
+    // rest of its run is not sent), then the database is closed with the
+    // steps of Exit and the program ends. The engine's own shutdown on those signals is refused, so
     // that the connection is there for those steps.
     sys::TerminationSignal termination;
     db::KeepConnectionsOnEndSignals();
@@ -185,6 +187,7 @@ int main(int argc, char **argv)
         terminated = true;
         qCInfo(lcProgram).noquote() << "Ending on a termination signal:" << sys::TerminationSignal::signalName(signalNumber);
         ui::setDialogs(&unanswered);
+        net::EndTransfers();
         QCoreApplication::exit(0);
     });
 

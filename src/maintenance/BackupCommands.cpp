@@ -32,8 +32,12 @@ QString BackupFolderFor(const BackupLocation &location, const BackupEnvironment 
 
 QString BackupFileFor(const BackupLocation &location, const BackupEnvironment &environment, bool withoutPhotos)
 {
-    return JoinPath(FolderOf(BackupRestoreIB(location, environment).databaseFile()),
-                    withoutPhotos ? QStringLiteral("pennant(without photos).fbk") : QStringLiteral("pennant.fbk"));
+    // The engine of a local location runs in this program and writes where
+    // the backup goes; a server writes on its own disks, beside the database.
+    const QString folder = !location.isServer() && !environment.backupFolder.isEmpty()
+                               ? environment.backupFolder
+                               : FolderOf(BackupRestoreIB(location, environment).databaseFile());
+    return JoinPath(folder, withoutPhotos ? QStringLiteral("pennant(without photos).fbk") : QStringLiteral("pennant.fbk"));
 }
 
 BackupDatabaseResult BackupDatabaseAutomatic(const BackupLocation &location, const BackupEnvironment &environment,
@@ -114,8 +118,9 @@ BackupDatabaseResult photoFreeBackup(const BackupLocation &location, const Backu
 {
     BackupDatabaseResult result;
     BackupRestoreIB work(location, environment, progress);
+    // Beside the full backup: where the backups of this location have room.
     const QString copy =
-        JoinPath(FolderOf(work.databaseFile()), PartialFileName(QStringLiteral("pennant-support-copy.fdb")));
+        JoinPath(FolderOf(fullBackup), PartialFileName(QStringLiteral("pennant-support-copy.fdb")));
     const QString copyHere = work.localView(copy);
     (void)RunCommand(QStringLiteral("making the copy of the database without photos"), [&] {
         if (work.restoreToNewFile(fullBackup, copy)) {
@@ -132,6 +137,17 @@ BackupDatabaseResult photoFreeBackup(const BackupLocation &location, const Backu
     if (!copyHere.isEmpty())
         QFile::remove(copyHere);
     return result;
+}
+
+// Removes a backup file once its zip holds it (as this computer sees it;
+// a server elsewhere keeps its own). True when it was removed.
+bool removeZippedBackup(const BackupRestoreIB &work, const BackupDatabaseResult &backup)
+{
+    if (!backup.succeeded || backup.backupName.isEmpty() || backup.zipName.isEmpty()
+        || !QFileInfo(backup.zipName).isFile())
+        return false;
+    const QString here = work.localView(backup.backupName);
+    return !here.isEmpty() && QFile::remove(here);
 }
 
 } // namespace
@@ -166,6 +182,21 @@ bool ZipAndEmail(const BackupLocation &location, const BackupEnvironment &enviro
     if (!full.succeeded)
         return false;
     BackupDatabaseResult sent = full;
+    // Whatever happens next (the message sent or cancelled, a later step
+    // failing), the backup files this command made are taken away once their
+    // zips hold them; the full backup's zip is then the backup on record.
+    struct RemoveZippedBackups
+    {
+        const BackupRestoreIB &work;
+        const BackupDatabaseResult &full, &sent;
+        ~RemoveZippedBackups()
+        {
+            if (sent.backupName != full.backupName)
+                removeZippedBackup(work, sent);
+            if (removeZippedBackup(work, full))
+                LastBackup() = {true, full.zipName};
+        }
+    } removeAtEnd{work, full, sent};
     if (options.removePhotos) {
         sent = photoFreeBackup(location, environment, full.backupName, progress);
         if (!sent.succeeded)

@@ -16,8 +16,10 @@
 
 namespace pennant::maintenance {
 
-// The backup file of a location: the database file's folder (as the server
-// sees it) + "pennant.fbk", or "pennant(without photos).fbk".
+// The backup file of a location: "pennant.fbk", or "pennant(without
+// photos).fbk", in the backup folder for a local location when the machine
+// setting "Backup Folder" is set, else in the database file's folder (as the
+// server sees it).
 QString BackupFileFor(const BackupLocation &location, const BackupEnvironment &environment, bool withoutPhotos);
 // The backup folder: the machine setting "Backup Folder" when set, else the
 // database file's folder.
@@ -92,8 +94,10 @@ inline const QString NoLocationWarning =
 // (the database itself is never changed), and the copy is backed up and
 // zipped as "pennant(without photos).fbk"; then "Info.txt" is written and the
 // support message opened ("Info.txt" goes into the program folder, else,
-// when that cannot be written, beside the zip). False when the command ended
-// early.
+// when that cannot be written, beside the zip). The backup files are removed
+// again once zipped (also when the message is not sent); the full backup's
+// zip stays in the backup folder and is the backup recorded (LastBackup()).
+// False when the command ended early.
 bool ZipAndEmail(const BackupLocation &location, const BackupEnvironment &environment,
                  const SupportEmailOptions &options, const SupportEditor &editor,
                  BackupProgress *progress = nullptr, SupportPackage *package = nullptr);

@@ -25,6 +25,8 @@
 #include <QHostInfo>
 #include <QNetworkInterface>
 #include <QRandomGenerator>
+#include <QStorageInfo>
+#include <QRegularExpression>
 
 #include <filesystem>
 #include <system_error>
@@ -163,6 +165,16 @@ void clearReadOnly(const QString &path)
 // so only this line tells a whole restore from half of one.
 const QLatin1String kBackupFinished("closing file, committing, and finishing");
 const QLatin1String kRestoreFinished("finishing, closing, and going home");
+
+// The engine's and the system's words for a disk that is full.
+bool isDiskFull(const QString &text)
+{
+    for (const QLatin1String words : {QLatin1String("disk space"), QLatin1String("no space left"),
+                                      QLatin1String("disk full"), QLatin1String("disk is full")})
+        if (text.contains(words, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
 
 bool reportsEnd(const db::ServiceResult &result, QLatin1String marker)
 {
@@ -385,10 +397,28 @@ bool BackupRestoreIB::backupToFile(const QString &databaseName, const QString &b
     options.verbose = true;
     db::Services services({serviceServer(), m_env.adminUser, m_env.adminPassword, m_env.connectTimeoutSeconds});
     // Without a partial file nothing could take a half backup away: then it runs to its end.
-    const db::ServiceResult result = services.backup(databaseName, target, options, [&](const QString &line) {
-        log(line);
-        return localPartial.isEmpty() || !progressCancelled(m_progress);
-    });
+    db::ServiceResult result;
+    try {
+        result = services.backup(databaseName, target, options, [&](const QString &line) {
+            log(line);
+            return localPartial.isEmpty() || !progressCancelled(m_progress);
+        });
+    } catch (const db::DbError &e) {
+        if (!isDiskFull(e.message()))
+            throw;
+        // The engine names neither the file nor the disk.
+        const QString folder = FolderOf(localBackup.isEmpty() ? backupFile : localBackup);
+        QString text = QStringLiteral("There is not enough free disk space in the folder %1 for the backup file %2.")
+                           .arg(QDir::toNativeSeparators(folder), FileNameOf(backupFile));
+        if (!localBackup.isEmpty()) {
+            const QStorageInfo disk(folder);
+            if (disk.isValid())
+                text += QStringLiteral(" Its disk has %1 MB free.")
+                            .arg(QString::number(double(qMax<qint64>(disk.bytesAvailable(), 0)) / (1024.0 * 1024.0), 'f', 1));
+        }
+        text += QStringLiteral(" Please make room there or choose a backup folder on another disk.\n") + e.message();
+        throw db::DbError(text);
+    }
     if (result.cancelled) {
         log(QStringLiteral("Backup cancelled"));
         return false;
@@ -522,6 +552,11 @@ bool BackupRestoreIB::restore(const QString &databaseName, const QString &backup
     if (!m_location.isServer() && isMapped(backupFile))
         throw EPYCException(QStringLiteral("A file may not be restored from a network location, please move the file "
                                            "to a local drive before attempting to restore."));
+    // A zipped backup (the one on record after Zip and Email): its backup file first.
+    if (backupFile.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive) && QFileInfo(backupFile).isFile()) {
+        const QString extracted = backupFileFromZip(backupFile);
+        return !extracted.isEmpty() && restore(databaseName, extracted, keepFirstSyncCode);
+    }
     const QString firstSyncCode = readFirstSyncCode(databaseName);
 
     QString local = localView(databaseName);
@@ -674,9 +709,65 @@ bool BackupRestoreIB::restore(const QString &databaseName, const QString &backup
 // --------------------------------------------------------------------------------------------
 // Validation
 
+ValidationFindings ReadValidationOutput(const QStringList &lines)
+{
+    static const QRegularExpression count(QStringLiteral("^Number of (.+) (errors|warnings)\\s*:\\s*(\\d+)$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression heading(QStringLiteral("^Summary of validation errors$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression found(QStringLiteral("\\b(\\d+)\\s+(errors?|warnings?)\\s+found\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    ValidationFindings f;
+    int summaryErrors = 0;
+    for (const QString &raw : lines) {
+        QString line = raw;
+        line.replace(QLatin1Char('\t'), QLatin1Char(' '));
+        line = line.simplified();
+        if (line.isEmpty() || heading.match(line).hasMatch())
+            continue;
+        if (const QRegularExpressionMatch m = count.match(line); m.hasMatch()) {
+            const int n = m.captured(3).toInt();
+            if (m.captured(2).compare(QLatin1String("errors"), Qt::CaseInsensitive) == 0) {
+                summaryErrors += n;
+                if (n > 0)
+                    f.errorLines << line;
+            } else if (n > 0) {
+                f.warnings += n;
+                f.warningLines << line;
+            }
+            continue;
+        }
+        if (const QRegularExpressionMatch m = found.match(line); m.hasMatch()) {
+            if (m.captured(2).startsWith(QLatin1String("error"), Qt::CaseInsensitive) && m.captured(1).toInt() > 0)
+                f.errorLines << line;
+            continue;
+        }
+        if (line.contains(QLatin1String("error"), Qt::CaseInsensitive))
+            f.errorLines << line;
+    }
+    f.errors = summaryErrors > 0 ? summaryErrors : int(f.errorLines.size());
+    return f;
+}
+
+QString ValidationClosingText(const ValidationFindings &findings)
+{
+    if (findings.healthy()) {
+        QString text = QStringLiteral("Validation seems to indicate that your database is healthy.");
+        if (!findings.warningLines.isEmpty())
+            text += QStringLiteral("\n\nNo errors were found. The database engine reported these warnings, which "
+                                   "are not errors:\n")
+                    + findings.warningLines.join(QLatin1Char('\n'));
+        return text;
+    }
+    return QStringLiteral("There appears to have been errors in validating your database. Please try the compact "
+                          "option (or backup followed by restore) to see if this is successful in removing the "
+                          "problems. If this fails then please contact Kestrelby support for assistance.")
+           + QStringLiteral("\n\nThe database engine reported:\n") + findings.errorLines.join(QLatin1Char('\n'));
+}
+
 bool BackupRestoreIB::runValidation(const QString &databaseName, const ValidationChoices &choices)
 {
-    bool healthy = true;
+    m_findings = {};
     m_validationCompleted = false;
     log(QStringLiteral("Validation is starting,please wait...."));
     db::ValidateOptions options;
@@ -692,10 +783,9 @@ bool BackupRestoreIB::runValidation(const QString &databaseName, const Validatio
         db::Services services({serviceServer(), m_env.adminUser, m_env.adminPassword, m_env.connectTimeoutSeconds});
         const db::ServiceResult r = services.validate(databaseName, options, [&](const QString &line) {
             log(line);
-            if (line.contains(QLatin1String("error"), Qt::CaseInsensitive))
-                healthy = false;
             return !progressCancelled(m_progress);
         });
+        m_findings = ReadValidationOutput(r.lines);
         if (r.cancelled) {
             log(QStringLiteral("Validation cancelled"));
             return false;
@@ -708,7 +798,7 @@ bool BackupRestoreIB::runValidation(const QString &databaseName, const Validatio
     log(QStringLiteral("Validation is complete"));
     m_validationCompleted = true;
     m_lastVerifyDate = QDateTime::currentDateTime();
-    return healthy;
+    return m_findings.healthy();
 }
 
 bool BackupRestoreIB::validateButton(const QString &databaseName, const ValidationChoices &choices)
@@ -716,14 +806,7 @@ bool BackupRestoreIB::validateButton(const QString &databaseName, const Validati
     const bool healthy = runValidation(databaseName, choices);
     if (!m_validationCompleted)
         return false;
-    if (healthy)
-        dialogs().message(QStringLiteral("Validation seems to indicate that your database is healthy."));
-    else
-        dialogs().message(QStringLiteral("There appears to have been errors in validating your database. Please try "
-                                         "the compact option (or backup followed by restore) to see if this is "
-                                         "successful in removing the problems. If this fails then please contact "
-                                         "Kestrelby support for assistance."),
-                          Icon::Warning);
+    dialogs().message(ValidationClosingText(m_findings), healthy ? Icon::Information : Icon::Warning);
     return healthy;
 }
 

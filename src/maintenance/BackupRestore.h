@@ -114,6 +114,22 @@ struct ValidationChoices
     bool validateFull = true;
 };
 
+// What a validation's output says, read by the engine's counts: its summary
+// ("Number of record level errors : 0", "Number of database page warnings :
+// 20") under the heading "Summary of validation errors", and the lines of
+// the damage it found. A warning is no error.
+struct ValidationFindings
+{
+    int errors = 0;          // the engine's error counts added up (else the lines that report an error)
+    int warnings = 0;        // the engine's warning counts added up
+    QStringList errorLines;  // the lines that report errors
+    QStringList warningLines; // the summary's warning counts above 0
+    bool healthy() const { return errorLines.isEmpty(); }
+};
+ValidationFindings ReadValidationOutput(const QStringList &lines);
+// The closing message of the Validate button for what was found.
+QString ValidationClosingText(const ValidationFindings &findings);
+
 // The backup window's work for one location.
 class BackupRestoreIB
 {
@@ -150,7 +166,8 @@ public:
     bool backupButton(const QString &databaseName, const QString &backupFile);
 
     // The Restore button: restores BackupFile into DatabaseName (as the server
-    // sees it). Refusals throw EPYCException before anything changed; every
+    // sees it); a zip holding one backup file is unpacked first (see
+    // backupFileFromZip). Refusals throw EPYCException before anything changed; every
     // other outcome is reported here and returned (also in RestoreSucceeded).
     // KeepFirstSyncCode: the restored database gets the first sync code of the
     // database it replaces.
@@ -158,8 +175,11 @@ public:
     // Set when the window should close itself after a refused restore.
     bool closeRequested() const { return m_closeRequested; }
 
-    // Validates DatabaseName; true when no output line contained "error".
+    // Validates DatabaseName; true when the engine reported no error
+    // (warnings do not count; see ReadValidationOutput).
     bool runValidation(const QString &databaseName, const ValidationChoices &choices = {});
+    // What the last validation found.
+    const ValidationFindings &validationFindings() const { return m_findings; }
     // Whether the last validation ran to its end (the location's verify date is then due).
     bool validationCompleted() const { return m_validationCompleted; }
     QDateTime lastVerifyDate() const { return m_lastVerifyDate; }
@@ -213,6 +233,7 @@ private:
     // The backup last extracted from a zip: as the server sees it, and here.
     QString m_extractedAs, m_extractedHere;
     bool m_validationCompleted = false;
+    ValidationFindings m_findings;
     QDateTime m_lastVerifyDate;
 };
 

@@ -433,6 +433,16 @@ UncleanEndTidy TidyAfterUncleanEnd(db::Connection &connection, const db::Service
                 if (const QRegularExpressionMatch m = errors.match(line); m.hasMatch())
                     tidy.damage += m.captured(1).toInt();
             tidy.mended = true;
+            // A schema change cut off in its commit can leave a page list
+            // naming pages it never wrote; a sweep reads it and stops there
+            // ("wrong page type"). Cleared first, as the next upgrade would.
+            try {
+                db::Connection clearing;
+                clearing.open(BeforeTidyConnectionParams(params));
+                tidy.schemaLeftoversCleared = ClearInterruptedSchemaChanges(clearing);
+            } catch (const db::DbError &e) {
+                tidy.failure = e.message();
+            }
             db::Services(target.params).sweep(target.database);
         } catch (const db::DbError &e) {
             tidy.failure = e.message();

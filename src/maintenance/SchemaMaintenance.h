@@ -118,6 +118,7 @@ struct UncleanEndTidy
     bool found = false;     // the engine said a transaction had not ended
     bool mended = false;    // the engine's validation put the page marks right
     int damage = 0;         // errors that validation reported (not warnings)
+    int schemaLeftoversCleared = 0; // relation ids a cut-off schema change left, cleared before the sweep
     bool swept = false;     // the sweep ran and the engine's mark moved up
     int othersAttached = 0; // other workstations on the database: no mend, no sweep
     bool sweepHeldOff = false;  // the automatic sweep is off until a mend
@@ -134,7 +135,9 @@ struct UncleanEndTidy
 // leave that mark on a page whose new versions reached the disk without the
 // pointer page's update. So the database is first validated through the
 // services manager (what "gfix -v -full" does), which sets each pointer
-// page's marks from its data pages, and only then swept. Validation needs
+// page's marks from its data pages, then what a schema change cut off in
+// its commit left is cleared (ClearInterruptedSchemaChanges: a sweep would
+// stop on a page list naming a page never written), and only then swept. Validation needs
 // the database to itself: Connection is closed for it and opened again.
 // When other workstations are attached (a server) nothing is mended or
 // swept, and the engine's automatic sweep (which would strike the same way)

@@ -19,6 +19,10 @@
 #include <QDate>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QtEndian>
+
+#include <unistd.h>
 
 namespace pennant::maintenance::testing {
 namespace {
@@ -352,6 +356,139 @@ TEST_F(BackupTest, ValidationReportsHealthAndDamage)
         QLatin1String("There appears to have been errors in validating your database.")));
 }
 
+// The validation's output is judged by the engine's counts: its summary's
+// heading ("Summary of validation errors") and its warnings are no errors;
+// a count above 0, a relation's "N ERRORS found" and any other line that
+// reports an error are.
+TEST(ValidationOutput, IsJudgedByTheEnginesErrorCounts)
+{
+    const QString heading = QStringLiteral("Summary of validation errors");
+    const struct Case {
+        const char *what;
+        QStringList lines;
+        bool healthy;
+        int errors, warnings;
+    } cases[] = {
+        {"no output (a sound database)", {}, true, 0, 0},
+        {"page warnings only", {heading, QStringLiteral("Number of database page warnings : 20")}, true, 0, 20},
+        {"the engine's tabs and zero error counts",
+         {heading, QStringLiteral("\tNumber of record level errors\t: 0"),
+          QStringLiteral("\tNumber of database page warnings\t: 20"), QStringLiteral("\tNumber of index page errors\t: 0")},
+         true, 0, 20},
+        {"warnings found on a relation",
+         {QStringLiteral("Warning: Page 212 is an orphan"), QStringLiteral("Relation 130 (BK_MATCHES) : 2 WARNINGS found"),
+          heading, QStringLiteral("Number of record level warnings : 2")},
+         true, 0, 2},
+        {"error counts", {heading, QStringLiteral("Number of record level errors : 3"),
+                          QStringLiteral("Number of data page errors : 1"), QStringLiteral("Number of database page warnings : 4")},
+         false, 4, 4},
+        {"a relation's errors with the summary",
+         {QStringLiteral("Error: Data page 167 (sequence 0) is confused"), QStringLiteral("Relation 130 (BK_MATCHES) : 1 ERRORS found"),
+          heading, QStringLiteral("Number of data page errors : 1")},
+         false, 1, 0},
+        {"an error without counts", {QStringLiteral("Database file error while reading page 12")}, false, 1, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const ValidationFindings f = ReadValidationOutput(c.lines);
+        EXPECT_EQ(f.healthy(), c.healthy) << f.errorLines.join('|').toStdString();
+        EXPECT_EQ(f.errors, c.errors);
+        EXPECT_EQ(f.warnings, c.warnings);
+        const QString text = ValidationClosingText(f);
+        if (c.healthy) {
+            EXPECT_TRUE(text.startsWith(QLatin1String("Validation seems to indicate that your database is healthy.")));
+            // What was found is said.
+            if (c.warnings > 0)
+                EXPECT_TRUE(text.contains(QLatin1String("warnings : "))) << text.toStdString();
+            else
+                EXPECT_EQ(text, QStringLiteral("Validation seems to indicate that your database is healthy."));
+        } else {
+            EXPECT_TRUE(text.startsWith(QLatin1String("There appears to have been errors in validating your database.")));
+            for (const QString &line : f.errorLines)
+                EXPECT_TRUE(text.contains(line)) << text.toStdString();
+        }
+    }
+}
+
+// Marks pages the database file holds but does not use as used in its page
+// inventory, which the engine's validation then reports as orphan pages:
+// "database page warnings", as pages a killed run took and never linked.
+// False when the inventory has no such pages.
+bool leaveOrphanPages(const QString &database, int count)
+{
+    QFile f(database);
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray file = f.readAll();
+    auto ulong = [&](qsizetype at) { return qFromLittleEndian<quint32>(file.constData() + at); };
+    const int pageSize = qFromLittleEndian<quint16>(file.constData() + 16); // the header page's page size
+    const qsizetype pip = pageSize;                                          // the first page inventory page
+    const qsizetype bits = pip + 28;                                         // after its header, min, extent and used
+    const quint32 capacity = quint32(pageSize - 28) * 8;
+    auto isFree = [&](quint32 page) { return (file[bits + page / 8] >> (page % 8)) & 1; };
+    // The first run of free pages, from the lowest free page on.
+    quint32 first = ulong(pip + 16);
+    for (quint32 run = 0; first + run < capacity && run < quint32(count);)
+        run = isFree(first + run) ? run + 1 : (first += run + 1, 0);
+    if (first + quint32(count) > capacity)
+        return false;
+    // Pages past the file's end are written empty, as the engine leaves the pages it took.
+    if (file.size() < qsizetype(first + quint32(count)) * pageSize)
+        file.append(QByteArray(qsizetype(first + quint32(count)) * pageSize - file.size(), '\0'));
+    for (quint32 page = first; page < first + quint32(count); ++page)
+        file[bits + page / 8] = char(file[bits + page / 8] & ~(1 << (page % 8)));
+    const quint32 next = first + quint32(count);
+    qToLittleEndian<quint32>(next, file.data() + pip + 16);           // the lowest free page
+    qToLittleEndian<quint32>((next + 7) / 8 * 8, file.data() + pip + 20); // the lowest free extent
+    qToLittleEndian<quint32>(next, file.data() + pip + 24);           // the pages used from this inventory page
+    f.seek(0);
+    return f.write(file) == file.size();
+}
+
+// A sound database with pages marked used that nothing uses (no errors, page
+// warnings only; the engine's validation counts them as database or
+// inventory page warnings): Check/Repair
+// says it is healthy and names the warnings, for the window's default pair
+// (Validate DB and Validate Full), Validate Full alone and Mend DB alone.
+TEST_F(BackupTest, PageWarningsAloneAreAHealthyDatabase)
+{
+    // The engine's summary comes with its counts or, now and then, as its
+    // heading alone: either way no error is counted.
+    const struct Case {
+        const char *what;
+        ValidationChoices choices;
+    } cases[] = {
+        {"Validate DB and Validate Full", ValidationChoices{}},
+        {"Validate Full alone", [] { ValidationChoices c; c.validateDb = false; return c; }()},
+        {"Mend DB alone", [] { ValidationChoices c; c.validateDb = c.validateFull = false; c.mendDb = true; return c; }()},
+    };
+    const QString pristine = file(QStringLiteral("pristine.fdb"));
+    ASSERT_TRUE(QFile::copy(db.path(), pristine));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(db.path());
+        ASSERT_TRUE(QFile::copy(pristine, db.path()));
+        QFile::setPermissions(db.path(), QFile::ReadOwner | QFile::WriteOwner);
+        if (!leaveOrphanPages(db.path(), 20))
+            GTEST_SKIP() << "the database file has no unused pages to mark";
+        dialogs.clear();
+        progress.log.clear();
+        BackupRestoreIB work(localLocation(db.path()), env, &progress);
+        EXPECT_TRUE(work.validateButton(db.path(), c.choices)) << progress.log.join('\n').toStdString();
+        const ValidationFindings &found = work.validationFindings();
+        EXPECT_EQ(found.errors, 0);
+        EXPECT_TRUE(progress.log.join('\n').contains(QLatin1String("Summary of validation errors")))
+            << progress.log.join('\n').toStdString();
+        ASSERT_EQ(dialogs.asked().size(), 1);
+        EXPECT_EQ(dialogs.asked().at(0).icon, Icon::Information);
+        EXPECT_TRUE(dialogs.asked().at(0).text.startsWith(
+            QLatin1String("Validation seems to indicate that your database is healthy.")));
+        EXPECT_EQ(dialogs.asked().at(0).text.contains(QRegularExpression(QStringLiteral("Number of .* warnings : [1-9]"))),
+                  found.warnings > 0)
+            << dialogs.asked().at(0).text.toStdString();
+    }
+}
+
 // Check/Repair with the validation settings shown: the engine refuses some
 // of the switches together, and every choice runs as steps it accepts. On a
 // database that a transaction left garbage in (rolled back without its undo
@@ -545,15 +682,29 @@ TEST_F(BackupTest, SupportCopyWithoutPhotosLeavesTheDatabaseAlone)
     EXPECT_EQ(FileNameOf(package.zipName),
               QStringLiteral("PYC-%1-%2-%3-1(North Club).zip").arg(today.day()).arg(today.month()).arg(today.year()));
 
+    // The backup files are gone once zipped; the full backup's zip is the
+    // backup on record.
+    EXPECT_TRUE(QDir(folder()).entryList({QStringLiteral("*.fbk")}).isEmpty()) << filesIn(folder()).join(' ').toStdString();
+    EXPECT_TRUE(LastBackup().succeeded);
+    EXPECT_EQ(LastBackup().fileName,
+              file(QStringLiteral("PYC-%1-%2-%3(North Club).zip").arg(today.day()).arg(today.month()).arg(today.year())));
+
+    // The zips restore (as the restore window takes them, zipped).
     const QString copy = file(QStringLiteral("without-photos.fdb"));
     BackupRestoreIB work(localLocation(copy), env);
     work.Quiet = true;
-    ASSERT_TRUE(work.restore(copy, file(QStringLiteral("pennant(without photos).fbk"))));
+    ASSERT_TRUE(work.restore(copy, package.zipName));
     EXPECT_EQ(rowCount(copy, QStringLiteral("PLAYERPHOTO")), 0);
     EXPECT_EQ(rowCount(copy, QStringLiteral("BK_MATCHES")), 5000);
     EXPECT_EQ(rowCount(file(QStringLiteral("test.fdb")), QStringLiteral("PLAYERPHOTO")), 20);
-    // The working copy is gone again.
+    const QString full = file(QStringLiteral("full.fdb"));
+    BackupRestoreIB fullWork(localLocation(full), env);
+    fullWork.Quiet = true;
+    ASSERT_TRUE(fullWork.restore(full, LastBackup().fileName));
+    EXPECT_EQ(rowCount(full, QStringLiteral("PLAYERPHOTO")), 20);
+    // The working copy is gone again, and so is what the restores unpacked.
     EXPECT_TRUE(QDir(folder()).entryList({QStringLiteral("pennant-support-copy*")}).isEmpty());
+    EXPECT_TRUE(QDir(folder()).entryList({QStringLiteral("*.fbk")}).isEmpty()) << filesIn(folder()).join(' ').toStdString();
     EXPECT_TRUE(partials().isEmpty());
 
     // Without the support editor the command says what it made.
@@ -563,6 +714,109 @@ TEST_F(BackupTest, SupportCopyWithoutPhotosLeavesTheDatabaseAlone)
     ASSERT_EQ(dialogs.asked().size(), 1);
     EXPECT_TRUE(dialogs.asked().at(0).text.startsWith(
         QLatin1String("Sending the support e-mail from the program is not available in this version yet.")));
+    EXPECT_TRUE(QDir(folder()).entryList({QStringLiteral("*.fbk")}).isEmpty()) << filesIn(folder()).join(' ').toStdString();
+}
+
+// The message cancelled (the editor closed without sending), with and
+// without the photos: no backup file is left beside the database or in the
+// backup folder; the zips stay in the backup folder.
+TEST_F(BackupTest, ZipAndEmailLeavesNoBackupFileWhenTheMessageIsCancelled)
+{
+    test::TempDir backups;
+    env.backupFolder = backups.path();
+    for (const bool removePhotos : {false, true}) {
+        SCOPED_TRACE(removePhotos ? "without photos" : "with photos");
+        SupportEmailOptions options;
+        options.removePhotos = removePhotos;
+        SupportPackage package;
+        ASSERT_TRUE(ZipAndEmail(localLocation(db.path()), env, options, [&](const SupportPackage &p) { package = p; },
+                                &progress));
+        EXPECT_EQ(FolderOf(package.zipName), FolderOf(backups.filePath(QStringLiteral("x"))));
+        EXPECT_TRUE(QFileInfo(package.zipName).isFile());
+        EXPECT_EQ(filesIn(folder()), (QStringList{QStringLiteral("Info.txt"), QStringLiteral("test.fdb")}));
+        EXPECT_TRUE(QDir(backups.path()).entryList({QStringLiteral("*.fbk"), QStringLiteral("*.partial"),
+                                                    QStringLiteral("*.fdb")})
+                        .isEmpty())
+            << filesIn(backups.path()).join(' ').toStdString();
+    }
+}
+
+// With a backup folder, a local location's backup is written there, not
+// beside the database: a database on a full disk backs up into a folder
+// with room. A backup folder without room is named in the refusal.
+TEST_F(BackupTest, TheBackupIsWrittenInTheBackupFolder)
+{
+    test::TempDir backups;
+    env.backupFolder = backups.path();
+    const BackupDatabaseResult backup = BackupDatabaseAutomatic(localLocation(db.path()), env, false, false, &progress);
+    ASSERT_TRUE(backup.succeeded) << askedTexts().join('\n').toStdString();
+    EXPECT_EQ(backup.backupName, backups.filePath(QStringLiteral("pennant.fbk")));
+    EXPECT_EQ(FolderOf(backup.zipName), FolderOf(backup.backupName));
+    EXPECT_TRUE(QFileInfo(backup.backupName).isFile());
+    EXPECT_EQ(filesIn(folder()), QStringList{QStringLiteral("test.fdb")});
+    // A server location keeps its backup on the server's side, beside the database.
+    BackupLocation server = localLocation(db.path());
+    server.ConnectionType = 1;
+    server.Server = QStringLiteral("club-server");
+    EXPECT_EQ(BackupFileFor(server, env, false), file(QStringLiteral("pennant.fbk")));
+}
+
+// Real full disks (small memory file systems), where this test may mount
+// them (as root): the database on a disk with no room for its backup.
+TEST_F(BackupTest, ABackupFolderWithoutRoomIsNamed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a small file system needs root";
+    struct SmallDisk
+    {
+        test::TempDir dir;
+        bool mounted = false;
+        explicit SmallDisk(qint64 bytes)
+        {
+            mounted = QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
+                                                                   QStringLiteral("-o"),
+                                                                   QStringLiteral("size=%1").arg(bytes),
+                                                                   QStringLiteral("tmpfs"), dir.path()}) == 0;
+        }
+        ~SmallDisk()
+        {
+            if (mounted)
+                QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), dir.path()});
+        }
+    };
+    const qint64 size = QFileInfo(db.path()).size();
+    SmallDisk full(size + 64 * 1024); // the database and hardly more
+    SmallDisk tiny(64 * 1024);
+    if (!full.mounted || !tiny.mounted)
+        GTEST_SKIP() << "no memory file system can be mounted here";
+    const QString database = full.dir.filePath(QStringLiteral("club.fdb"));
+    ASSERT_TRUE(QFile::copy(db.path(), database));
+
+    // Beside the database (no backup folder): no room, and the folder is named.
+    env.backupFolder.clear();
+    EXPECT_FALSE(BackupDatabaseAutomatic(localLocation(database), env, false, false, &progress).succeeded);
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_TRUE(dialogs.asked().at(0).text.contains(
+        QStringLiteral("There is not enough free disk space in the folder %1").arg(QDir::toNativeSeparators(FolderOf(database)))))
+        << dialogs.asked().at(0).text.toStdString();
+
+    // A backup folder without room: named.
+    dialogs.clear();
+    env.backupFolder = tiny.dir.path();
+    EXPECT_FALSE(BackupDatabaseAutomatic(localLocation(database), env, false, false, &progress).succeeded);
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_TRUE(dialogs.asked().at(0).text.contains(QStringLiteral("There is not enough free disk space in the folder %1")
+                                                        .arg(QDir::toNativeSeparators(FolderOf(JoinPath(tiny.dir.path(), QStringLiteral("x")))))))
+        << dialogs.asked().at(0).text.toStdString();
+
+    // A backup folder with room: the backup is made there.
+    dialogs.clear();
+    test::TempDir backups;
+    env.backupFolder = backups.path();
+    const BackupDatabaseResult made = BackupDatabaseAutomatic(localLocation(database), env, false, false, &progress);
+    EXPECT_TRUE(made.succeeded) << askedTexts().join('\n').toStdString();
+    EXPECT_TRUE(QFileInfo(made.zipName).isFile());
+    EXPECT_EQ(filesIn(full.dir.path()), QStringList{QStringLiteral("club.fdb")});
 }
 
 // The information file goes to the user's data folder, never beside the

@@ -648,6 +648,30 @@ TEST_F(UpgradeKillTest, ADatabaseLeftWithUnwrittenPagesByAKillValidatesCleanAfte
     EXPECT_EQ(relations.filter(QRegularExpression(QStringLiteral("^TEMPCOMPETITORS\\|"))).size(), 1);
 }
 
+// The same database opened by the program (no upgrade to run): its opening
+// after the unclean end clears what the cut-off commit left before it
+// sweeps, so that its sweep, and any sweep after it (the engine's automatic
+// one may come at any time), passes over the database instead of stopping
+// on the page list that names a page never written.
+TEST_F(UpgradeKillTest, TheOpeningAfterAKillInACommitClearsWhatTheCommitLeftBeforeItSweeps)
+{
+    const QString database = test::unzipDatabase(QDir(dataFolder()).filePath(QStringLiteral("killed_in_commit.zip")),
+                                                 work.filePath(QStringLiteral("killed_in_commit.fdb")));
+    auto leftovers = [&] {
+        db::Connection c;
+        c.open(BeforeTidyConnectionParams({database, QStringLiteral("SYSDBA"), {}, {}, 15}));
+        return InterruptedSchemaChangeLeftovers(c);
+    };
+    ASSERT_EQ(leftovers(), 1);
+    const QString opening = openAsTheProgramDoes(database);
+    EXPECT_TRUE(opening.contains(QLatin1String("validated and swept"))) << opening.toStdString();
+    EXPECT_TRUE(opening.contains(QLatin1String("cleared what a cut-off schema change left behind (1 relation id(s))")))
+        << opening.toStdString();
+    EXPECT_EQ(leftovers(), 0);
+    EXPECT_EQ(test::gfixSweep(database).toStdString(), std::string());
+    EXPECT_EQ(unreadableThroughIndices(database).toStdString(), std::string());
+}
+
 // A blank database whose upgrade was killed from outside, saved once
 // (data/upgrade_killed_at_2519.zip): it stands at level 2519, and the killed
 // run's transaction had written 2520 into VERSIONIB on a data page whose

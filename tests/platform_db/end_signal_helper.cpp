@@ -5,9 +5,14 @@
 // Watches the signals (sys::TerminationSignal), with "keep" refuses the
 // engine's shutdown on a signal (db::KeepConnectionsOnEndSignals), opens the
 // database, sends itself the signal and waits for it in its event loop.
-// Writes "received <signal name>" when it arrived, then "the connection works"
-// when queries still run on the connection for a while, else "the connection
-// failed: <engine message>". Exit code 0 when the signal arrived.
+// Writes "received <signal name>" when it arrived. Then it waits on what the
+// engine's shutdown does, not on a clock: with "keep" until the engine has
+// asked whether to shut down (and been refused), then writes "the
+// connection works" when queries still run on the connection for a while;
+// with "give" until the engine's shutdown has shut the connections down,
+// then tries the connection once. "the connection failed: <engine message>"
+// when a query failed; "the engine did not shut down" when its shutdown
+// never came. Exit code 0 when the signal arrived.
 
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -18,11 +23,46 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <ibase.h>
+
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
 using namespace pennant;
+
+namespace {
+
+// The engine's shutdown on a signal, seen as it goes: asked (every callback
+// is asked; one refusal stops it) and done (the connections are shut down).
+std::atomic_bool shutdownAsked{false}, shutdownDone{false};
+
+int observeShutdown(int reason, int mask, void *)
+{
+    if (reason == fb_shutrsn_signal) {
+        if (mask & fb_shut_confirmation)
+            shutdownAsked = true;
+        if (mask & (fb_shut_postproviders | fb_shut_finish))
+            shutdownDone = true;
+    }
+    return 0; // this observer never refuses
+}
+
+// Tries the connection: empty when a query runs, else the engine's message.
+QString tryConnection(db::Connection &conn)
+{
+    try {
+        db::Transaction tr(conn);
+        db::Query q(tr, QStringLiteral("select count(*) from rdb$relations"));
+        q.open();
+        return {};
+    } catch (const std::exception &e) {
+        return QString::fromLocal8Bit(e.what());
+    }
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -40,6 +80,14 @@ int main(int argc, char **argv)
         arrived = signalNumber;
         QCoreApplication::exit(0);
     });
+    {
+        ISC_STATUS_ARRAY status{};
+        if (fb_shutdown_callback(status, observeShutdown, fb_shut_confirmation | fb_shut_postproviders | fb_shut_finish,
+                                 nullptr) != 0) {
+            QTextStream(stderr) << "the engine's shutdown cannot be observed\n";
+            return 1;
+        }
+    }
     db::Connection conn;
     try {
         conn.open({args[1], QStringLiteral("SYSDBA"), {}, {}, 15});
@@ -53,21 +101,29 @@ int main(int argc, char **argv)
     if (arrived == 0)
         return 1;
     std::printf("received %s\n", qPrintable(sys::TerminationSignal::signalName(arrived)));
-    // The engine's shutdown, when it is not refused, runs in a thread of its
-    // own and takes its time on a busy machine: the connection is tried until
-    // it fails, for 3 seconds where the shutdown is refused (long enough for
-    // one to have come) and up to 30 where it is not.
-    const int tries = args[3] == QLatin1String("keep") ? 30 : 300;
-    for (int i = 0; i < tries; ++i) {
-        try {
-            db::Transaction tr(conn);
-            db::Query q(tr, QStringLiteral("select count(*) from rdb$relations"));
-            q.open();
-        } catch (const std::exception &e) {
-            std::printf("the connection failed: %s\n", e.what());
+    // The engine's shutdown runs in a thread of its own, and on a busy
+    // machine it takes its time: the helper waits for its steps (the minutes
+    // are a guard against a hang only).
+    // SIGHUP is not the engine's: nothing of it runs then.
+    const bool keep = args[3] == QLatin1String("keep");
+    const bool enginesSignal = arrived == SIGTERM || arrived == SIGINT;
+    std::atomic_bool &awaited = keep ? shutdownAsked : shutdownDone;
+    for (int i = 0; enginesSignal && i < 1200 && !awaited; ++i)
+        ::usleep(100 * 1000);
+    if (enginesSignal && !awaited) {
+        std::printf(keep ? "the engine did not ask to shut down\n" : "the engine did not shut down\n");
+        return 0;
+    }
+    // Refused, the shutdown leaves the connection alone for good: it is
+    // tried for a while. Given, the shutdown has ended it.
+    for (int i = 0, tries = keep ? 30 : 1; i < tries; ++i) {
+        const QString failure = tryConnection(conn);
+        if (!failure.isEmpty()) {
+            std::printf("the connection failed: %s\n", qPrintable(failure));
             return 0;
         }
-        ::usleep(100 * 1000);
+        if (i + 1 < tries)
+            ::usleep(100 * 1000);
     }
     std::printf("the connection works\n");
     return 0;

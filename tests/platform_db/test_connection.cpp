@@ -114,8 +114,10 @@ TEST(Connection, ADatabaseHeldByAnotherProgramSaysSo)
 // A program that ends on SIGTERM, SIGINT and SIGHUP itself, signalled right
 // after its first attachment, while the engine's own handler (taken over
 // then for SIGTERM and SIGINT) is still in place: the program receives the
-// signal, and with the engine's shutdown refused its connection still works.
-// Without the refusal the engine shuts the connection down under it.
+// signal, and with the engine's shutdown refused its connection still works
+// after the engine asked. Without the refusal the engine shuts the
+// connection down under it (judged once its shutdown has run, however long
+// a busy machine makes it take).
 TEST(Connection, AProgramThatEndsOnSignalsKeepsItsConnectionForItsClosingSteps)
 {
     test::TestDatabase db(test::TestDatabase::Kind::Blank);
@@ -135,7 +137,7 @@ TEST(Connection, AProgramThatEndsOnSignalsKeepsItsConnectionForItsClosingSteps)
         helper.start(QString::fromUtf8(END_SIGNAL_HELPER),
                      {db.path(), QString::number(c.signalNumber), QLatin1String(c.refusal)});
         ASSERT_TRUE(helper.waitForStarted(10000));
-        ASSERT_TRUE(helper.waitForFinished(60000));
+        ASSERT_TRUE(helper.waitForFinished(180000));
         const QByteArray out = helper.readAllStandardOutput();
         EXPECT_EQ(helper.exitStatus(), QProcess::NormalExit) << out.constData();
         EXPECT_EQ(helper.exitCode(), 0) << out.constData() << helper.readAllStandardError().constData();

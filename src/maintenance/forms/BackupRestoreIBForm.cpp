@@ -333,16 +333,9 @@ void BackupRestoreIBForm::ValidateButtonClick()
     CloseButton->setEnabled(false);
     ValidateButton->setEnabled(false);
     const bool healthy = RunValidation();
-    if (m_work->validationCompleted()) {
-        if (healthy)
-            ui::dialogs().message(QStringLiteral("Validation seems to indicate that your database is healthy."));
-        else
-            ui::dialogs().message(QStringLiteral("There appears to have been errors in validating your database. "
-                                                 "Please try the compact option (or backup followed by restore) to see "
-                                                 "if this is successful in removing the problems. If this fails then "
-                                                 "please contact Kestrelby support for assistance."),
-                                  ui::Icon::Warning);
-    }
+    if (m_work->validationCompleted())
+        ui::dialogs().message(ValidationClosingText(m_work->validationFindings()),
+                              healthy ? ui::Icon::Information : ui::Icon::Warning);
     CloseButton->setEnabled(true);
     ValidateButton->setEnabled(true);
 }
