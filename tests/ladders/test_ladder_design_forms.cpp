@@ -7,9 +7,12 @@
 #include "core/UserRights.h"
 #include "fixtures/CompetitionDialogs.h"
 #include "ladders/forms/LadderDesignForms.h"
+#include "ladders/forms/ViewNewLadders.h"
 #include "platform/ui/FieldBindings.h"
 
 #include <platform/dialogs/ScriptedDialogs.h>
+
+#include <OnModal.h>
 
 #include <QAbstractItemModel>
 #include <QComboBox>
@@ -194,8 +197,11 @@ TEST_F(LadderDesignFormsTest, PreviewAsksToSaveAndOpensTheLadderViewOfTheChosenC
 {
     const int id = ownTemplate();
     QVariantList opened;
-    TestLadderWindows windows;
-    windows.ladder = [&](int compId) { opened = {compId}; };
+    // The ladder view is this folder's own window, opened directly.
+    test::OnModal<TViewNewLadders> view([&](TViewNewLadders &w) {
+        opened = {w.CompID};
+        w.reject();
+    });
     {
         TLadderDesign form(conn());
         form.LadderID = id;
