@@ -435,25 +435,37 @@ function(pennant_check_guards)
   endif()
 
   # A window interface's method that opens a window one of its callers, a
-  # window, could include is found (a lower floor's and the caller's own); one
-  # of a higher floor, one called by logic alone and one nobody calls are
-  # what the interface is for, and a routine of the program outside an
-  # interface opens what it likes.
+  # window, could include is found (a lower floor's and the caller's own):
+  # named in the method, run as a main command (named in the method or
+  # passed by the caller), opened by a routine of the program, called by a
+  # logic routine that a window calls, or called from a window that includes
+  # the interface through another header. One of a higher floor, one called
+  # by logic alone and one nobody calls are what the interface is for, and a
+  # routine of the program outside an interface opens what it likes.
   set(root "${PROJECT_SOURCE_DIR}/cmake/checks/doors")
   set(floors low high top app)
+  set(detours
+      "app/HighWindows.cpp: HighOuterWindows::pickLowCode -> low/forms/LowForm.h (from high/forms/HighForm.cpp through PickCode)"
+      "app/HighWindows.cpp: HighOuterWindows::runCommand -> MainCommand::HighList -> high/forms/HighForm.h (from high/forms/HighForm.cpp)"
+      "app/HighWindows.cpp: HighOuterWindows::showHigh -> high/forms/HighForm.h (from high/forms/HighForm.cpp)"
+      "app/HighWindows.cpp: HighOuterWindows::showLow -> low/forms/LowForm.h (from high/forms/HighForm.cpp)"
+      "app/HighWindows.cpp: HighOuterWindows::showLowAgain -> low/forms/LowForm.h (from high/forms/OtherForm.cpp)"
+      "app/HighWindows.cpp: HighOuterWindows::showLowList -> MainCommand::LowList -> low/forms/LowForm.h (from high/forms/HighForm.cpp)"
+      "app/HighWindows.cpp: HighOuterWindows::showLowThroughHelper -> OpenLowThroughHelper() -> low/forms/LowForm.h (from high/forms/HighForm.cpp)")
   _pennant_door_faults("${root}" "${floors}" app app "" faults)
   list(SORT faults)
-  set(expected "app/HighWindows.cpp: HighOuterWindows::showHigh -> high/forms/HighForm.h (from high/forms/HighForm.cpp)"
-               "app/HighWindows.cpp: HighOuterWindows::showLow -> low/forms/LowForm.h (from high/forms/HighForm.cpp)")
-  if(NOT faults STREQUAL expected)
-    message(FATAL_ERROR "guard check: the door check found \"${faults}\", not \"${expected}\"")
+  if(NOT faults STREQUAL detours)
+    message(FATAL_ERROR "guard check: the door check found \"${faults}\", not \"${detours}\"")
   endif()
   _pennant_door_faults("${root}" "${floors}" app app
                        "app/HighWindows.cpp: HighOuterWindows::showLow -> low/forms/LowForm.h (from high/forms/HighForm.cpp);app/HighWindows.cpp: HighOuterWindows::showLowFromLogic -> low/forms/LowForm.h (from high/Routine.cpp)"
                        faults)
   list(SORT faults)
-  set(expected "an exception no longer met: app/HighWindows.cpp: HighOuterWindows::showLowFromLogic -> low/forms/LowForm.h (from high/Routine.cpp)"
-               "app/HighWindows.cpp: HighOuterWindows::showHigh -> high/forms/HighForm.h (from high/forms/HighForm.cpp)")
+  set(expected "${detours}")
+  list(REMOVE_ITEM expected
+       "app/HighWindows.cpp: HighOuterWindows::showLow -> low/forms/LowForm.h (from high/forms/HighForm.cpp)")
+  list(INSERT expected 0
+       "an exception no longer met: app/HighWindows.cpp: HighOuterWindows::showLowFromLogic -> low/forms/LowForm.h (from high/Routine.cpp)")
   if(NOT faults STREQUAL expected)
     message(FATAL_ERROR "guard check: the door check's exceptions were not kept exact (found: ${faults})")
   endif()
@@ -611,40 +623,122 @@ endfunction()
 
 # The detours through the program's window interfaces below <root>: a method
 # of a class in <app> (a folder) that implements an interface
-# <Name>OuterWindows and whose body names a window (a class or routine
-# declared in a window header its file includes), while some caller of that
-# method is a window that could include the header itself: a window of the
-# header's folder or of a folder on a higher floor. A caller is a file below
-# <root> that includes the interface's header and calls the method through
+# <Name>OuterWindows and opens a window (a class or routine declared in a
+# window header), while some caller of that method is a window that could
+# include the header itself: a window of the header's folder or of a folder
+# on a higher floor. The method opens the window when its body names it, in
+# three ways:
+# - directly: the window is declared in a window header its file includes;
+# - through a routine of <app>: the body calls a routine defined at the start
+#   of a line in a source of <app>, whose body names the window (declared in
+#   a window header that source includes);
+# - through a main command: the body runs "Run(MainCommand::<Name>)", or runs
+#   a command its caller passes ("Run(<variable>)": each MainCommand::<Name>
+#   the caller names), and a source of <app> installs that command
+#   ("<call>(MainCommand::<Name>, ...": up to the next such installation or
+#   the end of the routine, with the lambdas of the routine it calls) with a
+#   body that names the window, either way above.
+# A caller is a file below <root> that includes the interface's header,
+# itself or through the headers it includes, and calls the method through
 # the interface's accessor (declared in that header: "<Name>OuterWindows
 # &<Accessor>();"), as "<Accessor>().<method>(" with or without its
-# namespace. A method called only by logic (which includes no window) or by
-# windows below the header's floor is what the interface is for. Each fault
-# reads "<source>: <interface>::<method> -> <header> (from <caller>)",
-# relative to <root>; those in <exceptions> are left out, and an exception no
-# longer met is a fault too.
+# namespace. A caller that is logic (which includes no window) is the door
+# of the windows that call its routine: a routine defined at the start of a
+# line of the logic's source whose body makes the call, called by a window
+# that includes the logic's header (itself or through others). A method
+# called only by logic no window reaches that way, or by windows below the
+# header's floor, is what the interface is for; so is what <app> calls or
+# declares itself. Each fault reads
+# "<source>: <interface>::<method> -> [MainCommand::<Name> -> ][<routine>() ->
+# ]<header> (from <caller>[ through <logic routine>])", relative to <root>;
+# those in <exceptions> are left out, and an exception no longer met is a
+# fault too.
 function(_pennant_door_faults root floors window_folders app exceptions out_var)
   set(faults "")
   file(GLOB_RECURSE interface_headers RELATIVE "${root}" "${root}/*OuterWindows.h")
-  # The files that could call an interface: those that include one.
   file(GLOB_RECURSE tree RELATIVE "${root}" "${root}/*.h" "${root}/*.cpp")
-  set(including "")
+  # What each file includes below <root> (as written from <root>, or beside it).
   foreach(file IN LISTS tree)
-    file(STRINGS "${root}/${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"][^>\"]*OuterWindows\\.h[>\"]")
-    if(lines)
-      list(APPEND including "${file}")
+    string(MAKE_C_IDENTIFIER "${file}" id)
+    file(STRINGS "${root}/${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+    get_filename_component(dir "${file}" DIRECTORY)
+    set(resolved "")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*$" "\\1" written "${line}")
+      if(EXISTS "${root}/${written}" AND NOT IS_DIRECTORY "${root}/${written}")
+        list(APPEND resolved "${written}")
+      elseif(NOT dir STREQUAL "" AND EXISTS "${root}/${dir}/${written}")
+        list(APPEND resolved "${dir}/${written}")
+      endif()
+    endforeach()
+    set(_pennant_includes_${id} "${resolved}")
+  endforeach()
+  # The routines of <app>, and the windows each command's installation opens.
+  file(GLOB sources RELATIVE "${root}" "${root}/${app}/*.cpp")
+  set(helpers "")
+  foreach(source IN LISTS sources)
+    _pennant_routines("${root}" "${source}" _pennant_helper names)
+    list(APPEND helpers ${names})
+  endforeach()
+  list(REMOVE_DUPLICATES helpers)
+  set(commands "")
+  foreach(source IN LISTS sources)
+    file(READ "${root}/${source}" text)
+    string(REGEX MATCHALL "[A-Za-z0-9_]+\\([ \t\n]*MainCommand::[A-Za-z0-9_]+[ \t\n]*," installs "${text}")
+    set(from 0)
+    foreach(install IN LISTS installs)
+      string(SUBSTRING "${text}" ${from} -1 rest)
+      string(FIND "${rest}" "${install}" at)
+      math(EXPR from "${from} + ${at} + 1")
+      string(SUBSTRING "${rest}" ${at} -1 body)
+      string(LENGTH "${install}" length)
+      string(SUBSTRING "${body}" ${length} -1 after)
+      set(end -1)
+      if(after MATCHES "[A-Za-z0-9_]+\\([ \t\n]*MainCommand::[A-Za-z0-9_]+[ \t\n]*,")
+        string(FIND "${after}" "${CMAKE_MATCH_0}" end)
+      endif()
+      string(FIND "${after}" "\n}" routine_end)
+      if(end EQUAL -1 OR (routine_end GREATER -1 AND routine_end LESS end))
+        set(end ${routine_end})
+      endif()
+      if(end GREATER -1)
+        string(SUBSTRING "${after}" 0 ${end} after)
+      endif()
+      # A lambda of the routine the installation calls goes with it (from
+      # "auto <name> = [" to its end at the routine's indent).
+      string(REGEX MATCHALL "[A-Za-z0-9_]+\\(" called "${after}")
+      list(REMOVE_DUPLICATES called)
+      foreach(name IN LISTS called)
+        string(REGEX REPLACE "\\($" "" name "${name}")
+        string(FIND "${text}" "auto ${name} = [" lambda)
+        if(lambda GREATER -1)
+          string(SUBSTRING "${text}" ${lambda} -1 lambda_body)
+          string(FIND "${lambda_body}" "\n    };" lambda_end)
+          if(lambda_end GREATER -1)
+            string(SUBSTRING "${lambda_body}" 0 ${lambda_end} lambda_body)
+          endif()
+          string(APPEND after "\n${lambda_body}")
+        endif()
+      endforeach()
+      string(REGEX MATCH "MainCommand::([A-Za-z0-9_]+)" ignored "${install}")
+      set(command "${CMAKE_MATCH_1}")
+      _pennant_body_windows("${root}" "${floors}" "${window_folders}" "${source}" "${after}" "${helpers}" opened)
+      list(APPEND _pennant_command_${command} ${opened})
+      list(APPEND commands "${command}")
+    endforeach()
+  endforeach()
+  # The window files, read once (the windows that may call a logic routine).
+  set(window_files "")
+  foreach(file IN LISTS tree)
+    _pennant_floor_of("${file}" "${floors}" "${window_folders}" file_floor file_window)
+    if(file_window)
+      list(APPEND window_files "${file}")
     endif()
   endforeach()
-  file(GLOB sources RELATIVE "${root}" "${root}/${app}/*.cpp")
-  set(signature "([A-Za-z0-9_]+)\\([^()]*\\)[ \t\n]*(const[ \t\n]*)?override")
   foreach(source IN LISTS sources)
     file(READ "${root}/${source}" text)
     string(REGEX MATCHALL "(struct|class)[ \t]+[A-Za-z0-9_]+[ \t]+(final[ \t]+)?:[ \t]*(public[ \t]+)?([A-Za-z0-9_]+::)*[A-Za-z0-9_]*OuterWindows[^A-Za-z0-9_]"
            heads "${text}")
-    if(NOT heads)
-      continue()
-    endif()
-    file(STRINGS "${root}/${source}" include_lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
     foreach(head IN LISTS heads)
       string(REGEX REPLACE ".*[: \t]([A-Za-z0-9_]*OuterWindows)[^A-Za-z0-9_]$" "\\1" interface "${head}")
       set(interface_header "")
@@ -661,12 +755,16 @@ function(_pennant_door_faults root floors window_folders app exceptions out_var)
         continue()
       endif()
       set(accessor "${CMAKE_MATCH_1}")
-      # The files that include the interface and call through its accessor.
+      # The files that include the interface (through others too) and call
+      # through its accessor.
       set(calling "")
-      foreach(file IN LISTS including)
-        file(READ "${root}/${file}" file_text)
-        if(file_text MATCHES "#[ \t]*include[ \t]*[<\"]${interface_header}[>\"]"
-           AND file_text MATCHES "${accessor}\\(\\)\\.[A-Za-z0-9_]+\\(")
+      foreach(file IN LISTS tree)
+        file(STRINGS "${root}/${file}" calls REGEX "(^|[^A-Za-z0-9_])${accessor}\\(\\)\\.[A-Za-z0-9_]+\\(")
+        if(NOT calls)
+          continue()
+        endif()
+        _pennant_include_closure("${file}" closure)
+        if("${interface_header}" IN_LIST closure)
           list(APPEND calling "${file}")
         endif()
       endforeach()
@@ -678,6 +776,7 @@ function(_pennant_door_faults root floors window_folders app exceptions out_var)
       if(end GREATER 0)
         string(SUBSTRING "${body}" 0 ${end} body)
       endif()
+      set(signature "([A-Za-z0-9_]+)\\([^()]*\\)[ \t\n]*(const[ \t\n]*)?override")
       string(REGEX MATCHALL "${signature}" signatures "${body}")
       set(starts "")
       set(from 0)
@@ -706,60 +805,95 @@ function(_pennant_door_faults root floors window_folders app exceptions out_var)
           math(EXPR length "${next} - ${at}")
           string(SUBSTRING "${body}" ${at} ${length} method_body)
         endif()
-        # The windows among its callers.
+        # The windows among its callers, and those that reach it through a
+        # logic routine ("<window> through <routine>").
         set(window_callers "")
+        set(call "(^|[^A-Za-z0-9_])${accessor}\\(\\)\\.${method}\\(")
         foreach(file IN LISTS calling)
-          _pennant_floor_of("${file}" "${floors}" "${window_folders}" caller_floor caller_window)
-          if(NOT caller_window)
+          file(READ "${root}/${file}" file_text)
+          if(NOT file_text MATCHES "${call}")
             continue()
           endif()
-          file(READ "${root}/${file}" file_text)
-          if(file_text MATCHES "(^|[^A-Za-z0-9_])${accessor}\\(\\)\\.${method}\\(")
+          _pennant_floor_of("${file}" "${floors}" "${window_folders}" caller_floor caller_window)
+          if(caller_window)
             list(APPEND window_callers "${file}")
+            continue()
           endif()
+          string(REGEX REPLACE "\\.cpp$" ".h" logic_header "${file}")
+          if(logic_header STREQUAL file OR NOT EXISTS "${root}/${logic_header}")
+            continue()
+          endif()
+          _pennant_routines("${root}" "${file}" _pennant_logic routines)
+          foreach(routine IN LISTS routines)
+            if(NOT _pennant_logic_${routine} MATCHES "${call}")
+              continue()
+            endif()
+            foreach(window IN LISTS window_files)
+              string(MAKE_C_IDENTIFIER "${window}" window_id)
+              if(NOT DEFINED _pennant_text_${window_id})
+                file(READ "${root}/${window}" _pennant_text_${window_id})
+              endif()
+              if(NOT _pennant_text_${window_id} MATCHES "(^|[^A-Za-z0-9_.>])${routine}\\(")
+                continue()
+              endif()
+              _pennant_include_closure("${window}" closure)
+              if("${logic_header}" IN_LIST closure)
+                list(APPEND window_callers "${window} through ${routine}")
+              endif()
+            endforeach()
+          endforeach()
         endforeach()
         if(NOT window_callers)
           continue()
         endif()
-        foreach(line IN LISTS include_lines)
-          string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*$" "\\1" header "${line}")
-          if(header STREQUAL interface_header OR NOT EXISTS "${root}/${header}")
-            continue()
+        # What the method opens: directly or through a routine of <app>
+        # (whatever its caller), and through the commands it runs (per caller).
+        _pennant_body_windows("${root}" "${floors}" "${window_folders}" "${source}" "${method_body}" "${helpers}"
+                              opened)
+        string(REGEX MATCHALL "Run\\([ \t\n]*MainCommand::[A-Za-z0-9_]+" run_named "${method_body}")
+        set(runs_passed FALSE)
+        if(method_body MATCHES "Run\\([ \t\n]*[a-z][A-Za-z0-9_]*[ \t\n]*\\)")
+          set(runs_passed TRUE)
+        endif()
+        foreach(caller IN LISTS window_callers)
+          string(REGEX REPLACE " through .*$" "" caller_file "${caller}")
+          if(caller_file MATCHES "^${app}/")
+            continue() # the program opens what it likes
           endif()
-          _pennant_floor_of("${header}" "${floors}" "${window_folders}" header_floor header_window)
-          if(NOT header_window OR header_floor EQUAL -1)
-            continue()
-          endif()
-          string(REGEX MATCH "^[^/]+" header_folder "${header}")
-          # What the header declares at the start of a line: classes and structs
-          # by name (not those it only names ahead), routines by the name
-          # before their parameters.
-          file(STRINGS "${root}/${header}" declarations
-               REGEX "^(class|struct)[ \t]+[A-Za-z0-9_]+|^[A-Za-z][A-Za-z0-9_:<>, *&]*[ *&]([A-Za-z0-9_]+)\\(")
-          set(used FALSE)
-          foreach(declaration IN LISTS declarations)
-            if(declaration MATCHES "^(class|struct)[ \t]+[A-Za-z0-9_]+[ \t]*;")
-              continue()
-            elseif(declaration MATCHES "^(class|struct)[ \t]+([A-Za-z0-9_]+)")
-              set(name "${CMAKE_MATCH_2}")
-            elseif(declaration MATCHES "([A-Za-z0-9_]+)\\(")
-              set(name "${CMAKE_MATCH_1}")
-            else()
-              continue()
-            endif()
-            if(method_body MATCHES "[^A-Za-z0-9_]${name}[^A-Za-z0-9_]")
-              set(used TRUE)
-              break()
-            endif()
+          _pennant_floor_of("${caller_file}" "${floors}" "${window_folders}" caller_floor caller_window)
+          string(REGEX MATCH "^[^/]+" caller_folder "${caller_file}")
+          set(reached ${opened})
+          set(run_commands "")
+          foreach(run IN LISTS run_named)
+            string(REGEX REPLACE "^.*MainCommand::" "" command "${run}")
+            list(APPEND run_commands "${command}")
           endforeach()
-          if(NOT used)
-            continue()
+          if(runs_passed)
+            if(NOT DEFINED _pennant_named_commands_${caller_file})
+              file(READ "${root}/${caller_file}" caller_text)
+              string(REGEX MATCHALL "MainCommand::[A-Za-z0-9_]+" named "${caller_text}")
+              set(_pennant_named_commands_${caller_file} "${named}")
+            endif()
+            foreach(run IN LISTS _pennant_named_commands_${caller_file})
+              string(REGEX REPLACE "^MainCommand::" "" command "${run}")
+              list(APPEND run_commands "${command}")
+            endforeach()
           endif()
-          foreach(caller IN LISTS window_callers)
-            _pennant_floor_of("${caller}" "${floors}" "${window_folders}" caller_floor caller_window)
-            string(REGEX MATCH "^[^/]+" caller_folder "${caller}")
+          list(REMOVE_DUPLICATES run_commands)
+          foreach(command IN LISTS run_commands)
+            foreach(entry IN LISTS _pennant_command_${command})
+              list(APPEND reached "MainCommand::${command} -> ${entry}")
+            endforeach()
+          endforeach()
+          foreach(entry IN LISTS reached)
+            string(REGEX REPLACE "^.* -> " "" header "${entry}")
+            if(header MATCHES "^${app}/")
+              continue() # the program's own routines, not a floor's window
+            endif()
+            _pennant_floor_of("${header}" "${floors}" "${window_folders}" header_floor header_window)
+            string(REGEX MATCH "^[^/]+" header_folder "${header}")
             if(header_floor LESS caller_floor OR header_folder STREQUAL caller_folder)
-              list(APPEND faults "${source}: ${interface}::${method} -> ${header} (from ${caller})")
+              list(APPEND faults "${source}: ${interface}::${method} -> ${entry} (from ${caller})")
             endif()
           endforeach()
         endforeach()
@@ -769,6 +903,112 @@ function(_pennant_door_faults root floors window_folders app exceptions out_var)
   list(REMOVE_DUPLICATES faults)
   _pennant_faults_left("${faults}" "${exceptions}" faults)
   set(${out_var} "${faults}" PARENT_SCOPE)
+endfunction()
+
+# The headers below the root that <file> includes, itself or through the
+# headers it includes, into <out_var> (from the _pennant_includes_<file>
+# lists of the caller's scope).
+function(_pennant_include_closure file out_var)
+  set(seen "")
+  set(queue "${file}")
+  while(queue)
+    list(POP_FRONT queue current)
+    string(MAKE_C_IDENTIFIER "${current}" id)
+    foreach(header IN LISTS _pennant_includes_${id})
+      if(NOT header IN_LIST seen)
+        list(APPEND seen "${header}")
+        list(APPEND queue "${header}")
+      endif()
+    endforeach()
+  endwhile()
+  set(${out_var} "${seen}" PARENT_SCOPE)
+endfunction()
+
+# The routines defined at the start of a line in <file> (below <root>): their
+# names into <names_var>, and for each the body as <prefix>_<name> and the
+# file as <prefix>_<name>_file in the caller's scope (overloads' bodies joined).
+function(_pennant_routines root file prefix names_var)
+  file(READ "${root}/${file}" text)
+  set(text "\n${text}")
+  string(REGEX MATCHALL "\n[A-Za-z][A-Za-z0-9_:<>,*& \t]*[ \t*&:][A-Za-z0-9_]+\\([^;{}]*\\)[ \t\n]*(const[ \t\n]*)?{"
+         heads "${text}")
+  set(names "")
+  foreach(head IN LISTS heads)
+    if(NOT head MATCHES "[ \t*&:]([A-Za-z0-9_]+)\\(")
+      continue()
+    endif()
+    set(name "${CMAKE_MATCH_1}")
+    string(FIND "${text}" "${head}" at)
+    string(SUBSTRING "${text}" ${at} -1 body)
+    string(FIND "${body}" "\n}" end)
+    if(end GREATER 0)
+      string(SUBSTRING "${body}" 0 ${end} body)
+    endif()
+    if(name IN_LIST names)
+      set(body "${${prefix}_${name}}\n${body}")
+    endif()
+    list(APPEND names "${name}")
+    set(${prefix}_${name} "${body}" PARENT_SCOPE)
+    set(${prefix}_${name} "${body}")
+    set(${prefix}_${name}_file "${file}" PARENT_SCOPE)
+  endforeach()
+  list(REMOVE_DUPLICATES names)
+  set(${names_var} "${names}" PARENT_SCOPE)
+endfunction()
+
+# The window headers below <root> on a floor, included by <file>, that
+# declare a name <body> uses, into <out_var>: what they declare at the start
+# of a line, classes and structs by name (not those only named ahead), and
+# routines by the name before their parameters.
+function(_pennant_named_windows root floors window_folders file body out_var)
+  set(found "")
+  file(STRINGS "${root}/${file}" include_lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+  foreach(line IN LISTS include_lines)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*$" "\\1" header "${line}")
+    if(header MATCHES "OuterWindows\\.h$" OR NOT EXISTS "${root}/${header}")
+      continue()
+    endif()
+    _pennant_floor_of("${header}" "${floors}" "${window_folders}" header_floor header_window)
+    if(NOT header_window OR header_floor EQUAL -1)
+      continue()
+    endif()
+    file(STRINGS "${root}/${header}" declarations
+         REGEX "^(class|struct)[ \t]+[A-Za-z0-9_]+|^[A-Za-z][A-Za-z0-9_:<>, *&]*[ *&]([A-Za-z0-9_]+)\\(")
+    foreach(declaration IN LISTS declarations)
+      if(declaration MATCHES "^(class|struct)[ \t]+[A-Za-z0-9_]+[ \t]*;")
+        continue()
+      elseif(declaration MATCHES "^(class|struct)[ \t]+([A-Za-z0-9_]+)")
+        set(name "${CMAKE_MATCH_2}")
+      elseif(declaration MATCHES "([A-Za-z0-9_]+)\\(")
+        set(name "${CMAKE_MATCH_1}")
+      else()
+        continue()
+      endif()
+      if(body MATCHES "[^A-Za-z0-9_]${name}[^A-Za-z0-9_]")
+        list(APPEND found "${header}")
+        break()
+      endif()
+    endforeach()
+  endforeach()
+  set(${out_var} "${found}" PARENT_SCOPE)
+endfunction()
+
+# The windows <body> (of <file>) opens, into <out_var>: the headers it names
+# itself (_pennant_named_windows), and "<routine>() -> <header>" for each
+# routine of <helpers> (_pennant_helper_<routine> and its _file in the
+# caller's scope) it calls whose body names a window.
+function(_pennant_body_windows root floors window_folders file body helpers out_var)
+  _pennant_named_windows("${root}" "${floors}" "${window_folders}" "${file}" "${body}" opened)
+  foreach(helper IN LISTS helpers)
+    if(body MATCHES "(^|[^A-Za-z0-9_.>])${helper}\\(")
+      _pennant_named_windows("${root}" "${floors}" "${window_folders}" "${_pennant_helper_${helper}_file}"
+                             "${_pennant_helper_${helper}}" through)
+      foreach(header IN LISTS through)
+        list(APPEND opened "${helper}() -> ${header}")
+      endforeach()
+    endif()
+  endforeach()
+  set(${out_var} "${opened}" PARENT_SCOPE)
 endfunction()
 
 # pennant_check_doors(FLOORS <floor>... WINDOW_FOLDERS <folder>... APP <folder> EXCEPTIONS <fault>...)

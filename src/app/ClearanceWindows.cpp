@@ -8,7 +8,7 @@ namespace pennant {
 
 void InstallClearanceWindows(TPennantryMainForm &mainForm)
 {
-    mainForm.SetSingleWindow(QStringLiteral("OutwardClearances1Click"), [](QWidget *owner) -> QWidget * {
+    mainForm.SetSingleWindow(MainCommand::OutwardClearances1Click, [](QWidget *owner) -> QWidget * {
         MaindataModule().ClearanceTypeFilter = 6;
         return new members::TEditClearanceForm(MaindataModule().MainFIBDatabase, owner);
     });

@@ -31,14 +31,12 @@ public:
         form.SetImportKind(2);
         form.exec();
     }
-    void showGrades() override { MainCommands().Run(QStringLiteral("Grades1Click")); }
+    void showGrades() override { MainCommands().Run(MainCommand::Grades1Click); }
     void showEntityAdministration(int kind) override
     {
         switch (kind) {
-        case organisation::EntityLeague: MainCommands().Run(QStringLiteral("Leagues1Click")); break;
-        case organisation::EntityClub: MainCommands().Run(QStringLiteral("Clubs1Click")); break;
-        case organisation::EntityTeam: MainCommands().Run(QStringLiteral("Teams1Click")); break;
-        case organisation::EntityVenue: MainCommands().Run(QStringLiteral("VenueAdministrationClick")); break;
+        case organisation::EntityTeam: MainCommands().Run(MainCommand::Teams1Click); break;
+        case organisation::EntityVenue: MainCommands().Run(MainCommand::VenueAdministrationClick); break;
         default: break;
         }
     }
@@ -46,9 +44,7 @@ public:
     {
         results::ShowRegisterPlayerForTeam(clubId, compId, teamId, teamName);
     }
-    void showClubs() override { MainCommands().Run(QStringLiteral("Clubs1Click")); }
-    void showVenues() override { MainCommands().Run(QStringLiteral("VenueAdministrationClick")); }
-    void showCategories() override { MainCommands().Run(QStringLiteral("Categories1Click")); }
+    void showVenues() override { MainCommands().Run(MainCommand::VenueAdministrationClick); }
 };
 
 } // namespace
@@ -73,10 +69,10 @@ void InstallClubWindows()
             form.exec();
         };
     };
-    commands.SetHandler(QStringLiteral("Clubs1Click"), clubList(QStringLiteral("Clubs")));
-    commands.SetHandler(QStringLiteral("ClubsforClearances1Click"), clubList(QStringLiteral("TransferClubs")));
-    commands.SetHandler(QStringLiteral("Leagues1Click"), leagueList(QStringLiteral("League")));
-    commands.SetHandler(QStringLiteral("Associations1Click"), leagueList(QStringLiteral("TransferLeagues")));
+    commands.SetHandler(MainCommand::Clubs1Click, clubList(QStringLiteral("Clubs")));
+    commands.SetHandler(MainCommand::ClubsforClearances1Click, clubList(QStringLiteral("TransferClubs")));
+    commands.SetHandler(MainCommand::Leagues1Click, leagueList(QStringLiteral("League")));
+    commands.SetHandler(MainCommand::Associations1Click, leagueList(QStringLiteral("TransferLeagues")));
 }
 
 } // namespace pennant

@@ -60,18 +60,11 @@ struct ProgramCompetitionWindowsImpl final : competitions::CompetitionOuterWindo
         return results::TEditRoundForm::ShowForCompetition(mainDatabase(), compId, afterRound, groupNo) ==
                QDialog::Accepted;
     }
-    void resolveClashes() override { MainCommands().Run(QStringLiteral("ClashResolution1Click")); }
+    void resolveClashes() override { MainCommands().Run(MainCommand::ClashResolution1Click); }
     bool enterMatch(int matchId, int competitorKind) override
     {
         return results::OpenGeneralResultsForm(matchId, competitorKind, QApplication::activeWindow())
             == QDialog::Accepted;
-    }
-    void runMainCommand(const QString &command) override
-    {
-        // The competition form and its wizard list the profiles without "Apply".
-        if (command == QLatin1String("ConfigureStatsProfiles1Click"))
-            return ShowStatsProfileAdmin(false);
-        MainCommands().Run(command);
     }
 };
 
@@ -79,7 +72,7 @@ struct ProgramCompetitionWindowsImpl final : competitions::CompetitionOuterWindo
 
 void InstallCompetitionWindows()
 {
-    MainCommands().SetHandler(QStringLiteral("EditSeedTemplates1Click"), [] {
+    MainCommands().SetHandler(MainCommand::EditSeedTemplates1Click, [] {
         competitions::TEditSeedForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
         form.exec();
     });
@@ -92,24 +85,24 @@ void InstallCompetitionWindows()
 void InstallCompetitionListWindows(TPennantryMainForm &mainForm, TStatsModule &stats)
 {
     using namespace competitions;
-    mainForm.SetSingleWindow(QStringLiteral("Details1Click"), [](QWidget *owner) -> QWidget * {
+    mainForm.SetSingleWindow(MainCommand::Details1Click, [](QWidget *owner) -> QWidget * {
         return new TEditCompForm(MaindataModule().MainFIBDatabase, owner);
     });
-    mainForm.SetSingleWindow(QStringLiteral("ExceptionDates1Click"), [](QWidget *owner) -> QWidget * {
+    mainForm.SetSingleWindow(MainCommand::ExceptionDates1Click, [](QWidget *owner) -> QWidget * {
         return new TEditExDateForm(MaindataModule().MainFIBDatabase, owner);
     });
     // The set-up lists, each shown modally.
-    const auto modal = [](const char *command, auto make) {
-        MainCommands().SetHandler(QString::fromLatin1(command), [make] {
+    const auto modal = [](MainCommand command, auto make) {
+        MainCommands().SetHandler(command, [make] {
             std::unique_ptr<QDialog> window(make(MaindataModule().MainFIBDatabase, QApplication::activeWindow()));
             window->exec();
         });
     };
-    modal("Teams1Click", [](db::Connection &c, QWidget *w) { return new TEditTeamForm(c, w); });
-    modal("VenueAdministrationClick", [](db::Connection &c, QWidget *w) { return new TEditGroundForm(c, w); });
-    modal("EditRoundDescriptions1Click", [](db::Connection &c, QWidget *w) { return new TEditRoundDescForm(c, w); });
-    modal("Grades1Click", [](db::Connection &c, QWidget *w) { return new TEditGradeForm(c, w); });
-    modal("VotingSystems1Click", [](db::Connection &c, QWidget *w) { return new TEditVoteSysForm(c, w); });
+    modal(MainCommand::Teams1Click, [](db::Connection &c, QWidget *w) { return new TEditTeamForm(c, w); });
+    modal(MainCommand::VenueAdministrationClick, [](db::Connection &c, QWidget *w) { return new TEditGroundForm(c, w); });
+    modal(MainCommand::EditRoundDescriptions1Click, [](db::Connection &c, QWidget *w) { return new TEditRoundDescForm(c, w); });
+    modal(MainCommand::Grades1Click, [](db::Connection &c, QWidget *w) { return new TEditGradeForm(c, w); });
+    modal(MainCommand::VotingSystems1Click, [](db::Connection &c, QWidget *w) { return new TEditVoteSysForm(c, w); });
     auto archive = [](int mode) {
         TCompArchiveForm form(MaindataModule().MainFIBDatabase, mode, QApplication::activeWindow());
         if (form.exec() != QDialog::Accepted)
@@ -130,9 +123,9 @@ void InstallCompetitionListWindows(TPennantryMainForm &mainForm, TStatsModule &s
         ArchiveCompetitionList(form.chosenLines(), mode == 0 ? QStringLiteral("Archive") : QStringLiteral("Unarchive"),
                                archiver);
     };
-    MainCommands().SetHandler(QStringLiteral("Archive1Click"), [archive] { archive(0); });
-    MainCommands().SetHandler(QStringLiteral("UnarchiveCompetitions1Click"), [archive] { archive(1); });
-    MainCommands().SetHandler(QStringLiteral("ByesForfeitsAdjustment1Click"), [&stats] {
+    MainCommands().SetHandler(MainCommand::Archive1Click, [archive] { archive(0); });
+    MainCommands().SetHandler(MainCommand::UnarchiveCompetitions1Click, [archive] { archive(1); });
+    MainCommands().SetHandler(MainCommand::ByesForfeitsAdjustment1Click, [&stats] {
         TGroupSelectCompsForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
         if (form.exec() != QDialog::Accepted || form.chosenIds().isEmpty())
             return;

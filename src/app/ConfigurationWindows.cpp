@@ -69,13 +69,13 @@ void RunStartupWizard(QWidget *parent, bool due)
 void InstallConfigurationWindows()
 {
     TMainCommands &commands = MainCommands();
-    commands.SetHandler(QStringLiteral("Preferences1Click"),
+    commands.SetHandler(MainCommand::Preferences1Click,
                         [] { OpenSystemConfiguration(TIDControlForm::Mode::Preferences); });
-    commands.SetHandler(QStringLiteral("NextNumberControl1Click"),
+    commands.SetHandler(MainCommand::NextNumberControl1Click,
                         [] { OpenSystemConfiguration(TIDControlForm::Mode::NextNumbers); });
-    commands.SetHandler(QStringLiteral("Configuration1Click"),
+    commands.SetHandler(MainCommand::Configuration1Click,
                         [] { OpenSystemConfiguration(TIDControlForm::Mode::StatsProduct); });
-    commands.SetHandler(QStringLiteral("PennantryStartupWizard1Click"), [] { RunStartupWizard(); });
+    commands.SetHandler(MainCommand::PennantryStartupWizard1Click, [] { RunStartupWizard(); });
 }
 
 QString StartupWizardDueRefusal(const QString &refusal)

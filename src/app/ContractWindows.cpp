@@ -9,7 +9,7 @@ namespace pennant {
 void InstallContractWindows()
 {
     // "Contract Templates" of the main menu.
-    MainCommands().SetHandler(QStringLiteral("ContractTemplates1Click"), [] {
+    MainCommands().SetHandler(MainCommand::ContractTemplates1Click, [] {
         TEditContractTemplatesForm form(MaindataModule().MainFIBDatabase);
         form.exec();
     });

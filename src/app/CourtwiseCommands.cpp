@@ -57,7 +57,7 @@ void launchCourtwise()
     }
     if (ui::dialogs().confirm(
             QStringLiteral("You have not configured the courtwise details correctly, do you wish to do it now?")))
-        MainCommands().Run(QStringLiteral("Configuration1Click"));
+        MainCommands().Run(MainCommand::Configuration1Click);
 }
 
 void importMatches()
@@ -143,9 +143,9 @@ void InstallCourtwiseCommands()
     };
 
     TMainCommands &commands = MainCommands();
-    commands.SetHandler(QStringLiteral("CreateTeamGameFiles1Click"), createTeamGameFiles);
-    commands.SetHandler(QStringLiteral("LaunchCourtwise1Click"), launchCourtwise);
-    commands.SetHandler(QStringLiteral("ImportMatches1Click"), importMatches);
+    commands.SetHandler(MainCommand::CreateTeamGameFiles1Click, createTeamGameFiles);
+    commands.SetHandler(MainCommand::LaunchCourtwise1Click, launchCourtwise);
+    commands.SetHandler(MainCommand::ImportMatches1Click, importMatches);
 }
 
 } // namespace pennant

@@ -17,9 +17,9 @@ void ShowFixturesAdministration(int viewIndex, int fixtureId)
 
 void InstallDrawWindows()
 {
-    MainCommands().SetHandler(QStringLiteral("CustomFixtures1Click"), [] { ShowFixturesAdministration(0, 0); });
-    MainCommands().SetHandler(QStringLiteral("FinalsSystems1Click"), [] { ShowFixturesAdministration(4, 0); });
-    MainCommands().SetHandler(QStringLiteral("TournEditFixClick"), [] {
+    MainCommands().SetHandler(MainCommand::CustomFixtures1Click, [] { ShowFixturesAdministration(0, 0); });
+    MainCommands().SetHandler(MainCommand::FinalsSystems1Click, [] { ShowFixturesAdministration(4, 0); });
+    MainCommands().SetHandler(MainCommand::TournEditFixClick, [] {
         TTournamentFixtureForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
         form.CurrentFixtureID = -1;
         form.exec();

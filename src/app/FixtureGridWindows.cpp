@@ -23,8 +23,8 @@ void OpenFixtureGrid(bool officialsMode)
 
 void InstallFixtureGridWindows()
 {
-    MainCommands().SetHandler(QStringLiteral("FixtureGrid1Click"), [] { OpenFixtureGrid(false); });
-    MainCommands().SetHandler(QStringLiteral("UmpireAllocationByDate"), [] { OpenFixtureGrid(true); });
+    MainCommands().SetHandler(MainCommand::FixtureGrid1Click, [] { OpenFixtureGrid(false); });
+    MainCommands().SetHandler(MainCommand::UmpireAllocationByDate, [] { OpenFixtureGrid(true); });
 }
 
 } // namespace pennant

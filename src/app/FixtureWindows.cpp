@@ -131,10 +131,9 @@ public:
         form.OpenFormWith(compId);
         form.exec();
     }
-    void showFixtureTemplates(int fixtureId) override { ShowFixturesAdministration(0, fixtureId); }
 
     // "Add/Edit Venues" of the court allocation runs the main window's venue command.
-    void showVenueAdministration() override { MainCommands().Run(QStringLiteral("VenueAdministrationClick")); }
+    void showVenueAdministration() override { MainCommands().Run(MainCommand::VenueAdministrationClick); }
     // The venue and level codes offered on the venue window.
     void editCodes(int codeType) override { EditCodesDialog(mainDb(), codeType, false, false); }
     // The venue window's officials.

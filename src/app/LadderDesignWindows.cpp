@@ -12,7 +12,7 @@ namespace pennant {
 
 void InstallLadderDesignWindows()
 {
-    MainCommands().SetHandler(QStringLiteral("LadderDesignClick"), [] {
+    MainCommands().SetHandler(MainCommand::LadderDesignClick, [] {
         TLadderTemplates form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
         form.exec();
     });

@@ -20,7 +20,7 @@ void ShowLadderView(int compId)
 
 void InstallLadderViewWindows()
 {
-    MainCommands().SetHandler(QStringLiteral("LadderAdjustments1Click"), [] {
+    MainCommands().SetHandler(MainCommand::LadderAdjustments1Click, [] {
         TEditLaddAdjForm2 form(MaindataModule().MainFIBDatabase, StatsModule(), QApplication::activeWindow());
         form.exec();
     });

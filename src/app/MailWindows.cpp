@@ -71,16 +71,16 @@ struct MailOuterWindowsOfProgram final : mail::MailOuterWindows
 
 void InstallMailWindows()
 {
-    MainCommands().SetHandler(QStringLiteral("WorkstationConfiguration1Click"), [] {
+    MainCommands().SetHandler(MainCommand::WorkstationConfiguration1Click, [] {
         mail::TWorkstationSetupForm form(QApplication::activeWindow());
         form.exec();
     });
     // The mailing-list groups and the Email Centre.
-    MainCommands().SetHandler(QStringLiteral("Categories1Click"), [] {
+    MainCommands().SetHandler(MainCommand::Categories1Click, [] {
         mail::TEditCategoryForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
         form.exec();
     });
-    MainCommands().SetHandler(QStringLiteral("EmailMembersGroups1Click"), [] {
+    MainCommands().SetHandler(MainCommand::EmailMembersGroups1Click, [] {
         mail::TMailBoxForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
         form.ShowFolder(QLatin1Char('O'), false);
         form.exec();

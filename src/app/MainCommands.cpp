@@ -10,7 +10,6 @@
 #include "core/ShellHelpers.h"
 #include "competitions/CompetitionList.h"
 #include "fixtures/FixtureQueries.h"
-#include "organisation/PostalCodes.h"
 #include "sync/UploaderProfile.h"
 
 #include <platform/db/Statements.h>
@@ -24,10 +23,6 @@
 namespace pennant {
 
 namespace {
-
-constexpr const char *AreaRefusal = "You do not have access rights to this area. Please contact your system "
-                                    "administrator for more information.";
-constexpr const char *ImportRefusal = "You must have add, edit and delete rights to import data";
 
 // The price list opened by the hidden order-form command when the order form
 // is not beside the program.
@@ -139,53 +134,52 @@ bool TMainCommands::IsInstalled(const TMainCommand &command) const
 
 void TMainCommands::define()
 {
-    constexpr unsigned A = wkAdd, E = wkEdit, D = wkDelete, ADE = wkAll;
-    const QString area = QString::fromUtf8(AreaRefusal), import = QString::fromUtf8(ImportRefusal);
-    auto cmd = [this](const char *name, const char *caption, QList<TRightArea> areas = {}, unsigned kinds = wkNone,
-                      QString refusal = {}) -> TMainCommand & {
+    using C = MainCommand;
+    auto cmd = [this](MainCommand id, const char *caption) -> TMainCommand & {
         TMainCommand c;
-        c.name = QString::fromUtf8(name);
+        c.id = id;
+        c.name = MainCommandName(id);
         c.caption = QString::fromUtf8(caption);
-        c.areas = std::move(areas);
-        c.kinds = kinds;
-        c.refusal = std::move(refusal);
+        const TMainCommandRights &rights = MainCommandRights(id);
+        c.areas = rights.areas;
+        c.kinds = rights.kinds;
+        c.refusal = rights.refusal;
+        SetMainCommandGuard(id, {});
         commands_.append(c);
         return commands_.last();
     };
-    auto nothing = [&](const char *name) { cmd(name, name).doesNothing = true; };
-    auto run = [this](const char *name) {
-        const QString n = QString::fromUtf8(name);
-        return [this, n] { Run(n); };
-    };
+    auto nothing = [&](MainCommand id) { cmd(id, qPrintable(MainCommandName(id))).doesNothing = true; };
+    auto run = [this](MainCommand id) { return [this, id] { Run(id); }; };
+    auto guard = [](TMainCommand &c, std::function<bool()> check) { SetMainCommandGuard(c.id, std::move(check)); };
 
     // File
-    cmd("Language1Click", "Language");
+    cmd(C::Language1Click, "Language");
     // Exit1Click: installed by the main window.
-    cmd("Exit1Click", "Exit");
+    cmd(C::Exit1Click, "Exit");
 
     // Import
     // Its warning and file choice come with its handler (UploadImportCommands).
-    cmd("ImportfromWebExport1Click", "Offline Synchronisation", {raPlayers}, ADE, area);
-    cmd("MemberImporter1Click", "Members from Excel import", {}, A | E, import);
-    nothing("OnlineResults1Click");
-    cmd("TavrixRoster1Click", "Tavrix Roster import", {}, ADE, import);
-    cmd("FixturefromExcel1Click", "Fixture from Excel import", {}, A | E, import);
-    cmd("MatchImportFile1Click", "Match Import File Administration", {}, ADE, import);
+    cmd(C::ImportfromWebExport1Click, "Offline Synchronisation");
+    cmd(C::MemberImporter1Click, "Members from Excel import");
+    nothing(C::OnlineResults1Click);
+    cmd(C::TavrixRoster1Click, "Tavrix Roster import");
+    cmd(C::FixturefromExcel1Click, "Fixture from Excel import");
+    cmd(C::MatchImportFile1Click, "Match Import File Administration");
 
     // Configuration
-    cmd("SeasonsClick", "Seasons - Online", {raSeasons});
-    cmd("AgeGroupsOnline1Click", "Age Groups - Online", {raAgeGroups});
-    cmd("Sports1Click", "Sports", {raSports});
-    cmd("Sponsors1Click", "Sponsors", {raSponsors});
-    cmd("Preferences1Click", "System Configuration", {raConfig}).guard = onlyUserOrRefuse;
-    cmd("WorkstationConfiguration1Click", "Workstation Configuration", {raConfig});
-    cmd("KestrelbyUploaderConfiguration1Click", "Uploader Configuration").handler = run("btnKestrelbySetupClick");
-    cmd("PennantryStartupWizard1Click", "Startup Wizard", {raConfig}, E);
-    cmd("PostalCodeAdministration1Click", "Postal Code Administration", {organisation::PostcodeArea});
-    cmd("Reports1Click", "Reports Maintenance", {raReports});
-    cmd("SecurityLevelAdministration1Click", "Security Levels", {raSecurity});
-    cmd("UserAdministration1Click", "User Administration", {raSecurity});
-    cmd("NextNumberControl1Click", "Next Number Control", {raConfig}).guard = [] {
+    cmd(C::SeasonsClick, "Seasons - Online");
+    cmd(C::AgeGroupsOnline1Click, "Age Groups - Online");
+    cmd(C::Sports1Click, "Sports");
+    cmd(C::Sponsors1Click, "Sponsors");
+    guard(cmd(C::Preferences1Click, "System Configuration"), onlyUserOrRefuse);
+    cmd(C::WorkstationConfiguration1Click, "Workstation Configuration");
+    cmd(C::KestrelbyUploaderConfiguration1Click, "Uploader Configuration").handler = run(C::btnKestrelbySetupClick);
+    cmd(C::PennantryStartupWizard1Click, "Startup Wizard");
+    cmd(C::PostalCodeAdministration1Click, "Postal Code Administration");
+    cmd(C::Reports1Click, "Reports Maintenance");
+    cmd(C::SecurityLevelAdministration1Click, "Security Levels");
+    cmd(C::UserAdministration1Click, "User Administration");
+    guard(cmd(C::NextNumberControl1Click, "Next Number Control"), [] {
         const int users = CurrentActiveUsers();
         if (users < 0)
             throw EPYCException(UnknownUsersRefusal());
@@ -193,96 +187,96 @@ void TMainCommands::define()
             throw EPYCException(QStringLiteral(
                 "System settings cannot be updated because there is more than 1 user currently using the program"));
         return true;
-    };
-    cmd("Codes1Click", "System Codes", {raConfig});
-    cmd("ChangePassword1Click", "Change Password");
+    });
+    cmd(C::Codes1Click, "System Codes");
+    cmd(C::ChangePassword1Click, "Change Password");
 
     // Membership
-    cmd("RegionsZones1Click", "Regions/Zones", {raZones});
-    cmd("Leagues1Click", "Leagues/Associations", {raLeagues});
-    cmd("Clubs1Click", "Clubs", {raClubs});
-    cmd("Teams1Click", "Teams", {raTeams});
-    cmd("MemberAdminClick", "Members", {raPlayers});
-    cmd("MemberTypes1Click", "Membership Packages", {raMemberTypes});
-    cmd("Categories1Click", "Groups", {raPlayers});
-    cmd("EmailMembersGroups1Click", "Email Centre", {raEmail});
-    nothing("BatchProcessing3Click");
-    cmd("OutwardClearances1Click", "Clearances", {raClearances});
-    cmd("Associations1Click", "Leagues/Associations (for Clearances)", {raLeagues});
-    cmd("ClubsforClearances1Click", "Clubs (for Clearances)", {raClubs});
-    cmd("PlayerTribunalAdministration1Click", "Tribunal", {raTribunals});
+    cmd(C::RegionsZones1Click, "Regions/Zones");
+    cmd(C::Leagues1Click, "Leagues/Associations");
+    cmd(C::Clubs1Click, "Clubs");
+    cmd(C::Teams1Click, "Teams");
+    cmd(C::MemberAdminClick, "Members");
+    cmd(C::MemberTypes1Click, "Membership Packages");
+    cmd(C::Categories1Click, "Groups");
+    cmd(C::EmailMembersGroups1Click, "Email Centre");
+    nothing(C::BatchProcessing3Click);
+    cmd(C::OutwardClearances1Click, "Clearances");
+    cmd(C::Associations1Click, "Leagues/Associations (for Clearances)");
+    cmd(C::ClubsforClearances1Click, "Clubs (for Clearances)");
+    cmd(C::PlayerTribunalAdministration1Click, "Tribunal");
 
     // Competition Setup
-    cmd("Details1Click", "Competition Details", {raCompetitions});
-    cmd("VenueAdministrationClick", "Venues", {raGrounds});
-    cmd("VenueTypes1Click", "Venue Types");
-    cmd("CustomFixtures1Click", "Custom Fixtures", {raCustomFixtures});
-    cmd("ExceptionDates1Click", "Exception Dates", {raExceptionDates});
-    cmd("GenerateFixture1Click", "Fixture Generation", {raFixtures}, A);
-    cmd("EditaRound1Click", "Edit Fixture", {raFixtures});
-    cmd("CompetitionTypes1Click", "Competition Types", {raCompetitionTypes});
-    cmd("Grades1Click", "Grades", {raGrades});
-    cmd("Seasons1Click", "Seasons", {raSeasons});
-    cmd("RedrawFixture1Click", "Fixture Re-draw", {raFixtures}, A | D);
-    cmd("Undofixture1Click", "Undo Fixture", {raFixtures}, D);
-    cmd("AddaRound1Click", "Add a Round", {raFixtures}, A);
-    cmd("DeleteaRound1Click", "Delete a Round", {raFixtures}, D);
-    cmd("EditSeedTemplates1Click", "Seed Templates", {}, A);
-    cmd("EditRoundDescriptions1Click", "Round Descriptions");
-    cmd("FinalsSystems1Click", "Finals Systems", {raFinalsSystems});
-    cmd("Finals1Click", "Generate Finals Fixtures", {raFinals});
-    cmd("EditFixture1Click", "Edit Finals Matches", {raFinals});
-    cmd("EditFinalsTypes1Click", "Match Types", {raConfig});
-    cmd("ClashResolution1Click", "Clash Resolution", {raFixtures});
-    cmd("FixtureGrid1Click", "Fixture Grid", {raFixtures});
-    cmd("Regrading1Click", "Regrading", {raRegrading}, E);
-    cmd("CareerStatsConfig1Click", "Career Stats Configuration", {raPlayerStats});
-    cmd("ConfigureStatsProfiles1Click", "Stats Profile Configuration");
+    cmd(C::Details1Click, "Competition Details");
+    cmd(C::VenueAdministrationClick, "Venues");
+    cmd(C::VenueTypes1Click, "Venue Types");
+    cmd(C::CustomFixtures1Click, "Custom Fixtures");
+    cmd(C::ExceptionDates1Click, "Exception Dates");
+    cmd(C::GenerateFixture1Click, "Fixture Generation");
+    cmd(C::EditaRound1Click, "Edit Fixture");
+    cmd(C::CompetitionTypes1Click, "Competition Types");
+    cmd(C::Grades1Click, "Grades");
+    cmd(C::Seasons1Click, "Seasons");
+    cmd(C::RedrawFixture1Click, "Fixture Re-draw");
+    cmd(C::Undofixture1Click, "Undo Fixture");
+    cmd(C::AddaRound1Click, "Add a Round");
+    cmd(C::DeleteaRound1Click, "Delete a Round");
+    cmd(C::EditSeedTemplates1Click, "Seed Templates");
+    cmd(C::EditRoundDescriptions1Click, "Round Descriptions");
+    cmd(C::FinalsSystems1Click, "Finals Systems");
+    cmd(C::Finals1Click, "Generate Finals Fixtures");
+    cmd(C::EditFixture1Click, "Edit Finals Matches");
+    cmd(C::EditFinalsTypes1Click, "Match Types");
+    cmd(C::ClashResolution1Click, "Clash Resolution");
+    cmd(C::FixtureGrid1Click, "Fixture Grid");
+    cmd(C::Regrading1Click, "Regrading");
+    cmd(C::CareerStatsConfig1Click, "Career Stats Configuration");
+    cmd(C::ConfigureStatsProfiles1Click, "Stats Profile Configuration");
     // The basketball statistics product.
-    cmd("Configuration1Click", "Courtwise Configuration", {raConfig}).guard = [] {
+    guard(cmd(C::Configuration1Click, "Courtwise Configuration"), [] {
         return basketballOrSay() && onlyUserOrRefuse();
-    };
-    cmd("CreateTeamGameFiles1Click", "Courtwise team files").guard = basketballOrSay;
-    cmd("ImportMatches1Click", "Courtwise match import", {}, ADE, import).guard = basketballOrSay;
-    cmd("LaunchCourtwise1Click", "Courtwise").guard = basketballOrSay;
+    });
+    guard(cmd(C::CreateTeamGameFiles1Click, "Courtwise team files"), basketballOrSay);
+    guard(cmd(C::ImportMatches1Click, "Courtwise match import"), basketballOrSay);
+    guard(cmd(C::LaunchCourtwise1Click, "Courtwise"), basketballOrSay);
 
     // Daily Administration
-    cmd("FullMatchEntry1Click", "Full Match Entry", {raResults});
-    cmd("QuickEntrybyDate1Click", "Quick Entry by Date", {raResults});
-    cmd("MatchResults1Click", "Finals Match Results", {raFinals});
-    cmd("ViewLadder1Click", "Ladders", {raLadders});
-    cmd("LadderAdjustments1Click", "Ladder Adjustments", {raLadders});
-    cmd("LadderDesignClick", "Ladder Design", {raLadders});
-    cmd("ByesForfeitsAdjustment1Click", "Byes/Forfeits Adjustment", {raLadders}, A | E);
-    cmd("FairPlayTable1Click", "Fair Play Table");
-    cmd("CompetitionStatistics1Click", "Player Statistics", {raPlayerStats});
-    cmd("AggregateCareerStatistics1Click", "Career Statistics", {raPlayerStats}).guard = [this] {
+    cmd(C::FullMatchEntry1Click, "Full Match Entry");
+    cmd(C::QuickEntrybyDate1Click, "Quick Entry by Date");
+    cmd(C::MatchResults1Click, "Finals Match Results");
+    cmd(C::ViewLadder1Click, "Ladders");
+    cmd(C::LadderAdjustments1Click, "Ladder Adjustments");
+    cmd(C::LadderDesignClick, "Ladder Design");
+    cmd(C::ByesForfeitsAdjustment1Click, "Byes/Forfeits Adjustment");
+    cmd(C::FairPlayTable1Click, "Fair Play Table");
+    cmd(C::CompetitionStatistics1Click, "Player Statistics");
+    guard(cmd(C::AggregateCareerStatistics1Click, "Career Statistics"), [this] {
         if (NextTableID(QStringLiteral("CareerStatsConfigured"), false).toString() == QLatin1String("F")) {
             ui::dialogs().message(QStringLiteral("You have not as yet configured the career statistics you wish to use. "
                                                  "You will now be given the opportunity to do this."));
-            Run(QStringLiteral("CareerStatsConfig1Click"));
+            Run(C::CareerStatsConfig1Click);
         }
         return true;
-    };
-    cmd("RoundStatistics1Click", "Player Round Statistics", {raPlayerStats});
-    cmd("TeamStatistics1Click", "Team Season Statistics", {raPlayerStats});
+    });
+    cmd(C::RoundStatistics1Click, "Player Round Statistics");
+    cmd(C::TeamStatistics1Click, "Team Season Statistics");
     // It sends a season's people out of the program: the upload right, as the other upload.
-    cmd("UploadTavrix3on3dataClick", "Tavrix 3on3 upload", {raUpload});
-    cmd("UploadtoKestrelby1Click", "Upload to Web", {raUpload}).guard = [this] {
+    cmd(C::UploadTavrix3on3dataClick, "Tavrix 3on3 upload");
+    guard(cmd(C::UploadtoKestrelby1Click, "Upload to Web"), [this] {
         if (sync::ActiveUploaderProfiles(MaindataModule().MainFIBDatabase).isEmpty()) {
             if (ui::dialogs().confirm(QStringLiteral("You have no current active profiles, would you like to go to "
                                                      "configuration setup now to activate a profile?"),
                                       ui::Icon::Warning))
-                Run(QStringLiteral("btnKestrelbySetupClick"));
+                Run(C::btnKestrelbySetupClick);
             return false;
         }
         return true;
-    };
-    cmd("UseTeamWins1Click", "Club Championships", {}, E);
-    cmd("UseTeamPoints1Click", "Club Championships", {}, E);
-    cmd("View1Click", "Club Championships");
-    nothing("EndofDayConfiguration1Click");
-    cmd("UmpireAllocation1Click", "Match Official Allocation", {raFixtures}, E).handler = [this] {
+    });
+    cmd(C::UseTeamWins1Click, "Club Championships");
+    cmd(C::UseTeamPoints1Click, "Club Championships");
+    cmd(C::View1Click, "Club Championships");
+    nothing(C::EndofDayConfiguration1Click);
+    cmd(C::UmpireAllocation1Click, "Match Official Allocation").handler = [this] {
         if (!readMain([](db::Transaction &tr) { return fixtures::AnyCurrentMatchScheduled(tr); })) {
             ui::dialogs().message(ui::applyTerminology(QStringLiteral(
                                       "Match Official Allocation cannot be done until you have scheduled some matches")),
@@ -293,36 +287,36 @@ void TMainCommands::define()
         const int option = ChooseOption(QStringLiteral("Match Official Allocation"), choice,
                                         {QStringLiteral("Allocation by Date"), QStringLiteral("Allocation by Competition")}, 1);
         if (option == 1)
-            Run(QStringLiteral("UmpireAllocationByDate"));
+            Run(C::UmpireAllocationByDate);
         else if (option == 2)
-            Run(QStringLiteral("UmpireAllocationByCompetition"));
+            Run(C::UmpireAllocationByCompetition);
     };
-    cmd("UmpireAllocationByDate", "Match Official Allocation by Date", {raFixtures}, E);
-    cmd("UmpireAllocationByCompetition", "Match Official Allocation by Competition", {raFixtures}, E);
-    cmd("UmpirePaymentsClick", "Match Official Payments", {raConfig});
-    cmd("Voting1Click", "Enter Votes", {raVoting});
-    cmd("Viewtally1Click", "View Vote Tally", {raVoting});
-    cmd("EnterSponsorVotes1Click", "Enter Sponsor Votes", {raVoting});
-    cmd("ViewSponsorVoteTally1Click", "View Sponsor Vote Tally", {raVoting});
-    cmd("VotingSystems1Click", "Voting Systems", {raVotingSystems});
-    nothing("ChangeVotingPassword1Click");
-    cmd("ContractTemplates1Click", "Contract Templates");
+    cmd(C::UmpireAllocationByDate, "Match Official Allocation by Date");
+    cmd(C::UmpireAllocationByCompetition, "Match Official Allocation by Competition");
+    cmd(C::UmpirePaymentsClick, "Match Official Payments");
+    cmd(C::Voting1Click, "Enter Votes");
+    cmd(C::Viewtally1Click, "View Vote Tally");
+    cmd(C::EnterSponsorVotes1Click, "Enter Sponsor Votes");
+    cmd(C::ViewSponsorVoteTally1Click, "View Sponsor Vote Tally");
+    cmd(C::VotingSystems1Click, "Voting Systems");
+    nothing(C::ChangeVotingPassword1Click);
+    cmd(C::ContractTemplates1Click, "Contract Templates");
 
     // Season Rollover
-    cmd("Archive1Click", "Archive Competitions", {raArchives, raBatchProcessing}, E).guard = OnlyUserOrSay;
-    cmd("UnarchiveCompetitions1Click", "Unarchive Competitions", {raArchives, raBatchProcessing}, E).guard = [] {
+    guard(cmd(C::Archive1Click, "Archive Competitions"), OnlyUserOrSay);
+    guard(cmd(C::UnarchiveCompetitions1Click, "Unarchive Competitions"), [] {
         if (readMain([](db::Transaction &tr) { return competitions::CountArchivedCompetitions(tr); }) == 0) {
             ui::dialogs().message(QStringLiteral("There are no competitions to unarchive."), ui::Icon::Warning);
             return false;
         }
         return OnlyUserOrSay();
-    };
+    });
 
     // Help
-    cmd("Contents1Click", "Help").handler = [] { ShowHelpTopic(); };
-    cmd("Searchforhelpon1Click", "Help").handler = [] { ShowHelpTopic(); };
-    cmd("ReleaseNotesClick", "Release Notes").handler = [] { ShowReleaseNotes(); };
-    cmd("OnlineOrderForm1Click", "Order Form").handler = [] {
+    cmd(C::Contents1Click, "Help").handler = [] { ShowHelpTopic(); };
+    cmd(C::Searchforhelpon1Click, "Help").handler = [] { ShowHelpTopic(); };
+    cmd(C::ReleaseNotesClick, "Release Notes").handler = [] { ShowReleaseNotes(); };
+    cmd(C::OnlineOrderForm1Click, "Order Form").handler = [] {
         const QString path = QDir(settings::programFolder()).filePath(QStringLiteral("Order Form.pdf"));
         if (QFileInfo::exists(path))
             ShellOpenDocument(path, QStringLiteral("You do not appear to have Adobe Acrobat Viewer installed. This is "
@@ -331,151 +325,138 @@ void TMainCommands::define()
         else
             ShellOpenFile(QString::fromUtf8(PricingAddress));
     };
-    cmd("LicenceAgreement1Click", "Licence Agreement").handler = [] {
+    cmd(C::LicenceAgreement1Click, "Licence Agreement").handler = [] {
         openBesideProgram(QStringLiteral("licence.pdf"),
                           QStringLiteral("The licence file is not present, please contact Kestrelby support to obtain "
                                          "this document."));
     };
-    nothing("Usinghelp1Click");
-    cmd("SystemInfo1Click", "System Information");
-    cmd("CrystalReportsVersion1Click", "Report Engine Version");
-    cmd("About1Click", "About");
+    nothing(C::Usinghelp1Click);
+    cmd(C::SystemInfo1Click, "System Information");
+    cmd(C::CrystalReportsVersion1Click, "Report Engine Version");
+    cmd(C::About1Click, "About");
 
     // The Navigation Centre's own buttons.
-    cmd("btnKestrelbySetupClick", "Uploader Profiles", {raConfig});
-    cmd("btnReportCentreClick", "Report Centre", {raReports});
+    cmd(C::btnKestrelbySetupClick, "Uploader Profiles");
+    cmd(C::btnReportCentreClick, "Report Centre");
 
     // The commands that open the competition picker (mode, tag, caption).
     const struct {
-        const char *command;
+        MainCommand command;
         int mode, tag;
         const char *caption;
         bool translate;
     } pickers[] = {
-        {"GenerateFixture1Click", 1, 1, "", true},
-        {"EditaRound1Click", 3, 7, "", true},
-        {"RedrawFixture1Click", 2, 2, "Fixture Re-draw", true},
-        {"Undofixture1Click", 10, 3, "", true},
-        {"AddaRound1Click", 11, 7, "", true},
-        {"DeleteaRound1Click", 16, 7, "", true},
-        {"Finals1Click", 4, 5, "", true},
-        {"EditFixture1Click", 5, 6, "Edit Finals Matches", true},
-        {"FullMatchEntry1Click", 0, 2, "Entering Match Results", true},
-        {"MatchResults1Click", 8, 6, "", true},
-        {"ViewLadder1Click", 6, 8, "", true},
-        {"FairPlayTable1Click", 19, 13, "", true},
-        {"CompetitionStatistics1Click", 7, 10, "Player Statistics", false},
-        {"RoundStatistics1Click", 17, 11, "Player Round Statistics", false},
-        {"TeamStatistics1Click", 18, 12, "Team Season Statistics", false},
-        {"Voting1Click", 12, 2, "", true},
-        {"Viewtally1Click", 14, 2, "", true},
-        {"EnterSponsorVotes1Click", 13, 2, "", true},
-        {"ViewSponsorVoteTally1Click", 15, 2, "", true},
+        {C::GenerateFixture1Click, 1, 1, "", true},
+        {C::EditaRound1Click, 3, 7, "", true},
+        {C::RedrawFixture1Click, 2, 2, "Fixture Re-draw", true},
+        {C::Undofixture1Click, 10, 3, "", true},
+        {C::AddaRound1Click, 11, 7, "", true},
+        {C::DeleteaRound1Click, 16, 7, "", true},
+        {C::Finals1Click, 4, 5, "", true},
+        {C::EditFixture1Click, 5, 6, "Edit Finals Matches", true},
+        {C::FullMatchEntry1Click, 0, 2, "Entering Match Results", true},
+        {C::MatchResults1Click, 8, 6, "", true},
+        {C::ViewLadder1Click, 6, 8, "", true},
+        {C::FairPlayTable1Click, 19, 13, "", true},
+        {C::CompetitionStatistics1Click, 7, 10, "Player Statistics", false},
+        {C::RoundStatistics1Click, 17, 11, "Player Round Statistics", false},
+        {C::TeamStatistics1Click, 18, 12, "Team Season Statistics", false},
+        {C::Voting1Click, 12, 2, "", true},
+        {C::Viewtally1Click, 14, 2, "", true},
+        {C::EnterSponsorVotes1Click, 13, 2, "", true},
+        {C::ViewSponsorVoteTally1Click, 15, 2, "", true},
     };
     for (const auto &p : pickers)
         for (TMainCommand &c : commands_)
-            if (c.name == QLatin1String(p.command))
+            if (c.id == p.command)
                 c.picker = {p.mode, p.tag, QString::fromUtf8(p.caption), p.translate};
     // The commands that open the system-code editor on one master code type.
     const struct {
-        const char *command;
+        MainCommand command;
         int codeType;
-    } codes[] = {{"Sponsors1Click", -4},        {"RegionsZones1Click", -7}, {"VenueTypes1Click", -3},
-                 {"CompetitionTypes1Click", -36}, {"Seasons1Click", -5},      {"EditFinalsTypes1Click", -20}};
+    } codes[] = {{C::Sponsors1Click, -4},        {C::RegionsZones1Click, -7}, {C::VenueTypes1Click, -3},
+                 {C::CompetitionTypes1Click, -36}, {C::Seasons1Click, -5},      {C::EditFinalsTypes1Click, -20}};
     for (const auto &k : codes)
         for (TMainCommand &c : commands_)
-            if (c.name == QLatin1String(k.command))
+            if (c.id == k.command)
                 c.codeType = k.codeType;
 
     // Kept for calls by name.
-    cmd("Administration2Click", "Teams", {raTeams}).handler = run("Teams1Click");
-    cmd("TournEditFixClick", "Tournament Fixture", {raFixtures});
-    const char *helpPages[][2] = {{"ReportsHelpClick", "reports\\reports.htm"},
-                                  {"HelpClick", ""},
-                                  {"Introduction1Click", ""},
-                                  {"Setup1Click", "introduction\\setting-up-pennantry.htm"},
-                                  {"Membership1Click", "introduction\\membership.htm"},
-                                  {"CompetitionSetup1Click", "introduction\\comp-setup.htm"},
-                                  {"DailyAdministration1Click", "introduction\\daily-admin.htm"},
-                                  {"EndofSeason2Click", "introduction\\end-of-season.htm"}};
+    cmd(C::Administration2Click, "Teams").handler = run(C::Teams1Click);
+    cmd(C::TournEditFixClick, "Tournament Fixture");
+    const struct {
+        MainCommand command;
+        const char *page;
+    } helpPages[] = {{C::ReportsHelpClick, "reports\\reports.htm"},
+                                  {C::HelpClick, ""},
+                                  {C::Introduction1Click, ""},
+                                  {C::Setup1Click, "introduction\\setting-up-pennantry.htm"},
+                                  {C::Membership1Click, "introduction\\membership.htm"},
+                                  {C::CompetitionSetup1Click, "introduction\\comp-setup.htm"},
+                                  {C::DailyAdministration1Click, "introduction\\daily-admin.htm"},
+                                  {C::EndofSeason2Click, "introduction\\end-of-season.htm"}};
     for (const auto &page : helpPages) {
-        const QString p = QString::fromUtf8(page[1]);
-        cmd(page[0], "Help").handler = [p] { ShowHelpTopic(nullptr, 0, p); };
+        const QString p = QString::fromUtf8(page.page);
+        cmd(page.command, "Help").handler = [p] { ShowHelpTopic(nullptr, 0, p); };
     }
-    cmd("Cascade1Click", "Cascade");
-    cmd("Tile1Click", "Tile");
-    cmd("ArrangeIcons1Click", "Arrange Icons");
-    for (const char *name : {"PromotionRelegationAdministration1Click", "PrintersDevices1Click", "FormClick",
-                             "PNYReportsPrintEnded"})
-        nothing(name);
+    cmd(C::Cascade1Click, "Cascade");
+    cmd(C::Tile1Click, "Tile");
+    cmd(C::ArrangeIcons1Click, "Arrange Icons");
+    for (MainCommand id : {C::PromotionRelegationAdministration1Click, C::PrintersDevices1Click, C::FormClick,
+                         C::PNYReportsPrintEnded})
+        nothing(id);
 }
 
-const TMainCommand *TMainCommands::find(const QString &name) const
+const TMainCommand *TMainCommands::find(MainCommand id) const
 {
     for (const TMainCommand &c : commands_)
-        if (c.name == name)
+        if (c.id == id)
             return &c;
     return nullptr;
 }
 
-bool TMainCommands::SetHandler(const QString &name, std::function<void()> handler)
+bool TMainCommands::SetHandler(MainCommand id, std::function<void()> handler)
 {
     for (TMainCommand &c : commands_)
-        if (c.name == name) {
+        if (c.id == id) {
             c.handler = std::move(handler);
             return true;
         }
     return false;
 }
 
-void TMainCommands::CheckRights(const TMainCommand &command) const
+bool TMainCommands::Run(MainCommand id)
 {
-    for (const TRightArea area : command.areas)
-        CheckWrite(area, wkNone, command.refusal);
-    CheckWrite(NoArea, command.kinds, command.refusal);
-}
-
-bool TMainCommands::Run(const QString &name)
-{
-    const TMainCommand *found = find(name);
+    const TMainCommand *found = find(id);
     if (!found)
         return false;
     // A copy: a handler may install other handlers while it runs.
     const TMainCommand c = *found;
-    try {
-        CheckRights(c);
-        if (c.doesNothing)
+    // The checks are those every opening of the command's window passes.
+    return RunAsMainCommand(
+        id,
+        [&] {
+            if (c.doesNothing)
+                return true;
+            if (!c.handler && c.picker.mode >= 0 && picker_) {
+                TPickerCall call = c.picker;
+                if (call.translate && !call.caption.isEmpty())
+                    call.caption = ui::applyTerminology(call.caption);
+                picker_(call);
+                return true;
+            }
+            if (!c.handler && c.codeType != 0 && codesEditor_) {
+                codesEditor_(c.codeType);
+                return true;
+            }
+            if (!c.handler) {
+                ui::dialogs().message(QStringLiteral("The %1 window is not available yet.").arg(c.caption));
+                return false;
+            }
+            c.handler();
             return true;
-        if (c.guard && !c.guard())
-            return false;
-        if (!c.handler && c.picker.mode >= 0 && picker_) {
-            TPickerCall call = c.picker;
-            if (call.translate && !call.caption.isEmpty())
-                call.caption = ui::applyTerminology(call.caption);
-            picker_(call);
-            return true;
-        }
-        if (!c.handler && c.codeType != 0 && codesEditor_) {
-            codesEditor_(c.codeType);
-            return true;
-        }
-        if (!c.handler) {
-            ui::dialogs().message(QStringLiteral("The %1 window is not available yet.").arg(c.caption));
-            return false;
-        }
-        c.handler();
-        return true;
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
-        return false;
-    } catch (const ui::UnexpectedQuestion &) {
-        throw; // a question nobody may answer is not the command's failure
-    } catch (const std::exception &e) {
-        // Any other failure of a command ends in the standard error box; the
-        // program goes on.
-        ShowErrorMessage(QString::fromUtf8(e.what()), c.caption);
-        return false;
-    }
+        },
+        c.caption);
 }
 
 TMainCommands &MainCommands()

@@ -1,22 +1,18 @@
 #pragma once
-// The main window's commands, as the menus and the Navigation Centre run them.
+// The main window's commands, as the menus and the Navigation Centre run them,
+// each named by its MainCommand (core/MainCommand.h).
 //
-// Each command names the rights it needs, checked first every time it runs:
-// its areas in order, then its kinds of write (add, edit, delete; see
-// core/Rights.h). A command with a Refusal text refuses with that text
-// instead of the check's own. A refusal is shown
-// through the dialogs service and nothing opens.
-//
-// After the rights a command may have a guard: the checks it makes on the
-// open database before its window (only one user working, something to work
-// on, ...). A guard shows its own message and returns false to stop, or
-// throws EPYCException (shown as an error box).
+// Each command's rights (core/MainCommand.h) are checked first every time it
+// runs, then its guard; a refusal is shown through the dialogs service and
+// nothing opens. A window that opens a command's window itself passes the
+// same checks (OpenAsMainCommand).
 //
 // The subsystems install their windows with SetHandler; until then a command
 // that opens a window says plainly that its window is not available yet. A
 // command marked DoesNothing (the hidden commands kept for old menus) runs for
 // everyone and does nothing.
 
+#include "core/MainCommand.h"
 #include "core/Rights.h"
 
 #include <QList>
@@ -45,12 +41,13 @@ struct TPickerCall {
 };
 
 struct TMainCommand {
+    MainCommand id = MainCommand::Exit1Click;
     QString name;        // the handler's name, e.g. "Clubs1Click"
     QString caption;     // what it opens, for the "not available yet" message
-    QList<TRightArea> areas; // each must be granted; empty: none
-    unsigned kinds = wkNone; // the kinds of write it needs (TWriteKind, or-ed)
-    QString refusal;     // the refusal when a right is missing; empty: the check's own
-    std::function<bool()> guard;
+    // Its rights, as MainCommandRights gives them (copied for reading).
+    QList<TRightArea> areas;
+    unsigned kinds = wkNone;
+    QString refusal;
     std::function<void()> handler;
     bool doesNothing = false;
     TPickerCall picker;  // the competition picker it opens, if any
@@ -69,9 +66,9 @@ public:
     // True when running the command opens something: it does nothing by
     // design, or it has a handler, or the picker or codes editor it opens is installed.
     bool IsInstalled(const TMainCommand &command) const;
-    const TMainCommand *find(const QString &name) const;
+    const TMainCommand *find(MainCommand id) const;
     // Installs the window of a command; false when there is no such command.
-    bool SetHandler(const QString &name, std::function<void()> handler);
+    bool SetHandler(MainCommand id, std::function<void()> handler);
     // The competition picker and the system-code editor, as their subsystems
     // install them: the picker and codes commands without a handler of their
     // own open them.
@@ -79,9 +76,7 @@ public:
     void SetCodesEditor(std::function<void(int codeType)> editor) { codesEditor_ = std::move(editor); }
     // Runs a command: the rights, the guard, then its window. Returns true
     // when the command ran, false when refused, stopped or not available.
-    bool Run(const QString &name);
-    // Throws the refusal of the command when a right is missing.
-    void CheckRights(const TMainCommand &command) const;
+    bool Run(MainCommand id);
 
 private:
     void define();

@@ -235,180 +235,181 @@ void TPennantryMainForm::PYCSkinControllerSkinForm(QWidget *form, QString &skinN
 namespace {
 // The main menu: one line per entry. Depth 0 is a top-level menu, each
 // further level a sub-menu of the entry above it. A caption "-" is a
-// separator. Handler "": the item's name + "Click"; "none": no handler.
+// separator. An entry without a command runs nothing.
 struct MenuLine {
     int depth;
     const char *item;
     const char *caption;
     bool hidden = false;
-    const char *handler = "";
+    std::optional<MainCommand> command;
     const char *shortcut = "";
 };
+using C = MainCommand;
 
 // clang-format off
 const MenuLine MainMenuLines[] = {
     {0, "File2", "&File"},
-      {1, "Language1", "Language", true},
-      {1, "Exit1", "E&xit", false, "", "Ctrl+F4"},
+      {1, "Language1", "Language", true, C::Language1Click},
+      {1, "Exit1", "E&xit", false, C::Exit1Click, "Ctrl+F4"},
     {0, "mnuImport", "&Import"},
-      {1, "ImportfromWebExport1", "Offline Synchronisation File"},
-      {1, "MemberImporter1", "Members from Excel"},
-      {1, "OnlineResults1", "Online Results Files", true},
-      {1, "TavrixRoster1", "Tavrix Roster"},
-      {1, "FixturefromExcel1", "Fixture from Excel"},
-      {1, "MatchImportFile1", "Match Import File Administration"},
+      {1, "ImportfromWebExport1", "Offline Synchronisation File", false, C::ImportfromWebExport1Click},
+      {1, "MemberImporter1", "Members from Excel", false, C::MemberImporter1Click},
+      {1, "OnlineResults1", "Online Results Files", true, C::OnlineResults1Click},
+      {1, "TavrixRoster1", "Tavrix Roster", false, C::TavrixRoster1Click},
+      {1, "FixturefromExcel1", "Fixture from Excel", false, C::FixturefromExcel1Click},
+      {1, "MatchImportFile1", "Match Import File Administration", false, C::MatchImportFile1Click},
     {0, "Edit1", "&Edit", true},
-      {1, "Cut1", "Cu&t", false, "none", "Ctrl+X"},
-      {1, "Copy1", "&Copy", false, "none", "Ctrl+C"},
-      {1, "Paste1", "&Paste", false, "none", "Ctrl+V"},
+      {1, "Cut1", "Cu&t", false, {}, "Ctrl+X"},
+      {1, "Copy1", "&Copy", false, {}, "Ctrl+C"},
+      {1, "Paste1", "&Paste", false, {}, "Ctrl+V"},
     {0, "mnuConfiguration", "&Configuration"},
-      {1, "Seasons", "&Seasons - Online"},
-      {1, "AgeGroupsOnline1", "Age Groups - Online"},
+      {1, "Seasons", "&Seasons - Online", false, C::SeasonsClick},
+      {1, "AgeGroupsOnline1", "Age Groups - Online", false, C::AgeGroupsOnline1Click},
       {1, "", "-"},
-      {1, "Sports1", "Sp&orts"},
-      {1, "Sponsors1", "&Sponsors"},
-      {1, "Preferences1", "&Preferences"},
-      {1, "WorkstationConfiguration1", "&Workstation Configuration"},
-      {1, "KestrelbyUploaderConfiguration1", "&Kestrelby Uploader Configuration"},
-      {1, "PennantryStartupWizard1", "Startup Wizard"},
-      {1, "PostalCodeAdministration1", "Postal Code Administration"},
+      {1, "Sports1", "Sp&orts", false, C::Sports1Click},
+      {1, "Sponsors1", "&Sponsors", false, C::Sponsors1Click},
+      {1, "Preferences1", "&Preferences", false, C::Preferences1Click},
+      {1, "WorkstationConfiguration1", "&Workstation Configuration", false, C::WorkstationConfiguration1Click},
+      {1, "KestrelbyUploaderConfiguration1", "&Kestrelby Uploader Configuration", false, C::KestrelbyUploaderConfiguration1Click},
+      {1, "PennantryStartupWizard1", "Startup Wizard", false, C::PennantryStartupWizard1Click},
+      {1, "PostalCodeAdministration1", "Postal Code Administration", false, C::PostalCodeAdministration1Click},
       {1, "", "-"},
-      {1, "Reports1", "&Reports Maintenance"},
+      {1, "Reports1", "&Reports Maintenance", false, C::Reports1Click},
       {1, "", "-"},
-      {1, "SecurityLevelAdministration1", "&Security Level Administration"},
-      {1, "UserAdministration1", "&User Administration"},
-      {1, "NextNumberControl1", "Next Number Control"},
-      {1, "Codes1", "Edit System C&odes"},
+      {1, "SecurityLevelAdministration1", "&Security Level Administration", false, C::SecurityLevelAdministration1Click},
+      {1, "UserAdministration1", "&User Administration", false, C::UserAdministration1Click},
+      {1, "NextNumberControl1", "Next Number Control", false, C::NextNumberControl1Click},
+      {1, "Codes1", "Edit System C&odes", false, C::Codes1Click},
       {1, "", "-"},
-      {1, "ChangePassword1", "Change &Password"},
+      {1, "ChangePassword1", "Change &Password", false, C::ChangePassword1Click},
     {0, "mnuMembership", "&Membership"},
-      {1, "RegionsZones1", "&Regions/Zones"},
-      {1, "Leagues1", "&Leagues/Associations"},
+      {1, "RegionsZones1", "&Regions/Zones", false, C::RegionsZones1Click},
+      {1, "Leagues1", "&Leagues/Associations", false, C::Leagues1Click},
       {1, "", "-"},
-      {1, "Clubs1", "&Clubs"},
-      {1, "Teams3", "&Teams", false, "Teams1Click"},
+      {1, "Clubs1", "&Clubs", false, C::Clubs1Click},
+      {1, "Teams3", "&Teams", false, C::Teams1Click},
       {1, "Members1", "&Members"},
-        {2, "MemberAdmin", "&Administration"},
-        {2, "MemberTypes1", "Membership &Packages"},
-        {2, "Categories1", "&Groups"},
-        {2, "EmailMembersGroups1", "&Email Members/Groups"},
-        {2, "BatchProcessing3", "&Batch Processing", true},
+        {2, "MemberAdmin", "&Administration", false, C::MemberAdminClick},
+        {2, "MemberTypes1", "Membership &Packages", false, C::MemberTypes1Click},
+        {2, "Categories1", "&Groups", false, C::Categories1Click},
+        {2, "EmailMembersGroups1", "&Email Members/Groups", false, C::EmailMembersGroups1Click},
+        {2, "BatchProcessing3", "&Batch Processing", true, C::BatchProcessing3Click},
       {1, "", "-"},
       {1, "PlayerClearanceAdministration1", "&Clearances"},
-        {2, "OutwardClearances1", "&Administration"},
-        {2, "Associations1", "&Leagues/Associations (for Clearances)"},
-        {2, "ClubsforClearances1", "&Clubs (for Clearances)"},
-      {1, "PlayerTribunalAdministration1", "Tribunal Administration"},
+        {2, "OutwardClearances1", "&Administration", false, C::OutwardClearances1Click},
+        {2, "Associations1", "&Leagues/Associations (for Clearances)", false, C::Associations1Click},
+        {2, "ClubsforClearances1", "&Clubs (for Clearances)", false, C::ClubsforClearances1Click},
+      {1, "PlayerTribunalAdministration1", "Tribunal Administration", false, C::PlayerTribunalAdministration1Click},
     {0, "mnuCompSetup", "Compe&tition Setup"},
-      {1, "Details1", "&Details"},
+      {1, "Details1", "&Details", false, C::Details1Click},
       {1, "Venues1", "&Venues"},
-        {2, "VenueAdministration", "&Administration"},
-        {2, "VenueTypes1", "Venue Types"},
-      {1, "Teams1", "&Teams"},
+        {2, "VenueAdministration", "&Administration", false, C::VenueAdministrationClick},
+        {2, "VenueTypes1", "Venue Types", false, C::VenueTypes1Click},
+      {1, "Teams1", "&Teams", false, C::Teams1Click},
       {1, "", "-"},
-      {1, "CustomFixtures1", "Custom Fi&xtures"},
+      {1, "CustomFixtures1", "Custom Fi&xtures", false, C::CustomFixtures1Click},
       {1, "", "-"},
       {1, "Fixtures1", "&Fixtures"},
-        {2, "ExceptionDates1", "&Exception Dates"},
-        {2, "GenerateFixture1", "&Generate"},
-        {2, "EditaRound1", "&Edit Fixture"},
+        {2, "ExceptionDates1", "&Exception Dates", false, C::ExceptionDates1Click},
+        {2, "GenerateFixture1", "&Generate", false, C::GenerateFixture1Click},
+        {2, "EditaRound1", "&Edit Fixture", false, C::EditaRound1Click},
         {2, "", "-"},
-        {2, "CompetitionTypes1", "Competition &Types"},
-        {2, "Grades1", "&Grades"},
-        {2, "Seasons1", "Seaso&ns"},
-        {2, "HomeGameAnalysis1", "&Home Game Analysis", true, "none"},
+        {2, "CompetitionTypes1", "Competition &Types", false, C::CompetitionTypes1Click},
+        {2, "Grades1", "&Grades", false, C::Grades1Click},
+        {2, "Seasons1", "Seaso&ns", false, C::Seasons1Click},
+        {2, "HomeGameAnalysis1", "&Home Game Analysis", true},
         {2, "", "-"},
-        {2, "RedrawFixture1", "&Re-draw Fixture"},
-        {2, "Undofixture1", "&Undo Fixture"},
-        {2, "ReverseFixture1", "Re&verse Fixture", true, "none"},
-        {2, "GenerateAll1", "&Generate All", true, "none"},
+        {2, "RedrawFixture1", "&Re-draw Fixture", false, C::RedrawFixture1Click},
+        {2, "Undofixture1", "&Undo Fixture", false, C::Undofixture1Click},
+        {2, "ReverseFixture1", "Re&verse Fixture", true},
+        {2, "GenerateAll1", "&Generate All", true},
         {2, "", "-"},
-        {2, "AddaRound1", "&Add a Round"},
-        {2, "DeleteaRound1", "&Delete a Round"},
+        {2, "AddaRound1", "&Add a Round", false, C::AddaRound1Click},
+        {2, "DeleteaRound1", "&Delete a Round", false, C::DeleteaRound1Click},
         {2, "", "-"},
-        {2, "EditSeedTemplates1", "Edit Seed Templates"},
+        {2, "EditSeedTemplates1", "Edit Seed Templates", false, C::EditSeedTemplates1Click},
         {2, "", "-"},
-        {2, "EditRoundDescriptions1", "Edit Round Descriptions"},
+        {2, "EditRoundDescriptions1", "Edit Round Descriptions", false, C::EditRoundDescriptions1Click},
       {1, "Finals2", "F&inals Fixtures"},
-        {2, "FinalsSystems1", "&Finals Systems"},
-        {2, "Finals1", "&Generate Finals Fixture"},
-        {2, "EditFixture1", "&Edit Finals Matches"},
-        {2, "EditFinalsTypes1", "Edit Match &Types"},
-      {1, "CourtAllocation1", "&Court Allocation", true, "none"},
+        {2, "FinalsSystems1", "&Finals Systems", false, C::FinalsSystems1Click},
+        {2, "Finals1", "&Generate Finals Fixture", false, C::Finals1Click},
+        {2, "EditFixture1", "&Edit Finals Matches", false, C::EditFixture1Click},
+        {2, "EditFinalsTypes1", "Edit Match &Types", false, C::EditFinalsTypes1Click},
+      {1, "CourtAllocation1", "&Court Allocation", true},
       {1, "", "-"},
-      {1, "ClashResolution1", "&Clash Resolution"},
+      {1, "ClashResolution1", "&Clash Resolution", false, C::ClashResolution1Click},
       {1, "", "-"},
-      {1, "FixtureGrid1", "&Fixture Grid"},
+      {1, "FixtureGrid1", "&Fixture Grid", false, C::FixtureGrid1Click},
       {1, "", "-"},
-      {1, "Regrading1", "&Re-Grading"},
+      {1, "Regrading1", "&Re-Grading", false, C::Regrading1Click},
       {1, "", "-"},
-      {1, "CareerStatsConfig1", "Career Stats Configuration"},
+      {1, "CareerStatsConfig1", "Career Stats Configuration", false, C::CareerStatsConfig1Click},
       {1, "", "-"},
-      {1, "ConfigureStatsProfiles1", "Stats Profile Configuration"},
+      {1, "ConfigureStatsProfiles1", "Stats Profile Configuration", false, C::ConfigureStatsProfiles1Click},
       {1, "", "-"},
       {1, "CourtwiseOptions1", "Courtwise Options"},
-        {2, "Configuration1", "Configuration"},
-        {2, "CreateTeamGameFiles1", "&Create Team Game Files"},
-        {2, "ImportMatches1", "&Import Matches"},
-        {2, "LaunchCourtwise1", "Launch Courtwise"},
+        {2, "Configuration1", "Configuration", false, C::Configuration1Click},
+        {2, "CreateTeamGameFiles1", "&Create Team Game Files", false, C::CreateTeamGameFiles1Click},
+        {2, "ImportMatches1", "&Import Matches", false, C::ImportMatches1Click},
+        {2, "LaunchCourtwise1", "Launch Courtwise", false, C::LaunchCourtwise1Click},
     {0, "mnuDailyAdmin", "&Daily Administration"},
       {1, "EnterResults1", "&Match Results"},
-        {2, "FullMatchEntry1", "&Full Match Entry"},
-        {2, "QuickEntrybyDate1", "&Quick Entry by Date"},
-        {2, "MatchResults1", "&Finals Match Results"},
+        {2, "FullMatchEntry1", "&Full Match Entry", false, C::FullMatchEntry1Click},
+        {2, "QuickEntrybyDate1", "&Quick Entry by Date", false, C::QuickEntrybyDate1Click},
+        {2, "MatchResults1", "&Finals Match Results", false, C::MatchResults1Click},
       {1, "", "-"},
       {1, "Ladders1", "&Ladders"},
-        {2, "ViewLadder1", "&View"},
-        {2, "LadderAdjustments1", "Adjust&ments"},
-        {2, "LadderDesign", "&Customise Ladders"},
-        {2, "ByesForfeitsAdjustment1", "&Byes/Forfeits Adjustment", true},
-        {2, "FairPlayTable1", "Fair Play Table"},
+        {2, "ViewLadder1", "&View", false, C::ViewLadder1Click},
+        {2, "LadderAdjustments1", "Adjust&ments", false, C::LadderAdjustments1Click},
+        {2, "LadderDesign", "&Customise Ladders", false, C::LadderDesignClick},
+        {2, "ByesForfeitsAdjustment1", "&Byes/Forfeits Adjustment", true, C::ByesForfeitsAdjustment1Click},
+        {2, "FairPlayTable1", "Fair Play Table", false, C::FairPlayTable1Click},
       {1, "", "-"},
       {1, "RebuildPlayerStatistics1", "&Statistics"},
-        {2, "CompetitionStatistics1", "Competition Statistics"},
-        {2, "AggregateCareerStatistics1", "Career Statistics"},
-        {2, "RoundStatistics1", "Round Statistics"},
-        {2, "TeamStatistics1", "Team Statistics"},
+        {2, "CompetitionStatistics1", "Competition Statistics", false, C::CompetitionStatistics1Click},
+        {2, "AggregateCareerStatistics1", "Career Statistics", false, C::AggregateCareerStatistics1Click},
+        {2, "RoundStatistics1", "Round Statistics", false, C::RoundStatistics1Click},
+        {2, "TeamStatistics1", "Team Statistics", false, C::TeamStatistics1Click},
       {1, "", "-"},
-      {1, "UploadTavrix3on3data", "Upload Tavrix 3on3 data"},
-      {1, "UploadtoKestrelby1", "&Upload to Kestrelby"},
+      {1, "UploadTavrix3on3data", "Upload Tavrix 3on3 data", false, C::UploadTavrix3on3dataClick},
+      {1, "UploadtoKestrelby1", "&Upload to Kestrelby", false, C::UploadtoKestrelby1Click},
       {1, "", "-"},
       {1, "ClubChampionships1", "Club Championships"},
         {2, "Calculate1", "Calculate"},
-          {3, "UseTeamWins1", "Use Team Wins"},
-          {3, "UseTeamPoints1", "Use Team Points"},
-        {2, "View1", "View"},
+          {3, "UseTeamWins1", "Use Team Wins", false, C::UseTeamWins1Click},
+          {3, "UseTeamPoints1", "Use Team Points", false, C::UseTeamPoints1Click},
+        {2, "View1", "View", false, C::View1Click},
       {1, "", "-"},
-      {1, "EndofDayConfiguration1", "&End of Day Configuration", true},
+      {1, "EndofDayConfiguration1", "&End of Day Configuration", true, C::EndofDayConfiguration1Click},
       {1, "", "-", true},
-      {1, "UmpireAllocation1", "&Match Official Allocation"},
-      {1, "UmpirePayments", "Match Official P&ayments"},
-      {1, "UmpirePaymentsMainteance1", "Umpire &Payments Maintenance", false, "none"},
+      {1, "UmpireAllocation1", "&Match Official Allocation", false, C::UmpireAllocation1Click},
+      {1, "UmpirePayments", "Match Official P&ayments", false, C::UmpirePaymentsClick},
+      {1, "UmpirePaymentsMainteance1", "Umpire &Payments Maintenance"},
       {1, "", "-"},
       {1, "Voting2", "&Voting"},
-        {2, "Voting1", "&Enter Votes"},
-        {2, "Viewtally1", "View &Tally"},
-        {2, "EnterSponsorVotes1", "Enter &Sponsor Votes"},
-        {2, "ViewSponsorVoteTally1", "&View Sponsor Vote Tally"},
-        {2, "VotingSystems1", "&Voting Systems"},
-        {2, "ChangeVotingPassword1", "C&hange Voting Password", true},
-      {1, "TeamSheetProcessing1", "Team &Sheet Processing", true, "none"},
+        {2, "Voting1", "&Enter Votes", false, C::Voting1Click},
+        {2, "Viewtally1", "View &Tally", false, C::Viewtally1Click},
+        {2, "EnterSponsorVotes1", "Enter &Sponsor Votes", false, C::EnterSponsorVotes1Click},
+        {2, "ViewSponsorVoteTally1", "&View Sponsor Vote Tally", false, C::ViewSponsorVoteTally1Click},
+        {2, "VotingSystems1", "&Voting Systems", false, C::VotingSystems1Click},
+        {2, "ChangeVotingPassword1", "C&hange Voting Password", true, C::ChangeVotingPassword1Click},
+      {1, "TeamSheetProcessing1", "Team &Sheet Processing", true},
       {1, "ContractsSeparator", "-"},
-      {1, "ContractTemplates1", "&Contract Templates"},
+      {1, "ContractTemplates1", "&Contract Templates", false, C::ContractTemplates1Click},
     {0, "EndofSeason1", "S&eason Rollover"},
-      {1, "Archive1", "Archive &Competitions"},
-      {1, "UnarchiveCompetitions1", "U&narchive Competitions"},
+      {1, "Archive1", "Archive &Competitions", false, C::Archive1Click},
+      {1, "UnarchiveCompetitions1", "U&narchive Competitions", false, C::UnarchiveCompetitions1Click},
     {0, "Help1", "&Help"},
-      {1, "Contents1", "&Contents"},
-      {1, "Searchforhelpon1", "&Search for help on", true},
-      {1, "ReleaseNotes", "Release Notes"},
-      {1, "OnlineOrderForm1", "&Pennantry Order Form", true},
-      {1, "LicenceAgreement1", "&Licence Agreement"},
-      {1, "Usinghelp1", "&Using help", true},
+      {1, "Contents1", "&Contents", false, C::Contents1Click},
+      {1, "Searchforhelpon1", "&Search for help on", true, C::Searchforhelpon1Click},
+      {1, "ReleaseNotes", "Release Notes", false, C::ReleaseNotesClick},
+      {1, "OnlineOrderForm1", "&Pennantry Order Form", true, C::OnlineOrderForm1Click},
+      {1, "LicenceAgreement1", "&Licence Agreement", false, C::LicenceAgreement1Click},
+      {1, "Usinghelp1", "&Using help", true, C::Usinghelp1Click},
       {1, "", "-"},
-      {1, "SystemInfo1", "&System Info"},
-      {1, "CrystalReportsVersion1", "&Crystal Reports Version", true},
-      {1, "About1", "&About"},
+      {1, "SystemInfo1", "&System Info", false, C::SystemInfo1Click},
+      {1, "CrystalReportsVersion1", "&Crystal Reports Version", true, C::CrystalReportsVersion1Click},
+      {1, "About1", "&About", false, C::About1Click},
 };
 // clang-format on
 
@@ -420,23 +421,23 @@ const char *const SportItems[] = {"ByesForfeitsAdjustment1", "UmpirePaymentsMain
 // The window-open flag of each window that exists at most once (null: the
 // window's existence is its flag).
 struct SingleFlag {
-    const char *command;
+    MainCommand command;
     bool TPennantryMainForm::*flag;
 };
 const SingleFlag SingleFlags[] = {
-    {"OutwardClearances1Click", &TPennantryMainForm::ClearancesOpen},
-    {"ExceptionDates1Click", &TPennantryMainForm::ExceptionDatesOpen},
-    {"UserAdministration1Click", &TPennantryMainForm::UsersOpen},
-    {"SecurityLevelAdministration1Click", &TPennantryMainForm::LevelsOpen},
-    {"MemberAdminClick", &TPennantryMainForm::MembersOpen},
-    {"Details1Click", &TPennantryMainForm::CompetitionsOpen},
-    {"Reports1Click", &TPennantryMainForm::ReportsOpen},
-    {"PlayerTribunalAdministration1Click", nullptr},
+    {C::OutwardClearances1Click, &TPennantryMainForm::ClearancesOpen},
+    {C::ExceptionDates1Click, &TPennantryMainForm::ExceptionDatesOpen},
+    {C::UserAdministration1Click, &TPennantryMainForm::UsersOpen},
+    {C::SecurityLevelAdministration1Click, &TPennantryMainForm::LevelsOpen},
+    {C::MemberAdminClick, &TPennantryMainForm::MembersOpen},
+    {C::Details1Click, &TPennantryMainForm::CompetitionsOpen},
+    {C::Reports1Click, &TPennantryMainForm::ReportsOpen},
+    {C::PlayerTribunalAdministration1Click, nullptr},
 };
 
 // The commands that this window carries out itself.
-const char *const OwnCommands[] = {"Exit1Click", "Language1Click", "About1Click", "SystemInfo1Click", "Cascade1Click", "Tile1Click",
-                                   "ArrangeIcons1Click"};
+const MainCommand OwnCommands[] = {C::Exit1Click, C::Language1Click, C::About1Click, C::SystemInfo1Click, C::Cascade1Click, C::Tile1Click,
+                                   C::ArrangeIcons1Click};
 } // namespace
 
 void TPennantryMainForm::buildMenus()
@@ -466,12 +467,9 @@ void TPennantryMainForm::buildMenus()
             a = parentMenu->addAction(caption);
             if (*line.shortcut)
                 a->setShortcut(QKeySequence(QString::fromUtf8(line.shortcut)));
-            QString handler = QString::fromUtf8(line.handler);
-            if (handler.isEmpty())
-                handler = item + QStringLiteral("Click");
-            a->setProperty("command", handler == QLatin1String("none") ? QString() : handler);
-            if (handler != QLatin1String("none"))
-                connect(a, &QAction::triggered, this, [handler] { MainCommands().Run(handler); });
+            a->setProperty("command", line.command ? MainCommandName(*line.command) : QString());
+            if (const std::optional<MainCommand> command = line.command)
+                connect(a, &QAction::triggered, this, [command] { MainCommands().Run(*command); });
         }
         if (!item.isEmpty()) {
             a->setObjectName(item);
@@ -486,24 +484,24 @@ void TPennantryMainForm::buildMenus()
         connect(daily->menu(), &QMenu::aboutToShow, this, &TPennantryMainForm::mnuDailyAdminClick);
 
     TMainCommands &commands = MainCommands();
-    commands.SetHandler(QStringLiteral("Exit1Click"), [this] { Exit1Click(); });
+    commands.SetHandler(MainCommand::Exit1Click, [this] { Exit1Click(); });
     // The language of the interface, chosen and shown at once.
-    commands.SetHandler(QStringLiteral("Language1Click"), [this] {
+    commands.SetHandler(MainCommand::Language1Click, [this] {
         if (ChooseInterfaceLanguage())
             LanguageChanged();
     });
-    commands.SetHandler(QStringLiteral("About1Click"), [this] {
+    commands.SetHandler(MainCommand::About1Click, [this] {
         const TCommandLine &c = Globals().CommandLine;
         TAboutBox box(AboutEdition(), opening_->LoginTime, c.BetaSwitch && !c.NoBetaSwitch);
         box.exec();
     });
-    commands.SetHandler(QStringLiteral("SystemInfo1Click"), [] {
+    commands.SetHandler(MainCommand::SystemInfo1Click, [] {
         TSystemInfoForm info;
         info.exec();
     });
-    commands.SetHandler(QStringLiteral("Cascade1Click"), [this] { mdi_->cascadeSubWindows(); });
-    commands.SetHandler(QStringLiteral("Tile1Click"), [this] { mdi_->tileSubWindows(); });
-    commands.SetHandler(QStringLiteral("ArrangeIcons1Click"), [this] { mdi_->tileSubWindows(); });
+    commands.SetHandler(MainCommand::Cascade1Click, [this] { mdi_->cascadeSubWindows(); });
+    commands.SetHandler(MainCommand::Tile1Click, [this] { mdi_->tileSubWindows(); });
+    commands.SetHandler(MainCommand::ArrangeIcons1Click, [this] { mdi_->tileSubWindows(); });
     // The roster import is one client's own (the client is known when this
     // window is made); the sport's rules wait for the first database.
     items_.value(QStringLiteral("TavrixRoster1"))->setVisible(Globals().ClientID == QLatin1String("0003"));
@@ -513,8 +511,8 @@ TPennantryMainForm::~TPennantryMainForm()
 {
     // The commands this window carried out (and the windows it kept single)
     // are not available once it is gone.
-    for (const char *name : OwnCommands)
-        MainCommands().SetHandler(QString::fromUtf8(name), {});
+    for (const MainCommand command : OwnCommands)
+        MainCommands().SetHandler(command, {});
     for (auto it = singles_.cbegin(); it != singles_.cend(); ++it)
         MainCommands().SetHandler(it.key(), {});
     SetFormKeyHandler({});
@@ -576,24 +574,24 @@ void TPennantryMainForm::mnuDailyAdminClick()
         a->setVisible(SportKind(Globals().DefaultSport) == 6);
 }
 
-void TPennantryMainForm::SetSingleWindow(const QString &command, std::function<QWidget *(QWidget *)> create)
+void TPennantryMainForm::SetSingleWindow(MainCommand command, std::function<QWidget *(QWidget *)> create)
 {
     SingleWindow &w = singles_[command];
     w.create = std::move(create);
     for (const SingleFlag &f : SingleFlags)
-        if (command == QLatin1String(f.command) && f.flag)
+        if (command == f.command && f.flag)
             w.flag = &(this->*(f.flag));
     MainCommands().SetHandler(command, [this, command] { openSingle(command); });
 }
 
-void TPennantryMainForm::SetSingleWindow(const QString &command, std::function<QWidget *(QWidget *)> create,
+void TPennantryMainForm::SetSingleWindow(MainCommand command, std::function<QWidget *(QWidget *)> create,
                                          std::function<void(QWidget *)> layout)
 {
     SetSingleWindow(command, std::move(create));
     singles_[command].layout = std::move(layout);
 }
 
-void TPennantryMainForm::openSingle(const QString &command)
+void TPennantryMainForm::openSingle(MainCommand command)
 {
     SingleWindow &w = singles_[command];
     const bool open = w.flag ? *w.flag : !w.window.isNull();
@@ -808,8 +806,8 @@ void TPennantryMainForm::showNavCentre()
     connect(nav, &TNavCentreForm::databaseClosed, this, [this, sub] {
         // The member list, the tribunal list and the competition list close
         // with the database.
-        for (const char *command : {"MemberAdminClick", "PlayerTribunalAdministration1Click", "Details1Click"})
-            if (QWidget *w = singles_.value(QString::fromUtf8(command)).window)
+        for (const MainCommand command : {C::MemberAdminClick, C::PlayerTribunalAdministration1Click, C::Details1Click})
+            if (QWidget *w = singles_.value(command).window)
                 (qobject_cast<QMdiSubWindow *>(w->parentWidget()) ? w->parentWidget() : w)->close();
         module_.Disconnect();
         UserRights().Clear();

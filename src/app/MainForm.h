@@ -5,6 +5,7 @@
 // Closing it while a database is open closes only the database (through the
 // Navigation Centre); a second close ends the program.
 
+#include "core/MainCommand.h"
 #include "app/DatabaseOpening.h"
 #include "app/NavCentreForm.h"
 
@@ -92,10 +93,10 @@ public:
     // window). While its window is open the command only brings it to the
     // front (restored when minimised); when it closes its flag goes back to
     // false and the command creates a new one.
-    void SetSingleWindow(const QString &command, std::function<QWidget *(QWidget *owner)> create);
+    void SetSingleWindow(MainCommand command, std::function<QWidget *(QWidget *owner)> create);
     // The same with a layout step, run on the window after it was created and
     // each time it is brought to the front again.
-    void SetSingleWindow(const QString &command, std::function<QWidget *(QWidget *owner)> create,
+    void SetSingleWindow(MainCommand command, std::function<QWidget *(QWidget *owner)> create,
                          std::function<void(QWidget *window)> layout);
     bool ClearancesOpen = false;
     bool ExceptionDatesOpen = false;
@@ -130,8 +131,8 @@ private:
         std::function<void(QWidget *)> layout;
     };
     void buildMenus();
-    void openSingle(const QString &command);
-    QMap<QString, SingleWindow> singles_;
+    void openSingle(MainCommand command);
+    QMap<MainCommand, SingleWindow> singles_;
     QMap<QString, QAction *> items_;
     QMap<QString, bool> firstVisible_;
     void showNavCentre();

@@ -15,11 +15,11 @@ namespace pennant {
 void InstallMatchOfficialWindows()
 {
     using namespace organisation;
-    MainCommands().SetHandler(QStringLiteral("UmpireAllocationByCompetition"), [] {
+    MainCommands().SetHandler(MainCommand::UmpireAllocationByCompetition, [] {
         ShowMatchOfficialAllocation(MaindataModule().MainFIBDatabase, LastChoices().LastCompID, 0,
                                     QApplication::activeWindow());
     });
-    MainCommands().SetHandler(QStringLiteral("UmpirePaymentsClick"), [] {
+    MainCommands().SetHandler(MainCommand::UmpirePaymentsClick, [] {
         TUmpirePay form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
         form.exec();
     });

@@ -12,7 +12,7 @@ namespace pennant {
 
 void InstallMatchStatusWindows()
 {
-    MainCommands().SetHandler(QStringLiteral("ClashResolution1Click"), [] {
+    MainCommands().SetHandler(MainCommand::ClashResolution1Click, [] {
         results::TClashResolutionForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
         form.exec();
     });

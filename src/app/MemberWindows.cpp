@@ -55,7 +55,7 @@ public:
     }
     // Member Details and the clearance windows run the main window's grade,
     // package, age-group, group, club and league commands.
-    void runMainCommand(const QString &commandName) override { MainCommands().Run(commandName); }
+    void runMainCommand(MainCommand command) override { MainCommands().Run(command); }
     // The positions of the Member Details window's role pages, in its transaction.
     MemberPositionResult editPosition(db::Transaction &tr, const MemberPositionRequest &request) override
     {
@@ -85,7 +85,7 @@ void InstallMemberWindows()
         return window;
     });
     // "Membership Packages" (the command checks area 39 before it runs).
-    MainCommands().SetHandler(QStringLiteral("MemberTypes1Click"), [] {
+    MainCommands().SetHandler(MainCommand::MemberTypes1Click, [] {
         TEditMemberTypeForm form(MaindataModule().MainFIBDatabase);
         form.exec();
     });
@@ -94,7 +94,7 @@ void InstallMemberWindows()
 void InstallMemberListWindow(TPennantryMainForm &mainForm)
 {
     mainForm.SetSingleWindow(
-        QStringLiteral("MemberAdminClick"),
+        MainCommand::MemberAdminClick,
         [&mainForm](QWidget *owner) -> QWidget * {
             return new members::TEditPlayerForm(MaindataModule().MainFIBDatabase, mainForm.MatchOfficialMode, owner);
         },

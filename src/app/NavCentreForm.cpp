@@ -63,7 +63,7 @@ public:
 
 struct NavButton {
     const char *caption;
-    const char *command; // empty: handled by the form
+    std::optional<MainCommand> command; // none: handled by the form
 };
 struct NavTab {
     const char *name;
@@ -75,28 +75,28 @@ const std::vector<NavTab> &navTabs()
 {
     static const std::vector<NavTab> tabs = {
         {"TabConfig", "Configuration",
-         {{"Preferences", "Preferences1Click"}, {"Workstation Configuration", "WorkstationConfiguration1Click"},
-          {"Uploader Configuration", "btnKestrelbySetupClick"}, {"Reports Maintenance", "Reports1Click"},
-          {"Security Levels", "SecurityLevelAdministration1Click"}, {"User Administration", "UserAdministration1Click"}}},
+         {{"Preferences", MainCommand::Preferences1Click}, {"Workstation Configuration", MainCommand::WorkstationConfiguration1Click},
+          {"Uploader Configuration", MainCommand::btnKestrelbySetupClick}, {"Reports Maintenance", MainCommand::Reports1Click},
+          {"Security Levels", MainCommand::SecurityLevelAdministration1Click}, {"User Administration", MainCommand::UserAdministration1Click}}},
         {"TabMembership", "Membership",
-         {{"Clubs", "Clubs1Click"}, {"Teams", "Teams1Click"}, {"Members", "MemberAdminClick"},
-          {"Email Centre", "EmailMembersGroups1Click"}, {"Tribunal", "PlayerTribunalAdministration1Click"},
-          {"Clearances", "OutwardClearances1Click"}}},
+         {{"Clubs", MainCommand::Clubs1Click}, {"Teams", MainCommand::Teams1Click}, {"Members", MainCommand::MemberAdminClick},
+          {"Email Centre", MainCommand::EmailMembersGroups1Click}, {"Tribunal", MainCommand::PlayerTribunalAdministration1Click},
+          {"Clearances", MainCommand::OutwardClearances1Click}}},
         {"TabCompetitions", "Competitions",
-         {{"Competition Details", "Details1Click"}, {"Teams", "Teams1Click"}, {"Regrading", "Regrading1Click"},
-          {"Fixture Generation", "GenerateFixture1Click"}, {"Edit Fixture", "EditaRound1Click"},
-          {"Fixture Grid", "FixtureGrid1Click"}, {"Generate Finals Fixtures", "Finals1Click"},
-          {"Edit Finals Fixtures", "EditFixture1Click"}, {"Clash Resolution", "ClashResolution1Click"},
-          {"Venues", "VenueAdministrationClick"}, {"Custom Fixtures", "CustomFixtures1Click"},
-          {"Match Types", "EditFinalsTypes1Click"}}},
+         {{"Competition Details", MainCommand::Details1Click}, {"Teams", MainCommand::Teams1Click}, {"Regrading", MainCommand::Regrading1Click},
+          {"Fixture Generation", MainCommand::GenerateFixture1Click}, {"Edit Fixture", MainCommand::EditaRound1Click},
+          {"Fixture Grid", MainCommand::FixtureGrid1Click}, {"Generate Finals Fixtures", MainCommand::Finals1Click},
+          {"Edit Finals Fixtures", MainCommand::EditFixture1Click}, {"Clash Resolution", MainCommand::ClashResolution1Click},
+          {"Venues", MainCommand::VenueAdministrationClick}, {"Custom Fixtures", MainCommand::CustomFixtures1Click},
+          {"Match Types", MainCommand::EditFinalsTypes1Click}}},
         {"TabDailyAdmin", "Daily Admin",
-         {{"Match Official Pay", "UmpirePaymentsClick"}, {"Ladder Design", "LadderDesignClick"},
-          {"Full Match Entry", "FullMatchEntry1Click"}, {"Ladders", "ViewLadder1Click"}, {"Statistics", ""},
-          {"Quick Entry by Date", "QuickEntrybyDate1Click"}, {"Match Official Allocation", "UmpireAllocation1Click"},
-          {"Voting", ""}, {"Finals Match Results", "MatchResults1Click"},
-          {"Match Official Maintenance", "MemberAdminClick"}}},
+         {{"Match Official Pay", MainCommand::UmpirePaymentsClick}, {"Ladder Design", MainCommand::LadderDesignClick},
+          {"Full Match Entry", MainCommand::FullMatchEntry1Click}, {"Ladders", MainCommand::ViewLadder1Click}, {"Statistics", {}},
+          {"Quick Entry by Date", MainCommand::QuickEntrybyDate1Click}, {"Match Official Allocation", MainCommand::UmpireAllocation1Click},
+          {"Voting", {}}, {"Finals Match Results", MainCommand::MatchResults1Click},
+          {"Match Official Maintenance", MainCommand::MemberAdminClick}}},
         {"TabSeasonRollover", "Season Rollover",
-         {{"Archive Competitions", "Archive1Click"}, {"Unarchive Competitions", "UnarchiveCompetitions1Click"}}},
+         {{"Archive Competitions", MainCommand::Archive1Click}, {"Unarchive Competitions", MainCommand::UnarchiveCompetitions1Click}}},
     };
     return tabs;
 }
@@ -287,7 +287,7 @@ void TNavCentreForm::showEvent(QShowEvent *event)
 void TNavCentreForm::StatisticsClick()
 {
     if (!MayWrite(raPlayerStats)) {
-        MainCommands().Run(QStringLiteral("CompetitionStatistics1Click")); // shows the refusal
+        MainCommands().Run(MainCommand::CompetitionStatistics1Click); // shows the refusal
         return;
     }
     const int i = ui::dialogs().chooseFromList(
@@ -295,16 +295,16 @@ void TNavCentreForm::StatisticsClick()
         {QStringLiteral("Competition Statistics"), QStringLiteral("Career Statistics"), QStringLiteral("Round Statistics"),
          QStringLiteral("Team Season Statistics")},
         0);
-    const char *commands[] = {"CompetitionStatistics1Click", "AggregateCareerStatistics1Click",
-                              "RoundStatistics1Click", "TeamStatistics1Click"};
+    const MainCommand commands[] = {MainCommand::CompetitionStatistics1Click, MainCommand::AggregateCareerStatistics1Click,
+                                    MainCommand::RoundStatistics1Click, MainCommand::TeamStatistics1Click};
     if (i >= 0 && i < 4)
-        MainCommands().Run(QString::fromUtf8(commands[i]));
+        MainCommands().Run(commands[i]);
 }
 
 void TNavCentreForm::VotingClick()
 {
     if (!MayWrite(raVoting)) {
-        MainCommands().Run(QStringLiteral("Voting1Click")); // shows the refusal
+        MainCommands().Run(MainCommand::Voting1Click); // shows the refusal
         return;
     }
     const int what = ui::dialogs().chooseFromList(QStringLiteral("Voting Menu"), QStringLiteral("Select Voting Option"),
@@ -316,9 +316,9 @@ void TNavCentreForm::VotingClick()
                                                   {QStringLiteral("Normal Voting"), QStringLiteral("Sponsor Voting")}, 0);
     if (kind < 0)
         return;
-    const char *commands[2][2] = {{"Voting1Click", "Viewtally1Click"},
-                                  {"EnterSponsorVotes1Click", "ViewSponsorVoteTally1Click"}};
-    MainCommands().Run(QString::fromUtf8(commands[kind][what]));
+    const MainCommand commands[2][2] = {{MainCommand::Voting1Click, MainCommand::Viewtally1Click},
+                                        {MainCommand::EnterSponsorVotes1Click, MainCommand::ViewSponsorVoteTally1Click}};
+    MainCommands().Run(commands[kind][what]);
 }
 
 bool TNavCentreForm::clickButton(const QString &caption)
@@ -332,9 +332,9 @@ bool TNavCentreForm::clickButton(const QString &caption)
         return true;
     }
     if (caption == QLatin1String("Reports"))
-        return MainCommands().Run(QStringLiteral("btnReportCentreClick"));
+        return MainCommands().Run(MainCommand::btnReportCentreClick);
     if (caption == QLatin1String("Upload to Web"))
-        return MainCommands().Run(QStringLiteral("UploadtoKestrelby1Click"));
+        return MainCommands().Run(MainCommand::UploadtoKestrelby1Click);
     if (caption == QLatin1String("Help")) {
         ShellOpenFile(NavHelpAddress);
         return true;
@@ -347,15 +347,15 @@ bool TNavCentreForm::clickButton(const QString &caption)
     for (const NavButton &nb : tab.buttons)
         if (caption == QLatin1String(nb.caption)) {
             // The member list opens as the list of members or of match officials.
-            if (QLatin1String(nb.command) == QLatin1String("MemberAdminClick"))
+            if (nb.command == MainCommand::MemberAdminClick)
                 if (auto *main = qobject_cast<TPennantryMainForm *>(window()))
                     main->MatchOfficialMode = caption == QLatin1String("Match Official Maintenance");
             if (caption == QLatin1String("Preferences")) {
-                const bool ran = MainCommands().Run(QString::fromUtf8(nb.command));
+                const bool ran = nb.command && MainCommands().Run(*nb.command);
                 FormActivate(); // the logo may have changed
                 return ran;
             }
-            return MainCommands().Run(QString::fromUtf8(nb.command));
+            return nb.command && MainCommands().Run(*nb.command);
         }
     return false;
 }
@@ -372,7 +372,7 @@ bool TNavCentreForm::CloseDatabase(bool fromExitButton)
         if (b == ui::Button::Cancel)
             return false;
         if (b == ui::Button::Yes)
-            MainCommands().Run(QStringLiteral("UploadtoKestrelby1Click"));
+            MainCommands().Run(MainCommand::UploadtoKestrelby1Click);
     }
     if (!ui::dialogs().confirm(
             QStringLiteral("Close the %1 database now?").arg(Globals().CurrentLocationDescription),

@@ -41,33 +41,33 @@ void InstallOrganisationWindows(TPennantryMainForm &mainForm)
 {
     using namespace organisation;
     TMainCommands &commands = MainCommands();
-    commands.SetHandler(QStringLiteral("Sports1Click"), [] {
+    commands.SetHandler(MainCommand::Sports1Click, [] {
         TEditSportForm form(MaindataModule().MainFIBDatabase);
         form.exec();
     });
-    mainForm.SetSingleWindow(QStringLiteral("UserAdministration1Click"), [](QWidget *owner) -> QWidget * {
+    mainForm.SetSingleWindow(MainCommand::UserAdministration1Click, [](QWidget *owner) -> QWidget * {
         return new TEditUserForm(MaindataModule().MainFIBDatabase, owner);
     });
-    mainForm.SetSingleWindow(QStringLiteral("SecurityLevelAdministration1Click"),
+    mainForm.SetSingleWindow(MainCommand::SecurityLevelAdministration1Click,
                              [](QWidget *owner) -> QWidget * { return new TEditLevelsForm(owner); });
-    commands.SetHandler(QStringLiteral("ChangePassword1Click"), [] {
+    commands.SetHandler(MainCommand::ChangePassword1Click, [] {
         TChangePasswordForm form(MaindataModule().MainFIBDatabase);
         form.exec();
     });
-    commands.SetHandler(QStringLiteral("SeasonsClick"), [] {
+    commands.SetHandler(MainCommand::SeasonsClick, [] {
         TEditSeasonsForm form(MaindataModule().MainFIBDatabase);
         form.exec();
     });
-    commands.SetHandler(QStringLiteral("AgeGroupsOnline1Click"), [] {
+    commands.SetHandler(MainCommand::AgeGroupsOnline1Click, [] {
         TEditAgeGroupsForm form(MaindataModule().MainFIBDatabase);
         form.exec();
     });
-    commands.SetHandler(QStringLiteral("Codes1Click"), [] {
+    commands.SetHandler(MainCommand::Codes1Click, [] {
         EditCodesRequest request;
         request.CodeType = CodeTypeList;
         ShowCodesWindow(request);
     });
-    commands.SetHandler(QStringLiteral("PostalCodeAdministration1Click"), [] {
+    commands.SetHandler(MainCommand::PostalCodeAdministration1Click, [] {
         TEditPostcodeForm form(MaindataModule().MainFIBDatabase);
         form.exec();
     });

@@ -8,7 +8,7 @@ namespace pennant {
 void InstallQuickEntryWindows()
 {
     // The day is asked first; a cancelled choice opens nothing.
-    MainCommands().SetHandler(QStringLiteral("QuickEntrybyDate1Click"), [] { results::ShowQuickEntry(); });
+    MainCommands().SetHandler(MainCommand::QuickEntrybyDate1Click, [] { results::ShowQuickEntry(); });
 }
 
 } // namespace pennant

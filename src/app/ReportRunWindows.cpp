@@ -61,7 +61,7 @@ void InstallReportRunWindows()
 {
     static ReportOuterWindowsOfProgram outerWindows;
     InstallReportOuterWindows(&outerWindows);
-    MainCommands().SetHandler(QStringLiteral("btnReportCentreClick"), [] {
+    MainCommands().SetHandler(MainCommand::btnReportCentreClick, [] {
         TReportsForm form;
         form.SetStartCategory(-3);
         form.exec();

@@ -27,7 +27,7 @@ void InstallReportWindows(TPennantryMainForm &mainForm)
     });
     TKBYCrpe::SetPrintHandler([](report::Report &report) { PrintReportOnWorkstationPrinter(report); });
     // "Reports Maintenance" (right 26): the report catalogue, one at a time
-    mainForm.SetSingleWindow(QStringLiteral("Reports1Click"), [](QWidget *owner) -> QWidget * {
+    mainForm.SetSingleWindow(MainCommand::Reports1Click, [](QWidget *owner) -> QWidget * {
         MaindataModule().ReportCategory = 0; // every category
         return new TEditReportsForm(MaindataModule().MainFIBDatabase, owner);
     });

@@ -37,7 +37,7 @@ struct ResultWindowsOfApp final : results::ResultOuterWindows
     bool importPlaytraceMatch() override { return ImportPlaytraceMatch(); }
 
     void showTeam(int compId, int teamId) override { ShowTeamAdministration(compId, teamId); }
-    void editVenues() override { MainCommands().Run(QStringLiteral("VenueAdministrationClick")); }
+    void editVenues() override { MainCommands().Run(MainCommand::VenueAdministrationClick); }
     void editCodes(int codeType) override { EditCodesDialog(conn(), codeType, false, false); }
     void editFixtureTemplates() override { ShowFixturesAdministration(3, 0); }
 

@@ -8,10 +8,10 @@ namespace pennant {
 void InstallSeasonEndWindows(TStatsModule &stats)
 {
     TMainCommands &commands = MainCommands();
-    commands.SetHandler(QStringLiteral("UseTeamWins1Click"), [&stats] { UseTeamWins(stats); });
-    commands.SetHandler(QStringLiteral("UseTeamPoints1Click"), [&stats] { UseTeamPoints(stats); });
+    commands.SetHandler(MainCommand::UseTeamWins1Click, [&stats] { UseTeamWins(stats); });
+    commands.SetHandler(MainCommand::UseTeamPoints1Click, [&stats] { UseTeamPoints(stats); });
     // "View" shows the table as it stands, without computing it again.
-    commands.SetHandler(QStringLiteral("View1Click"), [] { ViewClubChampionship(); });
+    commands.SetHandler(MainCommand::View1Click, [] { ViewClubChampionship(); });
 }
 
 } // namespace pennant

@@ -209,9 +209,9 @@ DataManagerEnvironment DataManagerEnvironmentOfTheShell()
         return TestServerLogin(user, password, showError);
     };
     // The main window's own commands, offered in the Data Manager's menus too.
-    env.about = [] { MainCommands().Run(QStringLiteral("About1Click")); };
-    env.systemInfo = [] { MainCommands().Run(QStringLiteral("SystemInfo1Click")); };
-    env.licenceAgreement = [] { MainCommands().Run(QStringLiteral("LicenceAgreement1Click")); };
+    env.about = [] { MainCommands().Run(MainCommand::About1Click); };
+    env.systemInfo = [] { MainCommands().Run(MainCommand::SystemInfo1Click); };
+    env.licenceAgreement = [] { MainCommands().Run(MainCommand::LicenceAgreement1Click); };
     const auto mainWindow = []() -> TPennantryMainForm * {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *main = qobject_cast<TPennantryMainForm *>(w))

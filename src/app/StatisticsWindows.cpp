@@ -35,27 +35,20 @@ struct ProgramLadderWindows final : LadderOuterWindows
         return results::TEditStatsForm::EditActiveStats(MaindataModule().MainFIBDatabase, compId, kind, compName,
                                                         QApplication::activeWindow());
     }
-    void showLadder(int compId) override { ShowLadderView(compId); }
 };
 
 } // namespace
 
-void ShowStatsProfileAdmin(bool showApply)
-{
-    TEditStatsProfileForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
-    form.SetSportFilter(true, -1);
-    form.SetApplyVisible(showApply);
-    form.exec();
-}
-
 void InstallStatisticsWindows()
 {
-    MainCommands().SetHandler(QStringLiteral("ConfigureStatsProfiles1Click"), [] { ShowStatsProfileAdmin(true); });
-    MainCommands().SetHandler(QStringLiteral("CareerStatsConfig1Click"), [] {
+    MainCommands().SetHandler(MainCommand::ConfigureStatsProfiles1Click, [] {
+        ShowStatsProfileAdmin(MaindataModule().MainFIBDatabase, true, QApplication::activeWindow());
+    });
+    MainCommands().SetHandler(MainCommand::CareerStatsConfig1Click, [] {
         TCareerStatsSetupForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
         form.exec();
     });
-    MainCommands().SetHandler(QStringLiteral("AggregateCareerStatistics1Click"), [] {
+    MainCommands().SetHandler(MainCommand::AggregateCareerStatistics1Click, [] {
         TViewCareerStats form(MaindataModule().MainFIBDatabase, StatsModule(), QApplication::activeWindow());
         form.exec();
     });

@@ -9,9 +9,4 @@ namespace pennant {
 // Installs the main menu's statistics handlers and the editor hooks.
 void InstallStatisticsWindows();
 
-// "Statistics Profile Administration" for the current sport's profiles;
-// ShowApply: the "Apply" button is shown (the main menu passes true; the
-// competition form and its wizard false).
-void ShowStatsProfileAdmin(bool showApply);
-
 } // namespace pennant

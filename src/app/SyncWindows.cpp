@@ -22,7 +22,7 @@ void manageProfiles()
 void InstallSyncWindows()
 {
     // The navigation centre's "Uploader Configuration" and the main menu's item.
-    MainCommands().SetHandler(QStringLiteral("btnKestrelbySetupClick"), manageProfiles);
+    MainCommands().SetHandler(MainCommand::btnKestrelbySetupClick, manageProfiles);
 }
 
 } // namespace pennant

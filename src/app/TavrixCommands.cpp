@@ -100,7 +100,7 @@ void importRoster()
 
 void InstallTavrixCommands()
 {
-    MainCommands().SetHandler(QStringLiteral("TavrixRoster1Click"), importRoster);
+    MainCommands().SetHandler(MainCommand::TavrixRoster1Click, importRoster);
 }
 
 } // namespace pennant

@@ -22,7 +22,7 @@ void ShowTeamWindow(int compId, int teamId)
 
 void InstallTeamWindows()
 {
-    MainCommands().SetHandler(QStringLiteral("Regrading1Click"), [] {
+    MainCommands().SetHandler(MainCommand::Regrading1Click, [] {
         organisation::TTeamMovementForm::Execute(MaindataModule().MainFIBDatabase, 0, QApplication::activeWindow());
     });
 }

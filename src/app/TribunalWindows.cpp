@@ -10,7 +10,7 @@ namespace pennant {
 void InstallTribunalWindows(TPennantryMainForm &mainForm)
 {
     using namespace organisation;
-    mainForm.SetSingleWindow(QStringLiteral("PlayerTribunalAdministration1Click"), [](QWidget *owner) -> QWidget * {
+    mainForm.SetSingleWindow(MainCommand::PlayerTribunalAdministration1Click, [](QWidget *owner) -> QWidget * {
         return new TEditTribunalForm(MaindataModule().MainFIBDatabase, owner);
     });
 }

@@ -168,15 +168,15 @@ void InstallUploadImportCommands(UploadImportWindows &handed)
 {
     handedIn = &handed;
     TMainCommands &commands = MainCommands();
-    commands.SetHandler(QStringLiteral("UploadtoKestrelby1Click"), uploadToWeb);
-    commands.SetHandler(QStringLiteral("ImportfromWebExport1Click"), importSyncFile);
-    commands.SetHandler(QStringLiteral("UploadTavrix3on3dataClick"), uploadTavrix3on3);
-    commands.SetHandler(QStringLiteral("MemberImporter1Click"),
+    commands.SetHandler(MainCommand::UploadtoKestrelby1Click, uploadToWeb);
+    commands.SetHandler(MainCommand::ImportfromWebExport1Click, importSyncFile);
+    commands.SetHandler(MainCommand::UploadTavrix3on3dataClick, uploadTavrix3on3);
+    commands.SetHandler(MainCommand::MemberImporter1Click,
                         [] { windows().openSpreadsheetImport(MemberImport); });
-    commands.SetHandler(QStringLiteral("FixturefromExcel1Click"),
+    commands.SetHandler(MainCommand::FixturefromExcel1Click,
                         [] { windows().openSpreadsheetImport(FixtureImport); });
-    commands.SetHandler(QStringLiteral("MatchImportFile1Click"), [] { windows().openGameImporter(); });
-    commands.SetHandler(QStringLiteral("CrystalReportsVersion1Click"), [] {
+    commands.SetHandler(MainCommand::MatchImportFile1Click, [] { windows().openGameImporter(); });
+    commands.SetHandler(MainCommand::CrystalReportsVersion1Click, [] {
         ui::dialogs().message(ReportEngineVersionText());
     });
 }

@@ -8,7 +8,7 @@
 // as UploadImportWindows when the commands are installed.
 //
 //   InstallUploadImportCommands();                  // the program's windows
-//   MainCommands().Run("UploadtoKestrelby1Click");  // rights, profiles, then the uploader
+//   MainCommands().Run(MainCommand::UploadtoKestrelby1Click); // rights, profiles, then the uploader
 
 #include <QString>
 

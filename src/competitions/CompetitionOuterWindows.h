@@ -1,7 +1,7 @@
 #pragma once
 // The windows of higher floors that the competition windows and the picker's
 // actions open: the round descriptor, the round editor and full match entry
-// of the results, and the main window's commands. The program implements them
+// of the results, and the main window's clash resolution. The program implements them
 // (src/app) and installs them once when it puts its windows together. The
 // windows of the competitions' own folder and of lower floors the windows
 // open directly. No widget is involved here.
@@ -25,9 +25,6 @@ struct CompetitionOuterWindows
     virtual void resolveClashes() = 0;
     // Full match entry of match MatchID for its competitor kind; true after OK.
     virtual bool enterMatch(int matchId, int competitorKind) = 0;
-    // A main-window command of the quick-add buttons (seasons, competition
-    // types, statistics profiles).
-    virtual void runMainCommand(const QString &command) = 0;
 };
 
 // Installs the program's windows (a test installs its own, and may put the

@@ -15,9 +15,6 @@ struct LadderOuterWindows
     // The editor of a competition's active statistics of one kind (-4 to
     // -8): true when it changed them.
     virtual bool editActiveStats(int compId, int kind, const QString &compName) = 0;
-    // The ladder view of a competition (the ladder design's "Apply to
-    // competition").
-    virtual void showLadder(int compId) = 0;
 };
 
 // Installs the program's windows (null: none); returns the ones installed before.

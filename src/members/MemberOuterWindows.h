@@ -4,6 +4,7 @@
 // once when it is put together. Logic calls them too (the lookup-code window,
 // the postal-code pick), so nothing here names a widget.
 
+#include "core/MainCommand.h"
 #include "members/MemberDetails.h"
 #include "members/MemberServices.h"
 
@@ -52,7 +53,7 @@ struct MemberOuterWindows {
     virtual void addTribunalAppearance(int playerId) = 0;
     // A main-window command by name (grades, membership packages, age groups,
     // groups, clubs and leagues of the clearance windows' quick-add buttons).
-    virtual void runMainCommand(const QString &commandName) = 0;
+    virtual void runMainCommand(MainCommand command) = 0;
     // The officials window on one position of the member, in Tr.
     virtual MemberPositionResult editPosition(db::Transaction &tr, const MemberPositionRequest &request) = 0;
     // The "Match Official Payment" dialog over the current row of the member's

@@ -220,7 +220,7 @@ protected:
     }
     std::optional<Opened> openCommand(const QString &command)
     {
-        return openThrough([&] { MainCommands().Run(command); });
+        return openThrough([&] { MainCommands().Run(MainCommandNamed(command).value()); });
     }
 
     ScratchSettings settings;
@@ -310,7 +310,7 @@ TEST_F(Composition, AnInstallRoutineLeftOutIsFoundAndTheTableIsHeldToIt)
             command = &a;
     }
     if (command) {
-        MainCommands().SetHandler(command->hook.mid(14), [] {});
+        MainCommands().SetHandler(MainCommandNamed(command->hook.mid(14)).value(), [] {});
         EXPECT_EQ(CompositionGaps(), QStringList{command->hook + QStringLiteral(": awaited but installed")});
         return;
     }
@@ -421,7 +421,7 @@ TEST_F(Composition, TheStartupWizardKnowsWhetherTheDesktopHasAMailProgram)
         qputenv("PATH", (found ? withMail : withoutMail).path().toUtf8());
         std::optional<bool> seen;
         const std::optional<Opened> opened =
-            openThrough([&] { MainCommands().Run(QStringLiteral("PennantryStartupWizard1Click")); },
+            openThrough([&] { MainCommands().Run(MainCommand::PennantryStartupWizard1Click); },
                         [&](QWidget *w) {
                             if (auto *wizard = qobject_cast<TWizardStartup *>(w))
                                 seen = wizard->mailProgramFound();
@@ -491,7 +491,7 @@ TEST_F(Composition, MemberDetailsRunsTheMainWindowsCommands)
     // The package button of Member Details opens the main window's package list.
     build();
     const std::optional<Opened> opened = openThrough(
-        [] { MemberWindows().runMainCommand(QStringLiteral("MemberTypes1Click")); });
+        [] { MemberWindows().runMainCommand(MainCommand::MemberTypes1Click); });
     ASSERT_TRUE(opened.has_value()) << (dialogs.asked().isEmpty() ? "" : dialogs.asked().last().text.toStdString());
     EXPECT_EQ(opened->className, QStringLiteral("pennant::TEditMemberTypeForm"));
     EXPECT_TRUE(opened->fits);
@@ -731,8 +731,8 @@ TEST_F(Composition, EveryMainMenuCommandOpensItsWindowOrSaysWhyNot)
             main->show();
             for (QMdiSubWindow *sub : main->mdiArea()->subWindowList())
                 delete sub;
-            MainCommands().Run(QStringLiteral("Details1Click"));
-            MainCommands().Run(QStringLiteral("UserAdministration1Click"));
+            MainCommands().Run(MainCommand::Details1Click);
+            MainCommands().Run(MainCommand::UserAdministration1Click);
             for (QMdiSubWindow *sub : main->mdiArea()->subWindowList())
                 sub->setGeometry(stacked);
         }
@@ -749,7 +749,7 @@ TEST_F(Composition, EveryMainMenuCommandOpensItsWindowOrSaysWhyNot)
         try {
             // PENNANT_SHOT_DIR set: each window as it looks, for a person to see.
             const QString shots = qEnvironmentVariable("PENNANT_SHOT_DIR");
-            modal = openThrough([&] { MainCommands().Run(command); }, [&](QWidget *w) {
+            modal = openThrough([&] { MainCommands().Run(MainCommandNamed(command).value()); }, [&](QWidget *w) {
                 if (!shots.isEmpty())
                     w->grab().save(QStringLiteral("%1/%2.png").arg(shots, command));
             });
@@ -954,7 +954,8 @@ TEST_F(Composition, EveryMainMenuCommandOpensItsWindowOrSaysWhyNot)
                 return probe != InstallableHooks().cend() &&
                        std::any_of(probe->windowNames.cbegin(), probe->windowNames.cend(), saysNotYet);
             }
-            const TMainCommand *waiting = MainCommands().find(a.hook.mid(14));
+            const std::optional<MainCommand> named = MainCommandNamed(a.hook.mid(14));
+            const TMainCommand *waiting = named ? MainCommands().find(*named) : nullptr;
             return a.hook == QStringLiteral("MainCommands: ") + command.name || (waiting && saysNotYet(waiting->caption));
         });
         if (outcome.what.isEmpty())
@@ -979,7 +980,7 @@ TEST_F(Composition, EveryMainMenuCommandOpensItsWindowOrSaysWhyNot)
     main->show();
     QCoreApplication::processEvents();
     person.asked.clear();
-    MainCommands().Run(QStringLiteral("Exit1Click"));
+    MainCommands().Run(MainCommand::Exit1Click);
     QCoreApplication::processEvents();
     EXPECT_FALSE(main->isVisible()) << (person.asked.isEmpty() ? "" : person.asked.first().text.toStdString());
     sys::setUrlOpener(previousOpener);

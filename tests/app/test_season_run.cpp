@@ -372,7 +372,7 @@ TEST_F(SeasonRun, ANetballSeasonFromTheDrawToTheLadderAfterTwoRounds)
             teamStats = shownRows(static_cast<TViewStatsForm *>(w)->grid());
         };
         dialogs.clear();
-        driver.run([&] { MainCommands().Run(QString::fromLatin1(command)); });
+        driver.run([&] { MainCommands().Run(MainCommandNamed(QString::fromLatin1(command)).value()); });
         EXPECT_TRUE(driver.unexpected.isEmpty()) << driver.unexpected.join(", ").toStdString();
         for (const ui::Question &q : dialogs.asked())
             EXPECT_FALSE(q.text.contains(QLatin1String("unexpected error"))) << q.text.toStdString();

@@ -409,7 +409,7 @@ protected:
                 before.insert(w);
         for (QMdiSubWindow *sub : main->mdiArea()->subWindowList())
             before.insert(sub);
-        closeWhatOpens([&] { MainCommands().Run(command); }, depth);
+        closeWhatOpens([&] { MainCommands().Run(MainCommandNamed(command).value()); }, depth);
         QList<QWidget *> shown;
         for (QMdiSubWindow *sub : main->mdiArea()->subWindowList())
             if (!before.contains(sub))
@@ -595,7 +595,7 @@ TEST_F(WriteRights, ALevelWithoutAddEditAndDeleteWritesNothingFromTheMainMenu)
         if (command.kinds == wkNone || notWalked(command))
             continue;
         person.asked.clear();
-        EXPECT_FALSE(MainCommands().Run(command.name)) << command.name.toStdString();
+        EXPECT_FALSE(MainCommands().Run(command.id)) << command.name.toStdString();
         ASSERT_FALSE(person.asked.isEmpty()) << command.name.toStdString();
         const QString expected = !command.refusal.isEmpty()     ? command.refusal
                                  : (command.kinds & wkAdd)  ? AddRefusalText()
@@ -767,7 +767,7 @@ TEST_F(WriteRights, TheStartupWizardNeedsConfigAndEdit)
         EXPECT_EQ(person.asked.first().text,
                   StartupWizardDueRefusal(level == test::LevelWithout(wkEdit) ? EditRefusalText() : AreaRefusalText()));
         person.asked.clear();
-        EXPECT_FALSE(wizardShown([] { MainCommands().Run(QStringLiteral("PennantryStartupWizard1Click")); }));
+        EXPECT_FALSE(wizardShown([] { MainCommands().Run(MainCommand::PennantryStartupWizard1Click); }));
         ASSERT_FALSE(person.asked.isEmpty());
         EXPECT_TRUE(person.asked.first().text.startsWith(QLatin1String("You do not have access rights")));
     }

@@ -37,7 +37,6 @@ struct TestCompetitionWindows final : CompetitionOuterWindows
     {
         return open("Full Match Entry", {matchId, competitorKind}).toBool();
     }
-    void runMainCommand(const QString &command) override { open("Main Command", {command}); }
 
 private:
     QVariant open(const QString &window, const QVariantList &args)

@@ -3,12 +3,14 @@
 // captions, and the settings of the client configuration.
 #include "CompFixture.h"
 #include "TestFixtureWindows.h"
+#include "../members/TestMemberWindows.h"
 
 #include <competitions/forms/CompsForm.h>
 #include <competitions/forms/CompsFormKnockout.h>
 #include <competitions/forms/CompsFormTeams.h>
 #include <competitions/forms/WizardComp.h>
 #include <core/GlobalState.h>
+#include <core/Rights.h>
 #include <core/UserRights.h>
 #include <fixtures/CompetitionDialogs.h>
 #include <members/forms/MemberForm.h>
@@ -402,36 +404,50 @@ TEST_F(CompsFormEntriesTest, QuickAddButtonsCheckTheirRightsRunTheirCommandsAndF
                              "Add/Edit Venue Levels", "Add/Edit Seed Templates"})
         EXPECT_NE(quickButton(*form, hint), nullptr) << hint;
 
-    // A main-window command runs through the runner; without one the button says so.
+    // A main command's window opens from the button itself, after the
+    // command's rights; without them nothing opens.
     struct Case
     {
         const char *hint;
-        const char *command;
+        const char *window; // the window's class; "codes": the system codes of CodeType
+        int codeType;
         int area;   // the area right it needs; -1 none
     };
     const QList<Case> cases{
-        {"Add/Edit Seasons", "SeasonsClick", raSeasons},
-        {"Add/Edit Age Groups", "AgeGroupsOnline1Click", raAgeGroups},
-        {"Add/Edit Competition Types", "CompetitionTypes1Click", -1},
-        {"Add/Edit Ladder Types", "LadderDesignClick", -1},
-        {"Add/Edit Stats Profiles", "ConfigureStatsProfiles1Click", -1},
+        {"Add/Edit Seasons", "pennant::organisation::TEditSeasonsForm", 0, raSeasons},
+        {"Add/Edit Age Groups", "pennant::organisation::TEditAgeGroupsForm", 0, raAgeGroups},
+        {"Add/Edit Competition Types", "codes", -36, raCompetitionTypes},
+        {"Add/Edit Ladder Types", "pennant::TLadderTemplates", 0, raLadders},
+        {"Add/Edit Stats Profiles", "pennant::TEditStatsProfileForm", 0, -1},
     };
-    QStringList ran;
+    QStringList opened;
+    test::OnModal<QDialog> closer([&](QDialog &d) {
+        opened << QString::fromLatin1(d.metaObject()->className());
+        d.reject();
+    });
+    test::TestMemberWindows memberWindows;
+    memberWindows.codes = [&](const EditCodesRequest &r) {
+        opened << QStringLiteral("codes %1").arg(r.CodeType);
+        return 0;
+    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.hint);
-        outerWindows.answers["Main Command"] = [&](const QVariantList &args) {
-            ran << args.value(0).toString();
-            return QVariant();
-        };
+        const QString expected = QString::fromLatin1(c.window) == QLatin1String("codes")
+                                     ? QStringLiteral("codes %1").arg(c.codeType)
+                                     : QString::fromLatin1(c.window);
+        opened.clear();
         quickButton(*form, c.hint)->click();
-        EXPECT_EQ(ran.last(), c.command);
+        EXPECT_EQ(opened, QStringList{expected});
         if (c.area >= 0) {
             QString level(50, QLatin1Char('T'));
             level[RightPosition(c.area) - 1] = QLatin1Char('F');
             UserRights().LoadFromLevelStr(level);
-            const qsizetype before = ran.size();
+            opened.clear();
+            dialogs.clear();
             quickButton(*form, c.hint)->click();
-            EXPECT_EQ(ran.size(), before);   // refused before anything runs
+            EXPECT_TRUE(opened.isEmpty()) << opened.join(", ").toStdString(); // refused before anything opens
+            ASSERT_FALSE(dialogs.asked().isEmpty());
+            EXPECT_EQ(dialogs.asked().last().text, AreaRefusalText());
             UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
         }
     }

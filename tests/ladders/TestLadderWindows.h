@@ -24,15 +24,9 @@ struct TestLadderWindows final : LadderOuterWindows
     {
         return activeStats ? activeStats(compId, kind, compName) : false;
     }
-    void showLadder(int compId) override
-    {
-        if (ladder)
-            ladder(compId);
-    }
 
     std::function<void(int playerId)> member;
     std::function<bool(int compId, int kind, const QString &compName)> activeStats;
-    std::function<void(int compId)> ladder;
 
 private:
     LadderOuterWindows *before_;

@@ -7,9 +7,14 @@
 #include "core/UserRights.h"
 #include "fixtures/CompetitionDialogs.h"
 #include "ladders/forms/LadderDesignForms.h"
+#include "ladders/forms/ViewNewLadders.h"
 #include "platform/ui/FieldBindings.h"
 
 #include <platform/dialogs/ScriptedDialogs.h>
+
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
 
 #include <QAbstractItemModel>
 #include <QComboBox>
@@ -194,8 +199,23 @@ TEST_F(LadderDesignFormsTest, PreviewAsksToSaveAndOpensTheLadderViewOfTheChosenC
 {
     const int id = ownTemplate();
     QVariantList opened;
-    TestLadderWindows windows;
-    windows.ladder = [&](int compId) { opened = {compId}; };
+    // The ladder view is this folder's own window, opened directly (seen as
+    // it shows: without ladder rows it closes again at once).
+    struct ShownViews : QObject
+    {
+        QVariantList &opened;
+        explicit ShownViews(QVariantList &o) : opened(o) { qApp->installEventFilter(this); }
+        ~ShownViews() override { qApp->removeEventFilter(this); }
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Show)
+                if (auto *view = qobject_cast<TViewNewLadders *>(watched)) {
+                    opened = {view->CompID};
+                    QTimer::singleShot(0, view, [view] { view->reject(); });
+                }
+            return false;
+        }
+    } views(opened);
     {
         TLadderDesign form(conn());
         form.LadderID = id;

@@ -9,11 +9,11 @@ namespace {
 
 TEST(MailWindows, WorkstationConfigurationAndSmtpAuthenticationAreInstalled)
 {
-    const TMainCommand *before = MainCommands().find(QStringLiteral("WorkstationConfiguration1Click"));
+    const TMainCommand *before = MainCommands().find(MainCommand::WorkstationConfiguration1Click);
     ASSERT_NE(before, nullptr);
     EXPECT_EQ(before->areas, QList<TRightArea>{raConfig});
     InstallMailWindows();
-    const TMainCommand *command = MainCommands().find(QStringLiteral("WorkstationConfiguration1Click"));
+    const TMainCommand *command = MainCommands().find(MainCommand::WorkstationConfiguration1Click);
     EXPECT_TRUE(bool(command->handler));
     // The workstation settings open the SMTP authentication of the mail settings themselves.
     maintenance::WorkstationSetupForm2 settings(nullptr, [] { return QStringList{}; });

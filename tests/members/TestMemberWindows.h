@@ -55,8 +55,9 @@ public:
         opened << QStringLiteral("tribunal");
         tribunal(playerId);
     }
-    void runMainCommand(const QString &commandName) override
+    void runMainCommand(MainCommand mainCommand) override
     {
+        const QString commandName = MainCommandName(mainCommand);
         opened << QStringLiteral("command ") + commandName;
         command(commandName);
     }

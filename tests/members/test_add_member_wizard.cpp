@@ -2,6 +2,7 @@
 // requires, Cancel, the configurable roles, and a caller that adds a member.
 #include "MemberFormFixture.h"
 #include <OnModal.h>
+#include "members/forms/EditMemberTypeForm.h"
 
 #include "core/EPYCException.h"
 #include "members/forms/AddMemberWizardForm.h"
@@ -157,15 +158,15 @@ TEST_F(AddMemberWizard, QuickAddsReloadTheirListEvenAfterARefusal)
     TAddMemberWizardForm w(conn());
     w.LoadRecord(given);
     w.show();
-    auto *packages = qobject_cast<QComboBox *>(w.editor(QStringLiteral("MEMBERTYPEID")));
-    const int before = packages->count();
+    auto *ageGroups = qobject_cast<QComboBox *>(w.editor(QStringLiteral("AGEGROUPID")));
+    const int before = ageGroups->count();
     windows.command = [this](const QString &command) {
-        EXPECT_EQ(command, QStringLiteral("MemberTypes1Click"));
-        exec("insert into MEMBERTYPE (MEMBERTYPEID, DESCRIPTION) values (22, 'Junior')");
+        EXPECT_EQ(command, QStringLiteral("AgeGroupsOnline1Click"));
+        exec("insert into AGEGROUPS (AGEGROUP_ID, NAME) values (13, 'Under 11')");
         throw EPYCException(QStringLiteral("You do not have access rights to this area"));
     };
-    w.quickAddButton(QStringLiteral("MemberTypes"))->click();
-    EXPECT_EQ(packages->count(), before + 1);
+    w.quickAddButton(QStringLiteral("AgeGroups"))->click();
+    EXPECT_EQ(ageGroups->count(), before + 1);
     EXPECT_EQ(errors(), QStringList{"You do not have access rights to this area"});
     EXPECT_TRUE(w.isVisible());
 }
@@ -182,7 +183,7 @@ TEST_F(AddMemberWizard, EachQuickAddOpensTheWindowOfTheTableItsListReads)
         {"Season", "SeasonsClick", "SEASONID",
          "insert into SEASONS (SEASON_ID, SEASONNAME, RECSTATUS, LOCKED) values (5, 'Winter 2026', 1, 'F')"},
         {"AgeGroups", "AgeGroupsOnline1Click", "AGEGROUPID", "insert into AGEGROUPS (AGEGROUP_ID, NAME) values (12, 'Under 9')"},
-        {"MemberTypes", "MemberTypes1Click", "MEMBERTYPEID",
+        {"MemberTypes", "packages window", "MEMBERTYPEID",
          "insert into MEMBERTYPE (MEMBERTYPEID, DESCRIPTION) values (23, 'Social')"},
     };
     for (const Case &c : cases) {
@@ -198,6 +199,12 @@ TEST_F(AddMemberWizard, EachQuickAddOpensTheWindowOfTheTableItsListReads)
             ran = command;
             exec(c.insert);
         };
+        // The packages are the members' own window, opened directly.
+        OnModal<TEditMemberTypeForm> packages([&](TEditMemberTypeForm &window) {
+            ran = QStringLiteral("packages window");
+            exec(c.insert);
+            window.reject();
+        });
         w.quickAddButton(QString::fromLatin1(c.button))->click();
         EXPECT_EQ(ran, QString::fromLatin1(c.command));
         EXPECT_EQ(list->count(), before + 1);

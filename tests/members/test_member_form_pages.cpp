@@ -10,6 +10,7 @@
 #include "core/UserRights.h"
 #include "ladders/StatsModule.h"
 #include "members/MemberServices.h"
+#include "members/forms/EditMemberTypeForm.h"
 #include "members/forms/MemberForm.h"
 #include "members/forms/MemberSeasonForm.h"
 #include "shell/forms/PreviewForm.h"
@@ -442,6 +443,11 @@ TEST_F(MemberPages, QuickEditButtonsOpenTheirListsAndCommands)
     };
     QStringList commands;
     windows.command = [&](const QString &name) { commands << name; };
+    // The packages are this folder's own window, opened directly.
+    OnModal<TEditMemberTypeForm> packages([&](TEditMemberTypeForm &w) {
+        commands << QStringLiteral("packages window");
+        w.reject();
+    });
     auto form = makeForm();
     form->OpenMember(-9999);
     form->show();
@@ -451,7 +457,7 @@ TEST_F(MemberPages, QuickEditButtonsOpenTheirListsAndCommands)
         b->click();
     }
     EXPECT_EQ(codeTypes, (QList<int>{-33, -34}));
-    EXPECT_EQ(commands, (QStringList{"MemberTypes1Click", "Grades1Click"}));
+    EXPECT_EQ(commands, (QStringList{"packages window", "Grades1Click"}));
     // The package list needs the membership-package right.
     UserRights().Clear();
     form->findChild<QPushButton *>(QStringLiteral("btnQuickEditPackages"))->click();

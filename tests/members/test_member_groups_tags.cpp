@@ -7,6 +7,7 @@
 #include "ScriptedSourceManager.h"
 
 #include "core/ErrorBox.h"
+#include "mail/forms/EditCategoryForm.h"
 #include "core/GlobalState.h"
 #include "core/Pictures.h"
 #include "core/UserRights.h"
@@ -225,18 +226,19 @@ TEST_F(MemberExtras, EachGroupAndTagCommandAsksItsRight)
     }
 }
 
-TEST_F(MemberExtras, AddEditGroupsRunsTheGroupsCommandAndReadsTheListAgain)
+TEST_F(MemberExtras, AddEditGroupsOpensTheGroupsAndReadsTheListAgain)
 {
     QStringList commands;
-    windows.command = [&](const QString &name) {
-        commands << name;
+    OnModal<mail::TEditCategoryForm> groups([&](mail::TEditCategoryForm &w) {
+        commands << QStringLiteral("groups window");
         exec("insert into CATEGORY (CATEGORY_ID, NAME, IS_ACTIVE) values (3, 'Umpires', 'T')");
-    };
+        w.reject();
+    });
     auto form = open(90);
     showPage(*form, "tabGroups");
     EXPECT_EQ(form->groupChoice()->findText(QStringLiteral("Umpires")), -1);
     button(*form, "btnQuickAddGroups")->click();
-    EXPECT_EQ(commands, QStringList{"Categories1Click"});
+    EXPECT_EQ(commands, QStringList{"groups window"});
     EXPECT_NE(form->groupChoice()->findText(QStringLiteral("Umpires")), -1);
     form->cancelButton()->click();
 }

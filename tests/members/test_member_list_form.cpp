@@ -702,14 +702,14 @@ TEST_F(MemberListForm, TheMainWindowOpensTheListOnceAndLaysItOut)
     };
     WriteSetting("MemberGrid\\Field1", 2, "I", false, members::MemberGridKey());
     WriteSetting("MemberGrid\\Width1", 140, "I", false, members::MemberGridKey());
-    EXPECT_TRUE(MainCommands().Run(QStringLiteral("MemberAdminClick")));
+    EXPECT_TRUE(MainCommands().Run(MainCommand::MemberAdminClick));
     ASSERT_EQ(lists().size(), 1);
     TEditPlayerForm *list = lists().first();
     EXPECT_TRUE(main.MembersOpen);
     EXPECT_EQ(list->grid()->horizontalHeader()->logicalIndex(0), 2); // the stored grid
     list->grid()->horizontalHeader()->moveSection(0, 5);
     EXPECT_NE(list->grid()->horizontalHeader()->logicalIndex(0), 2);
-    EXPECT_TRUE(MainCommands().Run(QStringLiteral("MemberAdminClick")));
+    EXPECT_TRUE(MainCommands().Run(MainCommand::MemberAdminClick));
     EXPECT_EQ(lists().size(), 1);
     EXPECT_EQ(lists().first(), list);
     EXPECT_EQ(list->grid()->horizontalHeader()->logicalIndex(0), 2); // applied again
@@ -721,7 +721,7 @@ TEST_F(MemberListForm, TheMainWindowOpensTheListOnceAndLaysItOut)
     EXPECT_FALSE(main.MembersOpen);
     EXPECT_TRUE(lists().isEmpty());
     main.MatchOfficialMode = true;
-    EXPECT_TRUE(MainCommands().Run(QStringLiteral("MemberAdminClick")));
+    EXPECT_TRUE(MainCommands().Run(MainCommand::MemberAdminClick));
     ASSERT_EQ(lists().size(), 1);
     EXPECT_EQ(lists().first()->windowTitle(), "Match Official Administration");
     EXPECT_EQ(lists().first()->filters().ViewKind, 3);

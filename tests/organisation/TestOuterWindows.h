@@ -45,9 +45,7 @@ public:
         registered = {clubId, compId, teamId};
         registeredTeamName = teamName;
     }
-    void showClubs() override { opened << QStringLiteral("clubs"); }
     void showVenues() override { opened << QStringLiteral("venues"); }
-    void showCategories() override { opened << QStringLiteral("categories"); }
 
 private:
     OrganisationOuterWindows *before_;

@@ -560,10 +560,10 @@ TEST_F(ClubForms, TheClubAndLeagueCommandsHaveTheirWindows)
     EXPECT_NO_THROW(OuterWindows());
     InstallOrganisationOuterWindows(outerBefore);
     for (const char *command : {"Clubs1Click", "ClubsforClearances1Click", "Leagues1Click", "Associations1Click"}) {
-        const TMainCommand *c = MainCommands().find(QString::fromLatin1(command));
+        const TMainCommand *c = MainCommands().find(MainCommandNamed(QString::fromLatin1(command)).value());
         ASSERT_NE(c, nullptr) << command;
         EXPECT_TRUE(bool(c->handler)) << command;
-        MainCommands().SetHandler(QString::fromLatin1(command), {});
+        MainCommands().SetHandler(MainCommandNamed(QString::fromLatin1(command)).value(), {});
     }
 }
 

@@ -21,7 +21,7 @@ TEST_F(OrganisationTest, TheMenuCommandsOpenTheAdministrationWindowsAndTheListsO
     InstallOrganisationWindows(main);
     for (const char *command : {"Sports1Click", "UserAdministration1Click", "SecurityLevelAdministration1Click",
                                 "ChangePassword1Click", "SeasonsClick", "AgeGroupsOnline1Click"}) {
-        const TMainCommand *c = MainCommands().find(QString::fromLatin1(command));
+        const TMainCommand *c = MainCommands().find(MainCommandNamed(QString::fromLatin1(command)).value());
         ASSERT_NE(c, nullptr) << command;
         EXPECT_TRUE(bool(c->handler)) << command;
     }
@@ -33,8 +33,8 @@ TEST_F(OrganisationTest, TheMenuCommandsOpenTheAdministrationWindowsAndTheListsO
         return n;
     };
     for (int i = 0; i < 2; ++i) {
-        EXPECT_TRUE(MainCommands().Run(QStringLiteral("UserAdministration1Click")));
-        EXPECT_TRUE(MainCommands().Run(QStringLiteral("SecurityLevelAdministration1Click")));
+        EXPECT_TRUE(MainCommands().Run(MainCommand::UserAdministration1Click));
+        EXPECT_TRUE(MainCommands().Run(MainCommand::SecurityLevelAdministration1Click));
     }
     EXPECT_EQ(windows("EditUserForm"), 1);
     EXPECT_EQ(windows("EditLevelsForm"), 1);
@@ -48,6 +48,6 @@ TEST_F(OrganisationTest, TheMenuCommandsOpenTheAdministrationWindowsAndTheListsO
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(main.UsersOpen);
     dialogs.clear();
-    EXPECT_FALSE(MainCommands().Run(QStringLiteral("UserAdministration1Click")));
+    EXPECT_FALSE(MainCommands().Run(MainCommand::UserAdministration1Click));
     EXPECT_EQ(windows("EditUserForm"), 0);
 }

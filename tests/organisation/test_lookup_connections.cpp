@@ -15,13 +15,13 @@ TEST_F(OrganisationTest, TheLookupWindowsAreInstalledAsCommands)
     TPennantryMainForm main(module, OpeningHooks{});
     InstallOrganisationWindows(main);
     for (const char *command : {"Codes1Click", "PostalCodeAdministration1Click"}) {
-        const TMainCommand *c = MainCommands().find(QString::fromLatin1(command));
+        const TMainCommand *c = MainCommands().find(MainCommandNamed(QString::fromLatin1(command)).value());
         ASSERT_NE(c, nullptr) << command;
         EXPECT_TRUE(bool(c->handler)) << command;
     }
     // The codes commands (sponsors, zones, ...) have no handler of their own:
     // the codes editor opens them.
-    const TMainCommand *sponsors = MainCommands().find(QStringLiteral("Sponsors1Click"));
+    const TMainCommand *sponsors = MainCommands().find(MainCommand::Sponsors1Click);
     ASSERT_NE(sponsors, nullptr);
     EXPECT_EQ(sponsors->codeType, -4);
     EXPECT_FALSE(bool(sponsors->handler));

@@ -317,7 +317,7 @@ TEST_F(PostalCodesTest, EveryWriteNeedsTheConfigurationAreaAndEdit)
         form.reject();
     }
     // The main menu's command asks for the area.
-    const TMainCommand *command = MainCommands().find(QStringLiteral("PostalCodeAdministration1Click"));
+    const TMainCommand *command = MainCommands().find(MainCommand::PostalCodeAdministration1Click);
     ASSERT_NE(command, nullptr);
     EXPECT_TRUE(command->areas.contains(raConfig));
 }

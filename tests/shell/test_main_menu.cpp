@@ -7,6 +7,8 @@
 #include "LevelLetters.h"
 
 #include "core/EPYCException.h"
+#include "core/MainCommand.h"
+#include "core/Rights.h"
 #include "app/MainForm.h"
 #include "app/NavCentreForm.h"
 
@@ -20,6 +22,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QSet>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -66,7 +70,9 @@ TEST_F(MainMenu, EveryItemRunsAKnownCommandAndTheTreeIsInOrder)
         if (command.isEmpty())
             continue;
         ++items;
-        EXPECT_NE(MainCommands().find(command), nullptr) << command.toStdString();
+        const std::optional<MainCommand> named = MainCommandNamed(command);
+        ASSERT_TRUE(named.has_value()) << command.toStdString();
+        EXPECT_NE(MainCommands().find(*named), nullptr) << command.toStdString();
     }
     EXPECT_GT(items, 100);
     // The Teams item of the membership menu runs the same command as the other.
@@ -82,44 +88,44 @@ TEST_F(MainMenu, EveryItemRunsAKnownCommandAndTheTreeIsInOrder)
 TEST_F(MainMenu, RightsAreCheckedBeforeAnythingElse)
 {
     const struct {
-        const char *command;
+        MainCommand command;
         std::initializer_list<TRightArea> areas;
         unsigned kinds;
         const char *refusal; // when one of them is missing
     } cases[] = {
-        {"Archive1Click", {raArchives, raBatchProcessing}, wkEdit, nullptr},
-        {"UnarchiveCompetitions1Click", {raArchives, raBatchProcessing}, wkEdit, nullptr},
-        {"Regrading1Click", {raRegrading}, wkEdit, nullptr},
-        {"ByesForfeitsAdjustment1Click", {raLadders}, wkAdd | wkEdit, nullptr},
-        {"UmpireAllocationByDate", {raFixtures}, wkEdit, nullptr},
-        {"UmpireAllocationByCompetition", {raFixtures}, wkEdit, nullptr},
-        {"AddaRound1Click", {raFixtures}, wkAdd, nullptr},
-        {"GenerateFixture1Click", {raFixtures}, wkAdd, nullptr},
-        {"RedrawFixture1Click", {raFixtures}, wkAdd | wkDelete, nullptr},
-        {"Undofixture1Click", {raFixtures}, wkDelete, nullptr},
-        {"DeleteaRound1Click", {raFixtures}, wkDelete, nullptr},
-        {"EditSeedTemplates1Click", {}, wkAdd, "You do not have access rights to add data"},
-        {"UseTeamWins1Click", {}, wkEdit, "You do not have access rights to edit data"},
-        {"TavrixRoster1Click", {}, wkAll, "You must have add, edit and delete rights to import data"},
-        {"MemberImporter1Click", {}, wkAdd | wkEdit, "You must have add, edit and delete rights to import data"},
-        {"MatchImportFile1Click", {}, wkAll,
+        {MainCommand::Archive1Click, {raArchives, raBatchProcessing}, wkEdit, nullptr},
+        {MainCommand::UnarchiveCompetitions1Click, {raArchives, raBatchProcessing}, wkEdit, nullptr},
+        {MainCommand::Regrading1Click, {raRegrading}, wkEdit, nullptr},
+        {MainCommand::ByesForfeitsAdjustment1Click, {raLadders}, wkAdd | wkEdit, nullptr},
+        {MainCommand::UmpireAllocationByDate, {raFixtures}, wkEdit, nullptr},
+        {MainCommand::UmpireAllocationByCompetition, {raFixtures}, wkEdit, nullptr},
+        {MainCommand::AddaRound1Click, {raFixtures}, wkAdd, nullptr},
+        {MainCommand::GenerateFixture1Click, {raFixtures}, wkAdd, nullptr},
+        {MainCommand::RedrawFixture1Click, {raFixtures}, wkAdd | wkDelete, nullptr},
+        {MainCommand::Undofixture1Click, {raFixtures}, wkDelete, nullptr},
+        {MainCommand::DeleteaRound1Click, {raFixtures}, wkDelete, nullptr},
+        {MainCommand::EditSeedTemplates1Click, {}, wkAdd, "You do not have access rights to add data"},
+        {MainCommand::UseTeamWins1Click, {}, wkEdit, "You do not have access rights to edit data"},
+        {MainCommand::TavrixRoster1Click, {}, wkAll, "You must have add, edit and delete rights to import data"},
+        {MainCommand::MemberImporter1Click, {}, wkAdd | wkEdit, "You must have add, edit and delete rights to import data"},
+        {MainCommand::MatchImportFile1Click, {}, wkAll,
          "You must have add, edit and delete rights to import data"},
-        {"ImportfromWebExport1Click", {raPlayers}, wkAll,
+        {MainCommand::ImportfromWebExport1Click, {raPlayers}, wkAll,
          "You do not have access rights to this area. Please contact your system administrator for more information."},
-        {"UploadTavrix3on3dataClick", {raUpload}, wkNone, nullptr},
-        {"UmpirePaymentsClick", {raConfig}, wkNone, nullptr},
-        {"UmpireAllocation1Click", {raFixtures}, wkEdit, nullptr},
-        {"EditFinalsTypes1Click", {raConfig}, wkNone, nullptr},
-        {"MatchResults1Click", {raFinals}, wkNone, nullptr},
-        {"Associations1Click", {raLeagues}, wkNone, nullptr},
-        {"btnKestrelbySetupClick", {raConfig}, wkNone, nullptr},
-        {"btnReportCentreClick", {raReports}, wkNone, nullptr},
+        {MainCommand::UploadTavrix3on3dataClick, {raUpload}, wkNone, nullptr},
+        {MainCommand::UmpirePaymentsClick, {raConfig}, wkNone, nullptr},
+        {MainCommand::UmpireAllocation1Click, {raFixtures}, wkEdit, nullptr},
+        {MainCommand::EditFinalsTypes1Click, {raConfig}, wkNone, nullptr},
+        {MainCommand::MatchResults1Click, {raFinals}, wkNone, nullptr},
+        {MainCommand::Associations1Click, {raLeagues}, wkNone, nullptr},
+        {MainCommand::btnKestrelbySetupClick, {raConfig}, wkNone, nullptr},
+        {MainCommand::btnReportCentreClick, {raReports}, wkNone, nullptr},
     };
     QList<TRightArea> everyArea;
     for (int area = 0; area < RightAreaCount; ++area)
         if (RightPosition(area) > 0)
             everyArea << TRightArea(area);
-    const auto refusedWith = [&](const char *command, const QString &levelStr, const QString &expected) {
+    const auto refusedWith = [&](MainCommand command, const QString &levelStr, const QString &expected) {
         UserRights().LoadFromLevelStr(levelStr);
         dialogs.clear();
         EXPECT_FALSE(MainCommands().Run(command));
@@ -128,7 +134,7 @@ TEST_F(MainMenu, RightsAreCheckedBeforeAnythingElse)
         EXPECT_EQ(dialogs.asked().size(), 1);
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.command);
+        SCOPED_TRACE(MainCommandName(c.command).toStdString());
         // Each needed right missing in turn.
         for (TRightArea missing : c.areas) {
             SCOPED_TRACE(missing);
@@ -156,10 +162,69 @@ TEST_F(MainMenu, RightsAreCheckedBeforeAnythingElse)
     // Commands without a right run for everyone; the hidden ones do nothing.
     UserRights().Clear();
     dialogs.clear();
-    EXPECT_FALSE(MainCommands().Run("ChangePassword1Click"));
+    EXPECT_FALSE(MainCommands().Run(MainCommand::ChangePassword1Click));
     EXPECT_EQ(lastText(), "The Change Password window is not available yet.");
-    EXPECT_TRUE(MainCommands().Run("EndofDayConfiguration1Click"));
+    EXPECT_TRUE(MainCommands().Run(MainCommand::EndofDayConfiguration1Click));
     EXPECT_EQ(dialogs.asked().size(), 1);
+}
+
+// Every command's name leads back to it, and the table the menu runs holds
+// each command once under its own name.
+TEST_F(MainMenu, EveryCommandIsNamedOnceAndItsNameLeadsBackToIt)
+{
+    QSet<QString> names;
+    for (const MainCommand command : AllMainCommands()) {
+        const QString name = MainCommandName(command);
+        EXPECT_FALSE(name.isEmpty());
+        EXPECT_EQ(MainCommandNamed(name), command) << name.toStdString();
+        names << name;
+    }
+    EXPECT_EQ(names.size(), AllMainCommands().size());
+    EXPECT_FALSE(MainCommandNamed(QStringLiteral("Seasons2Click")).has_value());
+    QList<MainCommand> defined;
+    for (const TMainCommand &c : MainCommands().commands()) {
+        EXPECT_EQ(c.name, MainCommandName(c.id));
+        EXPECT_FALSE(defined.contains(c.id)) << c.name.toStdString();
+        defined << c.id;
+    }
+    EXPECT_EQ(defined.size(), AllMainCommands().size());
+}
+
+// A window that opens a command's window itself passes the command's checks
+// as the menu does: the rights first (nothing opens on a refusal), then the
+// guard the program installed.
+TEST_F(MainMenu, AWindowOpeningACommandsWindowItselfPassesItsRightsAndGuard)
+{
+    const auto restore = qScopeGuard([] { MainCommands().Reset(); });
+    int opened = 0;
+    const auto open = [&] { ++opened; };
+    QList<TRightArea> everyArea;
+    for (int area = 0; area < RightAreaCount; ++area)
+        if (RightPosition(area) > 0)
+            everyArea << TRightArea(area);
+    everyArea.removeAll(raClubs);
+    UserRights().LoadFromLevelStr(test::LevelGranting(everyArea, wkAll));
+    EXPECT_FALSE(OpenAsMainCommand(MainCommand::Clubs1Click, open));
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(lastText(), AreaRefusalText());
+
+    everyArea << raClubs;
+    UserRights().LoadFromLevelStr(test::LevelGranting(everyArea, wkAll));
+    dialogs.clear();
+    EXPECT_TRUE(OpenAsMainCommand(MainCommand::Clubs1Click, open));
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+
+    // A guard that stops, one that refuses by throwing: the menu and the window alike.
+    SetMainCommandGuard(MainCommand::Clubs1Click, [] { return false; });
+    EXPECT_FALSE(OpenAsMainCommand(MainCommand::Clubs1Click, open));
+    EXPECT_FALSE(MainCommands().Run(MainCommand::Clubs1Click));
+    EXPECT_EQ(opened, 1);
+    SetMainCommandGuard(MainCommand::Clubs1Click, []() -> bool { throw EPYCException(QStringLiteral("Not now")); });
+    dialogs.clear();
+    EXPECT_FALSE(OpenAsMainCommand(MainCommand::Clubs1Click, open));
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(texts(), QStringList{"Not now"});
 }
 
 TEST_F(MainMenu, ChecksOnTheOpenDatabaseBeforeTheWindow)
@@ -170,12 +235,12 @@ TEST_F(MainMenu, ChecksOnTheOpenDatabaseBeforeTheWindow)
     UserRights().LoadFromLevelStr(QString(LevelStrLength, QLatin1Char('T')));
 
     // Unarchive: nothing historical is said before anything else.
-    EXPECT_FALSE(MainCommands().Run("UnarchiveCompetitions1Click"));
+    EXPECT_FALSE(MainCommands().Run(MainCommand::UnarchiveCompetitions1Click));
     EXPECT_EQ(lastText(), "There are no competitions to unarchive.");
 
     // Match official allocation without current matches.
     dialogs.clear();
-    MainCommands().Run("UmpireAllocation1Click");
+    MainCommands().Run(MainCommand::UmpireAllocation1Click);
     ASSERT_EQ(dialogs.asked().size(), 1);
     EXPECT_EQ(lastText(), "Match Official Allocation cannot be done until you have scheduled some matches");
 
@@ -187,14 +252,14 @@ TEST_F(MainMenu, ChecksOnTheOpenDatabaseBeforeTheWindow)
         tr.commit();
     }
     dialogs.answer(ui::Button::Yes);
-    EXPECT_FALSE(MainCommands().Run("UploadtoKestrelby1Click"));
+    EXPECT_FALSE(MainCommands().Run(MainCommand::UploadtoKestrelby1Click));
     EXPECT_EQ(texts(), QStringList({"You have no current active profiles, would you like to go to configuration setup "
                                     "now to activate a profile?",
                                     "The Uploader Profiles window is not available yet."}));
 
     // Career statistics not configured yet: the configuration comes first.
     dialogs.clear();
-    EXPECT_FALSE(MainCommands().Run("AggregateCareerStatistics1Click"));
+    EXPECT_FALSE(MainCommands().Run(MainCommand::AggregateCareerStatistics1Click));
     EXPECT_EQ(texts(), QStringList({"You have not as yet configured the career statistics you wish to use. You will now "
                                     "be given the opportunity to do this.",
                                     "The Career Stats Configuration window is not available yet.",
@@ -203,7 +268,7 @@ TEST_F(MainMenu, ChecksOnTheOpenDatabaseBeforeTheWindow)
     // The courtwise commands need basketball.
     dialogs.clear();
     Globals().DefaultSport = 5;
-    EXPECT_FALSE(MainCommands().Run("LaunchCourtwise1Click"));
+    EXPECT_FALSE(MainCommands().Run(MainCommand::LaunchCourtwise1Click));
     EXPECT_EQ(lastText(), "The Courtwise interface is available only when the default sport is Basketball.");
 }
 
@@ -216,20 +281,20 @@ TEST_F(MainMenu, SecondUserRefusesTheOneUserCommands)
     other.open(database.params());
     ASSERT_EQ(CurrentActiveUsers(), 2);
     UserRights().LoadFromLevelStr(QString(LevelStrLength, QLatin1Char('T')));
-    EXPECT_FALSE(MainCommands().Run("Preferences1Click"));
+    EXPECT_FALSE(MainCommands().Run(MainCommand::Preferences1Click));
     EXPECT_EQ(lastText(), "This process should only be attempted if there is only one active user of the software. "
                           "There currently appears to be 2 users");
-    EXPECT_FALSE(MainCommands().Run("NextNumberControl1Click"));
+    EXPECT_FALSE(MainCommands().Run(MainCommand::NextNumberControl1Click));
     EXPECT_EQ(lastText(), "System settings cannot be updated because there is more than 1 user currently using the program");
-    EXPECT_FALSE(MainCommands().Run("Archive1Click"));
+    EXPECT_FALSE(MainCommands().Run(MainCommand::Archive1Click));
     EXPECT_EQ(dialogs.asked().last().icon, ui::Icon::Error);
     EXPECT_TRUE(lastText().endsWith("appears to be 2 users"));
     dialogs.clear();
-    EXPECT_FALSE(MainCommands().Run("UnarchiveCompetitions1Click"));
+    EXPECT_FALSE(MainCommands().Run(MainCommand::UnarchiveCompetitions1Click));
     EXPECT_EQ(lastText(), "There are no competitions to unarchive."); // before the check of users
     other.close();
     dialogs.clear();
-    EXPECT_FALSE(MainCommands().Run("Preferences1Click"));
+    EXPECT_FALSE(MainCommands().Run(MainCommand::Preferences1Click));
     EXPECT_EQ(lastText(), "The System Configuration window is not available yet.");
 }
 
@@ -252,10 +317,10 @@ TEST_F(MainMenu, AUserCountThatCannotBeReadRefusesTheOneUserCommands)
     ASSERT_TRUE(module.MainFIBDatabase.isConnected());
     ASSERT_EQ(CurrentActiveUsers(), -1);
     UserRights().LoadFromLevelStr(QString(LevelStrLength, QLatin1Char('T')));
-    for (const char *command : {"Preferences1Click", "NextNumberControl1Click", "Archive1Click"}) {
+    for (const MainCommand command : {MainCommand::Preferences1Click, MainCommand::NextNumberControl1Click, MainCommand::Archive1Click}) {
         dialogs.clear();
-        EXPECT_FALSE(MainCommands().Run(command)) << command;
-        EXPECT_EQ(lastText(), UnknownUsersRefusal()) << command;
+        EXPECT_FALSE(MainCommands().Run(command)) << MainCommandName(command).toStdString();
+        EXPECT_EQ(lastText(), UnknownUsersRefusal()) << MainCommandName(command).toStdString();
     }
 }
 
@@ -327,19 +392,19 @@ TEST_F(MainMenu, WindowsThatExistOnceAndClosingTheChildWindows)
     auto w = makeWindow();
     UserRights().LoadFromLevelStr(QString(LevelStrLength, QLatin1Char('T')));
     int created = 0;
-    w->SetSingleWindow("ExceptionDates1Click", [&](QWidget *) {
+    w->SetSingleWindow(MainCommand::ExceptionDates1Click, [&](QWidget *) {
         ++created;
         auto *x = new QWidget;
         x->setObjectName("EditExDateForm");
         return x;
     });
     EXPECT_FALSE(w->ExceptionDatesOpen);
-    EXPECT_TRUE(MainCommands().Run("ExceptionDates1Click"));
+    EXPECT_TRUE(MainCommands().Run(MainCommand::ExceptionDates1Click));
     EXPECT_TRUE(w->ExceptionDatesOpen);
     QMdiSubWindow *sub = w->mdiArea()->subWindowList().value(0);
     ASSERT_NE(sub, nullptr);
     sub->showMinimized();
-    EXPECT_TRUE(MainCommands().Run("ExceptionDates1Click"));
+    EXPECT_TRUE(MainCommands().Run(MainCommand::ExceptionDates1Click));
     EXPECT_EQ(created, 1);
     EXPECT_FALSE(sub->isMinimized());
     EXPECT_EQ(w->mdiArea()->subWindowList().size(), 1);
@@ -355,7 +420,7 @@ TEST_F(MainMenu, WindowsThatExistOnceAndClosingTheChildWindows)
 
     // Closed, the command makes a new one; CloseAllForms closes it and keeps
     // the Navigation Centre.
-    EXPECT_TRUE(MainCommands().Run("ExceptionDates1Click"));
+    EXPECT_TRUE(MainCommands().Run(MainCommand::ExceptionDates1Click));
     EXPECT_EQ(created, 2);
     EXPECT_TRUE(w->ActiveFormsText().startsWith("Current Active Forms\n--------------------\n"));
     EXPECT_TRUE(w->ActiveFormsText().contains("EditExDateForm"));
@@ -365,7 +430,7 @@ TEST_F(MainMenu, WindowsThatExistOnceAndClosingTheChildWindows)
     EXPECT_EQ(w->mdiArea()->subWindowList().first()->widget(), nav);
 
     // A window that closes itself (its own Close button) leaves no empty frame.
-    EXPECT_TRUE(MainCommands().Run("ExceptionDates1Click"));
+    EXPECT_TRUE(MainCommands().Run(MainCommand::ExceptionDates1Click));
     ASSERT_EQ(w->mdiArea()->subWindowList().size(), 2);
     QPointer<QMdiSubWindow> own = w->mdiArea()->subWindowList().last();
     own->widget()->close();
@@ -391,11 +456,11 @@ TEST_F(MainMenu, PickerAndCodesCommandsOpenThemInTheirModes)
     QList<int> codes;
     MainCommands().SetPickCompForm([&](const TPickerCall &p) { picked << p; });
     MainCommands().SetCodesEditor([&](int c) { codes << c; });
-    EXPECT_TRUE(MainCommands().Run("RedrawFixture1Click"));
-    EXPECT_TRUE(MainCommands().Run("CompetitionStatistics1Click"));
-    EXPECT_TRUE(MainCommands().Run("ViewSponsorVoteTally1Click"));
-    EXPECT_TRUE(MainCommands().Run("CompetitionTypes1Click"));
-    EXPECT_TRUE(MainCommands().Run("EditFinalsTypes1Click"));
+    EXPECT_TRUE(MainCommands().Run(MainCommand::RedrawFixture1Click));
+    EXPECT_TRUE(MainCommands().Run(MainCommand::CompetitionStatistics1Click));
+    EXPECT_TRUE(MainCommands().Run(MainCommand::ViewSponsorVoteTally1Click));
+    EXPECT_TRUE(MainCommands().Run(MainCommand::CompetitionTypes1Click));
+    EXPECT_TRUE(MainCommands().Run(MainCommand::EditFinalsTypes1Click));
     MainCommands().SetPickCompForm({});
     MainCommands().SetCodesEditor({});
     ASSERT_EQ(picked.size(), 3);
@@ -415,15 +480,15 @@ TEST_F(MainMenu, HandlersOfTheWindowGoWithIt)
 {
     {
         auto w = makeWindow();
-        ASSERT_TRUE(MainCommands().find("About1Click")->handler);
+        ASSERT_TRUE(MainCommands().find(MainCommand::About1Click)->handler);
     }
     dialogs.clear();
-    EXPECT_FALSE(MainCommands().Run("About1Click"));
+    EXPECT_FALSE(MainCommands().Run(MainCommand::About1Click));
     EXPECT_EQ(lastText(), "The About window is not available yet.");
     // A window that fails while it opens ends in the standard error box.
-    MainCommands().SetHandler("ChangePassword1Click", [] { throw std::runtime_error("no password window"); });
-    EXPECT_FALSE(MainCommands().Run("ChangePassword1Click"));
-    MainCommands().SetHandler("ChangePassword1Click", {});
+    MainCommands().SetHandler(MainCommand::ChangePassword1Click, [] { throw std::runtime_error("no password window"); });
+    EXPECT_FALSE(MainCommands().Run(MainCommand::ChangePassword1Click));
+    MainCommands().SetHandler(MainCommand::ChangePassword1Click, {});
     EXPECT_EQ(dialogs.asked().last().icon, ui::Icon::Error);
     EXPECT_EQ(lastText(), "An error has occurred in Change Password. The error message was\nno password window");
 }

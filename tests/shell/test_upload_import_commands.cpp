@@ -27,7 +27,7 @@ protected:
     UploadImportCommands()
     {
         InstallUploadImportCommands(*this);
-        MainCommands().SetHandler(QStringLiteral("btnKestrelbySetupClick"), [this] { ++setupShown; });
+        MainCommands().SetHandler(MainCommand::btnKestrelbySetupClick, [this] { ++setupShown; });
         UserRights().LoadFromLevelStr(QString(LevelStrLength, QLatin1Char('T')));
     }
     ~UploadImportCommands() override
@@ -134,7 +134,7 @@ TEST_F(UploadImportCommands, TheUploadPicksItsProfileAndSynchronisesFirstWhenAsk
         EXPECT_EQ(PickUploaderProfile(), c.listShown ? c.chosen : c.active.first());
         EXPECT_EQ(choicesShown, c.listShown ? 1 : 0);
         choicesShown = 0;
-        EXPECT_TRUE(MainCommands().Run(QStringLiteral("UploadtoKestrelby1Click")));
+        EXPECT_TRUE(MainCommands().Run(MainCommand::UploadtoKestrelby1Click));
         EXPECT_EQ(uploads, c.expected);
         EXPECT_EQ(choicesShown, c.listShown ? 1 : 0);
         EXPECT_TRUE(dialogs.asked().isEmpty()) << texts().join(u'|').toStdString();
@@ -147,7 +147,7 @@ TEST_F(UploadImportCommands, TheUploadPicksItsProfileAndSynchronisesFirstWhenAsk
     for (const ui::Button answer : {ui::Button::Yes, ui::Button::No}) {
         forget();
         dialogs.answer(answer, QStringLiteral("no current active profiles"));
-        EXPECT_FALSE(MainCommands().Run(QStringLiteral("UploadtoKestrelby1Click")));
+        EXPECT_FALSE(MainCommands().Run(MainCommand::UploadtoKestrelby1Click));
         EXPECT_EQ(setupShown, answer == ui::Button::Yes ? 1 : 0);
         EXPECT_TRUE(uploads.isEmpty());
         EXPECT_EQ(choicesShown, 0);
@@ -157,7 +157,7 @@ TEST_F(UploadImportCommands, TheUploadPicksItsProfileAndSynchronisesFirstWhenAsk
     activeProfiles({3}, false);
     forget();
     UserRights().LoadFromLevelStr(QString(LevelStrLength, QLatin1Char('F')));
-    EXPECT_FALSE(MainCommands().Run(QStringLiteral("UploadtoKestrelby1Click")));
+    EXPECT_FALSE(MainCommands().Run(MainCommand::UploadtoKestrelby1Click));
     EXPECT_EQ(texts(), QStringList{QStringLiteral("You do not have access rights to this area. Please contact your "
                                                   "system administrator for more information.")});
     EXPECT_TRUE(uploads.isEmpty());
@@ -176,7 +176,7 @@ TEST_F(UploadImportCommands, TheOfflineSynchronisationFileGoesToTheUploaderOnce)
 
     // The warning answered No: nothing more.
     dialogs.answer(ui::Button::No, warning);
-    MainCommands().Run(QStringLiteral("ImportfromWebExport1Click"));
+    MainCommands().Run(MainCommand::ImportfromWebExport1Click);
     EXPECT_EQ(dialogs.asked().size(), 1);
     EXPECT_EQ(dialogs.asked().first().icon, ui::Icon::Warning);
     EXPECT_TRUE(syncImports.isEmpty());
@@ -185,7 +185,7 @@ TEST_F(UploadImportCommands, TheOfflineSynchronisationFileGoesToTheUploaderOnce)
         forget();
         dialogs.answer(ui::Button::Yes, warning);
         chosen.isEmpty() ? dialogs.answerCancel() : dialogs.answerText(chosen);
-        MainCommands().Run(QStringLiteral("ImportfromWebExport1Click"));
+        MainCommands().Run(MainCommand::ImportfromWebExport1Click);
         ASSERT_EQ(dialogs.asked().size(), 2);
         EXPECT_TRUE(syncImports.isEmpty());
     }
@@ -197,7 +197,7 @@ TEST_F(UploadImportCommands, TheOfflineSynchronisationFileGoesToTheUploaderOnce)
     // A chosen file: imported once for the membership synchronisation.
     forget();
     dialogs.answer(ui::Button::Yes, warning).answerText(file);
-    EXPECT_TRUE(MainCommands().Run(QStringLiteral("ImportfromWebExport1Click")));
+    EXPECT_TRUE(MainCommands().Run(MainCommand::ImportfromWebExport1Click));
     EXPECT_EQ(syncImports, (QList<QPair<QString, int>>{{file, 2}}));
     EXPECT_EQ(dialogs.pending(), 0);
 }
@@ -208,7 +208,7 @@ TEST_F(UploadImportCommands, TheThreeOnThreeUploadNeedsTheUploadRightAndASeason)
     QString s(LevelStrLength, QLatin1Char('T'));
     s[RightPosition(raUpload) - 1] = QLatin1Char('F');
     UserRights().LoadFromLevelStr(s);
-    EXPECT_FALSE(MainCommands().Run(QStringLiteral("UploadTavrix3on3dataClick")));
+    EXPECT_FALSE(MainCommands().Run(MainCommand::UploadTavrix3on3dataClick));
     EXPECT_EQ(texts(), QStringList{QStringLiteral("You do not have access rights to this area. Please contact your "
                                                   "system administrator for more information.")});
     EXPECT_TRUE(picks.isEmpty());
@@ -223,7 +223,7 @@ TEST_F(UploadImportCommands, TheThreeOnThreeUploadNeedsTheUploadRightAndASeason)
         forget();
         pickOk = c.ok;
         pickedSeason = c.season;
-        MainCommands().Run(QStringLiteral("UploadTavrix3on3dataClick"));
+        MainCommands().Run(MainCommand::UploadTavrix3on3dataClick);
         ASSERT_EQ(picks.size(), 1);
         EXPECT_EQ(seasonsUploaded, c.sent) << c.ok << " " << c.season;
     }
@@ -237,9 +237,9 @@ TEST_F(UploadImportCommands, TheThreeOnThreeUploadNeedsTheUploadRightAndASeason)
 
 TEST_F(UploadImportCommands, TheImportsOpenTheirWindowsInTheirKinds)
 {
-    MainCommands().Run(QStringLiteral("MemberImporter1Click"));
-    MainCommands().Run(QStringLiteral("FixturefromExcel1Click"));
-    MainCommands().Run(QStringLiteral("MatchImportFile1Click"));
+    MainCommands().Run(MainCommand::MemberImporter1Click);
+    MainCommands().Run(MainCommand::FixturefromExcel1Click);
+    MainCommands().Run(MainCommand::MatchImportFile1Click);
     EXPECT_EQ(importKinds, QList<int>({0, 1}));
     EXPECT_EQ(gameImporterShown, 1);
     EXPECT_TRUE(dialogs.asked().isEmpty());
@@ -249,10 +249,10 @@ TEST_F(UploadImportCommands, TheImportsOpenTheirWindowsInTheirKinds)
     s[RightPosition(wkAdd) - 1] = QLatin1Char('T');
     UserRights().LoadFromLevelStr(s);
     forget();
-    EXPECT_FALSE(MainCommands().Run(QStringLiteral("FixturefromExcel1Click")));
+    EXPECT_FALSE(MainCommands().Run(MainCommand::FixturefromExcel1Click));
     EXPECT_EQ(texts(), QStringList{"You must have add, edit and delete rights to import data"});
     forget();
-    EXPECT_FALSE(MainCommands().Run(QStringLiteral("MatchImportFile1Click")));
+    EXPECT_FALSE(MainCommands().Run(MainCommand::MatchImportFile1Click));
     EXPECT_EQ(texts(), QStringList{"You must have add, edit and delete rights to import data"});
     EXPECT_TRUE(importKinds.isEmpty());
     EXPECT_EQ(gameImporterShown, 0);
@@ -261,7 +261,7 @@ TEST_F(UploadImportCommands, TheImportsOpenTheirWindowsInTheirKinds)
 TEST_F(UploadImportCommands, TheReportEngineVersionAndTheOrderFormWithoutAViewer)
 {
     UserRights().Clear();
-    EXPECT_TRUE(MainCommands().Run(QStringLiteral("CrystalReportsVersion1Click")));
+    EXPECT_TRUE(MainCommands().Run(MainCommand::CrystalReportsVersion1Click));
     ASSERT_EQ(dialogs.asked().size(), 1);
     EXPECT_EQ(dialogs.asked().first().text, QStringLiteral("Report engine version 01, drawing with Qt ") + qVersion());
 
@@ -275,7 +275,7 @@ TEST_F(UploadImportCommands, TheReportEngineVersionAndTheOrderFormWithoutAViewer
         return false;
     });
     forget();
-    MainCommands().Run(QStringLiteral("OnlineOrderForm1Click"));
+    MainCommands().Run(MainCommand::OnlineOrderForm1Click);
     sys::setUrlOpener(previous);
     form.remove();
     ASSERT_EQ(opened.size(), 1);
@@ -302,7 +302,7 @@ TEST_F(UploadImportCommands, TheLicenceAgreementIsOpenedBesideTheProgramOrSaidTo
         return viewer;
     });
     forget();
-    MainCommands().Run(QStringLiteral("LicenceAgreement1Click"));
+    MainCommands().Run(MainCommand::LicenceAgreement1Click);
     EXPECT_TRUE(opened.isEmpty());
     ASSERT_EQ(dialogs.asked().size(), 1);
     EXPECT_EQ(dialogs.asked().first().icon, ui::Icon::Error);
@@ -318,7 +318,7 @@ TEST_F(UploadImportCommands, TheLicenceAgreementIsOpenedBesideTheProgramOrSaidTo
         viewer = hasViewer;
         opened.clear();
         forget();
-        MainCommands().Run(QStringLiteral("LicenceAgreement1Click"));
+        MainCommands().Run(MainCommand::LicenceAgreement1Click);
         ASSERT_EQ(opened.size(), 1);
         EXPECT_EQ(opened.first(), QUrl::fromLocalFile(path));
         if (hasViewer) {

@@ -193,18 +193,18 @@ TEST_F(LevelsFromDatabase, MissingRowNullTextOrFailedReadGrantNothing)
 TEST_F(LevelsFromDatabase, CommandsCheckTheirRightBeforeSayingTheWindowIsMissing)
 {
     UserRights().LoadFromLevelStr(QString(50, QLatin1Char('F')));
-    EXPECT_FALSE(MainCommands().Run(QStringLiteral("Clubs1Click")));
+    EXPECT_FALSE(MainCommands().Run(MainCommand::Clubs1Click));
     ASSERT_EQ(dialogs.asked().size(), 1);
     EXPECT_TRUE(dialogs.asked().at(0).text.startsWith("You do not have access rights to this area"));
     UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
-    EXPECT_FALSE(MainCommands().Run(QStringLiteral("Clubs1Click")));
+    EXPECT_FALSE(MainCommands().Run(MainCommand::Clubs1Click));
     ASSERT_EQ(dialogs.asked().size(), 2);
     EXPECT_EQ(dialogs.asked().at(1).text, "The Clubs window is not available yet.");
     int opened = 0;
-    MainCommands().SetHandler(QStringLiteral("Clubs1Click"), [&] { ++opened; });
-    EXPECT_TRUE(MainCommands().Run(QStringLiteral("Clubs1Click")));
+    MainCommands().SetHandler(MainCommand::Clubs1Click, [&] { ++opened; });
+    EXPECT_TRUE(MainCommands().Run(MainCommand::Clubs1Click));
     EXPECT_EQ(opened, 1);
-    MainCommands().SetHandler(QStringLiteral("Clubs1Click"), {});
+    MainCommands().SetHandler(MainCommand::Clubs1Click, {});
 }
 
 } // namespace

@@ -38,7 +38,6 @@ public:
     std::function<void(int compId, int matchId)> onAllocateOfficials;
     std::function<int(int compId, int groupNo, int mode, int competitorType)> onCreateFixture;
     std::function<void(int compId)> onTeamHomeVenues;
-    std::function<void(int fixtureId)> onFixtureTemplates;
     std::function<void()> onVenueAdministration;
     std::function<void(int codeType)> onEditCodes;
     std::function<bool(int entityId, int officialId, int playerId, int typeId)> onVenueOfficial;
@@ -136,14 +135,6 @@ public:
             onTeamHomeVenues(compId);
         else if (before_)
             before_->showTeamHomeVenues(compId);
-    }
-    void showFixtureTemplates(int fixtureId) override
-    {
-        note("fixture templates");
-        if (onFixtureTemplates)
-            onFixtureTemplates(fixtureId);
-        else if (before_)
-            before_->showFixtureTemplates(fixtureId);
     }
     void showVenueAdministration() override
     {

@@ -320,7 +320,7 @@ void runDueSynchronisationAndUpload(KestrelbyFormTest &t, const QString &levelSt
     watcher.start();
     if (beforeRun)
         beforeRun();
-    EXPECT_TRUE(MainCommands().Run(QStringLiteral("UploadtoKestrelby1Click")));
+    EXPECT_TRUE(MainCommands().Run(MainCommand::UploadtoKestrelby1Click));
     watcher.stop();
 }
 

@@ -4,7 +4,7 @@
 #include "competitions/CompFormQueries.h"
 #include "competitions/forms/CompsForm.h"
 
-#include "competitions/CompetitionOuterWindows.h"
+#include "competitions/forms/CommandWindows.h"
 #include "competitions/forms/VotingGradeForms.h"
 #include "competitions/forms/WizardComp.h"
 
@@ -35,8 +35,8 @@ void TCompsForm::addQuickButtons()
         const char *hint;
         std::function<void()> action;
     };
-    // A main-window command.
-    const auto command = [](const char *name) { CompetitionWindows().runMainCommand(QString::fromLatin1(name)); };
+    // The window of a main command, after its checks.
+    const auto command = [this](MainCommand id) { OpenCommandWindow(id, conn_, this); };
     const auto fixturesAdmin = [this](int view) {
         TEditFixturesForm form(conn_, this);
         form.ViewIndex = view;
@@ -53,13 +53,13 @@ void TCompsForm::addQuickButtons()
          }},
         {"General", "Add/Edit Competition Types",
          [command, this] {
-             command("CompetitionTypes1Click");
+             command(MainCommand::CompetitionTypes1Click);
              OpenDataSet(compTypes_);
          }},
         {"General", "Add/Edit Seasons",
          [command, this] {
              CheckWrite(raSeasons);
-             command("SeasonsClick");
+             command(MainCommand::SeasonsClick);
              OpenDataSet(seasons_);
          }},
         {"General", "Add/Edit Leagues/Associations",
@@ -80,7 +80,7 @@ void TCompsForm::addQuickButtons()
         {"General", "Add/Edit Age Groups",
          [command, this] {
              CheckWrite(raAgeGroups);
-             command("AgeGroupsOnline1Click");
+             command(MainCommand::AgeGroupsOnline1Click);
              OpenDataSet(ageGroups_);
          }},
         {"General", "Edit Online Group",
@@ -128,12 +128,12 @@ void TCompsForm::addQuickButtons()
         {"Scoring System", "Add/Edit Match Fixture Templates", [fixturesAdmin] { fixturesAdmin(3); }},
         {"Ladder Type", "Add/Edit Ladder Types",
          [command, this] {
-             command("LadderDesignClick");
+             command(MainCommand::LadderDesignClick);
              openLadderLists();
          }},
         {"Statistics", "Add/Edit Stats Profiles",
          [command, this] {
-             command("ConfigureStatsProfiles1Click");
+             command(MainCommand::ConfigureStatsProfiles1Click);
              openLadderLists();
          }},
         {"Fixture Details", "Add/Edit Venue Levels",

@@ -13,6 +13,7 @@
 #include <competitions/CompFormQueries.h>
 #include <competitions/CompetitionOuterWindows.h>
 #include <competitions/WizardCompQueries.h>
+#include <competitions/forms/CommandWindows.h>
 #include <competitions/forms/VotingGradeForms.h>
 #include <fixtures/forms/EditFixturesForm.h>
 #include <members/MemberServices.h>
@@ -772,9 +773,9 @@ void TWizardComp::addQuickButtons()
                 readList(*list);
         showBindingsAgain();
     };
-    const auto command = [](const char *name, std::function<void()> after) {
-        return [name, after] {
-            CompetitionWindows().runMainCommand(QString::fromLatin1(name));
+    const auto command = [this](MainCommand id, std::function<void()> after) {
+        return [this, id, after] {
+            OpenCommandWindow(id, conn_, this);
             after();
         };
     };
@@ -791,12 +792,12 @@ void TWizardComp::addQuickButtons()
         {DetailsPage, "Add/Edit Seasons",
          [this, command] {
              CheckWrite(NoArea, wkAdd);
-             command("SeasonsClick", [this] { readList(seasons_); showBindingsAgain(); })();
+             command(MainCommand::SeasonsClick, [this] { readList(seasons_); showBindingsAgain(); })();
          }},
         {DetailsPage, "Add/Edit Competition Types",
          [this, command] {
              CheckWrite(NoArea, wkAdd);
-             command("CompetitionTypes1Click", [this] { readList(compTypes_); showBindingsAgain(); })();
+             command(MainCommand::CompetitionTypes1Click, [this] { readList(compTypes_); showBindingsAgain(); })();
          }},
         {DetailsPage, "Add/Edit Venue Levels",
          [this] {
@@ -870,7 +871,7 @@ void TWizardComp::addQuickButtons()
              showBindingsAgain();
          }},
         {StatisticsPage, "Add/Edit Stats Profiles",
-         [this, command] { command("ConfigureStatsProfiles1Click", [this] { LoadStatProfiles(); showBindingsAgain(); })(); }},
+         [this, command] { command(MainCommand::ConfigureStatsProfiles1Click, [this] { LoadStatProfiles(); showBindingsAgain(); })(); }},
     };
     QHash<int, QHBoxLayout *> rows;
     for (const Quick &q : quick) {

@@ -3,6 +3,8 @@
 #include "fixtures/CompetitionDialogs.h"
 #include "ladders/LadderDesign.h"
 #include "ladders/LadderOuterWindows.h"
+#include "ladders/StatsModule.h"
+#include "ladders/forms/ViewNewLadders.h"
 #include "reports/DefinitionFiles.h"
 
 #include "core/EPYCException.h"
@@ -550,7 +552,9 @@ void TLadderDesign::PreviewClick()
                               ui::Icon::Error);
     } else {
         const int compId = FIBComps.value(row, FIBComps.fieldIndex(QStringLiteral("COMP_ID"))).toInt();
-        LadderWindows().showLadder(compId);
+        TViewNewLadders view(conn_, StatsModule(), this);
+        view.CompID = compId;
+        view.exec();
     }
     if (close)
         accept();

@@ -713,4 +713,12 @@ QString TEditStatsProfileForm::countText() const
     return CountLabel->text();
 }
 
+void ShowStatsProfileAdmin(db::Connection &conn, bool showApply, QWidget *parent)
+{
+    TEditStatsProfileForm form(conn, parent);
+    form.SetSportFilter(true, -1);
+    form.SetApplyVisible(showApply);
+    form.exec();
+}
+
 } // namespace pennant

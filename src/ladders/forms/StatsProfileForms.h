@@ -136,4 +136,8 @@ private:
     QPushButton *ApplyButton = nullptr;
 };
 
+// The statistics profile administration, modal, over the profiles of the
+// default sport; ShowApply shows its "Apply" button.
+void ShowStatsProfileAdmin(db::Connection &conn, bool showApply, QWidget *parent = nullptr);
+
 } // namespace pennant

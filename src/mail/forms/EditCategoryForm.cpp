@@ -4,6 +4,7 @@
 #include "mail/forms/CategoryForm.h"
 
 #include "core/EPYCException.h"
+#include "core/MainCommand.h"
 #include "core/ErrorBox.h"
 #include "core/KeyAllocation.h"
 #include "core/Rights.h"
@@ -85,6 +86,14 @@ bool TEditCategoryForm::mayDelete()
         return false;
     }
     return ui::dialogs().confirm(QStringLiteral("Are you sure you want to delete this group?"), ui::Icon::Warning);
+}
+
+bool ShowMailingGroups(db::Connection &connection, QWidget *parent)
+{
+    return OpenAsMainCommand(MainCommand::Categories1Click, [&] {
+        TEditCategoryForm form(connection, parent);
+        form.exec();
+    });
 }
 
 } // namespace pennant::mail

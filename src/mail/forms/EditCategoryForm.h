@@ -33,4 +33,8 @@ private:
     db::DataSet groups_;
 };
 
+// The mailing-list groups, the main command's window, modal over Parent after
+// the command's checks (core/MainCommand.h); true when it opened.
+bool ShowMailingGroups(db::Connection &connection, QWidget *parent = nullptr);
+
 } // namespace pennant::mail

@@ -10,6 +10,7 @@
 #include "members/MemberSeasons.h"
 #include "members/MemberServices.h"
 #include "members/MembershipPackage.h"
+#include "members/forms/EditMemberTypeForm.h"
 #include "members/forms/MemberDialogParts.h"
 #include "members/forms/MemberForm.h"
 
@@ -112,19 +113,22 @@ TAddMemberWizardForm::TAddMemberWizardForm(db::Connection &conn, QWidget *parent
         bindings_.push_back(std::move(b));
     }
     connect(quickAddButton(QStringLiteral("Club")), &QPushButton::clicked, this,
-            [this] { quickAdd(QStringLiteral("Clubs1Click"), FIBClubQuery, true); });
+            [this] { quickAdd([] { MemberWindows().runMainCommand(MainCommand::Clubs1Click); }, FIBClubQuery, true); });
     connect(quickAddButton(QStringLiteral("Season")), &QPushButton::clicked, this,
             [this] {
-                quickAdd(QStringLiteral("SeasonsClick"), FIBSeasonQuery, false);
+                quickAdd([] { MemberWindows().runMainCommand(MainCommand::SeasonsClick); }, FIBSeasonQuery, false);
                 // The first season of a new database, added here, is the one the member joins.
                 const QVariant season = FIBRecord.value(QStringLiteral("SEASONID"));
                 if (season.isNull() || !FIBSeasonQuery.locate(QStringLiteral("SEASON_ID"), season))
                     takeTheOnlySeason();
             });
     connect(quickAddButton(QStringLiteral("AgeGroups")), &QPushButton::clicked, this,
-            [this] { quickAdd(QStringLiteral("AgeGroupsOnline1Click"), FIBAgeGroupQuery, false); });
+            [this] { quickAdd([] { MemberWindows().runMainCommand(MainCommand::AgeGroupsOnline1Click); }, FIBAgeGroupQuery, false); });
     connect(quickAddButton(QStringLiteral("MemberTypes")), &QPushButton::clicked, this,
-            [this] { quickAdd(QStringLiteral("MemberTypes1Click"), FIBMemberTypeQuery, false); });
+            [this] {
+                quickAdd([this] { ShowMembershipPackages(MaindataModule().MainFIBDatabase, this); }, FIBMemberTypeQuery,
+                         false);
+            });
 
     // Title (typed or picked) and sex.
     auto person = std::make_unique<ui::FieldBindings>(
@@ -243,7 +247,7 @@ void TAddMemberWizardForm::takeTheOnlySeason()
         b->revert();
 }
 
-void TAddMemberWizardForm::quickAdd(const QString &command, db::DataSet &list, bool clubAddRight)
+void TAddMemberWizardForm::quickAdd(const std::function<void()> &open, db::DataSet &list, bool clubAddRight)
 {
     if (clubAddRight) {
         if (!AllowedWrite(NoArea, wkAdd))
@@ -251,7 +255,7 @@ void TAddMemberWizardForm::quickAdd(const QString &command, db::DataSet &list, b
     }
     for (const auto &b : bindings_)
         b->submit();
-    RunCommand(EveryFailureIn(QString()), [&] { MemberWindows().runMainCommand(command); });
+    RunCommand(EveryFailureIn(QString()), open);
     // Read again also after a refusal, so that what was added can be chosen at once.
     RunCommand(QStringLiteral("opening the pick lists"), [&] { RefreshDataSet(list, {RefreshTransaction::Commit}); });
     // The pick lists show the rows read again, with the choices made so far.

@@ -11,6 +11,7 @@
 #include <platform/ui/FieldBindings.h>
 #include <platform/ui/Form.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -46,7 +47,8 @@ public:
     void OpenLookupLists();
 
 private:
-    void quickAdd(const QString &command, db::DataSet &list, bool clubAddRight);
+    // Opens a list's window (Open), then reads the list again.
+    void quickAdd(const std::function<void()> &open, db::DataSet &list, bool clubAddRight);
     // With exactly one season offered, the record takes it.
     void takeTheOnlySeason();
 

@@ -401,7 +401,7 @@ QString TClearanceForm::shownName(const db::DataSet &list, const char *keyField,
 }
 
 void TClearanceForm::addCommandButton(ui::FieldBindings *fields, const char *name, const QString &caption,
-                                      const QString &command, db::DataSet &list, std::function<bool()> allowed)
+                                      MainCommand command, db::DataSet &list, std::function<bool()> allowed)
 {
     auto *b = new QPushButton(caption, fields->panel());
     b->setObjectName(QString::fromLatin1(name));

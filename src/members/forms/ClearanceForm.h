@@ -131,7 +131,7 @@ protected:
     QString shownName(const db::DataSet &list, const char *keyField, const char *field) const;
     // A quick-add button on the details page running a main-window command,
     // then reading List again.
-    void addCommandButton(ui::FieldBindings *fields, const char *name, const QString &caption, const QString &command,
+    void addCommandButton(ui::FieldBindings *fields, const char *name, const QString &caption, MainCommand command,
                           db::DataSet &list, std::function<bool()> allowed = {});
 
     void loadMemberList(bool inactiveOnly = false);

@@ -1,5 +1,7 @@
 #include "members/forms/EditMemberTypeForm.h"
 
+#include "core/MainCommand.h"
+
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
 #include "core/KeyAllocation.h"
@@ -318,6 +320,14 @@ bool TEditMemberTypeForm::confirmDelete()
     return ui::dialogs().ask(QStringLiteral("Are you sure you want to delete %1 and all its associated data?").arg(description),
                              ui::Button::Yes | ui::Button::No | ui::Button::Help, ui::Icon::Warning)
         == ui::Button::Yes;
+}
+
+bool ShowMembershipPackages(db::Connection &conn, QWidget *parent)
+{
+    return OpenAsMainCommand(MainCommand::MemberTypes1Click, [&] {
+        TEditMemberTypeForm form(conn, parent);
+        form.exec();
+    });
 }
 
 } // namespace pennant

@@ -98,4 +98,8 @@ private:
     db::DataSet MemberTypeQuery;  // built after the base: the base touches it only from build() on
 };
 
+// "Membership Packages", the main command's window, modal over Parent after
+// the command's checks (core/MainCommand.h); true when it opened.
+bool ShowMembershipPackages(db::Connection &conn, QWidget *parent = nullptr);
+
 } // namespace pennant

@@ -128,9 +128,9 @@ void TInwardClearanceForm::prepared()
         league->setEnabled(!appeal);
     if (auto *other = bindings_.value(3)) {
         addCommandButton(other, "btnQuickAddLeagueFrom", QStringLiteral("Add/Edit Transfer Leagues"),
-                         QStringLiteral("Associations1Click"), toFromLeagues_);
+                         MainCommand::Associations1Click, toFromLeagues_);
         addCommandButton(other, "btnQuickAddClubFrom", QStringLiteral("Add/Edit Transfer Clubs"),
-                         QStringLiteral("ClubsforClearances1Click"), toFromClubs_, [this] {
+                         MainCommand::ClubsforClearances1Click, toFromClubs_, [this] {
                              if (!AllowedWrite(NoArea, wkAdd))
                                  return false;
                              if (clearance_.isNull(QStringLiteral("TOFROM"))) {

@@ -131,7 +131,7 @@ TMemberClubsForm::TMemberClubsForm(db::Transaction &tr, QWidget *parent)
     QPushButton *quick = editor().addButton("btnQuickAddClub", QStringLiteral("..."));
     quick->setToolTip(QStringLiteral("Add/Edit Clubs"));
     connect(quick, &QPushButton::clicked, this, [this] {
-        MemberWindows().runMainCommand(QStringLiteral("Clubs1Click"));
+        MemberWindows().runMainCommand(MainCommand::Clubs1Click);
         editor().reload(FIBMemberClubQuery.isOpen() ? FIBMemberClubQuery.value(QStringLiteral("MEMBERCLUB_ID"))
                                                     : QVariant());
     });

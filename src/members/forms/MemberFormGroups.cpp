@@ -9,6 +9,7 @@
 #include "core/FailureShownAs.h"
 #include "core/Language.h"
 #include "core/MaindataModule.h"
+#include "mail/forms/EditCategoryForm.h"
 #include "core/SqlHelpers.h"
 #include "core/Rights.h"
 #include "members/MemberServices.h"
@@ -237,7 +238,7 @@ void TMemberForm::GrpDelBtnClick()
 
 void TMemberForm::btnQuickAddGroupsClick()
 {
-    MemberWindows().runMainCommand(QStringLiteral("Categories1Click"));
+    mail::ShowMailingGroups(MaindataModule().MainFIBDatabase, this);
     FIBGroupQuery->close();
     TabGroupShow();
 }

@@ -11,6 +11,7 @@
 #include "core/GlobalState.h"
 #include "core/Language.h"
 #include "core/MaindataModule.h"
+#include "members/forms/EditMemberTypeForm.h"
 #include "core/Pictures.h"
 #include "core/Terminology.h"
 #include "reports/ReportSupport.h"
@@ -199,15 +200,14 @@ void TMemberForm::AttachFieldHandlers()
 
 void TMemberForm::MemberPackagesButtonClick()
 {
-    if (!AllowedWrite(raMemberTypes, wkNone))
+    if (!ShowMembershipPackages(MaindataModule().MainFIBDatabase, this))
         return;
-    MemberWindows().runMainCommand(QStringLiteral("MemberTypes1Click"));
     LoadMemberPackages();
 }
 
 void TMemberForm::GradeButtonClick()
 {
-    MemberWindows().runMainCommand(QStringLiteral("Grades1Click"));
+    MemberWindows().runMainCommand(MainCommand::Grades1Click);
     RunCommand(QStringLiteral("reading the grades"), [&] {
         FIBGradeQuery.refresh();
     });

@@ -6,6 +6,8 @@
 #include "core/Rights.h"
 #include "members/MemberSeasons.h"
 #include "members/MembershipPackage.h"
+#include "core/MaindataModule.h"
+#include "members/forms/EditMemberTypeForm.h"
 #include "members/forms/MemberForm.h"
 
 #include <platform/db/Connection.h>
@@ -106,20 +108,20 @@ TMemberSeasonForm::TMemberSeasonForm(db::Transaction &tr, QWidget *parent)
     }
     quick->addStretch();
     main->addLayout(quick);
-    // After the command the list is read again and shown with the choices made so far.
-    auto quickEdit = [this](const QString &command, db::DataSet &list) {
+    // After the window the list is read again and shown with the choices made so far.
+    auto quickEdit = [this](const std::function<void()> &open, db::DataSet &list) {
         bindings_->submit();
-        MemberWindows().runMainCommand(command);
+        open();
         RunCommand(QStringLiteral("reading the list"), [&] {
             list.refresh();
         });
         bindings_->revert();
     };
     connect(ageGroups, &QPushButton::clicked, this, [this, quickEdit] {
-        quickEdit(QStringLiteral("AgeGroupsOnline1Click"), FIBAgeGroupQuery);
+        quickEdit([] { MemberWindows().runMainCommand(MainCommand::AgeGroupsOnline1Click); }, FIBAgeGroupQuery);
     });
     connect(packages, &QPushButton::clicked, this, [this, quickEdit] {
-        quickEdit(QStringLiteral("MemberTypes1Click"), FIBPackageQuery);
+        quickEdit([this] { ShowMembershipPackages(MaindataModule().MainFIBDatabase, this); }, FIBPackageQuery);
     });
 
     auto *buttons = new QHBoxLayout;

@@ -83,9 +83,9 @@ void TOutwardClearanceForm::prepared()
         league->setEnabled(!(isNew_ && appealOf_ != 0));
     if (auto *other = bindings_.value(3)) {
         addCommandButton(other, "btnQuickaddLeague", QStringLiteral("Add/Edit Transfer Leagues"),
-                         QStringLiteral("Associations1Click"), toFromLeagues_);
+                         MainCommand::Associations1Click, toFromLeagues_);
         addCommandButton(other, "btnQuickAddClub", QStringLiteral("Add/Edit Transfer Clubs"),
-                         QStringLiteral("ClubsforClearances1Click"), toFromClubs_, [this] {
+                         MainCommand::ClubsforClearances1Click, toFromClubs_, [this] {
                              if (!AllowedWrite(NoArea, wkAdd))
                                  return false;
                              if (clearance_.isNull(QStringLiteral("TOFROM"))) {

@@ -1,5 +1,7 @@
 #include "organisation/forms/EditClubForm.h"
 
+#include "core/MainCommand.h"
+
 #include "organisation/Clubs.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/ListEditForm.h"
@@ -470,6 +472,15 @@ void TEditClubForm::ExpandAll(bool expand)
 {
     if (teamsGrid_)
         teamsGrid_->setVisible(expand);
+}
+
+bool ShowClubList(db::Connection &connection, QWidget *parent)
+{
+    return OpenAsMainCommand(MainCommand::Clubs1Click, [&] {
+        TEditClubForm form(connection, parent);
+        form.SetUpClubList(QStringLiteral("Clubs"));
+        form.exec();
+    });
 }
 
 } // namespace pennant::organisation

@@ -96,4 +96,8 @@ private:
     bool transfer_ = false;
 };
 
+// The club list ("Clubs", the main command's window), modal over Parent after
+// the command's checks (core/MainCommand.h); true when it opened.
+bool ShowClubList(db::Connection &connection, QWidget *parent = nullptr);
+
 } // namespace pennant::organisation

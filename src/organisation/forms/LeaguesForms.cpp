@@ -1,5 +1,7 @@
 #include "organisation/forms/LeaguesForms.h"
 
+#include "core/MainCommand.h"
+
 #include "members/forms/AddMemberWizardForm.h"
 
 #include "organisation/Clubs.h"
@@ -637,6 +639,15 @@ QVariant TEditTourForm::openTour(bool adding)
     // A new tour is shown with the search cleared.
     edtSearch->clear();
     return saved ? QVariant(key) : current;
+}
+
+bool ShowLeagueList(db::Connection &connection, QWidget *parent)
+{
+    return OpenAsMainCommand(MainCommand::Leagues1Click, [&] {
+        TEditLeaguesForm form(connection, parent);
+        form.OpenFormWith(QStringLiteral("League"));
+        form.exec();
+    });
 }
 
 } // namespace pennant::organisation

@@ -169,4 +169,9 @@ private:
     db::DataSet tours_;
 };
 
+// The league list ("Leagues/Associations", the main command's window), modal
+// over Parent after the command's checks (core/MainCommand.h); true when it
+// opened.
+bool ShowLeagueList(db::Connection &connection, QWidget *parent = nullptr);
+
 } // namespace pennant::organisation

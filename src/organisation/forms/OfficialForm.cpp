@@ -4,6 +4,8 @@
 #include "members/forms/AddMemberWizardForm.h"
 
 #include "organisation/Officials.h"
+#include "organisation/forms/EditClubForm.h"
+#include "organisation/forms/LeaguesForms.h"
 
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
@@ -369,7 +371,14 @@ void TEditOfficialForm::AddEntityClick()
         ShowErrorMessage(problem);
         return;
     }
-    OuterWindows().showEntityAdministration(kind);
+    // The league and club lists are this folder's own; the team and venue
+    // lists the program's.
+    if (kind == EntityLeague)
+        ShowLeagueList(connection_, this);
+    else if (kind == EntityClub)
+        ShowClubList(connection_, this);
+    else
+        OuterWindows().showEntityAdministration(kind);
     RunCommand(QStringLiteral("loading entities"), [this, kind] {
         loadEntities(kind);
         fields_->revert();

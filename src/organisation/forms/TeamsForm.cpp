@@ -1,8 +1,10 @@
 #include "organisation/forms/TeamsForm.h"
+#include "mail/forms/EditCategoryForm.h"
 
 #include "organisation/forms/OrganisationOuterWindows.h"
 #include "organisation/CustomFields.h"
 #include "organisation/Officials.h"
+#include "organisation/forms/EditClubForm.h"
 #include "organisation/forms/CachedRows.h"
 #include "organisation/PostalCodes.h"
 #include "organisation/TeamEntry.h"
@@ -951,7 +953,7 @@ void TTeamsForm::RemoveGroupClick()
 void TTeamsForm::EditGroupsClick()
 {
     RunCommand(QString(), [this] {
-        OuterWindows().showCategories();
+        mail::ShowMailingGroups(connection_, this);
         groups_.close();
         LoadGroups();
     });
@@ -1003,7 +1005,7 @@ void TTeamsForm::QuickAddClubClick()
 {
     RunCommand(QString(), [this] {
         CheckWrite(NoArea, wkAdd);
-        OuterWindows().showClubs();
+        ShowClubList(connection_, this);
         RefreshDataSet(clubs_, {RefreshTransaction::Commit});
         for (const auto &b : bindings_)
             b->revert();

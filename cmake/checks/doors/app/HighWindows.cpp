@@ -1,6 +1,10 @@
-// The program's implementation of the higher floor's windows, with two
+// The program's implementation of the higher floor's windows, with the
 // planted detours: the lower floor's window and the higher floor's own, both
-// called by a window of the higher floor.
+// called by a window of the higher floor, directly, by a main command (named
+// here or by the caller), through a routine of the program, through a logic
+// routine a window calls, and from a window that includes the interface
+// through another header.
+#include "app/Helpers.h"
 #include "high/HighOuterWindows.h"
 #include "high/forms/HighForm.h"
 #include "low/forms/LowForm.h"
@@ -18,6 +22,11 @@ struct HighWindowsOfApp final : high::HighOuterWindows
         OpenLowForm(id);
     }
     void showUncalled() override { THighForm form; }
+    void showLowList() override { MainCommands().Run(MainCommand::LowList); }
+    void runCommand(high::MainCommand command) override { MainCommands().Run(command); }
+    void showLowThroughHelper(int id) override { OpenLowThroughHelper(id); }
+    int pickLowCode() override { return OpenLowForm(0); }
+    void showLowAgain() override { OpenLowForm(2); }
 };
 
 } // namespace

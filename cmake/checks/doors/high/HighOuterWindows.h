@@ -1,6 +1,8 @@
 #pragma once
 // The windows the higher floor reaches through the program.
 namespace high {
+enum class MainCommand;
+
 struct HighOuterWindows
 {
     virtual ~HighOuterWindows() = default;
@@ -9,6 +11,11 @@ struct HighOuterWindows
     virtual void showTop() = 0;              // a higher floor's window: what the interface is for
     virtual void showLowFromLogic(int id) = 0; // a window, called by logic alone: what the interface is for
     virtual void showUncalled() = 0;         // a window nobody calls through the interface
+    virtual void showLowList() = 0;          // a lower floor's window by a main command: a detour
+    virtual void runCommand(MainCommand command) = 0; // the command its caller names: a detour for the high list
+    virtual void showLowThroughHelper(int id) = 0; // a lower floor's window through a routine of the program: a detour
+    virtual int pickLowCode() = 0;           // called by logic that a window of the higher floor calls: a detour
+    virtual void showLowAgain() = 0;         // called by a window that includes this header through another: a detour
 };
 
 // The installed windows.

@@ -1,5 +1,6 @@
 // A window of the higher floor, which calls the interface for windows it
 // could open itself (the detours) and for one it may not include.
+#include "high/Codes.h"
 #include "high/HighOuterWindows.h"
 #include "high/forms/HighForm.h"
 
@@ -8,4 +9,8 @@ void ShowAll()
     high::OuterWindows().showLow(1);
     high::OuterWindows().showHigh();
     high::OuterWindows().showTop();
+    high::OuterWindows().showLowList();
+    high::OuterWindows().runCommand(MainCommand::HighList);
+    high::OuterWindows().showLowThroughHelper(3);
+    high::PickCode();
 }

@@ -1,0 +1,217 @@
+#include "core/MainCommand.h"
+
+#include "core/EPYCException.h"
+#include "core/ErrorBox.h"
+#include "core/Rights.h"
+
+#include <platform/dialogs/Dialogs.h>
+
+#include <QHash>
+
+namespace pennant {
+
+namespace {
+
+const char *const Names[] = {
+#define PENNANT_MAIN_COMMAND_NAME(name) #name,
+    PENNANT_MAIN_COMMANDS(PENNANT_MAIN_COMMAND_NAME)
+#undef PENNANT_MAIN_COMMAND_NAME
+};
+constexpr int CommandCount = int(sizeof(Names) / sizeof(Names[0]));
+
+struct RightsRow {
+    MainCommand command;
+    QList<TRightArea> areas;
+    unsigned kinds = wkNone;
+    QString refusal;
+};
+
+// The rights of the commands that need any.
+const QHash<int, TMainCommandRights> &rightsTable()
+{
+    static const QHash<int, TMainCommandRights> table = [] {
+        // The postal codes' area is the configuration's (organisation's PostcodeArea).
+        const RightsRow rows[] = {
+        {MainCommand::ImportfromWebExport1Click, {raPlayers}, wkAll, AreaRefusalText()},
+        {MainCommand::MemberImporter1Click, {}, wkAdd | wkEdit, ImportRefusalText()},
+        {MainCommand::TavrixRoster1Click, {}, wkAll, ImportRefusalText()},
+        {MainCommand::FixturefromExcel1Click, {}, wkAdd | wkEdit, ImportRefusalText()},
+        {MainCommand::MatchImportFile1Click, {}, wkAll, ImportRefusalText()},
+        {MainCommand::SeasonsClick, {raSeasons}, wkNone},
+        {MainCommand::AgeGroupsOnline1Click, {raAgeGroups}, wkNone},
+        {MainCommand::Sports1Click, {raSports}, wkNone},
+        {MainCommand::Sponsors1Click, {raSponsors}, wkNone},
+        {MainCommand::Preferences1Click, {raConfig}, wkNone},
+        {MainCommand::WorkstationConfiguration1Click, {raConfig}, wkNone},
+        {MainCommand::PennantryStartupWizard1Click, {raConfig}, wkEdit},
+        {MainCommand::PostalCodeAdministration1Click, {raConfig /* the postal codes' area */}, wkNone},
+        {MainCommand::Reports1Click, {raReports}, wkNone},
+        {MainCommand::SecurityLevelAdministration1Click, {raSecurity}, wkNone},
+        {MainCommand::UserAdministration1Click, {raSecurity}, wkNone},
+        {MainCommand::NextNumberControl1Click, {raConfig}, wkNone},
+        {MainCommand::Codes1Click, {raConfig}, wkNone},
+        {MainCommand::RegionsZones1Click, {raZones}, wkNone},
+        {MainCommand::Leagues1Click, {raLeagues}, wkNone},
+        {MainCommand::Clubs1Click, {raClubs}, wkNone},
+        {MainCommand::Teams1Click, {raTeams}, wkNone},
+        {MainCommand::MemberAdminClick, {raPlayers}, wkNone},
+        {MainCommand::MemberTypes1Click, {raMemberTypes}, wkNone},
+        {MainCommand::Categories1Click, {raPlayers}, wkNone},
+        {MainCommand::EmailMembersGroups1Click, {raEmail}, wkNone},
+        {MainCommand::OutwardClearances1Click, {raClearances}, wkNone},
+        {MainCommand::Associations1Click, {raLeagues}, wkNone},
+        {MainCommand::ClubsforClearances1Click, {raClubs}, wkNone},
+        {MainCommand::PlayerTribunalAdministration1Click, {raTribunals}, wkNone},
+        {MainCommand::Details1Click, {raCompetitions}, wkNone},
+        {MainCommand::VenueAdministrationClick, {raGrounds}, wkNone},
+        {MainCommand::CustomFixtures1Click, {raCustomFixtures}, wkNone},
+        {MainCommand::ExceptionDates1Click, {raExceptionDates}, wkNone},
+        {MainCommand::GenerateFixture1Click, {raFixtures}, wkAdd},
+        {MainCommand::EditaRound1Click, {raFixtures}, wkNone},
+        {MainCommand::CompetitionTypes1Click, {raCompetitionTypes}, wkNone},
+        {MainCommand::Grades1Click, {raGrades}, wkNone},
+        {MainCommand::Seasons1Click, {raSeasons}, wkNone},
+        {MainCommand::RedrawFixture1Click, {raFixtures}, wkAdd | wkDelete},
+        {MainCommand::Undofixture1Click, {raFixtures}, wkDelete},
+        {MainCommand::AddaRound1Click, {raFixtures}, wkAdd},
+        {MainCommand::DeleteaRound1Click, {raFixtures}, wkDelete},
+        {MainCommand::EditSeedTemplates1Click, {}, wkAdd},
+        {MainCommand::FinalsSystems1Click, {raFinalsSystems}, wkNone},
+        {MainCommand::Finals1Click, {raFinals}, wkNone},
+        {MainCommand::EditFixture1Click, {raFinals}, wkNone},
+        {MainCommand::EditFinalsTypes1Click, {raConfig}, wkNone},
+        {MainCommand::ClashResolution1Click, {raFixtures}, wkNone},
+        {MainCommand::FixtureGrid1Click, {raFixtures}, wkNone},
+        {MainCommand::Regrading1Click, {raRegrading}, wkEdit},
+        {MainCommand::CareerStatsConfig1Click, {raPlayerStats}, wkNone},
+        {MainCommand::Configuration1Click, {raConfig}, wkNone},
+        {MainCommand::ImportMatches1Click, {}, wkAll, ImportRefusalText()},
+        {MainCommand::FullMatchEntry1Click, {raResults}, wkNone},
+        {MainCommand::QuickEntrybyDate1Click, {raResults}, wkNone},
+        {MainCommand::MatchResults1Click, {raFinals}, wkNone},
+        {MainCommand::ViewLadder1Click, {raLadders}, wkNone},
+        {MainCommand::LadderAdjustments1Click, {raLadders}, wkNone},
+        {MainCommand::LadderDesignClick, {raLadders}, wkNone},
+        {MainCommand::ByesForfeitsAdjustment1Click, {raLadders}, wkAdd | wkEdit},
+        {MainCommand::CompetitionStatistics1Click, {raPlayerStats}, wkNone},
+        {MainCommand::AggregateCareerStatistics1Click, {raPlayerStats}, wkNone},
+        {MainCommand::RoundStatistics1Click, {raPlayerStats}, wkNone},
+        {MainCommand::TeamStatistics1Click, {raPlayerStats}, wkNone},
+        {MainCommand::UploadTavrix3on3dataClick, {raUpload}, wkNone},
+        {MainCommand::UploadtoKestrelby1Click, {raUpload}, wkNone},
+        {MainCommand::UseTeamWins1Click, {}, wkEdit},
+        {MainCommand::UseTeamPoints1Click, {}, wkEdit},
+        {MainCommand::UmpireAllocation1Click, {raFixtures}, wkEdit},
+        {MainCommand::UmpireAllocationByDate, {raFixtures}, wkEdit},
+        {MainCommand::UmpireAllocationByCompetition, {raFixtures}, wkEdit},
+        {MainCommand::UmpirePaymentsClick, {raConfig}, wkNone},
+        {MainCommand::Voting1Click, {raVoting}, wkNone},
+        {MainCommand::Viewtally1Click, {raVoting}, wkNone},
+        {MainCommand::EnterSponsorVotes1Click, {raVoting}, wkNone},
+        {MainCommand::ViewSponsorVoteTally1Click, {raVoting}, wkNone},
+        {MainCommand::VotingSystems1Click, {raVotingSystems}, wkNone},
+        {MainCommand::Archive1Click, {raArchives, raBatchProcessing}, wkEdit},
+        {MainCommand::UnarchiveCompetitions1Click, {raArchives, raBatchProcessing}, wkEdit},
+        {MainCommand::btnKestrelbySetupClick, {raConfig}, wkNone},
+        {MainCommand::btnReportCentreClick, {raReports}, wkNone},
+        {MainCommand::Administration2Click, {raTeams}, wkNone},
+        {MainCommand::TournEditFixClick, {raFixtures}, wkNone},
+        };
+        QHash<int, TMainCommandRights> byCommand;
+        for (const RightsRow &row : rows)
+            byCommand.insert(int(row.command), {row.areas, row.kinds, row.refusal});
+        return byCommand;
+    }();
+    return table;
+}
+
+QHash<int, std::function<bool()>> &guards()
+{
+    static QHash<int, std::function<bool()>> installed;
+    return installed;
+}
+
+} // namespace
+
+const QList<MainCommand> &AllMainCommands()
+{
+    static const QList<MainCommand> all = [] {
+        QList<MainCommand> list;
+        for (int i = 0; i < CommandCount; ++i)
+            list << MainCommand(i);
+        return list;
+    }();
+    return all;
+}
+
+QString MainCommandName(MainCommand command)
+{
+    const int i = int(command);
+    return i >= 0 && i < CommandCount ? QString::fromLatin1(Names[i]) : QString();
+}
+
+std::optional<MainCommand> MainCommandNamed(const QString &name)
+{
+    for (int i = 0; i < CommandCount; ++i)
+        if (name == QLatin1String(Names[i]))
+            return MainCommand(i);
+    return std::nullopt;
+}
+
+const TMainCommandRights &MainCommandRights(MainCommand command)
+{
+    static const TMainCommandRights none;
+    const auto &table = rightsTable();
+    const auto it = table.constFind(int(command));
+    return it == table.cend() ? none : *it;
+}
+
+void SetMainCommandGuard(MainCommand command, std::function<bool()> guard)
+{
+    if (guard)
+        guards().insert(int(command), std::move(guard));
+    else
+        guards().remove(int(command));
+}
+
+bool PassMainCommandChecks(MainCommand command)
+{
+    const TMainCommandRights &rights = MainCommandRights(command);
+    for (const TRightArea area : rights.areas)
+        CheckWrite(area, wkNone, rights.refusal);
+    CheckWrite(NoArea, rights.kinds, rights.refusal);
+    // A copy: a guard may install guards while it runs.
+    const std::function<bool()> guard = guards().value(int(command));
+    return !guard || guard();
+}
+
+bool RunAsMainCommand(MainCommand command, const std::function<bool()> &run, const QString &caption)
+{
+    try {
+        if (!PassMainCommandChecks(command))
+            return false;
+        return run();
+    } catch (const EPYCException &e) {
+        ui::dialogs().message(e.message(), ui::Icon::Error);
+        return false;
+    } catch (const ui::UnexpectedQuestion &) {
+        throw; // a question nobody may answer is not the command's failure
+    } catch (const std::exception &e) {
+        // Any other failure ends in the standard error box; the program goes on.
+        ShowErrorMessage(QString::fromUtf8(e.what()), caption.isEmpty() ? MainCommandName(command) : caption);
+        return false;
+    }
+}
+
+bool OpenAsMainCommand(MainCommand command, const std::function<void()> &open, const QString &caption)
+{
+    return RunAsMainCommand(
+        command,
+        [&open] {
+            open();
+            return true;
+        },
+        caption);
+}
+
+} // namespace pennant
