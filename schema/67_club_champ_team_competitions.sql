@@ -1,6 +1,9 @@
 /* The club championship table of an older database counts only the team
    competitions: a competition of players enters members, whose ids may equal
-   a team's, and their ladder rows were counted for that team's club. */
+   a team's, and their ladder rows were counted for that team's club. One
+   transaction. */
+SET AUTODDL OFF;
+
 SET TERM ^ ;
 /* The club championship table: per current club, the latest ladder figures of
    its teams in the current team competitions that count for the championship
@@ -50,3 +53,5 @@ BEGIN
   END
 END^
 SET TERM ; ^
+
+COMMIT;
