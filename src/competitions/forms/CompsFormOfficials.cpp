@@ -179,9 +179,11 @@ void TCompOfficialsTabs::DeleteOfficialClick()
 {
     if (!focusOfficial() || !AllowedWrite(NoArea, wkDelete))
         return;
-    (void)RemoveCompOfficial(conn_, Officials.value(QStringLiteral("OFFICIALID")).toInt(),
-                       Officials.value(QStringLiteral("OFFICIAL_NAME")).toString(),
-                       Officials.value(QStringLiteral("OFFICIAL_POSITION")).toString());  // a failure is shown by the routine; the list is read again either way
+    RunCommand([&] {
+        (void)RemoveCompOfficial(conn_, Officials.value(QStringLiteral("OFFICIALID")).toInt(),
+                                 Officials.value(QStringLiteral("OFFICIAL_NAME")).toString(),
+                                 Officials.value(QStringLiteral("OFFICIAL_POSITION")).toString());
+    });  // the list is read again either way
     OpenOfficials();
 }
 
@@ -209,8 +211,12 @@ void TCompOfficialsTabs::ActivateStatsProfileClick()
     services.rebuildPlayerStats = [](int sportId, int compId) {
         return StatsModule().RebuildPlayerStats(sportId, compId, -1, -1, true, true, false, true, false, false);
     };
-    if (ActivateStatProfile(conn_, form_.CompID, form_.compData().value(QStringLiteral("SPORT_ID")).toInt(),
-                            form_.compData().value(QStringLiteral("STATPROFILEID")).toInt(), services))
+    bool applied = false;
+    RunCommand([&] {
+        applied = ActivateStatProfile(conn_, form_.CompID, form_.compData().value(QStringLiteral("SPORT_ID")).toInt(),
+                                      form_.compData().value(QStringLiteral("STATPROFILEID")).toInt(), services);
+    });
+    if (applied)
         form_.reopenComp();
 }
 
