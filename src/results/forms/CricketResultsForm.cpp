@@ -716,7 +716,7 @@ void TCricketResultsForm::Save()
 
 void TCricketResultsForm::reloadMatch()
 {
-    try {
+    RunCommand(EveryFailureIn(QStringLiteral("reading the match")), [&] {
         info_ = ReadCricketMatch(conn_, MatchID);
         std::vector<db::DataSet *> rows{&match_};
         for (auto &team : innings_)
@@ -727,9 +727,7 @@ void TCricketResultsForm::reloadMatch()
             d->edit();
         }
         UpdatePlayers();
-    } catch (const std::exception &e) {
-        ShowErrorMessage(FailureMessage(e), QStringLiteral("reading the match"));
-    }
+    });
 }
 
 void TCricketResultsForm::Undo()
