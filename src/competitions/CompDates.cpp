@@ -111,12 +111,13 @@ bool NewRoundDate(db::Connection &conn, int compId, int groupNo, const RoundDate
         !ui::dialogs().confirm(QStringLiteral("This is a competition exception date. Do you wish to use it?"),
                                ui::Icon::Warning))
         return false;
-    return RunAction(QStringLiteral("adding a round date"), conn, [&](db::Transaction &tr) {
+    NamedAction(QStringLiteral("adding a round date"), conn, [&](db::Transaction &tr) {
         db::exec(tr,
                  QStringLiteral("Insert into CompDates (CompID,RoundNo,RoundDate,Games,GroupNo) "
                                 "Values(:C,:R,:D,:G,:Grp)"),
                  {compId, entry.round, entry.date, entry.games, groupNo});
     });
+    return true;
 }
 
 bool ChangeRoundDate(db::Connection &conn, int compId, int groupNo, int round, const QDate &date,
@@ -136,12 +137,13 @@ bool ChangeRoundDate(db::Connection &conn, int compId, int groupNo, int round, c
     entry.caption = c.name;
     if (!dialog || !dialog(entry) || !entry.date.isValid())
         return false;
-    return RunAction(QStringLiteral("editing a round date"), conn, [&](db::Transaction &tr) {
+    NamedAction(QStringLiteral("editing a round date"), conn, [&](db::Transaction &tr) {
         db::exec(tr,
                  QStringLiteral("Update CompDates set RoundNo=:NR,RoundDate=:ND,Games=:G where CompID=:C and "
                                 "GroupNo=:Grp and RoundNo=:R and RoundDate=:D"),
                  {entry.round, entry.date, entry.games, compId, groupNo, round, date});
     });
+    return true;
 }
 
 bool DeleteRoundDate(db::Connection &conn, int compId, int groupNo, int round, const QDate &date)
@@ -149,12 +151,13 @@ bool DeleteRoundDate(db::Connection &conn, int compId, int groupNo, int round, c
     if (ui::dialogs().ask(QStringLiteral("Are you sure you wish to delete this round date?"),
                           ui::Button::Yes | ui::Button::No, ui::Icon::Question) == ui::Button::No)
         return false;
-    return RunAction(QStringLiteral("deleting a round date"), conn, [&](db::Transaction &tr) {
+    NamedAction(QStringLiteral("deleting a round date"), conn, [&](db::Transaction &tr) {
         db::exec(
             tr,
             QStringLiteral("Delete from CompDates where CompID=:C and GroupNo=:G and RoundNo=:R and RoundDate=:D"),
             {compId, groupNo, round, date});
     });
+    return true;
 }
 
 bool ConfirmExceptionDateChange(bool drawn, const QString &verb)
@@ -175,10 +178,11 @@ bool EditExceptionDate(db::Connection &conn, bool drawn, const QDate &date, int 
     const QDate chosen = pickDate ? pickDate(date) : QDate();
     if (!chosen.isValid())
         return false;
-    return RunAction(QStringLiteral("updating exception date"), conn, [&](db::Transaction &tr) {
+    NamedAction(QStringLiteral("updating exception date"), conn, [&](db::Transaction &tr) {
         db::exec(tr, QStringLiteral("Update ExDate set Exception_Date=:N where Exception_Date=:D and Comp_ID=:C"),
                  {chosen, date, exCompId});
     });
+    return true;
 }
 
 bool DeleteExceptionDate(db::Connection &conn, bool drawn, const QDate &date, int exCompId)
@@ -193,9 +197,10 @@ bool DeleteExceptionDate(db::Connection &conn, bool drawn, const QDate &date, in
                            "delete this date?");
     if (!ui::dialogs().confirm(text, ui::Icon::Question))
         return false;
-    return RunAction(QStringLiteral("updating exception dates"), conn, [&](db::Transaction &tr) {
+    NamedAction(QStringLiteral("updating exception dates"), conn, [&](db::Transaction &tr) {
         db::exec(tr, QStringLiteral("Delete from ExDate where Exception_Date=:D and Comp_ID=:C"), {date, exCompId});
     });
+    return true;
 }
 
 } // namespace pennant::competitions

@@ -3,8 +3,8 @@
 // form lists for a competition: the two selects, the group a choice of the
 // group list shows, the proposal for the next round, and the add, edit and
 // delete commands with their questions. Each change is one transaction; a
-// database failure is rolled back and shown in the error box with the
-// command's phrase. No widget is involved: the date dialogs are handed in.
+// database failure is rolled back and thrown, named by the command's phrase
+// (NamedFailure) for the window's error box. No widget is involved: the date dialogs are handed in.
 
 #include <platform/db/Connection.h>
 

@@ -26,10 +26,8 @@ QString CompOfficialsSql(const QString &language)
 
 bool RemoveCompOfficial(db::Connection &conn, int officialId, const QString &name, const QString &position)
 {
-    bool ended = false;
-    RunCommand(QStringLiteral("deleting an official"),
-               [&] { ended = organisation::AskAndEndOfficial(conn, officialId, name, position); });
-    return ended;
+    return NamingFailures(QStringLiteral("deleting an official"),
+                          [&] { return organisation::AskAndEndOfficial(conn, officialId, name, position); });
 }
 
 QString ResultTypeNamesSql() { return QStringLiteral("Select * from ResultTypes"); }
@@ -56,14 +54,13 @@ bool ActivateStatProfile(db::Connection &conn, int compId, int sportId, int prof
     if (services.commitRecord && !services.commitRecord())
         return false;
     int seasonRows = 0;
-    if (!RunAction(QStringLiteral("applying a statistics profile"), conn, [&](db::Transaction &tr) {
-            ApplyStatProfileToComp(tr, profileId, compId, services.clientId);
-            seasonRows = db::scalarInt(tr, QStringLiteral("Select Count(PlayerID) from SeasonStats where CompID=:C"),
-                                       {compId});
-            if (seasonRows > 0)
-                db::exec(tr, QStringLiteral("Update SeasonStats Set NeedsRebuild='T' where CompID=:C"), {compId});
-        }))
-        return false;
+    NamedAction(QStringLiteral("applying a statistics profile"), conn, [&](db::Transaction &tr) {
+        ApplyStatProfileToComp(tr, profileId, compId, services.clientId);
+        seasonRows =
+            db::scalarInt(tr, QStringLiteral("Select Count(PlayerID) from SeasonStats where CompID=:C"), {compId});
+        if (seasonRows > 0)
+            db::exec(tr, QStringLiteral("Update SeasonStats Set NeedsRebuild='T' where CompID=:C"), {compId});
+    });
     ui::dialogs().message(QStringLiteral("Stats Profile has been applied to this competition."), ui::Icon::Information);
     if (seasonRows <= 0)
         return true;

@@ -1,6 +1,6 @@
 #include "competitions/FixtureGeneration.h"
 
-#include <core/ErrorBox.h>
+#include <core/EPYCException.h>
 #include <core/SqlHelpers.h>
 #include <fixtures/DrawReset.h>
 #include <fixtures/FixtureQueries.h>
@@ -213,21 +213,19 @@ TGenerateOutcome GenerateFixture(db::Connection &conn, int compId, QChar stage, 
         if (!continueWithFewer(c.registered, c.numTeams))
             return out;
         if (!fixtures::AllCompetitorsGrouped(conn, compId, 0, c.numGroups, c.teamsPerGroup)) {
-            ShowErrorMessage(c.numGroups * c.teamsPerGroup < c.numTeams
-                                 ? QStringLiteral("At least %1 teams must be assigned to pools before the fixture is "
-                                                  "drawn up")
-                                       .arg(c.numGroups * c.teamsPerGroup)
-                                 : QStringLiteral("You must assign all teams at this level to pools before drawing up "
-                                                  "a fixture"));
-            return out;
+            throw EPYCException(c.numGroups * c.teamsPerGroup < c.numTeams
+                                    ? QStringLiteral("At least %1 teams must be assigned to pools before the fixture "
+                                                     "is drawn up")
+                                          .arg(c.numGroups * c.teamsPerGroup)
+                                    : QStringLiteral("You must assign all teams at this level to pools before drawing "
+                                                     "up a fixture"));
         }
         if (c.poolStyle == QLatin1Char('M')) {
             const int templateSize = db::scalarInt(
                 conn, QStringLiteral("Select CompetitorNumber from Fixtures where FixtureID=:F"), {c.fixtureId});
             if (templateSize < c.registered) {
-                ShowErrorMessage(QStringLiteral("The fixture template you have chosen has less teams than the "
-                                                "competition. Please choose another template."));
-                return out;
+                throw EPYCException(QStringLiteral("The fixture template you have chosen has less teams than the "
+                                                   "competition. Please choose another template."));
             }
             return once(0, competitorType);
         }
@@ -247,9 +245,8 @@ TGenerateOutcome GenerateFixture(db::Connection &conn, int compId, QChar stage, 
         if (!continueWithFewer(listed, pools * perPool))
             return out;
         if (!fixtures::AllCompetitorsGrouped(conn, compId, base, pools, c.teamsPerGroup)) {
-            ShowErrorMessage(
+            throw EPYCException(
                 QStringLiteral("You must assign all teams at this level to pools before drawing up a fixture"));
-            return out;
         }
         QList<int> groups;
         for (int k = 1; k <= pools; ++k)

@@ -113,7 +113,7 @@ std::optional<TTeamsRequired> TeamsRequired(db::Connection &conn, int compId)
 TInsertTeamsResult InsertTeams(db::Connection &conn, int compId, const QList<int> &teams, bool includePlayers)
 {
     TInsertTeamsResult result;
-    if (!RunAction(QStringLiteral("adding competitors"), conn, [&](db::Transaction &tr) {
+    NamedAction(QStringLiteral("adding competitors"), conn, [&](db::Transaction &tr) {
             const QString compAbbreviation =
                 db::scalar(tr, QStringLiteral("Select Abbreviation from Comp where Comp_ID=:C"), {compId})
                     .toString()
@@ -177,10 +177,7 @@ TInsertTeamsResult InsertTeams(db::Connection &conn, int compId, const QList<int
                     registrations->copy(team, other, other > 0);
                 result.inserted << team;
             }
-        })) {
-        result = {};
-        result.failed = true;
-    }
+        });
     return result;
 }
 

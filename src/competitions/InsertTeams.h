@@ -5,7 +5,7 @@
 // The insert of all the chosen teams is one action: their competitor rows,
 // numbers, the competition's counts and the registered players they bring
 // are committed together at the end, or on a database failure rolled back
-// whole and shown ("adding competitors").
+// whole and thrown, named "adding competitors" for the window's box.
 
 #include <platform/db/Connection.h>
 
@@ -47,7 +47,6 @@ struct [[nodiscard]] TInsertTeamsResult
     QList<int> inserted;     // new competitor rows
     QList<int> reactivated;  // earlier rows brought back
     QList<int> skipped;      // the user said No, or there was no room
-    bool failed = false;     // a database failure: nothing was kept
 };
 
 // Enters Teams into the competition's main group. For each team: when it is

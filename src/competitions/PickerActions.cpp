@@ -231,8 +231,7 @@ void PickerDeleteRound(db::Connection &conn, const TPickerRow &row, const Picker
         const int dates = dateChoice();
         if (dates != 1 && dates != 2)
             return;
-        if (!fixtures::DeleteRound(conn, roundNo, row.compId, -1, move == 2, dates == 2))
-            return;  // shown; nothing was deleted
+        fixtures::DeleteRound(conn, roundNo, row.compId, -1, move == 2, dates == 2);
         if (reopen)
             reopen(row.compId);
         fixtures::OuterWindows().showMatchPicker(fixtures::PickMatchCall(conn, row.compId, true));
@@ -250,8 +249,7 @@ void PickerDeleteRound(db::Connection &conn, const TPickerRow &row, const Picker
     const int dates = dateChoice();
     if (dates != 1 && dates != 2)
         return;
-    if (!fixtures::DeleteRound(conn, roundNo, row.compId, groupNo, move == 2, dates == 2))
-        return;  // shown; nothing was deleted
+    fixtures::DeleteRound(conn, roundNo, row.compId, groupNo, move == 2, dates == 2);
     if (reopen)
         reopen(row.compId);
 }

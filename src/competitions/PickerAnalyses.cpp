@@ -115,8 +115,7 @@ int SaveFixtureAsTemplate(db::Connection &conn, const TPickerRow &row)
 bool RenumberCompetitionMatches(db::Connection &conn, const TPickerRow &row)
 {
     CheckWrite(NoArea, wkEdit);
-    if (!RenumberMatches(conn, row.compId))
-        return false;
+    RenumberMatches(conn, row.compId);
     ui::dialogs().message(ui::applyTerminology(QStringLiteral("Matches have been renumbered successfully.")));
     return true;
 }

@@ -21,7 +21,33 @@ QString FailureMessage(const std::exception &e)
         return d->message();
     if (const auto *p = dynamic_cast<const EPYCException *>(&e))
         return p->message();
+    if (const auto *n = dynamic_cast<const NamedFailure *>(&e))
+        return ErrorMessageText(n->message(), n->where());
     return QString::fromLocal8Bit(e.what());
+}
+
+NamedFailure::NamedFailure(const QString &where, const QString &message)
+    : std::runtime_error(ErrorMessageText(message, where).toStdString()), where_(where), message_(message)
+{
+}
+
+void RethrowNamed(const CommandFailures &failures)
+{
+    try {
+        throw;
+    } catch (const NamedFailure &) {
+        throw;
+    } catch (const EPYCException &) {
+        throw;
+    } catch (const db::DbError &e) {
+        if (failures.shows == CommandShows::Refusals)
+            throw;
+        throw NamedFailure(failures.where, e.message());
+    } catch (const std::exception &e) {
+        if (failures.shows != CommandShows::Everything)
+            throw;
+        throw NamedFailure(failures.whereForOthers ? failures.where : QString(), FailureMessage(e));
+    }
 }
 
 void ShowErrorMessage(const QString &msg, const QString &where)
@@ -47,6 +73,8 @@ bool RunCommand(const CommandFailures &failures, const std::function<void()> &co
         return true;
     } catch (const EPYCException &e) {
         ui::dialogs().message(ErrorMessageText(e.message(), {}), failures.refusalIcon);
+    } catch (const NamedFailure &e) {
+        ShowErrorMessage(e.message(), e.where());
     } catch (const db::DbError &e) {
         if (failures.shows == CommandShows::Refusals)
             throw;

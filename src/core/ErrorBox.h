@@ -8,6 +8,7 @@
 
 #include <exception>
 #include <functional>
+#include <stdexcept>
 
 namespace pennant {
 
@@ -50,6 +51,55 @@ struct CommandFailures {
 inline CommandFailures EveryFailureIn(const QString &where)
 {
     return {.where = where, .shows = CommandShows::Everything, .whereForOthers = true};
+}
+
+// A failure that the logic which met it has already named: every RunCommand
+// it reaches shows it as the error "in <Where>" (Where empty: the message
+// alone), whatever that RunCommand's own Where. Logic throws it where only
+// it knows what the work was ("deleting round 3"); the window that called it
+// still shows the box.
+class NamedFailure : public std::runtime_error {
+public:
+    NamedFailure(const QString &where, const QString &message);
+    QString where() const { return where_; }
+    QString message() const { return message_; }
+
+private:
+    QString where_, message_;
+};
+
+// Rethrows the failure Failures would show as a NamedFailure naming its
+// Where (a refusal and the failures it would not show leave as they are).
+[[noreturn]] void RethrowNamed(const CommandFailures &failures);
+
+// Runs Work (logic, no box): its failures leave as RunCommand(Failures)
+// would show them, named NamedFailures that the window's RunCommand shows.
+template <typename Work>
+decltype(auto) NamingFailures(const CommandFailures &failures, Work &&work)
+{
+    try {
+        return std::forward<Work>(work)();
+    } catch (...) {
+        RethrowNamed(failures);
+    }
+}
+template <typename Work>
+decltype(auto) NamingFailures(const QString &where, Work &&work)
+{
+    return NamingFailures(CommandFailures{.where = where}, std::forward<Work>(work));
+}
+
+// The same as one action in a transaction of its own (db::inAction): Work(tr)
+// commits once when it returns and keeps nothing when it throws.
+template <typename Work>
+decltype(auto) NamedAction(const CommandFailures &failures, db::Connection &conn, Work &&work)
+{
+    return NamingFailures(failures, [&]() -> decltype(auto) { return db::inAction(conn, work); });
+}
+template <typename Work>
+decltype(auto) NamedAction(const QString &where, db::Connection &conn, Work &&work)
+{
+    return NamedAction(CommandFailures{.where = where}, conn, std::forward<Work>(work));
 }
 
 // Runs a command of a window: a refusal (EPYCException) is shown as the error

@@ -1118,19 +1118,19 @@ QVariant TStatsModule::EvalStatSQL(db::Transaction &tr, const QString &sql, int 
     return QVariant();
 }
 
-bool TStatsModule::GenerateRoundRobin(const fixtures::RoundRobinRequest &request, const fixtures::DrawSettings &settings)
+void TStatsModule::GenerateRoundRobin(const fixtures::RoundRobinRequest &request, const fixtures::DrawSettings &settings)
 {
-    return fixtures::DrawGenerator(conn_, settings).GenerateRoundRobin(request);
+    fixtures::DrawGenerator(conn_, settings).GenerateRoundRobin(request);
 }
 
-bool TStatsModule::GenerateKnockout(const fixtures::KnockoutRequest &request, const fixtures::DrawSettings &settings)
+void TStatsModule::GenerateKnockout(const fixtures::KnockoutRequest &request, const fixtures::DrawSettings &settings)
 {
-    return fixtures::DrawGenerator(conn_, settings).GenerateKnockout(request);
+    fixtures::DrawGenerator(conn_, settings).GenerateKnockout(request);
 }
 
-bool TStatsModule::SetFinalsTeams(int compId, const fixtures::DrawSettings &settings)
+void TStatsModule::SetFinalsTeams(int compId, const fixtures::DrawSettings &settings)
 {
-    return fixtures::DrawGenerator(conn_, settings).SetFinalsTeams(compId);
+    fixtures::DrawGenerator(conn_, settings).SetFinalsTeams(compId);
 }
 
 // ------------------------------------------------------------ season end

@@ -88,10 +88,10 @@ public:
     db::Connection &connection() const { return conn_; }
 
     // Draw generation and finals placement; the fixtures subsystem does the
-    // work (see DrawGenerator), each call as one action with its own messages.
-    [[nodiscard]] bool GenerateRoundRobin(const fixtures::RoundRobinRequest &request, const fixtures::DrawSettings &settings = {});
-    [[nodiscard]] bool GenerateKnockout(const fixtures::KnockoutRequest &request, const fixtures::DrawSettings &settings = {});
-    [[nodiscard]] bool SetFinalsTeams(int compId, const fixtures::DrawSettings &settings = {});
+    // work (see DrawGenerator), each call as one action that throws its failure.
+    void GenerateRoundRobin(const fixtures::RoundRobinRequest &request, const fixtures::DrawSettings &settings = {});
+    void GenerateKnockout(const fixtures::KnockoutRequest &request, const fixtures::DrawSettings &settings = {});
+    void SetFinalsTeams(int compId, const fixtures::DrawSettings &settings = {});
 
     // The ladder settings of a competition. Throws DbError on a database
     // failure and std::runtime_error when the competition does not exist.

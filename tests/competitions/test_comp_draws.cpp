@@ -4,6 +4,7 @@
 #include "CompFixture.h"
 
 #include <competitions/FixtureGeneration.h>
+#include <core/EPYCException.h>
 #include <platform/db/Query.h>
 
 using namespace pennant;
@@ -181,13 +182,21 @@ TEST_F(CompDrawsTest, PoolsOneAtATimeAskBeforeTheRestOnceTwoWereCancelled)
 
 TEST_F(CompDrawsTest, PoolRefusalsDrawNothing)
 {
+    // A refusal leaves for the window's box.
+    const auto refusal = [&](int compId) {
+        try {
+            GenerateFixture(conn(), compId, QLatin1Char('I'), 0, generator());
+        } catch (const EPYCException &e) {
+            return e.message();
+        }
+        return QString();
+    };
     // All pools together: 18 registered on a 16-team template.
     poolComp(1, 3, 6, "M", 15);
-    GenerateFixture(conn(), 1, QLatin1Char('I'), 0, generator());
+    EXPECT_EQ(refusal(1), "The fixture template you have chosen has less teams than the competition. "
+                          "Please choose another template.");
     EXPECT_TRUE(calls.isEmpty());
-    ASSERT_EQ(dialogs.asked().size(), 1);
-    EXPECT_EQ(dialogs.asked().at(0).text, "The fixture template you have chosen has less teams than the competition. "
-                                          "Please choose another template.");
+    EXPECT_TRUE(dialogs.asked().isEmpty());
     // An 18-team template: one call for all pools.
     exec("Update Comp set Fixture_ID=17 where Comp_ID=1");
     GenerateFixture(conn(), 1, QLatin1Char('I'), 0, generator());
@@ -218,10 +227,8 @@ TEST_F(CompDrawsTest, PoolRefusalsDrawNothing)
         dialogs.clear();
         exec("Update Competitors set GroupCompetitorNo=-1 where CompID=2 and CompetitorID=201");
         exec("Update Comp set Teams_Registered=:N, Num_Teams=:N2 where Comp_ID=2", {c.numTeams, c.numTeams});
-        GenerateFixture(conn(), 2, QLatin1Char('I'), 0, generator());
+        EXPECT_EQ(refusal(2), c.message);
         EXPECT_TRUE(calls.isEmpty());
-        ASSERT_FALSE(dialogs.asked().isEmpty());
-        EXPECT_EQ(dialogs.asked().last().text, c.message);
     }
 }
 

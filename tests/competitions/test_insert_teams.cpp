@@ -4,6 +4,7 @@
 #include "CompFixture.h"
 
 #include <competitions/InsertTeams.h>
+#include <core/ErrorBox.h>
 
 using namespace pennant;
 using namespace pennant::competitions;
@@ -98,7 +99,7 @@ TEST_F(InsertTeamsTest, NewRowsTakeNumbersAndRegistrations)
 TEST_F(InsertTeamsTest, WithoutPlayersOnlyCompetitorRowsAreWritten)
 {
     registration(501, 11, 0);
-    EXPECT_FALSE(InsertTeams(conn(), 1, {11}, false).failed);
+    EXPECT_NO_THROW((void)InsertTeams(conn(), 1, {11}, false));
     EXPECT_EQ(competitors().size(), 1);
     EXPECT_TRUE(registrations().isEmpty());
 }
@@ -159,13 +160,16 @@ TEST_F(InsertTeamsTest, AFailureKeepsNothing)
     // A competitor row that cannot be written fails the whole insert.
     exec("alter table Competitors add constraint CHK_TEST check (CompetitorID<>13)");
     registration(501, 11, 0);
-    const TInsertTeamsResult r = InsertTeams(conn(), 1, {11, 13}, true);
-    EXPECT_TRUE(r.failed);
+    try {
+        (void)InsertTeams(conn(), 1, {11, 13}, true);
+        ADD_FAILURE() << "the failure did not leave the insert";
+    } catch (const NamedFailure &e) {
+        // What the window's box shows.
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("An error has occurred in adding competitors."));
+    }
     EXPECT_TRUE(competitors().isEmpty());
     EXPECT_TRUE(registrations().isEmpty());
     EXPECT_EQ(count("select Teams_Registered from Comp where Comp_ID=1"), 0);
-    ASSERT_FALSE(dialogs.asked().isEmpty());
-    EXPECT_TRUE(dialogs.asked().last().text.startsWith("An error has occurred in adding competitors."));
 }
 
 } // namespace

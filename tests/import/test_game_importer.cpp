@@ -565,9 +565,9 @@ protected:
              "S2T1, S2T2) values (?, 2, 'D', ?, ?, ?, ?, 'L', 3, 6, 4, 6)",
              {TennisMatch, player(Aces, 1), player(Volleys, 1), player(Aces, 2), player(Volleys, 2)});
         // As a save of the games leaves it: the game players and statistics derived from them.
-        EXPECT_TRUE(fixtures::AddGamePlayersFromGameScores(conn(), TennisMatch));
-        EXPECT_TRUE(fixtures::UpdateTeamStatsFromGameScores(conn(), TennisMatch));
-        EXPECT_TRUE(fixtures::UpdateGamePlayerStatsFromGameScores(conn(), TennisMatch));
+        EXPECT_NO_THROW(fixtures::AddGamePlayersFromGameScores(conn(), TennisMatch));
+        EXPECT_NO_THROW(fixtures::UpdateTeamStatsFromGameScores(conn(), TennisMatch));
+        EXPECT_NO_THROW(fixtures::UpdateGamePlayerStatsFromGameScores(conn(), TennisMatch));
     }
     void cricketResult()
     {

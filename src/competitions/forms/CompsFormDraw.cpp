@@ -344,8 +344,8 @@ void TCompDrawTabs::SpeedButtonFixtureClick()
     const TCreateFixture generator = [](int compId, int groupNo, int mode, int competitorType) {
         return fixtures::OuterWindows().createFixture(compId, groupNo, mode, competitorType);
     };
-    const TGenerateOutcome out =
-        GenerateFixture(conn_, form_.CompID, TCompsForm::ViewStage, TCompsForm::ViewLevel, generator);
+    TGenerateOutcome out;
+    RunCommand([&] { out = GenerateFixture(conn_, form_.CompID, TCompsForm::ViewStage, TCompsForm::ViewLevel, generator); });
     if (out.setGenerated)
         form_.FixtureGenerated = out.generated;
     if (out.openMatchPicker)
@@ -371,8 +371,10 @@ void TCompDrawTabs::SpeedButtonUndoFixtureClick()
 {
     if (!AllowedWrite(raFixtures, wkDelete))
         return;
-    UndoFixture(conn_, form_.CompID, TCompsForm::ViewStage, TCompsForm::ViewLevel,
-                [this] { return form_.commitComp(QStringLiteral("updating competition data")); });
+    RunCommand(QStringLiteral("undoing the fixture"), [&] {
+        UndoFixture(conn_, form_.CompID, TCompsForm::ViewStage, TCompsForm::ViewLevel,
+                    [this] { return form_.commitComp(QStringLiteral("updating competition data")); });
+    });
     form_.reopenComp();
     form_.setupForStyle();
 }
@@ -385,7 +387,7 @@ void TCompDrawTabs::AddRoundDateClick()
         fixtures::AddRoundDate(conn_, RoundDates, form_.CompID, compInt(QStringLiteral("NUM_ROUNDS")), startDate(),
                                form_.RoundDateGroupNo);
     else
-        NewRoundDate(conn_, form_.CompID, form_.RoundDateGroupNo, roundDateDialog);
+        RunCommand([&] { NewRoundDate(conn_, form_.CompID, form_.RoundDateGroupNo, roundDateDialog); });
     OpenRoundDates();
     RoundDates.last();
 }
@@ -401,8 +403,10 @@ void TCompDrawTabs::EditRoundDateClick()
     }
     if (RoundDatesGrid->currentIndex().isValid())
         RoundDates.setRecNo(RoundDatesGrid->currentIndex().row() + 1);
-    ChangeRoundDate(conn_, form_.CompID, form_.RoundDateGroupNo, RoundDates.value(QStringLiteral("ROUNDNO")).toInt(),
-                    RoundDates.value(QStringLiteral("ROUNDDATE")).toDate(), roundDateDialog);
+    RunCommand([&] {
+        ChangeRoundDate(conn_, form_.CompID, form_.RoundDateGroupNo, RoundDates.value(QStringLiteral("ROUNDNO")).toInt(),
+                        RoundDates.value(QStringLiteral("ROUNDDATE")).toDate(), roundDateDialog);
+    });
     OpenRoundDates();
 }
 
@@ -412,8 +416,10 @@ void TCompDrawTabs::DeleteRoundDateClick()
         return;
     if (RoundDatesGrid->currentIndex().isValid())
         RoundDates.setRecNo(RoundDatesGrid->currentIndex().row() + 1);
-    DeleteRoundDate(conn_, form_.CompID, form_.RoundDateGroupNo, RoundDates.value(QStringLiteral("ROUNDNO")).toInt(),
-                    RoundDates.value(QStringLiteral("ROUNDDATE")).toDate());
+    RunCommand([&] {
+        DeleteRoundDate(conn_, form_.CompID, form_.RoundDateGroupNo, RoundDates.value(QStringLiteral("ROUNDNO")).toInt(),
+                        RoundDates.value(QStringLiteral("ROUNDDATE")).toDate());
+    });
     OpenRoundDates();
 }
 
@@ -423,8 +429,10 @@ void TCompDrawTabs::AutoFillClick()
     if (!AllowedWrite(NoArea, wkAll))
         return;
     RoundDates.close();
-    fixtures::AutofillRoundDates(conn_, form_.CompID, form_.RoundDateGroupNo, 1, compInt(QStringLiteral("NUM_ROUNDS")),
-                       startDate());
+    RunCommand(QStringLiteral("updating round dates"), [&] {
+        fixtures::AutofillRoundDates(conn_, form_.CompID, form_.RoundDateGroupNo, 1,
+                                     compInt(QStringLiteral("NUM_ROUNDS")), startDate());
+    });
     OpenRoundDates();
 }
 
@@ -433,12 +441,10 @@ void TCompDrawTabs::CreateFromFixtureClick()
     if (form_.CompStyle != 1 || cricket() || !AllowedWrite(NoArea, wkAll))
         return;
     form_.RoundDateGroupNo = DateGroup->currentData().toInt();
-    try {
-        // One action of its own; nothing is written when there is nothing to create.
+    // One action of its own; nothing is written when there is nothing to create.
+    RunCommand(EveryFailureIn(QStringLiteral("updating round dates")), [&] {
         static_cast<void>(fixtures::CreateRoundDatesFromFixture(conn_, form_.CompID, form_.RoundDateGroupNo));
-    } catch (const std::exception &e) {
-        ShowErrorMessage(FailureMessage(e), QStringLiteral("updating round dates"));
-    }
+    });
     OpenRoundDates();
 }
 
@@ -457,8 +463,10 @@ void TCompDrawTabs::EditExceptionDateClick()
         return;
     if (ExceptionDatesGrid->currentIndex().isValid())
         ExceptionDates.setRecNo(ExceptionDatesGrid->currentIndex().row() + 1);
-    EditExceptionDate(conn_, drawn(), ExceptionDates.value(QStringLiteral("EXCEPTION_DATE")).toDate(),
-                      ExceptionDates.value(QStringLiteral("COMP_ID")).toInt(), pickExceptionDate);
+    RunCommand([&] {
+        EditExceptionDate(conn_, drawn(), ExceptionDates.value(QStringLiteral("EXCEPTION_DATE")).toDate(),
+                          ExceptionDates.value(QStringLiteral("COMP_ID")).toInt(), pickExceptionDate);
+    });
     OpenExceptionDates();
 }
 
@@ -468,8 +476,10 @@ void TCompDrawTabs::DeleteExceptionDateClick()
         return;
     if (ExceptionDatesGrid->currentIndex().isValid())
         ExceptionDates.setRecNo(ExceptionDatesGrid->currentIndex().row() + 1);
-    DeleteExceptionDate(conn_, drawn(), ExceptionDates.value(QStringLiteral("EXCEPTION_DATE")).toDate(),
-                        ExceptionDates.value(QStringLiteral("COMP_ID")).toInt());
+    RunCommand([&] {
+        DeleteExceptionDate(conn_, drawn(), ExceptionDates.value(QStringLiteral("EXCEPTION_DATE")).toDate(),
+                            ExceptionDates.value(QStringLiteral("COMP_ID")).toInt());
+    });
     OpenExceptionDates();
 }
 

@@ -176,9 +176,11 @@ void TCompOfficialsTabs::DeleteOfficialClick()
 {
     if (!focusOfficial() || !AllowedWrite(NoArea, wkDelete))
         return;
-    (void)RemoveCompOfficial(conn_, Officials.value(QStringLiteral("OFFICIALID")).toInt(),
-                       Officials.value(QStringLiteral("OFFICIAL_NAME")).toString(),
-                       Officials.value(QStringLiteral("OFFICIAL_POSITION")).toString());  // a failure is shown by the routine; the list is read again either way
+    RunCommand([&] {
+        (void)RemoveCompOfficial(conn_, Officials.value(QStringLiteral("OFFICIALID")).toInt(),
+                                 Officials.value(QStringLiteral("OFFICIAL_NAME")).toString(),
+                                 Officials.value(QStringLiteral("OFFICIAL_POSITION")).toString());
+    });  // the list is read again either way
     OpenOfficials();
 }
 
@@ -207,8 +209,12 @@ void TCompOfficialsTabs::ActivateStatsProfileClick()
         return StatsModule().RebuildPlayerStats(
             {.sportId = sportId, .compId = compId, .showProgress = true, .allowCancel = true, .rebuildAll = true});
     };
-    if (ActivateStatProfile(conn_, form_.CompID, form_.compData().value(QStringLiteral("SPORT_ID")).toInt(),
-                            form_.compData().value(QStringLiteral("STATPROFILEID")).toInt(), services))
+    bool applied = false;
+    RunCommand([&] {
+        applied = ActivateStatProfile(conn_, form_.CompID, form_.compData().value(QStringLiteral("SPORT_ID")).toInt(),
+                                      form_.compData().value(QStringLiteral("STATPROFILEID")).toInt(), services);
+    });
+    if (applied)
         form_.reopenComp();
 }
 

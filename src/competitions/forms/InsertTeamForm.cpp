@@ -2,6 +2,7 @@
 
 #include "competitions/InsertTeams.h"
 
+#include <core/ErrorBox.h>
 #include <core/GlobalState.h>
 #include <core/ShellHelpers.h>
 #include <core/SqlHelpers.h>
@@ -182,9 +183,9 @@ void TInsertTeamForm::InsertTeamsClick()
     const int field = FIBTeamQuery.fieldIndex(QStringLiteral("TEAM_ID"));
     for (int r : rows)
         teams << FIBTeamQuery.value(r, field).toInt();
-    result_ = InsertTeams(conn_, CompID, teams, IncludePlayers->isChecked());
     // A failed insert kept nothing: the dialog stays open with the error shown.
-    if (result_.failed) {
+    if (!RunCommand([&] { result_ = InsertTeams(conn_, CompID, teams, IncludePlayers->isChecked()); })) {
+        result_ = {};
         RefreshTeamList();
         return;
     }

@@ -200,9 +200,10 @@ void TTournamentGridForm::CellDoubleClicked(int row, int column)
     RunCommand(QStringLiteral("updating the match"), [&] {
         if (cell->bye) {
             if (cell->played)
-                fixtures::UndoBye(conn_, cell->matchId);
+                RunCommand(QStringLiteral("undoing bye"), [&] { fixtures::UndoBye(conn_, cell->matchId); });
             else
-                fixtures::ProcessBye(conn_, cell->matchId, true);
+                RunCommand(QStringLiteral("processing the bye"),
+                           [&] { fixtures::ProcessBye(conn_, cell->matchId, true); });
             BuildGrid(losers_);
             return;
         }

@@ -463,8 +463,7 @@ void TWizardFinalsForm::FinishClick()
                     return;
                 break;
             case 5:
-                if (!StatsModule().SetFinalsTeams(CompID))
-                    return;
+                StatsModule().SetFinalsTeams(CompID);
                 fixtures::OuterWindows().showMatchPicker(fixtures::PickMatchCall(conn_, CompID, true));
                 break;
             case 0:
@@ -489,8 +488,7 @@ void TWizardFinalsForm::FinishClick()
         if (completion_->checkedId() == 1 && templateStyle_ == 2) {
             ShowCompsForm(conn_, CompID, CompStyle, true, this);
         } else if (action == 5) {
-            if (!StatsModule().SetFinalsTeams(CompID))
-                return;
+            StatsModule().SetFinalsTeams(CompID);
             fixtures::OuterWindows().showMatchPicker(fixtures::PickMatchCall(conn_, CompID, true));
         } else {
             if (DrawFinals(conn_, CompID, CompetitorType) != 1)

@@ -308,14 +308,12 @@ void TContractTemplateForm::AddLevelClick()
 {
     if (!AllowedWrite(NoArea, wkAdd))
         return;
-    try {
+    RunCommand(EveryFailureIn(QStringLiteral("updating contract details")), [&] {
         TContractLevelForm level(tr_, this);
         level.OpenContractLevel(contractId_, -1);
         const bool saved = level.exec() == QDialog::Accepted;
         loadLevels(saved ? level.levelQuery().value(QStringLiteral("LEVELNO")) : QVariant());
-    } catch (const std::exception &e) {
-        ShowErrorMessage(FailureMessage(e), QStringLiteral("updating contract details"));
-    }
+    });
 }
 
 void TContractTemplateForm::EditLevelClick()
@@ -325,13 +323,11 @@ void TContractTemplateForm::EditLevelClick()
     if (levelGrid_->currentIndex().isValid())
         FIBContractDetailsQuery.setRecNo(levelGrid_->currentIndex().row() + 1);
     const QVariant levelNo = FIBContractDetailsQuery.value(QStringLiteral("LEVELNO"));
-    try {
+    RunCommand(EveryFailureIn(QStringLiteral("updating contract details")), [&] {
         TContractLevelForm level(tr_, this);
         level.OpenContractLevel(contractId_, levelNo.toInt());
         level.exec();
-    } catch (const std::exception &e) {
-        ShowErrorMessage(FailureMessage(e), QStringLiteral("updating contract details"));
-    }
+    });
     loadLevels(levelNo);
 }
 
@@ -606,12 +602,10 @@ void TEditContractTemplatesForm::ViewClick()
         captions << QStringLiteral("Game Range 1") << QStringLiteral("Win(%1)").arg(l) << QStringLiteral("Loss(%1)").arg(l)
                  << QStringLiteral("Game Range 2") << QStringLiteral("Win(%1)").arg(l) << QStringLiteral("Loss(%1)").arg(l);
     }
-    try {
+    RunCommand(EveryFailureIn(QStringLiteral("reading the active contracts")), [&] {
         (void)PickFromSQLList(ActiveContractsSql(), QStringLiteral("4,3,2"), captions.join(QLatin1Char('\n')),
                               description, {}, false, false);
-    } catch (const std::exception &e) {
-        ShowErrorMessage(FailureMessage(e), QStringLiteral("reading the active contracts"));
-    }
+    });
 }
 
 void TEditContractTemplatesForm::OKClick()

@@ -177,7 +177,7 @@ void TMemberContractsPage::AddContractClick()
     if (option == 0)
         return;
     QVariant key;
-    try {
+    RunCommand(EveryFailureIn(QStringLiteral("adding the contract")), [&] {
         db::Transaction &tr = writeTransaction_();
         if (option == 1) {
             TEditContractTemplatesForm list(*tr.connection(), window());
@@ -193,9 +193,7 @@ void TMemberContractsPage::AddContractClick()
             if (dialog.exec() == QDialog::Accepted)
                 key = dialog.ContractID();
         }
-    } catch (const std::exception &e) {
-        ShowErrorMessage(FailureMessage(e), QStringLiteral("adding the contract"));
-    }
+    });
     ContractTemplateQueryRefresh(key);
 }
 
@@ -204,13 +202,11 @@ void TMemberContractsPage::EditContractClick()
     if (!currentContract() || !AllowedWrite(NoArea, wkEdit))
         return;
     const QVariant key = FIBContractTemplateQuery.value(QStringLiteral("CONTRACT_ID"));
-    try {
+    RunCommand(EveryFailureIn(QStringLiteral("updating contract template")), [&] {
         TContractTemplateForm dialog(writeTransaction_(), window());
         dialog.OpenContract(key.toInt(), FIBContractTemplateQuery.value(QStringLiteral("PLAYER_ID")).toInt());
         dialog.exec();
-    } catch (const std::exception &e) {
-        ShowErrorMessage(FailureMessage(e), QStringLiteral("updating contract template"));
-    }
+    });
     ContractTemplateQueryRefresh(key);
 }
 
@@ -255,14 +251,13 @@ int TMemberContractsPage::ApplyContractClick()
     }
     QString description = QStringLiteral("Select the games for which this contract should be applied");
     QVariant picked;
-    try {
-        picked = PickFromSQLList(ContractGamesSql(FIBContractDetailsQuery.recordCount(), false), QStringLiteral("5"),
-                                 QStringLiteral("Match ID\nGame Details\nCompetition\nRound\nDate\nTime\nPlayed\nGame Pay"),
-                                 description, gamesParams(), true, true);
-    } catch (const std::exception &e) {
-        ShowErrorMessage(FailureMessage(e), QStringLiteral("reading the member's games"));
+    if (!RunCommand(EveryFailureIn(QStringLiteral("reading the member's games")), [&] {
+            picked = PickFromSQLList(ContractGamesSql(FIBContractDetailsQuery.recordCount(), false),
+                                     QStringLiteral("5"),
+                                     QStringLiteral("Match ID\nGame Details\nCompetition\nRound\nDate\nTime\nPlayed\nGame Pay"),
+                                     description, gamesParams(), true, true);
+        }))
         return 0;
-    }
     QList<int> matches;
     QSet<int> seen;
     for (const QString &line : picked.toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
@@ -273,12 +268,9 @@ int TMemberContractsPage::ApplyContractClick()
     if (matches.isEmpty())
         return 0;
     // The chosen games' pay is one step of the window's work.
-    try {
-        ApplyContractToGames(writeTransaction_(), playerId_, matches);
-    } catch (const std::exception &e) {
-        ui::dialogs().message(FailureMessage(e), ui::Icon::Error);
+    if (!RunCommand({.shows = CommandShows::Everything},
+                    [&] { ApplyContractToGames(writeTransaction_(), playerId_, matches); }))
         return 0;
-    }
     ui::dialogs().message(QStringLiteral("%1 games have been updated with this contract").arg(matches.size()),
                           ui::Icon::Information);
     if (gamesChanged)
@@ -292,13 +284,11 @@ void TMemberContractsPage::ViewContractGamesClick()
         return;
     loadLevels();
     QString description = QStringLiteral("Games covered by the period of this contract");
-    try {
+    RunCommand(EveryFailureIn(QStringLiteral("reading the member's games")), [&] {
         (void)PickFromSQLList(ContractGamesSql(FIBContractDetailsQuery.recordCount(), true), QStringLiteral("5"),
                               QStringLiteral("Game ID\nGame Details\nCompetition\nRound\nDate\nTime\nPlayed\nGame Pay"),
                               description, gamesParams(), true, false);
-    } catch (const std::exception &e) {
-        ShowErrorMessage(FailureMessage(e), QStringLiteral("reading the member's games"));
-    }
+    });
 }
 
 } // namespace pennant

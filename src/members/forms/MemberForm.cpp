@@ -1106,7 +1106,7 @@ void TMemberForm::reloadMember()
 {
     // The member's rows as the database holds them now, in edit state.
     restoring_ = true;
-    try {
+    RunCommand(EveryFailureIn(QStringLiteral("reading the member")), [&] {
         readOnlyAgain();
         const bool photoOpen = FIBPhotoQuery.isOpen();
         for (db::DataSet *ds : {&FIBMemberQuery, &FIBPlayerDetailsQuery, &FIBPlaybaseQuery, &FIBPhotoQuery}) {
@@ -1125,9 +1125,7 @@ void TMemberForm::reloadMember()
         // The photo as stored now, or a new one to take when there is none.
         if (photoOpen)
             LoadMemberPhoto(FIBMemberQuery.value(QStringLiteral("PLAYER_ID")).toInt());
-    } catch (const std::exception &e) {
-        ShowErrorMessage(FailureMessage(e), QStringLiteral("reading the member"));
-    }
+    });
     restoring_ = false;
     rereadSeasons();
     updateAge();

@@ -585,11 +585,9 @@ void TMemberForm::runPositionWindow(RoleList list, MemberPositionRequest request
     request.CodeType = d.codeType;
     request.FixedType = d.fixedType;
     MemberPositionResult result;
-    try {
+    RunCommand(EveryFailureIn(QStringLiteral("updating official data")), [&] {
         result = MemberWindows().editPosition(writeTransaction(), request);
-    } catch (const std::exception &e) {
-        ShowErrorMessage(FailureMessage(e), QStringLiteral("updating official data"));
-    }
+    });
     afterPositionWindow(list, result.Saved && result.CoachingPosition);
 }
 

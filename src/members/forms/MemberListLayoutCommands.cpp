@@ -322,7 +322,7 @@ void TEditPlayerForm::ApplyLayout(int layoutId)
         return;
     }
     setUpdatesEnabled(false);
-    try {
+    RunCommand(EveryFailureIn(QStringLiteral("loading the member layout")), [&] {
         const QList<TLayoutColumn> rows = ReadMemberLayout(conn_, layoutId);
         if (rows.isEmpty()) {
             // Never saved: the arrangement on screen becomes that layout.
@@ -357,9 +357,7 @@ void TEditPlayerForm::ApplyLayout(int layoutId)
             }
             grid_->applyHidingRules();
         }
-    } catch (const std::exception &e) {
-        ShowErrorMessage(FailureMessage(e), QStringLiteral("loading the member layout"));
-    }
+    });
     markLayout(actions_, layoutId);
     CurrentLayoutID = layoutId;
     setUpdatesEnabled(true);
@@ -392,11 +390,9 @@ bool TEditPlayerForm::HasHiddenColumns() const
         // The grade and extra-ID columns follow their settings, the others the hidden fields.
         if (no == GradeField) {
             if (!gradeRead) {
-                try {
+                RunCommand(EveryFailureIn(QStringLiteral("reading the member list settings")), [&] {
                     grade = ReadMemberListPrintSettings(conn_).UseRegisteredGrade;
-                } catch (const std::exception &e) {
-                    ShowErrorMessage(FailureMessage(e), QStringLiteral("reading the member list settings"));
-                }
+                });
                 gradeRead = true;
             }
             if (grade)

@@ -717,7 +717,7 @@ void TCricketResultsForm::Save()
 
 void TCricketResultsForm::reloadMatch()
 {
-    try {
+    RunCommand(EveryFailureIn(QStringLiteral("reading the match")), [&] {
         info_ = ReadCricketMatch(conn_, MatchID);
         std::vector<db::DataSet *> rows{&match_};
         for (auto &team : innings_)
@@ -728,9 +728,7 @@ void TCricketResultsForm::reloadMatch()
             d->edit();
         }
         UpdatePlayers();
-    } catch (const std::exception &e) {
-        ShowErrorMessage(FailureMessage(e), QStringLiteral("reading the match"));
-    }
+    });
 }
 
 void TCricketResultsForm::Undo()

@@ -145,14 +145,12 @@ TPickMatchForm::TPickMatchForm(db::Connection &connection, QWidget *parent)
 
     OpenCricketEntry = [this](int matchId) {
         EntryResult r;
-        try {
+        RunCommand(EveryFailureIn(QStringLiteral("opening the match")), [&] {
             TCricketResultsForm form(conn_, matchId, this);
             form.MatchID = matchId;
             r.saved = form.exec() == QDialog::Accepted;
             r.changed = form.ResultsChanged;
-        } catch (const std::exception &e) {
-            ShowErrorMessage(FailureMessage(e), QStringLiteral("opening the match"));
-        }
+        });
         return r;
     };
     OpenGeneralEntry = [this](int matchId, int gameType) { return OpenGeneralResultsForm(matchId, gameType, this); };
