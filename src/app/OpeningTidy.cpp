@@ -24,6 +24,9 @@ QString OpeningTidy::uncleanSummary() const
         done += unclean.mended ? QStringLiteral("validated, not swept") : QStringLiteral("not swept");
     if (unclean.damage > 0)
         done += QStringLiteral("; validation found %1 error(s)").arg(unclean.damage);
+    if (unclean.unwrittenPagesWritten > 0)
+        done += QStringLiteral("; wrote %1 empty page(s) that a cut-off schema change never wrote")
+                    .arg(unclean.unwrittenPagesWritten);
     if (unclean.schemaLeftoversCleared > 0)
         done += QStringLiteral("; cleared what a cut-off schema change left behind (%1 relation id(s))")
                     .arg(unclean.schemaLeftoversCleared);

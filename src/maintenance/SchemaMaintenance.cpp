@@ -16,6 +16,7 @@
 
 #include <firebird/Interface.h>
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QScopeGuard>
 
@@ -377,12 +378,104 @@ namespace {
 
 // The engine's figures at an opening, read through an attachment of their
 // own that starts no automatic sweep (Params as the caller's connection).
+// A pointer page or index root page named by a page list that no table
+// holds (a schema change cut off in its commit left it) or that the
+// short-lived table of a cut-off clearing holds.
+struct LeftoverPage
+{
+    qint64 number = 0;
+    int type = 0;       // 4 pointer page, 6 index root
+    int relationId = 0;
+    int sequence = 0;
+};
+
 struct UncleanEndLook
 {
     bool left = false;
     int users = -1;     // user attachments, this look's own among them (-1: unknown)
     int interval = -1;  // the sweep interval (-1: unknown)
+    int pageSize = 0;
+    QList<LeftoverPage> leftoverPages;
 };
+
+QList<LeftoverPage> leftoverPages(db::Connection &connection)
+{
+    QList<LeftoverPage> pages;
+    db::Transaction tr(connection);
+    db::Query q(tr, QStringLiteral(
+                        "select P.RDB$PAGE_NUMBER, P.RDB$PAGE_TYPE, P.RDB$RELATION_ID, coalesce(P.RDB$PAGE_SEQUENCE, 0) "
+                        "from RDB$PAGES P where P.RDB$PAGE_TYPE in (4, 6) and P.RDB$RELATION_ID is not null and "
+                        "(not exists (select 1 from RDB$RELATIONS R where R.RDB$RELATION_ID = P.RDB$RELATION_ID) or "
+                        "exists (select 1 from RDB$RELATIONS R where R.RDB$RELATION_ID = P.RDB$RELATION_ID "
+                        "and R.RDB$RELATION_NAME = :CLAIM))"));
+    q.setParam(QStringLiteral("CLAIM"), kClaim);
+    for (q.open(); !q.eof(); q.next())
+        pages.append({q.asInt64(0), q.asInt(1), q.asInt(2), q.asInt(3)});
+    q.close();
+    tr.commit();
+    return pages;
+}
+
+// Writes, into the database file at Path (no attachment open on it), an
+// empty page of its kind for each leftover page that was never written: one
+// past the end of the file or all zeros. A table made under the leftover's
+// relation id takes that page list over, and its drop (the clearing's) reads
+// the index root, which stops the engine on a page never written ("wrong
+// page type") and leaves the leftover for good. Only the first pointer page
+// of a list is written (a new table has no other). A page with anything on
+// it is left alone: the engine may have given it to something else since.
+// Returns the number of pages written; 0 when the file cannot be opened.
+int writeUnwrittenLeftoverPages(const QString &path, int pageSize, const QList<LeftoverPage> &pages)
+{
+    if (pageSize < 1024 || pages.isEmpty())
+        return 0;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return 0;
+    int written = 0;
+    for (const LeftoverPage &p : pages) {
+        if (p.number <= 0 || p.relationId <= 0 || p.relationId > 0xFFFF || (p.type == 4 && p.sequence != 0) ||
+            (p.type != 4 && p.type != 6))
+            continue;
+        const qint64 at = p.number * pageSize;
+        QByteArray page;
+        if (at < file.size()) {
+            if (!file.seek(at))
+                continue;
+            page = file.read(pageSize);
+        }
+        if (page.count('\0') != page.size())
+            continue;
+        // The page header: type, flags, generation, the page's own number;
+        // then for a pointer page its sequence, next page, count and
+        // relation (the flag marks it the last of its list), for an index
+        // root its relation and no indices.
+        QByteArray empty(pageSize, '\0');
+        auto put16 = [&](int offset, quint32 v) {
+            empty[offset] = char(v & 0xFF);
+            empty[offset + 1] = char((v >> 8) & 0xFF);
+        };
+        auto put32 = [&](int offset, quint32 v) {
+            put16(offset, v & 0xFFFF);
+            put16(offset + 2, v >> 16);
+        };
+        empty[0] = char(p.type);
+        put32(4, 1);
+        put32(12, quint32(p.number));
+        if (p.type == 4) {
+            empty[1] = 1;
+            put16(26, quint32(p.relationId));
+        } else {
+            put16(16, quint32(p.relationId));
+        }
+        if (!file.seek(at) || file.write(empty) != empty.size())
+            break;
+        ++written;
+    }
+    file.flush();
+    file.close();
+    return written;
+}
 
 UncleanEndLook lookAtUncleanEnd(const db::ConnectionParams &params)
 {
@@ -393,6 +486,8 @@ UncleanEndLook lookAtUncleanEnd(const db::ConnectionParams &params)
     if (seen.left) {
         seen.users = ActiveUserCount(look);
         seen.interval = DatabaseSweepInterval(look);
+        seen.pageSize = db::scalarInt(look, QStringLiteral("select MON$PAGE_SIZE from MON$DATABASE"));
+        seen.leftoverPages = leftoverPages(look);
     }
     look.close();
     return seen;
@@ -425,6 +520,10 @@ UncleanEndTidy TidyAfterUncleanEnd(db::Connection &connection, const db::Service
         try {
             if (connected)
                 connection.close();
+            // Pages a cut-off schema change never wrote, in a file of this
+            // machine that nobody has open now.
+            if (!db::SplitDatabaseLocation(params.database).onServer())
+                tidy.unwrittenPagesWritten = writeUnwrittenLeftoverPages(params.database, seen.pageSize, seen.leftoverPages);
             db::ValidateOptions full;
             full.full = true;
             // Warnings (pages nothing points to: lost space) are no damage.

@@ -119,6 +119,7 @@ struct UncleanEndTidy
     bool mended = false;    // the engine's validation put the page marks right
     int damage = 0;         // errors that validation reported (not warnings)
     int schemaLeftoversCleared = 0; // relation ids a cut-off schema change left, cleared before the sweep
+    int unwrittenPagesWritten = 0;  // empty pages written where a cut-off schema change's page list names pages it never wrote
     bool swept = false;     // the sweep ran and the engine's mark moved up
     int othersAttached = 0; // other workstations on the database: no mend, no sweep
     bool sweepHeldOff = false;  // the automatic sweep is off until a mend
@@ -137,7 +138,13 @@ struct UncleanEndTidy
 // services manager (what "gfix -v -full" does), which sets each pointer
 // page's marks from its data pages, then what a schema change cut off in
 // its commit left is cleared (ClearInterruptedSchemaChanges: a sweep would
-// stop on a page list naming a page never written), and only then swept. Validation needs
+// stop on a page list naming a page never written), and only then swept.
+// Before all that, on a database file of this machine, each pointer page and
+// index root page that such a leftover page list (or the short-lived table of
+// a cut-off clearing) names and that was never written (all zeros, or past
+// the end of the file) is written as an empty page of its kind: the
+// clearing's drop reads them, and on a page never written it stops the
+// engine and the leftover would stay for good. Validation needs
 // the database to itself: Connection is closed for it and opened again.
 // When other workstations are attached (a server) nothing is mended or
 // swept, and the engine's automatic sweep (which would strike the same way)

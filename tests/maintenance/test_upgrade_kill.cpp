@@ -28,6 +28,7 @@
 #include <platform/db/Connection.h>
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
+#include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 
 #include <QCryptographicHash>
@@ -670,6 +671,68 @@ TEST_F(UpgradeKillTest, TheOpeningAfterAKillInACommitClearsWhatTheCommitLeftBefo
     EXPECT_EQ(leftovers(), 0);
     EXPECT_EQ(test::gfixSweep(database).toStdString(), std::string());
     EXPECT_EQ(unreadableThroughIndices(database).toStdString(), std::string());
+}
+
+// The same database, as a kill leaves it when neither the pointer page nor
+// the index root of a new table reached the disk, and a clearing cut off
+// after its create left its short-lived table holding such pages: every
+// page their page lists name is all zeros. A drop reads the index root, and
+// on a page never written it stops the engine ("page ... is of wrong type"),
+// so that the leftover stayed and the next upgrade could not make its
+// table's index. The opening writes those pages empty before it clears, and
+// the database validates clean.
+TEST_F(UpgradeKillTest, TheOpeningClearsALeftoverWhoseIndexRootWasNeverWritten)
+{
+    const QString database = test::unzipDatabase(QDir(dataFolder()).filePath(QStringLiteral("killed_in_commit.zip")),
+                                                 work.filePath(QStringLiteral("killed_in_commit.fdb")));
+    const db::ConnectionParams params =
+        BeforeTidyConnectionParams({database, QStringLiteral("SYSDBA"), {}, {}, 15});
+    auto leftovers = [&] {
+        db::Connection c;
+        c.open(params);
+        return InterruptedSchemaChangeLeftovers(c);
+    };
+    ASSERT_EQ(leftovers(), 1);
+    QList<qint64> pages;
+    int pageSize = 0;
+    {
+        db::Connection c;
+        c.open(params);
+        db::inAction(c, [&](db::Transaction &tr) {
+            db::exec(tr, QStringLiteral("create table ") + RelationIdClaimTable() + QStringLiteral(" (X integer)"));
+        });
+        pageSize = db::scalarInt(c, QStringLiteral("select MON$PAGE_SIZE from MON$DATABASE"));
+        for (const QString &page : rowsOf(c, QStringLiteral(
+                                                 "select P.RDB$PAGE_NUMBER from RDB$PAGES P where P.RDB$PAGE_TYPE in (4, 6) "
+                                                 "and P.RDB$RELATION_ID is not null and (not exists (select 1 from "
+                                                 "RDB$RELATIONS R where R.RDB$RELATION_ID = P.RDB$RELATION_ID) or exists "
+                                                 "(select 1 from RDB$RELATIONS R where R.RDB$RELATION_ID = P.RDB$RELATION_ID "
+                                                 "and R.RDB$RELATION_NAME = '") + RelationIdClaimTable() + QStringLiteral("'))")))
+            pages << page.toLongLong();
+    }
+    ASSERT_GT(pageSize, 0);
+    ASSERT_GE(pages.size(), 2);  // the claim's pointer page and index root at least
+    {
+        QFile file(database);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        for (const qint64 page : pages)
+            if (page * pageSize < file.size()) {
+                ASSERT_TRUE(file.seek(page * pageSize));
+                ASSERT_EQ(file.write(QByteArray(pageSize, '\0')), pageSize);
+            }
+    }
+    const QString opening = openAsTheProgramDoes(database);
+    EXPECT_TRUE(opening.contains(QLatin1String("validated and swept"))) << opening.toStdString();
+    EXPECT_EQ(leftovers(), 0);
+    {
+        db::Connection c;
+        c.open(params);
+        EXPECT_EQ(rowsOf(c, QStringLiteral("select 1 from RDB$RELATIONS where RDB$RELATION_NAME = '") +
+                                RelationIdClaimTable() + QLatin1Char('\'')),
+                  QStringList());
+    }
+    EXPECT_EQ(validationErrors(database).toStdString(), std::string());
+    EXPECT_EQ(test::gfixSweep(database).toStdString(), std::string());
 }
 
 // A blank database whose upgrade was killed from outside, saved once
