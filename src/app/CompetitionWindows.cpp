@@ -127,8 +127,10 @@ void InstallCompetitionListWindows(TPennantryMainForm &mainForm, TStatsModule &s
             return;
         }
         MemberCompetitionArchiver archiver(MaindataModule().MainFIBDatabase);
-        ArchiveCompetitionList(form.chosenLines(), mode == 0 ? QStringLiteral("Archive") : QStringLiteral("Unarchive"),
-                               archiver);
+        RunCommand([&] {
+            ArchiveCompetitionList(form.chosenLines(),
+                                   mode == 0 ? QStringLiteral("Archive") : QStringLiteral("Unarchive"), archiver);
+        });
     };
     MainCommands().SetHandler(QStringLiteral("Archive1Click"), [archive] { archive(0); });
     MainCommands().SetHandler(QStringLiteral("UnarchiveCompetitions1Click"), [archive] { archive(1); });
