@@ -120,8 +120,10 @@ void InstallCompetitionListWindows(TPennantryMainForm &mainForm, TStatsModule &s
             return;
         }
         MemberCompetitionArchiver archiver(MaindataModule().MainFIBDatabase);
-        ArchiveCompetitionList(form.chosenLines(), mode == 0 ? QStringLiteral("Archive") : QStringLiteral("Unarchive"),
-                               archiver);
+        RunCommand([&] {
+            ArchiveCompetitionList(form.chosenLines(),
+                                   mode == 0 ? QStringLiteral("Archive") : QStringLiteral("Unarchive"), archiver);
+        });
     };
     MainCommands().SetHandler(MainCommand::Archive1Click, [archive] { archive(0); });
     MainCommands().SetHandler(MainCommand::UnarchiveCompetitions1Click, [archive] { archive(1); });

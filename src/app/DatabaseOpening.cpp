@@ -328,8 +328,11 @@ bool TDatabaseOpening::OpenWorkingDatabase()
             if (!TerminologyList().isEmpty()) {
                 const int users = maintenance::ActiveUserCount(conn);
                 if (users >= 0 && users <= 1)
-                    (void)maintenance::UpdateReportTerminology([](const QString &t) { return ApplyTerminology(t); },
-                                                         g.InterfaceLanguage);  // a failure is shown by the routine; the opening goes on with the names as they were
+                    // A failure is shown; the opening goes on with the names as they were.
+                    (void)RunCommand(QStringLiteral("updating report names"), [&] {
+                        (void)maintenance::UpdateReportTerminology([](const QString &t) { return ApplyTerminology(t); },
+                                                                   g.InterfaceLanguage);
+                    });
             }
             if (!g.ClientConfigPath.isEmpty())
                 runHook(hooks_.storeClientLogos, "The client's logos", conn);

@@ -121,7 +121,10 @@ void InstallMemberListWindow(TPennantryMainForm &mainForm)
 
 void InstallMemberOpeningHooks(OpeningHooks &hooks)
 {
-    hooks.expireOfficials = [](db::Connection &conn) { ExpireOfficialsAndAccreditations(conn, UserRights()); };
+    hooks.expireOfficials = [](db::Connection &conn) {
+        RunCommand(QStringLiteral("expiring officials and accreditations"),
+                   [&] { ExpireOfficialsAndAccreditations(conn, UserRights()); });
+    };
 }
 
 } // namespace pennant

@@ -1,6 +1,7 @@
 #include "app/NavCentreForm.h"
 #include "core/Pictures.h"
 
+#include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "shell/forms/FormSetup.h"
 #include "core/MaindataModule.h"
@@ -394,8 +395,10 @@ void TNavCentreForm::CloseDatabaseNow()
     if (!TerminologyList().isEmpty() && MaindataModule().MainFIBDatabase.isConnected()) {
         const int users = maintenance::ActiveUserCount(MaindataModule().MainFIBDatabase);
         if (users >= 0 && users <= 1)
-            (void)maintenance::UpdateReportTerminology([](const QString &t) { return RevertTerminology(t); },
-                                                 Globals().InterfaceLanguage);  // a failure is shown by the routine; closing goes on
+            (void)RunCommand(QStringLiteral("updating report names"), [] {  // a failure is shown; closing goes on
+                (void)maintenance::UpdateReportTerminology([](const QString &t) { return RevertTerminology(t); },
+                                                           Globals().InterfaceLanguage);
+            });
     }
 
     Globals().CommandLine.CommandLineDBName.clear();

@@ -39,7 +39,8 @@ bool MakeTavrixGameFile(int matchId)
     command.uploadSite = import::TavrixUploadSite();
     command.copyToClipboard = [](const QString &text) { QApplication::clipboard()->setText(text); };
     command.openAddress = [](const QString &address) { ShellOpenFile(address); };
-    (void)import::CreateTavrixGameFile(conn(), matchId, command);
+    (void)RunCommand(EveryFailureIn(QStringLiteral("creating the Tavrix game file")),
+                     [&] { (void)import::CreateTavrixGameFile(conn(), matchId, command); });
     return false;
 }
 
@@ -54,7 +55,9 @@ bool ImportTavrixGameFileOfPicker()
         QString description = title;
         return PickFromSQLList(select, QStringLiteral("1"), captions, description, params).toInt();
     };
-    (void)import::ImportTavrixGameFile(conn(), StatsModule(), file, confirm, Globals().ImportFolder);
+    (void)RunCommand(EveryFailureIn(QStringLiteral("importing the Tavrix game file")), [&] {
+        (void)import::ImportTavrixGameFile(conn(), StatsModule(), file, confirm, Globals().ImportFolder);
+    });
     return true;
 }
 

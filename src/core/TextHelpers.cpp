@@ -165,7 +165,7 @@ void ArchiveCompetitionList(const QStringList &lines, const QString &mode, Compe
     if (lines.isEmpty())
         return;
     const bool archive = mode == QLatin1String("Archive");
-    // A failure is shown by the archiver; then "complete" is not said.
+    // A failure raises from the archiver; then "complete" is not said.
     bool done = true;
     if (lines.size() == 1) {
         const int id = lines.first().section(QLatin1Char(','), 0, 0).trimmed().toInt();

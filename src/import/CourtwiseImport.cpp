@@ -116,13 +116,12 @@ int ImportCourtwiseGame(db::Connection &conn, TStatsModule &stats, const QString
             else if (code != 0)
                 failure = QStringLiteral("The exporter could not convert %1: %2").arg(game.fileName(), said);
         }
+        // The command ends before any import, refused in the words the
+        // caller's window has always shown.
         if (!failure.isEmpty()) {
             if (fromMain)
-                ui::dialogs().message(QStringLiteral("Error converting game file. The error was %1").arg(failure),
-                                      ui::Icon::Error);
-            else
-                ShowErrorMessage(failure, QStringLiteral("converting game file"));
-            return 0;
+                throw EPYCException(QStringLiteral("Error converting game file. The error was %1").arg(failure));
+            throw EPYCException(ErrorMessageText(failure, QStringLiteral("converting game file")));
         }
     }
     if (kind == ExporterKind::Statistics)

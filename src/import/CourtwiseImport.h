@@ -59,10 +59,11 @@ inline const QString GameFileFolderSetting = QStringLiteral("Game Files Folder")
 
 // Converts (when a game file is chosen) and imports. Refuses a game file
 // whose name holds a blank (EPYCException) before anything is started. A
-// conversion that cannot start or ends with a non-zero exit code is reported
-// ("Error converting game file ...", as the caller's window says it, with
-// what the exporter said on its standard error and never its path) and
-// ends the command with 0 before any import: an older ".exp" is never read.
+// conversion that cannot start or ends with a non-zero exit code is refused
+// (EPYCException "Error converting game file. The error was ..." from the
+// main window, the error "in converting game file" from the picker, with
+// what the exporter said on its standard error and never its path) before
+// any import: an older ".exp" is never read.
 // Import failures are thrown for the caller to show. The picker passes its
 // match and competition (used by the name-keyed reader); the main window 0.
 int ImportCourtwiseGame(db::Connection &conn, TStatsModule &stats, const QString &chosenFile,

@@ -727,7 +727,6 @@ FixtureImportOutcome RunFixtureImport(db::Connection &conn, const QString &fileP
                 blockSave.undo();
                 block.Error = FailureMessage(e);
                 log(QStringLiteral("Competition %1 was not imported. The error message was %2").arg(name, block.Error));
-                ShowErrorMessage(block.Error, QStringLiteral("updating match data"));
             }
             if (block.Imported)
                 importedGameLines << gameLines;

@@ -145,8 +145,8 @@ struct FixtureImportHooks
 // table is filled, then each competition's block is checked and written,
 // all in one transaction on Conn committed once at the end, each block under
 // a savepoint. A block that fails while writing is rolled back to its
-// savepoint and shown in the standard error box ("updating match data"); the
-// other blocks still run. A run cut off before its end keeps no block. The log gets a line per competition and game and
+// savepoint and its failure kept in the block's Error (the window shows it as
+// the error "in updating match data"); the other blocks still run. A run cut off before its end keeps no block. The log gets a line per competition and game and
 // the closing count.
 FixtureImportOutcome RunFixtureImport(db::Connection &conn, const QString &filePath, const office::SheetRows &rows,
                                       const FixtureImportHooks &hooks);

@@ -346,7 +346,8 @@ bool IsTavrixUploadAddress(const QString &site)
 QString CreateTavrixGameFile(db::Connection &conn, int matchId, const TavrixExportCommand &command)
 {
     QString created; // the file's name once it is made
-    (void)RunCommand(EveryFailureIn(QStringLiteral("creating the Tavrix game file")), [&] {
+    // Each step that stops the command leaves the body; a failure raises.
+    [&] {
         CheckWrite(raExport);
         QString errors, warnings;
         if (!ValidateTavrixGame(conn, matchId, errors, warnings, TavrixAllChecks)) {
@@ -386,7 +387,7 @@ QString CreateTavrixGameFile(db::Connection &conn, int matchId, const TavrixExpo
                 ui::Icon::Error);
         }
         created = fileName;
-    });
+    }();
     return created;
 }
 
@@ -556,7 +557,8 @@ int ImportTavrixGameFile(db::Connection &conn, TStatsModule &stats, const QStrin
     if (!QFileInfo(fileName).isFile())
         return 0;
     int imported = 0; // set once the import has committed
-    (void)RunCommand(EveryFailureIn(QStringLiteral("importing the Tavrix game file")), [&] {
+    // Each step that stops the command leaves the body; a failure raises.
+    [&] {
         QFile file(fileName);
         if (!file.open(QIODevice::ReadOnly))
             throw EInOutError(QStringLiteral("The file %1 cannot be read: %2")
@@ -647,7 +649,7 @@ int ImportTavrixGameFile(db::Connection &conn, TStatsModule &stats, const QStrin
             ui::dialogs().message(QStringLiteral("The following problems have been found with this game :\n%1\n%2\n")
                                       .arg(errors, warnings),
                                   ui::Icon::Error);
-    });
+    }();
     return imported;
 }
 

@@ -71,8 +71,9 @@ struct TavrixExportCommand
 };
 // The command: the Export right (area 41), all checks, warnings acknowledged,
 // the file written, its name on the clipboard and the upload site opened.
-// Every outcome is told through the dialogs service. Returns the file
-// written, empty when none was.
+// Every outcome is told through the dialogs service; a refusal (the right)
+// or failure raises, for the window to show as the error "in creating the
+// Tavrix game file". Returns the file written, empty when none was.
 QString CreateTavrixGameFile(db::Connection &conn, int matchId, const TavrixExportCommand &command);
 
 // ------------------------------------------------------------------ writing a game into its match
@@ -115,7 +116,9 @@ using TavrixMatchConfirmation =
     std::function<int(const QString &select, const QVariantList &params, const QString &captions, const QString &title)>;
 
 // Imports the game file into its match (see above). Every outcome is told
-// through the dialogs service; returns the match imported, 0 when none was.
+// through the dialogs service; a refusal or failure raises, for the window to
+// show as the error "in importing the Tavrix game file". Returns the match
+// imported, 0 when none was.
 // ImportFolder is where a "<match>.sql" file left for the match is removed.
 int ImportTavrixGameFile(db::Connection &conn, TStatsModule &stats, const QString &fileName,
                          const TavrixMatchConfirmation &confirm, const QString &importFolder);

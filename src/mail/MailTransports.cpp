@@ -269,17 +269,14 @@ static bool runDesktopMail(const QStringList &command, QString *error)
     return runProgram(command.first(), command.mid(1), error);
 }
 
-bool SendOutlookMail(const QString &to, const QString &cc, const QString &bcc, const QString &subject,
+void SendOutlookMail(const QString &to, const QString &cc, const QString &bcc, const QString &subject,
                      const QString &body, const QString &attachments, bool returnReceipt, bool optionFlag)
 {
     Q_UNUSED(returnReceipt)
     Q_UNUSED(optionFlag)
     QString error;
-    if (!runDesktopMail(DesktopMailCommand(to, cc, bcc, subject, body, attachments), &error)) {
-        ShowErrorMessage(error, QStringLiteral("sending outlook mail"));
-        return false;
-    }
-    return true;
+    if (!runDesktopMail(DesktopMailCommand(to, cc, bcc, subject, body, attachments), &error))
+        throw EPYCException(ErrorMessageText(error, QStringLiteral("sending outlook mail")));
 }
 
 bool SendMapiMail(const QString &subject, const QString &senderName, const QString &senderAddress,

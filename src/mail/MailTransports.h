@@ -73,9 +73,9 @@ QString MapiResultText(int code);
 // Hands one message to the desktop's mail program ("xdg-email"): recipients
 // one a line, attachments one path a line. The read receipt and the option
 // flag have no counterpart there. A program that cannot be started or that
-// reports a failure shows the error box "An error has occurred in sending
-// outlook mail" and gives false.
-[[nodiscard]] bool SendOutlookMail(const QString &to, const QString &cc, const QString &bcc, const QString &subject,
+// reports a failure raises a refusal in the words of the error "in sending
+// outlook mail" (ErrorMessageText), for the window to show.
+void SendOutlookMail(const QString &to, const QString &cc, const QString &bcc, const QString &subject,
                      const QString &body, const QString &attachments, bool returnReceipt, bool optionFlag);
 // Hands a message whose body holds a secret (a service's password) to the
 // desktop's mail program without putting any of it on a command line, where

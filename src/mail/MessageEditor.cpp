@@ -385,12 +385,11 @@ EditorOutcome MessageEditor::Cancel()
             if (ui::dialogs().confirm(QStringLiteral("Do you wish to save changes to this message?"))) {
                 try {
                     finalWrite();
-                } catch (const std::exception &e) {
-                    const auto *db = dynamic_cast<const db::DbError *>(&e);
-                    ShowErrorMessage(db ? db->message() : QString::fromUtf8(e.what()),
-                                     QStringLiteral("updating message information"));
+                } catch (const std::exception &) {
+                    // The message stays open as it was typed; the window
+                    // shows the failure ("updating message information").
                     reopen();
-                    return stay();
+                    throw;
                 }
                 return close(ui::Button::Yes);
             }
@@ -455,9 +454,12 @@ bool MessageEditor::sendOutlook()
     const QString subject = m_ds.value(QStringLiteral("SUBJECT")).toString();
     const QString body = m_ds.value(QStringLiteral("BODY")).toString();
     const QString defaultClient = DefaultMailClient();
-    if (OutlookInstalled() && defaultClient != QStringLiteral("Outlook Express"))
-        return SendOutlookMail(to, cc, bcc, subject, body, GetAttachments(),
-                               m_ds.value(QStringLiteral("RETREC")).toString() == QStringLiteral("T"), false);
+    if (OutlookInstalled() && defaultClient != QStringLiteral("Outlook Express")) {
+        // A failure raises, and is told as the cause of the message not sent.
+        SendOutlookMail(to, cc, bcc, subject, body, GetAttachments(),
+                        m_ds.value(QStringLiteral("RETREC")).toString() == QStringLiteral("T"), false);
+        return true;
+    }
     if (IsOutlookExpressInstalled()
         && (defaultClient.isEmpty() || defaultClient == QStringLiteral("Outlook Express")))
         return SendMapiMessage(subject, m_senderName, m_senderAddress, to, cc, bcc, body, GetAttachments());

@@ -167,11 +167,10 @@ bool UpdateReportTerminology(const std::function<QString(const QString &)> &tran
                 reports.setValue(title, translate(reports.value(title).toString()));
             reports.post();
         }
-    } catch (const db::DbError &e) {
+    } catch (const db::DbError &) {
         if (reports.transaction().isActive())
             reports.transaction().rollback();
-        ShowErrorMessage(e.message(), QStringLiteral("updating report names"));
-        return false;
+        throw;
     }
     return PostAndCommit(reports, QStringLiteral("updating report names"), true);
 }

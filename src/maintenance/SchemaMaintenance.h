@@ -42,8 +42,9 @@ int RepairIDControl(const QString &which);
 // Rewrites the report names and titles in the interface language's columns
 // (Name_<Language>, Title_<Language>; EN, FR or ES) through Translate (the
 // program's ApplyTerminology, or RevertTerminology to undo it) and commits
-// once. Does nothing when the main database is not connected. False (after
-// the standard error box "updating report names") when writing failed.
+// once. Does nothing when the main database is not connected. A database
+// failure while rewriting is rolled back and thrown (the caller shows it as
+// the error "in updating report names"); False when the commit failed (shown).
 [[nodiscard]] bool UpdateReportTerminology(const std::function<QString(const QString &)> &translate, const QString &language);
 
 // CRC-16/ARC (polynomial 0x8005 reflected, initial value 0, no final XOR).

@@ -60,9 +60,9 @@ QString SupportPlace(net::SmtpResult::Stage stage)
     return SupportSendingPlace;
 }
 
-bool HandSupportMailToDesktop(const SupportRequest &message)
+void HandSupportMailToDesktop(const SupportRequest &message)
 {
-    return mail::SendOutlookMail(message.to, QString(), QString(), message.subject, message.description,
+    mail::SendOutlookMail(message.to, QString(), QString(), message.subject, message.description,
                                  SupportAttachments(message).join(QLatin1Char('\n')), message.returnReceipt, false);
 }
 

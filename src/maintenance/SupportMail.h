@@ -73,8 +73,8 @@ SupportSendOutcome SendSupportMail(const net::SmtpServer &server, const SupportR
 
 // Hands the message to the desktop's mail program: the recipients, no copies,
 // the subject, the description and the attachments one path a line, the data
-// file first. False when the program could not take it (its error is shown).
-bool HandSupportMailToDesktop(const SupportRequest &message);
+// file first. A program that could not take it raises (SendOutlookMail).
+void HandSupportMailToDesktop(const SupportRequest &message);
 
 // The sender's address: the first SenderAddress of the uploader profiles of
 // the database (empty when none has one).

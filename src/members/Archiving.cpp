@@ -1,6 +1,5 @@
 #include "members/Archiving.h"
 
-#include "core/ErrorBox.h"
 #include "core/FailureShownAs.h"
 #include "core/Terminology.h"
 #include "core/WaitProgress.h"
@@ -83,9 +82,8 @@ bool ArchiveMember(db::Connection &conn, int playerId, bool /*flag*/, const QStr
         sayNoIds(QStringLiteral("member"));
         return false;
     }
-    return RunCommand([&] {
-        FailureShownAs(UpdateErrorText, [&] { db::inAction(conn, [&](db::Transaction &tr) { archiveMembers(tr, ids); }); });
-    });
+    FailureShownAs(UpdateErrorText, [&] { db::inAction(conn, [&](db::Transaction &tr) { archiveMembers(tr, ids); }); });
+    return true;
 }
 
 void ArchiveMember(db::Transaction &tr, int playerId)
@@ -115,9 +113,8 @@ bool UnarchiveMember(db::Connection &conn, int playerId, bool /*flag*/, const QS
         sayNoIds(QStringLiteral("member"));
         return false;
     }
-    return RunCommand([&] {
-        FailureShownAs(UpdateErrorText, [&] { db::inAction(conn, [&](db::Transaction &tr) { unarchiveMembers(tr, ids); }); });
-    });
+    FailureShownAs(UpdateErrorText, [&] { db::inAction(conn, [&](db::Transaction &tr) { unarchiveMembers(tr, ids); }); });
+    return true;
 }
 
 // Clubs ---------------------------------------------------------------------------------
@@ -127,33 +124,25 @@ void ArchiveClub(db::Transaction &tr, int clubId)
     runForEach(tr, QStringLiteral("Update Clubs Set RecStatus=0 where Club_ID=:CID"), {clubId});
 }
 
-bool ArchiveClub(db::Connection &conn, int clubId)
+void ArchiveClub(db::Connection &conn, int clubId)
 {
-    return RunCommand([&] {
-        FailureShownAs(UpdateErrorText, [&] { db::inAction(conn, [&](db::Transaction &tr) { ArchiveClub(tr, clubId); }); });
-    });
+    FailureShownAs(UpdateErrorText, [&] { db::inAction(conn, [&](db::Transaction &tr) { ArchiveClub(tr, clubId); }); });
 }
 
-bool UnarchiveClub(db::Connection &conn, int clubId)
+void UnarchiveClub(db::Connection &conn, int clubId)
 {
-    return RunCommand([&] {
-        FailureShownAs(UpdateErrorText, [&] {
-            db::inAction(conn, [&](db::Transaction &tr) {
-                db::exec(tr, QStringLiteral("Update Clubs Set RecStatus=1 where Club_ID=:CID"), {clubId});
-            });
+    FailureShownAs(UpdateErrorText, [&] {
+        db::inAction(conn, [&](db::Transaction &tr) {
+            db::exec(tr, QStringLiteral("Update Clubs Set RecStatus=1 where Club_ID=:CID"), {clubId});
         });
     });
 }
 
 int ArchiveClubMembers(db::Connection &conn, int clubId, WaitProgress *progress)
 {
-    int archived = 0;
-    const bool ok = RunCommand([&] {
-        FailureShownAs(UpdateErrorText, [&] {
-            db::inAction(conn, [&](db::Transaction &tr) { archived = ArchiveClubMembers(tr, clubId, progress); });
-        });
+    return FailureShownAs(UpdateErrorText, [&] {
+        return db::inAction(conn, [&](db::Transaction &tr) { return ArchiveClubMembers(tr, clubId, progress); });
     });
-    return ok ? archived : -1;
 }
 
 int ArchiveClubMembers(db::Transaction &tr, int clubId, WaitProgress *progress)
@@ -183,9 +172,8 @@ int UnarchiveClubMembers(db::Connection &conn, int clubId, WaitProgress *progres
     wait.progress().setLine(0, QStringLiteral("Unarchiving players, please wait"));
     wait.progress().processEvents();
     int restored = 0;
-    const bool ok = RunCommand([&] {
-        FailureShownAs(UpdateErrorText, [&] {
-            db::inAction(conn, [&](db::Transaction &tr) {
+    FailureShownAs(UpdateErrorText, [&] {
+        db::inAction(conn, [&](db::Transaction &tr) {
                 // Upload marks first, while the members to unarchive are still archived.
                 db::Query upload(tr, QStringLiteral("Update Playraw p Set p.UploadtoWeb='T' where p.RecStatus=0 and"
                                                     " p.UploadtoWeb is Null and p.Player_ID in (Select m.Player_ID from"
@@ -197,10 +185,9 @@ int UnarchiveClubMembers(db::Connection &conn, int clubId, WaitProgress *progres
                                                        " p.Player_ID in (Select m.Player_ID from MemberClubs m"
                                                        " where m.Club_ID=:ClubID and m.RecStatus>=0)"),
                                         {clubId}));
-            });
         });
     });
-    return ok ? restored : -1;
+    return restored;
 }
 
 // Tribunal records -----------------------------------------------------------------------
@@ -249,18 +236,17 @@ bool ArchiveCompetition(db::Connection &conn, int compId, const QString &idList,
     WaitProgress &p = wait.progress();
     p.setLine(0, QStringLiteral("Archiving please wait..."));
     p.processEvents();
-    return RunCommand([&] {
-        FailureShownAs(UpdateErrorText, [&] {
-            db::inAction(conn, [&](db::Transaction &tr) {
-                p.setLine(1, QStringLiteral("Archiving competition details"));
-                p.processEvents();
-                runForEach(tr, QStringLiteral("Update Comp Set Recstatus=0 where Comp_ID=:CID"), ids);
-                p.setLine(1, QStringLiteral("Archiving Tribunal Data"));
-                p.processEvents();
-                runForEach(tr, QStringLiteral("Update Tribunal Set Recstatus=0 where Comp_ID=:CID and Recstatus=1"), ids);
-            });
+    FailureShownAs(UpdateErrorText, [&] {
+        db::inAction(conn, [&](db::Transaction &tr) {
+            p.setLine(1, QStringLiteral("Archiving competition details"));
+            p.processEvents();
+            runForEach(tr, QStringLiteral("Update Comp Set Recstatus=0 where Comp_ID=:CID"), ids);
+            p.setLine(1, QStringLiteral("Archiving Tribunal Data"));
+            p.processEvents();
+            runForEach(tr, QStringLiteral("Update Tribunal Set Recstatus=0 where Comp_ID=:CID and Recstatus=1"), ids);
         });
     });
+    return true;
 }
 
 bool UnarchiveCompetition(db::Connection &conn, int compId, const QString &idList, WaitProgress *progress)
@@ -274,20 +260,19 @@ bool UnarchiveCompetition(db::Connection &conn, int compId, const QString &idLis
     WaitProgress &p = wait.progress();
     p.setLine(0, QStringLiteral("Unarchiving please wait"));
     p.processEvents();
-    return RunCommand([&] {
-        FailureShownAs(UpdateErrorText, [&] {
-            db::inAction(conn, [&](db::Transaction &tr) {
-                p.setLine(1, QStringLiteral("Unarchiving competition details"));
-                p.processEvents();
-                runForEach(tr, QStringLiteral("Update Comp Set RecStatus=1 where Comp_ID=:CID"), ids);
-                p.setLine(1, ApplyTerminology(QStringLiteral("Unarchiving Tribunal Data")));
-                p.processEvents();
-                runForEach(tr, QStringLiteral("Update Tribunal Set Recstatus=1 where Comp_ID=:CID and Recstatus=0"), ids);
-                // Deleted registrations stay deleted.
-                runForEach(tr, QStringLiteral("Update Regplay Set Recstatus=1 where Comp_ID=:CID and Recstatus=0"), ids);
-            });
+    FailureShownAs(UpdateErrorText, [&] {
+        db::inAction(conn, [&](db::Transaction &tr) {
+            p.setLine(1, QStringLiteral("Unarchiving competition details"));
+            p.processEvents();
+            runForEach(tr, QStringLiteral("Update Comp Set RecStatus=1 where Comp_ID=:CID"), ids);
+            p.setLine(1, ApplyTerminology(QStringLiteral("Unarchiving Tribunal Data")));
+            p.processEvents();
+            runForEach(tr, QStringLiteral("Update Tribunal Set Recstatus=1 where Comp_ID=:CID and Recstatus=0"), ids);
+            // Deleted registrations stay deleted.
+            runForEach(tr, QStringLiteral("Update Regplay Set Recstatus=1 where Comp_ID=:CID and Recstatus=0"), ids);
         });
     });
+    return true;
 }
 
 bool MemberCompetitionArchiver::ArchiveCompetition(int compID, const QString &ids, bool flag)

@@ -6,8 +6,9 @@
 // registrations.
 //
 // Every routine is one transaction: it commits all of its statements or, on a
-// database failure, rolls them all back, shows the error box and returns
-// false. Id lists are texts with one id per line; lines that are not whole
+// database failure, rolls them all back and raises the failure as a refusal
+// in the words of the update error (UpdateErrorText), for the window's
+// command to show. Id lists are texts with one id per line; lines that are not whole
 // numbers are skipped, and a list without a usable id changes nothing and
 // says so.
 
@@ -33,7 +34,8 @@ QList<int> ParseIdList(const QString &idList, bool skipZero = false);
 
 // Archives one member (IDList empty) or every member of IDList: their PLAYRAW
 // rows get RecStatus 0 and every registration of theirs (REGPLAY) becomes
-// inactive, together. Flag is not used. True when done.
+// inactive, together. Flag is not used. True when done, false when the list
+// held no id (said so).
 [[nodiscard]] bool ArchiveMember(db::Connection &conn, int playerId, bool flag, const QString &idList);
 // The reverse: RecStatus 1, and UploadtoWeb 'T' where it is null.
 // Registrations are not touched.
@@ -47,21 +49,20 @@ void UnarchiveMemberList(db::Transaction &tr, const QList<int> &playerIds);
 
 // Clubs ----------------------------------------------------------------------------
 
-[[nodiscard]] bool ArchiveClub(db::Connection &conn, int clubId);
+void ArchiveClub(db::Connection &conn, int clubId);
 // The same in the caller's transaction; failures thrown.
 void ArchiveClub(db::Transaction &tr, int clubId);
-[[nodiscard]] bool UnarchiveClub(db::Connection &conn, int clubId);
+void UnarchiveClub(db::Connection &conn, int clubId);
 
 // Archives the current members linked to the club (by a MEMBERCLUBS row of any
 // status) as ArchiveMember does, set-wise in one transaction, under the wait
-// window ("Archiving players, please wait"). Returns the members archived,
-// -1 on failure.
-[[nodiscard]] int ArchiveClubMembers(db::Connection &conn, int clubId, WaitProgress *progress = nullptr);
+// window ("Archiving players, please wait"). Returns the members archived.
+int ArchiveClubMembers(db::Connection &conn, int clubId, WaitProgress *progress = nullptr);
 // The same in the caller's transaction; failures thrown (nothing shown).
 int ArchiveClubMembers(db::Transaction &tr, int clubId, WaitProgress *progress = nullptr);
 // Unarchives the archived members whose link to the club is not deleted
 // ("Unarchiving players, please wait"), as UnarchiveMember does.
-[[nodiscard]] int UnarchiveClubMembers(db::Connection &conn, int clubId, WaitProgress *progress = nullptr);
+int UnarchiveClubMembers(db::Connection &conn, int clubId, WaitProgress *progress = nullptr);
 
 // Tribunal records -------------------------------------------------------------------
 

@@ -122,8 +122,8 @@ DuplicateResult CheckDuplicateMember(db::Connection &conn, const QString &surnam
     }
     if (ui::dialogs().confirm(
             QStringLiteral("Do you wish to unarchive and then edit the existing member with these details?"))) {
-        if (UnarchiveMember(conn, other, false, QString()))
-            return {DuplicateOutcome::LoadOther, other};
+        (void)UnarchiveMember(conn, other, false, QString());
+        return {DuplicateOutcome::LoadOther, other};
     }
     return {DuplicateOutcome::Close, 0};
 }

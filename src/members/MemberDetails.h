@@ -87,8 +87,9 @@ struct DuplicateResult {
 // continue with adding this member?" gives Continue. On No, for a current
 // member "Do you wish to edit the existing member with these details?" (Yes:
 // LoadOther, No: Close); for an archived one "Do you wish to unarchive and
-// then edit the existing member with these details?" (Yes: UnarchiveMember,
-// LoadOther when it succeeded else Close; No: Close).
+// then edit the existing member with these details?" (Yes: UnarchiveMember
+// and LoadOther; No: Close). A failed unarchiving raises (UnarchiveMember's
+// refusal); the window shows it and closes as for Close.
 DuplicateResult CheckDuplicateMember(db::Connection &conn, const QString &surname, const QString &firstName,
                                      int ownId, const QDate &dateOfBirth);
 

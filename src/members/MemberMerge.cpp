@@ -282,23 +282,12 @@ MemberMerger::MemberMerger(db::Connection &conn) : d(std::make_unique<Impl>(conn
 
 MemberMerger::~MemberMerger() = default;
 
-bool MemberMerger::merge(int keepId, int mergeId, bool hardDelete, QString *error, WaitProgress *progress)
+void MemberMerger::merge(int keepId, int mergeId, bool hardDelete, WaitProgress *progress)
 {
-    db::Connection &conn = d->conn;
-    try {
-        db::inAction(conn, [&](db::Transaction &tr) {
-            db::Run run{tr, d->statements};
-            mergeRows(run, keepId, mergeId, hardDelete);
-        });
-    } catch (const std::exception &e) {
-        const QString message = FailureMessage(e);
-        if (error)
-            *error = message;
-        ShowErrorMessage(message, QStringLiteral("merging member data"));
-        return false;
-    }
-    if (error)
-        error->clear();
+    db::inAction(d->conn, [&](db::Transaction &tr) {
+        db::Run run{tr, d->statements};
+        mergeRows(run, keepId, mergeId, hardDelete);
+    });
     if (StatsModuleExists()) {
         ScopedMemberWait wait(progress);
         (void)StatsModule().RebuildPlayerStats({.playerId = keepId,
@@ -308,13 +297,11 @@ bool MemberMerger::merge(int keepId, int mergeId, bool hardDelete, QString *erro
                                                 .updateMemberDetails = true,
                                                 .progress = &wait.progress()});
     }
-    return true;
 }
 
-bool MergeMembers(db::Connection &conn, int keepId, int mergeId, bool hardDelete, QString *error,
-                  WaitProgress *progress)
+void MergeMembers(db::Connection &conn, int keepId, int mergeId, bool hardDelete, WaitProgress *progress)
 {
-    return MemberMerger(conn).merge(keepId, mergeId, hardDelete, error, progress);
+    MemberMerger(conn).merge(keepId, mergeId, hardDelete, progress);
 }
 
 } // namespace pennant::members

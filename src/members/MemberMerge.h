@@ -34,10 +34,9 @@ void MergeMemberRows(db::Transaction &tr, int keepId, int mergeId, bool hardDele
 // The merge as one action: every step in one transaction, committed once;
 // then the kept member's statistics are rebuilt (when the program's
 // statistics module exists; Progress shows the rebuild). On a failure
-// nothing is changed, the error box reports it ("merging member data"),
-// Error (when given) gets its text and the result is false.
-bool MergeMembers(db::Connection &conn, int keepId, int mergeId, bool hardDelete, QString *error = nullptr,
-                  WaitProgress *progress = nullptr);
+// nothing is changed and the failure is thrown as MergeMemberRows throws it
+// (the window shows it as the error "in merging member data").
+void MergeMembers(db::Connection &conn, int keepId, int mergeId, bool hardDelete, WaitProgress *progress = nullptr);
 
 // Merges one pair after another, each as MergeMembers does (one action per
 // pair, the statistics rebuilt after each), with the statements kept
@@ -51,7 +50,7 @@ public:
     MemberMerger(const MemberMerger &) = delete;
     MemberMerger &operator=(const MemberMerger &) = delete;
 
-    bool merge(int keepId, int mergeId, bool hardDelete, QString *error = nullptr, WaitProgress *progress = nullptr);
+    void merge(int keepId, int mergeId, bool hardDelete, WaitProgress *progress = nullptr);
 
 private:
     struct Impl;

@@ -512,12 +512,10 @@ void RemoveFromGroup(db::Transaction &tr, const QVariant &entityId, const QVaria
              {entityId, entityType, categoryId});
 }
 
-bool RemoveMemberTag(db::Connection &conn, int playerId, int flag, int tagId)
+void RemoveMemberTag(db::Connection &conn, int playerId, int flag, int tagId)
 {
-    return RunCommand([&] {
-        FailureShownAs(UpdateErrorText, [&] {
-            db::inAction(conn, [&](db::Transaction &tr) { RemoveMemberTag(tr, playerId, flag, tagId); });
-        });
+    FailureShownAs(UpdateErrorText, [&] {
+        db::inAction(conn, [&](db::Transaction &tr) { RemoveMemberTag(tr, playerId, flag, tagId); });
     });
 }
 
@@ -796,11 +794,7 @@ int ExpireOfficialsAndAccreditations(db::Transaction &tr, const TUserRights &rig
 
 int ExpireOfficialsAndAccreditations(db::Connection &conn, const TUserRights &rights)
 {
-    int n = -1;
-    RunCommand(QStringLiteral("expiring officials and accreditations"), [&] {
-        n = db::inAction(conn, [&](db::Transaction &tr) { return ExpireOfficialsAndAccreditations(tr, rights); });
-    });
-    return n;
+    return db::inAction(conn, [&](db::Transaction &tr) { return ExpireOfficialsAndAccreditations(tr, rights); });
 }
 
 void LookupOfficialPayRate(db::Connection &conn, int umpireType, int /*umpireId*/, int matchId,

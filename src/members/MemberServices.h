@@ -149,10 +149,10 @@ void AddMemberTag(db::Transaction &tr, int playerId, int flag, int tagId);
 // caller's run, failures thrown. The calls of one walk share its statements.
 void AddMemberTags(db::Run &run, const QList<int> &playerIds, int tagId);
 // Removes the tag (its rows get RecStatus -1). In the caller's transaction,
-// failures thrown; over a connection an action of its own whose failure is
-// shown in the error box and gives false.
+// failures thrown; over a connection an action of its own whose failure
+// raises as a refusal in the words of the update error (UpdateErrorText).
 void RemoveMemberTag(db::Transaction &tr, int playerId, int flag, int tagId);
-[[nodiscard]] bool RemoveMemberTag(db::Connection &conn, int playerId, int flag, int tagId);
+void RemoveMemberTag(db::Connection &conn, int playerId, int flag, int tagId);
 // The current rows of the tag.
 int CountTagUses(db::Connection &conn, int tagId);
 
@@ -221,8 +221,7 @@ qint64 GetSQLInt64(db::Connection &conn, const QString &sql, const QVariantList 
 // date has come are made inactive, both in the caller's transaction (failures
 // thrown). Returns the rows changed (0 without the rights).
 int ExpireOfficialsAndAccreditations(db::Transaction &tr, const TUserRights &rights);
-// The same as an action of its own: a failure is shown in the error box and
-// rolled back, and gives -1.
+// The same as an action of its own: a failure is rolled back and thrown.
 int ExpireOfficialsAndAccreditations(db::Connection &conn, const TUserRights &rights);
 
 // The pay record of the match-official windows.

@@ -239,16 +239,13 @@ TCodeEditor::SaveResult TCodeEditor::save()
     using namespace ui;
     const QString nameCol = nameColumn();
     const QString name = code_.value(nameCol).toString().trimmed();
-    if (name.isEmpty()) {
-        ShowErrorMessage(QStringLiteral("You must enter a name for this code."));
-        return SaveResult::Refused;
-    }
+    if (name.isEmpty())
+        throw EPYCException(QStringLiteral("You must enter a name for this code."));
     const int key = code_.value(QStringLiteral("UNIQUEID")).toInt();
     try {
-        if (const auto refusal = CheckCodeLevel(tr_, codeType_, key, code_.value(QStringLiteral("CODEID")))) {
-            ShowErrorMessage(*refusal);
-            return SaveResult::Refused;
-        }
+        // Refused before anything is written: the code stays pending as it is.
+        if (const auto refusal = CheckCodeLevel(tr_, codeType_, key, code_.value(QStringLiteral("CODEID"))))
+            throw EPYCException(*refusal);
         // A renamed clearance or refusal reason.
         bool renameClearances = false;
         QString clearanceColumn;
@@ -309,8 +306,9 @@ TCodeEditor::SaveResult TCodeEditor::save()
             ins.execute();
         }
         tr_.commit();
-    } catch (const std::exception &e) {
-        const QString message = FailureMessage(e);
+    } catch (const EPYCException &) {
+        throw;
+    } catch (const std::exception &) {
         // Back to the state before OK: the code pending as it was typed.
         QHash<QString, QVariant> typed;
         for (const QString &f : code_.fieldNames())
@@ -328,8 +326,7 @@ TCodeEditor::SaveResult TCodeEditor::save()
                 code_.setValue(it.key(), it.value());
         } catch (const std::exception &) {
         }
-        ShowErrorMessage(message, QStringLiteral("updating code"));
-        return SaveResult::Failed;
+        throw;
     }
     return SaveResult::Saved;
 }
@@ -383,13 +380,8 @@ bool DeleteCode(db::Transaction &tr, const TCodeTypeRules &rules, int uniqueId, 
 
 bool DeleteCode(db::Connection &conn, const TCodeTypeRules &rules, int uniqueId, const QString &name)
 {
-    try {
-        // A refused or unconfirmed delete has written nothing when it returns false.
-        return db::inAction(conn, [&](db::Transaction &tr) { return DeleteCode(tr, rules, uniqueId, name); });
-    } catch (const std::exception &e) {
-        ShowErrorMessage(FailureMessage(e), QStringLiteral("deleting code"));
-        return false;
-    }
+    // A refused or unconfirmed delete has written nothing when it returns false.
+    return db::inAction(conn, [&](db::Transaction &tr) { return DeleteCode(tr, rules, uniqueId, name); });
 }
 
 } // namespace pennant::organisation

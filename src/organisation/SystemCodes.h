@@ -112,10 +112,11 @@ public:
     int logoType() const { return logoType_; }
     void setLogo(const QByteArray &picture, int imageType);
 
-    enum class SaveResult { Saved, Refused, StayOpen, Failed };
-    // The record dialog's OK: the checks (refusals shown through the error
-    // box), the clearance questions (-26, -27), then everything in one
-    // transaction. Refused/StayOpen/Failed keep the code pending.
+    enum class SaveResult { Saved, StayOpen };
+    // The record dialog's OK: the checks (refusals raised as EPYCException),
+    // the clearance questions (-26, -27), then everything in one transaction.
+    // StayOpen (a question declined) and a failure, which is thrown for the
+    // window to show as the error "in updating code", keep the code pending.
     SaveResult save();
     // Throws the pending code away.
     void cancel();
@@ -140,7 +141,8 @@ private:
 // type's ALLOWDELETE is exactly 'T'; "Are you sure you wish to delete %s?";
 // for a tag in use the second question (No deletes nothing); then the code's
 // RECSTATUS -1, the tag rows' RECSTATUS -1 and a sponsor's logo removed in one
-// transaction. True when deleted; a database failure is shown ("deleting code").
+// transaction. True when deleted; a failure is thrown (the window shows it as
+// the error "in deleting code").
 // In the caller's transaction the same questions, failures thrown; the caller
 // commits when it gives true.
 [[nodiscard]] bool DeleteCode(db::Transaction &tr, const TCodeTypeRules &rules, int uniqueId, const QString &name);

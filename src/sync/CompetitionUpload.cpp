@@ -52,39 +52,33 @@ private:
     UploaderStatusSink &sink_;
 };
 
-bool appendToList(QByteArray &list, const QString &itemFile)
+const QString GeneratingPlace = QStringLiteral("while generating data");
+
+void appendToList(QByteArray &list, const QString &itemFile)
 {
-    try {
-        list += reports::FileTextToAppend(itemFile);
-        return true;
-    } catch (const std::exception &e) {
-        ShowErrorMessage(QString::fromUtf8(e.what()), QStringLiteral("while generating data"));
-        return false;
-    }
+    list += reports::FileTextToAppend(itemFile);
 }
 
 bool exportSection(db::Connection &connection, UploaderStatusSink &sink, const QString &sql, const QString &file,
                    const QString &section, const QVariantMap &params)
 {
     SinkProgress progress(sink);
-    try {
-        return reports::ExportSectionFile(connection, sql, file, section, QLatin1Char('\t'),
-                                          QStringLiteral("dd/mm/yyyy"), QString(), &progress, QStringLiteral("\""),
-                                          params);
-    } catch (const std::exception &e) {
-        ShowErrorMessage(QString::fromUtf8(e.what()), QStringLiteral("while generating data"));
-        return false;
-    }
+    return reports::ExportSectionFile(connection, sql, file, section, QLatin1Char('\t'), QStringLiteral("dd/mm/yyyy"),
+                                      QString(), &progress, QStringLiteral("\""), params);
 }
 
-void writeProfileDate(db::Connection &connection, int profileId, const QString &column, const QString &place)
+// The date is a note: its failure is shown and the work it notes stands.
+void writeProfileDate(db::Connection &connection, UploaderStatusSink &sink, int profileId, const QString &column,
+                      const QString &place)
 {
-    (void)RunAction(EveryFailureIn(place), connection,
-                    [&](db::Transaction &tr) {
-                        db::exec(tr,
-                                 QStringLiteral("Update KBYUploaderProfiles set %1=:Now where ProfileID=:PID").arg(column),
-                                 {QDateTime::currentDateTime(), profileId});
-                    });
+    try {
+        db::inAction(connection, [&](db::Transaction &tr) {
+            db::exec(tr, QStringLiteral("Update KBYUploaderProfiles set %1=:Now where ProfileID=:PID").arg(column),
+                     {QDateTime::currentDateTime(), profileId});
+        });
+    } catch (const std::exception &e) {
+        sink.ShowFailure(FailureMessage(e), place);
+    }
 }
 
 void writeLastUploadProfile(int profileId)
@@ -165,11 +159,11 @@ QString UploadMessageBody(const CompetitionProfileSettings &settings)
         .join(CrLf);
 }
 
-bool GenerateExport(db::Connection &connection, const QString &reportName, bool membership, const QString &filter,
+void GenerateExport(db::Connection &connection, const QString &reportName, bool membership, const QString &filter,
                     QByteArray &list)
 {
     const QString itemFile = exportFile(reportName + QStringLiteral(".txt"));
-    try {
+    {
         TKBYCrpe crpe;
         crpe.PromptForExportOptions = false;
         crpe.OpenReport(UploadTemplateFolder(membership) + reportName + QStringLiteral(".rpt"));
@@ -194,39 +188,26 @@ bool GenerateExport(db::Connection &connection, const QString &reportName, bool 
         rpt->exportOptions().destinationType = report::edDiskFile;
         rpt->exportOptions().diskFileName = itemFile;
         rpt->exportReport();
-    } catch (const std::exception &e) {
-        ShowErrorMessage(QString::fromUtf8(e.what()), QStringLiteral("while generating data"));
-        return false;
     }
-    return appendToList(list, itemFile);
+    appendToList(list, itemFile);
 }
 
 bool DoLadders(db::Connection &connection, UploaderStatusSink &sink, const QString &reportName, int profileId,
                QByteArray &list)
 {
-    const QString where = QStringLiteral("while generating data");
-    QList<int> ladders;
-    if (!RunCommand(where, [&] {
-            ladders = db::readOnly(connection, [&](db::Transaction &tr) {
-                return db::intColumn(tr,
-                                     QStringLiteral("Select distinct ladder_id from comp\nwhere ProfileID=:ProfileID\n"
-                                                    "and ladder_id is not null\nand RecStatus=1\norder by ladder_id"),
-                                     {profileId});
-            });
-        }))
-        return false;
+    const QList<int> ladders = db::readOnly(connection, [&](db::Transaction &tr) {
+        return db::intColumn(tr,
+                             QStringLiteral("Select distinct ladder_id from comp\nwhere ProfileID=:ProfileID\n"
+                                            "and ladder_id is not null\nand RecStatus=1\norder by ladder_id"),
+                             {profileId});
+    });
     const QString itemFile = exportFile(reportName + QStringLiteral(".txt"));
     for (int ladderId : ladders) {
         QStringList lines;
-        if (!RunCommand(where, [&] {
-                db::readOnly(connection,
-                             [&](db::Transaction &tr) { BuildLadderSQL(tr, ladderId, lines, true, profileId); });
-            }))
-            return false;
+        db::readOnly(connection, [&](db::Transaction &tr) { BuildLadderSQL(tr, ladderId, lines, true, profileId); });
         if (!exportSection(connection, sink, lines.join(QLatin1Char('\n')), itemFile, QStringLiteral("Ladder"), {}))
             return false;
-        if (!appendToList(list, itemFile))
-            return false;
+        appendToList(list, itemFile);
     }
     return true;
 }
@@ -245,19 +226,30 @@ GenerationResult CreateAttachment(db::Connection &connection, UploaderStatusSink
     // written whole once the items have run (also when one failed).
     const QString listFile = exportFile(CompetitionListFileName);
     QByteArray list;
-    const auto writeList = [&listFile, &list] {
+    const auto writeList = [&listFile, &list, &sink] {
         QSaveFile file(listFile);
         if (file.open(QIODevice::WriteOnly) && file.write(list) == list.size() && file.commit())
             return true;
-        ShowErrorMessage(QStringLiteral("The file %1 cannot be written: %2").arg(listFile, file.errorString()),
-                         QStringLiteral("while generating data"));
+        sink.ShowFailure(QStringLiteral("The file %1 cannot be written: %2").arg(listFile, file.errorString()),
+                         GeneratingPlace);
         return false;
+    };
+    // A failing step is shown by the window, and the generation stops.
+    const auto step = [&sink](const std::function<bool()> &work) {
+        try {
+            return work();
+        } catch (const std::exception &e) {
+            sink.ShowFailure(FailureMessage(e), GeneratingPlace);
+            return false;
+        }
     };
     succeeded = writeList();
     QList<UploadItem> items;
     if (succeeded) {
-        succeeded = RunCommand(QStringLiteral("while generating data"),
-                               [&] { items = ReadUploadItems(connection, profileId); });
+        succeeded = step([&] {
+            items = ReadUploadItems(connection, profileId);
+            return true;
+        });
     }
     if (!items.isEmpty())
         sink.AddStatusLine(true, false, QStringLiteral("Exporting data: Close button will stop generation"));
@@ -272,18 +264,24 @@ GenerationResult CreateAttachment(db::Connection &connection, UploaderStatusSink
         const bool bound = IsProfileBoundItem(item.CodeID);
         if (item.ComponentType == QLatin1String("R")) {
             if (item.CodeID == LadderItemCode) {
-                succeeded = DoLadders(connection, sink, item.RptName, profileId, list);
+                succeeded = step([&] { return DoLadders(connection, sink, item.RptName, profileId, list); });
             } else if (bound) {
-                succeeded = GenerateExport(connection, item.RptName, false,
-                                           QStringLiteral("{Comp.ProfileID}=") + QString::number(profileId), list);
+                succeeded = step([&] {
+                    GenerateExport(connection, item.RptName, false,
+                                   QStringLiteral("{Comp.ProfileID}=") + QString::number(profileId), list);
+                    return true;
+                });
                 if (succeeded)
                     sink.SetLastLineProgress(100, QString());
             } else {
-                succeeded = GenerateExport(connection, item.RptName, false, QString(), list);
+                succeeded = step([&] {
+                    GenerateExport(connection, item.RptName, false, QString(), list);
+                    return true;
+                });
             }
         } else if (item.ComponentType == QLatin1String("S")) {
             if (item.CodeID == LadderItemCode) {
-                succeeded = DoLadders(connection, sink, item.RptName, profileId, list);
+                succeeded = step([&] { return DoLadders(connection, sink, item.RptName, profileId, list); });
             } else {
                 const QString itemFile = exportFile(item.RptName + QStringLiteral(".txt"));
                 QVariantMap params;
@@ -292,8 +290,12 @@ GenerationResult CreateAttachment(db::Connection &connection, UploaderStatusSink
                     sql += QStringLiteral(" and c.ProfileID=:PID");
                     params.insert(QStringLiteral("PID"), profileId);
                 }
-                succeeded = exportSection(connection, sink, sql, itemFile, item.SectionName, params) &&
-                            appendToList(list, itemFile);
+                succeeded = step([&] {
+                    if (!exportSection(connection, sink, sql, itemFile, item.SectionName, params))
+                        return false;
+                    appendToList(list, itemFile);
+                    return true;
+                });
             }
         } else {
             continue;
@@ -324,7 +326,7 @@ GenerationResult CreateAttachment(db::Connection &connection, UploaderStatusSink
         if (!state.AutoRun)
             ui::dialogs().message(QStringLiteral("Generation successful, press Upload to upload your data"));
         writeLastUploadProfile(profileId);
-        writeProfileDate(connection, profileId, QStringLiteral("LastGenerationDate"),
+        writeProfileDate(connection, sink, profileId, QStringLiteral("LastGenerationDate"),
                          QStringLiteral("updating last generation date"));
         return result;
     }
@@ -506,7 +508,7 @@ bool SendUploadFile(db::Connection &connection, UploaderStatusSink &sink, int pr
             result = mail::OpenPrivateDesktopMail(message, &error);
             if (!result) {
                 sink.AddStatusLine(true, false, error);
-                ShowErrorMessage(error, QStringLiteral("sending outlook mail"));
+                sink.ShowFailure(error, QStringLiteral("sending outlook mail"));
             }
             if (result && !autoRun)
                 ui::dialogs().message(QStringLiteral("The message has been placed in your Outlook Outbox. Depending on "
@@ -521,7 +523,7 @@ bool SendUploadFile(db::Connection &connection, UploaderStatusSink &sink, int pr
                                  "Please check your email for a return message indicating the",
                                  "status of your uploaded data."})
             sink.AddStatusLine(false, false, QString::fromLatin1(line));
-        writeProfileDate(connection, profileId, QStringLiteral("LastUploadDate"),
+        writeProfileDate(connection, sink, profileId, QStringLiteral("LastUploadDate"),
                          QStringLiteral("updating last upload date"));
     } else {
         sink.AddStatusLine(false, false, QStringLiteral("Upload Unsuccessful"));

@@ -60,11 +60,12 @@ QString UploadMessageBody(const CompetitionProfileSettings &settings);
 // One report item: the template exported to ReportName + ".txt" in the export
 // folder and its lines appended to List (the list file's text). Filter: a record-selection condition joined
 // to the template's own (with the member condition when it reads members).
-// False (with the error shown "while generating data") when it failed.
-bool GenerateExport(db::Connection &connection, const QString &reportName, bool membership, const QString &filter,
+// A failure raises (the generation shows it "while generating data").
+void GenerateExport(db::Connection &connection, const QString &reportName, bool membership, const QString &filter,
                     QByteArray &list);
 // The ladder item: per ladder design of the profile's competitions a "Ladder"
-// section written to ReportName + ".txt" and appended to List.
+// section written to ReportName + ".txt" and appended to List. False when a
+// section export gave false; a failure raises.
 bool DoLadders(db::Connection &connection, UploaderStatusSink &sink, const QString &reportName, int profileId,
                QByteArray &list);
 

@@ -1,6 +1,7 @@
 #include "sync/Tavrix3on3Season.h"
 
 #include "core/ErrorBox.h"
+#include "core/FailureShownAs.h"
 #include "core/Logs.h"
 #include "core/ShellHelpers.h"
 #include "platform/db/Connection.h"
@@ -128,8 +129,8 @@ void UploadTavrix3on3Season(LiveScoringContext &ctx)
     // Hand-built: the transaction stays open across the exchange and commits only once the reply is accepted.
     db::Transaction run(conn);
     db::TransactionGuard guard(run);
-    if (!RunCommand([&] { AddMissingTavrix3on3Rounds(run); }))
-        return;
+    // A failure raises in its own words (the window's run shows it; the guard rolls back).
+    FailureShownAs([](const QString &message) { return message; }, [&] { AddMissingTavrix3on3Rounds(run); });
     ctx.tavrix3on3Document = [&] {
         return TTavrix3on3Upload(run, sync.UserName, sync.LastSync, sync.Password, ctx.profile.UploadFullData)
             .Document;

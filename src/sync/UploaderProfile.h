@@ -69,6 +69,9 @@ public:
     // The user asked to stop the running work (Close answered Yes); a
     // transfer under way ends at once.
     virtual bool CancelRequested() const { return false; }
+    // A failure of the running work, for the window to show in its error box
+    // ("An error has occurred in <Where>"), in the order the work meets it.
+    virtual void ShowFailure(const QString &message, const QString &where) { (void)message; (void)where; }
 };
 
 // The first day of the synchronisation history: 1 January 1900.

@@ -11,6 +11,7 @@
 #include "SampleGames.h"
 
 #include <core/EPYCException.h>
+#include <core/ErrorBox.h>
 #include <import/CourtwiseImport.h>
 #include <platform/settings/SettingsStore.h>
 #include <platform/sys/KeyMacro.h>
@@ -174,12 +175,21 @@ TEST_F(CourtwiseImportTest, WhatEndsTheCommandBeforeAnyImport)
 
     // An exporter that fails leaves an older export file unread.
     QFile::copy(folder.filePath("tally.exp"), games + "/final.exp");
-    EXPECT_EQ(run("courttallyfails", games + "/final.bbg", ImportCaller::MainWindow), 0);
-    EXPECT_TRUE(script.asked().last().text.startsWith("Error converting game file. The error was "));
-    EXPECT_TRUE(script.asked().last().text.contains("ended with the code 3"));
+    const auto refusal = [&](const QString &exporter, ImportCaller caller) {
+        try {
+            run(exporter, games + "/final.bbg", caller);
+        } catch (const EPYCException &e) {
+            return e.message();
+        }
+        return QString("<not refused>");
+    };
+    const QString failed = refusal("courttallyfails", ImportCaller::MainWindow);
+    EXPECT_TRUE(failed.startsWith("Error converting game file. The error was ")) << failed.toStdString();
+    EXPECT_TRUE(failed.contains("ended with the code 3")) << failed.toStdString();
     // A missing exporter, from the picker.
-    EXPECT_EQ(run("/x/courttally-missing", games + "/final.bbg"), 0);
-    EXPECT_TRUE(script.asked().last().text.contains("is not installed"));
+    const QString missing = refusal("/x/courttally-missing", ImportCaller::MatchPicker);
+    EXPECT_TRUE(missing.startsWith("An error has occurred in converting game file")) << missing.toStdString();
+    EXPECT_TRUE(missing.contains("is not installed")) << missing.toStdString();
     EXPECT_EQ(snapshot(), before);
 
     // An ".exp" chosen is imported without any exporter, with the configured kind's reader.
@@ -197,7 +207,8 @@ TEST_F(CourtwiseImportTest, ADamagedGameFileShowsTheExportersReasonWithoutItsPat
     damaged.write("not a game at all");
     damaged.close();
     const QStringList before = snapshot();
-    EXPECT_EQ(run("courtdump", games + "/damaged.bbg"), 0);
+    // Raised, and shown by the picker's command.
+    EXPECT_FALSE(RunCommand([&] { run("courtdump", games + "/damaged.bbg"); }));
     ASSERT_FALSE(script.asked().isEmpty());
     const QString shown = script.asked().last().text;
     EXPECT_TRUE(shown.contains("The exporter could not convert damaged.bbg: courtdump: ")) << shown.toStdString();

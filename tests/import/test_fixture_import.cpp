@@ -345,9 +345,7 @@ TEST_F(FixtureImportTest, FailingBlockLeavesNoTraceOfIt)
     EXPECT_EQ(count("select count(*) from TEAMS"), teams);
     EXPECT_EQ(count("select count(*) from ROUNDDESC"), 0);
     EXPECT_EQ(count("select count(*) from MATCHES where COMP_ID=70"), 11);
-    ASSERT_EQ(dialogs.asked().size(), 1);
-    EXPECT_TRUE(dialogs.asked().at(0).text.startsWith("An error has occurred in updating match data."))
-        << dialogs.asked().at(0).text.toStdString();
+    EXPECT_TRUE(dialogs.asked().isEmpty());  // the window shows the block's error
     EXPECT_TRUE(log().contains("Competition Bad Cup was not imported. The error message was "));
     EXPECT_FALSE(log().contains("Game in round 1 between Ants and Bees"));
     EXPECT_TRUE(log().contains("1 of 2 games were imported"));

@@ -4,6 +4,7 @@
 #include "ImportFixture.h"
 #include "SavedResultRows.h"
 
+#include <core/ErrorBox.h>
 #include <import/TavrixGame.h>
 #include <results/MatchSave.h>
 #include "TestResultWindows.h"
@@ -397,9 +398,12 @@ TEST_F(TavrixGameTest, AFailureMidImportChangesNothing)
     const QStringList before = snapshot();
     results::TestGamePayments payments([](db::Transaction &, int) { throw std::runtime_error("payments failed"); });
     script.answer(ui::Button::Yes, "already been flagged as played");
-    EXPECT_EQ(import(path), 0);
+    // Raised, and shown by the picker's command as the error of the import.
+    EXPECT_FALSE(RunCommand(EveryFailureIn("importing the Tavrix game file"), [&] { (void)import(path); }));
     EXPECT_EQ(snapshot(), before);
     ASSERT_FALSE(script.asked().isEmpty());
+    EXPECT_TRUE(script.asked().last().text.startsWith("An error has occurred in importing the Tavrix game file"))
+        << script.asked().last().text.toStdString();
     EXPECT_TRUE(script.asked().last().text.contains("payments failed"));
 }
 
@@ -419,7 +423,10 @@ TEST_F(TavrixGameTest, ExportCommandAsksChecksAndTells)
     QString noExport(LevelStrLength, 'T');
     noExport[RightPosition(raExport) - 1] = 'F';
     UserRights().LoadFromLevelStr(noExport);
-    EXPECT_TRUE(CreateTavrixGameFile(conn(), Match, command).isEmpty());
+    // Raised for the picker's command, which shows it.
+    EXPECT_FALSE(RunCommand(EveryFailureIn("creating the Tavrix game file"),
+                            [&] { (void)CreateTavrixGameFile(conn(), Match, command); }));
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
     ASSERT_EQ(script.asked().size(), 1);
     EXPECT_TRUE(script.asked().at(0).text.contains("access rights"));
     UserRights().LoadFromLevelStr(QString(50, 'T'));
@@ -473,11 +480,13 @@ TEST_F(TavrixGameTest, ExportCommandAsksChecksAndTells)
     script.clear();
     EXPECT_EQ(QFileInfo(CreateTavrixGameFile(conn(), Match, command)).fileName(), "5001 AB vs CD.txt");
 
-    // A folder that does not exist: the error, no name on the clipboard.
+    // A folder that does not exist: the error (raised, shown by the picker's
+    // command), no name on the clipboard.
     clipboard.clear();
     script.clear();
     command.exportFolder = folder.filePath("missing");
-    EXPECT_TRUE(CreateTavrixGameFile(conn(), Match, command).isEmpty());
+    EXPECT_FALSE(RunCommand(EveryFailureIn("creating the Tavrix game file"),
+                            [&] { (void)CreateTavrixGameFile(conn(), Match, command); }));
     EXPECT_TRUE(clipboard.isEmpty());
     ASSERT_EQ(script.asked().size(), 1);
     EXPECT_EQ(script.asked().at(0).icon, ui::Icon::Error);

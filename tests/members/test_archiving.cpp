@@ -3,6 +3,8 @@
 
 #include "MemberFixture.h"
 
+#include <core/EPYCException.h>
+#include <core/ErrorBox.h>
 #include <core/TextHelpers.h>
 #include <core/WaitProgress.h>
 #include <members/Archiving.h>
@@ -47,8 +49,20 @@ TEST_F(Archiving, AFailedRegistrationUpdateKeepsTheMembersAsTheyWere)
     addMember(5, "Member", "Five");
     addRegistration(5, 1, 10);
     failUpdatesOf("REGPLAY");
-    EXPECT_FALSE(ArchiveMember(conn(), 5, false, {}));
+    // Raised in the words of the update error, for the window to show.
+    try {
+        (void)ArchiveMember(conn(), 5, false, {});
+        ADD_FAILURE() << "the failure was not raised";
+    } catch (const EPYCException &e) {
+        EXPECT_TRUE(e.message().startsWith(
+            "An error has occurred during the update of your data, the error message is"))
+            << e.message().toStdString();
+    }
     EXPECT_EQ(statuses("PLAYRAW", "PLAYER_ID"), QStringList{"5:1"});
+    EXPECT_TRUE(dialogs.asked().isEmpty()) << errorTexts().toStdString();
+
+    // Through a window's command the user sees it in the error box.
+    EXPECT_FALSE(RunCommand([&] { (void)ArchiveMember(conn(), 5, false, {}); }));
     ASSERT_EQ(dialogs.asked().size(), 1u);
     EXPECT_TRUE(dialogs.asked().at(0).text.startsWith(
         "An error has occurred during the update of your data, the error message is"))
@@ -121,8 +135,12 @@ TEST_F(Archiving, ACompetitionFailureKeepsCompetitionsAndTribunalTogether)
     exec("insert into COMP (COMP_ID, NAME, RECSTATUS) values (12, 'C', 1)");
     exec("insert into TRIBUNAL (TRIBUNAL_ID, COMP_ID, RECSTATUS) values (1, 12, 1)");
     failUpdatesOf("TRIBUNAL");
-    EXPECT_FALSE(ArchiveCompetition(conn(), 12, {}, false));
+    EXPECT_THROW((void)ArchiveCompetition(conn(), 12, {}, false), EPYCException);
     EXPECT_EQ(statuses("COMP", "COMP_ID"), QStringList{"12:1"});
+    // The list helper says nothing is complete then.
+    MemberCompetitionArchiver archiver(conn());
+    EXPECT_THROW(ArchiveCompetitionList({"12,C"}, "Archive", archiver), EPYCException);
+    EXPECT_TRUE(dialogs.asked().isEmpty()) << errorTexts().toStdString();
 }
 
 TEST_F(Archiving, TheCompetitionListHelperUsesTheseRoutines)
@@ -155,7 +173,7 @@ TEST_F(Archiving, ClubsAndTheirMembers)
     for (int id : {10, 11, 12, 13, 14})
         addRegistration(id, 5, 6);
 
-    EXPECT_TRUE(ArchiveClub(conn(), 1));
+    ArchiveClub(conn(), 1);
     EXPECT_EQ(statuses("CLUBS", "CLUB_ID"), (QStringList{"1:0", "2:1"}));
 
     struct Recorder : NullWaitProgress {
@@ -174,7 +192,7 @@ TEST_F(Archiving, ClubsAndTheirMembers)
     EXPECT_EQ(statuses("PLAYRAW", "PLAYER_ID"), (QStringList{"10:1", "11:1", "12:0", "13:1", "14:1"}));
     EXPECT_EQ(statuses("PLAYRAW", "PLAYER_ID", "UPLOADTOWEB"),
               (QStringList{"10:T", "11:T", "12:<null>", "13:T", "14:T"}));
-    EXPECT_TRUE(UnarchiveClub(conn(), 1));
+    UnarchiveClub(conn(), 1);
     EXPECT_EQ(statuses("CLUBS", "CLUB_ID"), (QStringList{"1:1", "2:1"}));
 
     // A club without current members: nothing changes.
@@ -188,9 +206,9 @@ TEST_F(Archiving, ClubMembersAreArchivedWholeOrNotAtAll)
     exec("insert into MEMBERCLUBS (PLAYER_ID, CLUB_ID, RECSTATUS) values (10, 1, 1)");
     addRegistration(10, 5, 6);
     failUpdatesOf("PLAYRAW");
-    EXPECT_EQ(ArchiveClubMembers(conn(), 1), -1);
+    EXPECT_THROW((void)ArchiveClubMembers(conn(), 1), EPYCException);
     EXPECT_EQ(statuses("REGPLAY", "PLAYER_ID", "IS_ACTIVE"), QStringList{"10:T"});
-    EXPECT_EQ(dialogs.asked().size(), 1u);
+    EXPECT_TRUE(dialogs.asked().isEmpty()) << errorTexts().toStdString();
 }
 
 TEST_F(Archiving, TheInstalledWaitWindowIsUsedWhenTheCallerGivesNone)

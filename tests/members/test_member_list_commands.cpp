@@ -916,5 +916,26 @@ TEST_F(MemberListCommands, MergeThroughTheList)
     EXPECT_EQ(dialogs.asked().at(0).text, "You cannot merge these two records, they both belong to the same member");
 }
 
+// A merge that fails changes nothing; the list shows the error of the merge.
+TEST_F(MemberListCommands, AFailedMergeIsShownByTheList)
+{
+    auto form = open();
+    form->pickPrimaryMember = [](int first, int) { return first; };
+    exec("create exception TEST_FAILURE 'injected failure'");
+    exec("create trigger TEST_FAIL_PLAYRAW for PLAYRAW active before update position 99 as "
+         "begin exception TEST_FAILURE; end");
+    select(*form, {1, 2});
+    dialogs.clear();
+    dialogs.answer(ui::Button::Yes, "Do you wish to proceed with the merge of member #2 into member #1?");
+    form->MergeSelectedMembersClick();
+    ASSERT_FALSE(dialogs.asked().isEmpty());
+    const QString shown = dialogs.asked().last().text;
+    EXPECT_TRUE(shown.startsWith("An error has occurred in merging member data")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("injected failure")) << shown.toStdString();
+    EXPECT_EQ(scalar("select count(*) from PLAYRAW where PLAYER_ID in (1, 2) and RECSTATUS=1").toInt(), 2);
+    EXPECT_EQ(scalar("select count(*) from MERGEDMEMBERS").toInt(), 0);
+    EXPECT_TRUE(opened.isEmpty());
+}
+
 } // namespace
 } // namespace pennant::testing

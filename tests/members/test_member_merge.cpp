@@ -4,6 +4,7 @@
 
 #include "MemberFixture.h"
 
+#include <core/ErrorBox.h>
 #include <members/MemberMerge.h>
 
 #include <QBuffer>
@@ -89,8 +90,7 @@ protected:
 TEST_F(MemberMerge, SoftMergeFoldsTheSecondJohnSmithIntoTheFirst)
 {
     twoJohnSmiths();
-    QString error;
-    ASSERT_TRUE(members::MergeMembers(conn(), Kept, Merged, false, &error)) << error.toStdString();
+    ASSERT_NO_THROW(members::MergeMembers(conn(), Kept, Merged, false));
     EXPECT_TRUE(dialogs.asked().isEmpty()) << errorTexts().toStdString();
 
     // The kept record: empty fields filled, its own values kept, memo joined,
@@ -133,7 +133,7 @@ TEST_F(MemberMerge, HardMergeRemovesTheMergedRecordAndItsClashingRows)
     twoJohnSmiths();
     exec("update PLAYRAW set ONLINEID=null where PLAYER_ID=1");
     exec("update PLAYRAW set ONLINEID=777 where PLAYER_ID=2");
-    ASSERT_TRUE(members::MergeMembers(conn(), Kept, Merged, true));
+    ASSERT_NO_THROW(members::MergeMembers(conn(), Kept, Merged, true));
     EXPECT_EQ(scalar("select count(*) from PLAYRAW where PLAYER_ID=2").toInt(), 0);
     EXPECT_TRUE(scalar("select ONLINEID from PLAYRAW where PLAYER_ID=1").isNull());
     EXPECT_EQ(column("select PLAYER_ID || ':' || TEAM_ID from REGPLAY order by TEAM_ID"),
@@ -178,7 +178,7 @@ TEST_F(MemberMerge, MemoTextsAndPhotos)
             addPhoto(Kept, Qt::red);
         if (c.mergedPhoto)
             addPhoto(Merged, Qt::blue);
-        ASSERT_TRUE(members::MergeMembers(conn(), Kept, Merged, true));
+        ASSERT_NO_THROW(members::MergeMembers(conn(), Kept, Merged, true));
         EXPECT_EQ(scalar("select NOTES from PLAYRAW where PLAYER_ID=1").toString(), QString::fromLatin1(c.notes));
         QStringList photos;
         db::Transaction tr(conn(), db::TransactionOptions::readOnlyCommitted());
@@ -191,18 +191,21 @@ TEST_F(MemberMerge, MemoTextsAndPhotos)
     }
 }
 
-TEST_F(MemberMerge, AFailingStepChangesNothingAndReportsTheError)
+TEST_F(MemberMerge, AFailingStepChangesNothingAndRaisesTheError)
 {
     twoJohnSmiths();
     const QStringList before = everything();
     failUpdatesOf("PERMITS"); // the move of the merged member's permits fails
     QString error;
-    EXPECT_FALSE(members::MergeMembers(conn(), Kept, Merged, false, &error));
+    try {
+        members::MergeMembers(conn(), Kept, Merged, false);
+        ADD_FAILURE() << "the merge did not raise";
+    } catch (const std::exception &e) {
+        error = FailureMessage(e);
+    }
     EXPECT_TRUE(error.contains("injected failure")) << error.toStdString();
     EXPECT_EQ(everything(), before);
-    ASSERT_EQ(dialogs.asked().size(), 1u);
-    EXPECT_TRUE(dialogs.asked().at(0).text.startsWith("An error has occurred in merging member data"))
-        << errorTexts().toStdString();
+    EXPECT_TRUE(dialogs.asked().isEmpty()) << errorTexts().toStdString();  // the window shows it
 }
 
 TEST_F(MemberMerge, AMemberIsNeverMergedIntoItselfOrIntoNobody)
@@ -210,9 +213,7 @@ TEST_F(MemberMerge, AMemberIsNeverMergedIntoItselfOrIntoNobody)
     twoJohnSmiths();
     const QStringList before = everything();
     for (const auto &[keep, merge] : {std::pair{1, 1}, {1, 99}, {99, 2}}) {
-        QString error;
-        EXPECT_FALSE(members::MergeMembers(conn(), keep, merge, true, &error)) << keep << ">" << merge;
-        EXPECT_FALSE(error.isEmpty());
+        EXPECT_ANY_THROW(members::MergeMembers(conn(), keep, merge, true)) << keep << ">" << merge;
     }
     EXPECT_EQ(everything(), before);
 }

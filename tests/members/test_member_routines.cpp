@@ -185,7 +185,7 @@ TEST_F(MemberRoutines, TagsAreGivenOnceAndRemovedSoftly)
     EXPECT_EQ(rows(), QStringList{"1"});
     EXPECT_EQ(CountTagUses(conn(), 7), 2);
 
-    ASSERT_TRUE(RemoveMemberTag(conn(), 40, 1, 7));
+    RemoveMemberTag(conn(), 40, 1, 7);
     EXPECT_EQ(rows(), QStringList{"-1"});
     EXPECT_EQ(CountTagUses(conn(), 7), 1);
 

@@ -44,7 +44,8 @@ public:
     void SetLastLineProgress(int, const QString &text) override { progress << text; }
     void SetStatusTitle(const QString &text) override { title = text; }
     void ClearStatus() override { lines.clear(); }
-    QStringList lines, progress;
+    void ShowFailure(const QString &message, const QString &where) override { failures << where + ": " + message; }
+    QStringList lines, progress, failures;
     QString title, stopDuringItem;
     UploadRunState *state = nullptr;
 };
@@ -239,6 +240,7 @@ TEST_F(CompetitionUploadTest, AFailedOrCancelledGenerationLeavesNoZipAndKeepsThe
         bool cancelled;
         QString message;
         QStringList written, notWritten;
+        int failuresShown = 0; // handed to the window's error box
     };
     const Case cases[] = {
         {"Close answered Yes during the third item",
@@ -264,7 +266,8 @@ TEST_F(CompetitionUploadTest, AFailedOrCancelledGenerationLeavesNoZipAndKeepsThe
          "Generation failure There was a problem in exporting the following section Results\nPlease contact "
          "Kestrelby support for assistance",
          {"Fixtures.txt"},
-         {"Ladders.txt"}},
+         {"Ladders.txt"},
+         1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -283,6 +286,10 @@ TEST_F(CompetitionUploadTest, AFailedOrCancelledGenerationLeavesNoZipAndKeepsThe
         EXPECT_EQ(result.Cancelled, c.cancelled);
         EXPECT_EQ(result.Message, c.message);
         EXPECT_EQ(sink.lines.last(), c.cancelled ? "Generation cancelled" : "Generation failure");
+        // A failing item is handed to the window to show, once, before the message that says why.
+        EXPECT_EQ(sink.failures.size(), c.failuresShown) << sink.failures.join(" | ").toStdString();
+        for (const QString &failure : sink.failures)
+            EXPECT_TRUE(failure.startsWith("while generating data: ")) << failure.toStdString();
         ASSERT_FALSE(dialogs.asked().isEmpty());
         EXPECT_EQ(dialogs.asked().last().text, c.message); // not automatic: shown as an error box
         for (const QString &f : c.written)
@@ -562,8 +569,11 @@ TEST_F(UploadByMailProgramTest, WithoutAProgramToOpenTheMessageNothingIsSentAndT
     EXPECT_FALSE(SendUploadFile(conn(), sink, 1, settingsOf, settingsOf.Recipient, 1, false));
     EXPECT_TRUE(arguments("xdg-email").isEmpty()) << "nothing went to the mail program";
     EXPECT_EQ(sink.lines.last(), "Upload Unsuccessful");
-    ASSERT_FALSE(dialogs.asked().isEmpty());
-    EXPECT_TRUE(dialogs.asked().last().text.contains("Nothing was sent")) << dialogs.asked().last().text.toStdString();
+    // Handed to the window, which shows it in its error box.
+    ASSERT_EQ(sink.failures.size(), 1);
+    EXPECT_TRUE(sink.failures.at(0).startsWith("sending outlook mail: ")) << sink.failures.at(0).toStdString();
+    EXPECT_TRUE(sink.failures.at(0).contains("Nothing was sent")) << sink.failures.at(0).toStdString();
+    EXPECT_TRUE(dialogs.asked().isEmpty());
     EXPECT_TRUE(value("select LastUploadDate from KBYUploaderProfiles where ProfileID=1").isNull());
     expectNoPasswordOutside();
 }

@@ -464,7 +464,7 @@ void TEditCompForm::MakeHistoricalClick()
     if (!dialogs().confirm(
             ApplyTerminology(QStringLiteral("Are you sure that you wish to flag %1 as an historical competition?")).arg(name)))
         return;
-    if (!ArchiveCompetition(conn_, id, {}, false))
+    if (!RunCommand([&] { (void)ArchiveCompetition(conn_, id, {}, false); }))
         ShowErrorMessage(QStringLiteral("The competition could not be made historical."), QStringLiteral("updating competition data"));
     OpenCompetitionList();
 }
@@ -479,7 +479,7 @@ void TEditCompForm::MakeCurrentClick()
     if (!dialogs().confirm(
             ApplyTerminology(QStringLiteral("Are you sure that you wish to flag %1 as a current competition?")).arg(name)))
         return;
-    if (!UnarchiveCompetition(conn_, id, {}))
+    if (!RunCommand([&] { UnarchiveCompetition(conn_, id, {}); }))
         ShowErrorMessage(QStringLiteral("The competition could not be made current."), QStringLiteral("updating competition data"));
     OpenCompetitionList();
 }

@@ -23,6 +23,7 @@
 #include "shell/forms/WaitForm.h"
 #include "platform/ui/WaitCursor.h"
 
+#include <QScopeGuard>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -532,19 +533,23 @@ void TImportForm::importFixtures()
     importing_ = true;
     setEnabled(false);
     FixtureImportOutcome outcome;
-    try {
+    const bool ran = RunCommand(EveryFailureIn(QStringLiteral("importing fixture data")), [&] {
+        // The wait window goes before any box is shown.
+        const auto done = qScopeGuard([&] {
+            wait.close();
+            setEnabled(true);
+            importing_ = false;
+        });
         outcome = RunFixtureImport(MaindataModule().MainFIBDatabase, importFileName_, rows, hooks);
-    } catch (const std::exception &e) {
-        wait.close();
-        setEnabled(true);
-        importing_ = false;
-        ShowErrorMessage(FailureMessage(e), QStringLiteral("importing fixture data"));
+    });
+    if (!ran) {
         importButton_->setEnabled(model_->rowCount() > 0);
         return;
     }
-    wait.close();
-    setEnabled(true);
-    importing_ = false;
+    // A competition that failed while it was written; the others were imported.
+    for (const FixtureBlockOutcome &block : std::as_const(outcome.Blocks))
+        if (!block.Error.isEmpty())
+            ShowErrorMessage(block.Error, QStringLiteral("updating match data"));
     if (ui::dialogs().confirm(QStringLiteral("Import finished, would you like to view the import log?")))
         ShellOpenDocument(hooks.LogFile);
 

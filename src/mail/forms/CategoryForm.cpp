@@ -137,18 +137,20 @@ QString TCategoryForm::validate()
 void TCategoryForm::changeMembers(const QString &phrase, const std::function<void(db::Transaction &)> &change)
 {
     db::Transaction &tr = category_.transaction();
-    try {
-        tr.ensureStarted();
-        change(tr);
-        // A group that exists keeps its member changes at once; a new one
-        // keeps them with the group row until OK.
-        if (!isNew_)
-            tr.commitRetaining();
-    } catch (const db::DbError &e) {
-        if (!isNew_ && tr.isActive())
-            tr.rollbackRetaining();
-        ShowErrorMessage(e.message(), phrase);
-    }
+    (void)RunCommand(EveryFailureIn(phrase), [&] {
+        try {
+            tr.ensureStarted();
+            change(tr);
+            // A group that exists keeps its member changes at once; a new one
+            // keeps them with the group row until OK.
+            if (!isNew_)
+                tr.commitRetaining();
+        } catch (const std::exception &) {
+            if (!isNew_ && tr.isActive())
+                tr.rollbackRetaining();
+            throw;
+        }
+    });
 }
 
 void TCategoryForm::readMembers(const QVariant &entityId, const QVariant &type)

@@ -193,9 +193,7 @@ int MergeDuplicateOnlineIDs(db::Connection &conn)
         });
         if (!bothExist)
             continue;
-        QString error;
-        if (!merger.merge(low, high, true, &error))
-            throw std::runtime_error(error.toStdString());
+        merger.merge(low, high, true);
         ++merged;
     }
     return merged;

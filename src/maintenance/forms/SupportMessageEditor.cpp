@@ -239,7 +239,7 @@ void TSupportMessageEditor::SendClick()
     }
     mail::SaveLastMailClient(chosen);
     if (chosen == 1) {
-        if (HandSupportMailToDesktop(message()))
+        if (RunCommand([this] { HandSupportMailToDesktop(message()); }))
             dialogs().message(QStringLiteral("The message has been placed in your Outlook Outbox. Depending on your "
                                              "settings, you may need to start Outlook to send it."),
                               Icon::Information);

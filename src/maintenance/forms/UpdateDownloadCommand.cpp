@@ -6,6 +6,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "core/GlobalState.h"
 #include "shell/forms/WaitForm.h"
+#include "core/EPYCException.h"
 #include "core/ErrorBox.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -131,15 +132,17 @@ UpdateOutcome RunProgramUpdate(const UpgradeRequest &request, const QString &app
     DialogsUpdateUi ui;
     maintenance::UpdateDownload download(context, ui);
     UpdateOutcome outcome;
-    try {
-        download.upgradeNow(request.programFolder, request.edition, request.method, request.version, request.cdDrive);
-    } catch (const maintenance::UpdateDownloadError &e) {
-        ui::dialogs().message(e.text(), ui::Icon::Error);
+    // The download's own errors are shown in their words, any other failure
+    // as the error "in updating the program".
+    if (!RunCommand(EveryFailureIn(QStringLiteral("updating the program")), [&] {
+            try {
+                download.upgradeNow(request.programFolder, request.edition, request.method, request.version,
+                                    request.cdDrive);
+            } catch (const maintenance::UpdateDownloadError &e) {
+                throw EPYCException(e.text());
+            }
+        }))
         return outcome;
-    } catch (const std::exception &e) {
-        ShowErrorMessage(QString::fromUtf8(e.what()), QStringLiteral("updating the program"));
-        return outcome;
-    }
     outcome.pending = download.updatePending();
     if (outcome.pending)
         outcome.zipList = download.updateZipList().split(QLatin1Char(','), Qt::SkipEmptyParts);

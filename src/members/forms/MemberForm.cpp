@@ -975,8 +975,12 @@ bool TMemberForm::runDuplicateCheck(bool *closed)
                         + dob.toString(Qt::ISODate);
     if (key == confirmedDuplicateKey_)
         return true;
-    const DuplicateResult r = CheckDuplicateMember(MaindataModule().MainFIBDatabase, surname, first,
-                                                   FIBMemberQuery.value(QStringLiteral("PLAYER_ID")).toInt(), dob);
+    // A failed unarchiving of the other member is shown, and the form closes.
+    DuplicateResult r{DuplicateOutcome::Close, 0};
+    (void)RunCommand(CommandFailures{.shows = CommandShows::Refusals}, [&] {
+        r = CheckDuplicateMember(MaindataModule().MainFIBDatabase, surname, first,
+                                 FIBMemberQuery.value(QStringLiteral("PLAYER_ID")).toInt(), dob);
+    });
     switch (r.Outcome) {
     case DuplicateOutcome::Continue:
         confirmedDuplicateKey_ = key;

@@ -627,8 +627,12 @@ void TMemberForm::DB_FirstnameExit(QWidget *sender)
     if (key == confirmedDuplicateKey_)
         return;
     checkingDuplicate_ = true;
-    const DuplicateResult r = CheckDuplicateMember(MaindataModule().MainFIBDatabase, surname, first,
-                                                   FIBMemberQuery.value(QStringLiteral("PLAYER_ID")).toInt(), dob);
+    // A failed unarchiving of the other member is shown, and the form closes.
+    DuplicateResult r{DuplicateOutcome::Close, 0};
+    (void)RunCommand(CommandFailures{.shows = CommandShows::Refusals}, [&] {
+        r = CheckDuplicateMember(MaindataModule().MainFIBDatabase, surname, first,
+                                 FIBMemberQuery.value(QStringLiteral("PLAYER_ID")).toInt(), dob);
+    });
     checkingDuplicate_ = false;
     switch (r.Outcome) {
     case DuplicateOutcome::Continue:

@@ -722,8 +722,9 @@ void TEditPlayerForm::MergeSelectedMembersClick()
                                    .arg(primary),
                                ui::Icon::Warning))
         return;
-    if (!MergeMembers(conn_, primary, secondary, false))
-        return; // reported; the list stays as it was
+    if (!RunCommand(EveryFailureIn(QStringLiteral("merging member data")),
+                    [&] { MergeMembers(conn_, primary, secondary, false); }))
+        return; // the list stays as it was
     runListCommand([this] { RefreshMemberList(filters_.MemberListWhere, false); });
     selectMember(primary);
     if (ui::dialogs().confirm(QStringLiteral("Member merge completed, would you like to open the merged member details?")))

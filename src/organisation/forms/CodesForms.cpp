@@ -181,8 +181,11 @@ void TCodesEditForm::ClearLogoClick()
 
 void TCodesEditForm::store()
 {
-    // The code's own checks and failures are shown by the editor.
-    if (editor_.save() != TCodeEditor::SaveResult::Saved)
+    // The code's own refusals are shown as they stand, its failures as the
+    // error "in updating code".
+    auto result = TCodeEditor::SaveResult::StayOpen;
+    if (!RunCommand(EveryFailureIn(QStringLiteral("updating code")), [&] { result = editor_.save(); })
+        || result != TCodeEditor::SaveResult::Saved)
         throw Shown();
 }
 
@@ -221,8 +224,10 @@ TEditCodesForm::TEditCodesForm(db::Connection &connection, QWidget *parent)
     // False when the user kept the code or the deletion failed (shown as
     // "deleting code"); either way the list is read again as it stands.
     editor().removeCurrent = [this] {
-        (void)DeleteCode(connection_, rules_, codes_.value(QStringLiteral("UNIQUEID")).toInt(),
-                   codes_.value(QStringLiteral("SHOWNAME")).toString());
+        (void)RunCommand(EveryFailureIn(QStringLiteral("deleting code")), [this] {
+            (void)DeleteCode(connection_, rules_, codes_.value(QStringLiteral("UNIQUEID")).toInt(),
+                             codes_.value(QStringLiteral("SHOWNAME")).toString());
+        });
     };
     build(def);
     btnAdd->setText(QStringLiteral("Add"));

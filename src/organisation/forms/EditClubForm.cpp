@@ -381,12 +381,10 @@ void TEditClubForm::UnarchiveClick()
         if (!ui::dialogs().confirm(QStringLiteral("Are you sure you wish to transfer %1 from the archive?")
                                        .arg(archived_.value(QStringLiteral("NAME")).toString())))
             return;
-        // A failure was shown by the routine; the club stays archived then.
-        if (ui::dialogs().confirm(QStringLiteral("Do you wish to transfer the players as well?")) &&
-            UnarchiveClubMembers(connection_, club) < 0)
-            return;
-        if (!UnarchiveClub(connection_, club))
-            return;
+        // A failure leaves the command (shown by RunCommand); the club stays archived then.
+        if (ui::dialogs().confirm(QStringLiteral("Do you wish to transfer the players as well?")))
+            (void)UnarchiveClubMembers(connection_, club);
+        UnarchiveClub(connection_, club);
         RefreshArchivedClubs();
         RefreshClubList();
         clubs_.locate(QStringLiteral("CLUB_ID"), club);

@@ -770,20 +770,20 @@ bool TTeamsForm::commitRegistrationEdits(const QString &where)
 {
     if (!players_.isOpen() || (!ui::HasPendingEdits(players_) && !players_.hasPendingUpdates()))
         return true;
-    try {
-        tr_.ensureStarted();
-        players_.applyUpdates();
-        tr_.commit();
-        return true;
-    } catch (const std::exception &e) {
+    return RunCommand(EveryFailureIn(where), [this] {
         try {
-            if (tr_.isActive())
-                tr_.rollback();
+            tr_.ensureStarted();
+            players_.applyUpdates();
+            tr_.commit();
         } catch (const std::exception &) {
+            try {
+                if (tr_.isActive())
+                    tr_.rollback();
+            } catch (const std::exception &) {
+            }
+            throw;
         }
-        ShowErrorMessage(FailureMessage(e), where);
-        return false;
-    }
+    });
 }
 
 void TTeamsForm::AddPlayerClick()
@@ -1083,7 +1083,7 @@ void TTeamsForm::PostcodeClick()
 
 void TTeamsForm::reloadTeam()
 {
-    try {
+    (void)RunCommand(EveryFailureIn(QStringLiteral("reading the team")), [this] {
         for (db::DataSet *ds : {&team_, &competitor_}) {
             if (!ds->isOpen())
                 continue;
@@ -1096,9 +1096,7 @@ void TTeamsForm::reloadTeam()
         lastLadderName_ = team_.value(QStringLiteral("LADDER_NAME"));
         clubOnEntry_ = team_.value(QStringLiteral("CLUB_ID"));
         updateHeader();
-    } catch (const std::exception &e) {
-        ShowErrorMessage(FailureMessage(e), QStringLiteral("reading the team"));
-    }
+    });
     backToEditing();
 }
 
@@ -1140,12 +1138,18 @@ QString TTeamsForm::validate()
 void TTeamsForm::store()
 {
     try {
-        writeTeam();
-    } catch (const EPYCException &e) {
-        // A refusal is shown as it stands.
-        rollBackSave(false);
-        ShowErrorMessage(e.message());
-        throw Shown();
+        // A refusal is shown as it stands, with nothing kept.
+        if (!RunCommand(CommandFailures{.shows = CommandShows::Refusals}, [this] {
+                try {
+                    writeTeam();
+                } catch (const EPYCException &) {
+                    rollBackSave(false);
+                    throw;
+                }
+            }))
+            throw Shown();
+    } catch (const Shown &) {
+        throw;
     } catch (const std::exception &e) {
         if (!IsRecordChanged(e))
             throw;

@@ -199,29 +199,34 @@ void ShowAllocationDetails(db::Connection &connection, int matchId, int memberId
     allocation.setUpdateTable(QStringLiteral("MATCHUMPIRES"),
                               {QStringLiteral("MATCHID"), QStringLiteral("UMPIRESTYLE"), QStringLiteral("UMPIRENO")});
     allocation.setParam(QStringLiteral("MatchID"), matchId);
-    try {
-        allocation.open();
-        if (allocation.isEmpty())
-            return;
-        if (memberId <= 0 || !allocation.locate({QStringLiteral("UMPIRESTYLE"), QStringLiteral("UMPIREID")},
-                                                {int(OfficialMember), memberId}))
-            allocation.last();
-        allocation.edit();
-        {
-            TUmpireTypeForm form(connection, QApplication::activeWindow());
-            form.OpenFormWith(allocation, MatchSportID(connection, matchId), true,
-                              allocation.value(QStringLiteral("OFFICIALNAME")).toString());
-            form.SetAddMode(addMode);
-            form.exec();
+    bool none = false;
+    if (!RunCommand(EveryFailureIn(QStringLiteral("updating match officials")), [&] {
+        try {
+            allocation.open();
+            if (allocation.isEmpty()) {
+                none = true;
+                return;
+            }
+            if (memberId <= 0 || !allocation.locate({QStringLiteral("UMPIRESTYLE"), QStringLiteral("UMPIREID")},
+                                                    {int(OfficialMember), memberId}))
+                allocation.last();
+            allocation.edit();
+            {
+                TUmpireTypeForm form(connection, QApplication::activeWindow());
+                form.OpenFormWith(allocation, MatchSportID(connection, matchId), true,
+                                  allocation.value(QStringLiteral("OFFICIALNAME")).toString());
+                form.SetAddMode(addMode);
+                form.exec();
+            }
+        } catch (const std::exception &) {
+            if (allocation.isOpen() && allocation.state() != db::DataSetState::Browse)
+                allocation.cancel();
+            if (allocation.transaction().isActive())
+                allocation.transaction().rollback();
+            throw;
         }
-    } catch (const db::DbError &e) {
-        if (allocation.isOpen() && allocation.state() != db::DataSetState::Browse)
-            allocation.cancel();
-        if (allocation.transaction().isActive())
-            allocation.transaction().rollback();
-        ShowErrorMessage(e.message(), QStringLiteral("updating match officials"));
+    }) || none)
         return;
-    }
     // The row and its transaction's other writes commit together, or nothing does.
     if (!PostAndCommit(allocation, QStringLiteral("updating match officials"), true) &&
         allocation.state() != db::DataSetState::Browse)

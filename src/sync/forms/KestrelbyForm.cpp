@@ -452,6 +452,11 @@ void TKestrelbyForm::BigButtonClick()
         btnUploadClick();
 }
 
+void TKestrelbyForm::ShowFailure(const QString &message, const QString &where)
+{
+    ShowErrorMessage(message, where);
+}
+
 bool TKestrelbyForm::generate()
 {
     try {

@@ -62,6 +62,8 @@ public:
     void ProcessEvents() override;
     // Close answered Yes while a synchronisation or the upload's send ran.
     bool CancelRequested() const override { return state_.Cancelled; }
+    // In the error box.
+    void ShowFailure(const QString &message, const QString &where) override;
     // The statistics rebuild's and the flagged ladders' progress in the same console.
     void AddStatusLine(const QString &text) override;
     void ReportStep(int percent, const QString &text) override;
