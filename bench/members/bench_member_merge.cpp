@@ -103,11 +103,13 @@ void BM_MemberMerge(benchmark::State &state)
         state.ResumeTiming();
         // The run's statements prepared once for all pairs, as the floor's are.
         members::MemberMerger merger(*g_conn);
-        for (int i = 1; i <= kPairs; ++i)
-            if (!merger.merge(i, kMergedBase + i, false)) {
-                state.SkipWithError("a merge failed");
-                return;
-            }
+        try {
+            for (int i = 1; i <= kPairs; ++i)
+                merger.merge(i, kMergedBase + i, false);
+        } catch (const std::exception &e) {
+            state.SkipWithError(e.what());
+            return;
+        }
     }
     state.SetItemsProcessed(state.iterations() * kPairs);
 }
