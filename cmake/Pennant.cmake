@@ -493,6 +493,68 @@ function(pennant_check_guards)
                  "ignored results refused")
 endfunction()
 
+# The error boxes shown below <root> outside the windows: a call of one of
+# <names> (a routine that shows the box: written as "<name>(", a line's
+# comment left out) in a source that is not a window file (see
+# _pennant_floor_of). Logic raises, and the window that called it shows the
+# box; <homes> (files relative to <root>) define the box and are left out.
+# Each fault reads "<source>: <name>"; those in <exceptions> are left out, and
+# an exception no longer met is a fault too.
+function(_pennant_box_faults root window_folders names homes exceptions out_var)
+  set(found "")
+  list(JOIN names "|" alternatives)
+  file(GLOB_RECURSE sources RELATIVE "${root}" "${root}/*.h" "${root}/*.hpp" "${root}/*.cpp")
+  foreach(source IN LISTS sources)
+    if(source IN_LIST homes)
+      continue()
+    endif()
+    _pennant_floor_of("${source}" "" "${window_folders}" floor window)
+    if(window)
+      continue()
+    endif()
+    file(STRINGS "${root}/${source}" lines REGEX "(${alternatives})[ \t]*\\(")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "//.*$" "" code "${line}")
+      foreach(name IN LISTS names)
+        if(code MATCHES "(^|[^A-Za-z0-9_.>])(${name})[ \t]*\\("
+           AND NOT "${source}: ${name}" IN_LIST found)
+          list(APPEND found "${source}: ${name}")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+  _pennant_faults_left("${found}" "${exceptions}" faults)
+  set(${out_var} "${faults}" PARENT_SCOPE)
+endfunction()
+
+# pennant_check_boxes(WINDOW_FOLDERS <folder>... NAMES <routine>... HOMES <file>... EXCEPTIONS <fault>...)
+# Fails the configuration when logic below this folder shows an error box
+# (calls one of NAMES) instead of raising for the window that called it.
+# WINDOW_FOLDERS and forms/ folders hold the windows; HOMES are the files that
+# define the box; EXCEPTIONS lists faults ("<source>: <name>") let through.
+function(pennant_check_boxes)
+  cmake_parse_arguments(ARG "" "" "WINDOW_FOLDERS;NAMES;HOMES;EXCEPTIONS" ${ARGN})
+  # The fixture: a call in logic is found, one in a comment, in a window, in
+  # a window folder, in a home or of a routine that only ends in the name is
+  # not; an exception no longer met is a fault.
+  _pennant_box_faults("${PROJECT_SOURCE_DIR}/cmake/checks/boxes" screens "ShowBox;RunBoxed" "logic/Box.cpp"
+                      "logic/Gone.cpp: ShowBox" faults)
+  list(SORT faults)
+  set(expected "an exception no longer met: logic/Gone.cpp: ShowBox" "logic/Logic.cpp: RunBoxed"
+               "logic/Logic.cpp: ShowBox")
+  if(NOT faults STREQUAL expected)
+    message(FATAL_ERROR "guard check: the box check found \"${faults}\", not \"${expected}\"")
+  endif()
+  _pennant_box_faults("${CMAKE_CURRENT_SOURCE_DIR}" "${ARG_WINDOW_FOLDERS}" "${ARG_NAMES}" "${ARG_HOMES}"
+                      "${ARG_EXCEPTIONS}" faults)
+  if(faults)
+    list(JOIN faults "\n  " lines)
+    message(FATAL_ERROR "box check: logic raises and the window that called it shows the error box; "
+                        "these show it themselves:\n  ${lines}")
+  endif()
+  message(STATUS "Box check: logic shows no error box")
+endfunction()
+
 # The floor of <path> (relative to the source root): the index of the floor
 # that lists its first folder in <floors> (-1 when none does), and whether it
 # is a window file: one in a forms/ folder or under one of <window_folders>.

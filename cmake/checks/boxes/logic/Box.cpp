@@ -1,0 +1,2 @@
+// The box's home.
+void ShowBox(const char *where) { RunBoxed(where); }

@@ -1,0 +1,2 @@
+// A window shows the box.
+void SaveClicked() { RunBoxed("saving", [] {}); }
