@@ -7,12 +7,28 @@
 
 namespace pennant {
 
+namespace {
+
+// A database failure's message ends in the statement that failed ("SQL: ...",
+// for the log and the developer); the person reading the box gets the
+// engine's words and where the work was, never the statement.
+QString WithoutStatement(const QString &msg)
+{
+    static const QString tail = QStringLiteral("SQL: ");
+    if (msg.startsWith(tail))
+        return {};
+    const qsizetype at = msg.indexOf(QLatin1Char('\n') + tail);
+    return at < 0 ? msg : msg.left(at);
+}
+
+} // namespace
+
 QString ErrorMessageText(const QString &msg, const QString &where)
 {
     if (where.isEmpty())
-        return msg;
+        return WithoutStatement(msg);
     return QStringLiteral("An error has occurred in ") + where + QStringLiteral(". The error message was") +
-           QLatin1Char('\n') + msg;
+           QLatin1Char('\n') + WithoutStatement(msg);
 }
 
 QString FailureMessage(const std::exception &e)
@@ -89,7 +105,8 @@ bool RunCommand(const CommandFailures &failures, const std::function<void()> &co
 
 QString UpdateErrorText(const QString &message)
 {
-    return QStringLiteral("An error has occurred during the update of your data, the error message is ") + message;
+    return QStringLiteral("An error has occurred during the update of your data, the error message is ") +
+           WithoutStatement(message);
 }
 
 void ShowUpdateError(const QString &message) { ui::dialogs().message(UpdateErrorText(message), ui::Icon::Error); }

@@ -15,7 +15,8 @@ namespace pennant {
 // With Where not empty shows "An error has occurred in " + Where + ". The
 // error message was", a line break, then Msg; with Where empty Msg alone.
 // The text passes through the terminology; error icon, one OK button; returns
-// when the user has closed the box.
+// when the user has closed the box. The statement a database failure's message
+// ends in ("\nSQL: ...") is not shown.
 void ShowErrorMessage(const QString &msg, const QString &where = {});
 
 // The text ShowErrorMessage shows (before terminology).

@@ -52,6 +52,10 @@ TEST(ErrorBox, ShowsWhereTheErrorHappenedThenTheMessage)
         {"lock conflict on no wait transaction", "updating match data",
          "An error has occurred in updating match data. The error message was\nlock conflict on no wait transaction"},
         {"Team name is required", "", "Team name is required"},
+        // The statement a database failure names is for the log, not the box.
+        {"lock conflict on no wait transaction\nSQL: update MATCHES\nset PLAYED='T'", "updating match data",
+         "An error has occurred in updating match data. The error message was\nlock conflict on no wait transaction"},
+        {"attempt to store duplicate value\nSQL: insert into TEAMS", "", "attempt to store duplicate value"},
     };
     for (const Case &c : cases) {
         ScriptedDialogs d;
