@@ -102,23 +102,27 @@ void TActiveStatsEditor::returnTo(int uniqueId)
 template <class F> bool TActiveStatsEditor::write(const QString &what, F &&work)
 {
     const int keep = current(QStringLiteral("UNIQUEID")).toInt();
-    bool ok = true;
     try {
         db::inAction(conn_, work);
     } catch (const std::exception &e) {
-        ok = false;
         // Another user changed the statistic since the list was read:
         // nothing was written. Reload shows what it holds now.
         if (IsRecordChanged(e)) {
-            if (!AskReloadChangedRecord())
-                return ok;
-        } else {
-            ShowErrorMessage(FailureMessage(e), what);
+            if (AskReloadChangedRecord()) {
+                Reload();
+                returnTo(keep);
+            }
+            return false;
         }
+        // The lists show what the database holds before the failure leaves.
+        const NamedFailure failure(what, FailureMessage(e));
+        Reload();
+        returnTo(keep);
+        throw failure;
     }
     Reload();
     returnTo(keep);
-    return ok;
+    return true;
 }
 
 void TActiveStatsEditor::renumber(db::Transaction &tr)

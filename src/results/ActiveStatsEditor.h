@@ -13,8 +13,9 @@
 // SEASONSTATSQL). Both are read-only lists, read again after every command.
 //
 // Every command is one transaction of its own, committed at once; a failure
-// is shown in the standard error box and the lists show what the database
-// holds. Adding and removing renumber the display order 0, 1, 2, ... in the
+// keeps nothing, the lists show what the database holds and the failure is
+// thrown, named for the work ("updating stats", "updating stat order",
+// "updating active stats"). Adding and removing renumber the display order 0, 1, 2, ... in the
 // same transaction and set Changed. Questions go through the dialogs service.
 
 #include <platform/db/Connection.h>

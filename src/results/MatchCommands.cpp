@@ -48,9 +48,8 @@ bool ChangeMatchDuration(db::Connection &conn, int compId, db::DataSet &match)
     const int minutes = text->trimmed().toInt(&ok);
     if (!ok)
         return false;
-    if (!RunAction(EveryFailureIn(QStringLiteral("updating the match duration")),
-                   conn, [&](db::Transaction &tr) { SetCompMatchDuration(tr, compId, minutes); }))
-        return false;
+    NamedAction(EveryFailureIn(QStringLiteral("updating the match duration")), conn,
+                [&](db::Transaction &tr) { SetCompMatchDuration(tr, compId, minutes); });
     if (match.isOpen() && match.recNo() > 0) {
         if (match.state() == db::DataSetState::Browse)
             match.edit();

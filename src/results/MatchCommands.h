@@ -27,9 +27,9 @@ void SetCompMatchDuration(db::Transaction &tr, int compId, int minutes);
 // MatchDuration and every end time of the competition is worked out again,
 // one transaction; then the match row (the current row of Match, edited)
 // gets ENDTIME = its MATCH_TIME + D minutes. Cancel or a text that is not a
-// whole number changes nothing. A failed update is shown in the standard
-// error box ("updating the match duration") and leaves the end time. True
-// when the duration was stored.
+// whole number changes nothing. A failed update keeps nothing, leaves the end
+// time and is thrown, named "updating the match duration". True when the
+// duration was stored.
 bool ChangeMatchDuration(db::Connection &conn, int compId, db::DataSet &match);
 
 // Writes EndTime of every match of the competition from its start time and

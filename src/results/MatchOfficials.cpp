@@ -80,21 +80,27 @@ bool TMatchOfficials::DeleteMatchOfficial()
                                    .arg(Officials.value(QStringLiteral("UMPNAME")).toString(),
                                         Officials.value(QStringLiteral("UMPTYPE")).toString())))
         return false;
-    const bool ok = RunAction(EveryFailureIn(QStringLiteral("deleting official")), conn_, [&](db::Transaction &tr) {
-        if (Officials.value(QStringLiteral("SOURCE")).toInt() == 2) {
-            db::Query q(tr, QStringLiteral("Delete from Officials where OfficialID=:ID"));
-            q.setParam(0, Officials.value(QStringLiteral("OFFICIALID")));
-            q.execute();
-        } else {
-            db::Query q(tr, QStringLiteral("Delete from MatchUmpires where MatchID=:M and UmpireStyle=:S and "
-                                           "UmpireNo=:N"));
-            q.setParams({matchId_, Officials.value(QStringLiteral("UMPIRESTYLE")),
-                         Officials.value(QStringLiteral("UMPIRENO"))});
-            q.execute();
-        }
-    });
+    try {
+        NamedAction(EveryFailureIn(QStringLiteral("deleting official")), conn_, [&](db::Transaction &tr) {
+            if (Officials.value(QStringLiteral("SOURCE")).toInt() == 2) {
+                db::Query q(tr, QStringLiteral("Delete from Officials where OfficialID=:ID"));
+                q.setParam(0, Officials.value(QStringLiteral("OFFICIALID")));
+                q.execute();
+            } else {
+                db::Query q(tr, QStringLiteral("Delete from MatchUmpires where MatchID=:M and UmpireStyle=:S and "
+                                               "UmpireNo=:N"));
+                q.setParams({matchId_, Officials.value(QStringLiteral("UMPIRESTYLE")),
+                             Officials.value(QStringLiteral("UMPIRENO"))});
+                q.execute();
+            }
+        });
+    } catch (...) {
+        // The list shows what is stored, whatever happened.
+        RefreshMatchOfficials();
+        throw;
+    }
     RefreshMatchOfficials();
-    return ok;
+    return true;
 }
 
 void TMatchOfficials::OpenTeamOfficials(int matchId, int team1, int team2)
@@ -133,9 +139,8 @@ int TMatchOfficials::AddSelectedOfficials(int side, const QList<int> &rows)
         return 0;
     db::DataSet &list = teamOfficialList(side);
     const int team = teams_[size_t(side - 1)];
-    int added = 0;
-    const bool ok = RunAction(EveryFailureIn(QStringLiteral("updating team %1 official data").arg(side)), conn_,
-                              [&](db::Transaction &tr) {
+    const auto add = [&](db::Transaction &tr) {
+        int added = 0;
         db::Query there(tr, QStringLiteral("Select count(*) from GameOfficials where MatchID=:M and PlayerID=:P and "
                                            "TeamID=:T and OfficialPosn=:O"));
         db::Query ins(tr, QStringLiteral("Insert into GameOfficials (MatchID,PlayerID,TeamID,OfficialPosn) values "
@@ -155,9 +160,16 @@ int TMatchOfficials::AddSelectedOfficials(int side, const QList<int> &rows)
             ins.execute();
             ++added;
         }
-    });
-    if (!ok)
-        added = -1;
+        return added;
+    };
+    int added = 0;
+    try {
+        added = NamedAction(EveryFailureIn(QStringLiteral("updating team %1 official data").arg(side)), conn_, add);
+    } catch (...) {
+        // The side's officials show what is stored, whatever happened.
+        RefreshDataSet(matchTeamOfficials(side), false);
+        throw;
+    }
     RefreshDataSet(matchTeamOfficials(side), false);
     return added;
 }

@@ -16,8 +16,9 @@
 // type 3: OFFICIAL, OFFICIALPOSITION, PLAYERID, TYPEID, ...).
 //
 // Deleting a match official and adding registered officials to the match are
-// one transaction each; a failure is shown in the standard error box and
-// nothing is kept.
+// one transaction each; a failure keeps nothing and is thrown, named
+// "deleting official" or "updating team <side> official data", after the
+// lists are read again.
 
 #include <platform/db/Connection.h>
 #include <platform/db/DataSet.h>
@@ -37,13 +38,14 @@ public:
     // Builds and opens the list of match officials; a second call does nothing.
     void OpenMatchOfficials(int matchId);
     void RefreshMatchOfficials();
-    // The current match official, after the user's confirmation.
-    [[nodiscard]] bool DeleteMatchOfficial();
+    // The current match official, after the user's confirmation. False when
+    // there is none or the user kept it.
+    bool DeleteMatchOfficial();
 
     void OpenTeamOfficials(int matchId, int team1, int team2);
     // The registered officials of the side at Rows (0-based, selection order)
     // join the match, those already there in the same position skipped.
-    // Returns the number added, -1 on a failure.
+    // Returns the number added.
     int AddSelectedOfficials(int side, const QList<int> &rows);
 
     db::DataSet Officials;

@@ -74,22 +74,22 @@ void TMatchVotes::Refresh()
 
 template <class F> bool TMatchVotes::write(const QString &what, F &&work)
 {
-    bool ok = true;
     try {
         db::inAction(conn_, work);
     } catch (const std::exception &e) {
-        ok = false;
         // Another user changed the player's votes since the lists were read:
         // nothing was written. Reload shows what they hold now.
         if (IsRecordChanged(e)) {
             if (AskReloadChangedRecord())
                 Refresh();
-            return ok;
+            return false;
         }
-        ShowErrorMessage(FailureMessage(e), what);
+        const NamedFailure failure(what, FailureMessage(e));
+        Refresh();
+        throw failure;
     }
     Refresh();
-    return ok;
+    return true;
 }
 
 bool TMatchVotes::GiveVotes()

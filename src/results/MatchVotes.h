@@ -10,8 +10,9 @@
 //
 // Give, Change and Delete check the user's add, edit and delete rights
 // (EPYCException), ask through the dialogs service, write and commit at once
-// (one transaction each; a failure is shown in the standard error box and
-// gives false) and read the lists again. An answer that is not a whole
+// (one transaction each) and read the lists again; a failure keeps nothing
+// and is thrown after that, named "updating votes" ("updating player votes"
+// for a change). True when written. An answer that is not a whole
 // number above 0 changes nothing. Votes given or changed by another user
 // since the lists were read are not overwritten: nothing is written, the
 // user is told and the lists are read again when they choose Reload.
@@ -33,7 +34,7 @@ public:
     // On the current row of Candidates, Assigned, Assigned.
     bool GiveVotes();
     bool ChangeVotes();
-    [[nodiscard]] bool DeleteVotes();
+    bool DeleteVotes();
 
     db::DataSet Assigned;
     db::DataSet Candidates;

@@ -186,38 +186,35 @@ bool readMatchPlace(db::Transaction &tr, int matchId, MatchPlace &p)
 
 bool ProcessByeMatch(db::Connection &conn, int matchId)
 {
-    bool processed = false;
-    const bool ran = RunAction(EveryFailureIn(QStringLiteral("processing the bye")), conn, [&](db::Transaction &tr) {
-        if (!fixtures::ProcessBye(tr, matchId))
-            return;
-        MatchPlace p;
-        if (readMatchPlace(tr, matchId, p) && p.ladder)
-            FollowStoredLadders(tr, StatsModule(), p.compId, p.roundNo, p.groupNo);
-        processed = true;
-    });
-    const bool done = ran && processed;
-    if (done)
+    const bool processed =
+        NamedAction(EveryFailureIn(QStringLiteral("processing the bye")), conn, [&](db::Transaction &tr) {
+            if (!fixtures::ProcessBye(tr, matchId))
+                return false;
+            MatchPlace p;
+            if (readMatchPlace(tr, matchId, p) && p.ladder)
+                FollowStoredLadders(tr, StatsModule(), p.compId, p.roundNo, p.groupNo);
+            return true;
+        });
+    if (processed)
         ui::dialogs().message(QStringLiteral("Bye has been processed"));
-    return done;
+    return processed;
 }
 
 bool UndoByeMatch(db::Connection &conn, int matchId)
 {
-    bool undone = false;
-    const bool ran = RunAction(EveryFailureIn(QStringLiteral("undoing bye")), conn, [&](db::Transaction &tr) {
+    const bool undone = NamedAction(EveryFailureIn(QStringLiteral("undoing bye")), conn, [&](db::Transaction &tr) {
         MatchPlace p;
         if (!readMatchPlace(tr, matchId, p) || !fixtures::UndoBye(tr, matchId))
-            return;
+            return false;
         if (p.ladder) {
             fixtures::DeleteLaddersAfterLastPlayedRound(tr, p.compId, p.groupNo);
             FollowStoredLadders(tr, StatsModule(), p.compId, p.roundNo, p.groupNo);
         }
-        undone = true;
+        return true;
     });
-    const bool done = ran && undone;
-    if (done)
+    if (undone)
         ui::dialogs().message(QStringLiteral("Bye has been undone"));
-    return done;
+    return undone;
 }
 
 } // namespace pennant::results

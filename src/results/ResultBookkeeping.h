@@ -74,9 +74,11 @@ bool FollowStoredLadders(db::Transaction &tr, TStatsModule &stats, int compId, i
 // A bye row: processed ("Bye has been processed"), or undone ("Bye has been
 // undone") together with, unless the competition is a knockout, the ladder
 // rows of the match's group after its new last played round. Either way the
-// stored ladders from the bye's round on follow (FollowStoredLadders). A
-// failure is shown in the standard error box and gives false.
-[[nodiscard]] bool ProcessByeMatch(db::Connection &conn, int matchId);
-[[nodiscard]] bool UndoByeMatch(db::Connection &conn, int matchId);
+// stored ladders from the bye's round on follow (FollowStoredLadders). One
+// transaction each. True when done; false when the match is not there
+// (nothing changed, nothing said). A failure keeps nothing and is
+// thrown, named "processing the bye" or "undoing bye".
+bool ProcessByeMatch(db::Connection &conn, int matchId);
+bool UndoByeMatch(db::Connection &conn, int matchId);
 
 } // namespace pennant::results

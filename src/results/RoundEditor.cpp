@@ -21,6 +21,7 @@
 
 #include <QSysInfo>
 
+#include <utility>
 #include <vector>
 
 namespace pennant::results {
@@ -48,9 +49,6 @@ const QString BothTeams = QStringLiteral("Please select both teams for this game
 const QStringList WrittenFields = {"TEAM_1",       "TEAM_2",        "TEAM_1_NUMBER", "TEAM_2_NUMBER", "ROUNDNO",
                                    "GROUND_ID",    "MATCH_TIME",    "MATCH_TYPE_ID", "MATCH_DATE",    "ALLOCATED",
                                    "NUMBER_OF_DAYS", "DATE2",       "DATE3",         "DATE4"};
-
-// A failure of the competitor list is shown, and the list goes on with what it has.
-const CommandFailures ListFailures{.shows = CommandShows::Everything};
 
 // One statement of the competitor list with its parameters.
 struct ListStatement
@@ -192,12 +190,26 @@ void TRoundEditor::buildCompetitorList(int groupNo, int endGroup)
                      .arg(t, QLatin1String(side)),
                  {compId_}});
     }
-    // Each statement is an action of its own.
+    // Each statement is an action of its own; a failure is kept for the
+    // window and the list goes on with what it has.
+    listFailures_.clear();
+    const auto keepFailure = [this](auto &&work) {
+        try {
+            work();
+        } catch (const std::exception &) {
+            listFailures_.push_back(std::current_exception());
+        }
+    };
     for (const ListStatement &s : list)
-        RunAction(ListFailures, conn_, [&](db::Transaction &tr) { db::exec(tr, s.sql, s.params); });
+        keepFailure([&] { db::inAction(conn_, [&](db::Transaction &tr) { db::exec(tr, s.sql, s.params); }); });
     Competitors.setSelectSql(QStringLiteral("Select CompetitorID,CompetitorName,CompetitorNo from ") + t +
                              QStringLiteral(" order by CompetitorName"));
-    RunCommand(ListFailures, [this] { Competitors.open(); });
+    keepFailure([this] { Competitors.open(); });
+}
+
+std::vector<std::exception_ptr> TRoundEditor::TakeListFailures()
+{
+    return std::exchange(listFailures_, {});
 }
 
 void TRoundEditor::openLists(int groupNo, int endGroup)
@@ -597,8 +609,7 @@ bool TRoundEditor::Save()
                 ReloadRows();
             return false;
         }
-        ShowErrorMessage(FailureMessage(e), what);
-        return false;
+        throw NamedFailure(what, FailureMessage(e));
     }
     added_.clear();
     addedSeason_.clear();

@@ -18,12 +18,14 @@
 // this workstation (TEMPEDITROUND + the computer name), rebuilt at each
 // opening: the competition's competitors of the groups, "Undecided" (0), for
 // players "Bye" (-1), for teams the placeholder teams, and everybody already
-// in the competition's matches.
+// in the competition's matches. Each of its statements is an action of its
+// own: one that fails is kept (TakeListFailures) and the list goes on with
+// what it has.
 //
 // Saving is one transaction: the changed rows, the end times of the
 // competition, its round count and, when games were added, its match
-// numbering. A failure is shown in the standard error box, nothing is kept,
-// and Save returns false. Adding a round likewise: later rounds move up one
+// numbering. A failure keeps nothing and is thrown, named "updating fixture
+// changes" ("updating match data" when adding a round). Adding a round likewise: later rounds move up one
 // number (their unplayed games one week later), the round count grows, the
 // new games are written and the competition is renumbered.
 
@@ -36,6 +38,9 @@
 #include <QString>
 #include <QTime>
 #include <QVariantList>
+
+#include <exception>
+#include <vector>
 
 namespace pennant::results {
 
@@ -66,8 +71,13 @@ public:
 
     // The first rule the rows break (empty: none).
     QString ValidateRows();
-    // Validates (a refusal is shown and gives false), then writes.
+    // Validates (a refusal is shown and gives false), then writes. False too
+    // when another user changed a game since it was read (nothing written;
+    // the user chose whether to reload).
     [[nodiscard]] bool Save();
+    // The failures met building the competitor list at the last opening, in
+    // order, for the window to show; taken once.
+    std::vector<std::exception_ptr> TakeListFailures();
 
     // Commands on the current row. AddGame and RemoveGame ask their questions.
     [[nodiscard]] bool AddGame();
@@ -147,6 +157,7 @@ private:
     // still be there, or another user changed the game meanwhile.
     QHash<int, QVariantList> read_;
     QString where_;   // the rows' condition, to read them again
+    std::vector<std::exception_ptr> listFailures_;
     void rememberRead();
 };
 

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QSysInfo>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -225,4 +226,26 @@ TEST_F(RoundTest, AddingARoundAsksItsDateAndHidesTheGameButtons)
     EXPECT_EQ(count("select count(*) from MATCHES where COMP_ID=? and ROUNDNO=4 and MATCH_DATE=?",
                     {League, QDate(2026, 4, 2)}),
               2);
+}
+
+// The competitor list is built statement by statement on a table of this
+// workstation: one that fails is shown in its own box, without its
+// statement, and the window opens with what the list has.
+TEST_F(RoundTest, AFailedStepOfTheCompetitorListIsShownAndTheWindowStillOpens)
+{
+    const QString table = TRoundEditor::CompetitorTableName(QSysInfo::machineHostName());
+    exec(QString("create table %1 (COMPETITORID integer, COMPETITORNAME varchar(101), COMPETITORNO integer)")
+             .arg(table));
+    // A view on the table keeps it from being recreated; the later steps fill it.
+    exec(QString("create view V_KEEPS_THE_LIST as select * from %1").arg(table));
+    TEditRoundForm form(conn());
+    form.OpenForRound(League, 4, -1, 1, 0, -1, -1);
+    ASSERT_EQ(script.asked().size(), 1);
+    const ui::Question &box = script.asked().first();
+    EXPECT_EQ(box.icon, ui::Icon::Error);
+    EXPECT_FALSE(box.text.startsWith("An error has occurred in")) << box.text.toStdString();
+    EXPECT_FALSE(box.text.contains("SQL:")) << box.text.toStdString();
+    EXPECT_EQ(form.Grid->model()->rowCount(), 2);
+    EXPECT_EQ(form.Grid->model()->index(0, form.model()->columnOf("TEAM_1")).data().toString(), "Club 901");
+    EXPECT_TRUE(form.editor().TakeListFailures().empty()) << "shown once";
 }

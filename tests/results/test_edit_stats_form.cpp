@@ -113,6 +113,30 @@ TEST_F(StatsTest, AddingThreeToFiveNumbersTheListWithoutGapsAndOnlyThatMarksACha
         EXPECT_TRUE(left[i].endsWith(QString("@%1").arg(i))) << left.join(' ').toStdString();
 }
 
+// The third of three statistics is refused: none of them joins, the lists
+// show what is stored, nothing counts as a change, and the box names the work.
+TEST_F(StatsTest, AFailedAddKeepsNoneOfTheStatisticsAndSaysWhere)
+{
+    exec("create exception E_NO_STAT 'statistic refused'");
+    exec("create trigger T_NO_STAT for ACTIVESTATS before insert as begin"
+         " if (new.UNIQUEID = 40008) then exception E_NO_STAT; end");
+    TEditStatsForm form(conn());
+    form.OpenStats(League, -4);
+    const QStringList before = orders(-4);
+    selectRows(form.InactiveGrid, {0, 1, 2});
+    form.AddClick();
+    ASSERT_EQ(script.asked().size(), 1);
+    const QString shown = script.asked().first().text;
+    EXPECT_TRUE(shown.startsWith("An error has occurred in updating stats. The error message was\n"))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains("statistic refused")) << shown.toStdString();
+    EXPECT_FALSE(shown.contains("Insert into", Qt::CaseInsensitive)) << shown.toStdString();
+    EXPECT_EQ(orders(-4), before);
+    EXPECT_EQ(form.ActiveCount->text(), "5 active statistics");
+    EXPECT_EQ(form.InactiveCount->text(), "3 inactive statistics");
+    EXPECT_FALSE(form.Changed());
+}
+
 TEST_F(StatsTest, MovesStopAtTheEnds)
 {
     TEditStatsForm form(conn());

@@ -2,6 +2,7 @@
 #include "MatchFixture.h"
 
 #include <core/EPYCException.h>
+#include <core/ErrorBox.h>
 #include <results/MatchCommands.h>
 
 #include <platform/db/DataSet.h>
@@ -43,6 +44,35 @@ TEST_F(MatchTest, TheMatchDurationMovesTheEndTimesOfTheCompetition)
         // The other matches of the competition follow.
         EXPECT_EQ(scalar("select ENDTIME from MATCHES where MATCH_ID=?", {Final}).toTime(), QTime(11, 30));
     }
+    EXPECT_EQ(script.pending(), 0);
+}
+
+// The end times cannot follow: the duration is not kept either, the match
+// keeps its end time, and the failure leaves named for the window's box.
+TEST_F(MatchTest, AMatchDurationWhoseEndTimesFailKeepsNothing)
+{
+    exec("update MATCHES set MATCH_TIME='14:30' where MATCH_ID=?", {Match});
+    exec("create exception E_NO_END 'end times refused'");
+    exec("create trigger T_NO_END for MATCHES before update as begin"
+         " if (new.ENDTIME is distinct from old.ENDTIME) then exception E_NO_END; end");
+    db::DataSet match(conn());
+    match.setSelectSql("select * from MATCHES where MATCH_ID=:M");
+    match.setCachedUpdates(true);
+    match.setParam("M", Match);
+    match.open();
+    const QStringList before = snapshot();
+    const QVariant duration = scalar("select MATCHDURATION from COMP where COMP_ID=?", {Comp});
+    script.answerText("90", "Duration(mins)of matches in this competition.");
+    try {
+        (void)ChangeMatchDuration(conn(), Comp, match);
+        ADD_FAILURE() << "the refused end times did not leave the command";
+    } catch (const NamedFailure &e) {
+        EXPECT_EQ(e.where(), "updating the match duration");
+        EXPECT_TRUE(e.message().contains("end times refused")) << e.message().toStdString();
+    }
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(scalar("select MATCHDURATION from COMP where COMP_ID=?", {Comp}), duration);
+    EXPECT_TRUE(match.value("ENDTIME").isNull());
     EXPECT_EQ(script.pending(), 0);
 }
 

@@ -81,6 +81,26 @@ TEST_F(PagesTest, AVotedPlayerLeavesTheUnassignedListUntilHisVotesGo)
     EXPECT_EQ(count("select count(*) from VOTES"), 0);
 }
 
+// Votes the database refuses: the box names the work, nothing is written and
+// the lists show what is stored.
+TEST_F(PagesTest, RefusedVotesAreShownWhereTheyFailedAndNotKept)
+{
+    exec("create exception E_NO_VOTES 'votes refused'");
+    exec("create trigger T_NO_VOTES for VOTES before insert as begin exception E_NO_VOTES; end");
+    TMatchVotesPage page(conn(), nullptr);
+    page.OpenVotes(Match, Comp);
+    script.answerText("3", "Enter number of votes");
+    page.AddClick();
+    EXPECT_EQ(script.pending(), 0);
+    const QString shown = script.asked().last().text;
+    EXPECT_TRUE(shown.startsWith("An error has occurred in updating votes. The error message was\n"))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains("votes refused")) << shown.toStdString();
+    EXPECT_EQ(count("select count(*) from VOTES"), 0);
+    EXPECT_EQ(page.CandidatesGrid->model()->rowCount(), 4);
+    EXPECT_EQ(page.VotesGrid->model()->rowCount(), 0);
+}
+
 TEST_F(PagesTest, WithoutAVotingSystemTheLabelShowsAndRightsAreChecked)
 {
     exec("update COMP set VOTING_SYSTEM_ID=0 where COMP_ID=?", {Comp});
@@ -152,6 +172,33 @@ TEST_F(PagesTest, SelectedTeamOfficialsJoinTheMatchOnce)
     EXPECT_EQ(count("select count(*) from GAMEOFFICIALS where MATCHID=? and TEAMID=?", {Match, Team1}), 2);
     EXPECT_EQ(page.InMatchGrid[0]->model()->rowCount(), 2);
     EXPECT_EQ(column(page.InMatchGrid[0], 1), (QStringList{"Manager", "Coach"}));
+}
+
+// The second of two officials is refused: neither joins, and the box names
+// the side's work.
+TEST_F(PagesTest, RefusedTeamOfficialsAreShownWhereTheyFailedAndNotKept)
+{
+    exec("insert into CODES (UNIQUEID, CODETYPE, NAME, RECSTATUS) values (9910, -15, 'Coach', 1)");
+    for (int player : {80103, 80102})
+        exec("insert into OFFICIALS (OFFICIALID, PLAYERID, ENTITYID, ENTITYTYPE, TYPEID, RECSTATUS) values"
+             " (?, ?, ?, 3, 9910, 1)",
+             {player - 80000, player, Team1});
+    exec("create exception E_NO_OFFICIAL 'official refused'");
+    exec("create trigger T_NO_OFFICIAL for GAMEOFFICIALS before insert as begin"
+         " if (new.PLAYERID = 80103) then exception E_NO_OFFICIAL; end");
+    TTeamOfficialsPage page(conn(), nullptr);
+    page.OpenTeamOfficials(Match, Comp, Team1, Team2);
+    for (int r : {0, 1})
+        page.RegisteredGrid[0]->selectionModel()->select(page.RegisteredGrid[0]->model()->index(r, 0),
+                                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    page.AddSelectedClick(1);
+    ASSERT_EQ(script.asked().size(), 1);
+    const QString shown = script.asked().first().text;
+    EXPECT_TRUE(shown.startsWith("An error has occurred in updating team 1 official data. The error message was\n"))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains("official refused")) << shown.toStdString();
+    EXPECT_EQ(count("select count(*) from GAMEOFFICIALS"), 0);
+    EXPECT_EQ(page.InMatchGrid[0]->model()->rowCount(), 0);
 }
 
 TEST_F(PagesTest, TheGameLogNamesTheTeamForTeamActionsAndCopiesEveryRow)

@@ -1,9 +1,12 @@
 // The match picker's select and views, and the bookkeeping after an entry.
 #include "PickerFixture.h"
 
+#include <core/ErrorBox.h>
 #include <fixtures/KnockoutProgression.h>
 #include <results/MatchPickerQuery.h>
 #include <results/ResultBookkeeping.h>
+
+#include <functional>
 
 namespace pennant::testing {
 namespace {
@@ -349,6 +352,49 @@ TEST_F(Bookkeeping, AByeInAnOldRoundReachesTheLaterStoredRounds)
     ASSERT_TRUE(UndoByeMatch(conn(), 9006));
     EXPECT_EQ(count(byes, {League}), 0);
     EXPECT_EQ(count("select count(*) from LADDERS2 where COMPID=? and ROUNDNO=2", {League}), 5);
+}
+
+// A bye whose stored ladders cannot follow is neither processed nor undone:
+// the failure leaves named as the window's box says it, and the match and its
+// ladders stay as they were.
+TEST_F(Bookkeeping, AByeWhoseLaddersCannotFollowKeepsNothing)
+{
+    addTeam(League, 905);
+    addMatch(9006, League, 1, -1, 905, -1);
+    for (int id : {9001, 9002, 9003, 9004})
+        playMatch(id);
+    stats.RebuildLadder(League, 1, -1, true);
+    stats.RebuildLadder(League, 2, -1, true);
+    exec("create exception E_NO_LADDER 'ladder rows refused'");
+    exec("create trigger T_NO_LADDER for LADDERS2 inactive before insert as begin exception E_NO_LADDER; end");
+    const auto refused = [&](const char *where, const std::function<bool()> &act) {
+        exec("alter trigger T_NO_LADDER active");
+        const QStringList before = rows("select * from MATCHES where MATCH_ID=9006");
+        const QStringList ladder = ladderRows(League, 2);
+        script.clear();
+        try {
+            act();
+            ADD_FAILURE() << where << ": no failure left";
+        } catch (const NamedFailure &e) {
+            EXPECT_EQ(e.where(), where);
+            EXPECT_TRUE(e.message().contains("ladder rows refused")) << e.message().toStdString();
+        }
+        EXPECT_EQ(rows("select * from MATCHES where MATCH_ID=9006"), before) << where;
+        EXPECT_EQ(ladderRows(League, 2), ladder) << where;
+        EXPECT_TRUE(script.asked().isEmpty()) << where << ": nothing said done";
+        exec("alter trigger T_NO_LADDER inactive");
+    };
+
+    refused("processing the bye", [&] { return ProcessByeMatch(conn(), 9006); });
+    EXPECT_EQ(scalar("select PLAYED from MATCHES where MATCH_ID=9006").toString(), "F");
+    ASSERT_TRUE(ProcessByeMatch(conn(), 9006));
+    refused("undoing bye", [&] { return UndoByeMatch(conn(), 9006); });
+    EXPECT_EQ(scalar("select PLAYED from MATCHES where MATCH_ID=9006").toString(), "T");
+    // A match that is not there: nothing changes, nothing is said.
+    script.clear();
+    EXPECT_FALSE(ProcessByeMatch(conn(), 9999));
+    EXPECT_FALSE(UndoByeMatch(conn(), 9999));
+    EXPECT_TRUE(script.asked().isEmpty());
 }
 
 } // namespace

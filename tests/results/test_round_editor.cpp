@@ -1,6 +1,7 @@
 // The round editor's rows and saves, and a new round inserted into a draw.
 #include "RoundFixture.h"
 
+#include <core/ErrorBox.h>
 #include <results/RoundEditor.h>
 
 #include <set>
@@ -119,9 +120,17 @@ TEST_F(RoundTest, AnUndecidedGameOrAFailedWriteLeavesTheDrawAsItWas)
     e.OpenForCompetition(League, 3, -1, QDate(2026, 3, 30));
     setRow(e, 0, {{"TEAM_1", A}, {"TEAM_2", C}});
     setRow(e, 1, {{"TEAM_1", B}, {"TEAM_2", D}});
-    EXPECT_FALSE(e.Save());
-    EXPECT_TRUE(script.asked().last().text.contains("updating match data"));
+    script.clear();
+    try {
+        (void)e.Save();
+        ADD_FAILURE() << "the refused write did not leave the save";
+    } catch (const NamedFailure &f) {
+        EXPECT_EQ(f.where(), "updating match data");
+        EXPECT_TRUE(f.message().contains("new games refused")) << f.message().toStdString();
+    }
+    EXPECT_TRUE(script.asked().isEmpty()) << "the window shows the failure";
     EXPECT_EQ(snapshot(), guarded);
+    EXPECT_EQ(e.ChangedCount(), 2) << "the edits stay to be saved again";
 }
 
 TEST_F(RoundTest, SavedRowsFollowTheAllocationRules)

@@ -182,7 +182,15 @@ void TEditRoundForm::OpenForRound(int compId, int roundNo, int groupNo, int comp
                                   int endGroup)
 {
     editor_.OpenForRound(compId, roundNo, groupNo, competitorType, endRound, endGroup);
+    showListFailures();
     setupColumns();
+}
+
+void TEditRoundForm::showListFailures()
+{
+    // Each in its own box, as it was met.
+    for (const std::exception_ptr &failure : editor_.TakeListFailures())
+        RunCommand({.shows = CommandShows::Everything}, [&] { std::rethrow_exception(failure); });
 }
 
 void TEditRoundForm::OpenForCompetition(int compId, int afterRound, int groupNo)
@@ -195,6 +203,7 @@ void TEditRoundForm::OpenForCompetition(int compId, int afterRound, int groupNo)
     if (!date.isValid())
         date = proposed;
     editor_.OpenForCompetition(compId, afterRound, groupNo, date);
+    showListFailures();
     setWindowTitle(QStringLiteral("Adding Round %1 to %2").arg(editor_.roundNo()).arg(editor_.competitionName()));
     setupColumns();
 }

@@ -32,7 +32,9 @@ public:
     explicit TEditRoundForm(db::Connection &conn, QWidget *parent = nullptr);
     ~TEditRoundForm() override;
 
-    // Prepares the editor on stored games (Unused is not looked at).
+    // Prepares the editor on stored games (Unused is not looked at). A failure
+    // met building the competitor list is shown; the window opens with what
+    // the list has.
     void OpenForRound(int compId, int roundNo, int groupNo, int competitorType, int unused, int endRound,
                       int endGroup);
     // Prepares a new round after AfterRound (0: before the first) of group
@@ -86,6 +88,7 @@ protected:
 
 private:
     void setupColumns();
+    void showListFailures();
     template <class F> void guarded(F &&f);
 
     db::Connection &conn_;

@@ -259,7 +259,7 @@ void TMatchOfficialsPage::EditClick()
 
 void TMatchOfficialsPage::DeleteClick()
 {
-    // False when declined or failed (the failure is shown); the officials are read again either way.
+    // Declined: nothing changes; a failure is shown. The officials are read again either way.
     RunCommand(Failures, [this] { (void)officials_.DeleteMatchOfficial(); });
 }
 

@@ -705,15 +705,18 @@ bool TPickMatchForm::runOne(int &matchNumber, int startRound, int selectedRows, 
         if (!AllowedWrite(NoArea, wkEdit)) {
             // Refused and shown; the bye stays as it is.
         } else if (played) {
-            // A failure was shown; nothing changed then.
+            // A failure is shown; nothing changed then.
+            bool undone = false;
             if (ui::dialogs().confirm(QStringLiteral("Do you want to undo the processing of this bye?")) &&
-                UndoByeMatch(conn_, matchId)) {
+                RunCommand([&] { undone = UndoByeMatch(conn_, matchId); }) && undone) {
                 ResultsChanged = true;
                 byeUndone = true;
             }
-        } else if (ui::dialogs().confirm(QStringLiteral("Do you want to process this bye?")) &&
-                   ProcessByeMatch(conn_, matchId)) {
-            ResultsChanged = true;
+        } else {
+            bool processed = false;
+            if (ui::dialogs().confirm(QStringLiteral("Do you want to process this bye?")) &&
+                RunCommand([&] { processed = ProcessByeMatch(conn_, matchId); }) && processed)
+                ResultsChanged = true;
         }
     } else {
         ResultsChanged = false;

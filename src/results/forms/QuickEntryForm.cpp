@@ -556,7 +556,7 @@ void TQuickEntryForm::ProcessByeRow(int gridRow)
     TQuickRow *r = row(gridRow);
     if (!r)
         return;
-    (void)ProcessByeMatch(conn_, r->matchId);
+    RunCommand([&] { (void)ProcessByeMatch(conn_, r->matchId); });
     r->changed = false;
 }
 
