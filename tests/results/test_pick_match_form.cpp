@@ -19,6 +19,8 @@
 #include <QSpinBox>
 #include <QTableView>
 
+#include <functional>
+
 namespace pennant::testing {
 namespace {
 
@@ -298,6 +300,28 @@ TEST_F(PickerFormTest, ByeRowsOnlyAskAndSideZeroIsRefused)
     focus(*form, {9005});
     form->Select();
     EXPECT_EQ(askedTexts(), (QStringList{"Do you want to undo the processing of this bye?", "Bye has been undone"}));
+    EXPECT_EQ(scalar("select PLAYED from MATCHES where MATCH_ID=9005").toString(), "F");
+}
+
+// A bye the database refuses: the box names the work, the bye stays as it
+// was and nothing counts as a changed result.
+TEST_F(PickerFormTest, ARefusedByeIsShownAndChangesNothing)
+{
+    addTeam(League, 905);
+    addMatch(9005, League, 1, -1, 905, -1);
+    exec("create exception E_NO_BYE 'byes are frozen'");
+    exec("create trigger T_NO_BYE for MATCHES before update as begin"
+         " if (new.MATCH_ID = 9005) then exception E_NO_BYE; end");
+    auto form = picker(League);
+    script.answer(Button::Yes, "process this bye");
+    focus(*form, {9005});
+    form->Select();
+    const QStringList asked = askedTexts();
+    ASSERT_EQ(asked.size(), 2) << asked.join(" / ").toStdString();
+    EXPECT_TRUE(asked[1].startsWith("An error has occurred in processing the bye. The error message was\n"))
+        << asked[1].toStdString();
+    EXPECT_TRUE(asked[1].contains("byes are frozen"));
+    EXPECT_FALSE(form->ResultsChanged);
     EXPECT_EQ(scalar("select PLAYED from MATCHES where MATCH_ID=9005").toString(), "F");
 }
 
@@ -805,6 +829,41 @@ TEST_F(VotingFormTest, RefusedCountsDuplicatesAndRights)
     UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
     form.TakeVotes(0);
     EXPECT_EQ(count("select count(*) from VOTES"), 0);
+}
+
+// Votes the database refuses to give or take: one box names the work and
+// carries the engine's words, and the votes stay as stored.
+TEST_F(VotingFormTest, RefusedVotesSayWhatWasBeingDone)
+{
+    exec("create exception E_NO_VOTES 'votes are frozen'");
+    struct Case
+    {
+        const char *trigger;
+        std::function<void(TVotingForm &)> act;
+        const char *where;
+    } cases[] = {
+        {"before insert", [&](TVotingForm &f) { give(f, 1, "2"); }, "saving voting data"},
+        {"before delete", [](TVotingForm &f) { f.TakeVotes(0); }, "deleting this data"},
+    };
+    for (const Case &c : cases) {
+        exec("delete from VOTES");
+        exec("insert into VOTES (MATCH_ID, PLAYER_ID, VOTES, COMP_ID, TEAM_ID) values (9001, 77001, 3, ?, 901)",
+             {League});
+        exec(QString("create trigger T_NO_VOTES for VOTES %1 as begin exception E_NO_VOTES; end").arg(c.trigger));
+        TVotingForm form(conn());
+        form.MatchID = 9001;
+        form.FormShow();
+        script.clear();
+        c.act(form);
+        const QStringList boxes = askedTexts().filter("An error has occurred");
+        ASSERT_EQ(boxes.size(), 1) << c.where << ": " << askedTexts().join(" / ").toStdString();
+        EXPECT_TRUE(boxes.first().startsWith(QString("An error has occurred in %1. The error message was\n").arg(c.where)))
+            << boxes.first().toStdString();
+        EXPECT_TRUE(boxes.first().contains("votes are frozen")) << c.where;
+        EXPECT_EQ(rows("select PLAYER_ID, VOTES from VOTES"), QStringList{"77001|3"}) << c.where;
+        EXPECT_EQ(form.votes().recordCount(), 1) << c.where;
+        exec("drop trigger T_NO_VOTES");
+    }
 }
 
 TEST_F(VotingFormTest, SponsorVotesAndCricketPlayers)

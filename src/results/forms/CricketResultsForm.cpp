@@ -488,16 +488,17 @@ bool TCricketResultsForm::PostPlayerInnings()
         for (auto &d : team) {
             if (!d->isOpen() || d->state() == db::DataSetState::Browse)
                 continue;
-            try {
-                d->post();
-            } catch (const db::DbError &e) {
-                d->transaction().rollbackRetaining();
-                ShowErrorMessage(e.message(), QStringLiteral("updating player innings data"));
+            const bool posted = RunCommand(QStringLiteral("updating player innings data"), [&] {
+                try {
+                    d->post();
+                } catch (const db::DbError &) {
+                    // Nothing of the refused row stays in the window's transaction.
+                    d->transaction().rollbackRetaining();
+                    throw;
+                }
+            });
+            if (!posted)
                 return false;
-            } catch (const EPYCException &e) {
-                ui::dialogs().message(e.message(), ui::Icon::Error);
-                return false;
-            }
         }
     return true;
 }
@@ -643,22 +644,18 @@ void TCricketResultsForm::RemoveSelectedPlayer(int team)
     const QModelIndexList rows = inMatch_[team - 1]->selectionModel()->selectedRows();
     if (!AllowedWrite(NoArea, wkDelete))
         return;
-    try {
-        if (rows.isEmpty())
-            return;
-        const int row = rows.first().row();
-        const int player = in.value(row, in.fieldIndex("PLAYER_ID")).toInt();
-        const QString name = in.value(row, in.fieldIndex("FIRST_NAME")).toString().trimmed() + QLatin1Char(' ') +
-                             in.value(row, in.fieldIndex("SURNAME")).toString().trimmed();
-        if (!ui::dialogs().confirm(
-                QStringLiteral("Do you wish to delete %1 and all of his/her stats from both innings?").arg(name)))
-            return;
+    if (rows.isEmpty())
+        return;
+    const int row = rows.first().row();
+    const int player = in.value(row, in.fieldIndex("PLAYER_ID")).toInt();
+    const QString name = in.value(row, in.fieldIndex("FIRST_NAME")).toString().trimmed() + QLatin1Char(' ') +
+                         in.value(row, in.fieldIndex("SURNAME")).toString().trimmed();
+    if (!ui::dialogs().confirm(
+            QStringLiteral("Do you wish to delete %1 and all of his/her stats from both innings?").arg(name)))
+        return;
+    RunCommand(QStringLiteral("removing a player"), [&] {
         RemovePlayerFromMatch(conn_, MatchID, team == 1 ? info_.team1 : info_.team2, info_.compId, player);
-    } catch (const EPYCException &e) {
-        ui::dialogs().message(e.message(), ui::Icon::Error);
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("removing a player"));
-    }
+    });
     UpdatePlayers();
 }
 

@@ -1072,18 +1072,12 @@ void TGeneralResultsForm::applyLineups()
 
 bool TGeneralResultsForm::CommitLineups()
 {
-    try {
+    return RunCommand(EveryFailureIn(QStringLiteral("updating player game data")), [this] {
         // Hand-built: the window's own transaction, which its data sets share.
         db::TransactionGuard action(tr_);
         applyLineups();
         action.commit();
-        return true;
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("updating player game data"));
-    } catch (const std::exception &e) {
-        ShowErrorMessage(QString::fromUtf8(e.what()), QStringLiteral("updating player game data"));
-    }
-    return false;
+    });
 }
 
 bool TGeneralResultsForm::Save()

@@ -47,6 +47,19 @@ namespace {
 
 constexpr int ResultColumn = 11, Names2Column = 12;
 
+// Work on the window's own transaction: a failure ends the whole transaction,
+// so that nothing of it is kept, and goes on to the caller.
+template <class Work> void rollingBack(db::Transaction &tr, Work &&work)
+{
+    try {
+        work();
+    } catch (...) {
+        if (tr.isActive())
+            tr.rollback();
+        throw;
+    }
+}
+
 // Set cells: columns 2-10 (side 1) and 13-21 (side 2).
 int SetOf(int column, int *side)
 {
@@ -533,28 +546,22 @@ bool TGeneralResultsForm::SaveGameGrid()
                 g.sets[s][k] = CellText(d.value(r, d.fieldIndex(QStringLiteral("S%1T%2").arg(k + 1).arg(s + 1))));
         IndividualMatchesProblems += GameEntryProblems(g, gameWinningScore(), racquet);
     }
-    std::optional<QString> error;
-    {
+    const QString where = QStringLiteral("updating player game data");
+    const bool stored = RunCommand(where, [&] {
         // Kept when the action that stores the grid commits (a guard holds tr_;
         // it rolls the action back when the commit fails).
         // Hand-built: the window's own transaction, which its data sets share.
         db::TransactionGuard action(tr_);
-        error = WriteGames(tr_, d);
-        if (error) {
+        if (const std::optional<QString> error = WriteGames(tr_, d)) {
             // The window ends its own transaction: nothing of the failed write is kept.
             if (tr_.isActive())
                 tr_.rollback();
-        } else {
-            try {
-                action.commit();
-            } catch (const db::DbError &e) {
-                error = e.message();
-            }
+            throw NamedFailure(where, *error);
         }
-    }
-    if (error) {
+        action.commit();
+    });
+    if (!stored) {
         IndividualMatchesProblems.clear();  // not stored: no problem list to offer
-        ShowErrorMessage(*error, QStringLiteral("updating player game data"));
         return false;
     }
     // Read again once stored: inside a larger action (a save) only after its
@@ -629,19 +636,18 @@ bool TGeneralResultsForm::CreateGames()
         ui::dialogs().message(error, ui::Icon::Error);
         return false;
     }
-    try {
-        // The line-ups and the games made from them are one action.
-        // Hand-built: the window's own transaction, which its data sets share.
-        db::TransactionGuard action(tr_);
-        applyLineups(tr_);
-        CreateGamesFromTemplate(tr_, MatchID, *lines, lineups);
-        action.commit();
-    } catch (const db::DbError &e) {
-        if (tr_.isActive())
-            tr_.rollback();
-        ShowErrorMessage(e.message(), QStringLiteral("updating game data"));
+    const bool made = RunCommand(QStringLiteral("updating game data"), [&] {
+        rollingBack(tr_, [&] {
+            // The line-ups and the games made from them are one action.
+            // Hand-built: the window's own transaction, which its data sets share.
+            db::TransactionGuard action(tr_);
+            applyLineups(tr_);
+            CreateGamesFromTemplate(tr_, MatchID, *lines, lineups);
+            action.commit();
+        });
+    });
+    if (!made)
         return false;
-    }
     LoadGameGrid();
     IndividualMatchesModified = true;
     return true;
@@ -669,29 +675,31 @@ bool TGeneralResultsForm::UpdateMatchFromGames(bool showMessage, bool decideResu
             return false;
         }
     }
-    QString where = QStringLiteral("updating player game data");
-    try {
-        applyLineups(tr_);
-        // The sides' match totals the roll-up writes into (reloaded below).
-        for (int team : {Team1ID, Team2ID})
-            EnsureMatchTotalsRow(tr_, MatchID, team);
-        where = QStringLiteral("updating game player data");
-        fixtures::UpdateGamePlayerStatsFromGameScores(tr_, MatchID);
-        where = QStringLiteral("updating team stats");
-        fixtures::UpdateTeamStatsFromGameScores(tr_, MatchID);
-        db::DataSet &m = FIBMatchesQuery;
-        if (m.state() == db::DataSetState::Browse)
-            m.edit();
-        TStatsModule stats(conn_);
-        m.setValue("MATCH_NOTES",
-                   NotesAfterGames(m.value("MATCH_NOTES").toString(), stats.MatchGamesSummaryText(tr_, MatchID)));
-        action.commit();
-    } catch (const db::DbError &e) {
-        if (tr_.isActive())
-            tr_.rollback();
-        ShowErrorMessage(e.message(), where);
+    // A database failure is named after the step it stopped.
+    const bool rolledUp = RunCommand([&] {
+        rollingBack(tr_, [&] {
+            NamingFailures(QStringLiteral("updating player game data"), [&] {
+                applyLineups(tr_);
+                // The sides' match totals the roll-up writes into (reloaded below).
+                for (int team : {Team1ID, Team2ID})
+                    EnsureMatchTotalsRow(tr_, MatchID, team);
+            });
+            NamingFailures(QStringLiteral("updating game player data"),
+                           [&] { fixtures::UpdateGamePlayerStatsFromGameScores(tr_, MatchID); });
+            NamingFailures(QStringLiteral("updating team stats"), [&] {
+                fixtures::UpdateTeamStatsFromGameScores(tr_, MatchID);
+                db::DataSet &m = FIBMatchesQuery;
+                if (m.state() == db::DataSetState::Browse)
+                    m.edit();
+                TStatsModule stats(conn_);
+                m.setValue("MATCH_NOTES", NotesAfterGames(m.value("MATCH_NOTES").toString(),
+                                                          stats.MatchGamesSummaryText(tr_, MatchID)));
+                action.commit();
+            });
+        });
+    });
+    if (!rolledUp)
         return false;
-    }
     db::DataSet &m = FIBMatchesQuery;
     for (int side = 1; side <= 2; ++side) {
         // The line-ups show the statistics rolled up; inside a save they are
@@ -750,16 +758,14 @@ void TGeneralResultsForm::RemoveGames()
                                                     .arg(played)),
                                ui::Icon::Warning))
         return;
-    try {
-        // Hand-built: the window's own transaction, which its data sets share.
-        db::TransactionGuard action(tr_);
-        DeleteMatchGames(tr_, MatchID);
-        action.commit();
-    } catch (const db::DbError &e) {
-        if (tr_.isActive())
-            tr_.rollback();
-        ShowErrorMessage(e.message(), QStringLiteral("removing matches"));
-    }
+    RunCommand(QStringLiteral("removing matches"), [&] {
+        rollingBack(tr_, [&] {
+            // Hand-built: the window's own transaction, which its data sets share.
+            db::TransactionGuard action(tr_);
+            DeleteMatchGames(tr_, MatchID);
+            action.commit();
+        });
+    });
     LoadGameGrid();
     db::DataSet &m = FIBMatchesQuery;
     if (m.state() == db::DataSetState::Browse)
@@ -775,18 +781,17 @@ void TGeneralResultsForm::EditMatchPlayers(int gameNo)
 {
     if (IndividualMatchesModified && UpdateMatchFromGames(false, true))
         IndividualMatchesModified = false;
-    try {
-        // The editor of the game's players reads the line-ups: they are kept first.
-        // Hand-built: the window's own transaction, which its data sets share.
-        db::TransactionGuard action(tr_);
-        applyLineups(tr_);
-        action.commit();
-    } catch (const db::DbError &e) {
-        if (tr_.isActive())
-            tr_.rollback();
-        ShowErrorMessage(e.message(), QStringLiteral("updating player game data"));
+    const bool kept = RunCommand(QStringLiteral("updating player game data"), [&] {
+        rollingBack(tr_, [&] {
+            // The editor of the game's players reads the line-ups: they are kept first.
+            // Hand-built: the window's own transaction, which its data sets share.
+            db::TransactionGuard action(tr_);
+            applyLineups(tr_);
+            action.commit();
+        });
+    });
+    if (!kept)
         return;
-    }
     if (gameNo <= 0)
         return;
     const auto editor = PlayerMatchEditor() ? PlayerMatchEditor() : EditPlayersInMatch;
@@ -874,18 +879,13 @@ bool TGeneralResultsForm::SaveSingleGame()
                 m.post();
             m.applyUpdates();
         });
-    // The window ends its own transaction: nothing of a failed save is kept.
-    if (!saved.ok && tr_.isActive())
-        tr_.rollback();
-    if (saved.ok) {
-        try {
-            action.commit();
-        } catch (const db::DbError &e) {
-            saved = {false, ErrorMessageText(e.message(), QStringLiteral("updating game data"))};
-        }
-    }
     if (!saved.ok) {
+        // The window ends its own transaction: nothing of a failed save is kept.
+        if (tr_.isActive())
+            tr_.rollback();
         ui::dialogs().message(saved.error, ui::Icon::Error);
+    }
+    if (!saved.ok || !RunCommand(QStringLiteral("updating game data"), [&] { action.commit(); })) {
         if (m.state() == db::DataSetState::Browse)
             m.edit();
         return false;

@@ -7,6 +7,7 @@
 #include "core/SqlHelpers.h"
 
 #include <platform/db/DbError.h>
+#include <platform/db/RecordChangedError.h>
 #include <platform/db/Statements.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/ui/DataSetModel.h>
@@ -150,15 +151,14 @@ void TVotingForm::GiveVotes(int row)
             ui::dialogs().message(QStringLiteral("You must enter a positive whole number"), ui::Icon::Error);
             return;
         }
-        try {
-            results::GiveVotes(conn_, Kind, MatchID, playerId, teamId, votes);
-        } catch (const db::DbError &e) {
-            // Another user gave the player votes since the list was read.
-            if (IsRecordChanged(e))
+        NamingFailures(QStringLiteral("saving voting data"), [&] {
+            try {
+                results::GiveVotes(conn_, Kind, MatchID, playerId, teamId, votes);
+            } catch (const db::RecordChangedError &) {
+                // Another user gave the player votes since the list was read.
                 reload = AskReloadChangedRecord();
-            else
-                ShowErrorMessage(e.message(), QStringLiteral("saving voting data"));
-        }
+            }
+        });
     });
     if (reload)
         RunCommand(Failures, [this] { loadVotes(); });
@@ -171,14 +171,8 @@ void TVotingForm::TakeVotes(int row)
     const int sourceRow = votesSorted_->mapToSource(votesSorted_->index(row, 0)).row();
     FIBVotesQuery.setRecNo(sourceRow + 1);
     const int playerId = FIBVotesQuery.value(QStringLiteral("PLAYER_ID")).toInt();
-    RunCommand(Failures, [&] {
-        try {
-            results::TakeVotes(conn_, Kind, MatchID, playerId);
-        } catch (const db::DbError &) {
-            ui::dialogs().message(QStringLiteral("An error has occurred deleting this data"), ui::Icon::Error);
-            throw;
-        }
-    });
+    RunCommand(EveryFailureIn(QStringLiteral("deleting this data")),
+               [&] { results::TakeVotes(conn_, Kind, MatchID, playerId); });
     RunCommand(Failures, [this] { loadVotes(); });
 }
 
