@@ -197,6 +197,52 @@ TEST_F(CricketFormTest, FailedSaveKeepsTheFormOpenWithItsValues)
     EXPECT_EQ(form.matchData().value("TEAM1_RESULT_TYPE").toInt(), 6);
 }
 
+// A player's removal or a scorecard row the database refuses: one box names
+// the work and carries the engine's words, and what is stored stays whole
+// (the removal's season row included).
+TEST_F(CricketFormTest, RefusedRemovalsAndInningsRowsSayWhatWasBeingDone)
+{
+    TCricketResultsForm form(conn(), Match);
+    addPlayers(form, 1, 2);
+    exec("insert into SEASONSTATS (PLAYERID, TEAMID, COMPID, NEEDSREBUILD) select PLAYER_ID, TEAM_ID, ?, 'F'"
+         " from PLAYERINNINGS where MATCH_ID=? and INNINGS_NUM=1",
+         {Comp, Match});
+    exec("create exception E_FROZEN 'the scorecard is frozen'");
+    exec("create trigger FREEZE_INNINGS for PLAYERINNINGS before update or delete as begin exception E_FROZEN; end");
+    const QStringList before = snapshot();
+    const auto shown = [&](const QString &where) {
+        const QStringList boxes = [&] {
+            QStringList out;
+            for (const ui::Question &q : script.asked())
+                if (q.text.startsWith("An error has occurred"))
+                    out << q.text;
+            return out;
+        }();
+        ASSERT_EQ(boxes.size(), 1) << where.toStdString();
+        EXPECT_TRUE(boxes.first().startsWith("An error has occurred in " + where + ". The error message was\n"))
+            << boxes.first().toStdString();
+        EXPECT_TRUE(boxes.first().contains("the scorecard is frozen")) << where.toStdString();
+        EXPECT_EQ(snapshot(), before) << where.toStdString();
+        script.clear();
+    };
+
+    script.clear();
+    QTableView *players = form.matchPlayers(1);
+    players->selectionModel()->select(players->model()->index(0, 0),
+                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    script.answer(ui::Button::Yes, "Do you wish to delete");
+    form.RemoveSelectedPlayer(1);
+    EXPECT_EQ(script.pending(), 0);
+    shown("removing a player");
+
+    db::DataSet &grid = form.playerInningsData(1, 1);
+    grid.setRecNo(1);
+    grid.edit();
+    grid.setValue("RUNS_SCORED", 12);
+    EXPECT_FALSE(form.PostPlayerInnings());
+    shown("updating player innings data");
+}
+
 TEST_F(CricketFormTest, SwitchOffLeavesPointsAndCompletion)
 {
     TCricketResultsForm form(conn(), Match);

@@ -700,3 +700,48 @@ TEST_F(GamesSaveTest, AFailingLastStepKeepsGamesLineupsAndStatisticsUnwritten)
         EXPECT_EQ(form->games().value(0, form->games().fieldIndex("S2T2")).toInt(), 3);
     }
 }
+
+// The games' roll-up refused at one of its steps: the box names that step,
+// and nothing of the save is written.
+TEST_F(GamesSaveTest, ARefusedRollUpStepIsNamedInTheBox)
+{
+    exec("create exception E_NO_ROLLUP 'roll-up refused'");
+    struct Case
+    {
+        const char *table;
+        const char *where;
+    } cases[] = {
+        {"GAMEPLAYERS", "updating game player data"},
+        {"TEAMSTAT", "updating team stats"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.table);
+        exec(QString("create trigger T_NO_ROLLUP for %1 before update as begin exception E_NO_ROLLUP; end")
+                 .arg(c.table));
+        const QStringList before = tables();
+        auto form = open();
+        db::DataSet &g = form->games();
+        ASSERT_EQ(g.recordCount(), 1);
+        g.edit();
+        g.setValue("S1T1", 11);
+        g.setValue("S1T2", 4);
+        g.setValue("S2T1", 11);
+        g.setValue("S2T2", 3);
+        g.setValue("MATCHSTATUS", "D");
+        g.post();
+        form->IndividualMatchesModified = true;
+        script.clear();
+        EXPECT_FALSE(form->Save());
+        QStringList boxes;
+        for (const ui::Question &q : script.asked())
+            if (q.text.startsWith("An error has occurred"))
+                boxes << q.text;
+        ASSERT_EQ(boxes.size(), 1) << boxes.join(" / ").toStdString();
+        EXPECT_TRUE(boxes.first().startsWith(QString("An error has occurred in %1. The error message was\n").arg(c.where)))
+            << boxes.first().toStdString();
+        EXPECT_TRUE(boxes.first().contains("roll-up refused"));
+        EXPECT_EQ(tables(), before);
+        form.reset();
+        exec("drop trigger T_NO_ROLLUP");
+    }
+}
