@@ -16,7 +16,6 @@
 #include <fixtures/FixtureQueries.h>
 #include <fixtures/CompetitionDialogs.h>
 #include <fixtures/forms/CompetitorNumberForms.h>
-#include <fixtures/forms/Pickers.h>
 #include <fixtures/CompetitorNumbers.h>
 #include <platform/db/DbError.h>
 #include <members/forms/MemberForm.h>
@@ -597,7 +596,8 @@ void TCompTeamsTab::InsertButtonClick()
                 for (int r : rows) {
                     if (count >= room)
                         break;
-                    const int number = fixtures::ChooseFreeCompetitorNumber(conn_, form_.CompID, room, count + 1, true, PickNumber);
+                    const int number = fixtures::ChooseFreeCompetitorNumber(conn_, form_.CompID, room, count + 1, true,
+                                                                                form_.PickNumberDialog);
                     if (AddCompetitor(conn_, form_.CompID, available_.value(r, idField).toInt(), number, stage) !=
                         TAddResult::AlreadyListed)
                         ++count;
