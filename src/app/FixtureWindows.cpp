@@ -24,8 +24,6 @@
 #include "organisation/forms/UmpireTypeForm.h"
 #include "organisation/forms/UpdateUmpiresForm.h"
 #include "results/forms/CricketDatesForm.h"
-#include "results/forms/CricketResultsForm.h"
-#include "results/forms/GeneralResultsForm.h"
 #include "results/forms/PickMatchForm.h"
 
 #include <QApplication>
@@ -71,8 +69,6 @@ int RunDrawDriver(int compId, int groupNo, int mode, int competitorType)
 class FixtureWindowsOfTheProgram final : public fixtures::FixtureOuterWindows
 {
 public:
-    // The game records and schedules show in the reports' information viewer.
-    void showInfoText(const fixtures::InfoText &text) override { ShowInfoText(text); }
     void showMatchPicker(const fixtures::MatchPickerCall &call) override
     {
         results::ShowMatchPickerWindow(mainDb(), call.mode, call.compId, call.compStyle, call.caption, call.showAll,
@@ -82,30 +78,9 @@ public:
     TPickNumberResult pickNumber(const TPickNumberRequest &request) override { return PickNumber(request); }
     bool autofillRoundDates(TRoundDateAutofill &settings) override
     {
-        competitions::TAutofillForm form(QApplication::activeWindow());
-        form.OpenFormWith({settings.FromRound, settings.ToRound, settings.StartDate, settings.Frequency,
-                           settings.Every, settings.SkipExceptionDates});
-        if (form.exec() != QDialog::Accepted)
-            return false;
-        settings.FromRound = form.Params.FromRound;
-        settings.ToRound = form.Params.ToRound;
-        settings.StartDate = form.Params.StartDate;
-        settings.Frequency = form.Params.Frequency;
-        settings.Every = form.Params.Every;
-        settings.SkipExceptionDates = form.Params.NoExceptionDates;
-        return true;
+        return competitions::AskRoundDateAutofill(settings);
     }
     TPickListResult pickFromList(const TPickListRequest &request) override { return PickFromList(request); }
-
-    int enterScorecard(int matchId) override
-    {
-        return results::ShowCricketResults(matchId, nullptr) ? results::TGeneralResultsForm::mrOk
-                                                             : results::TGeneralResultsForm::mrCancel;
-    }
-    int enterFullMatch(int matchId, int competitorKind) override
-    {
-        return results::OpenGeneralResultsForm(matchId, competitorKind, nullptr);
-    }
 
     bool editRoundDates(const fixtures::TRoundDatesRequest &request) override
     {

@@ -5,7 +5,6 @@
 #include "fixtures/DrawReset.h"
 #include "fixtures/CompetitionName.h"
 #include "fixtures/CompetitionDialogs.h"
-#include "fixtures/FixtureOuterWindows.h"
 #include "fixtures/FixtureRepair.h"
 #include "reports/ReportSupport.h"
 
@@ -68,7 +67,7 @@ QString FairPlaySql()
     return QStringLiteral("Select Teamname,Yellows,DoubleYellows,Reds,TotalPts from GetFairPlayPts(?)");
 }
 
-void ShowHomeAwayAnalysis(const TPickerRow &row)
+TPickListRequest HomeAwayAnalysisRequest(const TPickerRow &row)
 {
     TPickListRequest r;
     r.Sql = HomeAwayAnalysisSql();
@@ -78,10 +77,10 @@ void ShowHomeAwayAnalysis(const TPickerRow &row)
                         QStringLiteral("Byes")};
     r.Caption = ui::applyTerminology(QStringLiteral("Home/Away Analysis for %1")).arg(row.name);
     r.ShowCancel = false;
-    fixtures::OuterWindows().pickFromList(r);
+    return r;
 }
 
-void ShowDoubleUps(int rounds, int startRound, int compId, bool includeByes)
+TPickListRequest DoubleUpsRequest(int rounds, int startRound, int compId, bool includeByes)
 {
     TPickListRequest r;
     r.Sql = DoubleUpSql(rounds, startRound, compId, includeByes, r.Params);
@@ -90,10 +89,10 @@ void ShowDoubleUps(int rounds, int startRound, int compId, bool includeByes)
                         QStringLiteral("Team 2"),      QStringLiteral("Match Date"), QStringLiteral("Time"),
                         QStringLiteral("Venue"),       QStringLiteral("Match ID")};
     r.Caption = ui::applyTerminology(QStringLiteral("Double Ups"));
-    fixtures::OuterWindows().pickFromList(r);
+    return r;
 }
 
-void ShowFairPlayTable(const TPickerRow &row)
+TPickListRequest FairPlayTableRequest(const TPickerRow &row)
 {
     TPickListRequest r;
     r.Sql = FairPlaySql();
@@ -102,7 +101,7 @@ void ShowFairPlayTable(const TPickerRow &row)
     r.ColumnCaptions = {QStringLiteral("Team"), QStringLiteral("Yellow"), QStringLiteral("Double Yellow"),
                         QStringLiteral("Red"), QStringLiteral("Total")};
     r.Caption = ui::applyTerminology(QStringLiteral("Fair Play Points for %1")).arg(row.name);
-    fixtures::OuterWindows().pickFromList(r);
+    return r;
 }
 
 int SaveFixtureAsTemplate(db::Connection &conn, const TPickerRow &row)

@@ -5,6 +5,7 @@
 // competition on. Values travel as parameters.
 
 #include "competitions/CompetitionPicker.h"
+#include "fixtures/CompetitionDialogs.h"
 
 #include <platform/db/Connection.h>
 
@@ -27,10 +28,10 @@ QString DoubleUpSql(int rounds, int startRound, int compId, bool includeByes, QV
 // The fair-play table of a competition (one parameter: its id).
 QString FairPlaySql();
 
-// The pick-list dialogs of the analyses (through the pick-list hook).
-void ShowHomeAwayAnalysis(const TPickerRow &row);
-void ShowDoubleUps(int rounds, int startRound, int compId, bool includeByes);
-void ShowFairPlayTable(const TPickerRow &row);
+// The pick-list dialogs of the analyses: what each shows, with its captions.
+TPickListRequest HomeAwayAnalysisRequest(const TPickerRow &row);
+TPickListRequest DoubleUpsRequest(int rounds, int startRound, int compId, bool includeByes);
+TPickListRequest FairPlayTableRequest(const TPickerRow &row);
 
 // "Time Slot Analysis": the report "TimeSlot Analysis_O.rpt" of the report
 // folder for the row's competition (its own selection kept); when the folder

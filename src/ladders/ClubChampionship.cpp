@@ -144,6 +144,11 @@ void UseTeamPoints(TStatsModule &stats)
 
 void ViewClubChampionship()
 {
+    fixtures::OuterWindows().pickFromList(ClubChampionshipRequest());
+}
+
+TPickListRequest ClubChampionshipRequest()
+{
     TPickListRequest r;
     r.Sql = QStringLiteral("Select Recno,ClubName,Played,Wins,Losses,Draws,ScoreFor,ScoreAgst,Points,ClubPts "
                            "from GetClubChampPts");
@@ -153,7 +158,7 @@ void ViewClubChampionship()
                         QStringLiteral("For"),    QStringLiteral("Against"),   QStringLiteral("Points"),
                         QStringLiteral("Championship Points")};
     r.Caption = QStringLiteral("Current Club Championship Points");
-    fixtures::OuterWindows().pickFromList(r);
+    return r;
 }
 
 } // namespace pennant

@@ -11,6 +11,8 @@
 // Missing values and empty multipliers count as 0. The competitor's
 // TeamChampPts gets its points (0 included) and the club's ChampPts the sum
 // (0 for a club without included teams).
+#include "fixtures/CompetitionDialogs.h"
+
 #include <platform/db/Connection.h>
 #include <platform/db/Transaction.h>
 
@@ -43,9 +45,10 @@ void SetCompetitorPointSettings(db::Connection &conn, int compId, QChar includeI
 // in that mode, then show the table; a database failure is shown ("updating
 // team points") and the table is not. ViewClubChampionship only shows the
 // table ("Current Club Championship Points", over GETCLUBCHAMPPTS) in the
-// pick-list dialog.
+// pick-list dialog; a window shows ClubChampionshipRequest's table itself.
 void UseTeamWins(TStatsModule &stats);
 void UseTeamPoints(TStatsModule &stats);
 void ViewClubChampionship();
+TPickListRequest ClubChampionshipRequest();
 
 } // namespace pennant

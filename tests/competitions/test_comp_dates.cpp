@@ -1,7 +1,6 @@
 // Round and exception dates of a competition: the lists, the proposal for the
 // next round, the exception-date question, AutoFill and the deletes.
 #include "CompFixture.h"
-#include "TestFixtureWindows.h"
 
 #include <competitions/CompDates.h>
 #include <fixtures/CompetitionDialogs.h>
@@ -117,13 +116,12 @@ TEST_F(CompDatesTest, AutoFillFromRoundFiveKeepsTheFirstFourAndStepsOverExceptio
     addDate(1, 1, QDate(2025, 1, 1), 0);  // another group keeps its rows
     addException(QDate(2025, 3, 15), 0);
     addException(QDate(2025, 3, 22), 1);
-    pennant::testing::TestFixtureWindows windows;
-    windows.onAutofill = [](TRoundDateAutofill &s) {
+    const auto dialog = [](TRoundDateAutofill &s) {
         s.FromRound = 5;
         s.StartDate = QDate(2025, 3, 8);
         return true;
     };
-    ASSERT_TRUE(fixtures::AutofillRoundDates(conn(), 1, -1, 1, 8, QDate(2025, 3, 1)));
+    ASSERT_TRUE(fixtures::AutofillRoundDates(conn(), 1, -1, 1, 8, QDate(2025, 3, 1), dialog));
     EXPECT_EQ(dates(1), (QStringList{"1/2025-01-02", "2/2025-01-03", "3/2025-01-04", "4/2025-01-05",
                                      "5/2025-03-08", "6/2025-03-29", "7/2025-04-05", "8/2025-04-12"}));
     EXPECT_EQ(dates(1, 0).size(), 1);

@@ -15,6 +15,9 @@
 #include <fixtures/DrawDriver.h>
 #include <fixtures/forms/FixtureWizardForm.h>
 
+#include <OnModal.h>
+
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -235,6 +238,32 @@ TEST_F(CompDrawFormsTest, AutofillDialogShowsAndReturnsItsValues)
     EXPECT_FALSE(form.OkClick());
     EXPECT_EQ(form.result(), 0);
     EXPECT_EQ(form.Params.StartDate, QDate(2025, 3, 1));
+}
+
+// Autofill of the round dates opens the dialog as a window of its own, on
+// every round from the competition's start date, and fills the rounds it
+// returns.
+TEST_F(CompDrawFormsTest, AutofillOpensTheDialogAndFillsTheRoundsItReturns)
+{
+    twelveTeams(12);
+    exec("update COMP set START_DATE=? where COMP_ID=1", {QDate(2025, 3, 1)});
+    auto form = open(1);
+    QStringList offered;
+    bool topLevel = false;
+    pennant::test::OnModal<TAutofillForm> dialog([&](TAutofillForm &f) {
+        offered << QStringLiteral("%1-%2 from %3").arg(f.FromEdit->value()).arg(f.ToEdit->value()).arg(f.StartingEdit->text());
+        topLevel = QApplication::topLevelWidgets().contains(&f) && f.isVisible();
+        f.FromEdit->setValue(17);
+        f.StartingEdit->setText("05/04/2025");
+        f.btnOK->click();
+    });
+    draw(*form).AutoFillClick();
+    EXPECT_EQ(dialog.count, 1);
+    EXPECT_TRUE(topLevel);
+    EXPECT_EQ(offered, QStringList{"1-18 from 01/03/2025"});
+    EXPECT_EQ(rows("select ROUNDNO, ROUNDDATE from COMPDATES where COMPID=1 and GROUPNO=-1 order by 1"),
+              (QStringList{"17/2025-04-05", "18/2025-04-12"}));
+    EXPECT_EQ(dialogs.pending(), 0);
 }
 
 TEST_F(CompDrawFormsTest, InsertTeamFormEntersTheSelectedTeams)

@@ -5,10 +5,12 @@
 #include <competitions/forms/CompsFormTeams.h>
 #include <core/UserRights.h>
 #include <fixtures/CompetitionDialogs.h>
+#include <fixtures/forms/CompetitorNumberForms.h>
 #include <organisation/forms/TeamsForm.h>
 
 #include <OnModal.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -376,6 +378,39 @@ TEST_F(CompsFormTest, CancelKeepsWhatTheTabsCommitted)
     EXPECT_EQ(count("select count(*) from COMPETITORS where COMPID=1 and RECSTATUS=1"), 1);
     EXPECT_EQ(stored(1, "TEAMS_REGISTERED"), "1");
     EXPECT_EQ(stored(1, "NAME"), "Knock");
+}
+
+// A team inserted where the next number is held already: the user is told,
+// the number picker opens as a window of its own on the free numbers, and the
+// team takes the number picked.
+TEST_F(CompsFormTest, AnInsertOverAHeldNumberTakesTheFreeNumberPicked)
+{
+    addComp(1, {{"NAME", "Round"}, {"COMPSTYLE", 1}, {"NUM_TEAMS", 4}, {"TEAMS_REGISTERED", 1}, {"STARTED", "F"}});
+    addCompetitor(1, 201, -1, 2);
+    addTeamRow(202, "Eagles");
+    auto form = open(1);
+    TCompTeamsTab &teams = form->teamsPage();
+    ASSERT_EQ(teams.availableData().recordCount(), 1);
+    teams.availableGrid()->selectionModel()->select(teams.availableGrid()->model()->index(0, 0),
+                                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QStringList offered;
+    bool topLevel = false;
+    test::OnModal<TPickTeamNumberForm> picker([&](TPickTeamNumberForm &p) {
+        for (int i = 0; i < p.NumberList->count(); ++i)
+            offered << p.NumberList->item(i)->text();
+        topLevel = QApplication::topLevelWidgets().contains(&p) && p.isVisible();
+        p.NumberList->setCurrentRow(int(offered.indexOf("3")));
+        p.OKBtnClick();
+    });
+    teams.InsertButtonClick();
+    EXPECT_EQ(picker.count, 1);
+    EXPECT_TRUE(topLevel);
+    EXPECT_EQ(offered, (QStringList{"1", "3", "4"}));
+    EXPECT_EQ(count("select COMPETITORNO from COMPETITORS where COMPID=1 and COMPETITORID=202"), 3);
+    ASSERT_FALSE(dialogs.asked().isEmpty());
+    EXPECT_TRUE(dialogs.asked().first().text.startsWith("Your competitor number is already taken"))
+        << dialogs.asked().first().text.toStdString();
+    form->CloseButtonClick();
 }
 
 TEST_F(CompsFormTest, ClosingByTheTitleBarWithChangesAsksAndNoKeepsThem)

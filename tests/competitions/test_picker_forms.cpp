@@ -5,6 +5,7 @@
 #include <competitions/PickerActions.h>
 #include <competitions/forms/CompsForm.h>
 #include <competitions/forms/PickCompForm.h>
+#include <competitions/forms/SelectDoubleUpForm.h>
 #include <competitions/forms/TournamentGridForm.h>
 #include <competitions/forms/WizardFinalsForm.h>
 #include <core/Rights.h>
@@ -16,9 +17,11 @@
 #include <ladders/StatsModule.h>
 #include <ladders/forms/RoundStatsForms.h>
 #include <ladders/forms/ViewStatsForm.h>
+#include <reports/forms/ParamExpertForm.h>
 
 #include <OnModal.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -222,6 +225,47 @@ TEST_F(PickerFormTest, TheStatisticsModesOpenTheirViewsForTheCompetition)
         form->SelectClick();
         EXPECT_EQ(opened, QStringList{QString::fromLatin1(c.expected)}) << c.mode;
     }
+}
+
+// The analyses open the pick list as a window of its own over the focused
+// competition: the fair-play mode on Select, home and away and the double
+// ups (through their settings window) from the pop-up menu.
+TEST_F(PickerFormTest, TheAnalysesOpenThePickListOverTheCompetition)
+{
+    normal(1, {{"NAME", "Winter League"}});
+    QStringList opened;
+    test::OnModal<TParamExpertForm> pickList([&](TParamExpertForm &list) {
+        opened << list.windowTitle() +
+                      (QApplication::topLevelWidgets().contains(&list) && list.isVisible() ? "" : " (not shown)");
+        list.reject();
+    });
+    test::OnModal<TSelectDoubleUpForm> doubleUps([&](TSelectDoubleUpForm &settings) {
+        settings.OKClick();
+        settings.reject();
+    });
+    const struct
+    {
+        int mode;
+        QAction *TPickCompForm::*action;  // null: Select
+        const char *expected;
+    } cases[] = {
+        {19, nullptr, "Fair Play Points for Winter League"},
+        {1, &TPickCompForm::HomeAway, "Home/Away Analysis for Winter League"},
+        {1, &TPickCompForm::DoubleUpSelected, "Double Ups"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.expected);
+        opened.clear();
+        auto form = open(c.mode, 0);
+        ASSERT_TRUE(form->MoveTo(1));
+        if (c.action)
+            ((*form).*(c.action))->trigger();
+        else
+            form->SelectClick();
+        EXPECT_EQ(opened, QStringList{QString::fromLatin1(c.expected)});
+    }
+    EXPECT_EQ(doubleUps.count, 1);
+    EXPECT_EQ(dialogs.pending(), 0);
 }
 
 // The finals wizard opens over the picker and the window behind it: neither

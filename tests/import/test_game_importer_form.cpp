@@ -5,7 +5,12 @@
 #include "import/GameDefinitionWriter.h"
 #include "import/TavrixGameFile.h"
 #include "import/forms/GameImporterForm.h"
+#include "results/forms/CricketResultsForm.h"
+#include "results/forms/GeneralResultsForm.h"
 
+#include "OnModal.h"
+
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -121,6 +126,61 @@ TEST_F(GameImporterFormTest, AWrittenFileImportsBackThroughTheWindow)
               QStringList{"1"});
     EXPECT_TRUE(QFileInfo(form.lastLogFile()).isFile());
     EXPECT_TRUE(form.lastLogFile().startsWith(folder.path()));
+}
+
+// Load opens the result entry window of the focused file's match, over the
+// import window: the scorecard for a cricket match, the full match entry
+// otherwise.
+TEST_F(GameImporterFormTest, LoadOpensTheEntryWindowOfTheFilesMatch)
+{
+    struct Case
+    {
+        const char *file;
+        int match, comp, team1, team2;
+        const char *window;
+    } cases[] = {
+        {"football.txt", FootballMatch, Football, Lions, Tigers, "pennant::results::TGeneralResultsForm"},
+        {"cricket.txt", CricketMatch, CricketComp, Openers, Spinners, "pennant::results::TCricketResultsForm"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString file = writeFile(
+            c.file, definition({{"Game_Definition", {"GameID\tTeam1\tTeam2\tCompID",
+                                                     QStringLiteral("%1\t%2\t%3\t%4")
+                                                         .arg(c.match)
+                                                         .arg(c.team1)
+                                                         .arg(c.team2)
+                                                         .arg(c.comp)}},
+                                {"Team_Statistics", {"TeamID"}},
+                                {"Player_Statistics", {"TeamID"}}}));
+        TGameImporterForm form(conn(), stats);
+        form.show();
+        form.AddFiles({file});
+        form.fileGrid()->selectRow(0);
+        ASSERT_TRUE(form.loadButton()->isEnabled());
+
+        QString opened;
+        int matchId = 0;
+        bool topLevel = false;
+        QWidget *parent = nullptr;
+        test::OnModal<QDialog> close([&](QDialog &d) {
+            opened = QString::fromLatin1(d.metaObject()->className());
+            if (auto *general = qobject_cast<results::TGeneralResultsForm *>(&d))
+                matchId = general->MatchID;
+            if (auto *cricket = qobject_cast<results::TCricketResultsForm *>(&d))
+                matchId = cricket->MatchID;
+            topLevel = QApplication::topLevelWidgets().contains(&d) && d.isVisible();
+            parent = d.parentWidget();
+            d.reject();
+        });
+        form.loadButton()->click();
+        EXPECT_EQ(close.count, 1);
+        EXPECT_EQ(opened, c.window);
+        EXPECT_EQ(matchId, c.match);
+        EXPECT_TRUE(topLevel);
+        EXPECT_EQ(parent, &form);
+    }
+    EXPECT_EQ(script.pending(), 0);
 }
 
 } // namespace

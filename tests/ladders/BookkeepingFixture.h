@@ -29,7 +29,6 @@ private:
     TestFixtureWindows windows_;
 };
 using ScopedPickNumber = ScopedWindow<&TestFixtureWindows::onPickNumber>;
-using ScopedAutofill = ScopedWindow<&TestFixtureWindows::onAutofill>;
 using ScopedPickList = ScopedWindow<&TestFixtureWindows::onPickList>;
 
 class BookkeepingTest : public LadderTest

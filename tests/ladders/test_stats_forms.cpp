@@ -1,8 +1,8 @@
 // The statistics windows offscreen: the player and team views over rows of a
 // real rebuild, the leaders filter chosen from a column, the pop-up menu.
 #include "TestLadderWindows.h"
-#include "TestFixtureWindows.h"
 #include "StatsFixture.h"
+#include "OnModal.h"
 
 #include "core/UserRights.h"
 #include "core/GlobalState.h"
@@ -13,10 +13,12 @@
 #include "ladders/forms/RoundStatsForms.h"
 #include "ladders/forms/ViewStatsForm.h"
 #include "shell/forms/FormCommon.h"
+#include "reports/forms/ShowInfo.h"
 #include "ladders/StatsViewActions.h"
 #include "core/EPYCException.h"
 #include "fixtures/GameTexts.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
@@ -551,9 +553,18 @@ TEST_F(StatsFormsTest, EditStatsOpensTheEditorForTheViewsKindAndAChangeRebuildsT
 
 TEST_F(StatsFormsTest, PlayerGameResultsShowTheSelectedPlayersGamesForRacquetSports)
 {
-    fixtures::InfoText shown;
-    pennant::testing::TestFixtureWindows windows;
-    windows.onInfoText = [&](const fixtures::InfoText &t) { shown = t; };
+    // The information viewer opens as a window of its own, on the player's games.
+    struct Shown
+    {
+        QString caption;
+        int entityId = 0;
+        bool topLevel = false;
+    } shown;
+    pennant::test::OnModal<TShowInfo> viewer([&](TShowInfo &info) {
+        shown = {info.windowTitle(), info.EntityID,
+                 QApplication::topLevelWidgets().contains(&info) && info.isVisible()};
+        info.reject();
+    });
     for (int sport : {1, 13, 15, 16, 17}) {
         TViewStatsForm form(conn(), stats);
         form.SetStatsKind(1, "Player");
@@ -570,6 +581,7 @@ TEST_F(StatsFormsTest, PlayerGameResultsShowTheSelectedPlayersGamesForRacquetSpo
                 a->trigger();
         EXPECT_EQ(shown.caption, "Individual Player Results") << sport;
         EXPECT_EQ(shown.entityId, form.FIBStatsQuery.value("PLAYERID").toInt()) << sport;
+        EXPECT_TRUE(shown.topLevel) << sport;
     }
 }
 

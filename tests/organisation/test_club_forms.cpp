@@ -2,7 +2,6 @@
 
 #include "app/ClubWindows.h"
 #include "app/MainCommands.h"
-#include "TestFixtureWindows.h"
 #include "fixtures/CompetitionDialogs.h"
 #include "organisation/forms/OfficialForm.h"
 #include "organisation/forms/OrganisationOuterWindows.h"
@@ -16,6 +15,9 @@
 #include "organisation/forms/ClubsForm.h"
 #include "organisation/forms/EditClubForm.h"
 #include "organisation/forms/LeaguesForms.h"
+#include "reports/forms/ParamExpertForm.h"
+
+#include "OnModal.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -790,17 +792,25 @@ TEST_F(ClubForms, TheCameraLogoIsStoredForTheClub)
 
 TEST_F(ClubForms, TheChampionshipViewShowsThePointsInThePickList)
 {
-    TPickListRequest shown;
-    pennant::testing::TestFixtureWindows windows;
-    windows.onPickList = [&](const TPickListRequest &r) {
-        shown = r;
-        return TPickListResult{};
-    };
+    // The pick list opens as a window of its own over the championship table.
+    QString caption;
+    QStringList headers;
+    bool topLevel = false;
+    pennant::test::OnModal<TParamExpertForm> pickList([&](TParamExpertForm &d) {
+        caption = d.windowTitle();
+        for (int c = 0; c < d.Grid()->model()->columnCount(); ++c)
+            headers << d.Grid()->model()->headerData(c, Qt::Horizontal).toString();
+        topLevel = QApplication::topLevelWidgets().contains(&d) && d.isVisible();
+        d.reject();
+    });
     TEditClubForm list(conn());
     list.SetUpClubList(QStringLiteral("Clubs"));
     list.ClubChampionshipClick(QString());
-    EXPECT_EQ(shown.Caption, QStringLiteral("Current Club Championship Points"));
-    EXPECT_TRUE(shown.Sql.contains(QStringLiteral("GetClubChampPts"))) << shown.Sql.toStdString();
+    EXPECT_EQ(pickList.count, 1);
+    EXPECT_TRUE(topLevel);
+    EXPECT_EQ(caption, QStringLiteral("Current Club Championship Points"));
+    EXPECT_TRUE(headers.contains(QStringLiteral("Club Name"))) << headers.join('|').toStdString();
+    EXPECT_EQ(headers.last(), QStringLiteral("Championship Points"));
 }
 
 TEST_F(ClubForms, TheClubListIsPrintedExportedAndItsTeamLevelExpandedOrCollapsed)

@@ -12,6 +12,7 @@
 #include "organisation/forms/UmpirePay.h"
 #include "organisation/forms/UmpireTypeForm.h"
 #include "organisation/forms/UpdateUmpiresForm.h"
+#include "reports/forms/ShowInfo.h"
 #include "results/forms/MatchEntryPages.h"
 
 #include <QStyledItemDelegate>
@@ -135,6 +136,36 @@ TEST_F(MatchOfficialForms, AllocatesAMemberAndATeamRefusesAThirdAndRemoves)
     EXPECT_EQ(allocated(kMatch), 1);
     EXPECT_EQ(form.allocations().recordCount(), 1);
     form.CloseClick();
+}
+
+// The schedule of the focused official opens the information viewer as a
+// window of its own, mailed to the official: the match's date, or every date.
+TEST_F(MatchOfficialForms, TheScheduleOpensInTheInformationViewer)
+{
+    TUpdateUmpiresForm form(conn());
+    form.CompID = kComp;
+    form.show();
+    pick(form.members(), kAnn);
+    for (const bool allDates : {false, true}) {
+        SCOPED_TRACE(allDates);
+        QString caption, firstLine;
+        int entityId = 0;
+        bool topLevel = false;
+        onNextModal<TShowInfo>([&](TShowInfo &info) {
+            caption = info.windowTitle();
+            firstLine = info.Text().section(QLatin1Char('\n'), 0, 0);
+            entityId = info.EntityID;
+            topLevel = QApplication::topLevelWidgets().contains(&info);
+            info.reject();
+        });
+        form.ScheduleClick(allDates);
+        EXPECT_EQ(caption, "Match Official Schedule");
+        EXPECT_TRUE(firstLine.startsWith("Match Official Schedule for Ann Umpire")) << firstLine.toStdString();
+        EXPECT_EQ(firstLine == "Match Official Schedule for Ann Umpire", allDates) << firstLine.toStdString();
+        EXPECT_EQ(entityId, kAnn);
+        EXPECT_TRUE(topLevel);
+    }
+    EXPECT_EQ(dialogs.pending(), 0);
 }
 
 TEST_F(MatchOfficialForms, ANewMatchOfficialIsAnOfficialOfTheListedSeasonAndIsListed)

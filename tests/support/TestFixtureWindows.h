@@ -26,13 +26,10 @@ public:
 
     QStringList opened;
 
-    std::function<void(const fixtures::InfoText &)> onInfoText;
     std::function<void(const fixtures::MatchPickerCall &)> onMatchPicker;
     std::function<TPickNumberResult(const TPickNumberRequest &)> onPickNumber;
     std::function<bool(TRoundDateAutofill &)> onAutofill;
     std::function<TPickListResult(const TPickListRequest &)> onPickList;
-    std::function<int(int matchId)> onScorecard;
-    std::function<int(int matchId, int competitorKind)> onFullMatch;
     std::function<bool(const fixtures::TRoundDatesRequest &)> onRoundDates;
     std::function<void(int compId, int matchId, int memberId, bool addMode)> onOfficialDetails;
     std::function<void(int compId, int matchId)> onAllocateOfficials;
@@ -43,14 +40,6 @@ public:
     std::function<bool(int entityId, int officialId, int playerId, int typeId)> onVenueOfficial;
     std::function<void(int playerId)> onMember;
 
-    void showInfoText(const fixtures::InfoText &text) override
-    {
-        note("info text");
-        if (onInfoText)
-            onInfoText(text);
-        else if (before_)
-            before_->showInfoText(text);
-    }
     void showMatchPicker(const fixtures::MatchPickerCall &call) override
     {
         note("match picker");
@@ -83,20 +72,6 @@ public:
         TPickListResult cancelled;
         cancelled.Result = 0;
         return cancelled;
-    }
-    int enterScorecard(int matchId) override
-    {
-        note("scorecard");
-        if (onScorecard)
-            return onScorecard(matchId);
-        return before_ ? before_->enterScorecard(matchId) : 0;
-    }
-    int enterFullMatch(int matchId, int competitorKind) override
-    {
-        note("full match entry");
-        if (onFullMatch)
-            return onFullMatch(matchId, competitorKind);
-        return before_ ? before_->enterFullMatch(matchId, competitorKind) : 0;
     }
     bool editRoundDates(const fixtures::TRoundDatesRequest &request) override
     {

@@ -2,6 +2,7 @@
 
 #include <platform/dialogs/Dialogs.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -91,6 +92,22 @@ bool TAutofillForm::OkClick()
     Params.Every = EveryEdit->value();
     Params.NoExceptionDates = NoExceptionDates->isChecked();
     accept();
+    return true;
+}
+
+bool AskRoundDateAutofill(TRoundDateAutofill &settings)
+{
+    TAutofillForm form(QApplication::activeWindow());
+    form.OpenFormWith({settings.FromRound, settings.ToRound, settings.StartDate, settings.Frequency, settings.Every,
+                       settings.SkipExceptionDates});
+    if (form.exec() != QDialog::Accepted)
+        return false;
+    settings.FromRound = form.Params.FromRound;
+    settings.ToRound = form.Params.ToRound;
+    settings.StartDate = form.Params.StartDate;
+    settings.Frequency = form.Params.Frequency;
+    settings.Every = form.Params.Every;
+    settings.SkipExceptionDates = form.Params.NoExceptionDates;
     return true;
 }
 

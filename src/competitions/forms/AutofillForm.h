@@ -6,6 +6,10 @@
 //     TAutofillForm form;
 //     form.OpenFormWith({1, 18, start, 7, 1, true});
 //     if (form.exec() == QDialog::Accepted) use(form.Params);
+//
+// AskRoundDateAutofill shows it on a round-date fill's settings.
+
+#include "fixtures/CompetitionDialogs.h"
 
 #include <platform/ui/Form.h>
 
@@ -48,5 +52,9 @@ public:
     QCheckBox *NoExceptionDates = nullptr;
     QPushButton *btnOK = nullptr, *btnCancel = nullptr;
 };
+
+// The dialog over the active window, showing Settings; true after OK,
+// Settings then holding the user's values.
+bool AskRoundDateAutofill(TRoundDateAutofill &settings);
 
 } // namespace pennant::competitions

@@ -1,4 +1,5 @@
 #include "competitions/forms/CompsFormDraw.h"
+#include "competitions/forms/AutofillForm.h"
 #include "competitions/forms/CompsFormKnockout.h"
 #include "core/Rights.h"
 #include "platform/ui/WeekdayLookup.h"
@@ -431,7 +432,7 @@ void TCompDrawTabs::AutoFillClick()
     RoundDates.close();
     RunCommand(QStringLiteral("updating round dates"), [&] {
         fixtures::AutofillRoundDates(conn_, form_.CompID, form_.RoundDateGroupNo, 1,
-                                     compInt(QStringLiteral("NUM_ROUNDS")), startDate());
+                                     compInt(QStringLiteral("NUM_ROUNDS")), startDate(), AskRoundDateAutofill);
     });
     OpenRoundDates();
 }

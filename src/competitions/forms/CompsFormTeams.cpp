@@ -596,7 +596,8 @@ void TCompTeamsTab::InsertButtonClick()
                 for (int r : rows) {
                     if (count >= room)
                         break;
-                    const int number = fixtures::ChooseFreeCompetitorNumber(conn_, form_.CompID, room, count + 1, true);
+                    const int number = fixtures::ChooseFreeCompetitorNumber(conn_, form_.CompID, room, count + 1, true,
+                                                                                form_.PickNumberDialog);
                     if (AddCompetitor(conn_, form_.CompID, available_.value(r, idField).toInt(), number, stage) !=
                         TAddResult::AlreadyListed)
                         ++count;

@@ -17,6 +17,7 @@
 #include "fixtures/MatchRounds.h"
 #include "core/GlobalState.h"
 #include "fixtures/forms/FixtureRepairForms.h"
+#include "fixtures/forms/Pickers.h"
 #include "ladders/LadderPrint.h"
 #include "ladders/LadderSQL.h"
 #include "reports/KBYCrpe.h"
@@ -234,7 +235,7 @@ TPickCompForm::TPickCompForm(db::Connection &conn, QWidget *parent)
     };
     guarded(SaveAsTemplate, QStringLiteral("saving the fixture template"),
             [this] { SaveFixtureAsTemplate(conn_, CurrentRow()); });
-    guarded(HomeAway, QStringLiteral("the home and away analysis"), [this] { ShowHomeAwayAnalysis(CurrentRow()); });
+    guarded(HomeAway, QStringLiteral("the home and away analysis"), [this] { PickFromList(HomeAwayAnalysisRequest(CurrentRow())); });
     guarded(DoubleUpAll, QStringLiteral("the double up analysis"), [this] {
         TSelectDoubleUpForm form(conn_, this);
         form.OpenForCompetition(0, 1, 2);
@@ -563,7 +564,7 @@ void TPickCompForm::SelectClick()
                 break;
             }
             case 19:
-                ShowFairPlayTable(row);
+                PickFromList(FairPlayTableRequest(row));
                 break;
             case 4:
                 // The wizard opens over the picker, which stays as it is: a

@@ -2,6 +2,7 @@
 
 #include "competitions/PickerAnalyses.h"
 #include "core/ErrorBox.h"
+#include "fixtures/forms/Pickers.h"
 
 #include <platform/db/DbError.h>
 
@@ -58,7 +59,8 @@ void TSelectDoubleUpForm::OpenForCompetition(int compId, int startRound, int dou
 void TSelectDoubleUpForm::OKClick()
 {
     RunCommand(QStringLiteral("searching for double ups"), [&] {
-        ShowDoubleUps(SpinEditDoubleUp->value(), SpinEditStartRound->value(), CompID, CheckIncludeByes->isChecked());
+        PickFromList(DoubleUpsRequest(SpinEditDoubleUp->value(), SpinEditStartRound->value(), CompID,
+                                      CheckIncludeByes->isChecked()));
     });
 }
 

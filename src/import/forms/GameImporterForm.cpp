@@ -2,8 +2,8 @@
 
 #include "core/GlobalState.h"
 #include "core/ShellHelpers.h"
-#include "fixtures/RegistrationMoves.h"
 #include "import/GameImporter.h"
+#include "results/forms/GeneralResultsForm.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <platform/dialogs/Dialogs.h>
@@ -225,7 +225,7 @@ void TGameImporterForm::btnLoadClick()
     const int row = FileGrid->currentRow();
     const QTableWidgetItem *id = row >= 0 ? FileGrid->item(row, MatchIdColumn) : nullptr;
     if (id && id->text().toInt() > 0)
-        fixtures::OpenMatchEntryForm(conn_, id->text().toInt());
+        results::OpenMatchEntryForm(id->text().toInt(), this);
 }
 
 void TGameImporterForm::btnHelpClick()

@@ -3,6 +3,7 @@
 #include "core/UserRights.h"
 #include "fixtures/FixtureQueries.h"
 #include "fixtures/GameTexts.h"
+#include "fixtures/forms/Pickers.h"
 #include "ladders/LadderOuterWindows.h"
 #include "ladders/StatsModule.h"
 #include "ladders/StatsViewActions.h"
@@ -317,7 +318,7 @@ void TViewStatsForm::EditActiveStats()
 void TViewStatsForm::PlayerGameResults()
 {
     if (FIBStatsQuery.recordCount() > 0)
-        fixtures::ShowPlayerSeasonGames(conn_, selectedPlayer(), CompID);
+        ShowInfoText(fixtures::PlayerSeasonGamesText(conn_, selectedPlayer(), CompID));
 }
 
 void TViewStatsForm::ExportStats(int format)

@@ -13,6 +13,8 @@
 #include "core/KeyAllocation.h"
 #include "core/SqlHelpers.h"
 #include "core/Rights.h"
+#include "fixtures/forms/Pickers.h"
+#include "ladders/ClubChampionship.h"
 #include "ladders/StatsModule.h"
 #include "members/Archiving.h"
 #include "platform/sys/MessageText.h"
@@ -414,7 +416,7 @@ void TEditClubForm::ClubChampionshipClick(const QString &mode)
         CheckWrite(NoArea, wkEdit);
         if (!mode.isEmpty())
             StatsModule().CalculateClubChampionship(mode);
-        ViewClubChampionship();
+        PickFromList(ClubChampionshipRequest());
         RefreshClubList();
     });
 }

@@ -10,6 +10,7 @@
 #include "core/SqlHelpers.h"
 #include "core/Rights.h"
 #include "fixtures/GameTexts.h"
+#include "fixtures/forms/Pickers.h"
 #include "members/MemberServices.h"
 #include "members/forms/MemberForm.h"
 
@@ -659,8 +660,9 @@ void TUpdateUmpiresForm::ScheduleClick(bool allDates)
         if (c.id == 0)
             return;
         const QDate day = matches_.isEmpty() ? QDate::currentDate() : matches_.value(QStringLiteral("MATCH_DATE")).toDate();
-        fixtures::ShowMatchOfficialSchedule(connection_, OfficialMember, day.toString(QStringLiteral("dd/MM/yyyy")),
-                                            c.name, c.id, allDates);
+        ShowInfoText(fixtures::MatchOfficialScheduleText(connection_, OfficialMember,
+                                                         day.toString(QStringLiteral("dd/MM/yyyy")), c.name, c.id,
+                                                         allDates));
     });
 }
 

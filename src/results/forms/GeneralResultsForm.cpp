@@ -17,6 +17,7 @@
 #include "core/SqlHelpers.h"
 #include "core/Rights.h"
 #include "fixtures/FixtureQueries.h"
+#include "fixtures/RegistrationMoves.h"
 #include "organisation/forms/TribunalForm.h"
 
 #include <platform/db/DbError.h>
@@ -1282,12 +1283,15 @@ int OpenMatchEntryForm(int matchId, QWidget *parent)
         ui::dialogs().message(QStringLiteral("Match %1 does not exist.").arg(matchId), ui::Icon::Error);
         return TGeneralResultsForm::mrCancel;
     }
-    const int sport = match.sport, kind = match.competitorType;
-    if (sport == 7)
+    switch (fixtures::MatchEntryKindForSport(match.sport)) {
+    case fixtures::MatchEntryKind::Cricket:
         return ShowCricketResults(matchId, parent) ? TGeneralResultsForm::mrOk : TGeneralResultsForm::mrCancel;
-    if (sport < 0 || sport > 22)
-        return TGeneralResultsForm::mrCancel;  // no entry window for an unknown sport
-    return OpenGeneralResultsForm(matchId, kind, parent);
+    case fixtures::MatchEntryKind::FullEntry:
+        return OpenGeneralResultsForm(matchId, match.competitorType, parent);
+    case fixtures::MatchEntryKind::None:
+        break;
+    }
+    return TGeneralResultsForm::mrCancel;  // no entry window for an unknown sport
 }
 
 } // namespace pennant::results
