@@ -1,6 +1,7 @@
 #include "app/OpeningTidy.h"
 
 #include "core/Credentials.h"
+#include "core/ErrorBox.h"
 #include "ladders/OwedStatRebuilds.h"
 
 #include <platform/db/Connection.h>
@@ -70,6 +71,10 @@ void FinishOwedStatRebuildsAtOpening(db::Connection &connection, TStatsModule &s
 {
     try {
         tidy.statRebuilds = FinishPendingStatRebuilds(connection, stats);
+    } catch (const NamedFailure &e) {
+        // Every owed rebuild ran; the member rows that failed are shown.
+        tidy.statFailure = e.message();
+        ShowErrorMessage(e.message(), e.where());
     } catch (const std::exception &e) {
         const auto *dbError = dynamic_cast<const db::DbError *>(&e);
         tidy.statFailure = dbError ? dbError->message() : QString::fromLocal8Bit(e.what());

@@ -24,7 +24,7 @@ struct OpeningTidy
 {
     maintenance::UncleanEndTidy unclean;
     int statRebuilds = 0;        // matches whose owed rebuild was run
-    QString statFailure;         // why the owed rebuilds could not run
+    QString statFailure;         // why the owed rebuilds could not run, or the rows that failed
     // What each step did, for the log as soon as the step has run ("" when
     // it did nothing): an opening that stops after the first still logs it.
     QString uncleanSummary() const;
@@ -37,7 +37,8 @@ struct OpeningTidy
 // starts a transaction on it (it may close and open the connection again).
 maintenance::UncleanEndTidy TidyUncleanEndAtOpening(db::Connection &connection);
 // The second, once the database is at the program's level (the table of
-// owed rebuilds exists). Never throws.
+// owed rebuilds exists). Never throws; the member rows that failed in the
+// rebuilds are shown in the error box.
 void FinishOwedStatRebuildsAtOpening(db::Connection &connection, TStatsModule &stats, OpeningTidy &tidy);
 
 } // namespace pennant

@@ -3,6 +3,7 @@
 #include "core/EPYCException.h"
 #include "core/Rights.h"
 #include "fixtures/MatchRounds.h"
+#include "ladders/RowFailures.h"
 #include "ladders/StatsModule.h"
 
 #include <platform/db/Query.h>
@@ -119,11 +120,19 @@ void RebuildCompTeamSeasonStats(TStatsModule &stats, const TPickerRow &row)
 void RebuildAllTeamSeasonStats(TStatsModule &stats, const QList<TPickerRow> &rows, WaitProgress &progress)
 {
     progress.setLine(0, tr(QStringLiteral("Rebuilding team season stats, please wait...")));
+    // A competition whose teams failed does not keep the others from theirs.
+    RowFailures failures(QStringLiteral("updating stats"));
     for (const TPickerRow &row : rows) {
         progress.setLine(1, tr(QStringLiteral("Processing ")) + row.name);
         progress.processEvents();
-        stats.UpdateCompTeamSeasonStats(row.compId);
+        try {
+            stats.UpdateCompTeamSeasonStats(row.compId);
+        } catch (const NamedFailure &e) {
+            for (const QString &team : e.message().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                failures.add(row.name, NamedFailure(e.where(), team));
+        }
     }
+    failures.raise();
     ui::dialogs().message(tr(QStringLiteral("Team Season Statistics have been rebuilt")));
 }
 

@@ -54,7 +54,8 @@ bool RebuildAllLadders(TStatsModule &stats, const QList<TPickerRow> &rows, bool 
                        WaitProgress &progress, const std::function<void(int index)> &moveTo = {});
 
 // Team season statistics of one competition ("Team Season Statistics have
-// been rebuilt") and of every listed one.
+// been rebuilt") and of every listed one. The teams that failed, in every
+// competition, are raised together once all have run (nothing says rebuilt).
 void RebuildCompTeamSeasonStats(TStatsModule &stats, const TPickerRow &row);
 void RebuildAllTeamSeasonStats(TStatsModule &stats, const QList<TPickerRow> &rows, WaitProgress &progress);
 // Round statistics of one competition and of every listed one ("Round stats
@@ -71,7 +72,8 @@ struct TStatsRebuildOptions
 };
 // Player statistics of one competition (sport 0..22 only): with
 // RebuildAlways its season rows go and the finals eligibility is reset
-// first, in one transaction. "Player stats rebuilt" when it ran through.
+// first, in one transaction. "Player stats rebuilt" when it ran through;
+// the member rows that failed are raised instead.
 bool RebuildCompPlayerStats(TStatsModule &stats, const TPickerRow &row, const TStatsRebuildOptions &options,
                             WaitProgress *progress = nullptr);
 bool RebuildAllPlayerStats(TStatsModule &stats, const TStatsRebuildOptions &options, WaitProgress *progress = nullptr);

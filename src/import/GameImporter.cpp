@@ -14,6 +14,7 @@
 #include "import/XmlGameImport.h"
 #include "ladders/MatchLadderPoints.h"
 #include "ladders/OwedStatRebuilds.h"
+#include "ladders/RowFailures.h"
 #include "ladders/StatValues.h"
 #include "ladders/StatsModule.h"
 #include "ladders/TCalcul.h"
@@ -37,6 +38,7 @@
 #include <QSysInfo>
 
 #include <map>
+#include <optional>
 #include <tuple>
 #include <stdexcept>
 
@@ -632,19 +634,28 @@ void TGameImporter::ImportFiles(const QString &fileList, const QString &logName)
                         notAllowedInFileNames(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"))) +
                         QStringLiteral(".log");
     }
+    // Files whose game was imported but whose players' statistics rows
+    // failed: raised together once every file has had its turn.
+    RowFailures statsFailures(QStringLiteral("updating stats"));
     for (const QString &line : files) {
         QCoreApplication::processEvents();
         SetFileName(line.trimmed());
         QString message;
         int matchId = 0;
         if (ReadGameInfo(message, matchId)) {
-            if (!ImportGameFile(message))
-                Log(message, 1);
+            try {
+                if (!ImportGameFile(message))
+                    Log(message, 1);
+            } catch (const NamedFailure &e) {
+                for (const QString &failed : e.message().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                    statsFailures.add(m_fileName, NamedFailure(e.where(), failed));
+            }
         } else {
             Log(message, 1);
         }
         Log(QString(80, QLatin1Char('-')), 1);
     }
+    statsFailures.raise();
 }
 
 bool TGameImporter::ImportGameFile(QString &message)
@@ -1634,10 +1645,18 @@ void TGameImporter::afterCommit()
             Log(QStringLiteral("The import stamp could not be written to the file: ") + QString::fromUtf8(e.what()), 1);
         }
     }
+    // Member rows whose statistics failed are raised once the rest is done:
+    // the game is imported all the same.
+    std::optional<NamedFailure> statsFailed;
     if (rebuildsStatsAfterCommit()) {
         const bool career =
             db::scalar(m_conn, QStringLiteral("Select DoCareer from IDCtrl")).toString().trimmed() == QLatin1String("T");
-        (void)m_stats.RebuildPlayerStatsOfMatch(m_matchId, career, true);
+        try {
+            (void)m_stats.RebuildPlayerStatsOfMatch(m_matchId, career, true);
+        } catch (const NamedFailure &e) {
+            Log(FailureMessage(e), 1);
+            statsFailed = e;
+        }
         try {
             ClearStatsRebuildPending(m_conn, m_matchId);
         } catch (const std::exception &e) {
@@ -1657,6 +1676,8 @@ void TGameImporter::afterCommit()
                     QLatin1Char('\n') + warnings + QLatin1Char('\n'),
                 1);
     }
+    if (statsFailed)
+        throw *statsFailed;
 }
 
 } // namespace pennant::gameimport

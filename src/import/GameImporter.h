@@ -74,12 +74,17 @@ public:
     QString ExportPath, ComputerName, DatabaseName, ClientID, LanguageCode;
 
     // Every file of the list (one path a line) in turn; an empty LogName
-    // names a new log in ExportPath ("GameImport<date time>.log").
+    // names a new log in ExportPath ("GameImport<date time>.log"). The
+    // players' statistics rows that failed after a file's game was imported
+    // are raised once every file has had its turn, as one error "in updating
+    // stats" naming the file of each.
     void ImportFiles(const QString &fileList, const QString &logName);
     // Loads FileName, sets the kind and finds the match. False with the
     // reason when the file cannot be used.
     bool ReadGameInfo(QString &message, int &matchId);
-    // Imports FileName after ReadGameInfo. False with the reason.
+    // Imports FileName after ReadGameInfo. False with the reason. Players'
+    // statistics rows that failed once the game was imported are raised
+    // (NamedFailure) after the rest of the import's work.
     bool ImportGameFile(QString &message);
     // "<id> <team 1> vs <team 2> (<competition>) played on dd/mm/yyyy",
     // followed by " (Running in test mode only)" in test mode.

@@ -4,6 +4,7 @@
 #include "ladders/StatsModule.h"
 
 #include "core/ErrorBox.h"
+#include "ladders/RowFailures.h"
 
 #include <platform/db/DataSet.h>
 #include <platform/db/DbError.h>
@@ -157,7 +158,8 @@ bool TStatsModule::recalculateAggregateCareerStats(int sportId, int playerId, co
             wait.setCancellable(CancelQuestions::StatsRebuild);
     }
     auto cancelled = [&] { return progress && progress->cancelled(); };
-    int failed = 0;  // rows whose failure was shown; their old rows stay
+    // The rows that failed keep their old rows; raised together at the end.
+    RowFailures failures(QStringLiteral("updating career stats"));
 
     // Hand-built: the run's reads stay open beside the writing transaction while it commits member by member.
     db::Transaction rtr(conn_, db::TransactionOptions::readOnlyCommitted());
@@ -173,8 +175,7 @@ bool TStatsModule::recalculateAggregateCareerStats(int sportId, int playerId, co
         try {
             wtr.commit();
         } catch (const db::DbError &e) {
-            ++failed;
-            ShowErrorMessage(e.message(), QStringLiteral("updating career stats"));
+            failures.add({}, e);
         }
     };
     int overallLevel = 0;
@@ -370,8 +371,7 @@ bool TStatsModule::recalculateAggregateCareerStats(int sportId, int playerId, co
                     q.execute();
                     guard.commit();
                 } catch (const db::DbError &e) {
-                    ++failed;
-                    ShowErrorMessage(e.message(), QStringLiteral("updating career stats"));
+                    failures.add(nameOf.value(id, QStringLiteral("member %1").arg(id)), e);
                 }
             }
             int n = 0;
@@ -468,8 +468,8 @@ bool TStatsModule::recalculateAggregateCareerStats(int sportId, int playerId, co
                         guard.commit();
                     }
                 } catch (const db::DbError &e) {
-                    // The member keeps his old aggregate row; the person is told
-                    // and the rebuild goes on with the next member.
+                    // The member keeps his old aggregate row and the rebuild
+                    // goes on with the next member.
                     if (together) {
                         if (saved && wtr.isActive()) {
                             try {
@@ -484,8 +484,7 @@ bool TStatsModule::recalculateAggregateCareerStats(int sportId, int playerId, co
                     }
                     if (rtr.isActive())
                         rtr.rollback();
-                    ++failed;
-                    ShowErrorMessage(e.message(), QStringLiteral("updating career stats for ") + mem.name);
+                    failures.add(overall ? mem.name + QStringLiteral(" (overall)") : mem.name, e);
                 }
             }
             // The listed members' level and overall rows are committed
@@ -497,15 +496,15 @@ bool TStatsModule::recalculateAggregateCareerStats(int sportId, int playerId, co
                     wtr.ensureStarted();
                     DeleteOrphanAggregateCareerRows(wtr, sport, *playerIds);
                 } catch (const db::DbError &e) {
-                    ++failed;
-                    ShowErrorMessage(e.message(), QStringLiteral("updating career stats"));
+                    failures.add({}, e);
                 }
             }
             if (together && overall)
                 commitListed();
         }
     }
-    return !cancelled() && failed == 0;
+    failures.raise();
+    return !cancelled();
 }
 
 QString TStatsModule::BuildCareerStatsQuery(db::Transaction &tr, int sportId, int playerId, db::DataSet &dataSet,

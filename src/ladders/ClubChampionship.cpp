@@ -125,8 +125,7 @@ namespace {
 void runChampionship(TStatsModule &stats, TClubChampMode mode)
 {
     CheckWrite(NoArea, wkEdit);
-    if (!RunCommand(QStringLiteral("updating team points"), [&] { stats.CalculateClubChampionship(mode); }))
-        return;
+    NamingFailures(QStringLiteral("updating team points"), [&] { stats.CalculateClubChampionship(mode); });
     ViewClubChampionship();
 }
 

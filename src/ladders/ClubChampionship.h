@@ -42,10 +42,11 @@ void SetCompetitorPointSettings(db::Connection &conn, int compId, QChar includeI
 
 // The main window's club championship commands. UseTeamWins and UseTeamPoints
 // check the edit right (EPYCException when missing), compute the championship
-// in that mode, then show the table; a database failure is shown ("updating
-// team points") and the table is not. ViewClubChampionship only shows the
-// table ("Current Club Championship Points", over GETCLUBCHAMPPTS) in the
-// pick-list dialog; a window shows ClubChampionshipRequest's table itself.
+// in that mode, then show the table; a database failure is raised as the
+// error "in updating team points" and the table is not shown (the main
+// window's command shows the box). ViewClubChampionship only shows the table
+// ("Current Club Championship Points", over GETCLUBCHAMPPTS) in the pick-list
+// dialog; a window shows ClubChampionshipRequest's table itself.
 void UseTeamWins(TStatsModule &stats);
 void UseTeamPoints(TStatsModule &stats);
 void ViewClubChampionship();

@@ -146,9 +146,9 @@ int TStatsModule::CareerGoalsOf(db::Transaction &tr, int playerId)
     return q.eof() || q.isNull(0) ? 0 : q.asInt(0);
 }
 
-bool TStatsModule::UpdateMemberCareerDetails(int playerId)
+void TStatsModule::UpdateMemberCareerDetails(int playerId)
 {
-    return RunAction(QStringLiteral("updating player information"), conn_, [&](db::Transaction &tr) {
+    NamedAction(QStringLiteral("updating player information"), conn_, [&](db::Transaction &tr) {
         const int goals = CareerGoalsOf(tr, playerId);
         QVariant last;
         {

@@ -1,6 +1,8 @@
 #include "ladders/OwedStatRebuilds.h"
 
+#include "core/ErrorBox.h"
 #include "core/SqlHelpers.h"
+#include "ladders/RowFailures.h"
 #include "ladders/StatsModule.h"
 
 #include <platform/db/Query.h>
@@ -32,9 +34,14 @@ void RebuildOwedMatchStats(db::Connection &conn, TStatsModule &stats, int matchI
                            WaitProgress *progress)
 {
     const bool career = VarIsTrue(db::scalar(conn, QStringLiteral("Select DoCareer from IDCtrl")));
-    // False only when cancelled or the match is gone; a failing member row
-    // is reported by the rebuild.
-    (void)stats.RebuildPlayerStatsOfMatch(matchId, career, memberDetails, progress);
+    // False only when cancelled or the match is gone. Failing member rows
+    // are raised once the run has gone over every row: it has ended all the same.
+    try {
+        (void)stats.RebuildPlayerStatsOfMatch(matchId, career, memberDetails, progress);
+    } catch (const NamedFailure &) {
+        ClearStatsRebuildPending(conn, matchId);
+        throw;
+    }
     ClearStatsRebuildPending(conn, matchId);
 }
 
@@ -50,7 +57,9 @@ int FinishPendingStatRebuilds(db::Connection &conn, TStatsModule &stats)
     // A rebuild cut off has committed some of its member rows already, and
     // a member's career rows follow that member's season row in an action of
     // their own: the season rows of the match's players are flagged again and
-    // the match's own rebuild runs once more.
+    // the match's own rebuild runs once more. A match whose rows failed does
+    // not keep the others from theirs.
+    RowFailures failures(QStringLiteral("updating stats"));
     for (const auto &[matchId, memberDetails] : std::as_const(matches)) {
         db::inAction(conn, [&](db::Transaction &tr) {
             db::exec(tr,
@@ -60,8 +69,14 @@ int FinishPendingStatRebuilds(db::Connection &conn, TStatsModule &stats)
                                     " g.TeamID=s.TeamID)"),
                      {matchId, matchId});
         });
-        RebuildOwedMatchStats(conn, stats, matchId, memberDetails);
+        try {
+            RebuildOwedMatchStats(conn, stats, matchId, memberDetails);
+        } catch (const NamedFailure &e) {
+            for (const QString &line : e.message().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                failures.add(QStringLiteral("match %1").arg(matchId), NamedFailure(e.where(), line));
+        }
     }
+    failures.raise();
     return int(matches.size());
 }
 

@@ -29,15 +29,18 @@ void ClearStatsRebuildPending(db::Connection &conn, int matchId);
 
 // The match's players' statistics rebuilt once the game has committed
 // (TStatsModule::RebuildPlayerStatsOfMatch, each member row an action of its
-// own, career rows as the settings say), then the owed rebuild paid.
-// Progress (when given) shows the members' rows.
+// own, career rows as the settings say), then the owed rebuild paid. The
+// rows that failed are raised after the owed rebuild is paid: the run has
+// ended. Progress (when given) shows the members' rows.
 void RebuildOwedMatchStats(db::Connection &conn, TStatsModule &stats, int matchId, bool memberDetails = false,
                            WaitProgress *progress = nullptr);
 
 // Finishes the rebuilds owed and not ended (the program killed after a
 // game's commit, before its rebuild ended): each such match's rebuild runs
 // again. Run when the database is opened, before anyone looks at the
-// figures. Returns the number of matches. Throws db::DbError.
+// figures. Returns the number of matches. Throws db::DbError; the member rows
+// that failed in any match are raised once all the matches have run, as one
+// error "in updating stats" naming the match of each.
 int FinishPendingStatRebuilds(db::Connection &conn, TStatsModule &stats);
 
 } // namespace pennant

@@ -6,6 +6,7 @@
 
 #include "core/ErrorBox.h"
 #include "core/SqlHelpers.h"
+#include "ladders/RowFailures.h"
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
@@ -442,10 +443,31 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, const TPla
         if (wtr.isActive())
             wtr.commit();
     };
+    // What failed (a member row, his career rows or details, a clean-up) is
+    // noted and the run goes on; the failures are raised together at its end.
+    RowFailures failures(QStringLiteral("updating stats"));
+    // The member's aggregate career rows and his career details: a failure
+    // is noted, by the member's name for the details.
+    auto recalculateCareer = [&](int sport, int member) {
+        try {
+            RecalculateAggregateCareerStats(sport, member, false, false, false);
+            RecalculateAggregateCareerStats(sport, member, true, false, false);
+        } catch (const NamedFailure &e) {
+            failures.addRows(e);
+        }
+    };
+    QHash<int, QString> memberNames;  // of the rows read, for the failures of the steps that follow them
+    auto updateDetails = [&](int member) {
+        try {
+            UpdateMemberCareerDetails(member);
+        } catch (const NamedFailure &e) {
+            failures.add(memberNames.value(member, QStringLiteral("member %1").arg(member)), e);
+        }
+    };
     // A clean-up statement runs in the transaction of the rows and is
     // committed with what comes before it; one that fails (the engine
-    // undoes a failed statement whole) shows the update error box and the
-    // run goes on.
+    // undoes a failed statement whole) is noted and the run goes on.
+    QString cleaning;  // the sport whose rows are cleaned up
     auto cleanUp = [&](const QString &sql, const QVariantList &params = {}) {
         try {
             wtr.ensureStarted();
@@ -453,7 +475,7 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, const TPla
             q.setParams(params);
             q.execute();
         } catch (const db::DbError &e) {
-            ShowUpdateError(e.message());
+            failures.add(QStringLiteral("the clean-up of ") + cleaning, e);
         }
     };
 
@@ -511,10 +533,13 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, const TPla
             const QString sql = scope.oneMatch ? sidesRowsSQL(sport.id, compId, scope.team1, scope.team2)
                                                : memberRowsSQL(sport.id, compId, matchId, playerId, rebuildAll);
             db::Query q(rtr, sql + "\norder by 4 ASC ,3 ASC");
-            for (q.open(); !q.eof(); q.next())
+            for (q.open(); !q.eof(); q.next()) {
                 rows.push_back({q.asInt(0), q.asInt(1), q.asInt(3), q.isNull(5) ? 0 : q.asInt(5), q.asString(2),
                                 q.asString(4)});
+                memberNames.insert(rows.last().player, rows.last().name);
+            }
         }
+        cleaning = sport.name;
         const int total = rows.size();
         QElapsedTimer clock;
         clock.start();
@@ -533,14 +558,12 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, const TPla
                 ResetFinalsQualification(wtr, playerId, sport.id);
                 guard.commit();
             } catch (const db::DbError &e) {
-                ShowErrorMessage(e.message(), QStringLiteral("updating stats"));
+                failures.add(QStringLiteral("the %1 rows of member %2").arg(sport.name).arg(playerId), e);
             }
-            if (career) {
-                RecalculateAggregateCareerStats(sport.id, playerId, false, false, false);
-                RecalculateAggregateCareerStats(sport.id, playerId, true, false, false);
-            }
+            if (career)
+                recalculateCareer(sport.id, playerId);
             if (updateMemberDetails)
-                (void)UpdateMemberCareerDetails(playerId);  // a failure is reported by the routine; the rebuild goes on with the next member
+                updateDetails(playerId);
         }
 
         // Statements of the sport, prepared once.
@@ -835,20 +858,17 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, const TPla
                             wtr.rollback();
                         }
                     }
-                    const auto *dbe = dynamic_cast<const db::DbError *>(&e);
-                    ShowErrorMessage(dbe ? dbe->message() : QString::fromUtf8(e.what()),
-                                     QStringLiteral("updating stats for ") + row.name);
+                    failures.add(row.name + " (" + row.abbrev + ")", e);
                     prepared = -1;  // statements are built again for the next row
                 }
                 if ((careerAfterRows || detailsAfterRows) && currentMember != -1) {
                     if (!careerMembers.contains(currentMember))
                         careerMembers << currentMember;
                 } else if (career && currentMember != -1) {
-                    RecalculateAggregateCareerStats(sport.id, currentMember, false, false, false);
-                    RecalculateAggregateCareerStats(sport.id, currentMember, true, false, false);
+                    recalculateCareer(sport.id, currentMember);
                 }
                 if (updateMemberDetails && !detailsAfterRows && currentMember != -1)
-                    (void)UpdateMemberCareerDetails(currentMember);  // a failure is reported by the routine; the rebuild goes on with the next member
+                    updateDetails(currentMember);
             }
             if (withWait) {
                 const qint64 elapsed = clock.elapsed();
@@ -921,7 +941,7 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, const TPla
         try {
             commitRows();  // the clean-ups together
         } catch (const db::DbError &e) {
-            ShowUpdateError(e.message());
+            failures.add(QStringLiteral("the clean-up of ") + sport.name, e);
         }
 
         // One match's members get their aggregate career rows and details
@@ -931,14 +951,18 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, const TPla
             for (int member : std::as_const(leaving))
                 if (!careerMembers.contains(member))
                     careerMembers << member;
-            if (careerAfterRows && !careerMembers.isEmpty())
-                RecalculateAggregateCareerStats(sport.id, careerMembers);
-        } else if (!leaving.isEmpty()) {
-            RecalculateAggregateCareerStats(sport.id, leaving);
+        }
+        const QList<int> &aggregated = scope.oneMatch ? careerMembers : leaving;
+        if ((!scope.oneMatch || careerAfterRows) && !aggregated.isEmpty()) {
+            try {
+                RecalculateAggregateCareerStats(sport.id, aggregated);
+            } catch (const NamedFailure &e) {
+                failures.addRows(e);
+            }
         }
         if (detailsAfterRows)
             for (int member : std::as_const(careerMembers))
-                (void)UpdateMemberCareerDetails(member);  // a failure is reported by the routine
+                updateDetails(member);
         // A full rebuild leaves no aggregate row the members' rows do not
         // give: none for a member without rows of the sport, none at a level
         // where he has none.
@@ -946,10 +970,11 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, const TPla
             try {
                 db::inAction(conn_, [&](db::Transaction &t) { DeleteOrphanAggregateCareerRows(t, sport.id, {}); });
             } catch (const db::DbError &e) {
-                ShowUpdateError(e.message());
+                failures.add(QStringLiteral("the clean-up of ") + sport.name, e);
             }
         }
     }
+    failures.raise();
     return !cancelled();
 }
 

@@ -249,8 +249,10 @@ public:
     // say which rows and how progress is shown (see TPlayerStatsRebuild).
     // Each member row is one action (its old rows deleted, the season row, the
     // 'C' row, the calculated statistics and the finals qualification
-    // committed together); a failing row keeps its old rows, is reported by
-    // the member's name and the run goes on. Returns false when cancelled.
+    // committed together); a failing row keeps its old rows and the run goes
+    // on. At the end what failed (member rows, their career rows and details,
+    // the clean-ups) is raised as one error "in updating stats", a line naming
+    // each. Returns false when cancelled.
     [[nodiscard]] bool RebuildPlayerStats(const TPlayerStatsRebuild &options);
     // What one played match changed in the players' statistics, rebuilt after
     // it was saved or imported: the season rows of every member who played for
@@ -259,9 +261,9 @@ public:
     // and then their aggregate career rows, and the competition's clean-ups.
     // The rows are written as the competition's full rebuild writes them;
     // other competitions, other teams and other members are neither read nor
-    // written. Each member row is one action as in RebuildPlayerStats. With
-    // UpdateMemberDetails each of those members' career details follow his
-    // aggregate career rows. False when the match does not exist. Progress
+    // written. Each member row is one action, and its failure raised, as in
+    // RebuildPlayerStats. With UpdateMemberDetails each of those members'
+    // career details follow his aggregate career rows. False when the match does not exist. Progress
     // (when given) shows the members' rows as RebuildPlayerStats shows them.
     [[nodiscard]] bool RebuildPlayerStatsOfMatch(int matchId, bool career, bool updateMemberDetails = false,
                                                  WaitProgress *progress = nullptr);
@@ -279,8 +281,8 @@ public:
                                 QList<int> *statIds = nullptr);
 
     // One team's TeamSeasonStats row, rebuilt as one action: a failure keeps
-    // the old row and is reported ("updating stats"). False on failure.
-    [[nodiscard]] bool UpdateTeamSeasonStats(int teamId, int compId);
+    // the old row and is raised as the error "in updating stats".
+    void UpdateTeamSeasonStats(int teamId, int compId);
     // The same row inside the caller's transaction (nothing is committed):
     // it counts the matches the transaction has written, and its snippets
     // run under a savepoint rolled back once their value is read. Throws
@@ -289,18 +291,23 @@ public:
     // Both sides of a match the same way in a run, the competition's
     // statements prepared once for the two and kept from one match to the next.
     void UpdateTeamSeasonStats(db::Run &run, int team1, int team2, int compId);
-    // Every current first-phase competitor of the competition (group < 100).
+    // Every current first-phase competitor of the competition (group < 100),
+    // each team's row an action of its own: a failing team keeps its old row,
+    // the others go on, and at the end the failed teams are raised together
+    // as one error "in updating stats", a line naming each team.
     void UpdateCompTeamSeasonStats(int compId);
 
     // The aggregate career rows ('A') of a sport (-1: every sport) for a
     // member (-1: every member): per level, or with Overall the overall row.
-    // Each row is one action; a failing one keeps the old row, its failure is
-    // shown and the rest go on. False when cancelled or a row failed.
+    // Each row is one action; a failing one keeps the old row and the rest go
+    // on; at the end the failed rows are raised together as one error "in
+    // updating career stats", a line naming each member. False when cancelled.
     bool RecalculateAggregateCareerStats(int sportId, int playerId, bool overall, bool allowCancel,
                                          bool showProgress, WaitProgress *progress = nullptr);
     // The same for the listed members of one sport, their level rows and then
     // their overall rows, the statements prepared once for all of them and the
-    // rows of each kind committed together (a failing member keeps his old row).
+    // rows of each kind committed together (a failing member keeps his old
+    // row; the failures are raised at the end as above).
     bool RecalculateAggregateCareerStats(int sportId, const QList<int> &playerIds);
     // Deletes the aggregate career rows ('A') of the sport that no row of the
     // member gives: every one of a member without competition or
@@ -334,9 +341,9 @@ public:
     // competitions get 0 games and the Finals flag against their thresholds.
     void ResetFinalsQualification(db::Transaction &tr, int playerId, int sportId);
     // The member's PLAYERDETAILS row: career goals and the last recorded game
-    // (never moved back). One action; a failure is reported ("updating player
-    // information"). False on failure.
-    [[nodiscard]] bool UpdateMemberCareerDetails(int playerId);
+    // (never moved back). One action; a failure is raised as the error "in
+    // updating player information".
+    void UpdateMemberCareerDetails(int playerId);
     // Career goals by the database's default sport (football, soccer and
     // handball Stat1, netball Stat3, others 0) at the career level Comp_Types.
     int CareerGoalsOf(db::Transaction &tr, int playerId);

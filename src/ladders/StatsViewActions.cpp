@@ -51,11 +51,10 @@ TCareerRebuildResult RebuildCareerAggregates(TStatsModule &stats, const TUserRig
     if (!ui::dialogs().confirm(StatsViewTexts::CareerQuestion))
         return TCareerRebuildResult::Declined;
     const bool show = progress != nullptr;
+    // Rows that failed are raised and nothing says complete.
     bool done = stats.RecalculateAggregateCareerStats(sportId, -1, false, true, show, progress);
     if (done)
         done = stats.RecalculateAggregateCareerStats(sportId, -1, true, true, show, progress);
-    if (!done && !(progress && progress->cancelled()))
-        return TCareerRebuildResult::Failed;  // each failure was shown; never "complete"
     ui::dialogs().message(done ? StatsViewTexts::CareerComplete : StatsViewTexts::CareerCancelled);
     return done ? TCareerRebuildResult::Completed : TCareerRebuildResult::Cancelled;
 }

@@ -21,14 +21,15 @@ class WaitProgress;
 
 // "Rebuild Player Stats": needs player statistics, add and delete.
 // Rebuilds the player's rows with sport, competition and match unrestricted.
-// False when refused or cancelled.
+// False when cancelled; refused and failed rows are raised.
 [[nodiscard]] bool RebuildPlayerStatsFromView(TStatsModule &stats, const TUserRights &rights, int playerId);
 
 // The career rebuild of the view: needs add, edit and delete; asks whether to
 // proceed; rebuilds per level, then (unless cancelled) overall; tells
-// "Career stats update complete." or "Career stats update cancelled."; Failed
-// when a row failed (each failure was shown, nothing says complete).
-enum class TCareerRebuildResult { Refused, Declined, Completed, Cancelled, Failed };
+// "Career stats update complete." or "Career stats update cancelled". The rows
+// that failed are raised together (the overall rows are then not rebuilt and
+// nothing says complete).
+enum class TCareerRebuildResult { Refused, Declined, Completed, Cancelled };
 TCareerRebuildResult RebuildCareerAggregates(TStatsModule &stats, const TUserRights &rights, int sportId,
                                              WaitProgress *progress = nullptr);
 

@@ -3,6 +3,7 @@
 #include "ladders/StatsModule.h"
 
 #include "core/ErrorBox.h"
+#include "ladders/RowFailures.h"
 
 #include <platform/db/Statements.h>
 #include <platform/db/DbError.h>
@@ -105,8 +106,9 @@ struct TeamSeasonStatements
         ins->execute();
     }
 
-    // One team's row as an action of its own: a failure keeps the old row.
-    bool update(int team)
+    // One team's row as an action of its own: a failure keeps the old row
+    // and is thrown.
+    void update(int team)
     {
         try {
             const TeamRowValues v = read(team);
@@ -116,12 +118,10 @@ struct TeamSeasonStatements
             db::TransactionGuard guard(wtr);
             write(team, v);
             guard.commit();
-            return true;
-        } catch (const db::DbError &e) {
+        } catch (const db::DbError &) {
             if (rtr.isActive())
                 rtr.rollback();
-            ShowErrorMessage(e.message(), QStringLiteral("updating stats"));
-            return false;
+            throw;
         }
     }
 
@@ -150,15 +150,13 @@ struct OwnTransactions
 
 } // namespace
 
-bool TStatsModule::UpdateTeamSeasonStats(int teamId, int compId)
+void TStatsModule::UpdateTeamSeasonStats(int teamId, int compId)
 {
-    bool updated = false;
-    (void)RunCommand(QStringLiteral("updating stats"), [&] {
+    NamingFailures(QStringLiteral("updating stats"), [&] {
         OwnTransactions own(conn_);
         TeamSeasonStatements st(*this, own.read, own.writes.run, compId);
-        updated = st.update(teamId);
+        st.update(teamId);
     });
-    return updated;
 }
 
 void TStatsModule::UpdateTeamSeasonStats(db::Transaction &tr, int teamId, int compId)
@@ -177,15 +175,33 @@ void TStatsModule::UpdateTeamSeasonStats(db::Run &run, int team1, int team2, int
 
 void TStatsModule::UpdateCompTeamSeasonStats(int compId)
 {
-    const QList<int> teams = db::readOnly(conn_, [&](db::Transaction &tr) {
-        return db::intColumn(tr, "Select CompetitorID from Competitors\nwhere Recstatus=1 and CompID=:CompID\nand GroupNo<100",
-                             {compId});
+    struct Team
+    {
+        int id;
+        QString name;
+    };
+    const QList<Team> teams = db::readOnly(conn_, [&](db::Transaction &tr) {
+        QList<Team> list;
+        db::Query q(tr, "Select c.CompetitorID,t.Name from Competitors c left join Teams t on t.Team_ID=c.CompetitorID\n"
+                        "where c.Recstatus=1 and c.CompID=:CompID\nand c.GroupNo<100");
+        q.setParam("CompID", compId);
+        for (q.open(); !q.eof(); q.next())
+            list.push_back({q.asInt(0), q.isNull(1) ? QStringLiteral("team %1").arg(q.asInt(0)) : q.asString(1)});
+        return list;
     });
-    (void)RunCommand(QStringLiteral("updating stats"), [&] {
+    NamingFailures(QStringLiteral("updating stats"), [&] {
         OwnTransactions own(conn_);
         TeamSeasonStatements st(*this, own.read, own.writes.run, compId);
-        for (int team : teams)
-            st.update(team);
+        // A failing team keeps its old row and the others go on.
+        RowFailures failures(QStringLiteral("updating stats"));
+        for (const Team &team : teams) {
+            try {
+                st.update(team.id);
+            } catch (const db::DbError &e) {
+                failures.add(team.name, e);
+            }
+        }
+        failures.raise();
     });
 }
 

@@ -389,14 +389,20 @@ TCricketSaveResult SaveCricketMatch(db::Transaction &tr, TCricketMatch &match, c
         db::AfterCommit(tr, [conn, shown, sportId, compId, matchId] {
             if (!conn)
                 return;
-            // False only when cancelled; a failing member row is reported by the rebuild.
-            (void)StatsModule().RebuildPlayerStats({.sportId = sportId,
-                                                    .compId = compId,
-                                                    .matchId = matchId,
-                                                    .showProgress = true,
-                                                    .career = DoCareer(*conn),
-                                                    .updateMemberDetails = true,
-                                                    .progress = shown});
+            // False only when cancelled. Failing member rows are raised once
+            // the rebuild has gone over every row: it has ended all the same.
+            try {
+                (void)StatsModule().RebuildPlayerStats({.sportId = sportId,
+                                                        .compId = compId,
+                                                        .matchId = matchId,
+                                                        .showProgress = true,
+                                                        .career = DoCareer(*conn),
+                                                        .updateMemberDetails = true,
+                                                        .progress = shown});
+            } catch (const NamedFailure &) {
+                ClearStatsRebuildPending(*conn, matchId);
+                throw;
+            }
             ClearStatsRebuildPending(*conn, matchId);
         });
     }

@@ -1,6 +1,7 @@
 #include "sync/OnlineResultsRun.h"
 
 #include "core/EPYCException.h"
+#include "core/ErrorBox.h"
 #include "core/KeyAllocation.h"
 #include "core/TextDecoding.h"
 #include "core/WaitProgress.h"
@@ -17,6 +18,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <optional>
 
 namespace pennant::sync {
 
@@ -182,19 +185,25 @@ OnlineResultsOutcome ImportOnlineResults(db::Connection &connection, TStatsModul
         status(hooks, true, false, QStringLiteral("An error has occurred in rebuilding the ladders. The error message is ") +
                                        QString::fromStdString(e.what()));
     }
+    std::optional<NamedFailure> statsFailed;
     if (players > 0 && options.RebuildStats) {
         status(hooks, true, false,
                QStringLiteral("Player statistics will now be rebuilt for %1 player(s).").arg(players) +
                    QStringLiteral(" Press Close button to stop rebuilding"),
                50);
         CancelWatch cancel(hooks.statsCancelled);
-        if (stats.RebuildPlayerStats({.showProgress = true,
-                                      .allowCancel = true,
-                                      .career = options.RebuildStatsOption == 1,
-                                      .webProgress = true,
-                                      .progress = &cancel,
-                                      .web = hooks.statsProgress}))
-            status(hooks, true, false, QStringLiteral("Player stats rebuilt"));
+        try {
+            if (stats.RebuildPlayerStats({.showProgress = true,
+                                          .allowCancel = true,
+                                          .career = options.RebuildStatsOption == 1,
+                                          .webProgress = true,
+                                          .progress = &cancel,
+                                          .web = hooks.statsProgress}))
+                status(hooks, true, false, QStringLiteral("Player stats rebuilt"));
+        } catch (const NamedFailure &e) {
+            // The rows that failed are raised once the processing is complete.
+            statsFailed = e;
+        }
     } else if (players > 0) {
         status(hooks, true, false,
                QStringLiteral("There are %1 player statistics which will require rebuilding").arg(players), 50);
@@ -208,6 +217,8 @@ OnlineResultsOutcome ImportOnlineResults(db::Connection &connection, TStatsModul
                               ui::Icon::Question) &&
         hooks.openLog)
         hooks.openLog(logFileName);
+    if (statsFailed)
+        throw *statsFailed;
     return out;
 }
 

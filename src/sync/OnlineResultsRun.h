@@ -59,7 +59,9 @@ OnlineResultsOutcome ProcessOnlineResultsFile(db::Connection &connection, TStats
                                               const QString &fileName, const QString &logFileName, int profileId,
                                               const OLRProfileRecord &options, const OnlineResultsHooks &hooks);
 
-// The whole run: download into ImportFolder, import, rebuild, report.
+// The whole run: download into ImportFolder, import, rebuild, report. Player
+// statistics rows whose rebuild failed are raised (NamedFailure) once the run
+// is complete.
 OnlineResultsOutcome ImportOnlineResults(db::Connection &connection, TStatsModule &stats, const QString &importFolder,
                                          int profileId, const OnlineResultsHooks &hooks);
 

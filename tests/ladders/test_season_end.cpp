@@ -7,6 +7,7 @@
 #include <ladders/ByesForfeitsAdjustment.h>
 #include <ladders/ClubChampionship.h>
 #include <core/EPYCException.h>
+#include <core/ErrorBox.h>
 #include <core/UserRights.h>
 
 namespace pennant::testing {
@@ -288,6 +289,24 @@ TEST_F(ChampionshipCommandsTest, ComputeThenShowTheTable)
     ViewClubChampionship();
     EXPECT_EQ(shown.size(), 3);
     EXPECT_DOUBLE_EQ(clubPts(1).toDouble(), 1);
+}
+
+TEST_F(ChampionshipCommandsTest, AFailedComputationIsRaisedNamedAndNothingIsShownOrKept)
+{
+    exec("create exception CLUB_TEST_REFUSED 'club points refused'");
+    exec("create trigger CLUB_TEST_FAIL for CLUBS active before update position 5 as begin "
+         "exception CLUB_TEST_REFUSED; end");
+    try {
+        UseTeamPoints(stats);
+        ADD_FAILURE() << "the refused computation was not raised";
+    } catch (const NamedFailure &e) {
+        EXPECT_EQ(e.where(), "updating team points");
+        EXPECT_TRUE(e.message().contains("club points refused")) << e.message().toStdString();
+    }
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+    EXPECT_TRUE(clubPts(1).isNull());
+    EXPECT_EQ(scalar("select count(*) from COMPETITORS where TEAMCHAMPPTS is not null").toInt(), 0);
 }
 
 TEST_F(ChampionshipCommandsTest, WithoutTheEditRightNothingIsComputed)

@@ -5,6 +5,8 @@
 #include "SeasonRows.h"
 #include "StatsFixture.h"
 
+#include <core/ErrorBox.h>
+#include <ladders/OwedStatRebuilds.h>
 #include <ladders/StatSnippets.h>
 #include <platform/db/Run.h>
 
@@ -272,19 +274,55 @@ TEST_F(SeasonStatsTest, AFailingMemberRowKeepsHisOldRowAndTheRestRebuild)
          "if (new.PLAYERID = 502) then exception STATS_TEST_REFUSED; end");
     // With the member details each row is committed at once; without them
     // the rows are committed with their competition.
+    // The run goes over every row and raises one failure naming the row.
     for (bool details : {true, false}) {
         SCOPED_TRACE(details ? "row by row" : "by competition");
-        dialogs.clear();
         exec("delete from SEASONSTATS where PLAYERID=501");
-        ASSERT_TRUE(
-            stats.RebuildPlayerStats({.sportId = 1, .compId = 1, .rebuildAll = true, .updateMemberDetails = details}));
+        try {
+            (void)stats.RebuildPlayerStats(
+                {.sportId = 1, .compId = 1, .rebuildAll = true, .updateMemberDetails = details});
+            ADD_FAILURE() << "the refused row was not raised";
+        } catch (const NamedFailure &e) {
+            EXPECT_EQ(e.where(), "updating stats");
+            const QStringList lines = e.message().split('\n');
+            ASSERT_EQ(lines.size(), 1) << e.message().toStdString();
+            EXPECT_TRUE(lines[0].startsWith("Tan, Bo (")) << lines[0].toStdString();
+            EXPECT_TRUE(lines[0].contains("refused")) << lines[0].toStdString();
+            EXPECT_FALSE(lines[0].contains("insert into", Qt::CaseInsensitive)) << lines[0].toStdString();
+        }
         EXPECT_EQ(season(502, 2, 1)["GAMESPLAYED"].toInt(), 99);
         EXPECT_EQ(season(501, 1, 1)["GAMESPLAYED"].toInt(), 2);
         EXPECT_EQ(season(501, 3, 1)["GAMESPLAYED"].toInt(), 1);
         EXPECT_EQ(scalar("select FINALSQUAL from REGPLAY where PLAYER_ID=501").toInt(), 2);
-        ASSERT_EQ(dialogs.asked().size(), 1);
-        EXPECT_TRUE(dialogs.asked().at(0).text.contains("updating stats for Tan, Bo"));
+        EXPECT_TRUE(dialogs.asked().isEmpty());  // the window that asked shows the box
     }
+}
+
+// The rebuilds owed at the opening go on past a match whose rows fail: every
+// match's good rows are written, every note is paid, and one failure names
+// the failed rows by their match.
+TEST_F(SeasonStatsTest, OwedRebuildsGoOnPastAFailingMatchAndNameItsRows)
+{
+    for (int match : {m1, m3})
+        exec("insert into PENDINGSTATREBUILDS (MATCHID, MEMBERDETAILS) values (?, 'F')", {match});
+    exec("create exception STATS_TEST_REFUSED 'refused'");
+    exec("create trigger STATS_TEST_FAIL for SEASONSTATS active before insert position 5 as begin "
+         "if (new.PLAYERID = 502) then exception STATS_TEST_REFUSED; end");
+    try {
+        (void)FinishPendingStatRebuilds(conn(), stats);
+        ADD_FAILURE() << "the refused rows were not raised";
+    } catch (const NamedFailure &e) {
+        EXPECT_EQ(e.where(), "updating stats");
+        const QStringList lines = e.message().split('\n');
+        ASSERT_EQ(lines.size(), 2) << e.message().toStdString();
+        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("match %1: Tan, Bo (").arg(m1))) << lines[0].toStdString();
+        EXPECT_TRUE(lines[1].startsWith(QStringLiteral("match %1: Tan, Bo (").arg(m3))) << lines[1].toStdString();
+    }
+    EXPECT_EQ(season(501, 1, 1)["GAMESPLAYED"].toInt(), 2);
+    EXPECT_EQ(season(501, 3, 1)["GAMESPLAYED"].toInt(), 1);
+    EXPECT_TRUE(season(502, 2, 1).isEmpty());
+    EXPECT_EQ(count("select count(*) from PENDINGSTATREBUILDS"), 0);
+    EXPECT_TRUE(dialogs.asked().isEmpty());
 }
 
 TEST_F(SeasonStatsTest, InsertTextsListTheActiveStatisticsInCodeOrder)

@@ -4,10 +4,14 @@
 
 #include "BuildPaths.h"
 
+#include "core/ErrorBox.h"
+
 #include <platform/db/Run.h>
 #include <platform/db/DbError.h>
 
 #include <QFile>
+
+#include <functional>
 
 namespace pennant::testing {
 namespace {
@@ -39,7 +43,7 @@ TEST_F(TeamSeasonStatsTest, RowsCountPlayedAndFinalsMatchesAndBindTheSnippetKeys
     addMatch(1, 1, 1, 2, 3, 1);
     addMatch(1, 2, 2, 1, 3, 1, {{"GROUPNO", 1001}}, 1001);
     addMatch(1, 3, 1, 2, 0, 0, {{"PLAYED", "F"}});
-    ASSERT_TRUE(stats.UpdateTeamSeasonStats(1, 1));
+    stats.UpdateTeamSeasonStats(1, 1);
     const QVariantMap r = teamRow(1);
     EXPECT_EQ(r["GAMESPLAYED"].toInt(), 2);
     EXPECT_EQ(r["FINALSGAMESPLAYED"].toInt(), 1);
@@ -51,7 +55,7 @@ TEST_F(TeamSeasonStatsTest, RowsCountPlayedAndFinalsMatchesAndBindTheSnippetKeys
 TEST_F(TeamSeasonStatsTest, ATeamWithoutMatchesGetsZerosAndNoDate)
 {
     exec("insert into TEAMSEASONSTATS (TEAMID, COMPID, GAMESPLAYED) values (2, 1, 7)");
-    ASSERT_TRUE(stats.UpdateTeamSeasonStats(2, 1));
+    stats.UpdateTeamSeasonStats(2, 1);
     const QVariantMap r = teamRow(2);
     EXPECT_EQ(r["GAMESPLAYED"].toInt(), 0);
     EXPECT_EQ(r["FINALSGAMESPLAYED"].toInt(), 0);
@@ -70,10 +74,53 @@ TEST_F(TeamSeasonStatsTest, ACompetitionSkipsFinalsCompetitorsAndAFailureKeepsTh
     exec("create exception TEAM_TEST_REFUSED 'refused'");
     exec("create trigger TEAM_TEST_FAIL for TEAMSEASONSTATS active before insert position 5 as begin "
          "if (new.TEAMID = 2) then exception TEAM_TEST_REFUSED; end");
-    EXPECT_FALSE(stats.UpdateTeamSeasonStats(2, 1));
+    try {
+        stats.UpdateTeamSeasonStats(2, 1);
+        ADD_FAILURE() << "the refused row was not raised";
+    } catch (const NamedFailure &e) {
+        EXPECT_EQ(e.where(), "updating stats");
+        EXPECT_TRUE(e.message().contains("refused")) << e.message().toStdString();
+    }
     EXPECT_EQ(teamRow(2)["GAMESPLAYED"].toInt(), 5);
-    ASSERT_EQ(dialogs.asked().size(), 1);
-    EXPECT_TRUE(dialogs.asked().at(0).text.contains("updating stats"));
+    EXPECT_TRUE(dialogs.asked().isEmpty());  // the window that asked shows the box
+}
+
+// A competition's run goes on past a failing team: the others' rows are
+// written, the failing one keeps its old row, and one failure names it,
+// whether it came first or last.
+TEST_F(TeamSeasonStatsTest, AFailingTeamOfACompetitionIsNamedOnceAndTheOthersAreWritten)
+{
+    addMatch(1, 1, 1, 2, 3, 1);
+    exec("create exception TEAM_TEST_REFUSED 'team row refused'");
+    exec("create trigger TEAM_TEST_FAIL for TEAMSEASONSTATS active before insert position 5 as begin "
+         "if (new.TEAMID = rdb$get_context('USER_SESSION', 'REFUSED_TEAM')) then exception TEAM_TEST_REFUSED; end");
+    struct Case
+    {
+        int refused, other;
+        const char *name;
+    };
+    for (const Case &c : {Case{1, 2, "Lions"}, Case{2, 1, "Tigers"}}) {
+        SCOPED_TRACE(c.name);
+        exec("delete from TEAMSEASONSTATS");
+        exec("insert into TEAMSEASONSTATS (TEAMID, COMPID, GAMESPLAYED) values (?, 1, 7)", {c.refused});
+        exec(QStringLiteral("execute block as declare n integer; begin "
+                            "n = rdb$set_context('USER_SESSION', 'REFUSED_TEAM', %1); end")
+                 .arg(c.refused));
+        try {
+            stats.UpdateCompTeamSeasonStats(1);
+            ADD_FAILURE() << "the refused team was not raised";
+        } catch (const NamedFailure &e) {
+            EXPECT_EQ(e.where(), "updating stats");
+            const QStringList lines = e.message().split('\n');
+            ASSERT_EQ(lines.size(), 1) << e.message().toStdString();
+            EXPECT_TRUE(lines[0].startsWith(QString(c.name) + ": ")) << lines[0].toStdString();
+            EXPECT_TRUE(lines[0].contains("team row refused")) << lines[0].toStdString();
+            EXPECT_FALSE(lines[0].contains("insert into", Qt::CaseInsensitive)) << lines[0].toStdString();
+        }
+        EXPECT_EQ(teamRow(c.refused)["GAMESPLAYED"].toInt(), 7);
+        EXPECT_EQ(teamRow(c.other)["GAMESPLAYED"].toInt(), 1);
+        EXPECT_TRUE(dialogs.asked().isEmpty());
+    }
 }
 
 // A team's games are counted as its ladder counts them played (a forfeit
@@ -107,7 +154,7 @@ TEST_F(TeamSeasonStatsTest, GamesAsTheLadderCountsThemAndAveragesOverGamesWithFi
     for (const auto &c : cases) {
         SCOPED_TRACE(c.settings);
         exec(QStringLiteral("update COMP set %1 where COMP_ID=2").arg(QString::fromLatin1(c.settings)));
-        ASSERT_TRUE(stats.UpdateTeamSeasonStats(11, 2));
+        stats.UpdateTeamSeasonStats(11, 2);
         const QVariantMap r = rowOf("select * from TEAMSEASONSTATS where TEAMID=11 and COMPID=2", {});
         EXPECT_EQ(r["GAMESPLAYED"].toInt(), c.games);
         EXPECT_DOUBLE_EQ(r["STAT42"].toDouble(), 65);
@@ -148,7 +195,7 @@ TEST_F(TeamSeasonStatsTest, ShippedStatisticsAddUpThePlayersLinesWhereTheTeamLin
 
     const QString points = scalar("select SEASONSTATSQL from STATCODES where SPORTID=6 and CODETYPE=-8 and STATID=21").toString();
     const auto check = [&] {
-        ASSERT_TRUE(stats.UpdateTeamSeasonStats(11, 2));
+        stats.UpdateTeamSeasonStats(11, 2);
         const QVariantMap r = rowOf("select * from TEAMSEASONSTATS where TEAMID=11 and COMPID=2", {});
         EXPECT_EQ(r["GAMESPLAYED"].toInt(), 2);
         EXPECT_DOUBLE_EQ(r["STAT21"].toDouble(), 52);            // 10 + 12, then the team line's 30
@@ -286,6 +333,49 @@ TEST_F(CareerStatsTest, AMemberWithNothingLeftLosesOnlyThisSportsAggregateRows)
     ASSERT_TRUE(stats.RecalculateAggregateCareerStats(1, 501, true, false, false));
     EXPECT_EQ(count("select count(*) from CAREERSTATS where STATUS='A' and SPORTID=1"), 0);
     EXPECT_EQ(count("select count(*) from CAREERSTATS where STATUS='A' and SPORTID=7"), 1);
+}
+
+// A member whose aggregate rows fail keeps his old ones; the other members'
+// rows are written, each member on his own or the listed members together,
+// and one failure names the member of each failed row.
+TEST_F(CareerStatsTest, AFailingMemberIsNamedOnceTheOthersAreWritten)
+{
+    member(502, "Bo", "Tan");
+    exec("insert into CAREERSTATS (PLAYERID, SPORTID, LEVELNO, STATUS, GAMESPLAYED, STAT1, TEAMID, COMPID)"
+         " values (502, 1, ?, 'C', 6, 2, 1, 1)",
+         {Senior});
+    careerRow("A", Senior, 77, 0);
+    exec("create exception CAREER_TEST_REFUSED 'aggregate refused'");
+    exec("create trigger CAREER_TEST_FAIL for CAREERSTATS active before insert position 5 as begin "
+         "if (new.PLAYERID = 501 and new.STATUS = 'A') then exception CAREER_TEST_REFUSED; end");
+    struct Case
+    {
+        const char *how;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"every member, each on his own", [&] { (void)stats.RecalculateAggregateCareerStats(1, -1, false, false, false); }},
+        {"the listed members together", [&] { (void)stats.RecalculateAggregateCareerStats(1, QList<int>{501, 502}); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        exec("delete from CAREERSTATS where PLAYERID=502 and STATUS='A'");
+        try {
+            c.run();
+            ADD_FAILURE() << "the refused member was not raised";
+        } catch (const NamedFailure &e) {
+            EXPECT_EQ(e.where(), "updating career stats");
+            const QStringList lines = e.message().split('\n');
+            ASSERT_FALSE(lines.isEmpty());
+            for (const QString &line : lines) {
+                EXPECT_TRUE(line.startsWith("Ann Lee")) << line.toStdString();
+                EXPECT_TRUE(line.contains("aggregate refused")) << line.toStdString();
+            }
+        }
+        EXPECT_EQ(aggregate(Senior)["GAMESPLAYED"].toInt(), 77);
+        EXPECT_EQ(count("select count(*) from CAREERSTATS where PLAYERID=502 and STATUS='A' and LEVELNO=?", {Senior}), 1);
+        EXPECT_TRUE(dialogs.asked().isEmpty());
+    }
 }
 
 TEST_F(CareerStatsTest, EveryKnownSportGetsItsOwnInsert)
@@ -460,13 +550,13 @@ TEST_F(FinalsTest, LastRecordedGameNeverMovesBackAndCareerGoalsFollowTheDefaultS
     for (const Case &c : {Case{1, 7}, Case{5, 4}, Case{7, 0}}) {
         SCOPED_TRACE(c.sport);
         setIdctrl(QStringLiteral("DEFAULT_SPORT=%1").arg(c.sport));
-        ASSERT_TRUE(stats.UpdateMemberCareerDetails(501));
+        stats.UpdateMemberCareerDetails(501);
         const QVariantMap d = rowOf("select CAREERGOALS, LAST_RECD_GAME from PLAYERDETAILS where PLAYER_ID=501", {});
         EXPECT_EQ(d["CAREERGOALS"].toInt(), c.goals);
         EXPECT_EQ(d["LAST_RECD_GAME"].toDate(), QDate(2030, 1, 1));
     }
     exec("update PLAYERDETAILS set LAST_RECD_GAME=null");
-    ASSERT_TRUE(stats.UpdateMemberCareerDetails(501));
+    stats.UpdateMemberCareerDetails(501);
     EXPECT_EQ(scalar("select LAST_RECD_GAME from PLAYERDETAILS where PLAYER_ID=501").toDate(), QDate(2024, 1, 22));
 }
 

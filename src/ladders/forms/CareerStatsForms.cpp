@@ -1,6 +1,7 @@
 #include "ladders/forms/CareerStatsForms.h"
 #include "core/Language.h"
 
+#include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/Rights.h"
 #include "ladders/LadderOuterWindows.h"
@@ -368,11 +369,16 @@ void TViewCareerStats::ConfigureCareerStats()
 
 void TViewCareerStats::RebuildCareerStats(WaitProgress *progress)
 {
-    if (progress) {
-        RebuildCareerAggregates(stats_, UserRights(), SportID, progress);
-    } else {
-        TShownWait wait(this);
-        RebuildCareerAggregates(stats_, UserRights(), SportID, &wait);
+    try {
+        if (progress) {
+            RebuildCareerAggregates(stats_, UserRights(), SportID, progress);
+        } else {
+            TShownWait wait(this);
+            RebuildCareerAggregates(stats_, UserRights(), SportID, &wait);
+        }
+    } catch (const NamedFailure &) {
+        UpdateGrid();  // what the rows that did not fail wrote, under the box of those that did
+        throw;
     }
     UpdateGrid();
 }

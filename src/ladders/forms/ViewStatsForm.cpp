@@ -1,5 +1,6 @@
 #include "ladders/forms/ViewStatsForm.h"
 
+#include "core/ErrorBox.h"
 #include "core/UserRights.h"
 #include "fixtures/FixtureQueries.h"
 #include "fixtures/GameTexts.h"
@@ -292,10 +293,17 @@ void TViewStatsForm::RebuildPlayerStats()
 {
     const int player = selectedPlayer();
     const int team = selectedTeam();
-    if (RebuildPlayerStatsFromView(stats_, UserRights(), player)) {
+    const auto showRebuilt = [&] {
         RefreshGrid();
         FIBStatsQuery.locate({QStringLiteral("PLAYERID"), QStringLiteral("TEAM_ID")}, {player, team});
         Grid->selectRow(FIBStatsQuery.recNo() - 1);
+    };
+    try {
+        if (RebuildPlayerStatsFromView(stats_, UserRights(), player))
+            showRebuilt();
+    } catch (const NamedFailure &) {
+        showRebuilt();  // what the rows that did not fail wrote, under the box of those that did
+        throw;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "fixtures/MatchRounds.h"
 #include "ladders/LadderSQL.h"
 #include "ladders/MatchLadderPoints.h"
+#include "ladders/RowFailures.h"
 #include "ladders/StatsModule.h"
 #include "maintenance/Upgrade.h"
 #include "members/MemberMerge.h"
@@ -184,6 +185,9 @@ int MergeDuplicateOnlineIDs(db::Connection &conn)
     });
     int merged = 0;
     members::MemberMerger merger(conn);
+    // A merge whose statistics rows failed has merged all the same; the rows
+    // that failed are raised once every pair is merged.
+    RowFailures statsFailures(QStringLiteral("updating stats"));
     for (const auto &[low, high] : pairs) {
         const bool bothExist = db::inAction(conn, [low = low, high = high](db::Transaction &tr) {
             return db::scalarInt64(
@@ -193,9 +197,15 @@ int MergeDuplicateOnlineIDs(db::Connection &conn)
         });
         if (!bothExist)
             continue;
-        merger.merge(low, high, true);
+        try {
+            merger.merge(low, high, true);
+        } catch (const NamedFailure &e) {
+            for (const QString &line : e.message().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                statsFailures.add(QStringLiteral("member %1").arg(low), NamedFailure(e.where(), line));
+        }
         ++merged;
     }
+    statsFailures.raise();
     return merged;
 }
 

@@ -104,6 +104,8 @@ bool DuplicateRegistrationLoser(const RegistrationRow &a, const RegistrationRow 
 
 // Members sharing an online id are merged into the one with the lowest id
 // (the member merge, deleting the merged member). Returns the merges done.
+// The statistics rows whose rebuild failed after a merge are raised together
+// once every pair is merged.
 int MergeDuplicateOnlineIDs(db::Connection &conn);
 
 // Seasons sharing an online id are merged into the first of them (a current

@@ -314,13 +314,15 @@ void TMemberForm::RebuildStatsClick()
 bool TMemberForm::rebuildMemberStats(int playerId)
 {
     // Every sport, competition and match of the member, every row rebuilt;
-    // the rebuild reports its own failures.
+    // the rows that failed are shown, and what the others wrote is read again.
     try {
         (void)StatsModule().RebuildPlayerStats({.playerId = playerId,
                                                 .showProgress = true,
                                                 .career = true,
                                                 .rebuildAll = true,
                                                 .updateMemberDetails = true});
+    } catch (const NamedFailure &e) {
+        ShowErrorMessage(e.message(), e.where());
     } catch (const std::exception &e) {
         showRefusal(e);
         return false;
@@ -332,8 +334,11 @@ void TMemberForm::RecalculateAggregateCareerStatsClick()
 {
     const int id = FIBMemberQuery.value(QStringLiteral("PLAYER_ID")).toInt();
     try {
-        StatsModule().RecalculateAggregateCareerStats(Globals().DefaultSport, id, false, false, true);
-        StatsModule().RecalculateAggregateCareerStats(Globals().DefaultSport, id, true, false, true);
+        // The level rows, then the overall rows: the rows that failed in the
+        // first are shown and the second runs all the same.
+        for (const bool overall : {false, true})
+            RunCommand(
+                [&] { StatsModule().RecalculateAggregateCareerStats(Globals().DefaultSport, id, overall, false, true); });
     } catch (const std::exception &e) {
         showRefusal(e);
     }

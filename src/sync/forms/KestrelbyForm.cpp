@@ -386,8 +386,10 @@ void TKestrelbyForm::BigButtonClick()
             if (!StatsModuleExists())
                 return false;
             statsRebuilding_ = true;
-            const bool done =
-                StatsModule().RebuildPlayerStats({.showProgress = true, .webProgress = true, .web = this});
+            bool done = false;
+            RunCommand([&] {
+                done = StatsModule().RebuildPlayerStats({.showProgress = true, .webProgress = true, .web = this});
+            });
             statsRebuilding_ = false;
             return done;
         };
