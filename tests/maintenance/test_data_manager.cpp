@@ -18,6 +18,7 @@
 #include "platform/machine/MachineServices.h"
 #include "platform/settings/IniFile.h"
 #include "platform/settings/SettingsStore.h"
+#include "core/ErrorBox.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -301,7 +302,10 @@ TEST_F(DataManagerTest, LaunchRefusals)
         tr.commit();
     }
     dialogs.clear();
-    EXPECT_FALSE(basketball.launch().has_value());
+    std::optional<DataManagerResult> launched;
+    EXPECT_FALSE(RunCommand([&] { launched = basketball.launch(); }));
+    EXPECT_FALSE(launched.has_value());
+    ASSERT_EQ(dialogs.asked().size(), 1);
     const QString shown = askedTexts().join(QLatin1Char('\n'));
     EXPECT_TRUE(shown.contains(QStringLiteral("An error has occurred in reading the version of the database"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("VERSIONIB"))) << shown.toStdString();
@@ -325,15 +329,22 @@ TEST_F(DataManagerTest, AFileThatIsNoDatabaseIsReportedAndOfferedAgain)
     state.table.append(localRec(QStringLiteral("Missing"), settings.path(QStringLiteral("none/pennant.fdb"))));
     RefreshLocations(state.table);
     DataManager m(environment, state);
-    m.show(); // connecting shows the error; the location stays selected
+    // As the window runs them: what the Data Manager raises ends in the error box.
+    const auto launch = [&] {
+        std::optional<DataManagerResult> result;
+        EXPECT_FALSE(RunCommand([&] { result = m.launch(); }));
+        return result.has_value();
+    };
+    EXPECT_FALSE(RunCommand([&] { m.show(); })); // connecting fails; the location stays selected
     EXPECT_EQ(state.current, 1);
     EXPECT_TRUE(m.view().launchEnabled);
-    ASSERT_FALSE(dialogs.asked().isEmpty());
+    ASSERT_EQ(dialogs.asked().size(), 1);
     EXPECT_TRUE(dialogs.asked().last().text.startsWith(
         QStringLiteral("An error has occurred in connecting to database. The error message was\n")));
-    EXPECT_FALSE(m.launch().has_value());
-    m.showLocation(2);
-    EXPECT_FALSE(m.launch().has_value());
+    EXPECT_FALSE(launch());
+    EXPECT_FALSE(RunCommand([&] { m.showLocation(2); }));
+    EXPECT_FALSE(launch());
+    EXPECT_EQ(dialogs.asked().size(), 4);
     EXPECT_EQ(dialogs.asked().last().icon, ui::Icon::Error);
 }
 
@@ -683,6 +694,23 @@ TEST_F(DataManagerTest, SelectingPointsTheOdbcDataSourceAtTheLocation)
     EXPECT_EQ(value("Dialect"), QStringLiteral("3"));
     EXPECT_EQ(value("CharacterSet"), QStringLiteral("NONE"));
     EXPECT_EQ(value("Password"), QStringLiteral("<none>")); // never written in clear
+
+    // A data source that cannot be written does not undo the selection: the
+    // location is remembered, and the failure comes once, as the window
+    // shows what the selection raised.
+    QFile::remove(settings.path(QStringLiteral("odbc.ini")));
+    ASSERT_TRUE(QDir().mkpath(settings.path(QStringLiteral("odbc.ini"))));
+    DataManager unwritable(environment, state);
+    RunCommand([&] { unwritable.show(); }); // South, remembered, fails the same way
+    dialogs.clear();
+    EXPECT_FALSE(RunCommand([&] { unwritable.showLocation(1); }));
+    ASSERT_EQ(dialogs.asked().size(), 1) << askedTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(dialogs.asked().at(0).text.startsWith(
+        QStringLiteral("An error has occurred in updating the ODBC driver information in the registry.")))
+        << dialogs.asked().at(0).text.toStdString();
+    EXPECT_EQ(GetSelectedLocation(), QStringLiteral("1"));
+    EXPECT_EQ(state.current, 1);
+    EXPECT_EQ(unwritable.view().dataLocation, north + QStringLiteral(" (Local)"));
 }
 
 // Back in the Data Manager after a database was closed, the backup reminder
@@ -908,14 +936,15 @@ TEST_F(DataManagerTest, ASetUpThatFailsLeavesNoLocationToLaunch)
         DataManager m(environment, state);
         m.show();
         const QString folder = dataFolder() + QLatin1Char('/') + c.folder;
+        // Run as the window runs them: the failure raised ends in the error box.
         if (c.firstRun) {
             dialogs.answerText(c.folder, QStringLiteral("Enter location name"));
-            EXPECT_FALSE(m.createFirstDatabase(c.organisation));
+            EXPECT_FALSE(RunCommand([&] { (void)m.createFirstDatabase(c.organisation); }));
             EXPECT_FALSE(m.launchRequested());
         } else {
             m.locationDialog = [](const LocationDetails &d) { return DataManager::LocationDialogOutcome{true, d, {}}; };
             dialogs.answerText(folder, QStringLiteral("Please make a new data folder"));
-            m.makeNewLocation();
+            EXPECT_FALSE(RunCommand([&] { m.makeNewLocation(); }));
         }
         EXPECT_EQ(dialogs.pending(), 0);
         EXPECT_EQ(askedTexts().filter(QStringLiteral("An error has occurred in setting up the new database")).size(), 1)
