@@ -355,13 +355,15 @@ TEST_F(DataManagerTest, RemovingRenumbersTheRest)
         state.table.append(localRec(QStringLiteral("Club %1").arg(n), settings.path(QStringLiteral("%1.fdb").arg(n))));
     RefreshLocations(state.table);
     DataManager m(environment, state);
-    m.show();
-    m.showLocation(2);
+    // The databases are not there: each selection raises its failure, which
+    // the window shows, as here.
+    RunCommand([&] { m.show(); });
+    RunCommand([&] { m.showLocation(2); });
     dialogs.answer(Button::No, QStringLiteral("Are you sure you wish to remove \"Club 2\" from the list?"));
-    m.removeLocation();
+    RunCommand([&] { m.removeLocation(); });
     EXPECT_EQ(state.table.count(), 4);
     dialogs.answer(Button::Yes, QStringLiteral("Are you sure you wish to remove \"Club 2\" from the list?"));
-    m.removeLocation();
+    RunCommand([&] { m.removeLocation(); });
     ASSERT_EQ(state.table.count(), 3);
     EXPECT_EQ(state.table[2].Description, QStringLiteral("Club 3"));
     EXPECT_EQ(state.table[3].Description, QStringLiteral("Club 4"));
@@ -538,8 +540,9 @@ TEST_F(DataManagerTest, FullListsRefuseNewLocations)
     for (int n = 1; n <= LocationTable::MaxLocations; ++n)
         state.table.append(localRec(QStringLiteral("L%1").arg(n), QStringLiteral("/nowhere/%1.fdb").arg(n)));
     DataManager m(environment, state);
-    m.addExistingLocation();
-    m.makeNewLocation();
+    // Run as the window runs them: selecting a location that is not there raises.
+    RunCommand([&] { m.addExistingLocation(); });
+    RunCommand([&] { m.makeNewLocation(); });
     EXPECT_EQ(askedTexts().filter(QStringLiteral("You may only have 500 locations")).size(), 2);
     EXPECT_EQ(state.table.count(), 500);
 }
@@ -1005,7 +1008,7 @@ TEST_F(DataManagerTest, TheUpdateQuestionsSchedule)
             WriteSetting(name, *s.lastCheckDaysAgo < 0 ? QString() : today.addDays(-*s.lastCheckDaysAgo).toString(QStringLiteral("dd/MM/yyyy")),
                          QStringLiteral("S"), true, ProductKey);
         DataManager m(environment, state);
-        m.show();
+        RunCommand([&] { m.show(); }); // the club's database is not there: said, as the window says it
         EXPECT_TRUE(m.updateCheckWanted());
         if (s.answer)
             dialogs.answer(*s.answer, QStringLiteral("Would you like to check for Pennantry Vudorer updates now ?"));
@@ -1116,7 +1119,7 @@ TEST_F(DataManagerTest, DatesReadDayMonthYear)
     state.table.append(r);
     RefreshLocations(state.table);
     DataManager m(environment, state);
-    m.show(); // the missing database is reported; the dates are shown all the same
+    RunCommand([&] { m.show(); }); // the missing database is reported; the dates are shown all the same
     EXPECT_EQ(m.view().lastBackup, QStringLiteral("05/03/2024"));
     EXPECT_EQ(m.view().lastVerification, QStringLiteral("01/11/2023"));
 }
