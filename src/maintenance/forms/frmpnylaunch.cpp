@@ -317,7 +317,7 @@ void Tfrmpnylaunch::FormShow()
     const QSignalBlocker block(LocationGrid); // filling the list connects to no database
     // A remembered location that does not answer is still selected, and the
     // window is set up all the same.
-    RunCommand([this] { manager_.show(); });
+    RunCommand(EveryFailureIn(QStringLiteral("the Data Manager")), [this] { manager_.show(); });
     if (QAction *a = action(QStringLiteral("&Upgrade Pennantry Vudorer..."))) {
         a->setVisible(manager_.allowUpdates() && bool(manager_.environment().upgradeNow));
         a->setText(t(QStringLiteral("&Upgrade") + QLatin1Char(' ') + manager_.environment().applicationTitle +
@@ -464,7 +464,8 @@ void Tfrmpnylaunch::EditDetailsClick()
     const QSignalBlocker block(LocationGrid);
     // A location that could not be published was changed all the same: it is
     // shown anew either way.
-    RunCommand([this] { manager_.editLocationDetails(0, {}, {}); });
+    RunCommand(EveryFailureIn(QStringLiteral("the Data Manager")),
+               [this] { manager_.editLocationDetails(0, {}, {}); });
     manager_.showLocation(manager_.state().current);
     fillList();
 }
