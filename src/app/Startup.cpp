@@ -12,6 +12,7 @@
 #include "app/MemberWindows.h"
 #include "app/ConfigurationWindows.h"
 #include "core/ClientConfig.h"
+#include "core/KeyAllocation.h"
 #include "core/Pictures.h"
 #include "core/SystemConfiguration.h"
 
@@ -288,7 +289,11 @@ bool RunUpgradeRunner(db::Connection &conn, QWidget *parent, bool bootstrap)
     // The error report goes to support through the message editor.
     options.supportAddress = maintenance::ReadSupportEmailOptions().supportAddress;
     options.hooks.openMessageEditor = [](const maintenance::SupportMessage &message) {
-        ComposeMessage(message.to, message.subject, message.attachments, message.messageId);
+        QVariant messageId;
+        if (!RunCommand(QStringLiteral("preparing the error report"),
+                        [&] { messageId = NextTableID(QStringLiteral("Messages"), true); }))
+            return;
+        ComposeMessage(message.to, message.subject, message.attachments, messageId);
     };
     maintenance::UpgradeRunner runner(options);
     return bootstrap ? runner.BootstrapDatabase() : runner.UpgradeDatabase();

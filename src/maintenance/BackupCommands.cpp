@@ -2,6 +2,7 @@
 #include "platform/settings/DataFolder.h"
 
 #include "maintenance/BackupSystemInfo.h"
+#include "maintenance/HeldFailure.h"
 #include "maintenance/SchemaMaintenance.h"
 #include "maintenance/SupportMail.h"
 #include "maintenance/ZipFormWork.h"
@@ -121,21 +122,28 @@ BackupDatabaseResult photoFreeBackup(const BackupLocation &location, const Backu
     // Beside the full backup: where the backups of this location have room.
     const QString copy =
         JoinPath(FolderOf(fullBackup), PartialFileName(QStringLiteral("pennant-support-copy.fdb")));
-    const QString copyHere = work.localView(copy);
-    (void)RunCommand(QStringLiteral("making the copy of the database without photos"), [&] {
-        if (work.restoreToNewFile(fullBackup, copy)) {
-            const QString sql = QStringLiteral("Delete from PlayerPhoto");
-            (void)RunCommand(QStringLiteral("running sql statement ") + sql, [&] {
-                db::Connection conn;
-                conn.open({work.connectString(copy), environment.adminUser, environment.adminPassword, {},
-                           environment.connectTimeoutSeconds});
-                db::inAction(conn, [&](db::Transaction &tr) { db::exec(tr, sql); });
-            });
-            result = BackupDatabaseAutomatic(location, environment, false, true, progress, copy);
+    // The copy goes whatever happens to it.
+    struct RemoveCopy
+    {
+        QString here;
+        ~RemoveCopy()
+        {
+            if (!here.isEmpty())
+                QFile::remove(here);
         }
+    } removeAtEnd{work.localView(copy)};
+    NamingFailures(QStringLiteral("making the copy of the database without photos"), [&] {
+        if (!work.restoreToNewFile(fullBackup, copy))
+            return;
+        // A copy that still holds its photos is never sent.
+        NamingFailures(QStringLiteral("removing the photos from the copy of the database"), [&] {
+            db::Connection conn;
+            conn.open({work.connectString(copy), environment.adminUser, environment.adminPassword, {},
+                       environment.connectTimeoutSeconds});
+            db::inAction(conn, [](db::Transaction &tr) { db::exec(tr, QStringLiteral("Delete from PlayerPhoto")); });
+        });
+        result = BackupDatabaseAutomatic(location, environment, false, true, progress, copy);
     });
-    if (!copyHere.isEmpty())
-        QFile::remove(copyHere);
     return result;
 }
 
@@ -208,14 +216,18 @@ bool ZipAndEmail(const BackupLocation &location, const BackupEnvironment &enviro
     const QString folder = environment.dataFolder.isEmpty() ? settings::userDataFolder() : environment.dataFolder;
     package.infoFile = JoinPath(folder, QStringLiteral("Info.txt"));
     const QString report = BuildSystemInfoReport(GatherSystemInfo(location, environment));
+    // The package goes without the system information when it cannot be
+    // written anywhere; that failure is raised once the package is handed on.
+    HeldFailure held;
     if (!WriteSystemInfoFile(package.infoFile, report)) {
         // The data folder refused it: then beside the zip.
         const QString besideZip = JoinPath(FolderOf(package.zipName), QStringLiteral("Info.txt"));
         if (WriteSystemInfoFile(besideZip, report))
             package.infoFile = besideZip;
         else
-            ShowErrorMessage(QStringLiteral("Cannot write %1.").arg(QDir::toNativeSeparators(package.infoFile)),
-                             QStringLiteral("writing the system information"));
+            held.hold(std::make_exception_ptr(
+                NamedFailure(QStringLiteral("writing the system information"),
+                             QStringLiteral("Cannot write %1.").arg(QDir::toNativeSeparators(package.infoFile)))));
     }
     if (location.LocationType.size() >= 2 && location.LocationType.at(1) == QLatin1Char('I')) {
         try {
@@ -244,6 +256,7 @@ bool ZipAndEmail(const BackupLocation &location, const BackupEnvironment &enviro
                               .arg(QDir::toNativeSeparators(package.zipName),
                                    QDir::toNativeSeparators(package.infoFile), options.supportAddress));
     }
+    held.raise();
     return true;
 }
 

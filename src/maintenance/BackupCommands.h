@@ -37,7 +37,8 @@ struct [[nodiscard]] BackupDatabaseResult
 // computer holds it, the zip is named in it (or in the workstation path's
 // folder for a server location that has one), and the backup runs at once.
 // SourceDatabase: back up that database instead of the location's (the
-// photo-free copy for support). ShowResult: the completion box.
+// photo-free copy for support). ShowResult: the completion box. A failure of
+// the backup is raised, named "during the backup process".
 BackupDatabaseResult BackupDatabaseAutomatic(const BackupLocation &location, const BackupEnvironment &environment,
                                              bool showResult, bool withoutPhotos, BackupProgress *progress = nullptr,
                                              const QString &sourceDatabase = {});
@@ -97,7 +98,9 @@ inline const QString NoLocationWarning =
 // when that cannot be written, beside the zip). The backup files are removed
 // again once zipped (also when the message is not sent); the full backup's
 // zip stays in the backup folder and is the backup recorded (LastBackup()).
-// False when the command ended early.
+// False when the command ended early. A failure of a backup or of the
+// photo-free copy is raised; a system information file that could not be
+// written is raised once the package was handed on without it.
 bool ZipAndEmail(const BackupLocation &location, const BackupEnvironment &environment,
                  const SupportEmailOptions &options, const SupportEditor &editor,
                  BackupProgress *progress = nullptr, SupportPackage *package = nullptr);

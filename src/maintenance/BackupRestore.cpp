@@ -51,6 +51,10 @@ struct RunFailure
     QString message;
 };
 
+// What a failure of the backup and of the restore is named in the error box.
+const QString BackupPlace = QStringLiteral("during the backup process");
+const QString RestorePlace = QStringLiteral("restoring database");
+
 QString normalFolder(const QString &folder)
 {
     QString f = folder;
@@ -491,12 +495,13 @@ bool BackupRestoreIB::runBackup(const QString &databaseName, const QString &back
         // A zip that could not be written leaves the backup unrecorded.
         ok = LastBackup().succeeded;
     } catch (const RunFailure &f) {
-        if (!f.message.isEmpty())
-            ShowErrorMessage(f.message, QStringLiteral("during the backup process"));
-        ok = false;
+        if (f.message.isEmpty())
+            return false; // cancelled
+        throw NamedFailure(BackupPlace, f.message);
+    } catch (const NamedFailure &) {
+        throw;
     } catch (const std::exception &e) {
-        ShowErrorMessage(FailureMessage(e), QStringLiteral("during the backup process"));
-        ok = false;
+        throw NamedFailure(BackupPlace, FailureMessage(e));
     }
     return ok;
 }
@@ -592,11 +597,9 @@ bool BackupRestoreIB::restore(const QString &databaseName, const QString &backup
     QString why;
     if (databaseInUse(databaseName, &why)) {
         log(why);
-        ShowErrorMessage(QStringLiteral("The database %1 is in use. Please close every program that works with it "
-                                        "before restoring over it.")
-                             .arg(databaseName),
-                         QStringLiteral("restoring database"));
-        return false;
+        throw NamedFailure(RestorePlace, QStringLiteral("The database %1 is in use. Please close every program that "
+                                                        "works with it before restoring over it.")
+                                             .arg(databaseName));
     }
 
     if (QFileInfo::exists(backupFile))
@@ -634,6 +637,7 @@ bool BackupRestoreIB::restore(const QString &databaseName, const QString &backup
         localPartial = JoinPath(FolderOf(local), name);
     }
     bool failed = false;
+    QString failure;
     bool cancelled = false;
     try {
         db::RestoreOptions options;
@@ -665,10 +669,10 @@ bool BackupRestoreIB::restore(const QString &databaseName, const QString &backup
         }
     } catch (const RunFailure &f) {
         failed = true;
-        ShowErrorMessage(f.message, QStringLiteral("restoring database"));
+        failure = f.message;
     } catch (const std::exception &e) {
         failed = true;
-        ShowErrorMessage(FailureMessage(e), QStringLiteral("restoring database"));
+        failure = FailureMessage(e);
     }
     if (!localPartial.isEmpty())
         QFile::remove(localPartial);
@@ -687,7 +691,7 @@ bool BackupRestoreIB::restore(const QString &databaseName, const QString &backup
             dialogs().message(QStringLiteral("Restore of database %1 has been completed from backup file %2")
                                   .arg(databaseName, backupFile));
         if (keepFirstSyncCode) {
-            (void)RunCommand(QStringLiteral("keeping the first sync code"), [&] {
+            NamingFailures(QStringLiteral("keeping the first sync code"), [&] {
                 db::Connection conn;
                 conn.open({connectString(databaseName), m_env.adminUser, m_env.adminPassword, {},
                            m_env.connectTimeoutSeconds});
@@ -703,6 +707,9 @@ bool BackupRestoreIB::restore(const QString &databaseName, const QString &backup
     } else if (viaPartial) {
         log(QStringLiteral("The database has not been changed."));
     }
+    // Raised once the partial file is gone and the log says what is left.
+    if (failed)
+        throw NamedFailure(RestorePlace, failure);
     return RestoreSucceeded;
 }
 
@@ -792,8 +799,7 @@ bool BackupRestoreIB::runValidation(const QString &databaseName, const Validatio
         }
     } catch (const db::DbError &e) {
         log(e.message());
-        ShowErrorMessage(e.message(), QStringLiteral("validating the database"));
-        return false;
+        throw NamedFailure(QStringLiteral("validating the database"), e.message());
     }
     log(QStringLiteral("Validation is complete"));
     m_validationCompleted = true;
@@ -829,10 +835,8 @@ QString BackupRestoreIB::backupFileFromZip(const QString &zipPath)
         QStringLiteral("The zip file must contain a single backup file with the gbk or fbk extension.");
     archive::ZipReader zip;
     archive::ZipError error;
-    if (!zip.open(zipPath, &error)) {
-        ShowErrorMessage(error.text(), QStringLiteral("opening the zip file"));
-        return {};
-    }
+    if (!zip.open(zipPath, &error))
+        throw NamedFailure(QStringLiteral("opening the zip file"), error.text());
     const QList<archive::ZipEntry> &entries = zip.entries();
     if (entries.size() != 1 || entries.first().isDirectory || entries.first().baseName.isEmpty()) {
         dialogs().message(refusal, Icon::Error);

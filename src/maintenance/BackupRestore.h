@@ -151,8 +151,8 @@ public:
     // Backs DatabaseName (as the server sees it) up into BackupFile, then,
     // where this computer can reach the file, zips it into ZipFile (made from
     // the backup file's name when empty) and moves the zip into TargetFolder.
-    // ShowMessage: the completion box. False on failure (the error box was
-    // shown) and when cancelled.
+    // ShowMessage: the completion box. False when cancelled; a failure is
+    // raised, named "during the backup process".
     bool runBackup(const QString &databaseName, const QString &backupFile, QString &zipFile, bool showMessage,
                    const QString &targetFolder);
     // The backup itself, without zipping or messages: the engine's backup into
@@ -167,16 +167,19 @@ public:
 
     // The Restore button: restores BackupFile into DatabaseName (as the server
     // sees it); a zip holding one backup file is unpacked first (see
-    // backupFileFromZip). Refusals throw EPYCException before anything changed; every
-    // other outcome is reported here and returned (also in RestoreSucceeded).
-    // KeepFirstSyncCode: the restored database gets the first sync code of the
-    // database it replaces.
+    // backupFileFromZip). Refusals throw EPYCException before anything changed;
+    // a failure (a database in use, a restore that did not run to its end) is
+    // raised, named "restoring database", once the partial file is gone; the
+    // other outcomes are returned (also in RestoreSucceeded). KeepFirstSyncCode:
+    // the restored database gets the first sync code of the database it
+    // replaces; a failure to write it is raised after the restore succeeded.
     bool restore(const QString &databaseName, const QString &backupFile, bool keepFirstSyncCode = false);
     // Set when the window should close itself after a refused restore.
     bool closeRequested() const { return m_closeRequested; }
 
     // Validates DatabaseName; true when the engine reported no error
-    // (warnings do not count; see ReadValidationOutput).
+    // (warnings do not count; see ReadValidationOutput). A validation the
+    // engine could not run is raised, named "validating the database".
     bool runValidation(const QString &databaseName, const ValidationChoices &choices = {});
     // What the last validation found.
     const ValidationFindings &validationFindings() const { return m_findings; }
@@ -191,8 +194,9 @@ public:
     // as this computer sees it, under a new name made from its own (never over
     // a file that is there), and returns the backup file as the server sees
     // it; empty after a refusal (the message was shown). Throws EPYCException
-    // for a server location without a workstation path. The extracted file
-    // is temporary: a successful restore from it removes it.
+    // for a server location without a workstation path; a zip that cannot be
+    // opened is raised, named "opening the zip file". The extracted file is
+    // temporary: a successful restore from it removes it.
     QString backupFileFromZip(const QString &zipPath);
 
     // The file filters of the window's file choices.

@@ -167,16 +167,22 @@ public:
     // Data Manager is made with them.
     db::ConnectionParams connectionParams(const QString &database, bool administrator) const;
     // Opens the Data Manager's own connection (closing one open before); a
-    // failure is shown when ShowError is set.
-    bool connect(const QString &database, bool administrator, bool showError);
+    // failure is raised, named "connecting to database".
+    void connect(const QString &database, bool administrator);
     void disconnect();
     // The connection connect() opened.
     db::Connection &connection() { return *connection_; }
     // A connection of its own to the selected location's database with the
-    // administrator's credentials; nothing (the error shown) when it fails.
+    // administrator's credentials; nothing when no location is selected. A
+    // failure to connect is raised, named "connecting to database".
     std::unique_ptr<db::Connection> administratorConnection();
     bool masterPasswordWanted();
+    // Restores BackupFile into the location's database. False when the
+    // environment's restore did not (it has said why); a failure of the
+    // built-in restore is raised, naming the backup file.
     bool restoreBackupToLocation(const QString &backupFile, const PennantRec &rec);
+    // A failure to write the data source is raised, named by what it keeps
+    // from working.
     void writeOdbcDataSource(const PennantRec &rec);
     // The running program: the environment's, else this process's file.
     QString programFile() const;
@@ -231,7 +237,7 @@ public:
     explicit DatabaseCreator(DataManager &manager) : DataManagerPart(manager) {}
     void makeNewLocation();
     bool createFirstDatabase(QString organisationName);
-    bool initialiseNewDatabase(const QString &organisationName, const QString &database = {},
+    void initialiseNewDatabase(const QString &organisationName, const QString &database = {},
                                const QString &shownAs = {});
 
 private:
@@ -311,14 +317,18 @@ public:
     int show() { return list_.show(); }
     using LocationView = pennant::LocationView;
     // Selects location Number (0: none): connects to learn its file, keeps the
-    // ODBC data source and the remembered selection up to date.
+    // ODBC data source and the remembered selection up to date. The view is
+    // that of the selected location even when this raises: a connection that
+    // fails leaves the settings as they were; a later step that fails is
+    // raised once the settings are written.
     LocationView showLocation(int number) { return list_.showLocation(number); }
     const LocationView &view() const { return list_.view(); }
     QString caption() const { return list_.caption(); }
     QString locationsLabel() const { return list_.locationsLabel(); }
 
     // Launch: the checks, then the hand-over. Nothing when refused or stopped
-    // (the reason was shown).
+    // (the reason was shown); a database that cannot be reached raises its
+    // failure, named by the step.
     std::optional<DataManagerResult> launch() { return launcher_.launch(); }
 
     // Activation of the window: the published list on a client workstation,
@@ -348,19 +358,20 @@ public:
     }
     // Sets up a new database (Database: a connection string; empty: the
     // selected location's) in one transaction: the start-up wizard due, the
-    // client configuration's defaults, the organisation's name. False when
-    // it could not (shown in an error box, naming ShownAs); nothing is kept.
-    bool initialiseNewDatabase(const QString &organisationName, const QString &database = {},
+    // client configuration's defaults, the organisation's name. A failure is
+    // raised, named "setting up the new database <ShownAs>"; nothing is kept.
+    void initialiseNewDatabase(const QString &organisationName, const QString &database = {},
                                const QString &shownAs = {})
     {
-        return creator_.initialiseNewDatabase(organisationName, database, shownAs);
+        creator_.initialiseNewDatabase(organisationName, database, shownAs);
     }
     void removeLocation() { editor_.removeLocation(); }
     // Runs the location dialog (mode 0 edit the current location, 1 add).
     // A location to add, or an edited one whose database, server, user,
     // password or connection changed, is stored only when Accept agrees
     // (default: its database opens); it returns false after showing why.
-    // Mode 1 returns whether the location was added.
+    // Mode 1 returns whether the location was added. A location that could
+    // not be published is stored all the same; that failure is raised after.
     bool editLocationDetails(int mode, const QString &locationPath, const QString &workstationPath,
                              const std::function<bool(const PennantRec &)> &accept = {})
     {
@@ -372,8 +383,7 @@ public:
     bool masterPasswordWanted() { return server_.masterPasswordWanted(); }
     // A connection to the selected location's database with the
     // administrator's credentials (the upgrade log reads through it); nothing
-    // when no location is selected or the connection failed (its error was
-    // shown).
+    // when no location is selected. A failure to connect is raised.
     std::unique_ptr<db::Connection> administratorConnection() { return server_.administratorConnection(); }
     // The folder the upgrade log writes its bootstrap file into: the folder of
     // the database for a location without a server or on this computer, else

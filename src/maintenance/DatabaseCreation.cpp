@@ -136,22 +136,28 @@ void DatabaseCreator::makeNewLocation()
     const bool network = IsMappedNetworkDrive(newFile);
     const QString proposed = network ? MapLocationPath(newFile, GetServerOfPath(newFile), state().table) : newFile;
     const QString organisation = organisationName();
-    const bool added = dm_.editor().editLocationDetails(1, proposed, network ? newFile : QString(), [&](const PennantRec &rec) {
-        // Only the database just made is set up, never one the dialog was
-        // pointed at instead.
-        if (rec.Location != proposed)
-            return dm_.editor().locationOpens(rec);
-        PennantRec copy = rec;
-        copy.Location = siblingPath(rec.Location, buildingName);
-        if (!initialiseNewDatabase(organisation, ConnectString(copy), newFile))
-            return false;
-        QFile::remove(newFile);
-        if (!QFile::rename(building, newFile)) {
-            errorBox(QStringLiteral("Unable to create new database at location %1").arg(QDir::toNativeSeparators(newFile)));
-            return false;
-        }
-        return true;
-    });
+    bool added = false;
+    try {
+        added = dm_.editor().editLocationDetails(1, proposed, network ? newFile : QString(), [&](const PennantRec &rec) {
+            // Only the database just made is set up, never one the dialog was
+            // pointed at instead.
+            if (rec.Location != proposed)
+                return dm_.editor().locationOpens(rec);
+            PennantRec copy = rec;
+            copy.Location = siblingPath(rec.Location, buildingName);
+            initialiseNewDatabase(organisation, ConnectString(copy), newFile);
+            QFile::remove(newFile);
+            if (!QFile::rename(building, newFile)) {
+                errorBox(QStringLiteral("Unable to create new database at location %1").arg(QDir::toNativeSeparators(newFile)));
+                return false;
+            }
+            return true;
+        });
+    } catch (...) {
+        // A set-up that failed leaves the folder as it was.
+        removeMade(building, madeFolder);
+        throw;
+    }
     if (!added)
         removeMade(building, madeFolder);
     dm_.list().selectHighest();
@@ -240,16 +246,19 @@ bool DatabaseCreator::createFirstDatabase(QString organisationName)
         if (!dm_.editor().editLocationDetails(1, newFile, {}, [&](const PennantRec &rec) {
                 if (rec.Location != newFile)
                     return dm_.editor().locationOpens(rec);
-                return initialiseNewDatabase(organisationName, ConnectString(rec), newFile);
+                initialiseNewDatabase(organisationName, ConnectString(rec), newFile);
+                return true;
             }))
             return false;
     } else {
         // Set up first, listed after: a database whose set-up failed is
         // neither kept nor offered for launch.
-        if (!initialiseNewDatabase(organisationName, newFile, newFile)) {
+        try {
+            initialiseNewDatabase(organisationName, newFile, newFile);
+        } catch (...) {
             removeMade(newFile, madeFolder);
             firstRunOff();
-            return false;
+            throw;
         }
         dm_.editor().addLocationRow(QStringLiteral("SIN"), folderName, newFile, NewLocationUser(),
                                     NewLocationPassword(), {});
@@ -259,57 +268,47 @@ bool DatabaseCreator::createFirstDatabase(QString organisationName)
     return true;
 }
 
-bool DatabaseCreator::initialiseNewDatabase(const QString &organisationName, const QString &database,
-                                        const QString &shownAs)
+void DatabaseCreator::initialiseNewDatabase(const QString &organisationName, const QString &database,
+                                           const QString &shownAs)
 {
-    // The connection failure is shown by connect().
-    if (!dm_.server().connect(database.isEmpty() ? state().connectString : database, true, true))
-        return false;
+    dm_.server().connect(database.isEmpty() ? state().connectString : database, true);
     struct Disconnect {
         DataManagerServer *m;
         ~Disconnect() { m->disconnect(); }
     } closeAtEnd{&dm_.server()};
     // One transaction: the new database is set up whole or not at all.
-    QString statement;
-    try {
-        db::inAction(dm_.server().connection(), [&](db::Transaction &tr) {
-            const auto run = [&](const QString &sql, const QVariantList &params) {
-                statement = sql;
-                db::Query q(tr, sql);
-                q.setParams(params);
-                q.execute();
-            };
-            run(QStringLiteral("Update IDCtrl Set RunSetupWizard='T'"), {});
-            if (env().clientId == QLatin1String("0003"))
-                run(QStringLiteral("Update IDCtrl Set HoopExp2= :CE"),
-                    {QDir(shared().programFolder).filePath(QStringLiteral("courtdump"))});
-            if (env().clientDefaults) {
-                const NewDatabaseDefaults &d = *env().clientDefaults;
-                const auto tf = [](bool b) { return b ? QStringLiteral("T") : QStringLiteral("F"); };
-                run(QStringLiteral("Update IDCtrl Set UseTeamsasUmpires=:UT"), {tf(d.useTeamsAsUmpires)});
-                run(QStringLiteral("Update IDCtrl Set UseClubsasUmpires=:UC"), {tf(d.useClubsAsUmpires)});
-                run(QStringLiteral("Update IDCtrl Set UseUmpirePayments=:UP"), {tf(d.useUmpirePayments)});
-                run(QStringLiteral("Update IDCtrl Set Default_State= :DS"), {d.defaultState});
-                run(QStringLiteral("Update IDCtrl Set DefaultCountry= :DS"), {d.defaultCountry});
-                run(QStringLiteral("Update IDCtrl Set DefaultCountryID=(Select CountryID from Countries where "
-                                   "Upper(Name)=:CN)"),
-                    {d.defaultCountry.toUpper()});
-                if (!d.catchPhrase.isEmpty())
-                    run(QStringLiteral("Update IDCtrl Set Catch_Phrase=:CP"), {d.catchPhrase});
-                if (!d.reportFooterText.isEmpty())
-                    run(QStringLiteral("Update IDCtrl Set Report_Footer_Text=:RF"), {d.reportFooterText});
-                run(QStringLiteral("Update IDCtrl Set Default_Sport=:DS"), {env().defaultSportId});
-            }
-            run(QStringLiteral("Update IDCtrl Set Real_Registration_Name=:RN"), {organisationName});
-            run(QStringLiteral("Update IDCtrl Set Registration_Name=:RN"), {organisationName});
-        });
-        return true;
-    } catch (const db::DbError &e) {
-        ShowErrorMessage(e.message(),
-                         QStringLiteral("setting up the new database %1 (%2)")
-                             .arg(QDir::toNativeSeparators(shownAs.isEmpty() ? database : shownAs), statement));
-        return false;
-    }
+    const QString where = QStringLiteral("setting up the new database %1")
+                              .arg(QDir::toNativeSeparators(shownAs.isEmpty() ? database : shownAs));
+    NamedAction(where, dm_.server().connection(), [&](db::Transaction &tr) {
+        const auto run = [&](const QString &sql, const QVariantList &params) {
+            db::Query q(tr, sql);
+            q.setParams(params);
+            q.execute();
+        };
+        run(QStringLiteral("Update IDCtrl Set RunSetupWizard='T'"), {});
+        if (env().clientId == QLatin1String("0003"))
+            run(QStringLiteral("Update IDCtrl Set HoopExp2= :CE"),
+                {QDir(shared().programFolder).filePath(QStringLiteral("courtdump"))});
+        if (env().clientDefaults) {
+            const NewDatabaseDefaults &d = *env().clientDefaults;
+            const auto tf = [](bool b) { return b ? QStringLiteral("T") : QStringLiteral("F"); };
+            run(QStringLiteral("Update IDCtrl Set UseTeamsasUmpires=:UT"), {tf(d.useTeamsAsUmpires)});
+            run(QStringLiteral("Update IDCtrl Set UseClubsasUmpires=:UC"), {tf(d.useClubsAsUmpires)});
+            run(QStringLiteral("Update IDCtrl Set UseUmpirePayments=:UP"), {tf(d.useUmpirePayments)});
+            run(QStringLiteral("Update IDCtrl Set Default_State= :DS"), {d.defaultState});
+            run(QStringLiteral("Update IDCtrl Set DefaultCountry= :DS"), {d.defaultCountry});
+            run(QStringLiteral("Update IDCtrl Set DefaultCountryID=(Select CountryID from Countries where "
+                               "Upper(Name)=:CN)"),
+                {d.defaultCountry.toUpper()});
+            if (!d.catchPhrase.isEmpty())
+                run(QStringLiteral("Update IDCtrl Set Catch_Phrase=:CP"), {d.catchPhrase});
+            if (!d.reportFooterText.isEmpty())
+                run(QStringLiteral("Update IDCtrl Set Report_Footer_Text=:RF"), {d.reportFooterText});
+            run(QStringLiteral("Update IDCtrl Set Default_Sport=:DS"), {env().defaultSportId});
+        }
+        run(QStringLiteral("Update IDCtrl Set Real_Registration_Name=:RN"), {organisationName});
+        run(QStringLiteral("Update IDCtrl Set Registration_Name=:RN"), {organisationName});
+    });
 }
 
 } // namespace pennant

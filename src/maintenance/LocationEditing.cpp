@@ -4,6 +4,7 @@
 #include "maintenance/DataManager.h"
 #include "maintenance/DataManagerSupport.h"
 
+#include "maintenance/HeldFailure.h"
 #include "maintenance/MachineSetup.h"
 #include "maintenance/PublishedLocations.h"
 #include "maintenance/ZipBackup.h"
@@ -178,10 +179,20 @@ void LocationEditor::addExistingLocation()
             }
         }
         const bool targetWasThere = QFileInfo::exists(network ? rec.WorkStationPath : rec.Location);
-        if (!dm_.server().restoreBackupToLocation(backupSource, rec)) {
+        const auto notAdded = [&] {
             if (!madeFolder.isEmpty())
                 removeMade(targetWasThere ? QString() : rec.Location, madeFolder);
             errorBox(QStringLiteral("The location was not added because the restore was unsuccessful."));
+        };
+        bool restoredHere = false;
+        try {
+            restoredHere = dm_.server().restoreBackupToLocation(backupSource, rec);
+        } catch (const std::exception &) {
+            notAdded();
+            throw;
+        }
+        if (!restoredHere) {
+            notAdded();
             return;
         }
         if (!targetWasThere && !network)
@@ -229,15 +240,20 @@ int LocationEditor::addLocationRow(const QString &locationType, const QString &d
     if (number == 0)
         return 0;
     state().current = number;
-    dm_.list().showLocation(number);
+    // The row is stored even when its database does not answer; that failure
+    // is raised once it is.
+    maintenance::HeldFailure held;
+    held.run([&] { dm_.list().showLocation(number); });
     RefreshLocations(state().table);
     LoadLocations(state().table);
+    int listed = number;
     for (int n : dm_.list().sortedNumbers())
         if (state().table[n].Description == description) {
-            state().current = n;
-            return n;
+            state().current = listed = n;
+            break;
         }
-    return number;
+    held.raise();
+    return listed;
 }
 
 void LocationEditor::removeLocation()
@@ -304,18 +320,22 @@ bool LocationEditor::editLocationDetails(int mode, const QString &locationPath, 
             return false;
         state().table[state().current] = r;
     }
+    // The location is stored even when it cannot be published; that failure
+    // is raised once it is.
+    maintenance::HeldFailure held;
     if (d.publishVisible && state().currentRec()) {
         try {
             PublishLocation(state().table[state().current], state().current, d.publish);
         } catch (const EInOutError &e) {
-            ShowErrorMessage(e.message(), QStringLiteral("publishing the location"));
+            held.hold(std::make_exception_ptr(NamedFailure(QStringLiteral("publishing the location"), e.message())));
         }
     }
     RefreshLocations(state().table);
     // A new location is shown here; an edited one by the caller, which shows
     // the list again.
     if (added)
-        dm_.list().showLocation(state().current);
+        held.run([&] { dm_.list().showLocation(state().current); });
+    held.raise();
     return mode == 1 ? added : out.accepted;
 }
 

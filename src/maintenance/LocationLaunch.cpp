@@ -4,6 +4,7 @@
 #include "maintenance/DataManager.h"
 #include "maintenance/DataManagerSupport.h"
 
+#include "maintenance/HeldFailure.h"
 #include "maintenance/MachineSetup.h"
 #include "maintenance/SchemaMaintenance.h"
 #include "maintenance/Version.h"
@@ -69,18 +70,15 @@ db::ConnectionParams DataManagerServer::connectionParams(const QString &database
     return maintenance::BeforeTidyConnectionParams({database, c.user, c.password});
 }
 
-bool DataManagerServer::connect(const QString &database, bool administrator, bool showError)
+void DataManagerServer::connect(const QString &database, bool administrator)
 {
     disconnect();
     connection_ = std::make_unique<db::Connection>();
     try {
         connection_->open(connectionParams(database, administrator));
-        return true;
     } catch (const db::DbError &e) {
         connection_.reset();
-        if (showError)
-            ShowErrorMessage(e.message(), ConnectingPlace);
-        return false;
+        throw NamedFailure(ConnectingPlace, e.message());
     }
 }
 
@@ -157,25 +155,30 @@ LocationView LocationList::showLocation(int number)
     v.launchEnabled = true;
     v.launchHint = QStringLiteral("Launch") + QLatin1Char(' ') + r.Description;
     view_ = v;
+    // A failure to read the file's name or to write the ODBC data source does
+    // not stop the selection: it is raised once the settings are written.
+    maintenance::HeldFailure held;
     try {
         // The machine settings name the selected database only once it has
         // answered: a location that cannot be opened leaves them as they were.
         state().connectString = ConnectString(r);
-        if (dm_.server().connect(state().connectString, env().systemLogin, true)) {
-            (void)RunCommand(QStringLiteral("reading the database file name"), [&] {
+        dm_.server().connect(state().connectString, env().systemLogin);
+        held.run([&] {
+            NamingFailures(QStringLiteral("reading the database file name"), [&] {
                 state().databaseFile = db::readOnly(dm_.server().connection(), [](db::Transaction &tr) {
                     return db::scalarString(tr, QStringLiteral("select mon$database_name from mon$database")).trimmed();
                 });
             });
-            dm_.server().disconnect();
-            SetConnectString(state(), r);
-            WriteDatabaseType(r.LocationType);
-            dm_.server().writeOdbcDataSource(r);
-            WriteLauncherValue(QStringLiteral("Selected"), QString::number(number));
-        }
+        });
+        dm_.server().disconnect();
+        SetConnectString(state(), r);
+        WriteDatabaseType(r.LocationType);
+        held.run([&] { dm_.server().writeOdbcDataSource(r); });
+        WriteLauncherValue(QStringLiteral("Selected"), QString::number(number));
     } catch (const EInOutError &e) {
-        ShowErrorMessage(e.message(), QStringLiteral("saving the data location settings"));
+        throw NamedFailure(QStringLiteral("saving the data location settings"), e.message());
     }
+    held.raise();
     return v;
 }
 
@@ -200,8 +203,7 @@ std::optional<DataManagerResult> LocationLauncher::launch()
         return std::nullopt;
     }
     state().connectString = ConnectString(rec);
-    if (!dm_.server().connect(state().connectString, true, true))
-        return std::nullopt;
+    dm_.server().connect(state().connectString, true);
 
     struct Disconnect {
         DataManagerServer *m;
@@ -216,15 +218,14 @@ std::optional<DataManagerResult> LocationLauncher::launch()
     // What the launch decides on. A database that cannot tell them is not
     // launched: taken as 0, a failed read would pass for a very old database.
     int odsMajor = 0, odsMinor = 0, builtTo = 0, defaultSport = 0;
-    if (!RunCommand(QStringLiteral("reading the version of the database"), [&] {
-            db::readOnly(dm_.server().connection(), [&](db::Transaction &tr) {
-                odsMajor = db::scalarInt(tr, QStringLiteral("select mon$ods_major from mon$database"));
-                odsMinor = db::scalarInt(tr, QStringLiteral("select mon$ods_minor from mon$database"));
-                builtTo = db::scalarInt(tr, QStringLiteral("Select Built_to from VersionIB"));
-                defaultSport = db::scalarInt(tr, QStringLiteral("Select Default_Sport from IDCtrl"));
-            });
-        }))
-        return std::nullopt;
+    NamingFailures(QStringLiteral("reading the version of the database"), [&] {
+        db::readOnly(dm_.server().connection(), [&](db::Transaction &tr) {
+            odsMajor = db::scalarInt(tr, QStringLiteral("select mon$ods_major from mon$database"));
+            odsMinor = db::scalarInt(tr, QStringLiteral("select mon$ods_minor from mon$database"));
+            builtTo = db::scalarInt(tr, QStringLiteral("Select Built_to from VersionIB"));
+            defaultSport = db::scalarInt(tr, QStringLiteral("Select Default_Sport from IDCtrl"));
+        });
+    });
 
     struct Edition {
         const char *client;
@@ -286,8 +287,7 @@ std::optional<DataManagerResult> LocationLauncher::launch()
             }
             if (!env().compactDatabase(rec) && needsCompact)
                 return std::nullopt;
-            if (!dm_.server().connect(state().connectString, true, true))
-                return std::nullopt;
+            dm_.server().connect(state().connectString, true);
         }
     }
 
@@ -324,15 +324,19 @@ void LocationLauncher::activate()
     if (shared().organisationName.isEmpty())
         shared().organisationName = QStringLiteral("My Organisation");
 
+    // A published location that does not answer does not hold up the rest
+    // of the activation; its failure is raised at the end.
+    maintenance::HeldFailure held;
     const int installation = settings::installationType();
     if (installation == 3 && IsMappedNetworkDrive(dm_.server().programFile()))
-        dm_.editor().updateFromMainWorkstation(false);
+        held.run([&] { dm_.editor().updateFromMainWorkstation(false); });
 
     if (StartUpFlag()) {
         if (firstRunDue()) {
             firstRunOffered_ = true;
             dm_.creator().createFirstDatabase(shared().organisationName);
         }
+        held.raise();
         return;
     }
     activationAttached_ = false;
@@ -349,6 +353,7 @@ void LocationLauncher::activate()
     }
     StartUpFlag() = true;
     activationAttached_ = true;
+    held.raise();
 }
 
 bool LocationLauncher::firstRunDue() const
@@ -365,12 +370,14 @@ bool LocationLauncher::firstRunDue() const
 
 void LocationLauncher::removeCustomReports()
 {
-    if (!dm_.server().connect(state().connectString, true, true))
-        return;
-    const QString sql = QStringLiteral("Delete From Reports where IsCustom='T'");
-    (void)RunAction(QStringLiteral("running sql statement ") + sql, dm_.server().connection(),
-                    [&](db::Transaction &tr) { db::exec(tr, sql); });
-    dm_.server().disconnect();
+    dm_.server().connect(state().connectString, true);
+    struct Disconnect {
+        DataManagerServer *m;
+        ~Disconnect() { m->disconnect(); }
+    } closeAtEnd{&dm_.server()};
+    NamedAction(QStringLiteral("removing the custom reports"), dm_.server().connection(), [](db::Transaction &tr) {
+        db::exec(tr, QStringLiteral("Delete From Reports where IsCustom='T'"));
+    });
 }
 
 bool DataManagerServer::masterPasswordWanted()
@@ -387,8 +394,7 @@ std::unique_ptr<db::Connection> DataManagerServer::administratorConnection()
     if (!state().currentRec() || state().connectString.isEmpty())
         return nullptr;
     auto c = std::make_unique<db::Connection>();
-    if (!RunCommand(ConnectingPlace, [&] { c->open(connectionParams(state().connectString, true)); }))
-        return nullptr;
+    NamingFailures(ConnectingPlace, [&] { c->open(connectionParams(state().connectString, true)); });
     return c;
 }
 

@@ -26,7 +26,7 @@ bool DataManagerServer::restoreBackupToLocation(const QString &backupFile, const
     db::RestoreOptions options;
     options.verbose = false;
     options.replace = true;
-    return RunCommand(QStringLiteral("restoring the backup file ") + QDir::toNativeSeparators(backupFile), [&] {
+    NamingFailures(QStringLiteral("restoring the backup file ") + QDir::toNativeSeparators(backupFile), [&] {
         db::Services services(sp);
         if (rec.ConnectionType == 1) {
             services.restore(backupFile, rec.Location, options);
@@ -54,6 +54,7 @@ bool DataManagerServer::restoreBackupToLocation(const QString &backupFile, const
             throw db::DbError(QStringLiteral("The restored database could not be moved to %1: %2").arg(rec.Location, why));
         }
     });
+    return true;
 }
 
 } // namespace pennant

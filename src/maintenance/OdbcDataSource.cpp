@@ -39,10 +39,10 @@ void DataManagerServer::writeOdbcDataSource(const PennantRec &rec)
                             {QStringLiteral("Vendor"), QString()}}};
     const sys::MachineActionResult r = sys::machineServices().writeOdbcDataSource(ds);
     if (!r.done)
-        ShowErrorMessage(r.message,
-                         QStringLiteral("updating the ODBC driver information in the registry. You may not have "
-                                        "sufficient user rights to update this information. Reports and the upload to "
-                                        "web function may not work until this has been remedied"));
+        throw NamedFailure(QStringLiteral("updating the ODBC driver information in the registry. You may not have "
+                                          "sufficient user rights to update this information. Reports and the upload "
+                                          "to web function may not work until this has been remedied"),
+                           r.message);
 }
 
 } // namespace pennant

@@ -8,7 +8,6 @@
 #include "maintenance/UpdateDownloadFormat.h"
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
-#include "core/KeyAllocation.h"
 #include "core/MaindataModule.h"
 #include "core/SqlHelpers.h"
 #include "core/Logs.h"
@@ -888,9 +887,6 @@ void UpgradeRunner::ReportUpgradeProblems(int errorCount)
         return;
     }
     SupportMessage message;
-    if (!RunCommand(QStringLiteral("preparing the error report"),
-                    [&] { message.messageId = NextTableID(QStringLiteral("Messages"), true); }))
-        return;
     message.to = m_opt.supportAddress;
     message.subject = m_opt.applicationTitle + QStringLiteral(" Upgrade Problems");
     message.attachments = QStringList{attachment};

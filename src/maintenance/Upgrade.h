@@ -72,10 +72,10 @@ public:
 };
 
 // A message for the support mailbox, handed to the e-mail subsystem's
-// message editor (TMessageEditorForm.OpenFormWith).
+// message editor (TMessageEditorForm.OpenFormWith), which takes the message's
+// key.
 struct SupportMessage
 {
-    QVariant messageId;      // the next "Messages" key
     QString to;              // the support mailbox's address
     QString subject;         // application title + " Upgrade Problems"
     QStringList attachments; // "bootstrap.zip", or "bootstrap.log" when zipping failed

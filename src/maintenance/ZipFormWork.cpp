@@ -1,6 +1,7 @@
 #include "maintenance/ZipFormWork.h"
 
 #include "maintenance/BackupCommands.h"
+#include "maintenance/HeldFailure.h"
 #include "platform/archive/Zip.h"
 #include "platform/dialogs/Dialogs.h"
 
@@ -105,13 +106,17 @@ CompactResult CompactDatabase(const BackupLocation &location, const BackupEnviro
     CompactResult result;
     BackupRestoreIB work(location, environment, progress);
     result.sizeBeforeMB = FileSizeMB(localDatabaseFile(work, location));
-    const BackupDatabaseResult backup = BackupDatabaseAutomatic(location, environment, false, false, progress);
+    HeldFailure failed;
+    BackupDatabaseResult backup;
+    failed.run([&] { backup = BackupDatabaseAutomatic(location, environment, false, false, progress); });
     if (!backup.succeeded) {
         result.backupFailed = true;
+        result.failure = failed.failure();
         return result;
     }
     work.Quiet = true;
-    result.succeeded = work.restore(location.Location, backup.backupName);
+    failed.run([&] { result.succeeded = work.restore(location.Location, backup.backupName); });
+    result.failure = failed.failure();
     result.databaseUnchanged = !result.succeeded && !work.localView(location.Location).isEmpty();
     result.sizeAfterMB = FileSizeMB(localDatabaseFile(work, location));
     return result;

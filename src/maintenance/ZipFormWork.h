@@ -8,6 +8,8 @@
 #include <QDate>
 #include <QString>
 
+#include <exception>
+
 namespace pennant::maintenance {
 
 // The file name of a backup zip: "PYC-" ("TX-" for client "0003"), the day,
@@ -38,16 +40,21 @@ double FileSizeMB(const QString &path);
 struct [[nodiscard]] CompactResult
 {
     bool succeeded = false;
-    bool backupFailed = false;  // stopped after the backup (its error was shown)
+    bool backupFailed = false;  // stopped after the backup (failure says why, when it failed)
     bool databaseUnchanged = false; // the restore failed without touching the database
     double sizeBeforeMB = 0;
     double sizeAfterMB = 0;
+    // The failure of the backup or of the restore, named, for the window to
+    // show before the closing text; empty when neither failed.
+    std::exception_ptr failure{};
 };
 
 // Compacts the location's database: its size as this computer sees it, the
 // Data Manager's automatic backup, the restore of that backup over the
 // database (quiet), the size again. A compact whose restore failed has left
-// the database as it was and reports failure.
+// the database as it was and reports failure. A failed backup or restore is
+// handed back in the result rather than raised, so that the closing text can
+// follow its error box.
 CompactResult CompactDatabase(const BackupLocation &location, const BackupEnvironment &environment,
                               BackupProgress *progress = nullptr);
 

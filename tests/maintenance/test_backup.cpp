@@ -15,6 +15,7 @@
 #include "platform/archive/Zip.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "core/EPYCException.h"
+#include "core/ErrorBox.h"
 
 #include <QDate>
 #include <QFileInfo>
@@ -180,7 +181,7 @@ TEST_F(BackupTest, ARestoreRefusesADatabaseInUseAndChangesNothing)
         BackupRestoreIB work(location, env, &progress);
         work.Quiet = true;
         dialogs.clear();
-        EXPECT_FALSE(work.restore(db.path(), backup.backupName));
+        EXPECT_FALSE(RunCommand([&] { (void)work.restore(db.path(), backup.backupName); }));
         ASSERT_EQ(dialogs.asked().size(), 1);
         EXPECT_TRUE(dialogs.asked().at(0).text.contains(QLatin1String("is in use"))) << askedTexts()[0].toStdString();
         EXPECT_EQ(dialogs.asked().at(0).icon, Icon::Error);
@@ -199,7 +200,7 @@ TEST_F(BackupTest, ARestoreRefusesADatabaseInUseAndChangesNothing)
         BackupRestoreIB work(location, env, &progress);
         work.Quiet = true;
         dialogs.clear();
-        EXPECT_FALSE(work.restore(db.path(), backup.backupName));
+        EXPECT_FALSE(RunCommand([&] { (void)work.restore(db.path(), backup.backupName); }));
         EXPECT_TRUE(askedTexts().join('\n').contains(QLatin1String("is in use"))) << askedTexts().join('\n').toStdString();
         isql.write("quit;\n");
         isql.closeWriteChannel();
@@ -231,7 +232,7 @@ TEST_F(BackupTest, AFailedRestoreLeavesTheDatabaseAsItWas)
 
     BackupRestoreIB work(location, env, &progress);
     dialogs.clear();
-    EXPECT_FALSE(work.restore(db.path(), broken));
+    EXPECT_FALSE(RunCommand([&] { (void)work.restore(db.path(), broken); }));
     EXPECT_FALSE(work.RestoreSucceeded);
     ASSERT_EQ(dialogs.asked().size(), 1);
     EXPECT_TRUE(dialogs.asked().at(0).text.startsWith(
@@ -255,7 +256,8 @@ TEST_F(BackupTest, AFailedBackupLeavesNoFileAndKeepsTheLastBackup)
 
     BackupLocation missing = localLocation(file(QStringLiteral("missing.fdb")));
     dialogs.clear();
-    const BackupDatabaseResult failed = BackupDatabaseAutomatic(missing, env, true, false, &progress);
+    BackupDatabaseResult failed;
+    EXPECT_FALSE(RunCommand([&] { failed = BackupDatabaseAutomatic(missing, env, true, false, &progress); }));
     EXPECT_FALSE(failed.succeeded);
     EXPECT_FALSE(LastBackup().succeeded);
     ASSERT_EQ(dialogs.asked().size(), 1);
@@ -642,6 +644,15 @@ TEST_F(BackupTest, CompactRebuildsTheDatabaseAndSaysWhenItCouldNot)
     const CompactResult refused = CompactDatabase(location, env, &progress);
     EXPECT_FALSE(refused.succeeded);
     EXPECT_FALSE(refused.backupFailed);
+    // The refusal of the restore comes back for the window to show before
+    // its closing text; nothing was shown on the way.
+    EXPECT_TRUE(dialogs.asked().isEmpty()) << askedTexts().join('\n').toStdString();
+    ASSERT_TRUE(refused.failure);
+    EXPECT_FALSE(RunCommand([&] { std::rethrow_exception(refused.failure); }));
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_TRUE(dialogs.asked().at(0).text.startsWith(QLatin1String("An error has occurred in restoring database.")))
+        << askedTexts()[0].toStdString();
+    EXPECT_TRUE(dialogs.asked().at(0).text.contains(QLatin1String("is in use"))) << askedTexts()[0].toStdString();
     EXPECT_EQ(CompactMessage(refused), QStringLiteral("The database was not compacted: the restore of its backup did "
                                                       "not succeed. The database has not been changed."));
     user.close();
@@ -794,7 +805,7 @@ TEST_F(BackupTest, ABackupFolderWithoutRoomIsNamed)
 
     // Beside the database (no backup folder): no room, and the folder is named.
     env.backupFolder.clear();
-    EXPECT_FALSE(BackupDatabaseAutomatic(localLocation(database), env, false, false, &progress).succeeded);
+    EXPECT_FALSE(RunCommand([&] { (void)BackupDatabaseAutomatic(localLocation(database), env, false, false, &progress); }));
     ASSERT_EQ(dialogs.asked().size(), 1);
     EXPECT_TRUE(dialogs.asked().at(0).text.contains(
         QStringLiteral("There is not enough free disk space in the folder %1").arg(QDir::toNativeSeparators(FolderOf(database)))))
@@ -803,7 +814,7 @@ TEST_F(BackupTest, ABackupFolderWithoutRoomIsNamed)
     // A backup folder without room: named.
     dialogs.clear();
     env.backupFolder = tiny.dir.path();
-    EXPECT_FALSE(BackupDatabaseAutomatic(localLocation(database), env, false, false, &progress).succeeded);
+    EXPECT_FALSE(RunCommand([&] { (void)BackupDatabaseAutomatic(localLocation(database), env, false, false, &progress); }));
     ASSERT_EQ(dialogs.asked().size(), 1);
     EXPECT_TRUE(dialogs.asked().at(0).text.contains(QStringLiteral("There is not enough free disk space in the folder %1")
                                                         .arg(QDir::toNativeSeparators(FolderOf(JoinPath(tiny.dir.path(), QStringLiteral("x")))))))
@@ -881,7 +892,7 @@ TEST_F(BackupTest, ServerLocationsBackUpAndRestoreThroughTheServer)
         BackupRestoreIB work(location, env, &progress);
         work.Quiet = true;
         dialogs.clear();
-        EXPECT_FALSE(work.restore(db.path(), backup.backupName));
+        EXPECT_FALSE(RunCommand([&] { (void)work.restore(db.path(), backup.backupName); }));
         EXPECT_TRUE(askedTexts().join('\n').contains(QLatin1String("is in use")));
     }
     BackupRestoreIB work(location, env, &progress);

@@ -18,6 +18,7 @@
 #include "platform/machine/MachineServices.h"
 #include "platform/settings/IniFile.h"
 #include "platform/settings/SettingsStore.h"
+#include "core/ErrorBox.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -301,7 +302,10 @@ TEST_F(DataManagerTest, LaunchRefusals)
         tr.commit();
     }
     dialogs.clear();
-    EXPECT_FALSE(basketball.launch().has_value());
+    std::optional<DataManagerResult> launched;
+    EXPECT_FALSE(RunCommand([&] { launched = basketball.launch(); }));
+    EXPECT_FALSE(launched.has_value());
+    ASSERT_EQ(dialogs.asked().size(), 1);
     const QString shown = askedTexts().join(QLatin1Char('\n'));
     EXPECT_TRUE(shown.contains(QStringLiteral("An error has occurred in reading the version of the database"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("VERSIONIB"))) << shown.toStdString();
@@ -325,15 +329,22 @@ TEST_F(DataManagerTest, AFileThatIsNoDatabaseIsReportedAndOfferedAgain)
     state.table.append(localRec(QStringLiteral("Missing"), settings.path(QStringLiteral("none/pennant.fdb"))));
     RefreshLocations(state.table);
     DataManager m(environment, state);
-    m.show(); // connecting shows the error; the location stays selected
+    // As the window runs them: what the Data Manager raises ends in the error box.
+    const auto launch = [&] {
+        std::optional<DataManagerResult> result;
+        EXPECT_FALSE(RunCommand([&] { result = m.launch(); }));
+        return result.has_value();
+    };
+    EXPECT_FALSE(RunCommand([&] { m.show(); })); // connecting fails; the location stays selected
     EXPECT_EQ(state.current, 1);
     EXPECT_TRUE(m.view().launchEnabled);
-    ASSERT_FALSE(dialogs.asked().isEmpty());
+    ASSERT_EQ(dialogs.asked().size(), 1);
     EXPECT_TRUE(dialogs.asked().last().text.startsWith(
         QStringLiteral("An error has occurred in connecting to database. The error message was\n")));
-    EXPECT_FALSE(m.launch().has_value());
-    m.showLocation(2);
-    EXPECT_FALSE(m.launch().has_value());
+    EXPECT_FALSE(launch());
+    EXPECT_FALSE(RunCommand([&] { m.showLocation(2); }));
+    EXPECT_FALSE(launch());
+    EXPECT_EQ(dialogs.asked().size(), 4);
     EXPECT_EQ(dialogs.asked().last().icon, ui::Icon::Error);
 }
 
@@ -344,13 +355,15 @@ TEST_F(DataManagerTest, RemovingRenumbersTheRest)
         state.table.append(localRec(QStringLiteral("Club %1").arg(n), settings.path(QStringLiteral("%1.fdb").arg(n))));
     RefreshLocations(state.table);
     DataManager m(environment, state);
-    m.show();
-    m.showLocation(2);
+    // The databases are not there: each selection raises its failure, which
+    // the window shows, as here.
+    RunCommand([&] { m.show(); });
+    RunCommand([&] { m.showLocation(2); });
     dialogs.answer(Button::No, QStringLiteral("Are you sure you wish to remove \"Club 2\" from the list?"));
-    m.removeLocation();
+    RunCommand([&] { m.removeLocation(); });
     EXPECT_EQ(state.table.count(), 4);
     dialogs.answer(Button::Yes, QStringLiteral("Are you sure you wish to remove \"Club 2\" from the list?"));
-    m.removeLocation();
+    RunCommand([&] { m.removeLocation(); });
     ASSERT_EQ(state.table.count(), 3);
     EXPECT_EQ(state.table[2].Description, QStringLiteral("Club 3"));
     EXPECT_EQ(state.table[3].Description, QStringLiteral("Club 4"));
@@ -527,8 +540,9 @@ TEST_F(DataManagerTest, FullListsRefuseNewLocations)
     for (int n = 1; n <= LocationTable::MaxLocations; ++n)
         state.table.append(localRec(QStringLiteral("L%1").arg(n), QStringLiteral("/nowhere/%1.fdb").arg(n)));
     DataManager m(environment, state);
-    m.addExistingLocation();
-    m.makeNewLocation();
+    // Run as the window runs them: selecting a location that is not there raises.
+    RunCommand([&] { m.addExistingLocation(); });
+    RunCommand([&] { m.makeNewLocation(); });
     EXPECT_EQ(askedTexts().filter(QStringLiteral("You may only have 500 locations")).size(), 2);
     EXPECT_EQ(state.table.count(), 500);
 }
@@ -683,6 +697,23 @@ TEST_F(DataManagerTest, SelectingPointsTheOdbcDataSourceAtTheLocation)
     EXPECT_EQ(value("Dialect"), QStringLiteral("3"));
     EXPECT_EQ(value("CharacterSet"), QStringLiteral("NONE"));
     EXPECT_EQ(value("Password"), QStringLiteral("<none>")); // never written in clear
+
+    // A data source that cannot be written does not undo the selection: the
+    // location is remembered, and the failure comes once, as the window
+    // shows what the selection raised.
+    QFile::remove(settings.path(QStringLiteral("odbc.ini")));
+    ASSERT_TRUE(QDir().mkpath(settings.path(QStringLiteral("odbc.ini"))));
+    DataManager unwritable(environment, state);
+    RunCommand([&] { unwritable.show(); }); // South, remembered, fails the same way
+    dialogs.clear();
+    EXPECT_FALSE(RunCommand([&] { unwritable.showLocation(1); }));
+    ASSERT_EQ(dialogs.asked().size(), 1) << askedTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(dialogs.asked().at(0).text.startsWith(
+        QStringLiteral("An error has occurred in updating the ODBC driver information in the registry.")))
+        << dialogs.asked().at(0).text.toStdString();
+    EXPECT_EQ(GetSelectedLocation(), QStringLiteral("1"));
+    EXPECT_EQ(state.current, 1);
+    EXPECT_EQ(unwritable.view().dataLocation, north + QStringLiteral(" (Local)"));
 }
 
 // Back in the Data Manager after a database was closed, the backup reminder
@@ -908,14 +939,15 @@ TEST_F(DataManagerTest, ASetUpThatFailsLeavesNoLocationToLaunch)
         DataManager m(environment, state);
         m.show();
         const QString folder = dataFolder() + QLatin1Char('/') + c.folder;
+        // Run as the window runs them: the failure raised ends in the error box.
         if (c.firstRun) {
             dialogs.answerText(c.folder, QStringLiteral("Enter location name"));
-            EXPECT_FALSE(m.createFirstDatabase(c.organisation));
+            EXPECT_FALSE(RunCommand([&] { (void)m.createFirstDatabase(c.organisation); }));
             EXPECT_FALSE(m.launchRequested());
         } else {
             m.locationDialog = [](const LocationDetails &d) { return DataManager::LocationDialogOutcome{true, d, {}}; };
             dialogs.answerText(folder, QStringLiteral("Please make a new data folder"));
-            m.makeNewLocation();
+            EXPECT_FALSE(RunCommand([&] { m.makeNewLocation(); }));
         }
         EXPECT_EQ(dialogs.pending(), 0);
         EXPECT_EQ(askedTexts().filter(QStringLiteral("An error has occurred in setting up the new database")).size(), 1)
@@ -976,7 +1008,7 @@ TEST_F(DataManagerTest, TheUpdateQuestionsSchedule)
             WriteSetting(name, *s.lastCheckDaysAgo < 0 ? QString() : today.addDays(-*s.lastCheckDaysAgo).toString(QStringLiteral("dd/MM/yyyy")),
                          QStringLiteral("S"), true, ProductKey);
         DataManager m(environment, state);
-        m.show();
+        RunCommand([&] { m.show(); }); // the club's database is not there: said, as the window says it
         EXPECT_TRUE(m.updateCheckWanted());
         if (s.answer)
             dialogs.answer(*s.answer, QStringLiteral("Would you like to check for Pennantry Vudorer updates now ?"));
@@ -1087,7 +1119,7 @@ TEST_F(DataManagerTest, DatesReadDayMonthYear)
     state.table.append(r);
     RefreshLocations(state.table);
     DataManager m(environment, state);
-    m.show(); // the missing database is reported; the dates are shown all the same
+    RunCommand([&] { m.show(); }); // the missing database is reported; the dates are shown all the same
     EXPECT_EQ(m.view().lastBackup, QStringLiteral("05/03/2024"));
     EXPECT_EQ(m.view().lastVerification, QStringLiteral("01/11/2023"));
 }

@@ -9,6 +9,7 @@
 #include "MaintenanceFixture.h"
 
 #include "maintenance/DataManager.h"
+#include "core/ErrorBox.h"
 #include "platform/db/Services.h"
 #include "platform/settings/SettingsStore.h"
 
@@ -98,9 +99,12 @@ TEST_F(RestoreFallbackTest, ARenameThatFailsKeepsTheDatabaseItWouldReplace)
 
     failingRenameTarget = QFile::encodeName(live).toStdString();
     dialogs.answerText(backup);
-    m.addExistingLocation();
+    // As the window runs it: the restore's failure ends in the error box.
+    EXPECT_FALSE(RunCommand([&] { m.addExistingLocation(); }));
     EXPECT_EQ(state.table.count(), 0);
     EXPECT_TRUE(askedTexts().contains(QStringLiteral("The location was not added because the restore was unsuccessful.")))
+        << askedTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(askedTexts().filter(QStringLiteral("An error has occurred in restoring the backup file ")).size(), 1)
         << askedTexts().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(digest(live), before); // the old database, whole
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),

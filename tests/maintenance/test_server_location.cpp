@@ -6,6 +6,7 @@
 #include "MaintenanceFixture.h"
 
 #include "maintenance/DataManager.h"
+#include "core/ErrorBox.h"
 #include "maintenance/PasswordHash.h"
 #include "platform/db/Connection.h"
 #include "platform/machine/MachineServices.h"
@@ -108,21 +109,27 @@ TEST_F(ServerLocationTest, UnreachableServersAndWrongCredentialsAreReported)
     const pennant::testing::ClosedPort closed;
     state.table.append(serverRec(QStringLiteral("127.0.0.1/%1").arg(closed.port())));
     RefreshLocations(state.table);
+    // As the window runs them: what the Data Manager raises ends in the error box.
+    const auto launched = [](DataManager &manager) {
+        std::optional<DataManagerResult> result;
+        EXPECT_FALSE(RunCommand([&] { result = manager.launch(); }));
+        return result.has_value();
+    };
     DataManager m(environment, state);
-    m.show();
-    ASSERT_FALSE(dialogs.asked().isEmpty());
+    EXPECT_FALSE(RunCommand([&] { m.show(); }));
+    ASSERT_EQ(dialogs.asked().size(), 1);
     EXPECT_TRUE(dialogs.asked().last().text.startsWith(QStringLiteral("An error has occurred in connecting to database.")));
     EXPECT_TRUE(m.view().launchEnabled); // offered again
     dialogs.clear();
-    EXPECT_FALSE(m.launch().has_value());
+    EXPECT_FALSE(launched(m));
     EXPECT_EQ(dialogs.asked().size(), 1);
 
     environment.databaseCredentials = [](bool) { return DatabaseCredentials{QStringLiteral("SYSDBA"), QStringLiteral("wrong")}; };
     state.table[1] = serverRec(server->host());
     DataManager wrong(environment, state);
     dialogs.clear();
-    wrong.showLocation(1);
-    EXPECT_FALSE(wrong.launch().has_value());
+    EXPECT_FALSE(RunCommand([&] { wrong.showLocation(1); }));
+    EXPECT_FALSE(launched(wrong));
     ASSERT_EQ(dialogs.asked().size(), 2);
     EXPECT_TRUE(dialogs.asked().last().text.contains(QStringLiteral("connecting to database")));
 }

@@ -412,7 +412,6 @@ TEST_F(UpgradeTest, ProblemReportZipsTheLogAndUsesTheMailHook)
     EXPECT_EQ(sent.subject, QStringLiteral("Pennant Upgrade Problems"));
     EXPECT_EQ(sent.to, QStringLiteral("support@example.org"));
     EXPECT_EQ(sent.attachments, QStringList{program.filePath(QStringLiteral("bootstrap.zip"))});
-    EXPECT_GT(sent.messageId.toLongLong(), 0);
 
     // Declined: nothing more.
     dialogs.clear();

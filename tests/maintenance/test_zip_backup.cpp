@@ -11,6 +11,7 @@
 #include "platform/archive/Zip.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "core/EPYCException.h"
+#include "core/ErrorBox.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -160,7 +161,9 @@ TEST(RestoreFromAZip, OnlyASingleBackupFileIsAccepted)
         d.clear();
         const QString zip = source.filePath(QStringLiteral("%1.zip").arg(QString::fromLatin1(c.name)));
         makeZip(zip, c.entries);
-        const QString result = work.backupFileFromZip(zip);
+        // Chosen in the window: a zip that cannot be opened ends in its error box.
+        QString result;
+        RunCommand([&] { result = work.backupFileFromZip(zip); });
         if (c.accepted.isEmpty()) {
             EXPECT_TRUE(result.isEmpty());
             ASSERT_EQ(d.asked().size(), 1);

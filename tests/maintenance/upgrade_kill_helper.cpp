@@ -70,11 +70,17 @@ QString launchFromTheDataManager(const QString &programFolder, const QString &da
     state.table.append(location);
     RefreshLocations(state.table);
     DataManager manager(environment, state);
-    if (manager.show() != 1) {
-        err << "the Data Manager did not select the location\n";
+    std::optional<DataManagerResult> launched;
+    try {
+        if (manager.show() != 1) {
+            err << "the Data Manager did not select the location\n";
+            return {};
+        }
+        launched = manager.launch();
+    } catch (const std::exception &e) {
+        err << e.what() << '\n';
         return {};
     }
-    const std::optional<DataManagerResult> launched = manager.launch();
     if (!launched) {
         err << "the Data Manager did not launch the location\n";
         return {};

@@ -222,7 +222,7 @@ bool BackupRestoreIBForm::RunBackup(const QString &databaseName, const QString &
     bool ok = false;
     {
         ui::WaitCursor busy;
-        ok = m_work->runBackup(databaseName, backupFile, zipFile, showMessage, targetFolder);
+        RunCommand([&] { ok = m_work->runBackup(databaseName, backupFile, zipFile, showMessage, targetFolder); });
     }
     EndRun(ok ? QStringLiteral("Backup completed") : QStringLiteral("Backup not completed"), ok);
     BackupButton->setEnabled(true);
@@ -246,9 +246,10 @@ bool BackupRestoreIBForm::RunValidation()
     c.validateDb = CheckBox[6]->isChecked();
     c.validateFull = CheckBox[7]->isChecked();
     BeginRun(QStringLiteral("Validating %1").arg(DatabaseEdit->text()));
+    m_healthy = false;
     {
         ui::WaitCursor busy;
-        m_healthy = m_work->runValidation(DatabaseEdit->text(), c);
+        RunCommand([&] { m_healthy = m_work->runValidation(DatabaseEdit->text(), c); });
     }
     if (!m_work->validationCompleted())
         EndRun(QStringLiteral("Validation not completed"), false);
@@ -307,20 +308,21 @@ void BackupRestoreIBForm::RestoreButtonClick()
                 f->CheckKeepSyncCode->setEnabled(true);
             }
         } enable{this};
-        bool ok = false;
         BeginRun(QStringLiteral("Restoring %1").arg(DatabaseEdit->text()));
+        // Whether the database was restored, also when keeping its first sync
+        // code failed after.
         struct End
         {
             BackupRestoreIBForm *f;
-            bool *ok;
             ~End()
             {
-                f->EndRun(*ok ? QStringLiteral("Restore completed") : QStringLiteral("Restore not completed"), *ok);
+                const bool ok = f->m_work->RestoreSucceeded;
+                f->EndRun(ok ? QStringLiteral("Restore completed") : QStringLiteral("Restore not completed"), ok);
             }
-        } end{this, &ok};
+        } end{this};
         ui::WaitCursor busy;
-        ok = m_work->restore(DatabaseEdit->text(), BackupFileEdit->text(),
-                             CheckKeepSyncCode->isVisible() && CheckKeepSyncCode->isChecked());
+        (void)m_work->restore(DatabaseEdit->text(), BackupFileEdit->text(),
+                              CheckKeepSyncCode->isVisible() && CheckKeepSyncCode->isChecked());
         if (m_work->closeRequested())
             TimerClose->start();
     });

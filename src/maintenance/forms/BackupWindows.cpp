@@ -3,6 +3,8 @@
 #include "maintenance/forms/BackupRestoreIBForm.h"
 #include "maintenance/forms/ZipForm.h"
 
+#include "core/ErrorBox.h"
+
 #include <QDate>
 
 namespace pennant::maintenance {
@@ -24,8 +26,8 @@ BackupDatabaseResult BackupDatabase(const BackupLocation &location, const Backup
         form.SetupForLocation(location, environment, BackupFileFor(location, environment, withoutPhotos), 0, false);
         form.show();
         form.BeginRun(QStringLiteral("Backing up %1").arg(location.Location));
-        const BackupDatabaseResult result =
-            BackupDatabaseAutomatic(location, environment, showResult, withoutPhotos, &form);
+        BackupDatabaseResult result;
+        RunCommand([&] { result = BackupDatabaseAutomatic(location, environment, showResult, withoutPhotos, &form); });
         form.EndRun(result.succeeded ? QStringLiteral("Backup completed") : QStringLiteral("Backup not completed"),
                     result.succeeded);
         form.close();
@@ -77,7 +79,8 @@ bool ZipAndEmailCommand(const BackupLocation &location, const BackupEnvironment 
     progress.SetupForLocation(location, environment, BackupFileFor(location, environment, false), 0, false);
     progress.show();
     progress.BeginRun(QStringLiteral("Preparing %1 for support").arg(location.Location));
-    const bool ok = ZipAndEmail(location, environment, ReadSupportEmailOptions(), editor, &progress);
+    bool ok = false;
+    RunCommand([&] { ok = ZipAndEmail(location, environment, ReadSupportEmailOptions(), editor, &progress); });
     progress.EndRun(ok ? QStringLiteral("Zip and Email completed") : QStringLiteral("Zip and Email not completed"), ok);
     progress.close();
     return ok;

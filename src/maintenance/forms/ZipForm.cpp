@@ -3,6 +3,7 @@
 #include "maintenance/forms/BackupRestoreIBForm.h"
 #include "maintenance/forms/BackupWindows.h"
 #include "platform/dialogs/Dialogs.h"
+#include "core/ErrorBox.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -86,6 +87,8 @@ CompactResult ZipForm::btnCompactClick(bool fromButton)
     progress.SetupForLocation(m_location, m_env, ProposedRestoreFile(m_location, m_env), 0, false);
     progress.show();
     const CompactResult result = CompactDatabase(m_location, m_env, &progress);
+    if (result.failure)
+        RunCommand([&] { std::rethrow_exception(result.failure); });
     progress.close();
     setButtonsEnabled(true);
     if (result.succeeded) {

@@ -315,7 +315,9 @@ void Tfrmpnylaunch::FormShow()
         a->setVisible(languages && bool(manager_.environment().chooseLanguage));
 
     const QSignalBlocker block(LocationGrid); // filling the list connects to no database
-    manager_.show();
+    // A remembered location that does not answer is still selected, and the
+    // window is set up all the same.
+    RunCommand(EveryFailureIn(QStringLiteral("the Data Manager")), [this] { manager_.show(); });
     if (QAction *a = action(QStringLiteral("&Upgrade Pennantry Vudorer..."))) {
         a->setVisible(manager_.allowUpdates() && bool(manager_.environment().upgradeNow));
         a->setText(t(QStringLiteral("&Upgrade") + QLatin1Char(' ') + manager_.environment().applicationTitle +
@@ -460,7 +462,10 @@ void Tfrmpnylaunch::EditDetailsClick()
     if (manager_.state().current == 0)
         return;
     const QSignalBlocker block(LocationGrid);
-    manager_.editLocationDetails(0, {}, {});
+    // A location that could not be published was changed all the same: it is
+    // shown anew either way.
+    RunCommand(EveryFailureIn(QStringLiteral("the Data Manager")),
+               [this] { manager_.editLocationDetails(0, {}, {}); });
     manager_.showLocation(manager_.state().current);
     fillList();
 }
