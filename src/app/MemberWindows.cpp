@@ -3,7 +3,6 @@
 #include "app/MainCommands.h"
 #include "app/MainForm.h"
 #include "app/OpeningHooks.h"
-#include "app/OrganisationWindows.h"
 #include "app/TeamWindows.h"
 #include "core/UserRights.h"
 #include "members/MemberOuterWindows.h"
@@ -12,6 +11,7 @@
 #include "members/forms/EditMemberTypeForm.h"
 #include "members/forms/EditPlayerForm.h"
 #include "members/forms/MemberListGrid.h"
+#include "organisation/forms/CodesForms.h"
 #include "organisation/forms/CustomFieldsForm.h"
 #include "organisation/forms/OfficialForm.h"
 #include "organisation/forms/PostcodeForms.h"
@@ -25,9 +25,6 @@
 #include "platform/db/Statements.h"
 #include "shell/forms/WaitForm.h"
 
-#include <QApplication>
-#include <QDialog>
-
 #include <memory>
 
 namespace pennant {
@@ -37,16 +34,14 @@ namespace {
 // What the member routines and windows open of the rest of the program.
 class MemberWindowsOfTheProgram final : public MemberOuterWindows {
 public:
-    int editCodes(const EditCodesRequest &request) override { return ShowCodesWindow(request); }
-    // The address boxes of Member Details and of the club and team windows
-    // look a place up in the postal-code list.
+    int editCodes(const EditCodesRequest &request) override
+    {
+        return organisation::ShowCodesWindow(MaindataModule().MainFIBDatabase, request);
+    }
+    // The address boxes of Member Details look a place up in the postal-code list.
     std::optional<PostcodePick> pickPostcode(const QString &suburb, const QString &, const QString &country) override
     {
-        organisation::TEditPostcodeForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
-        form.OpenForLookup(suburb, {}, country);
-        if (form.exec() != QDialog::Accepted)
-            return std::nullopt;
-        return PostcodePick{form.GetPostcode(), form.GetSuburb()};
+        return organisation::TEditPostcodeForm::Pick(MaindataModule().MainFIBDatabase, suburb, country);
     }
     void showTeam(int compId, int teamId) override { ShowTeamWindow(compId, teamId); }
     void addTribunalAppearance(int playerId) override

@@ -14,28 +14,7 @@
 #include "organisation/forms/SportForms.h"
 #include "organisation/forms/UsersForms.h"
 
-#include <QApplication>
-#include <QDialog>
-
 namespace pennant {
-
-int ShowCodesWindow(const EditCodesRequest &request)
-{
-    organisation::TEditCodesForm form(MaindataModule().MainFIBDatabase);
-    form.CodeType = request.CodeType != 0 ? request.CodeType
-                                          : (request.AreaRestriction.isEmpty() ? organisation::CodeTypeList
-                                                                               : request.AreaRestriction.first());
-    form.SelectMode = request.SelectMode;
-    form.Coaching = request.Coaching;
-    form.AreaRestriction = request.AreaRestriction;
-    form.CodeTypeChooserVisible = request.CodeTypeChooserVisible;
-    form.NameLabel = request.NameLabel;
-    if (!request.Caption.isEmpty())
-        form.setWindowTitle(request.Caption);
-    if (form.exec() != QDialog::Accepted || !request.SelectMode)
-        return 0;
-    return form.SelectedCode;
-}
 
 void InstallOrganisationWindows(TPennantryMainForm &mainForm)
 {
@@ -65,7 +44,7 @@ void InstallOrganisationWindows(TPennantryMainForm &mainForm)
     commands.SetHandler(MainCommand::Codes1Click, [] {
         EditCodesRequest request;
         request.CodeType = CodeTypeList;
-        ShowCodesWindow(request);
+        ShowCodesWindow(MaindataModule().MainFIBDatabase, request);
     });
     commands.SetHandler(MainCommand::PostalCodeAdministration1Click, [] {
         TEditPostcodeForm form(MaindataModule().MainFIBDatabase);

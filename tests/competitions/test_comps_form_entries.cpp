@@ -3,7 +3,6 @@
 // captions, and the settings of the client configuration.
 #include "CompFixture.h"
 #include "TestFixtureWindows.h"
-#include "../members/TestMemberWindows.h"
 
 #include <competitions/forms/CompsForm.h>
 #include <competitions/forms/CompsFormKnockout.h>
@@ -14,6 +13,7 @@
 #include <core/UserRights.h>
 #include <fixtures/CompetitionDialogs.h>
 #include <members/forms/MemberForm.h>
+#include <organisation/forms/CodesForms.h>
 
 #include <OnModal.h>
 
@@ -422,14 +422,12 @@ TEST_F(CompsFormEntriesTest, QuickAddButtonsCheckTheirRightsRunTheirCommandsAndF
     };
     QStringList opened;
     test::OnModal<QDialog> closer([&](QDialog &d) {
-        opened << QString::fromLatin1(d.metaObject()->className());
+        if (auto *codes = qobject_cast<organisation::TEditCodesForm *>(&d))
+            opened << QStringLiteral("codes %1").arg(codes->CodeType);
+        else
+            opened << QString::fromLatin1(d.metaObject()->className());
         d.reject();
     });
-    test::TestMemberWindows memberWindows;
-    memberWindows.codes = [&](const EditCodesRequest &r) {
-        opened << QStringLiteral("codes %1").arg(r.CodeType);
-        return 0;
-    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.hint);
         const QString expected = QString::fromLatin1(c.window) == QLatin1String("codes")

@@ -1,4 +1,3 @@
-#include "../members/TestMemberWindows.h"
 #include "CompFixture.h"
 
 #include <competitions/CompetitionList.h>
@@ -6,6 +5,7 @@
 #include <core/UserRights.h>
 #include <ladders/forms/LadderDesignForms.h>
 #include <members/MemberServices.h>
+#include <organisation/forms/CodesForms.h>
 #include <organisation/forms/LeaguesForms.h>
 #include <OnModal.h>
 
@@ -479,19 +479,25 @@ TEST_F(WizardCompTest, QuickAddButtons)
         EXPECT_EQ(count("select count(*) from LEAGUE where ID=?", {leagues[0]}), 0);
         EXPECT_EQ(w.comp().value("LEAGUE_ID"), league);
     }
-    // A level chosen in the code list becomes the competition's level.
+    // A level chosen in the code list ("Reserves") becomes the competition's level.
     int askedType = 0;
+    QString caption;
     {
-        pennant::test::TestMemberWindows windows;
-        windows.codes = [&](const EditCodesRequest &r) {
-            askedType = r.CodeType;
-            return 326;
-        };
+        pennant::test::OnModal<organisation::TEditCodesForm> codeList([&](organisation::TEditCodesForm &list) {
+            askedType = list.CodeType;
+            caption = list.windowTitle();
+            if (list.codes().locate("UNIQUEID", 328))
+                list.OKBtnClick();
+            else
+                list.reject();
+        });
         w.goToPage(TWizardComp::DetailsPage);
         w.quickButtons.value("Add/Edit Competition Levels@2")->click();
+        EXPECT_EQ(codeList.count, 1);
     }
     EXPECT_EQ(askedType, -21);
-    EXPECT_EQ(w.comp().value("COMPLEVEL").toInt(), 326);
+    EXPECT_EQ(caption, "Please select from the list of Competition Level");
+    EXPECT_EQ(w.comp().value("COMPLEVEL").toInt(), 328);
     // Without the add right nothing opens.
     UserRights().LoadFromLevelStr(QString(50, QLatin1Char('F')));
     dialogs.clear();

@@ -1,11 +1,18 @@
 #include "TeamFixture.h"
 #include "TestOuterWindows.h"
 
+#include "LevelLetters.h"
+#include "OnModal.h"
+
 #include "app/TeamWindows.h"
+#include "core/Rights.h"
 #include "core/Terminology.h"
 #include "competitions/forms/TeamListForms.h"
 #include "fixtures/forms/FixtureWizardForm.h"
 #include "members/MemberServices.h"
+#include "organisation/forms/ClubsForm.h"
+#include "organisation/forms/CodesForms.h"
+#include "organisation/forms/PostcodeForms.h"
 #include "organisation/forms/TeamHomeVenuesForm.h"
 #include "organisation/forms/TeamsForm.h"
 
@@ -871,6 +878,131 @@ TEST_F(TeamForms, OtherWindowsOpenTheTeamWindowInTheirContext)
     EXPECT_TRUE(listed.newTeam);
     EXPECT_EQ(listed.recStatus, 1);
     EXPECT_EQ(count("select count(*) from Teams where Team_ID=?", {listed.teamId}), 0);
+
+    // The club window's Edit Team: its selected team in the competition selected under it.
+    TClubsForm clubWindow(conn());
+    clubWindow.OpenFormWith(5, QStringLiteral("Clubs"), 0);
+    clubWindow.LoadTeams();
+    ASSERT_TRUE(clubWindow.teams().locate("TEAM_ID", 2001));
+    ASSERT_TRUE(clubWindow.teamCompetitions().locate("COMP_ID", 200));
+    Seen fromClub;
+    watch(fromClub);
+    clubWindow.EditTeamClick();
+    EXPECT_EQ(fromClub.mode, TTeamsForm::ModeEdit);
+    EXPECT_EQ(fromClub.compId, 200);
+    EXPECT_EQ(fromClub.teamId, 2001);
+    EXPECT_TRUE(fromClub.inCompetition);
+    EXPECT_TRUE(dialogs.asked().isEmpty()) << dialogs.asked().first().text.toStdString();
+}
+
+// The club and team windows look their typed suburb up in the postal code
+// list: Cancel there changes nothing; a pick's code goes into the record, and
+// its place replaces the typed suburb only after Yes.
+TEST_F(TeamForms, TheClubAndTeamPostcodeButtonsWriteWhatIsPickedInThePostalCodeList)
+{
+    exec("delete from Postcode");
+    exec("insert into Postcode (No_, Name, Postcode, State, Region) values (1001, 'O''Connor', '2602', 'ACT', 'Australia')");
+    exec("insert into Postcode (No_, Name, Postcode, State, Region) values (1002, 'Oakleigh', '3166', 'VIC', 'Australia')");
+    team(2001, QStringLiteral("Visitors"));
+    TClubsForm clubWindow(conn());
+    clubWindow.OpenFormWith(5, QStringLiteral("Clubs"), 0);
+    auto teamWindow = open(TTeamsForm::ModeEdit, 0, 2001);
+    struct Case {
+        const char *window;
+        TTabbedRecordForm *form;
+        db::DataSet *record;
+        std::function<void()> click;
+        ui::Button replace;
+        QString suburbAfter;
+    };
+    const Case cases[] = {
+        {"club", &clubWindow, &clubWindow.club(), [&] { clubWindow.PostcodeClick(); }, ui::Button::Yes,
+         QStringLiteral("O'Connor")},
+        {"team", teamWindow.get(), &teamWindow->team(), [&] { teamWindow->PostcodeClick(); }, ui::Button::No,
+         QStringLiteral("connor")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.window);
+        auto *postcode = qobject_cast<QLineEdit *>(c.form->editor(QStringLiteral("POSTCODE")));
+        auto *suburb = qobject_cast<QLineEdit *>(c.form->editor(QStringLiteral("SUBURB")));
+        ASSERT_NE(postcode, nullptr);
+        ASSERT_NE(suburb, nullptr);
+        postcode->setText(QStringLiteral("0000"));
+        suburb->setText(QStringLiteral("connor"));
+        QString searched;
+        {
+            pennant::test::OnModal<TEditPostcodeForm> cancel([&](TEditPostcodeForm &list) {
+                searched = list.edSearch->text();
+                list.reject();
+            });
+            c.click();
+            EXPECT_EQ(cancel.count, 1);
+        }
+        EXPECT_EQ(searched, QStringLiteral("CONNOR"));
+        EXPECT_EQ(c.record->value("POSTCODE").toString(), QStringLiteral("0000"));
+        EXPECT_EQ(c.record->value("SUBURB").toString(), QStringLiteral("connor"));
+
+        dialogs.clear();
+        dialogs.answer(c.replace, QStringLiteral("replace suburb"));
+        {
+            pennant::test::OnModal<TEditPostcodeForm> pick([&](TEditPostcodeForm &list) {
+                if (list.postcodes().locate("NO_", 1001))
+                    list.OKBtnClick();
+                else
+                    list.reject();
+            });
+            c.click();
+            EXPECT_EQ(pick.count, 1);
+        }
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_EQ(c.record->value("POSTCODE").toString(), QStringLiteral("2602"));
+        EXPECT_EQ(c.record->value("SUBURB").toString(), c.suburbAfter);
+    }
+}
+
+// "Edit Lookup Field Data" of the club and team windows needs the
+// configuration right, and opens the code list on the window's own custom
+// lookup lists only.
+TEST_F(TeamForms, TheLookupDataButtonOpensTheCodeListOnTheWindowsOwnLookupLists)
+{
+    team(2001, QStringLiteral("Visitors"));
+    TClubsForm clubWindow(conn());
+    clubWindow.OpenFormWith(5, QStringLiteral("Clubs"), 0);
+    auto teamWindow = open(TTeamsForm::ModeEdit, 0, 2001);
+    const struct {
+        const char *window;
+        TTabbedRecordForm *form;
+        int firstType, lastType;
+    } cases[] = {{"club", &clubWindow, -81, -90}, {"team", teamWindow.get(), -71, -80}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.window);
+        QList<int> types;
+        for (int t = c.firstType; t >= c.lastType; --t)
+            types << t;
+        int opened = 0, openedOn = 0;
+        QList<int> offered;
+        pennant::test::OnModal<TEditCodesForm> codeList([&](TEditCodesForm &list) {
+            ++opened;
+            openedOn = list.CodeType;
+            offered = list.AreaRestriction;
+            list.reject();
+        });
+
+        UserRights().LoadFromLevelStr(pennant::test::LevelWithout(raConfig));
+        dialogs.clear();
+        c.form->EditLookupDataClick();
+        ASSERT_EQ(dialogs.asked().size(), 1);
+        EXPECT_EQ(dialogs.asked().at(0).text, AreaRefusalText());
+        EXPECT_EQ(opened, 0);
+
+        signInAsAdmin();
+        dialogs.clear();
+        c.form->EditLookupDataClick();
+        EXPECT_EQ(opened, 1);
+        EXPECT_EQ(openedOn, c.firstType);
+        EXPECT_EQ(offered, types);
+        EXPECT_TRUE(dialogs.asked().isEmpty());
+    }
 }
 
 // A new team of a club whose name is long: the club's name is offered in the

@@ -2,7 +2,7 @@
 
 #include <ladders/forms/LadderDesignForms.h>
 #include <ladders/forms/StatsProfileForms.h>
-#include <members/MemberServices.h>
+#include <organisation/forms/CodesForms.h>
 #include <organisation/forms/SeasonForms.h>
 
 #include <stdexcept>
@@ -27,7 +27,7 @@ bool OpenCommandWindow(MainCommand command, db::Connection &conn, QWidget *paren
         break;
     case MainCommand::CompetitionTypes1Click:
         // The system codes of the competition types.
-        open = [&] { EditCodesDialog(conn, -36, false, false); };
+        open = [&] { organisation::ShowCodesWindow(conn, -36, false, false); };
         break;
     case MainCommand::LadderDesignClick:
         open = [&] {

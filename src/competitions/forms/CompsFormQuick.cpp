@@ -16,6 +16,7 @@
 #include <fixtures/forms/EditFixturesForm.h>
 #include <fixtures/CompetitionDialogs.h>
 #include <members/MemberServices.h>
+#include <organisation/forms/CodesForms.h>
 #include <organisation/forms/LeaguesForms.h>
 #include <platform/db/DbError.h>
 #include <platform/dialogs/Dialogs.h>
@@ -72,7 +73,7 @@ void TCompsForm::addQuickButtons()
          }},
         {"General", "Add/Edit Competition Levels",
          [this] {
-             const int chosen = EditCodesDialog(conn_, -21, true, false);
+             const int chosen = organisation::ShowCodesWindow(conn_, -21, true, false);
              OpenDataSet(compLevels_);
              if (chosen >= 1)
                  comp_.setValue(QStringLiteral("COMPLEVEL"), chosen);
@@ -98,7 +99,7 @@ void TCompsForm::addQuickButtons()
          }},
         {"Sponsor and Awards", "Add/Edit Sponsors",
          [this] {
-             const int chosen = EditCodesDialog(conn_, -4, true, false);
+             const int chosen = organisation::ShowCodesWindow(conn_, -4, true, false);
              if (chosen > 0)
                  comp_.setValue(QStringLiteral("SPONSOR_ID"), chosen);
              OpenDataSet(sponsors_);
@@ -138,7 +139,7 @@ void TCompsForm::addQuickButtons()
          }},
         {"Fixture Details", "Add/Edit Venue Levels",
          [this] {
-             EditCodesDialog(conn_, -37, false, false);
+             organisation::ShowCodesWindow(conn_, -37, false, false);
              OpenDataSet(venueLevels_);
          }},
     };

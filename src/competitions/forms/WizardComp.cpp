@@ -17,6 +17,7 @@
 #include <competitions/forms/VotingGradeForms.h>
 #include <fixtures/forms/EditFixturesForm.h>
 #include <members/MemberServices.h>
+#include <organisation/forms/CodesForms.h>
 #include <ladders/StatValues.h>
 #include <ladders/StatsModule.h>
 #include <ladders/forms/LadderDesignForms.h>
@@ -783,7 +784,7 @@ void TWizardComp::addQuickButtons()
         {DetailsPage, "Add/Edit Competition Levels",
          [this] {
              CheckWrite(NoArea, wkAdd);
-             const int chosen = EditCodesDialog(conn_, -21, true, false);
+             const int chosen = organisation::ShowCodesWindow(conn_, -21, true, false);
              readList(compLevels_);
              if (chosen >= 1)
                  comp_.setValue(QStringLiteral("COMPLEVEL"), chosen);
@@ -801,7 +802,7 @@ void TWizardComp::addQuickButtons()
          }},
         {DetailsPage, "Add/Edit Venue Levels",
          [this] {
-             EditCodesDialog(conn_, -37, false, false);
+             organisation::ShowCodesWindow(conn_, -37, false, false);
              readList(venueLevels_);
              showBindingsAgain();
          }},

@@ -10,6 +10,8 @@
 #include "organisation/forms/CustomFieldsForm.h"
 #include "organisation/forms/LeaguesForms.h"
 #include "organisation/forms/OfficialsPage.h"
+#include "organisation/forms/PostcodeForms.h"
+#include "organisation/forms/TeamsForm.h"
 
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
@@ -474,7 +476,7 @@ void TClubsForm::EditTeamClick()
         if (teams_.isEmpty())
             return;
         const int comp = comps_.isOpen() && !comps_.isEmpty() ? comps_.value(QStringLiteral("COMP_ID")).toInt() : 0;
-        ShowTeamAdministration(comp, teams_.value(QStringLiteral("TEAM_ID")).toInt());
+        TTeamsForm::Open(connection_, TTeamsForm::ModeEdit, comp, teams_.value(QStringLiteral("TEAM_ID")).toInt(), 1);
         LoadTeams();
     });
 }
@@ -523,8 +525,7 @@ void TClubsForm::PostcodeClick()
         if (const QString problem = submitAll(); !problem.isEmpty())
             throw EPYCException(problem);
         const QString suburb = club_.value(QStringLiteral("SUBURB")).toString();
-        const auto pick = PickPostcode(suburb, club_.value(QStringLiteral("STATE")).toString(),
-                                       club_.value(QStringLiteral("COUNTRY")).toString());
+        const auto pick = TEditPostcodeForm::Pick(connection_, suburb, club_.value(QStringLiteral("COUNTRY")).toString());
         if (!pick)
             return;
         club_.setValue(QStringLiteral("POSTCODE"), pick->PostCode);

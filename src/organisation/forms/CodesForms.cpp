@@ -8,6 +8,7 @@
 #include "core/GlobalState.h"
 #include "core/SqlHelpers.h"
 #include "core/Rights.h"
+#include "members/MemberServices.h"
 
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
@@ -427,6 +428,31 @@ void TEditCodesForm::OKBtnClick()
         return;
     SelectedCode = codes_.value(QStringLiteral("UNIQUEID")).toInt();
     accept();
+}
+
+// ---------------------------------------------------------------- Opening the list
+
+int ShowCodesWindow(db::Connection &connection, const EditCodesRequest &request)
+{
+    TEditCodesForm form(connection);
+    form.CodeType = request.CodeType != 0 ? request.CodeType
+                                          : (request.AreaRestriction.isEmpty() ? CodeTypeList
+                                                                               : request.AreaRestriction.first());
+    form.SelectMode = request.SelectMode;
+    form.Coaching = request.Coaching;
+    form.AreaRestriction = request.AreaRestriction;
+    form.CodeTypeChooserVisible = request.CodeTypeChooserVisible;
+    form.NameLabel = request.NameLabel;
+    if (!request.Caption.isEmpty())
+        form.setWindowTitle(request.Caption);
+    if (form.exec() != QDialog::Accepted || !request.SelectMode)
+        return 0;
+    return form.SelectedCode;
+}
+
+int ShowCodesWindow(db::Connection &connection, int codeType, bool selectMode, bool coaching)
+{
+    return ShowCodesWindow(connection, EditCodesDialogRequest(connection, codeType, selectMode, coaching, language()));
 }
 
 } // namespace pennant::organisation

@@ -17,6 +17,10 @@ class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
+namespace pennant {
+struct EditCodesRequest;
+}
+
 namespace pennant::organisation {
 
 class TCodesEditForm : public ui::RecordDialog {
@@ -117,5 +121,14 @@ private:
     bool loaded_ = false;
     bool filling_ = false;
 };
+
+// The list, modal, as the request describes it: the code chosen with OK in
+// select mode, else 0. Without a preset type it opens on the first type the
+// request offers, or on the list of types when it offers every one.
+int ShowCodesWindow(db::Connection &connection, const EditCodesRequest &request);
+// The list of one code type, captioned and labelled by the type's name in the
+// interface language (see EditCodesDialogRequest): the code chosen with OK in
+// select mode, else 0.
+int ShowCodesWindow(db::Connection &connection, int codeType, bool selectMode, bool coaching);
 
 } // namespace pennant::organisation

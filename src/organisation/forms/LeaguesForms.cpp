@@ -9,6 +9,7 @@
 #include "organisation/forms/CachedRows.h"
 #include "platform/ui/DataGrid.h"
 #include "organisation/forms/ClubsForm.h"
+#include "organisation/forms/CodesForms.h"
 #include "organisation/forms/SeasonForms.h"
 
 #include "core/EPYCException.h"
@@ -315,7 +316,7 @@ void TLeaguesForm::QuickAddZoneClick()
         CheckWrite(NoArea, wkAdd);
         if (const QString problem = submitAll(); !problem.isEmpty())
             throw EPYCException(problem);
-        const int code = EditCodesDialog(connection_, -7, true, false);
+        const int code = ShowCodesWindow(connection_, -7, true, false);
         RefreshDataSet(zones_, {RefreshTransaction::Commit});
         if (code > 0)
             league_.setValue(QStringLiteral("ZONE_ID"), code);

@@ -4,6 +4,7 @@
 #include "members/forms/AddMemberWizardForm.h"
 
 #include "organisation/Officials.h"
+#include "organisation/forms/CodesForms.h"
 #include "organisation/forms/EditClubForm.h"
 #include "organisation/forms/LeaguesForms.h"
 
@@ -393,7 +394,7 @@ void TEditOfficialForm::AddPositionClick()
             return;
         if (const QString problem = fields_->submit(); !problem.isEmpty())
             throw EPYCException(problem);
-        const int code = EditCodesDialog(connection_, codeType_, true, coachingOnly_);
+        const int code = ShowCodesWindow(connection_, codeType_, true, coachingOnly_);
         if (code < 1)
             return;
         loadPositions();

@@ -14,6 +14,7 @@
 #include <platform/ui/GridLayout.h>
 #include <platform/ui/ListEditForm.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
@@ -212,6 +213,16 @@ void TEditPostcodeForm::OpenForLookup(const QString &suburb, const QString &, co
     SetSearchMode(PostcodeSearchMode::Contains);
     searchTimer.stop();
     SearchNow();
+}
+
+std::optional<PostcodePick> TEditPostcodeForm::Pick(db::Connection &connection, const QString &suburb,
+                                                    const QString &country)
+{
+    TEditPostcodeForm form(connection, QApplication::activeWindow());
+    form.OpenForLookup(suburb, {}, country);
+    if (form.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return PostcodePick{form.GetPostcode(), form.GetSuburb()};
 }
 
 void TEditPostcodeForm::SetSearchMode(PostcodeSearchMode mode)

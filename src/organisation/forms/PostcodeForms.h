@@ -3,6 +3,7 @@
 // bulk changes, delete, export and import, the record form of one row, and the
 // pick mode in which the address boxes look a place up.
 
+#include "members/MemberDetails.h"
 #include "organisation/PostalCodes.h"
 
 #include <platform/db/DataSet.h>
@@ -53,6 +54,10 @@ public:
     // Pick mode: the list limited to names containing Suburb (upper case);
     // the editing commands hidden, Close reads "Cancel", OK shown.
     void OpenForLookup(const QString &suburb, const QString &postcode = {}, const QString &country = {});
+    // The list in pick mode, modal over the active window, searched for the
+    // suburb: the code and place picked with OK; nothing when it ended otherwise.
+    static std::optional<PostcodePick> Pick(db::Connection &connection, const QString &suburb,
+                                            const QString &country = {});
     QString GetPostcode() const { return chosenPostcode_; }
     QString GetSuburb() const { return chosenSuburb_; }
 

@@ -2,6 +2,7 @@
 
 #include "organisation/CustomFields.h"
 #include "organisation/forms/CachedRows.h"
+#include "organisation/forms/CodesForms.h"
 #include "organisation/forms/CustomFieldsForm.h"
 #include "organisation/forms/OfficialForm.h"
 
@@ -153,7 +154,8 @@ void TTabbedRecordForm::ConfigureCustomFieldsClick()
 void TTabbedRecordForm::EditLookupDataClick()
 {
     RunCommand(QString(), [this] {
-        ShowAreaCodesEditor(lookupArea_, UserRights());
+        CheckWrite(raConfig);
+        ShowCodesWindow(connection_, AreaCodesEditorRequest(lookupArea_));
         for (auto &ds : customLookups_)
             RefreshDataSet(*ds, {RefreshTransaction::Commit});
         for (const auto &b : bindings_)

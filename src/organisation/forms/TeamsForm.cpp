@@ -11,7 +11,9 @@
 #include "organisation/forms/StoredLogo.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/ListEditForm.h"
+#include "organisation/forms/CodesForms.h"
 #include "organisation/forms/CustomFieldsForm.h"
+#include "organisation/forms/PostcodeForms.h"
 
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
@@ -1027,7 +1029,7 @@ void TTeamsForm::QuickAddTeamLevelClick()
 {
     RunCommand(QString(), [this] {
         CheckWrite(NoArea, wkAdd);
-        EditCodesDialog(connection_, -22, false, false);
+        ShowCodesWindow(connection_, -22, false, false);
         RefreshDataSet(levels_, {RefreshTransaction::Commit});
         for (const auto &b : bindings_)
             b->revert();
@@ -1068,8 +1070,7 @@ void TTeamsForm::PostcodeClick()
         if (const QString problem = submitAll(); !problem.isEmpty())
             throw EPYCException(problem);
         const QString suburb = team_.value(QStringLiteral("SUBURB")).toString();
-        const auto pick = PickPostcode(suburb, team_.value(QStringLiteral("STATE")).toString(),
-                                       Globals().Idctrl.DefaultCountry);
+        const auto pick = TEditPostcodeForm::Pick(connection_, suburb, Globals().Idctrl.DefaultCountry);
         if (!pick)
             return;
         team_.setValue(QStringLiteral("POSTCODE"), pick->PostCode);

@@ -1,6 +1,7 @@
 #include "organisation/forms/TribunalForm.h"
 
 #include "organisation/Tribunal.h"
+#include "organisation/forms/CodesForms.h"
 
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
@@ -465,7 +466,7 @@ void TTribunalForm::OffencesClick()
         CheckWrite(NoArea, wkAdd);
         if (const QString problem = submitFields(); !problem.isEmpty())
             throw EPYCException(problem);
-        EditCodesDialog(connection_, TribunalOffenceCodeType, false, false);
+        ShowCodesWindow(connection_, TribunalOffenceCodeType, false, false);
         RefreshDataSet(offences_, false);
         for (const auto &f : fields_)
             f->revert();

@@ -2,6 +2,7 @@
 
 #include "organisation/forms/OrganisationOuterWindows.h"
 #include "organisation/MatchOfficials.h"
+#include "organisation/forms/CodesForms.h"
 
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
@@ -161,7 +162,7 @@ void TUmpirePay::OfficialTypesClick()
 {
     if (!SaveGrid())
         return;
-    EditCodesDialog(connection_, MatchOfficialTypeCodeType, false, false);
+    ShowCodesWindow(connection_, MatchOfficialTypeCodeType, false, false);
     LoadGrid();
 }
 

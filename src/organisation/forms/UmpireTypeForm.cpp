@@ -1,6 +1,7 @@
 #include "organisation/forms/UmpireTypeForm.h"
 
 #include "organisation/MatchOfficials.h"
+#include "organisation/forms/CodesForms.h"
 
 #include "core/SqlHelpers.h"
 #include "core/EPYCException.h"
@@ -185,7 +186,7 @@ void TUmpireTypeForm::AddTypeClick()
     if (!AllowedWrite(NoArea, wkAdd))
         return;
     RunCommand([&] {
-        EditCodesDialog(connection_, MatchOfficialTypeCodeType, false, false);
+        ShowCodesWindow(connection_, MatchOfficialTypeCodeType, false, false);
         RefreshDataSet(types_, false);
         if (fields_)
             fields_->revert();
