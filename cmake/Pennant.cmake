@@ -439,9 +439,11 @@ function(pennant_check_guards)
   # named in the method, run as a main command (named in the method or
   # passed by the caller), opened by a routine of the program, called by a
   # logic routine that a window calls, or called from a window that includes
-  # the interface through another header. One of a higher floor, one called
-  # by logic alone and one nobody calls are what the interface is for, and a
-  # routine of the program outside an interface opens what it likes.
+  # the interface through another header, or opened beside logic the caller
+  # may call itself. One of a higher floor, one called by logic alone, one
+  # nobody calls and one opened for the work of a floor the caller may not
+  # include are what the interface is for, and a routine of the program
+  # outside an interface opens what it likes.
   set(root "${PROJECT_SOURCE_DIR}/cmake/checks/doors")
   set(floors low high top app)
   set(detours
@@ -450,6 +452,7 @@ function(pennant_check_guards)
       "app/HighWindows.cpp: HighOuterWindows::showHigh -> high/forms/HighForm.h (from high/forms/HighForm.cpp)"
       "app/HighWindows.cpp: HighOuterWindows::showLow -> low/forms/LowForm.h (from high/forms/HighForm.cpp)"
       "app/HighWindows.cpp: HighOuterWindows::showLowAgain -> low/forms/LowForm.h (from high/forms/OtherForm.cpp)"
+      "app/HighWindows.cpp: HighOuterWindows::showLowForCode -> low/forms/LowForm.h (from high/forms/HighForm.cpp)"
       "app/HighWindows.cpp: HighOuterWindows::showLowList -> MainCommand::LowList -> low/forms/LowForm.h (from high/forms/HighForm.cpp)"
       "app/HighWindows.cpp: HighOuterWindows::showLowThroughHelper -> OpenLowThroughHelper() -> low/forms/LowForm.h (from high/forms/HighForm.cpp)")
   _pennant_door_faults("${root}" "${floors}" app app "" faults)
@@ -700,6 +703,11 @@ endfunction()
 #   ("<call>(MainCommand::<Name>, ...": up to the next such installation or
 #   the end of the routine, with the lambdas of the routine it calls) with a
 #   body that names the window, either way above.
+# A body that names the window and also calls a logic routine (declared in a
+# logic header its file includes) of a floor the caller may not include is
+# no detour for that caller: the window only serves that work, which the
+# caller cannot do itself. A caller that may include every logic routine the
+# body calls still has the detour.
 # A caller is a file below <root> that includes the interface's header,
 # itself or through the headers it includes, and calls the method through
 # the interface's accessor (declared in that header: "<Name>OuterWindows
@@ -947,10 +955,28 @@ function(_pennant_door_faults root floors window_folders app exceptions out_var)
               list(APPEND reached "MainCommand::${command} -> ${entry}")
             endforeach()
           endforeach()
-          foreach(entry IN LISTS reached)
+          foreach(reach IN LISTS reached)
+            # "<entry>|<logic header>,...": the logic the body that opens it calls.
+            string(FIND "${reach}" "|" bar)
+            string(SUBSTRING "${reach}" 0 ${bar} entry)
+            math(EXPR bar "${bar} + 1")
+            string(SUBSTRING "${reach}" ${bar} -1 needs)
+            string(REPLACE "," ";" needs "${needs}")
             string(REGEX REPLACE "^.* -> " "" header "${entry}")
             if(header MATCHES "^${app}/")
               continue() # the program's own routines, not a floor's window
+            endif()
+            set(beyond FALSE)
+            foreach(need IN LISTS needs)
+              _pennant_floor_of("${need}" "${floors}" "${window_folders}" need_floor need_window)
+              string(REGEX MATCH "^[^/]+" need_folder "${need}")
+              if(need_floor GREATER caller_floor
+                 OR (need_floor EQUAL caller_floor AND NOT need_folder STREQUAL caller_folder))
+                set(beyond TRUE)
+              endif()
+            endforeach()
+            if(beyond)
+              continue() # the window serves work the caller may not do itself
             endif()
             _pennant_floor_of("${header}" "${floors}" "${window_folders}" header_floor header_window)
             string(REGEX MATCH "^[^/]+" header_folder "${header}")
@@ -1055,18 +1081,56 @@ function(_pennant_named_windows root floors window_folders file body out_var)
   set(${out_var} "${found}" PARENT_SCOPE)
 endfunction()
 
+# The logic headers below <root> on a floor (not window interfaces), included
+# by <file>, that declare at the start of a line a routine <body> calls, into
+# <out_var>.
+function(_pennant_called_logic root floors window_folders file body out_var)
+  set(found "")
+  file(STRINGS "${root}/${file}" include_lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+  foreach(line IN LISTS include_lines)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*$" "\\1" header "${line}")
+    if(header MATCHES "OuterWindows\\.h$" OR NOT EXISTS "${root}/${header}")
+      continue()
+    endif()
+    _pennant_floor_of("${header}" "${floors}" "${window_folders}" header_floor header_window)
+    if(header_window OR header_floor EQUAL -1)
+      continue()
+    endif()
+    file(STRINGS "${root}/${header}" declarations REGEX "^[A-Za-z][A-Za-z0-9_:<>, *&]*[ *&][A-Za-z0-9_]+\\(")
+    foreach(declaration IN LISTS declarations)
+      string(REGEX MATCH "([A-Za-z0-9_]+)\\(" ignored "${declaration}")
+      if(body MATCHES "[^A-Za-z0-9_]${CMAKE_MATCH_1}[ \t]*\\(")
+        list(APPEND found "${header}")
+        break()
+      endif()
+    endforeach()
+  endforeach()
+  set(${out_var} "${found}" PARENT_SCOPE)
+endfunction()
+
 # The windows <body> (of <file>) opens, into <out_var>: the headers it names
 # itself (_pennant_named_windows), and "<routine>() -> <header>" for each
 # routine of <helpers> (_pennant_helper_<routine> and its _file in the
-# caller's scope) it calls whose body names a window.
+# caller's scope) it calls whose body names a window. Each entry is followed
+# by "|" and the logic headers whose routines the body that names the window
+# calls (_pennant_called_logic), separated by commas.
 function(_pennant_body_windows root floors window_folders file body helpers out_var)
-  _pennant_named_windows("${root}" "${floors}" "${window_folders}" "${file}" "${body}" opened)
+  _pennant_named_windows("${root}" "${floors}" "${window_folders}" "${file}" "${body}" named)
+  _pennant_called_logic("${root}" "${floors}" "${window_folders}" "${file}" "${body}" logic)
+  list(JOIN logic "," logic)
+  set(opened "")
+  foreach(header IN LISTS named)
+    list(APPEND opened "${header}|${logic}")
+  endforeach()
   foreach(helper IN LISTS helpers)
     if(body MATCHES "(^|[^A-Za-z0-9_.>])${helper}\\(")
       _pennant_named_windows("${root}" "${floors}" "${window_folders}" "${_pennant_helper_${helper}_file}"
                              "${_pennant_helper_${helper}}" through)
+      _pennant_called_logic("${root}" "${floors}" "${window_folders}" "${_pennant_helper_${helper}_file}"
+                            "${_pennant_helper_${helper}}" logic)
+      list(JOIN logic "," logic)
       foreach(header IN LISTS through)
-        list(APPEND opened "${helper}() -> ${header}")
+        list(APPEND opened "${helper}() -> ${header}|${logic}")
       endforeach()
     endif()
   endforeach()

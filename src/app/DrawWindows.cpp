@@ -10,10 +10,16 @@
 
 namespace pennant {
 
+namespace {
+
+// "Fixtures Administration" on View (0 all, 1 draw templates, 3 game fixtures,
+// 4 finals systems) and fixture FixtureID.
 void ShowFixturesAdministration(int viewIndex, int fixtureId)
 {
     TEditFixturesForm::Execute(MaindataModule().MainFIBDatabase, viewIndex, fixtureId, QApplication::activeWindow());
 }
+
+} // namespace
 
 void InstallDrawWindows()
 {

@@ -1,19 +1,13 @@
 #include "app/FixtureWindows.h"
 
-#include "app/DrawWindows.h"
 #include "app/MainCommands.h"
 
 #include "competitions/forms/AutofillForm.h"
-#include "core/CourtAllocation.h"
-#include "core/ErrorBox.h"
-#include "core/GlobalState.h"
 #include "core/MaindataModule.h"
 #include "fixtures/CompetitionDialogs.h"
-#include "fixtures/DrawDriver.h"
 #include "fixtures/FixtureOuterWindows.h"
 #include "fixtures/GameTexts.h"
 #include "fixtures/RoundDates.h"
-#include "fixtures/forms/CourtAllocForm.h"
 #include "fixtures/forms/FixtureWizardForm.h"
 #include "fixtures/forms/Pickers.h"
 #include "members/MemberServices.h"
@@ -28,8 +22,6 @@
 
 #include <QApplication>
 
-#include <algorithm>
-
 namespace pennant {
 
 namespace {
@@ -37,32 +29,6 @@ namespace {
 db::Connection &mainDb()
 {
     return MaindataModule().MainFIBDatabase;
-}
-
-// The fixture wizard and its draw, with the court allocation dialog.
-int RunDrawDriver(int compId, int groupNo, int mode, int competitorType)
-{
-    db::Connection &conn = mainDb();
-    TFixtureWizard wizard(conn);
-    fixtures::DrawDriverServices services;
-    services.language = Globals().InterfaceLanguage;
-    services.chooseCourts = [](int count, int comp, const QDateTime &start,
-                               int group) -> std::optional<std::vector<fixtures::CourtSlot>> {
-        TMaindataModule &module = MaindataModule();
-        TCourtAllocForm dialog(module.MainFIBDatabase);
-        if (!module.ChooseCourtAllocation(dialog, count, comp, start, group))
-            return std::nullopt;
-        std::vector<fixtures::CourtSlot> chosen;
-        for (qsizetype i = 0; i < std::min(module.CourtVenueIDs.size(), module.CourtStartTimes.size()); ++i)
-            chosen.push_back({module.CourtVenueIDs.at(i), module.CourtStartTimes.at(i)});
-        return chosen;
-    };
-    int result = 2;
-    RunCommand({.shows = CommandShows::Refusals}, [&] {
-        result = fixtures::CreateFixture(conn, compId, groupNo, fixtures::DrawMode(std::clamp(mode, 0, 2)),
-                                         competitorType, wizard, services);
-    });
-    return result;
 }
 
 // The windows of the rest of the program that the fixtures open.
@@ -98,7 +64,7 @@ public:
 
     int createFixture(int compId, int groupNo, int mode, int competitorType) override
     {
-        return RunDrawDriver(compId, groupNo, mode, competitorType);
+        return DrawWithFixtureWizard(mainDb(), compId, groupNo, mode, competitorType);
     }
     void showTeamHomeVenues(int compId) override
     {

@@ -1,9 +1,7 @@
 #include "app/ResultWindows.h"
 
 #include "app/CourtwiseCommands.h"
-#include "app/DrawWindows.h"
 #include "app/ImportWindows.h"
-#include "app/MainCommands.h"
 #include "app/PlaytraceExport.h"
 #include "app/TavrixCommands.h"
 #include "core/MaindataModule.h"
@@ -37,9 +35,7 @@ struct ResultWindowsOfApp final : results::ResultOuterWindows
     bool importPlaytraceMatch() override { return ImportPlaytraceMatch(); }
 
     void showTeam(int compId, int teamId) override { ShowTeamAdministration(compId, teamId); }
-    void editVenues() override { MainCommands().Run(MainCommand::VenueAdministrationClick); }
     void editCodes(int codeType) override { EditCodesDialog(conn(), codeType, false, false); }
-    void editFixtureTemplates() override { ShowFixturesAdministration(3, 0); }
 
     void checkFederationGame(int matchId, QString &problems1, QString &problems2) override
     {

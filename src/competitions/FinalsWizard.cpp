@@ -1,7 +1,6 @@
 #include "competitions/FinalsWizard.h"
 
 #include "fixtures/DrawDriver.h"
-#include "fixtures/FixtureOuterWindows.h"
 
 #include <platform/db/Query.h>
 #include <platform/db/Statements.h>
@@ -322,11 +321,11 @@ void DeleteFinalists(db::Connection &conn, int compId)
     db::inAction(conn, [&](db::Transaction &t) { DeleteFinalists(t, compId); });
 }
 
-int DrawFinals(db::Connection &conn, int compId, int competitorType)
+int DrawFinals(db::Connection &conn, int compId, int competitorType, const TCreateFixture &createFixture)
 {
     int result = 2;
     try {
-        result = fixtures::OuterWindows().createFixture(compId, FinalsGroupNo, 2, competitorType);
+        result = createFixture(compId, FinalsGroupNo, 2, competitorType);
     } catch (...) {
         DeleteFinalists(conn, compId);
         throw;

@@ -8,6 +8,8 @@
 // transactions, gone when it detaches): workstations sharing a database never
 // see each other's rows and no DDL runs while others work.
 
+#include "competitions/FixtureGeneration.h"
+
 #include <platform/db/Connection.h>
 #include <platform/db/Transaction.h>
 
@@ -125,9 +127,9 @@ void WriteFinalists(db::Connection &conn, int compId, bool resetNumbers);
 void DeleteFinalists(db::Transaction &tr, int compId);
 void DeleteFinalists(db::Connection &conn, int compId);
 
-// Draws the finals (group 1001, draw mode 2) through the fixture generation
-// handler; a draw that fails or is cancelled takes the finalists out again.
-// Returns the generator's result (1 drawn).
-int DrawFinals(db::Connection &conn, int compId, int competitorType);
+// Draws the finals (group 1001, draw mode 2) through CreateFixture; a draw
+// that fails or is cancelled takes the finalists out again. Returns the
+// generator's result (1 drawn).
+int DrawFinals(db::Connection &conn, int compId, int competitorType, const TCreateFixture &createFixture);
 
 } // namespace pennant::competitions

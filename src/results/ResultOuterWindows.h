@@ -36,13 +36,9 @@ struct ResultOuterWindows
     // ---- Full match entry, the round editor and the scorecard
     // The team window of the competition's team.
     virtual void showTeam(int compId, int teamId) = 0;
-    // The main window's venue administration.
-    virtual void editVenues() = 0;
     // The code editor on a code type (-20 the match descriptors, -30 the
     // roles, -1 the positions).
     virtual void editCodes(int codeType) = 0;
-    // The fixture templates of the games.
-    virtual void editFixtureTemplates() = 0;
 
     // ---- The match save
     // The federation game check of the federation edition: the two problem

@@ -14,6 +14,7 @@
 #include <shell/forms/FormHooks.h>
 #include <fixtures/DrawDriver.h>
 #include <fixtures/forms/FixtureWizardForm.h>
+#include <OnModal.h>
 
 #include <OnModal.h>
 
@@ -42,18 +43,6 @@ protected:
         UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
         TCompsForm::ViewStage = QLatin1Char('N');
         TCompsForm::ViewLevel = 0;
-        fixtureWindows.onCreateFixture = [this](int comp, int group, int mode, int type) {
-            TFixtureWizard wizard(conn());
-            wizard.beforeShow = [this](TFixtureWizardForm &form) {
-                if (cancelWizard) {
-                    form.reject();
-                    return;
-                }
-                form.ManualAllocationItem->setChecked(true);
-                form.OKBtnClick();
-            };
-            return fixtures::CreateFixture(conn(), comp, group, fixtures::DrawMode(mode), type, wizard);
-        };
     }
     void TearDown() override
     {
@@ -81,6 +70,15 @@ protected:
 
     pennant::testing::TestFixtureWindows fixtureWindows;
     bool cancelWizard = false;
+    // The fixture wizard the draw opens: cancelled, or OK on manual allocation.
+    test::OnModal<TFixtureWizardForm> wizard{[this](TFixtureWizardForm &form) {
+        if (cancelWizard) {
+            form.reject();
+            return;
+        }
+        form.ManualAllocationItem->setChecked(true);
+        form.OKBtnClick();
+    }};
 };
 
 TEST_F(CompDrawFormsTest, TwelveOfTwelveTeamsGenerateAndUndoFollowsThePlayedRounds)

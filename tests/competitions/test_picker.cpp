@@ -779,12 +779,25 @@ TEST_F(PickerTest, AFailedFinalsDrawLeavesNoFinalists)
     for (int t = 1; t <= 4; ++t)
         addCompetitor(2, t);
     StoreSelectedCandidates(conn(), 2, {1, 2, 3, 4});
-    WriteFinalists(conn(), 2, false);
-    EXPECT_EQ(count("select count(*) from COMPETITORS where COMPID=2 and GROUPNO=1001"), 4);
-    pennant::testing::TestFixtureWindows windows;
-    windows.onCreateFixture = [](int, int, int, int) { return 2; };
-    EXPECT_EQ(DrawFinals(conn(), 2, 1), 2);
-    EXPECT_EQ(count("select count(*) from COMPETITORS where COMPID=2 and GROUPNO=1001"), 0);
+    // A draw cancelled and one that raises: either way the finalists go again.
+    for (const bool raises : {false, true}) {
+        SCOPED_TRACE(raises ? "raises" : "cancelled");
+        WriteFinalists(conn(), 2, false);
+        EXPECT_EQ(count("select count(*) from COMPETITORS where COMPID=2 and GROUPNO=1001"), 4);
+        QList<QList<int>> draws;
+        const TCreateFixture draw = [&](int compId, int group, int mode, int type) {
+            draws.append({compId, group, mode, type});
+            if (raises)
+                throw EPYCException("the draw failed");
+            return 2;
+        };
+        if (raises)
+            EXPECT_THROW(DrawFinals(conn(), 2, 1, draw), EPYCException);
+        else
+            EXPECT_EQ(DrawFinals(conn(), 2, 1, draw), 2);
+        EXPECT_EQ(draws, (QList<QList<int>>{{2, FinalsGroupNo, 2, 1}}));
+        EXPECT_EQ(count("select count(*) from COMPETITORS where COMPID=2 and GROUPNO=1001"), 0);
+    }
 }
 
 } // namespace

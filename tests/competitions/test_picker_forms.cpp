@@ -519,12 +519,11 @@ TEST_F(FinalsWizardTest, TheRealGeneratorDrawsTheFinalistsIntoTheFinalsGroup)
             return true;
         }
     } fixtureWizard;
-    pennant::testing::TestFixtureWindows windows;
-    windows.onCreateFixture = [&](int compId, int group, int mode, int type) {
+    pennant::testing::TestFixtureWindows windows;  // the drawn finals go to the match picker
+    TWizardFinalsForm wizard(conn());
+    wizard.DrawFixture = [&](int compId, int group, int mode, int type) {
         return fixtures::CreateFixture(conn(), compId, group, fixtures::DrawMode(mode), type, fixtureWizard);
     };
-
-    TWizardFinalsForm wizard(conn());
     wizard.setRemembersPosition(false);
     wizard.OpenForCompetition(9);
     wizard.show();
@@ -541,14 +540,14 @@ TEST_F(FinalsWizardTest, TheRealGeneratorDrawsTheFinalistsIntoTheFinalsGroup)
                                                                                : dialogs.asked().last().text.toStdString());
     EXPECT_EQ(finalists(), 4);
     EXPECT_GT(count("select count(*) from MATCHES where COMP_ID=9 and GROUPNO=1001 and RECSTATUS=1"), 0);
+    EXPECT_EQ(windows.opened, QStringList{"match picker"});
 }
 
 TEST_F(FinalsWizardTest, AFailedDrawIsShownKeepsTheWizardOpenAndLeavesNoFinalists)
 {
     readyCompetition();
-    pennant::testing::TestFixtureWindows windows;
-    windows.onCreateFixture = [](int, int, int, int) { return 2; };
     TWizardFinalsForm wizard(conn());
+    wizard.DrawFixture = [](int, int, int, int) { return 2; };
     wizard.setRemembersPosition(false);
     wizard.OpenForCompetition(9);
     wizard.show();

@@ -25,9 +25,7 @@ struct TestResultWindows final : ResultOuterWindows
     bool importCourtwiseMatch(int matchId, int compId) override { return ask_(courtwiseImport, matchId, compId); }
     bool importPlaytraceMatch() override { return ask_(playtraceImport); }
     void showTeam(int compId, int teamId) override { call_(team, compId, teamId); }
-    void editVenues() override { call_(venues); }
     void editCodes(int codeType) override { call_(codes, codeType); }
-    void editFixtureTemplates() override { call_(fixtureTemplates); }
     void checkFederationGame(int matchId, QString &problems1, QString &problems2) override
     {
         if (federationCheck)
@@ -39,9 +37,7 @@ struct TestResultWindows final : ResultOuterWindows
     std::function<bool(int, int)> courtwiseImport;
     std::function<bool()> playtraceImport;
     std::function<void(int, int)> team;
-    std::function<void()> venues;
     std::function<void(int)> codes;
-    std::function<void()> fixtureTemplates;
     std::function<void(int, QString &, QString &)> federationCheck;
 
 private:

@@ -5,8 +5,11 @@
 #include "LevelLetters.h"
 
 #include <core/EPYCException.h>
+#include <competitions/forms/VenueListForms.h>
 #include <core/GlobalState.h>
+#include <fixtures/forms/EditFixturesForm.h>
 #include <results/forms/GeneralResultsForm.h>
+#include <OnModal.h>
 
 #include <QAction>
 #include <QDir>
@@ -389,15 +392,15 @@ TEST_F(EntryCommandsTest, LineupExportOffersItsItemsAndNamesTheSidesTeam)
 TEST_F(EntryCommandsTest, VenueButtonNeedsTheVenuesRightAndReloadsTheListEvenAfterAFailure)
 {
     int opened = 0;
-    windows.venues = [&] {
+    exec("update GROUNDS set NAME='Park Oval' where GROUND_ID=?", {Venue});
+    auto form = open();
+    form->OpenVenueAdministration = [&] {
         ++opened;
         exec("insert into GROUNDS (GROUND_ID, NAME, RECSTATUS) values (?, ?, 1)",
              {Venue + opened, QString("Ground %1").arg(opened)});
         if (opened == 2)
             throw EPYCException("the venue window failed");
     };
-    exec("update GROUNDS set NAME='Park Oval' where GROUND_ID=?", {Venue});
-    auto form = open();
     const int venues = form->venues().recordCount();
     auto *button = form->findChild<QPushButton *>("btnQuickAddVenues");
     ASSERT_TRUE(button);
@@ -428,6 +431,34 @@ TEST_F(EntryCommandsTest, VenueButtonNeedsTheVenuesRightAndReloadsTheListEvenAft
     EXPECT_TRUE(script.asked().last().text.contains("the venue window failed"));
 }
 
+TEST_F(EntryCommandsTest, VenueAndTemplateButtonsOpenTheAdministrationWindowsThemselves)
+{
+    UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
+    exec("update COMP set SPORT_ID=13, SETSPERMATCH=3, WINNINGSCORE=11 where COMP_ID=?", {Comp});
+    auto form = open();
+    const int venues = form->venues().recordCount();
+    test::OnModal<competitions::TEditGroundForm> venueWindow([&](competitions::TEditGroundForm &window) {
+        exec("insert into GROUNDS (GROUND_ID, NAME, RECSTATUS) values (?, 'Ground 1', 1)", {Venue + 1});
+        window.reject();
+    });
+    form->findChild<QPushButton *>("btnQuickAddVenues")->click();
+    EXPECT_EQ(venueWindow.count, 1);
+    EXPECT_EQ(form->venues().recordCount(), venues + 1);
+
+    const int templates = form->gameTemplates().recordCount();
+    QList<int> views;
+    test::OnModal<TEditFixturesForm> templateWindow([&](TEditFixturesForm &window) {
+        views << window.ViewIndex;
+        exec("insert into FIXTURES (FIXTUREID, NAME, COMPETITORNUMBER, COMPSTYLE, METHOD) values (9701, 'Fours', 4,"
+             " 3, '1 1V1')");
+        window.reject();
+    });
+    form->findChild<QPushButton *>("EditTemplatesButton")->click();
+    EXPECT_EQ(views, QList<int>{3});  // the game fixtures
+    EXPECT_EQ(form->gameTemplates().recordCount(), templates + 1);
+    EXPECT_TRUE(script.asked().isEmpty());
+}
+
 TEST_F(EntryCommandsTest, MatchDescriptorAndTemplateButtonsReloadTheirLists)
 {
     windows.codes = [&](int codeType) {
@@ -435,13 +466,13 @@ TEST_F(EntryCommandsTest, MatchDescriptorAndTemplateButtonsReloadTheirLists)
         exec("insert into CODES (UNIQUEID, CODETYPE, NAME, RECSTATUS) values (9901, -20, 'Grand Final', 1)");
     };
     int templatesShown = 0;
-    windows.fixtureTemplates = [&] {
+    exec("update COMP set SPORT_ID=13, SETSPERMATCH=3, WINNINGSCORE=11 where COMP_ID=?", {Comp});
+    auto form = open();
+    form->OpenFixtureTemplates = [&] {
         ++templatesShown;
         exec("insert into FIXTURES (FIXTUREID, NAME, COMPETITORNUMBER, COMPSTYLE, METHOD) values (9701, 'Fours', 4,"
              " 3, '1 1V1')");
     };
-    exec("update COMP set SPORT_ID=13, SETSPERMATCH=3, WINNINGSCORE=11 where COMP_ID=?", {Comp});
-    auto form = open();
     const int types = form->matchTypes().recordCount();
     form->findChild<QPushButton *>("btnQuickAddMatchTypes")->click();
     EXPECT_EQ(form->matchTypes().recordCount(), types + 1);
@@ -573,7 +604,7 @@ TEST_F(RecreateTest, RecreateRebuildsTheGamesAndPlayersAsOneAction)
     ASSERT_TRUE(form->matchInfoGroup());
     EXPECT_FALSE(form->matchInfoGroup()->isHidden());
     int venueWindows = 0;
-    windows.venues = [&] {
+    form->OpenVenueAdministration = [&] {
         ++venueWindows;
         exec("insert into GROUNDS (GROUND_ID, NAME, RECSTATUS) values (98, 'Court 9', 1)");
     };

@@ -18,6 +18,7 @@
 #include <fixtures/FixtureOuterWindows.h>
 #include <fixtures/RoundDates.h>
 #include <fixtures/forms/DateDialogs.h>
+#include <fixtures/forms/FixtureWizardForm.h>
 #include <fixtures/forms/Pickers.h>
 #include <ladders/StatsModule.h>
 #include <platform/dialogs/Dialogs.h>
@@ -342,8 +343,8 @@ void TCompDrawTabs::SpeedButtonFixtureClick()
         return;
     if (!form_.commitComp(QStringLiteral("updating competition data")))
         return;
-    const TCreateFixture generator = [](int compId, int groupNo, int mode, int competitorType) {
-        return fixtures::OuterWindows().createFixture(compId, groupNo, mode, competitorType);
+    const TCreateFixture generator = [this](int compId, int groupNo, int mode, int competitorType) {
+        return DrawWithFixtureWizard(conn_, compId, groupNo, mode, competitorType);
     };
     TGenerateOutcome out;
     RunCommand([&] { out = GenerateFixture(conn_, form_.CompID, TCompsForm::ViewStage, TCompsForm::ViewLevel, generator); });

@@ -7,6 +7,7 @@
 #include <core/ErrorBox.h>
 #include <core/GlobalState.h>
 #include <core/KeyAllocation.h>
+#include <core/MainCommand.h>
 #include <core/SqlHelpers.h>
 #include <core/Terminology.h>
 #include <core/UserRights.h>
@@ -337,6 +338,17 @@ QVariant TEditRoundDescForm::openRoundDesc(bool adding)
     }
     CompetitionWindows().editRoundDescriptor(key);
     return {};
+}
+
+void OpenVenueAdministration(db::Connection &conn, QWidget *parent)
+{
+    OpenAsMainCommand(
+        MainCommand::VenueAdministrationClick,
+        [&] {
+            TEditGroundForm form(conn, parent);
+            form.exec();
+        },
+        QStringLiteral("Venues"));
 }
 
 } // namespace pennant::competitions

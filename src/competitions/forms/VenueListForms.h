@@ -94,4 +94,8 @@ private:
     db::DataSet comps_;
 };
 
+// The venue administration opened from another window: after the checks of
+// the main command "Venues", as from the menu, modal over Parent.
+void OpenVenueAdministration(db::Connection &conn, QWidget *parent);
+
 } // namespace pennant::competitions

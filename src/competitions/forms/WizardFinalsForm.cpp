@@ -13,6 +13,7 @@
 #include "fixtures/CompetitionDialogs.h"
 #include "fixtures/forms/CompetitorNumberForms.h"
 #include "fixtures/forms/EditFixturesForm.h"
+#include "fixtures/forms/FixtureWizardForm.h"
 #include "ladders/FinalsState.h"
 #include "ladders/StatsModule.h"
 
@@ -47,6 +48,9 @@ TWizardFinalsForm::TWizardFinalsForm(db::Connection &conn, QWidget *parent) : Wi
     setObjectName(QStringLiteral("WizardFinalsForm"));
     setWindowTitle(QStringLiteral("Finals Wizard"));
     setCancelQuestion(QStringLiteral("Are you sure you wish to cancel the creation of finals matches?"));
+    DrawFixture = [this](int compId, int groupNo, int mode, int competitorType) {
+        return DrawWithFixtureWizard(conn_, compId, groupNo, mode, competitorType);
+    };
 
     auto *info = new QWidget;
     auto *infoLayout = new QVBoxLayout(info);
@@ -470,8 +474,8 @@ void TWizardFinalsForm::FinishClick()
             case 2:
             case 4: {
                 const int drawn =
-                    action == 4 ? DrawFinals(conn_, CompID, CompetitorType)
-                                : fixtures::OuterWindows().createFixture(CompID, FinalsGroupNo, 2, CompetitorType);
+                    action == 4 ? DrawFinals(conn_, CompID, CompetitorType, DrawFixture)
+                                : DrawFixture(CompID, FinalsGroupNo, 2, CompetitorType);
                 if (drawn != 1)
                     return;  // the generator said why; the wizard stays open
                 fixtures::OuterWindows().showMatchPicker(fixtures::PickMatchCall(conn_, CompID, true));
@@ -491,7 +495,7 @@ void TWizardFinalsForm::FinishClick()
             StatsModule().SetFinalsTeams(CompID);
             fixtures::OuterWindows().showMatchPicker(fixtures::PickMatchCall(conn_, CompID, true));
         } else {
-            if (DrawFinals(conn_, CompID, CompetitorType) != 1)
+            if (DrawFinals(conn_, CompID, CompetitorType, DrawFixture) != 1)
                 return;
             fixtures::OuterWindows().showMatchPicker(fixtures::PickMatchCall(conn_, CompID, true));
         }

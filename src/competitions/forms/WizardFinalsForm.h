@@ -42,6 +42,9 @@ public:
     int TeamsRequired = 0;
     QChar FinalsStage = QLatin1Char('N');
     QStringList ActionLines;  // as shown
+    // The draw of the finals (competition, group, draw mode, competitor type;
+    // 1 drawn): the fixture wizard (tests give their own).
+    TCreateFixture DrawFixture;
 
     // The chosen action's index (0..7) and the template and finals type.
     int ChosenAction() const;

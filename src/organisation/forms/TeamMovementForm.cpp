@@ -9,6 +9,7 @@
 #include "fixtures/GameTexts.h"
 #include "fixtures/RegistrationMoves.h"
 #include "fixtures/forms/CompetitorNumberForms.h"
+#include "fixtures/forms/FixtureWizardForm.h"
 #include "fixtures/forms/Pickers.h"
 #include "fixtures/CompetitionDialogs.h"
 #include "ladders/RoundCounts.h"
@@ -433,7 +434,7 @@ void TTeamMovementForm::runRedrawAfter(int side, TFixtureFollowUp followUp, int 
     }
     SetFixtureTemplate(conn_, compId, groupNo);
     const auto comp = ReadMoveComp(conn_, compId);
-    fixtures::OuterWindows().createFixture(compId, groupNo, 1, comp ? comp->CompetitorType : 1);
+    DrawWithFixtureWizard(conn_, compId, groupNo, 1, comp ? comp->CompetitorType : 1);
 }
 
 void TTeamMovementForm::MoveTeamOut(int side)
@@ -574,7 +575,7 @@ void TTeamMovementForm::Redraw(int side, bool asked)
         return;
     const bool started =
         s.groupNo == -1 ? comp->Started : fixtures::IsGroupStarted(conn_, s.compId, s.groupNo);
-    fixtures::OuterWindows().createFixture(s.compId, s.groupNo, started ? 1 : 0, comp->CompetitorType);
+    DrawWithFixtureWizard(conn_, s.compId, s.groupNo, started ? 1 : 0, comp->CompetitorType);
     reselect(0);
     reselect(1);
 }

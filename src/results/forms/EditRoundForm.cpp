@@ -3,6 +3,7 @@
 #include "results/forms/CricketDatesForm.h"
 #include "results/ResultOuterWindows.h"
 
+#include "competitions/forms/VenueListForms.h"
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
@@ -397,7 +398,7 @@ void TEditRoundForm::EditMatchDescriptionsClick()
 
 void TEditRoundForm::EditVenuesClick()
 {
-    OuterWindows().editVenues();
+    competitions::OpenVenueAdministration(conn_, this);
     guarded([&] { editor_.RefreshVenues(); });
 }
 

@@ -16,8 +16,10 @@
 #include "core/ShellHelpers.h"
 #include "core/SqlHelpers.h"
 #include "core/Rights.h"
+#include "competitions/forms/VenueListForms.h"
 #include "fixtures/FixtureQueries.h"
 #include "fixtures/RegistrationMoves.h"
+#include "fixtures/forms/EditFixturesForm.h"
 #include "organisation/forms/TribunalForm.h"
 
 #include <platform/db/DbError.h>
@@ -168,6 +170,8 @@ TGeneralResultsForm::TGeneralResultsForm(db::Connection &connection, QWidget *pa
                                             c.hearingDate, c.result, c.matchId, c.reportedOffence);
     };
     EditTribunalCase = [this](int tribunalId) { organisation::EditSendOffCase(conn_, tribunalId); };
+    OpenVenueAdministration = [this] { competitions::OpenVenueAdministration(conn_, this); };
+    OpenFixtureTemplates = [this] { TEditFixturesForm::Execute(conn_, 3, 0, this); };
     EntryInProgress = true;
     registerDataSet(QStringLiteral("FIBMatchesQuery"), FIBMatchesQuery);
     registerDataSet(QStringLiteral("FIBTeam1StatsQuery"), FIBTeam1StatsQuery);

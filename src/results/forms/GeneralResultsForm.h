@@ -209,6 +209,10 @@ public:
     void QuickAddVenues();
     void QuickAddMatchTypes();
     void QuickEditTemplates();
+    // The venue administration and the fixture templates of the games that
+    // those buttons open (replaceable).
+    std::function<void()> OpenVenueAdministration;
+    std::function<void()> OpenFixtureTemplates;
     db::DataSet &venues() { return FIBGroundQuery; }
     db::DataSet &matchTypes() { return FIBFinalsTypeQuery; }
     db::DataSet &gameTemplates() { return FIBMatchFixtureQuery; }

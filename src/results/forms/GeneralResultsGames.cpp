@@ -197,7 +197,7 @@ void TGeneralResultsForm::QuickAddVenues()
             });
         }
     } reload{this};  // also after a failure inside the venue administration
-    RunCommand(QStringLiteral("the venue administration"), [] { OuterWindows().editVenues(); });
+    RunCommand(QStringLiteral("the venue administration"), [this] { OpenVenueAdministration(); });
 }
 
 void TGeneralResultsForm::QuickAddMatchTypes()
@@ -220,7 +220,7 @@ void TGeneralResultsForm::QuickEditTemplates()
 {
     if (!AllowedWrite(NoArea, wkAdd))
         return;
-    OuterWindows().editFixtureTemplates();
+    OpenFixtureTemplates();
     RunCommand(QStringLiteral("loading the templates"), [this] {
         RefreshDataSet(FIBMatchFixtureQuery, false);
         if (templateFields_ && templateFields_->submit().isEmpty())

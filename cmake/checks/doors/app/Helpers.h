@@ -1,3 +1,5 @@
 #pragma once
-// A routine of the program that opens a window.
+// Routines of the program that open a window: the second for the top
+// floor's import, which shows its progress in it.
 void OpenLowThroughHelper(int id);
+int ImportThroughTop();

@@ -2,9 +2,11 @@
 // planted detours: the lower floor's window and the higher floor's own, both
 // called by a window of the higher floor, directly, by a main command (named
 // here or by the caller), through a routine of the program, through a logic
-// routine a window calls, and from a window that includes the interface
-// through another header.
+// routine a window calls, from a window that includes the interface through
+// another header, and beside logic of the caller's own floor. The window the
+// top floor's import shows its progress in is none.
 #include "app/Helpers.h"
+#include "high/Codes.h"
 #include "high/HighOuterWindows.h"
 #include "high/forms/HighForm.h"
 #include "low/forms/LowForm.h"
@@ -27,6 +29,8 @@ struct HighWindowsOfApp final : high::HighOuterWindows
     void showLowThroughHelper(int id) override { OpenLowThroughHelper(id); }
     int pickLowCode() override { return OpenLowForm(0); }
     void showLowAgain() override { OpenLowForm(2); }
+    int importTop() override { return ImportThroughTop(); }
+    void showLowForCode() override { OpenLowForm(high::PickCode()); }
 };
 
 } // namespace

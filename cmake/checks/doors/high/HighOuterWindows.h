@@ -16,6 +16,8 @@ struct HighOuterWindows
     virtual void showLowThroughHelper(int id) = 0; // a lower floor's window through a routine of the program: a detour
     virtual int pickLowCode() = 0;           // called by logic that a window of the higher floor calls: a detour
     virtual void showLowAgain() = 0;         // called by a window that includes this header through another: a detour
+    virtual int importTop() = 0;             // a lower floor's window serving a higher floor's work: what the interface is for
+    virtual void showLowForCode() = 0;       // a lower floor's window beside logic its caller may call: a detour
 };
 
 // The installed windows.

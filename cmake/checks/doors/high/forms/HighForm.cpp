@@ -1,5 +1,6 @@
 // A window of the higher floor, which calls the interface for windows it
-// could open itself (the detours) and for one it may not include.
+// could open itself (the detours), for one it may not include and for work
+// of a floor it may not include.
 #include "high/Codes.h"
 #include "high/HighOuterWindows.h"
 #include "high/forms/HighForm.h"
@@ -13,4 +14,6 @@ void ShowAll()
     high::OuterWindows().runCommand(MainCommand::HighList);
     high::OuterWindows().showLowThroughHelper(3);
     high::PickCode();
+    high::OuterWindows().importTop();
+    high::OuterWindows().showLowForCode();
 }
