@@ -8,6 +8,7 @@
 #include <core/KeyAllocation.h>
 #include <core/DataSetActions.h>
 #include <core/SqlHelpers.h>
+#include <shell/forms/DataSetSaving.h>
 #include <core/Terminology.h>
 #include <core/UserRights.h>
 #include <competitions/CompFormQueries.h>
@@ -1348,7 +1349,7 @@ void TWizardComp::OpenLevel(int levelNo)
 {
     RunCommand(QStringLiteral("updating competition level data"), [&] {
         if (levels_.isOpen() && levels_.state() != db::DataSetState::Browse)
-            if (!PostAndCommit(levels_, QStringLiteral("updating competition level data"), true))
+            if (!SaveDataSet(levels_, QStringLiteral("updating competition level data"), true))
                 return;
         levels_.setParam(QStringLiteral("CompID"), CompID);
         levels_.setParam(QStringLiteral("LevelNo"), levelNo);
@@ -1360,7 +1361,7 @@ void TWizardComp::OpenLevel(int levelNo)
             levels_.setValue(QStringLiteral("NUMGROUPS"), 0);
             levels_.setValue(QStringLiteral("TEAMSTOPROGRESS"), 0);
             levels_.setValue(QStringLiteral("NUMTEAMS"), 0);
-            if (!PostAndCommit(levels_, QStringLiteral("updating competition level data"), true))
+            if (!SaveDataSet(levels_, QStringLiteral("updating competition level data"), true))
                 return;
             OpenDataSet(levels_);
         }
@@ -1451,7 +1452,7 @@ bool TWizardComp::saveNewCompetition()
         // The level is written in the same action as the row.
         db::TransactionGuard action(tr_);
         if (levels_.isOpen() && levels_.state() != db::DataSetState::Browse)
-            if (!PostAndCommit(levels_, QStringLiteral("updating competition level data"), true)) {
+            if (!SaveDataSet(levels_, QStringLiteral("updating competition level data"), true)) {
                 teamsReaction_ = true;
                 return false;
             }
