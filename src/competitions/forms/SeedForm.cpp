@@ -244,14 +244,16 @@ void TSeedForm::store()
     if (!SaveDataSet(seeds_, QStringLiteral("updating seeding information"), true) ||
         !SaveDataSet(system_, QStringLiteral("updating seeding system information"), true))
         throw Shown{};
-    try {
-        action.commit();
-    } catch (const db::DbError &e) {
-        if (system_.transaction().isActive())
-            system_.transaction().rollback();
-        ShowErrorMessage(e.message(), QStringLiteral("updating seeding system information"));
+    if (!RunCommand(QStringLiteral("updating seeding system information"), [&] {
+            try {
+                action.commit();
+            } catch (const db::DbError &) {
+                if (system_.transaction().isActive())
+                    system_.transaction().rollback();
+                throw;
+            }
+        }))
         throw Shown{};
-    }
     done_ = true;
 }
 
