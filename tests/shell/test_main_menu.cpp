@@ -239,7 +239,8 @@ TEST_F(MainMenu, ACommandsFailureIsShownUnderTheNameOfTheWork)
         QString shown;
     };
     const Case cases[] = {
-        {"named by the logic", [] { throw NamedFailure(QStringLiteral("connecting to database"), QStringLiteral("refused")); },
+        {"named by the logic",
+         [] { throw NamedFailure(QStringLiteral("connecting to database"), QStringLiteral("refused")); },
          QStringLiteral("An error has occurred in connecting to database. The error message was\nrefused")},
         {"anything else", [] { throw std::runtime_error("disk full"); },
          QStringLiteral("An error has occurred in opening the clubs. The error message was\ndisk full")},

@@ -82,11 +82,13 @@ TEST_F(ServerServicesOnAServer, LoginTestTellsRightFromWrongPasswords)
     EXPECT_FALSE(TestServerLogin(server->user(), server->password() + QStringLiteral("x"), server->host()));
     // A server nobody listens on.
     const pennant::testing::ClosedPort closed;
-    EXPECT_FALSE(TestServerLogin(server->user(), server->password(), QStringLiteral("127.0.0.1/%1").arg(closed.port())));
+    EXPECT_FALSE(
+        TestServerLogin(server->user(), server->password(), QStringLiteral("127.0.0.1/%1").arg(closed.port())));
     EXPECT_TRUE(d.asked().isEmpty());
 
     // The refusal as the login window shows it: named, the password never shown.
-    EXPECT_FALSE(RunCommand([&] { CheckServerLogin(QStringLiteral("nobody"), QStringLiteral("secret"), server->host()); }));
+    EXPECT_FALSE(RunCommand(
+        [&] { CheckServerLogin(QStringLiteral("nobody"), QStringLiteral("secret"), server->host()); }));
     ASSERT_EQ(d.asked().size(), 1);
     const QString shown = d.asked().at(0).text;
     EXPECT_TRUE(shown.startsWith(QStringLiteral("An error has occurred in testing system password")))
