@@ -209,9 +209,9 @@ bool TDatabaseOpening::OpenWorkingDatabase()
     };
     try {
         do {
-            // A connection that does not open has been reported (error box);
+            // A connection that does not open is shown in the error box;
             // signing in on a closed connection could only fail again.
-            if (!module_.Connect(true)) {
+            if (!RunCommand([&] { module_.Connect(true); })) {
                 fail(QStringLiteral("no connection"));
                 break;
             }
@@ -378,8 +378,8 @@ bool TDatabaseOpening::OpenWorkingDatabase()
     // The working connection is the one the workstation's credentials choose;
     // it is already open unless a step closed it, and an open connection is
     // kept so that the shared data sets stay as they are. A failed connection
-    // (shown by Connect) is a failed opening.
-    if (ok && !module_.MainFIBDatabase.isConnected() && !module_.Connect(g.UseAdminCredentials)) {
+    // (shown) is a failed opening.
+    if (ok && !module_.MainFIBDatabase.isConnected() && !RunCommand([&] { module_.Connect(g.UseAdminCredentials); })) {
         ok = false;
         fail(QStringLiteral("no connection"));
     }

@@ -110,7 +110,8 @@ QString SelectPictureSource()
         return name;
     } catch (const capture::CameraAbort &) {
         camera.AlwaysSelectSource = false;
-        ShowCameraFailure();
+        if (const QString failure = CameraFailureText(); !failure.isEmpty())
+            ShowErrorMessage(failure);
         return QString();
     }
 }

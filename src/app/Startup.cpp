@@ -207,7 +207,9 @@ DataManagerEnvironment DataManagerEnvironmentOfTheShell()
     env.offerReleaseNotes = [] { OfferReleaseNotes(); };
     env.credentialsFileName = Globals().CommandLine.CredentialsFileName;
     env.testServerLogin = [](const QString &user, const QString &password, bool showError) {
-        return TestServerLogin(user, password, showError);
+        if (!showError)
+            return TestServerLogin(user, password);
+        return RunCommand([&] { CheckServerLogin(user, password); });
     };
     // The main window's own commands, offered in the Data Manager's menus too.
     env.about = [] { MainCommands().Run(MainCommand::About1Click); };
@@ -365,7 +367,7 @@ OpeningHooks DefaultOpeningHooks(QWidget *parent)
     InstallMemberOpeningHooks(hooks);
     InstallStartupFixups(hooks);
     hooks.applyClientConfig = [](db::Connection &conn, const QString &clientId) {
-        return ApplyClientConfigAtOpening(conn, clientId);
+        return RunCommand({.shows = CommandShows::Refusals}, [&] { ApplyClientConfigAtOpening(conn, clientId); });
     };
     hooks.storeClientLogos = [](db::Connection &conn) { StoreClientLogos(conn); };
     hooks.loadLogoAspectRatios = [](db::Connection &conn) { LoadLogoAspectRatios(conn); };

@@ -143,7 +143,8 @@ int main(int argc, char **argv)
     // The command line is read above; the module's creation relies on it
     // (the report data source, the credentials).
     TMaindataModule module;
-    module.MainDataModuleCreate();
+    // Credentials that could not be read are shown; the start goes on.
+    RunCommand({.shows = CommandShows::Refusals}, [&] { module.MainDataModuleCreate(); });
     TStatsModule statsModule(module.MainFIBDatabase);
     ReadWorkstationSettings();
     // Every window of the program in its place, and the main window.

@@ -1,5 +1,4 @@
 #include "core/ClientConfig.h"
-#include "core/ErrorBox.h"
 
 #include "core/EPYCException.h"
 #include "core/MaindataModule.h"
@@ -755,31 +754,22 @@ QString ApplyClientConfigAtMainWindow(const QString &programFolder)
     return QFileInfo::exists(iconPath) ? iconPath : QString();
 }
 
-bool ApplyClientConfigAtOpening(db::Connection &connection, const QString &clientId, const QString &programFolder)
+void ApplyClientConfigAtOpening(db::Connection &connection, const QString &clientId, const QString &programFolder)
 {
     TGlobalState &g = Globals();
     const QString title = QGuiApplication::applicationDisplayName();
     const QString folder = programFolder.isEmpty() ? settings::programFolder() : programFolder;
     const QString path = ClientConfigPathFor(folder, clientId);
     g.ClientConfigPath = path;
-    if (path.isEmpty() || !QFileInfo::exists(path)) {
-        ui::dialogs().message(QStringLiteral("You appear to be missing the client configuration file. The suggested "
-                                             "method to fix this is to upgrade %1.")
-                                  .arg(title),
-                              ui::Icon::Error);
-        return false;
-    }
-    std::optional<QString> text;
-    if (!RunCommand({.shows = CommandShows::Refusals},
-                    [&] { text = ClientTextFromContainer(ReadWholeFile(path), clientId); }))
-        return false;
-    if (!text) {
-        ui::dialogs().message(QStringLiteral("The client configuration file doesn't seem to contain the required "
-                                             "information. The suggested method to fix this is to upgrade %1.")
-                                  .arg(title),
-                              ui::Icon::Error);
-        return false;
-    }
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        throw EPYCException(QStringLiteral("You appear to be missing the client configuration file. The suggested "
+                                           "method to fix this is to upgrade %1.")
+                                .arg(title));
+    const std::optional<QString> text = ClientTextFromContainer(ReadWholeFile(path), clientId);
+    if (!text)
+        throw EPYCException(QStringLiteral("The client configuration file doesn't seem to contain the required "
+                                           "information. The suggested method to fix this is to upgrade %1.")
+                                .arg(title));
     QList<TClientConfigProblem> problems;
     try {
         problems = ApplyClientConfig(&connection, *text, false);
@@ -789,10 +779,8 @@ bool ApplyClientConfigAtOpening(db::Connection &connection, const QString &clien
                                             "where UniqueID=-8"));
             });
     } catch (const std::exception &e) {
-        ui::dialogs().message(QStringLiteral("The client configuration could not be applied: %1")
-                                  .arg(QString::fromUtf8(e.what())),
-                              ui::Icon::Error);
-        return false;
+        throw EPYCException(
+            QStringLiteral("The client configuration could not be applied: %1").arg(QString::fromUtf8(e.what())));
     }
     if (!problems.isEmpty()) {
         QStringList lines;
@@ -808,7 +796,6 @@ bool ApplyClientConfigAtOpening(db::Connection &connection, const QString &clien
     } catch (const std::exception &e) {
         qCWarning(lcClientConfig).noquote() << "The sports list was not reopened:" << e.what();
     }
-    return true;
 }
 
 } // namespace pennant

@@ -76,12 +76,15 @@ QString ClientConfigPathFor(const QString &programFolder, const QString &clientI
 // item; a container that cannot be read is logged and skipped.
 QString ApplyClientConfigAtMainWindow(const QString &programFolder);
 
-// The steps at the opening of a database for ClientId: the file (messages
-// "You appear to be missing ..." / "... doesn't seem to contain ..."), a
-// container that cannot be read (its message), all sections, the client
-// ids' own fixed rules ("0002": code type -8 locked), and one error box listing
-// the lines that could not be applied. False when the opening must fail.
-[[nodiscard]] bool ApplyClientConfigAtOpening(db::Connection &connection, const QString &clientId,
+// The steps at the opening of a database for ClientId: the file, all
+// sections, the client ids' own fixed rules ("0002": code type -8 locked), and
+// one error box listing the lines that could not be applied. What fails the
+// opening is thrown as a refusal (EPYCException) for the window to show: a
+// missing file ("You appear to be missing ..."), a file without the client's
+// text ("... doesn't seem to contain ..."), a container that cannot be read
+// (its message), a failure to apply ("The client configuration could not be
+// applied: ...").
+void ApplyClientConfigAtOpening(db::Connection &connection, const QString &clientId,
                                 const QString &programFolder = {});
 
 } // namespace pennant

@@ -172,24 +172,28 @@ ServerCredentials ReadDatabaseCredentials(bool administrator, const QString &fol
     return {*u, *p};
 }
 
-bool TestServerLogin(const QString &user, const QString &password, bool showError, const QString &server)
+void CheckServerLogin(const QString &user, const QString &password, const QString &server)
+{
+    NamingFailures(QStringLiteral("testing system password"),
+                   [&] { db::Services(db::ServiceParams{server, user, password}).checkLogin(); });
+}
+
+bool TestServerLogin(const QString &user, const QString &password, const QString &server)
 {
     try {
-        db::Services(db::ServiceParams{server, user, password}).checkLogin();
+        CheckServerLogin(user, password, server);
         return true;
-    } catch (const db::DbError &e) {
-        if (showError)
-            ShowErrorMessage(e.message(), QStringLiteral("testing system password"));
+    } catch (const NamedFailure &) {
         return false;
     }
 }
 
-bool SetDatabaseDialect(const QString &server, const QString &database, int dialect, const QString &credentialsFolder)
+void SetDatabaseDialect(const QString &server, const QString &database, int dialect, const QString &credentialsFolder)
 {
     const ServerCredentials admin = ReadDatabaseCredentials(true, credentialsFolder);
     db::Services services(db::ServiceParams{server, admin.user, admin.password});
-    services.checkLogin(); // a failure here goes to the caller
-    return RunCommand(QStringLiteral("setting SQL dialect"), [&] { services.setSqlDialect(database, dialect); });
+    services.checkLogin(); // a failure here goes to the caller as it is
+    NamingFailures(QStringLiteral("setting SQL dialect"), [&] { services.setSqlDialect(database, dialect); });
 }
 
 } // namespace pennant

@@ -72,19 +72,20 @@ void StoreCredentialsFile(const QString &path, const QString &encipheredUser, co
 // (StoreCredentialsFile, and its EPYCException when that fails).
 ServerCredentials ReadDatabaseCredentials(bool administrator, const QString &folder = {});
 
-// Whether User and Password log in to the services manager of Server. A
-// refusal (or a server that cannot be reached) gives false and, with
-// ShowError, the standard error box "An error has occurred in testing system
-// password" with the engine's message. The password is never logged.
-bool TestServerLogin(const QString &user, const QString &password, bool showError, const QString &server = {});
+// Logs User and Password in to the services manager of Server. A refusal (or
+// a server that cannot be reached) is thrown as a NamedFailure naming
+// "testing system password" with the engine's message. The password is never
+// logged or shown.
+void CheckServerLogin(const QString &user, const QString &password, const QString &server = {});
+// Whether they log in: the same, a refusal giving false.
+bool TestServerLogin(const QString &user, const QString &password, const QString &server = {});
 
 // Sets the SQL dialect of Database (its path as the server sees it) through
 // the services manager of Server, logged in with the administrator's
-// credentials (ReadDatabaseCredentials(true, CredentialsFolder)). True when
-// set. A failure to reach or log in to the services manager is thrown
-// (db::DbError); a failure while setting gives false and the standard error
-// box "An error has occurred in setting SQL dialect".
-[[nodiscard]] bool SetDatabaseDialect(const QString &server, const QString &database, int dialect,
+// credentials (ReadDatabaseCredentials(true, CredentialsFolder)). A failure
+// to reach or log in to the services manager is thrown as it is (db::DbError);
+// a failure while setting as a NamedFailure naming "setting SQL dialect".
+void SetDatabaseDialect(const QString &server, const QString &database, int dialect,
                         const QString &credentialsFolder = {});
 
 } // namespace pennant

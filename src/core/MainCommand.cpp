@@ -196,6 +196,10 @@ bool RunAsMainCommand(MainCommand command, const std::function<bool()> &run, con
         return false;
     } catch (const ui::UnexpectedQuestion &) {
         throw; // a question nobody may answer is not the command's failure
+    } catch (const NamedFailure &e) {
+        // The logic that met it named the work.
+        ShowErrorMessage(e.message(), e.where());
+        return false;
     } catch (const std::exception &e) {
         // Any other failure ends in the standard error box; the program goes on.
         ShowErrorMessage(QString::fromUtf8(e.what()), caption.isEmpty() ? MainCommandName(command) : caption);

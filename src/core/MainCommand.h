@@ -184,9 +184,10 @@ void SetMainCommandGuard(MainCommand command, std::function<bool()> guard);
 bool PassMainCommandChecks(MainCommand command);
 
 // Runs Run after the checks of Command, as the program runs the command: a
-// refusal or a guard's EPYCException is shown in the error box, any other
-// failure in the standard error box under Caption (empty: the command's
-// name). Returns Run's answer, false when refused, stopped or failed.
+// refusal or a guard's EPYCException is shown in the error box, a failure the
+// logic named (NamedFailure) in the standard error box under its own name,
+// any other failure under Caption (empty: the command's name). Returns Run's
+// answer, false when refused, stopped or failed.
 bool RunAsMainCommand(MainCommand command, const std::function<bool()> &run, const QString &caption = {});
 // A window's own opening of what Command opens: Open after the command's
 // checks, as above; true when it opened.

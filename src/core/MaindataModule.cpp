@@ -21,6 +21,8 @@
 #include <platform/settings/SettingsStore.h>
 #include <platform/dialogs/Dialogs.h>
 
+#include <exception>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -135,13 +137,11 @@ bool TMaindataModule::Connect(bool asAdministrator, QString *error)
     }
 }
 
-bool TMaindataModule::Connect(bool asAdministrator)
+void TMaindataModule::Connect(bool asAdministrator)
 {
     QString error;
-    if (Connect(asAdministrator, &error))
-        return true;
-    ShowErrorMessage(error, QStringLiteral("connecting to database"));
-    return false;
+    if (!Connect(asAdministrator, &error))
+        throw NamedFailure(QStringLiteral("connecting to database"), error);
 }
 
 void TMaindataModule::Disconnect()
@@ -271,9 +271,15 @@ void TMaindataModule::MainDataModuleCreate()
 
     // 6. The database credentials (the command line was read before the
     //    module was created). A missing credentials file is written here.
+    //    A failure is thrown once the other steps are done.
     std::optional<ServerCredentials> credentials;
-    (void)RunCommand(EveryFailureIn(QStringLiteral("reading the database credentials")),
-                     [&] { credentials = ReadDatabaseCredentials(g.UseAdminCredentials); });  // the run goes on
+    std::exception_ptr credentialsFailure;
+    try {
+        NamingFailures(EveryFailureIn(QStringLiteral("reading the database credentials")),
+                       [&] { credentials = ReadDatabaseCredentials(g.UseAdminCredentials); });
+    } catch (const std::exception &) {
+        credentialsFailure = std::current_exception();
+    }
 
     // 7. The report engine's data source.
     QString &odbcName = g.CommandLine.OdbcDataSourceName;
@@ -305,6 +311,9 @@ void TMaindataModule::MainDataModuleCreate()
 
     // 10. The glyphs of the interface language.
     LoadImageList();
+
+    if (credentialsFailure)
+        std::rethrow_exception(credentialsFailure);
 }
 
 void TMaindataModule::DataModuleDestroy()

@@ -105,10 +105,10 @@ public:
     // administrator (AsAdministrator) or the everyday user (Credentials.h),
     // dialect 3, user name and password lower-cased. The everyday user logs in
     // as EverydayLoginName under the role EVERYDAYUSER; a connection that does
-    // not get the role counts as failed. A failure is shown in the error box
-    // ("connecting to database") and gives false; the connection stays closed.
-    [[nodiscard]] bool Connect(bool asAdministrator);
-    // The same without the error box; the failure's message in Error.
+    // not get the role counts as failed. A failure is thrown as a NamedFailure
+    // naming "connecting to database"; the connection stays closed.
+    void Connect(bool asAdministrator);
+    // The same giving false instead, the failure's message in Error.
     [[nodiscard]] bool Connect(bool asAdministrator, QString *error);
     // Closes the shared data sets, then the main and the report-translation
     // connections.
@@ -139,7 +139,10 @@ public:
     //  8. the user's rights are cleared (nothing granted until a sign-in);
     //  9. the working fields are cleared;
     // 10. LoadImageList.
-    // Failures are shown or logged; the run goes on.
+    // Every step is taken whatever failed before it. Credentials that could
+    // not be read are thrown at the end: a refusal as it is, any other failure
+    // as a NamedFailure naming "reading the database credentials"; the other
+    // steps' failures are logged.
     void MainDataModuleCreate();
     // The court arrays are cleared, the user's rights cleared, and the data
     // source OdbcDataSourceName removed unless it is empty or "Pennantry Sport".

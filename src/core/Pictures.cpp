@@ -200,11 +200,12 @@ QString JpegFileFor(const QString &file)
     return info.dir().filePath(info.completeBaseName() + QStringLiteral(".jpg"));
 }
 
-void ShowCameraFailure()
+QString CameraFailureText()
 {
     const capture::TWebCamera &camera = capture::WebCamera();
-    if (!capture::IsQuietCameraCode(camera.ErrorCode))
-        ShowErrorMessage(QString::number(camera.ErrorCode) + QLatin1Char(' ') + camera.ErrorMessage);
+    if (capture::IsQuietCameraCode(camera.ErrorCode))
+        return {};
+    return QString::number(camera.ErrorCode) + QLatin1Char(' ') + camera.ErrorMessage;
 }
 
 void TakeCameraPicture(QObject *window, std::function<void(const QString &jpegFile)> stopped)
@@ -224,18 +225,21 @@ void TakeCameraPicture(QObject *window, std::function<void(const QString &jpegFi
         if (stopped)
             stopped(jpeg);
     };
+    QString failure;
     try {
         camera.InitForImage(window, nullptr);
         camera.SelectSource(false);
         camera.Acquire();
     } catch (const capture::CameraAbort &) {
-        ShowCameraFailure();
+        failure = CameraFailureText();
     }
     if (!camera.libraryLoaded()) {
         // The run has ended: this caller's handlers go with it.
         camera.OnPictureReady = nullptr;
         camera.OnCameraStop = nullptr;
     }
+    if (!failure.isEmpty())
+        throw NamedFailure({}, failure);
 }
 
 bool ShrinkImageFile(const QString &fileName, int factor)

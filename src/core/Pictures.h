@@ -67,12 +67,13 @@ QString JpegFileFor(const QString &file);
 // Takes a picture through the program's capture object (the source chosen
 // as its settings say) for Window. When the run ends Stopped gets the JPEG
 // file made of the picture it delivered, or an empty name when it delivered
-// none. A failure that reaches the caller is shown as the code, a blank and
-// the capture object's text, except the codes of closing a source manager
-// already closed.
+// none. A failure of the capture object is thrown as a NamedFailure without a
+// Where whose message is CameraFailureText(); the codes of closing a source
+// manager already closed are no failure.
 void TakeCameraPicture(QObject *window, std::function<void(const QString &jpegFile)> stopped);
-// The failure of the capture object's last step as TakeCameraPicture shows it.
-void ShowCameraFailure();
+// The failure of the capture object's last step: the code, a blank and its
+// text; empty for the codes of closing a source manager already closed.
+QString CameraFailureText();
 // Replaces the file by a JPEG of Trunc(width / factor) x Trunc(height / factor).
 bool ShrinkImageFile(const QString &fileName, int factor);
 

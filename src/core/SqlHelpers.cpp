@@ -115,13 +115,13 @@ bool PostAndCommit(db::DataSet &dataSet, const QString &what, bool hard)
                         dataSet.cancelUpdates();
                     RefreshDataSet(dataSet, hard);
                 } catch (const std::exception &again) {
-                    ShowErrorMessage(FailureMessage(again), what);
+                    throw NamedFailure(what, FailureMessage(again));
                 }
             }
             return false;
         }
-        ShowErrorMessage(FailureMessage(e), what);
-        return false;
+        // A refusal too is named by the work: "in updating club data".
+        throw NamedFailure(what, FailureMessage(e));
     }
 }
 
@@ -237,7 +237,7 @@ QString BuildCopyColumnsSQL(const QString &target, const QString &source)
 
 // ---------------------------------------------------------------- member action log
 
-bool LogMemberAction(int action, int playerId, const QString &userId)
+void LogMemberAction(int action, int playerId, const QString &userId)
 {
     TMaindataModule &m = MaindataModule();
     db::DataSet &q = m.FIBMemberActionQuery;
@@ -273,10 +273,9 @@ bool LogMemberAction(int action, int playerId, const QString &userId)
     q.close();
     rollbackQuietly(q.transaction());
     if (failure.isEmpty())
-        return true;
+        return;
     qCWarning(lcShell).noquote() << "The member action was not recorded:" << failure;
-    ShowErrorMessage(failure, QStringLiteral("recording the member action"));
-    return false;
+    throw NamedFailure(QStringLiteral("recording the member action"), failure);
 }
 
 // ---------------------------------------------------------------- booleans

@@ -35,9 +35,12 @@ bool IsPlainIdentifier(const QString &name);
 
 // Posts a pending edit or insert, applies pending cached updates and commits
 // the data set's transaction: with Hard a hard commit (the transaction ends),
-// otherwise one that keeps it open. On failure rolls back the same way, shows
-// the standard error box with What (e.g. "updating match data") and returns
-// false; another user's change of the record instead asks core/RecordChanged.h's.
+// otherwise one that keeps it open. True when saved. Another user's change of
+// the record asks core/RecordChanged.h's question (the data set is read again
+// on Reload) and gives false: nothing was saved. Any other failure rolls back
+// the same way and is thrown as a NamedFailure named by What (e.g. "updating
+// match data"), a refusal included; so is a failed read after Reload. A
+// window saves through SaveDataSet (shell/forms/DataSetSaving.h), which shows it.
 [[nodiscard]] bool PostAndCommit(db::DataSet &dataSet, const QString &what, bool hard);
 
 // Closes the data set when open, starts its transaction when not active, opens
@@ -79,10 +82,10 @@ QString BuildCopyColumnsSQL(const QString &target, const QString &source);
 // Appends a MEMACTIONS row (Action_ID from the "MEMACTIONS" counter, PlayerID,
 // Action, today's date, the time now, UserID). When the counter lags behind the
 // table the row goes under Max(Action_ID)+1 and the counter is set one above
-// it. True when the row was written. A failure writes nothing, shows the
-// standard error box "An error has occurred in recording the member action"
-// with the reason, and gives false (a failed counter repair is such a failure).
-[[nodiscard]] bool LogMemberAction(int action, int playerId, const QString &userId);
+// it. A failure writes nothing and is thrown as a NamedFailure naming
+// "recording the member action" with the reason (a failed counter repair is
+// such a failure).
+void LogMemberAction(int action, int playerId, const QString &userId);
 
 // Booleans ------------------------------------------------------------------------
 

@@ -15,8 +15,9 @@
 // without sending, Cancel when nothing was kept).
 //
 // Where the editor differs from the plain steps: when the first write of
-// Send fails, the error is shown and nothing is sent (the row would
-// otherwise be marked sent without being stored); the body goes out in UTF-8.
+// Send fails, the failure is thrown (named "updating message details") and
+// nothing is sent (the row would otherwise be marked sent without being
+// stored); the body goes out in UTF-8.
 
 #include "platform/db/DataSet.h"
 #include "platform/net/Smtp.h"

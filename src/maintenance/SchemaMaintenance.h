@@ -43,8 +43,9 @@ int RepairIDControl(const QString &which);
 // (Name_<Language>, Title_<Language>; EN, FR or ES) through Translate (the
 // program's ApplyTerminology, or RevertTerminology to undo it) and commits
 // once. Does nothing when the main database is not connected. A database
-// failure while rewriting is rolled back and thrown (the caller shows it as
-// the error "in updating report names"); False when the commit failed (shown).
+// failure while rewriting or committing is rolled back and thrown (the caller
+// shows it as the error "in updating report names"). False when nothing was
+// done: another language, no connection, or a row another user changed.
 [[nodiscard]] bool UpdateReportTerminology(const std::function<QString(const QString &)> &translate, const QString &language);
 
 // CRC-16/ARC (polynomial 0x8005 reflected, initial value 0, no final XOR).

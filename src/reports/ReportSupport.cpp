@@ -1,7 +1,6 @@
 #include "reports/ReportSupport.h"
 
 #include "core/EPYCException.h"
-#include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
 #include "core/ShellHelpers.h"
@@ -391,15 +390,11 @@ bool MailMerge(const QString &masterDoc, const QString &dataFile, const report::
     return true;
 }
 
-bool SaveMenuReportList()
+void SaveMenuReportList(db::Transaction &tr)
 {
-    return RunAction(EveryFailureIn(QStringLiteral("saving the menu report list")),
-                     MaindataModule().MainFIBDatabase, [](db::Transaction &tr) {
-                         const QStringList files =
-                             db::stringColumn(tr, QStringLiteral("Select FileName from Reports where ShowOnMenu='T'"));
-                         db::exec(tr, QStringLiteral("update IDCTRL set Pack_Tables = :Files"),
-                                  {files.isEmpty() ? QString() : files.join(u'\n') + u'\n'});
-                     });
+    const QStringList files = db::stringColumn(tr, QStringLiteral("Select FileName from Reports where ShowOnMenu='T'"));
+    db::exec(tr, QStringLiteral("update IDCTRL set Pack_Tables = :Files"),
+             {files.isEmpty() ? QString() : files.join(u'\n') + u'\n'});
 }
 
 QString GameReportSelection(int matchId, const QString &matchIdList)

@@ -20,6 +20,7 @@ namespace pennant {
 namespace db {
 class Connection;
 class DataSet;
+class Transaction;
 }
 
 // The folder of the report templates with a trailing delimiter: Custom: the
@@ -101,8 +102,8 @@ extern bool OfficeMergeVisible;
 extern QString LastMergedDocument;
 
 // The file names of the reports shown on the menu, one a line, kept in
-// IDCTRL.Pack_Tables. False (after the standard error box) when it failed.
-[[nodiscard]] bool SaveMenuReportList();
+// IDCTRL.Pack_Tables, in the caller's transaction.
+void SaveMenuReportList(db::Transaction &tr);
 
 // The selection of the game report: "{matches.match_id} in [<List>]" for a
 // list, else "{matches.match_id}=<MatchID>".

@@ -93,7 +93,7 @@ protected:
     void connectTo(const QString &location)
     {
         module.SetDatabaseName(location);
-        ASSERT_TRUE(module.Connect(true)) << (dialogs.asked().isEmpty() ? "" : dialogs.asked().last().text.toStdString());
+        ASSERT_NO_THROW(module.Connect(true));
         ASSERT_EQ(dialect(), 1);
         ASSERT_EQ(clubs(), rows);
         ASSERT_EQ(maintenance::ReadBuiltTo(), 700);

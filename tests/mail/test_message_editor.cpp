@@ -1,6 +1,7 @@
 #include "MailFixture.h"
 #include "SmtpTestServer.h"
 
+#include "core/ErrorBox.h"
 #include "mail/MessageEditor.h"
 #include "mail/forms/MessageEditorForm.h"
 #include "platform/settings/SecretStore.h"
@@ -216,8 +217,12 @@ TEST_F(MessageEditorSends, AFailedFirstWriteStopsTheSending)
 {
     MessageEditor e(module.MainFIBDatabase);
     e.OpenFormWith(802, "a@x.example", "", "", QString(300, QLatin1Char('s')), "Body", "", false, "");
-    EXPECT_EQ(e.Send().next, EditorOutcome::Next::StayOpen);
-    EXPECT_TRUE(askedAbout("updating message details"));
+    try {
+        (void)e.Send();
+        ADD_FAILURE() << "a subject longer than its column was stored";
+    } catch (const NamedFailure &f) {
+        EXPECT_EQ(f.where(), "updating message details");
+    }
     EXPECT_TRUE(server.received().isEmpty());
     EXPECT_EQ(stored(802), "");
 }

@@ -6,6 +6,7 @@
 #include "core/EPYCException.h"
 #include "platform/archive/Zip.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Statements.h"
 #include "platform/office/OfficeMailMerge.h"
 #include "platform/report/Report.h"
 #include "platform/sys/Desktop.h"
@@ -470,7 +471,7 @@ TEST_F(Support, MenuReportListAndTribunalReport)
 {
     exec(QStringLiteral("insert into REPORTS (REPORT_ID, FILENAME, SHOWONMENU) values (1, 'A.rpt', 'T')"));
     exec(QStringLiteral("insert into REPORTS (REPORT_ID, FILENAME, SHOWONMENU) values (2, 'B.rpt', 'F')"));
-    EXPECT_TRUE(SaveMenuReportList());
+    db::inAction(MaindataModule().MainFIBDatabase, [](db::Transaction &tr) { SaveMenuReportList(tr); });
     EXPECT_EQ(row(QStringLiteral("select PACK_TABLES from IDCTRL")).value(0).toString(), "A.rpt\n");
 
     PrintTribunalReport(4);

@@ -9,6 +9,7 @@
 #include "core/WorkstationSettings.h"
 #include "app/MainForm.h"
 #include "app/DatabaseOpening.h"
+#include "app/Startup.h"
 
 #include <platform/settings/SettingsStore.h>
 
@@ -151,9 +152,7 @@ protected:
     {
         OpeningHooks hooks;
         hooks.chooseDatabase = []() -> std::optional<DataManagerResult> { return std::nullopt; };
-        hooks.applyClientConfig = [](db::Connection &c, const QString &id) {
-            return ApplyClientConfigAtOpening(c, id);
-        };
+        hooks.applyClientConfig = DefaultOpeningHooks(nullptr).applyClientConfig;
         hooks.showNavCentre = [] {};
         hooks.offerReleaseNotes = [] {};
         hooks.startupWizard = [this] { ++wizardShown; };

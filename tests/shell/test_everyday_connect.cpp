@@ -11,6 +11,7 @@
 #include <platform/settings/SettingsStore.h>
 #include <platform/dialogs/ScriptedDialogs.h>
 #include <core/Credentials.h>
+#include <core/ErrorBox.h>
 #include <core/KeyAllocation.h>
 #include <core/MaindataModule.h>
 
@@ -64,14 +65,14 @@ TEST_F(EverydayConnect, OnAnEmbeddedDatabaseTheEverydayUserWorksUnderItsRole)
     // The account is stored as the role's name, which cannot be a login.
     EXPECT_EQ(ReadDatabaseCredentials(false).user, QStringLiteral("EVERYDAYUSER"));
     module.SetDatabaseName(database.path());
-    ASSERT_TRUE(module.Connect(false)) << asked().toStdString();
+    ASSERT_NO_THROW(module.Connect(false)) << asked().toStdString();
     EXPECT_EQ(whoAmI(), (QStringList{"PYCUSER", "EVERYDAYUSER"}));
     // It reads and writes through the role.
     EXPECT_NO_THROW(NextTableID(QStringLiteral("MEMACTIONS"), true));
     EXPECT_TRUE(dialogs.asked().isEmpty()) << asked().toStdString();
 
     // The administrator still connects as itself.
-    ASSERT_TRUE(module.Connect(true)) << asked().toStdString();
+    ASSERT_NO_THROW(module.Connect(true)) << asked().toStdString();
     EXPECT_EQ(whoAmI().value(0), QStringLiteral("SYSDBA"));
 }
 
@@ -80,16 +81,20 @@ TEST_F(EverydayConnect, TheLoginIsASettingAndOneWithoutTheRoleIsRefused)
     WriteSetting(QStringLiteral("Everyday User Name"), QStringLiteral("ClubDesk"), QStringLiteral("S"), true,
                  ProductKey);
     module.SetDatabaseName(database.path());
-    EXPECT_FALSE(module.Connect(false));
+    try {
+        module.Connect(false);
+        ADD_FAILURE() << "connected without the role";
+    } catch (const NamedFailure &f) {
+        EXPECT_EQ(f.where(), QLatin1String("connecting to database"));
+        EXPECT_TRUE(f.message().contains(QLatin1String("The user CLUBDESK may not work under the role EVERYDAYUSER")))
+            << f.message().toStdString();
+    }
     EXPECT_FALSE(module.MainFIBDatabase.isConnected());
-    ASSERT_EQ(dialogs.asked().size(), 1);
-    EXPECT_TRUE(asked().contains(QLatin1String("connecting to database"))) << asked().toStdString();
-    EXPECT_TRUE(asked().contains(QLatin1String("The user CLUBDESK may not work under the role EVERYDAYUSER")))
-        << asked().toStdString();
+    EXPECT_TRUE(dialogs.asked().isEmpty()) << asked().toStdString();
 
     // Once the database grants it the role, that login works.
     execAs(database.params(), QStringLiteral("grant EVERYDAYUSER to CLUBDESK"));
-    ASSERT_TRUE(module.Connect(false)) << asked().toStdString();
+    ASSERT_NO_THROW(module.Connect(false)) << asked().toStdString();
     EXPECT_EQ(whoAmI(), (QStringList{"CLUBDESK", "EVERYDAYUSER"}));
 }
 
@@ -112,7 +117,7 @@ TEST_F(EverydayConnectOnAServer, TheEverydayLoginConnectsToAServer)
     });
 
     module.SetDatabaseName(server->location(database.path()));
-    ASSERT_TRUE(module.Connect(false)) << asked().toStdString();
+    ASSERT_NO_THROW(module.Connect(false)) << asked().toStdString();
     EXPECT_EQ(whoAmI(), (QStringList{"PYCUSER", "EVERYDAYUSER"}));
     EXPECT_NO_THROW(NextTableID(QStringLiteral("MEMACTIONS"), true));
     EXPECT_TRUE(dialogs.asked().isEmpty()) << asked().toStdString();

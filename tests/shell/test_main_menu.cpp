@@ -7,6 +7,7 @@
 #include "LevelLetters.h"
 
 #include "core/EPYCException.h"
+#include "core/ErrorBox.h"
 #include "core/MainCommand.h"
 #include "core/Rights.h"
 #include "app/MainForm.h"
@@ -225,6 +226,31 @@ TEST_F(MainMenu, AWindowOpeningACommandsWindowItselfPassesItsRightsAndGuard)
     EXPECT_FALSE(OpenAsMainCommand(MainCommand::Clubs1Click, open));
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(texts(), QStringList{"Not now"});
+}
+
+// A failure the logic named is shown under its own name, once; any other
+// failure under the command's caption.
+TEST_F(MainMenu, ACommandsFailureIsShownUnderTheNameOfTheWork)
+{
+    UserRights().LoadFromLevelStr(QString(LevelStrLength, QLatin1Char('T')));
+    struct Case {
+        const char *name;
+        std::function<void()> open;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"named by the logic",
+         [] { throw NamedFailure(QStringLiteral("connecting to database"), QStringLiteral("refused")); },
+         QStringLiteral("An error has occurred in connecting to database. The error message was\nrefused")},
+        {"anything else", [] { throw std::runtime_error("disk full"); },
+         QStringLiteral("An error has occurred in opening the clubs. The error message was\ndisk full")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        EXPECT_FALSE(OpenAsMainCommand(MainCommand::Clubs1Click, c.open, QStringLiteral("opening the clubs")));
+        EXPECT_EQ(texts(), QStringList{c.shown});
+    }
 }
 
 TEST_F(MainMenu, ChecksOnTheOpenDatabaseBeforeTheWindow)

@@ -314,6 +314,30 @@ TEST_F(ModuleCreation, CreationClearsTheRightsAndTheWorkingFields)
     EXPECT_FALSE(QFile::exists(QDir(settings::programFolder()).filePath(QStringLiteral("pennantry.ini"))));
 }
 
+// Credentials that cannot be read do not stop the creation: every step is
+// taken, then the failure is raised for the start to show.
+TEST_F(ModuleCreation, CredentialsThatCannotBeReadAreRaisedAfterEveryStep)
+{
+    installImageList(QStringLiteral("ImageList.iml"));
+    // The settings' folder is a file: no credentials file can be made in it.
+    const QString blocked = scratch.path(QStringLiteral("blocked"));
+    test::ScratchSettings::write(blocked, "not a folder");
+    settings::setMachineFolder(blocked);
+    UserRights().SetUserID(QStringLiteral("admin"));
+    TMaindataModule module;
+    module.CourtVenueIDs = {4};
+    try {
+        module.MainDataModuleCreate();
+        ADD_FAILURE() << "the credentials were read";
+    } catch (const EPYCException &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Unable to create file"))) << e.message().toStdString();
+    }
+    EXPECT_TRUE(UserRights().UserID.isEmpty());
+    EXPECT_TRUE(module.CourtVenueIDs.isEmpty());
+    EXPECT_TRUE(module.ImageList.IsLoaded());
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+}
+
 TEST_F(ModuleCreation, ADataSourceOfItsOwnIsRegisteredAtStartAndRemovedAtTheEnd)
 {
     installImageList(QStringLiteral("ImageList.iml"));

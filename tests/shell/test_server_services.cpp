@@ -8,6 +8,7 @@
 #include "TestDatabase.h"
 
 #include "core/Credentials.h"
+#include "core/ErrorBox.h"
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
@@ -53,17 +54,20 @@ TEST(ServerServices, DialectOfAnEmbeddedDatabase)
     database.connection().close();
     ASSERT_EQ(dialectOf(database.params()), 3);
 
-    EXPECT_TRUE(SetDatabaseDialect({}, database.path(), 1));
+    SetDatabaseDialect({}, database.path(), 1);
     EXPECT_EQ(dialectOf(database.params()), 1);
-    EXPECT_TRUE(SetDatabaseDialect({}, database.path(), 3));
+    SetDatabaseDialect({}, database.path(), 3);
     EXPECT_EQ(dialectOf(database.params()), 3);
-    EXPECT_TRUE(d.asked().isEmpty());
 
-    // A database that is not there: the setting fails and the error box says where.
-    EXPECT_FALSE(SetDatabaseDialect({}, database.folder() + QStringLiteral("/none.fdb"), 3));
-    ASSERT_EQ(d.asked().size(), 1);
-    EXPECT_TRUE(d.asked().at(0).text.startsWith(QStringLiteral("An error has occurred in setting SQL dialect")))
-        << d.asked().at(0).text.toStdString();
+    // A database that is not there: the setting fails, named by the work.
+    try {
+        SetDatabaseDialect({}, database.folder() + QStringLiteral("/none.fdb"), 3);
+        ADD_FAILURE() << "a database that is not there was set";
+    } catch (const NamedFailure &f) {
+        EXPECT_EQ(f.where(), QStringLiteral("setting SQL dialect"));
+        EXPECT_FALSE(f.message().isEmpty());
+    }
+    EXPECT_TRUE(d.asked().isEmpty());
 }
 
 using ServerServicesOnAServer = WithFirebirdServer<>;
@@ -73,23 +77,23 @@ TEST_F(ServerServicesOnAServer, LoginTestTellsRightFromWrongPasswords)
     ScratchSettings settings;
     ScriptedDialogs d;
     ScopedDialogs use(d);
-    EXPECT_TRUE(TestServerLogin(server->user(), server->password(), true, server->host()));
+    EXPECT_TRUE(TestServerLogin(server->user(), server->password(), server->host()));
+    EXPECT_NO_THROW(CheckServerLogin(server->user(), server->password(), server->host()));
+    EXPECT_FALSE(TestServerLogin(server->user(), server->password() + QStringLiteral("x"), server->host()));
+    // A server nobody listens on.
+    const pennant::testing::ClosedPort closed;
+    EXPECT_FALSE(
+        TestServerLogin(server->user(), server->password(), QStringLiteral("127.0.0.1/%1").arg(closed.port())));
     EXPECT_TRUE(d.asked().isEmpty());
 
-    EXPECT_FALSE(TestServerLogin(server->user(), server->password() + QStringLiteral("x"), false, server->host()));
-    EXPECT_TRUE(d.asked().isEmpty()); // no box without ShowError
-
-    EXPECT_FALSE(TestServerLogin(QStringLiteral("nobody"), QStringLiteral("secret"), true, server->host()));
+    // The refusal as the login window shows it: named, the password never shown.
+    EXPECT_FALSE(RunCommand(
+        [&] { CheckServerLogin(QStringLiteral("nobody"), QStringLiteral("secret"), server->host()); }));
     ASSERT_EQ(d.asked().size(), 1);
     const QString shown = d.asked().at(0).text;
     EXPECT_TRUE(shown.startsWith(QStringLiteral("An error has occurred in testing system password")))
         << shown.toStdString();
-    EXPECT_FALSE(shown.contains(QStringLiteral("secret"))); // the password is never shown
-
-    // A server nobody listens on.
-    const pennant::testing::ClosedPort closed;
-    EXPECT_FALSE(TestServerLogin(server->user(), server->password(), false,
-                                 QStringLiteral("127.0.0.1/%1").arg(closed.port())));
+    EXPECT_FALSE(shown.contains(QStringLiteral("secret")));
 }
 
 TEST_F(ServerServicesOnAServer, DialectThroughTheServerWithTheAdministratorsCredentials)
@@ -107,13 +111,13 @@ TEST_F(ServerServicesOnAServer, DialectThroughTheServerWithTheAdministratorsCred
     const db::ConnectionParams params{server->location(file), server->user(), server->password(), {}, 15};
 
     writeAdminCredentials(settings.path(QStringLiteral("program")), server->user(), server->password());
-    EXPECT_TRUE(SetDatabaseDialect(server->host(), file, 1));
+    SetDatabaseDialect(server->host(), file, 1);
     EXPECT_EQ(dialectOf(params), 1);
     EXPECT_TRUE(d.asked().isEmpty());
 
     // Stored credentials the server refuses: the failure reaches the caller.
     writeAdminCredentials(settings.path(QStringLiteral("program")), server->user(), QStringLiteral("wrong"));
-    EXPECT_THROW((void)SetDatabaseDialect(server->host(), file, 3), db::DbError);  // only the throw is looked at
+    EXPECT_THROW(SetDatabaseDialect(server->host(), file, 3), db::DbError);  // only the throw is looked at
     EXPECT_EQ(dialectOf(params), 1);
 }
 

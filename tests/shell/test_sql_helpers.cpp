@@ -8,7 +8,9 @@
 #include <platform/db/DbError.h>
 #include <core/EPYCException.h>
 #include <core/KeyAllocation.h>
+#include <core/ErrorBox.h>
 #include <core/SqlHelpers.h>
+#include <shell/forms/DataSetSaving.h>
 
 #include <QDate>
 
@@ -171,29 +173,53 @@ TEST_F(DataSetHelpersTest, PostAndCommitAppliesCachedUpdates)
     EXPECT_EQ(scalar("select count(*) from CLUBS").toInt(), 2);
 }
 
-TEST_F(DataSetHelpersTest, PostAndCommitFailureRollsBackAndShowsTheStandardBox)
+// A failed save rolls back and is raised named by the work, a refusal raised
+// before the post too; the window's save shows it as the standard box.
+TEST_F(DataSetHelpersTest, PostAndCommitFailureRollsBackAndIsRaisedNamedByTheWork)
 {
     exec({"insert into CLUBS (CLUB_ID, NAME) values (1, 'Hawks')"});
-    OpenDataSet(clubs);
-    appendClub(1, "Duplicate");
-    EXPECT_FALSE(PostAndCommit(clubs, "updating club data", true));
-    ASSERT_EQ(dialogs.asked().size(), 1);
-    EXPECT_TRUE(dialogs.asked().first().text.startsWith(
-        "An error has occurred in updating club data. The error message was\n"))
-        << dialogs.asked().first().text.toStdString();
-    EXPECT_EQ(dialogs.asked().first().icon, Icon::Error);
-    EXPECT_FALSE(clubs.transaction().isActive());
-    EXPECT_EQ(scalar("select count(*) from CLUBS").toInt(), 1);
+    struct Case {
+        const char *name;
+        std::function<void()> prepare;
+        const char *message;  // the reason the box shows, from its start
+    };
+    const Case cases[] = {
+        {"a duplicate key", [] {}, "violation of PRIMARY or UNIQUE KEY"},
+        {"a refusal before the post",
+         [this] { clubs.beforePost = [](db::DataSet &) { throw EPYCException("Club name is required"); }; },
+         "Club name is required"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        OpenDataSet(clubs);
+        appendClub(1, "Duplicate");
+        try {
+            (void)PostAndCommit(clubs, "updating club data", true);
+            ADD_FAILURE() << "saved";
+        } catch (const NamedFailure &f) {
+            EXPECT_EQ(f.where(), "updating club data");
+            EXPECT_TRUE(f.message().contains(c.message)) << f.message().toStdString();
+        }
+        EXPECT_TRUE(dialogs.asked().isEmpty());
+        EXPECT_FALSE(clubs.transaction().isActive());
+        EXPECT_EQ(scalar("select count(*) from CLUBS").toInt(), 1);
 
-    // A refusal raised before the post is shown the same way.
-    dialogs.clear();
-    clubs.beforePost = [](db::DataSet &) { throw EPYCException("Club name is required"); };
-    OpenDataSet(clubs);
-    appendClub(2, "");
-    EXPECT_FALSE(PostAndCommit(clubs, "updating club data", true));
-    ASSERT_EQ(dialogs.asked().size(), 1);
-    EXPECT_EQ(dialogs.asked().first().text,
-              "An error has occurred in updating club data. The error message was\nClub name is required");
+        // Saved from a window: the standard box, and nothing saved.
+        OpenDataSet(clubs);
+        appendClub(1, "Duplicate");
+        EXPECT_FALSE(SaveDataSet(clubs, "updating club data", true));
+        ASSERT_EQ(dialogs.asked().size(), 1);
+        const QString shown = dialogs.asked().first().text;
+        EXPECT_TRUE(shown.startsWith("An error has occurred in updating club data. The error message was\n"))
+            << shown.toStdString();
+        EXPECT_TRUE(shown.contains(c.message)) << shown.toStdString();
+        EXPECT_FALSE(shown.contains("SQL:")) << shown.toStdString();
+        EXPECT_EQ(dialogs.asked().first().icon, Icon::Error);
+        EXPECT_FALSE(clubs.transaction().isActive());
+        EXPECT_EQ(scalar("select count(*) from CLUBS").toInt(), 1);
+        dialogs.clear();
+    }
 }
 
 TEST_F(DataSetHelpersTest, RefreshDataSetRestartsTheTransactionWithoutCommitting)
@@ -290,7 +316,7 @@ TEST_F(DataSetHelpersTest, ZeroNullNumericFieldsTouchesOnlyNullNumbers)
 TEST_F(SqlHelpersTest, LogMemberActionWritesOneRowUnderTheCounter)
 {
     module.UserID = "jsmith";
-    EXPECT_TRUE(LogMemberAction(3, 42, module.UserID));
+    LogMemberAction(3, 42, module.UserID);
     EXPECT_EQ(scalar("select count(*) from MEMACTIONS").toInt(), 1);
     EXPECT_EQ(scalar("select PLAYER_ID from MEMACTIONS where ACTION_ID = 1"), 42);
     EXPECT_EQ(scalar("select ACTION_ from MEMACTIONS where ACTION_ID = 1"), 3);
@@ -299,7 +325,7 @@ TEST_F(SqlHelpersTest, LogMemberActionWritesOneRowUnderTheCounter)
     EXPECT_FALSE(scalar("select UPDATE_TIME from MEMACTIONS where ACTION_ID = 1").isNull());
     EXPECT_EQ(scalar("select MEMACTIONS from IDCTRL"), 2);
 
-    EXPECT_TRUE(LogMemberAction(5, 43, "jsmith"));
+    LogMemberAction(5, 43, "jsmith");
     EXPECT_EQ(scalar("select PLAYER_ID from MEMACTIONS where ACTION_ID = 2"), 43);
     EXPECT_EQ(scalar("select MEMACTIONS from IDCTRL"), 3);
     EXPECT_FALSE(module.FIBMemberActionTransaction.isActive());
@@ -312,7 +338,7 @@ TEST_F(SqlHelpersTest, LogMemberActionCatchesUpWithALaggingCounter)
         test::exec(module.MainFIBDatabase, "insert into MEMACTIONS (ACTION_ID, PLAYER_ID, ACTION_) values (?, 1, 0)", {id});
     test::exec(module.MainFIBDatabase, "update IDCTRL set MEMACTIONS = 3");
 
-    EXPECT_TRUE(LogMemberAction(6, 77, "admin"));
+    LogMemberAction(6, 77, "admin");
     EXPECT_EQ(scalar("select count(*) from MEMACTIONS").toInt(), 6);
     EXPECT_EQ(scalar("select PLAYER_ID from MEMACTIONS where ACTION_ID = 6"), 77);
     EXPECT_EQ(scalar("select MEMACTIONS from IDCTRL"), 7);  // one above the row written
@@ -321,18 +347,20 @@ TEST_F(SqlHelpersTest, LogMemberActionCatchesUpWithALaggingCounter)
     EXPECT_TRUE(dialogs.asked().isEmpty());
 }
 
-TEST_F(SqlHelpersTest, AMemberActionThatCannotBeRecordedIsReported)
+TEST_F(SqlHelpersTest, AMemberActionThatCannotBeRecordedIsRaised)
 {
     // Without a counter column no id can be taken: nothing is written, and
-    // the caller hears of it and the user sees why.
+    // the caller hears why, named by the work.
     exec({"alter table IDCTRL drop MEMACTIONS"});
-    EXPECT_FALSE(LogMemberAction(6, 78, "admin"));
+    try {
+        LogMemberAction(6, 78, "admin");
+        ADD_FAILURE() << "recorded";
+    } catch (const NamedFailure &f) {
+        EXPECT_EQ(f.where(), "recording the member action");
+        EXPECT_TRUE(f.message().contains("No new key could be taken for \"MEMACTIONS\"")) << f.message().toStdString();
+    }
     EXPECT_EQ(scalar("select count(*) from MEMACTIONS").toInt(), 0);
-    ASSERT_EQ(dialogs.asked().size(), 1);
-    EXPECT_TRUE(dialogs.asked().first().text.contains("An error has occurred in recording the member action"))
-        << dialogs.asked().first().text.toStdString();
-    EXPECT_TRUE(dialogs.asked().first().text.contains("No new key could be taken for \"MEMACTIONS\""))
-        << dialogs.asked().first().text.toStdString();
+    EXPECT_TRUE(dialogs.asked().isEmpty());
     EXPECT_FALSE(module.FIBMemberActionTransaction.isActive());
 }
 

@@ -16,6 +16,7 @@
 #include <core/GlobalState.h>
 #include <core/Language.h>
 #include <core/SqlHelpers.h>
+#include <shell/forms/DataSetSaving.h>
 #include <core/Terminology.h>
 #include <core/UserRights.h>
 #include <fixtures/FixtureQueries.h>
@@ -857,7 +858,7 @@ bool TCompsForm::commitComp(const QString &phrase)
 {
     if (!submitEditors())
         return false;
-    const bool ok = PostAndCommit(comp_, phrase, true);
+    const bool ok = SaveDataSet(comp_, phrase, true);
     if (ok)
         FinalsQualsAtLoad = compInt(QStringLiteral("FINALS_QUALS"));
     editComp();
@@ -1016,12 +1017,12 @@ bool TCompsForm::SaveCloseButtonClick()
     // Every step writes in it and the action commits once at the end; any
     // failure rolls it all back and the window stays open.
     db::TransactionGuard action(saveTr_);
-    if (!PostAndCommit(comp_, QStringLiteral("updating competition data"), true)) {
+    if (!SaveDataSet(comp_, QStringLiteral("updating competition data"), true)) {
         editComp();
         return false;
     }
     if (db::DataSet &poolRow = teams_->poolRow(); poolRow.isOpen() && poolRow.state() == db::DataSetState::Edit &&
-        !PostAndCommit(poolRow, QStringLiteral("updating group information"), true)) {
+        !SaveDataSet(poolRow, QStringLiteral("updating group information"), true)) {
         editComp();
         return false;
     }
@@ -1030,7 +1031,7 @@ bool TCompsForm::SaveCloseButtonClick()
     bool kept = true;
     const bool ran = RunCommand(failures, [&] {
         if (CompStyle == 2 || CompStyle == 3) {
-            if (levels_.isOpen() && !PostAndCommit(levels_, QStringLiteral("updating group levels"), true)) {
+            if (levels_.isOpen() && !SaveDataSet(levels_, QStringLiteral("updating group levels"), true)) {
                 kept = false;
                 return;
             }

@@ -399,7 +399,9 @@ void TCompDrawTabs::EditRoundDateClick()
     if (!RoundDates.isOpen() || RoundDates.isEmpty() || !AllowedWrite(NoArea, wkEdit))
         return;
     if (cricket()) {
-        if (fixtures::EditRoundDate(conn_, RoundDates, form_.RoundDateGroupNo))
+        bool edited = false;
+        RunCommand([&] { edited = fixtures::EditRoundDate(conn_, RoundDates, form_.RoundDateGroupNo); });
+        if (edited)
             OpenRoundDates();
         return;
     }

@@ -8,6 +8,7 @@
 #include <core/ErrorBox.h>
 #include <core/GlobalState.h>
 #include <core/SqlHelpers.h>
+#include <shell/forms/DataSetSaving.h>
 #include <core/UserRights.h>
 #include <ladders/StatsModule.h>
 #include <ladders/forms/ViewStatsForm.h>
@@ -230,7 +231,7 @@ bool TCompOfficialsTabs::SaveCricketTemplate()
 {
     if (!CricketTypes.isOpen())
         return true;
-    return PostAndCommit(CricketTypes, QStringLiteral("saving cricket template data"), true);
+    return SaveDataSet(CricketTypes, QStringLiteral("saving cricket template data"), true);
 }
 
 } // namespace pennant::competitions

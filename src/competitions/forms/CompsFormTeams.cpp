@@ -12,6 +12,7 @@
 #include <core/ErrorBox.h>
 #include <core/Language.h>
 #include <core/SqlHelpers.h>
+#include <shell/forms/DataSetSaving.h>
 #include <core/Terminology.h>
 #include <fixtures/FixtureQueries.h>
 #include <fixtures/CompetitionDialogs.h>
@@ -354,7 +355,7 @@ void TCompTeamsTab::followPoolRow()
         poolFields_->submit();
         // A pool row that could not be written stays in edit with what was
         // typed (the error was shown): the form does not move to another one.
-        if (!PostAndCommit(poolRow_, QStringLiteral("updating group information"), true))
+        if (!SaveDataSet(poolRow_, QStringLiteral("updating group information"), true))
             return;
     }
     const int group = competitors_.isOpen() && !competitors_.isEmpty()

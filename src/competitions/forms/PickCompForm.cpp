@@ -793,15 +793,9 @@ void TPickCompForm::printLadders(int resultsKind, bool onePerPage)
             pick.onePerPage = onePerPage;
             pick.associationName = Globals().RegistrationName;
             input.picker = pick;
-            try {
-                PrintLadderReport(ReportEngine(), input);
-            } catch (const report::ReportError &e) {
-                ShowErrorMessage(e.text(), QStringLiteral("printing ladders"));
-            } catch (const report::TemplateError &e) {
-                ShowErrorMessage(e.text(), QStringLiteral("printing ladders"));
-            } catch (const std::logic_error &e) { // no report component (no main window)
-                ShowErrorMessage(QString::fromStdString(e.what()), QStringLiteral("printing ladders"));
-            }
+            // A report or template that fails, or no report component (no
+            // main window), is shown in its own words, named like the rest.
+            PrintLadderReport(ReportEngine(), input);
         },
         QStringLiteral("printing ladders"));
 }

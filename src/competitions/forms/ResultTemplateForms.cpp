@@ -8,6 +8,7 @@
 #include <core/ErrorBox.h>
 #include <core/ShellHelpers.h>
 #include <core/SqlHelpers.h>
+#include <shell/forms/DataSetSaving.h>
 #include <core/UserRights.h>
 #include <platform/db/DbError.h>
 #include <platform/dialogs/Dialogs.h>
@@ -219,7 +220,7 @@ void TEditResultsTemplate::AddTypeClick()
     TemplateRows.setValue(QStringLiteral("RESULT_ID"), TemplateID);
     TemplateRows.setValue(QStringLiteral("POINTS"), points);
     TemplateRows.setValue(QStringLiteral("OTHERTEAM"), other.isNull() ? QVariant(0) : other);
-    if (!PostAndCommit(TemplateRows, QStringLiteral("updating result template"), true))
+    if (!SaveDataSet(TemplateRows, QStringLiteral("updating result template"), true))
         return;  // shown; the new row stays to be saved again
     UpdateGrid(TemplateID);
 }
@@ -282,7 +283,7 @@ bool TEditResultsTemplate::SaveButtonClick()
 {
     if (!AllowedWrite(NoArea, wkEdit))
         return false;
-    if (!PostAndCommit(TemplateRows, QStringLiteral("updating template data"), true))
+    if (!SaveDataSet(TemplateRows, QStringLiteral("updating template data"), true))
         return false;  // the error is shown; the edits stay for another try or Cancel
     accept();
     return true;
@@ -375,7 +376,7 @@ bool TAddResultFieldForm::OkClick()
         for (const char *f : {"SCOREFOR", "SCOREAG"})
             if (ResultType.value(QString::fromLatin1(f)).toString().trimmed().isEmpty())
                 ResultType.setValue(QString::fromLatin1(f), QVariant());
-    if (!PostAndCommit(ResultType, QStringLiteral("updating result type"), true))
+    if (!SaveDataSet(ResultType, QStringLiteral("updating result type"), true))
         return false;
     accept();
     return true;

@@ -7,6 +7,7 @@
 #include <core/EPYCException.h>
 #include <core/ErrorBox.h>
 #include <core/SqlHelpers.h>
+#include <shell/forms/DataSetSaving.h>
 #include <core/UserRights.h>
 #include <fixtures/CompetitionDialogs.h>
 #include <fixtures/forms/Pickers.h>
@@ -198,7 +199,7 @@ void TSeedForm::btnAddClick()
     seeds_.setValue(QStringLiteral("DRAWPOS"), 0);
     seeds_.setValue(QStringLiteral("SEEDNO"), seed);
     seeds_.post();
-    if (!PostAndCommit(seeds_, QStringLiteral("updating seed information"), true))
+    if (!SaveDataSet(seeds_, QStringLiteral("updating seed information"), true))
         return;  // shown; the new row stays to be saved again
     RefreshDataSet(seeds_, true);
     seeds_.locate(QStringLiteral("STRUCTID"), key);
@@ -214,7 +215,7 @@ void TSeedForm::btnDeleteClick()
     if (!ui::dialogs().confirm(QStringLiteral("Are you sure you wish to delete this seed information?")))
         return;
     seeds_.remove();
-    if (!PostAndCommit(seeds_, QStringLiteral("deleting seed information"), true))
+    if (!SaveDataSet(seeds_, QStringLiteral("deleting seed information"), true))
         return;  // shown
     RefreshDataSet(seeds_, true);
     afterOpen();
@@ -240,17 +241,19 @@ void TSeedForm::store()
     // Hand-built: the window's own transaction, which its data sets share.
     // A failure keeps the window open with both.
     db::TransactionGuard action(system_.transaction());
-    if (!PostAndCommit(seeds_, QStringLiteral("updating seeding information"), true) ||
-        !PostAndCommit(system_, QStringLiteral("updating seeding system information"), true))
+    if (!SaveDataSet(seeds_, QStringLiteral("updating seeding information"), true) ||
+        !SaveDataSet(system_, QStringLiteral("updating seeding system information"), true))
         throw Shown{};
-    try {
-        action.commit();
-    } catch (const db::DbError &e) {
-        if (system_.transaction().isActive())
-            system_.transaction().rollback();
-        ShowErrorMessage(e.message(), QStringLiteral("updating seeding system information"));
+    if (!RunCommand(QStringLiteral("updating seeding system information"), [&] {
+            try {
+                action.commit();
+            } catch (const db::DbError &) {
+                if (system_.transaction().isActive())
+                    system_.transaction().rollback();
+                throw;
+            }
+        }))
         throw Shown{};
-    }
     done_ = true;
 }
 

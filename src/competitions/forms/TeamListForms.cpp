@@ -2,7 +2,6 @@
 #include "core/Rights.h"
 #include "competitions/forms/InsertTeamForm.h"
 
-#include <core/EPYCException.h>
 #include <core/ErrorBox.h>
 #include <platform/db/Statements.h>
 #include <core/GlobalState.h>
@@ -15,7 +14,6 @@
 #include <members/MemberServices.h>
 #include <organisation/forms/TeamMovementForm.h>
 #include <organisation/forms/TeamsForm.h>
-#include <platform/db/DbError.h>
 #include <platform/db/Query.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/settings/SettingsStore.h>
@@ -317,18 +315,18 @@ void TEditTeamForm::removeTeam()
 {
     const int comp = filterValue();
     const int team = list_.value(QStringLiteral("TEAM_ID")).toInt();
-    try {
-        if (comp > 0)
-            RemoveTeamFromCompetition(conn_, comp, team);
-        else
-            DeleteTeam(conn_, team);
-    } catch (const EPYCException &e) {
-        dialogs().message(QStringLiteral("An error has occurred deleting this data"), Icon::Error);
-        ShowErrorMessage(e.message());
-    } catch (const db::DbError &e) {
-        dialogs().message(QStringLiteral("An error has occurred deleting this data"), Icon::Error);
-        ShowErrorMessage(e.message(), QStringLiteral("deleting team data"));
-    }
+    RunCommand(QStringLiteral("deleting team data"), [&] {
+        try {
+            if (comp > 0)
+                RemoveTeamFromCompetition(conn_, comp, team);
+            else
+                DeleteTeam(conn_, team);
+        } catch (const std::exception &) {
+            // Announced first; the box that follows says what it was.
+            dialogs().message(QStringLiteral("An error has occurred deleting this data"), Icon::Error);
+            throw;
+        }
+    });
     // The competitions' counts of teams changed.
     RefreshCompetitionList();
 }

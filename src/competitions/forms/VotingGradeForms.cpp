@@ -5,6 +5,7 @@
 #include <core/ErrorBox.h>
 #include <core/KeyAllocation.h>
 #include <core/SqlHelpers.h>
+#include <shell/forms/DataSetSaving.h>
 #include <core/Terminology.h>
 #include <core/UserRights.h>
 #include <organisation/forms/GradesForm.h>
@@ -133,7 +134,7 @@ bool TVoteSysForm::Save()
         dialogs().message(problem, Icon::Error);
         return false;
     }
-    return PostAndCommit(voteSys_, QStringLiteral("saving voting system data"), true);
+    return SaveDataSet(voteSys_, QStringLiteral("saving voting system data"), true);
 }
 
 void TVoteSysForm::CancelClick()

@@ -8,6 +8,7 @@
 #include <core/KeyAllocation.h>
 #include <core/DataSetActions.h>
 #include <core/SqlHelpers.h>
+#include <shell/forms/DataSetSaving.h>
 #include <core/Terminology.h>
 #include <core/UserRights.h>
 #include <competitions/CompFormQueries.h>
@@ -1349,7 +1350,7 @@ void TWizardComp::OpenLevel(int levelNo)
 {
     RunCommand(QStringLiteral("updating competition level data"), [&] {
         if (levels_.isOpen() && levels_.state() != db::DataSetState::Browse)
-            if (!PostAndCommit(levels_, QStringLiteral("updating competition level data"), true))
+            if (!SaveDataSet(levels_, QStringLiteral("updating competition level data"), true))
                 return;
         levels_.setParam(QStringLiteral("CompID"), CompID);
         levels_.setParam(QStringLiteral("LevelNo"), levelNo);
@@ -1361,7 +1362,7 @@ void TWizardComp::OpenLevel(int levelNo)
             levels_.setValue(QStringLiteral("NUMGROUPS"), 0);
             levels_.setValue(QStringLiteral("TEAMSTOPROGRESS"), 0);
             levels_.setValue(QStringLiteral("NUMTEAMS"), 0);
-            if (!PostAndCommit(levels_, QStringLiteral("updating competition level data"), true))
+            if (!SaveDataSet(levels_, QStringLiteral("updating competition level data"), true))
                 return;
             OpenDataSet(levels_);
         }
@@ -1402,16 +1403,18 @@ void TWizardComp::ActivateStatsProfile(bool ask)
     // The row and the profile's statistics are saved as one action, then the
     // row is read again for the rest of the wizard.
     QString step = QStringLiteral("updating competition data");
-    try {
+    const bool applied = RunCommand(step, [&] {
         // Hand-built: the wizard's own transaction, which its data sets share.
         db::TransactionGuard action(tr_);
-        comp_.post();
+        NamingFailures(step, [&] { comp_.post(); });
         step = QStringLiteral("applying the statistics profile");
-        ApplyStatProfileToComp(tr_, profile, CompID, Globals().ClientID);
-        action.commit();
-    } catch (const db::DbError &e) {
+        NamingFailures(step, [&] {
+            ApplyStatProfileToComp(tr_, profile, CompID, Globals().ClientID);
+            action.commit();
+        });
+    });
+    if (!applied) {
         // Rolled back by the guard; the wizard keeps what was entered.
-        ShowErrorMessage(e.message(), step);
         readAgainKeepingEntries(step);
         return;
     }
@@ -1447,39 +1450,31 @@ bool TWizardComp::saveNewCompetition()
 {
     // The row, its level and its groups: one transaction.
     teamsReaction_ = false;
-    try {
+    bool created = false;
+    const bool failed = !RunCommand(QStringLiteral("updating competition data"), [&] {
         // Hand-built: the wizard's own transaction, which its data sets share.
         // The level is written in the same action as the row.
         db::TransactionGuard action(tr_);
-        if (levels_.isOpen() && levels_.state() != db::DataSetState::Browse)
-            if (!PostAndCommit(levels_, QStringLiteral("updating competition level data"), true)) {
-                teamsReaction_ = true;
-                return false;
-            }
+        if (levels_.isOpen() && levels_.state() != db::DataSetState::Browse &&
+            !SaveDataSet(levels_, QStringLiteral("updating competition level data"), true))
+            return;  // shown
         comp_.post();
         CreateCompGroups(tr_, CompID, ApplyTerminology(QStringLiteral("Normal Season")),
                          ApplyTerminology(QStringLiteral("Pool")));
         action.commit();
-        teamsReaction_ = true;
-        return true;
-    } catch (const db::DbError &e) {
-        // Rolled back by the guard.
-        ShowErrorMessage(e.message(), QStringLiteral("updating competition data"));
-    }
-    // The wizard stays open with what was entered.
+        created = true;
+    });
     teamsReaction_ = true;
-    readAgainKeepingEntries(QStringLiteral("updating competition data"));
-    return false;
+    // Rolled back by the guard: the wizard stays open with what was entered.
+    if (failed)
+        readAgainKeepingEntries(QStringLiteral("updating competition data"));
+    return created;
 }
 
 void TWizardComp::readAgainKeepingEntries(const QString &step)
 {
     ++reacting_;
-    try {
-        ReadAgainKeepingValues(comp_);
-    } catch (const std::exception &e) {
-        ShowErrorMessage(FailureMessage(e), step);
-    }
+    RunCommand(EveryFailureIn(step), [&] { ReadAgainKeepingValues(comp_); });
     --reacting_;
 }
 
@@ -1499,11 +1494,9 @@ bool TWizardComp::duplicate()
     comp_.close();
     if (tr_.isActive())
         tr_.rollback();
-    try {
-        DuplicateComp(conn_, source, options, CompID, ApplyTerminology(QStringLiteral("Copy of %s")));
-    } catch (const std::exception &e) {
-        const auto *dbe = dynamic_cast<const db::DbError *>(&e);
-        ShowErrorMessage(dbe ? dbe->message() : QString::fromUtf8(e.what()), QStringLiteral("duplicating competition"));
+    if (!RunCommand(EveryFailureIn(QStringLiteral("duplicating competition")), [&] {
+            DuplicateComp(conn_, source, options, CompID, ApplyTerminology(QStringLiteral("Copy of %s")));
+        })) {
         RefreshDataSet(comp_, true);
         if (!comp_.isEmpty())
             comp_.edit();

@@ -594,21 +594,22 @@ void TImportForm::importPostalCodes()
     importButton_->setEnabled(false);
     ui::WaitCursor hourglass;
     PostcodeImportOutcome outcome;
-    QString failure;
-    try {
+    const QString where = QStringLiteral("importing postal codes");
+    bool failed = !RunCommand(EveryFailureIn(where), [&] {
+        // The window is ready again before a failure is shown.
+        const auto ended = qScopeGuard([&] {
+            hourglass.restore();
+            selectFileButton_->setEnabled(true);
+        });
         outcome = RunPostcodeImport(MaindataModule().MainFIBDatabase, importFileName_, gridRows(), hooks);
-    } catch (const std::exception &e) {
-        failure = FailureMessage(e);
+    });
+    if (!failed && outcome.Stopped && !outcome.Error.isEmpty()) {
+        ShowErrorMessage(outcome.Error, where);
+        failed = true;
     }
-    hourglass.restore();
-    selectFileButton_->setEnabled(true);
-    if (outcome.Stopped)
-        failure = outcome.Error;
-    if (!failure.isEmpty())
-        ShowErrorMessage(failure, QStringLiteral("importing postal codes"));
     if (ui::dialogs().confirm(QStringLiteral("Import finished, would you like to view the import log?")))
         ShellOpenDocument(hooks.LogFile);
-    if (failure.isEmpty())
+    if (!failed)
         accept();
 }
 

@@ -597,18 +597,20 @@ bool UpgradeDBDialect(db::Connection &conn)
     const db::DatabaseLocation location = db::SplitDatabaseLocation(conn.database());
     TMaindataModule &module = MaindataModule();
     module.Disconnect();
-    bool set = false;
+    // A dialect that stayed is a failure of the line, which runs again; the
+    // database is opened again all the same.
     try {
-        set = SetDatabaseDialect(location.server, location.path, 3);
+        SetDatabaseDialect(location.server, location.path, 3);
     } catch (...) {
-        (void)module.Connect(true);
+        QString again;
+        if (!module.Connect(true, &again))
+            qCWarning(lcShell).noquote() << "The database was not opened again:" << again;
         throw;
     }
-    if (!module.Connect(true))
-        throw std::runtime_error("The database could not be opened again after its dialect was raised.");
-    // A dialect that stayed is a failure of the line, which runs again.
-    if (!set)
-        throw std::runtime_error("The SQL dialect of the database could not be raised to 3.");
+    QString again;
+    if (!module.Connect(true, &again))
+        throw std::runtime_error(
+            ("The database could not be opened again after its dialect was raised: " + again).toStdString());
     return true;
 }
 

@@ -169,31 +169,34 @@ void TMemberTypeForm::store()
     for (int f = 0; f < FIBMemberTypeQuery.fieldCount(); ++f)
         values << FIBMemberTypeQuery.value(f);
     updated_ = -1;
-    try {
-        if (IsEditing(FIBMemberTypeQuery))
-            FIBMemberTypeQuery.post();
-        const int holders = changed && !wasNew ? CountPackageHolders(tr_, id_) : 0;
-        if (holders > 0
-            && ui::dialogs().ask(
-                   QStringLiteral("Would you like to update the %1 member(s) who currently have this membership package?")
-                       .arg(holders),
-                   ui::Button::Yes | ui::Button::No, ui::Icon::Warning)
-                   == ui::Button::Yes) {
-            ScopedMemberWait wait(nullptr);
-            updated_ = ReapplyMemberPackage(tr_, id_, wait.progress());
-        }
-        tr_.commit();
-    } catch (const std::exception &e) {
+    const bool saved = RunCommand(EveryFailureIn(QStringLiteral("updating membership data")), [&] {
         try {
-            if (tr_.isActive())
-                tr_.rollback();
-            reopenWith(values, wasNew);
-        } catch (const db::DbError &) {
-            // The failure below is what the user is told; the row stays as it is.
+            if (IsEditing(FIBMemberTypeQuery))
+                FIBMemberTypeQuery.post();
+            const int holders = changed && !wasNew ? CountPackageHolders(tr_, id_) : 0;
+            if (holders > 0
+                && ui::dialogs().ask(QStringLiteral("Would you like to update the %1 member(s) who currently have this "
+                                                    "membership package?")
+                                         .arg(holders),
+                                     ui::Button::Yes | ui::Button::No, ui::Icon::Warning)
+                       == ui::Button::Yes) {
+                ScopedMemberWait wait(nullptr);
+                updated_ = ReapplyMemberPackage(tr_, id_, wait.progress());
+            }
+            tr_.commit();
+        } catch (const std::exception &) {
+            try {
+                if (tr_.isActive())
+                    tr_.rollback();
+                reopenWith(values, wasNew);
+            } catch (const db::DbError &) {
+                // The failure being shown is what the user is told; the row stays as it is.
+            }
+            throw;
         }
-        ShowDialogFailure(e, QStringLiteral("updating membership data"));
+    });
+    if (!saved)
         throw Shown{};
-    }
 }
 
 // store() rolled back and restored what was typed.

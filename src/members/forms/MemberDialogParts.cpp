@@ -1,12 +1,8 @@
 #include "members/forms/MemberDialogParts.h"
 
-#include "core/EPYCException.h"
-#include "core/ErrorBox.h"
-
 #include "core/GlobalState.h"
 
 #include <platform/db/DataSet.h>
-#include <platform/db/DbError.h>
 #include <platform/db/Query.h>
 #include <platform/dialogs/Dialogs.h>
 
@@ -50,16 +46,6 @@ void CancelEditing(db::DataSet &ds) noexcept
             ds.cancel();
     } catch (...) {
     }
-}
-
-void ShowDialogFailure(const std::exception &e, const QString &where)
-{
-    if (const auto *refusal = dynamic_cast<const EPYCException *>(&e))
-        ShowErrorMessage(refusal->message());
-    else if (const auto *dbe = dynamic_cast<const db::DbError *>(&e))
-        ShowErrorMessage(dbe->message(), where);
-    else
-        ShowErrorMessage(FailureMessage(e), where);
 }
 
 std::optional<QString> PickName(db::Transaction &tr, const QString &sql, const QString &caption, const QString &prompt)

@@ -36,10 +36,6 @@ bool IsEditing(const db::DataSet &ds);
 // Throws away the row being inserted or edited, if any; never throws.
 void CancelEditing(db::DataSet &ds) noexcept;
 
-// A refusal (EPYCException) shows its message alone; a database error the
-// standard error box with Where.
-void ShowDialogFailure(const std::exception &e, const QString &where);
-
 // A modal pick over the first column of a select (no parameters): the
 // chosen text, or nothing when cancelled or there were no rows.
 std::optional<QString> PickName(db::Transaction &tr, const QString &sql, const QString &caption,

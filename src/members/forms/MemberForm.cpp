@@ -1061,46 +1061,49 @@ void TMemberForm::SaveBtnClick(bool plus)
     parts.NewMember = NewMember;
     parts.Junior = junior_;
     parts.UserID = MaindataModule().UserID.isEmpty() ? UserRights().UserID : MaindataModule().UserID;
-    try {
-        // Hand-built: the window's own write transaction, which its data sets share.
-        // It outlives the save: the save commits it once, a failure rolls all of it back.
-        db::TransactionGuard save(*parts.Transaction);
-        SaveMemberRows(parts);
-        save.commit();
-    } catch (const std::exception &e) {
-        const QString why = dynamic_cast<const db::DbError *>(&e) ? static_cast<const db::DbError &>(e).message()
-                                                                  : QString::fromUtf8(e.what());
-        // Another user saved this member since the window read it: nothing
-        // was written. Reload shows what the member holds now; otherwise the
-        // window keeps what was typed, on top of the other user's values.
-        const bool changedMeanwhile = IsRecordChanged(e);
-        if (changedMeanwhile && AskReloadChangedRecord()) {
-            reloadMember();
-            return;
-        }
-        restoreAfterFailedSave(memberValues, detailValues, detailsWereNew);
-        restoring_ = true;
-        for (const Kept &k : kept) {
-            if (!k.open)
-                continue;
-            try {
-                RefreshDataSet(*k.ds, false);
-                if (k.wasNew || k.ds->isEmpty())
-                    k.ds->append();
-                else
-                    k.ds->edit();
-                for (int i = 0; i < k.values.size() && i < k.ds->fieldCount(); ++i)
-                    if (k.ds->value(i) != k.values.at(i))
-                        k.ds->setValue(i, k.values.at(i));
-            } catch (const std::exception &) {
+    bool saved = false;
+    RunCommand(EveryFailureIn(QStringLiteral("saving member data")), [&] {
+        try {
+            // Hand-built: the window's own write transaction, which its data sets share.
+            // It outlives the save: the save commits it once, a failure rolls all of it back.
+            db::TransactionGuard save(*parts.Transaction);
+            SaveMemberRows(parts);
+            save.commit();
+            saved = true;
+        } catch (const std::exception &e) {
+            // Another user saved this member since the window read it: nothing
+            // was written. Reload shows what the member holds now; otherwise the
+            // window keeps what was typed, on top of the other user's values.
+            const bool changedMeanwhile = IsRecordChanged(e);
+            if (changedMeanwhile && AskReloadChangedRecord()) {
+                reloadMember();
+                return;
             }
+            restoreAfterFailedSave(memberValues, detailValues, detailsWereNew);
+            restoring_ = true;
+            for (const Kept &k : kept) {
+                if (!k.open)
+                    continue;
+                try {
+                    RefreshDataSet(*k.ds, false);
+                    if (k.wasNew || k.ds->isEmpty())
+                        k.ds->append();
+                    else
+                        k.ds->edit();
+                    for (int i = 0; i < k.values.size() && i < k.ds->fieldCount(); ++i)
+                        if (k.ds->value(i) != k.values.at(i))
+                            k.ds->setValue(i, k.values.at(i));
+                } catch (const std::exception &) {
+                }
+            }
+            restoring_ = false;
+            rereadSeasons();
+            if (!changedMeanwhile)
+                throw;  // shown once the window holds what was typed again
         }
-        restoring_ = false;
-        rereadSeasons();
-        if (!changedMeanwhile)
-            ShowErrorMessage(why, QStringLiteral("saving member data"));
+    });
+    if (!saved)
         return;
-    }
     Closing = true;
     AddAnotherFlag() = plus;
     done(1);

@@ -356,6 +356,8 @@ private:
     void afterPositionWindow(RoleList list, bool coachingPosition);
     bool currentRoleRow(RoleList list);
     void updatePaymentButtons();
+    // Throws away the payment row being added or edited, if any.
+    void cancelPaymentEdit();
     db::DataSet FIBCoachQuery;
     db::DataSet FIBUmpireQuery;
     db::DataSet FIBUmpireTypeQuery;

@@ -751,9 +751,11 @@ void TMemberForm::CameraPhotoClick()
         return;
     cameraBackup_ = photoImage_;
     QPointer<TMemberForm> self(this);
-    TakeCameraPicture(this, [self](const QString &jpeg) {
-        if (self)
-            self->WebCameraCameraStop(jpeg);
+    RunCommand([&] {
+        TakeCameraPicture(this, [self](const QString &jpeg) {
+            if (self)
+                self->WebCameraCameraStop(jpeg);
+        });
     });
 }
 

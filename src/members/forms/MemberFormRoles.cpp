@@ -732,27 +732,30 @@ void TMemberForm::updatePaymentButtons()
             b->setEnabled(any);
 }
 
+void TMemberForm::cancelPaymentEdit()
+{
+    if (FIBUmpirePaymentsQuery.isOpen() && FIBUmpirePaymentsQuery.state() != db::DataSetState::Browse)
+        FIBUmpirePaymentsQuery.cancel();
+}
+
 void TMemberForm::AddPaymentClick()
 {
     const auto show = [this](const std::exception &e) { showRefusal(e); };
     if (refused(wkAdd | wkEdit, show))
         return;
     QVariant key;
-    try {
-        writeTransaction();
-        if (!FIBUmpirePaymentsQuery.isOpen())
-            UmpireGamesQueryRefresh();
-        key = NextTableID(QStringLiteral("UmpPaymentID"), true);
-        FIBUmpirePaymentsQuery.append();
-        FIBUmpirePaymentsQuery.setValue(QStringLiteral("RECEIPTID"), key);
-        FIBUmpirePaymentsQuery.setValue(QStringLiteral("UMPIREID"), FIBMemberQuery.value(QStringLiteral("PLAYER_ID")));
-        if (!MemberWindows().editUmpirePayment(FIBUmpirePaymentsQuery) && FIBUmpirePaymentsQuery.state() != db::DataSetState::Browse)
-            FIBUmpirePaymentsQuery.cancel();
-    } catch (const std::exception &e) {
-        if (FIBUmpirePaymentsQuery.isOpen() && FIBUmpirePaymentsQuery.state() != db::DataSetState::Browse)
-            FIBUmpirePaymentsQuery.cancel();
-        ShowErrorMessage(FailureMessage(e), QStringLiteral("updating payment"));
-    }
+    if (!RunCommand(EveryFailureIn(QStringLiteral("updating payment")), [&] {
+            writeTransaction();
+            if (!FIBUmpirePaymentsQuery.isOpen())
+                UmpireGamesQueryRefresh();
+            key = NextTableID(QStringLiteral("UmpPaymentID"), true);
+            FIBUmpirePaymentsQuery.append();
+            FIBUmpirePaymentsQuery.setValue(QStringLiteral("RECEIPTID"), key);
+            FIBUmpirePaymentsQuery.setValue(QStringLiteral("UMPIREID"), FIBMemberQuery.value(QStringLiteral("PLAYER_ID")));
+            if (!MemberWindows().editUmpirePayment(FIBUmpirePaymentsQuery))
+                cancelPaymentEdit();
+        }))
+        cancelPaymentEdit();
     UmpireGamesQueryRefresh();
     if (key.isValid() && FIBUmpirePaymentsQuery.locate(QStringLiteral("RECEIPTID"), key, 0) && paymentsGrid_)
         paymentsGrid_->selectRow(FIBUmpirePaymentsQuery.recNo() - 1);
@@ -768,16 +771,13 @@ void TMemberForm::EditPaymentClick()
     if (paymentsGrid_ && paymentsGrid_->currentIndex().isValid())
         FIBUmpirePaymentsQuery.setRecNo(paymentsGrid_->currentIndex().row() + 1);
     const QVariant key = FIBUmpirePaymentsQuery.value(QStringLiteral("RECEIPTID"));
-    try {
-        writeTransaction();
-        FIBUmpirePaymentsQuery.edit();
-        if (!MemberWindows().editUmpirePayment(FIBUmpirePaymentsQuery) && FIBUmpirePaymentsQuery.state() != db::DataSetState::Browse)
-            FIBUmpirePaymentsQuery.cancel();
-    } catch (const std::exception &e) {
-        if (FIBUmpirePaymentsQuery.isOpen() && FIBUmpirePaymentsQuery.state() != db::DataSetState::Browse)
-            FIBUmpirePaymentsQuery.cancel();
-        ShowErrorMessage(FailureMessage(e), QStringLiteral("updating payment"));
-    }
+    if (!RunCommand(EveryFailureIn(QStringLiteral("updating payment")), [&] {
+            writeTransaction();
+            FIBUmpirePaymentsQuery.edit();
+            if (!MemberWindows().editUmpirePayment(FIBUmpirePaymentsQuery))
+                cancelPaymentEdit();
+        }))
+        cancelPaymentEdit();
     UmpireGamesQueryRefresh();
     if (FIBUmpirePaymentsQuery.locate(QStringLiteral("RECEIPTID"), key, 0) && paymentsGrid_)
         paymentsGrid_->selectRow(FIBUmpirePaymentsQuery.recNo() - 1);

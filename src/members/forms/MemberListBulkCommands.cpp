@@ -799,14 +799,16 @@ void TMemberListBulkCommands::PhotoClick()
                                ui::Icon::Warning))
         return;
     QPointer<TEditPlayerForm> list(&list_);
-    takePhoto(&list_, [this, list, playerId](const QByteArray &jpeg) {
-        if (!list)
-            return;
-        if (RunAction(shownAll(QStringLiteral("storing the member photo")), list_.conn_,
+    RunCommand([&] {
+        takePhoto(&list_, [this, list, playerId](const QByteArray &jpeg) {
+            if (!list)
+                return;
+            if (RunAction(shownAll(QStringLiteral("storing the member photo")), list_.conn_,
                           [&](db::Transaction &tr) { SaveMemberPhoto(tr, playerId, jpeg); })) {
-            reload();
-            list_.selectMember(playerId);
-        }
+                reload();
+                list_.selectMember(playerId);
+            }
+        });
     });
 }
 

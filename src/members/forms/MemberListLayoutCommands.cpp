@@ -438,12 +438,9 @@ void TEditPlayerForm::HideColumnClick()
 void TEditPlayerForm::ShowHiddenColumnsClick()
 {
     bool useGrade = false;
-    try {
-        useGrade = ReadMemberListPrintSettings(conn_).UseRegisteredGrade;
-    } catch (const std::exception &e) {
-        ShowErrorMessage(FailureMessage(e), QStringLiteral("reading the member list settings"));
+    if (!RunCommand(EveryFailureIn(QStringLiteral("reading the member list settings")),
+                    [&] { useGrade = ReadMemberListPrintSettings(conn_).UseRegisteredGrade; }))
         return;
-    }
     QHeaderView *h = Grid->horizontalHeader();
     QStringList shown;
     auto showAs = [h](int c, bool visible, int width) {

@@ -4,6 +4,7 @@
 #include "organisation/forms/CodesForms.h"
 
 #include "core/SqlHelpers.h"
+#include "shell/forms/DataSetSaving.h"
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
 #include "core/FailureShownAs.h"
@@ -229,7 +230,7 @@ void ShowAllocationDetails(db::Connection &connection, int matchId, int memberId
     }) || none)
         return;
     // The row and its transaction's other writes commit together, or nothing does.
-    if (!PostAndCommit(allocation, QStringLiteral("updating match officials"), true) &&
+    if (!SaveDataSet(allocation, QStringLiteral("updating match officials"), true) &&
         allocation.state() != db::DataSetState::Browse)
         allocation.cancel();
 }

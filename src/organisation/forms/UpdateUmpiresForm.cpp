@@ -8,6 +8,7 @@
 #include "core/GlobalState.h"
 #include "core/ShellHelpers.h"
 #include "core/SqlHelpers.h"
+#include "shell/forms/DataSetSaving.h"
 #include "core/Rights.h"
 #include "fixtures/GameTexts.h"
 #include "fixtures/forms/Pickers.h"
@@ -403,7 +404,7 @@ bool TUpdateUmpiresForm::saveRequired()
         comps_.cancel();
         return true;
     }
-    return PostAndCommit(comps_, QStringLiteral("updating competition information"), false);
+    return SaveDataSet(comps_, QStringLiteral("updating competition information"), false);
 }
 
 void TUpdateUmpiresForm::ChooseCompetition(int compId)
@@ -610,7 +611,7 @@ void TUpdateUmpiresForm::EditTypeClick(bool addMode)
             form.SetAddMode(addMode);
             form.exec();
         }
-        if (!PostAndCommit(allocations_, QStringLiteral("adding this match official"), true) &&
+        if (!SaveDataSet(allocations_, QStringLiteral("adding this match official"), true) &&
             allocations_.state() != db::DataSetState::Browse)
             allocations_.cancel();
         loadAllocations({name});

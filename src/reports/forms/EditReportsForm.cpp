@@ -217,11 +217,12 @@ void TEditReportsForm::closeEvent(QCloseEvent *event)
             FIBReportQuery->transaction().rollback();
     } catch (...) {
     }
-    // A failure was shown in the standard error box. The window closes all
+    // A failure is shown in the standard error box. The window closes all
     // the same: the reports themselves are saved, the menu keeps the list it
     // had, and staying open would only fail the same way at the next close.
     if (!Globals().ClientID.trimmed().isEmpty())
-        (void)SaveMenuReportList();
+        (void)RunAction(EveryFailureIn(QStringLiteral("saving the menu report list")), MaindataModule().MainFIBDatabase,
+                        [](db::Transaction &tr) { SaveMenuReportList(tr); });
     ui::FormWidget::closeEvent(event);
 }
 

@@ -7,6 +7,7 @@
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/SqlHelpers.h"
+#include "shell/forms/DataSetSaving.h"
 #include "core/Rights.h"
 #include "fixtures/FixtureQueries.h"
 #include "fixtures/forms/Pickers.h"
@@ -432,7 +433,7 @@ void TClashResolutionForm::ResolveClashClick()
     if (!AllowedWrite(NoArea, wkEdit))
         return;
     const int row = ClashesList->currentRow();
-    const bool saved = PostAndCommit(FIBMatchQuery, QStringLiteral("updating match data"), true);
+    const bool saved = SaveDataSet(FIBMatchQuery, QStringLiteral("updating match data"), true);
     RunCommand(Failures, [&] { RefreshDataSet(FIBMatchQuery, true); });
     // A move that could not be saved leaves its clash in the list.
     if (saved && row >= 0 && row < ClashesIDList.size()) {

@@ -4,6 +4,7 @@
 #include "core/MaindataModule.h"
 #include "core/ErrorBox.h"
 #include "core/SqlHelpers.h"
+#include "shell/forms/DataSetSaving.h"
 #include "core/Rights.h"
 
 #include <platform/db/DbError.h>
@@ -157,7 +158,7 @@ bool TCricketDatesForm::OKButtonClick()
         if (dates_.state() != db::DataSetState::Browse)
             dates_.setValue(QStringLiteral("ROUNDNO"), round_->value());
         // A failing store is shown and the dialog stays open with what was typed.
-        if (!PostAndCommit(dates_, QStringLiteral("updating round dates"), true)) {
+        if (!SaveDataSet(dates_, QStringLiteral("updating round dates"), true)) {
             if (dates_.state() == db::DataSetState::Browse && !dates_.isEmpty())
                 dates_.edit();
             return false;

@@ -3,6 +3,7 @@
 
 #include "core/ErrorBox.h"
 #include "core/SqlHelpers.h"
+#include "shell/forms/DataSetSaving.h"
 #include "core/Rights.h"
 
 #include <platform/db/DbError.h>
@@ -175,7 +176,7 @@ bool TEditPlayerCricketstats::commitRow()
     if (((fields_ && fields_->isModified()) || Innings.hasPendingUpdates())
         && !AllowedWrite(NoArea, Innings.state() == db::DataSetState::Insert ? wkAdd : wkEdit))
         return false;
-    return PostAndCommit(Innings, QStringLiteral("updating player data"), true);
+    return SaveDataSet(Innings, QStringLiteral("updating player data"), true);
 }
 
 bool TEditPlayerCricketstats::moveTo(int recNo)

@@ -524,7 +524,8 @@ void TIDControlForm::cameraLogo(int which)
         return;
     // The sources that answer at once have stopped when the call returns.
     auto taken = std::make_shared<QString>();
-    TakeCameraPicture(this, [taken](const QString &jpeg) { *taken = jpeg; });
+    if (!RunCommand([&] { TakeCameraPicture(this, [taken](const QString &jpeg) { *taken = jpeg; }); }))
+        return;
     QString edited;
     if (!taken->isEmpty() && PreviewImageFile(*taken, this, &edited))
         SetLogo(which, QImage(edited));
