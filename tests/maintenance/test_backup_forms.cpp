@@ -289,7 +289,10 @@ TEST_F(BackupWindowsTest, TheCompactButtonSaysWhatHappened)
     Connection user;
     user.open({db.path(), QStringLiteral("SYSDBA"), {}, {}, 15});
     EXPECT_FALSE(form.btnCompactClick(false).succeeded);
-    ASSERT_FALSE(dialogs.asked().isEmpty());
+    // The restore's own error first, then what it means for the compact.
+    ASSERT_EQ(dialogs.asked().size(), 2);
+    EXPECT_TRUE(dialogs.asked().at(0).text.startsWith(QLatin1String("An error has occurred in restoring database.")))
+        << dialogs.asked().at(0).text.toStdString();
     EXPECT_TRUE(dialogs.asked().last().text.startsWith(QLatin1String("The database was not compacted")));
 }
 
