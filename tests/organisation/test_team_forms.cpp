@@ -887,6 +887,7 @@ TEST_F(TeamForms, OtherWindowsOpenTheTeamWindowInTheirContext)
     ASSERT_TRUE(clubWindow.teamCompetitions().locate("COMP_ID", 200));
     Seen fromClub;
     watch(fromClub);
+    dialogs.clear();
     clubWindow.EditTeamClick();
     EXPECT_EQ(fromClub.mode, TTeamsForm::ModeEdit);
     EXPECT_EQ(fromClub.compId, 200);
@@ -909,26 +910,21 @@ TEST_F(TeamForms, TheClubAndTeamPostcodeButtonsWriteWhatIsPickedInThePostalCodeL
     auto teamWindow = open(TTeamsForm::ModeEdit, 0, 2001);
     struct Case {
         const char *window;
-        TTabbedRecordForm *form;
         db::DataSet *record;
         std::function<void()> click;
         ui::Button replace;
         QString suburbAfter;
     };
     const Case cases[] = {
-        {"club", &clubWindow, &clubWindow.club(), [&] { clubWindow.PostcodeClick(); }, ui::Button::Yes,
-         QStringLiteral("O'Connor")},
-        {"team", teamWindow.get(), &teamWindow->team(), [&] { teamWindow->PostcodeClick(); }, ui::Button::No,
-         QStringLiteral("connor")},
+        {"club", &clubWindow.club(), [&] { clubWindow.PostcodeClick(); }, ui::Button::Yes, QStringLiteral("O'Connor")},
+        {"team", &teamWindow->team(), [&] { teamWindow->PostcodeClick(); }, ui::Button::No, QStringLiteral("connor")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.window);
-        auto *postcode = qobject_cast<QLineEdit *>(c.form->editor(QStringLiteral("POSTCODE")));
-        auto *suburb = qobject_cast<QLineEdit *>(c.form->editor(QStringLiteral("SUBURB")));
-        ASSERT_NE(postcode, nullptr);
-        ASSERT_NE(suburb, nullptr);
-        postcode->setText(QStringLiteral("0000"));
-        suburb->setText(QStringLiteral("connor"));
+        if (c.record->state() == db::DataSetState::Browse)
+            c.record->edit();
+        c.record->setValue("SUBURB", QStringLiteral("connor"));
+        c.record->setValue("POSTCODE", QStringLiteral("0000"));
         QString searched;
         {
             pennant::test::OnModal<TEditPostcodeForm> cancel([&](TEditPostcodeForm &list) {
@@ -946,7 +942,7 @@ TEST_F(TeamForms, TheClubAndTeamPostcodeButtonsWriteWhatIsPickedInThePostalCodeL
         dialogs.answer(c.replace, QStringLiteral("replace suburb"));
         {
             pennant::test::OnModal<TEditPostcodeForm> pick([&](TEditPostcodeForm &list) {
-                if (list.postcodes().locate("NO_", 1001))
+                if (list.postcodes().locate("NAME", QStringLiteral("O'Connor")))
                     list.OKBtnClick();
                 else
                     list.reject();
