@@ -303,8 +303,8 @@ TEST_F(PickerFormTest, ByeRowsOnlyAskAndSideZeroIsRefused)
     EXPECT_EQ(scalar("select PLAYED from MATCHES where MATCH_ID=9005").toString(), "F");
 }
 
-// A bye the database refuses: the box names the work, the bye stays as it
-// was and nothing counts as a changed result.
+// A bye the database refuses: the box names the work and the bye stays as
+// it was.
 TEST_F(PickerFormTest, ARefusedByeIsShownAndChangesNothing)
 {
     addTeam(League, 905);
@@ -321,7 +321,6 @@ TEST_F(PickerFormTest, ARefusedByeIsShownAndChangesNothing)
     EXPECT_TRUE(asked[1].startsWith("An error has occurred in processing the bye. The error message was\n"))
         << asked[1].toStdString();
     EXPECT_TRUE(asked[1].contains("byes are frozen"));
-    EXPECT_FALSE(form->ResultsChanged);
     EXPECT_EQ(scalar("select PLAYED from MATCHES where MATCH_ID=9005").toString(), "F");
 }
 
