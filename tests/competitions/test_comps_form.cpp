@@ -385,7 +385,7 @@ TEST_F(CompsFormTest, CancelKeepsWhatTheTabsCommitted)
 // team takes the number picked.
 TEST_F(CompsFormTest, AnInsertOverAHeldNumberTakesTheFreeNumberPicked)
 {
-    addComp(1, {{"NAME", "Round"}, {"COMPSTYLE", 1}, {"NUM_TEAMS", 4}, {"TEAMS_REGISTERED", 1}, {"STARTED", "F"}});
+    addComp(1, {{"NAME", "Knock"}, {"COMPSTYLE", 2}, {"NUM_TEAMS", 4}, {"TEAMS_REGISTERED", 1}, {"STARTED", "F"}});
     addCompetitor(1, 201, -1, 2);
     addTeamRow(202, "Eagles");
     auto form = open(1);

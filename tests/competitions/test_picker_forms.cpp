@@ -232,7 +232,7 @@ TEST_F(PickerFormTest, TheStatisticsModesOpenTheirViewsForTheCompetition)
 // ups (through their settings window) from the pop-up menu.
 TEST_F(PickerFormTest, TheAnalysesOpenThePickListOverTheCompetition)
 {
-    normal(1, {{"NAME", "Winter League"}});
+    normal(1, {{"NAME", "Winter League"}, {"SPORT_ID", 10}});  // the sport the fair-play mode lists
     QStringList opened;
     test::OnModal<TParamExpertForm> pickList([&](TParamExpertForm &list) {
         opened << list.windowTitle() +
