@@ -2,6 +2,8 @@
 
 #include "DbFixture.h"
 
+#include <stdexcept>
+
 #include <platform/db/TransactionHold.h>
 
 namespace pennant::db::testing {
@@ -152,6 +154,27 @@ TEST_F(TransactionTest, AfterCommitWorkRunsOnceTheActionCommitted)
 
     AfterCommit(tr, [&] { ran << QStringLiteral("at once"); });  // not active: runs at once
     EXPECT_EQ(ran, QStringList{QStringLiteral("at once")});
+}
+
+// A failing piece of work after the commit keeps the action, goes to the
+// reporter, and does not keep the work after it from running.
+TEST_F(TransactionTest, AfterCommitFailureGoesToTheReporterAndKeepsTheAction)
+{
+    QStringList reported, ran;
+    const AfterCommitReporter before =
+        setAfterCommitReporter([&](const std::exception &e) { reported << QString::fromUtf8(e.what()); });
+    Transaction tr(conn());
+    {
+        TransactionGuard action(tr);
+        insert(tr, 7);
+        AfterCommit(tr, [] { throw std::runtime_error("rebuild refused"); });
+        AfterCommit(tr, [&] { ran << QStringLiteral("next"); });
+        EXPECT_NO_THROW(action.commit());
+    }
+    setAfterCommitReporter(before);
+    EXPECT_EQ(reported, QStringList{QStringLiteral("rebuild refused")});
+    EXPECT_EQ(ran, QStringList{QStringLiteral("next")});
+    EXPECT_EQ(scalar("select count(*) from T where ID = 7").toInt(), 1);
 }
 
 TEST_F(TransactionTest, CommitRetainingKeepsTheCursorOpen)

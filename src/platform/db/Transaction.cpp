@@ -3,9 +3,26 @@
 #include "FbApi.h"
 #include "TransactionHold.h"
 
+#include <utility>
+
 using namespace Firebird;
 
 namespace pennant::db {
+
+namespace {
+
+AfterCommitReporter &afterCommitReporter()
+{
+    static AfterCommitReporter reporter;
+    return reporter;
+}
+
+} // namespace
+
+AfterCommitReporter setAfterCommitReporter(AfterCommitReporter reporter)
+{
+    return std::exchange(afterCommitReporter(), std::move(reporter));
+}
 
 Transaction::Transaction(Connection &connection, const TransactionOptions &options)
     : d(std::make_unique<Private>())
@@ -157,6 +174,8 @@ void Transaction::Private::runAfterCommit()
                 work();
         } catch (const std::exception &e) {
             qWarning("Work after a commit failed: %s", e.what());
+            if (afterCommitReporter())
+                afterCommitReporter()(e);
         }
     }
 }

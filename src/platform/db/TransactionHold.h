@@ -24,6 +24,7 @@
 
 #include "Transaction.h"
 
+#include <exception>
 #include <functional>
 
 namespace pennant::db {
@@ -37,9 +38,15 @@ bool IsNested(const TransactionGuard &guard);
 // Work to do once what is written now is committed (a rebuild that reads the
 // committed rows in transactions of its own): runs right after the next commit
 // that really happens, in the order given; dropped when the transaction is
-// rolled back. Runs at once when the transaction is not active. The work shows
-// its own failures: the action is kept by then, and an exception of the work
-// is logged, never passed on as if the commit had failed.
+// rolled back. Runs at once when the transaction is not active. The action is
+// kept by then: an exception of the work is never passed on as if the commit
+// had failed; it is logged and handed to the failure reporter.
 void AfterCommit(Transaction &transaction, std::function<void()> work);
+
+// Receives the failure of work after a commit (AfterCommit). The program
+// installs one that shows the error box; the default only logs. Returns the
+// reporter it replaces.
+using AfterCommitReporter = std::function<void(const std::exception &failure)>;
+AfterCommitReporter setAfterCommitReporter(AfterCommitReporter reporter);
 
 } // namespace pennant::db
