@@ -62,10 +62,6 @@ public:
         organisation::ShowMatchOfficialAllocation(mainDb(), compId, matchId, QApplication::activeWindow());
     }
 
-    int createFixture(int compId, int groupNo, int mode, int competitorType) override
-    {
-        return DrawWithFixtureWizard(mainDb(), compId, groupNo, mode, competitorType);
-    }
     void showTeamHomeVenues(int compId) override
     {
         organisation::TEditTeamHomeVenues form(mainDb());

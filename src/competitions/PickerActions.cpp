@@ -100,7 +100,7 @@ QString DeletablePoolRoundsSql()
 }
 
 void PickerGenerateFixture(db::Connection &conn, const TPickerRow &row, const PickerReopen &reopen,
-                           const PickerCompetitionForm &competitionForm)
+                           const PickerCompetitionForm &competitionForm, const PickerWindows &windows)
 {
     if (row.compStyle == 1) {
         TPickerRow current = row;
@@ -113,7 +113,7 @@ void PickerGenerateFixture(db::Connection &conn, const TPickerRow &row, const Pi
             current = reopen ? reopen(row.compId) : ReadPickerRow(conn, row.compId);
         }
         const bool goAhead = drawMode == 1 || (!current.started && current.numTeams == current.teamsRegistered);
-        if (goAhead && fixtures::OuterWindows().createFixture(row.compId, -1, drawMode, row.competitorType) == 1) {
+        if (goAhead && windows.draw(row.compId, -1, drawMode, row.competitorType) == 1) {
             if (ui::dialogs().confirm(tr(QStringLiteral("Would you like to check for venue clashes now?"))))
                 CompetitionWindows().resolveClashes();
         }
@@ -124,9 +124,9 @@ void PickerGenerateFixture(db::Connection &conn, const TPickerRow &row, const Pi
         reopen(row.compId);
 }
 
-void PickerRedrawFixture(db::Connection &, const TPickerRow &row)
+void PickerRedrawFixture(db::Connection &, const TPickerRow &row, const PickerWindows &windows)
 {
-    if (fixtures::OuterWindows().createFixture(row.compId, -1, 1, row.competitorType) == 1)
+    if (windows.draw(row.compId, -1, 1, row.competitorType) == 1)
         ui::dialogs().message(tr(QStringLiteral("Fixture has been re-drawn")));
 }
 
@@ -162,7 +162,7 @@ void PickerUndoFixture(db::Connection &conn, const TPickerRow &row, const Picker
     }
 }
 
-void PickerAddRound(db::Connection &conn, const TPickerRow &row)
+void PickerAddRound(db::Connection &conn, const TPickerRow &row, const PickerWindows &windows)
 {
     int groupNo = -1;
     if (row.compStyle == 3) {
@@ -171,7 +171,7 @@ void PickerAddRound(db::Connection &conn, const TPickerRow &row)
             ui::dialogs().message(tr(QStringLiteral("There are no available pools to add a round to.")));
             return;
         }
-        const TPickNumberResult pool = fixtures::OuterWindows().pickNumber(
+        const TPickNumberResult pool = windows.pickNumber(
             {pools, QStringLiteral("Which Pool do you wish to add a round to"), QStringLiteral("Adding a Round")});
         if (!pool.Ok)
             return;
@@ -179,7 +179,7 @@ void PickerAddRound(db::Connection &conn, const TPickerRow &row)
     }
     int after = 0;
     if (row.started) {
-        const TPickNumberResult round = fixtures::OuterWindows().pickNumber(
+        const TPickNumberResult round = windows.pickNumber(
             {PickerRoundNumbers(conn, row, groupNo, false),
              QStringLiteral("After which existing round do you wish to place your new round?"),
              QStringLiteral("Adding a Round")});
@@ -191,7 +191,8 @@ void PickerAddRound(db::Connection &conn, const TPickerRow &row)
                                   QStringLiteral("Adding Round %1 to %2").arg(after + 1).arg(row.name));
 }
 
-void PickerDeleteRound(db::Connection &conn, const TPickerRow &row, const PickerReopen &reopen)
+void PickerDeleteRound(db::Connection &conn, const TPickerRow &row, const PickerReopen &reopen,
+                       const PickerWindows &windows)
 {
     int roundNo = 0;
     int groupNo = -1;
@@ -200,7 +201,7 @@ void PickerDeleteRound(db::Connection &conn, const TPickerRow &row, const Picker
         const QList<int> rounds = PickerRoundNumbers(conn, row, -1, true);
         if (rounds.isEmpty())
             return;
-        const TPickNumberResult r = fixtures::OuterWindows().pickNumber(
+        const TPickNumberResult r = windows.pickNumber(
             {rounds, tr(QStringLiteral("Deleting a round")), QStringLiteral("Deleting a round")});
         roundNo = r.Ok ? r.Tag : 0;
     } else if (row.compStyle == 3) {
@@ -211,7 +212,7 @@ void PickerDeleteRound(db::Connection &conn, const TPickerRow &row, const Picker
         request.ColumnCaptions = {QStringLiteral("Pool Number"), QStringLiteral("Pool Name"), QStringLiteral("Round")};
         request.Caption = QStringLiteral("Select the pool and round to be deleted.");
         request.WholeRow = true;
-        const TPickListResult picked = fixtures::OuterWindows().pickFromList(request);
+        const TPickListResult picked = windows.pickFromList(request);
         if (picked.Ok && picked.Row.size() >= 3 && picked.Row.at(0).toInt() > 0) {
             groupNo = picked.Row.at(0).toInt();
             poolName = picked.Row.at(1).toString();
@@ -255,7 +256,7 @@ void PickerDeleteRound(db::Connection &conn, const TPickerRow &row, const Picker
 }
 
 bool RunPickerFixtureAction(db::Connection &conn, int mode, const TPickerRow &row, const PickerReopen &reopen,
-                            const PickerCompetitionForm &competitionForm)
+                            const PickerCompetitionForm &competitionForm, const PickerWindows &windows)
 {
     // The fixtures area lets the picker open; what an action writes needs the
     // level's add, edit or delete right as well (a refusal writes nothing).
@@ -284,19 +285,19 @@ bool RunPickerFixtureAction(db::Connection &conn, int mode, const TPickerRow &ro
     }
     switch (mode) {
     case 1:
-        PickerGenerateFixture(conn, row, reopen, competitionForm);
+        PickerGenerateFixture(conn, row, reopen, competitionForm, windows);
         return true;
     case 2:
-        PickerRedrawFixture(conn, row);
+        PickerRedrawFixture(conn, row, windows);
         return true;
     case 10:
         PickerUndoFixture(conn, row, reopen);
         return true;
     case 11:
-        PickerAddRound(conn, row);
+        PickerAddRound(conn, row, windows);
         return true;
     case 16:
-        PickerDeleteRound(conn, row, reopen);
+        PickerDeleteRound(conn, row, reopen, windows);
         return true;
     default:
         return false;

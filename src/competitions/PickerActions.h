@@ -10,6 +10,8 @@
 // competition outer windows (CompetitionOuterWindows.h).
 
 #include "competitions/CompetitionPicker.h"
+#include "competitions/FixtureGeneration.h"
+#include "fixtures/CompetitionDialogs.h"
 
 #include <platform/db/Connection.h>
 
@@ -38,17 +40,27 @@ QList<int> PickerPoolNumbers(db::Connection &conn, int compId);
 // the competition id).
 QString DeletablePoolRoundsSql();
 
+// The windows the actions open, handed by the picker's window: the draw of a
+// competition of rounds (the fixture wizard; 1 when a draw was made), the
+// number picker and the pick list.
+struct PickerWindows {
+    TCreateFixture draw;
+    std::function<TPickNumberResult(const TPickNumberRequest &)> pickNumber;
+    std::function<TPickListResult(const TPickListRequest &)> pickFromList;
+};
+
 // The actions by mode; Reopen refreshes the picker's list. Generating opens
 // CompetitionForm where the competition needs its teams or its draw there.
 void PickerGenerateFixture(db::Connection &conn, const TPickerRow &row, const PickerReopen &reopen,
-                           const PickerCompetitionForm &competitionForm);
-void PickerRedrawFixture(db::Connection &conn, const TPickerRow &row);
+                           const PickerCompetitionForm &competitionForm, const PickerWindows &windows);
+void PickerRedrawFixture(db::Connection &conn, const TPickerRow &row, const PickerWindows &windows);
 void PickerUndoFixture(db::Connection &conn, const TPickerRow &row, const PickerReopen &reopen);
-void PickerAddRound(db::Connection &conn, const TPickerRow &row);
-void PickerDeleteRound(db::Connection &conn, const TPickerRow &row, const PickerReopen &reopen);
+void PickerAddRound(db::Connection &conn, const TPickerRow &row, const PickerWindows &windows);
+void PickerDeleteRound(db::Connection &conn, const TPickerRow &row, const PickerReopen &reopen,
+                       const PickerWindows &windows);
 
 // Runs the action of Mode (1, 2, 10, 11, 16); false for any other mode.
 bool RunPickerFixtureAction(db::Connection &conn, int mode, const TPickerRow &row, const PickerReopen &reopen,
-                            const PickerCompetitionForm &competitionForm);
+                            const PickerCompetitionForm &competitionForm, const PickerWindows &windows);
 
 } // namespace pennant::competitions

@@ -190,10 +190,6 @@ class PickerActionTest : public PickerTest
 protected:
     PickerActionTest()
     {
-        fixtureWindows.onCreateFixture = [this](int compId, int group, int mode, int type) {
-            draws << QStringLiteral("%1/%2/%3/%4").arg(compId).arg(group).arg(mode).arg(type);
-            return drawResult;
-        };
         fixtureWindows.onPickNumber = [this](const TPickNumberRequest &r) {
             offered = r.Numbers;
             TPickNumberResult res;
@@ -212,6 +208,19 @@ protected:
             if (onCompetitionForm)
                 onCompetitionForm();
         };
+    }
+    // The windows the picker's window hands its actions: the draw noted as
+    // "<competition>/<pool>/<mode>/<competitor type>", answering DrawResult;
+    // the pickers those of the fixture windows the test answers.
+    PickerWindows pickerWindows()
+    {
+        return {.draw =
+                    [this](int compId, int group, int mode, int type) {
+                        draws << QStringLiteral("%1/%2/%3/%4").arg(compId).arg(group).arg(mode).arg(type);
+                        return drawResult;
+                    },
+                .pickNumber = [](const TPickNumberRequest &r) { return fixtures::OuterWindows().pickNumber(r); },
+                .pickFromList = [](const TPickListRequest &r) { return fixtures::OuterWindows().pickFromList(r); }};
     }
     PickerReopen reopen()
     {
@@ -233,7 +242,7 @@ TEST_F(PickerActionTest, GenerateShortOfTeamsAnsweredNoDoesNothing)
 {
     addSix();
     dialogs.answer(Button::No, "required number of teams");
-    PickerGenerateFixture(conn(), ReadPickerRow(conn(), 1), reopen(), competitionForm());
+    PickerGenerateFixture(conn(), ReadPickerRow(conn(), 1), reopen(), competitionForm(), pickerWindows());
     EXPECT_TRUE(draws.isEmpty());
     EXPECT_TRUE(forms.isEmpty());
     EXPECT_TRUE(reopened.isEmpty());
@@ -245,14 +254,14 @@ TEST_F(PickerActionTest, GenerateShortOfTeamsAnsweredYesDrawsOnlyOnceTheTeamsAre
     addSix();
     // Yes, but the teams are still missing after the form: no draw, no message.
     dialogs.answer(Button::Yes, "required number of teams");
-    PickerGenerateFixture(conn(), ReadPickerRow(conn(), 1), reopen(), competitionForm());
+    PickerGenerateFixture(conn(), ReadPickerRow(conn(), 1), reopen(), competitionForm(), pickerWindows());
     EXPECT_EQ(forms, QStringList{"1/1"});
     EXPECT_TRUE(draws.isEmpty());
 
     // The form registers the missing teams: the new draw runs, then the clash question.
     onCompetitionForm = [this] { exec("update COMP set TEAMS_REGISTERED=8 where COMP_ID=1"); };
     dialogs.answer(Button::Yes, "required number of teams").answer(Button::No, "venue clashes");
-    PickerGenerateFixture(conn(), ReadPickerRow(conn(), 1), reopen(), competitionForm());
+    PickerGenerateFixture(conn(), ReadPickerRow(conn(), 1), reopen(), competitionForm(), pickerWindows());
     EXPECT_EQ(draws, QStringList{"1/-1/0/1"});
     EXPECT_EQ(dialogs.pending(), 0);
 }
@@ -261,11 +270,11 @@ TEST_F(PickerActionTest, GenerateOnAStartedCompetitionRedrawsAndAKnockoutOpensTh
 {
     addSix();
     dialogs.answer(Button::No, "venue clashes");
-    PickerGenerateFixture(conn(), ReadPickerRow(conn(), 2), reopen(), competitionForm());
+    PickerGenerateFixture(conn(), ReadPickerRow(conn(), 2), reopen(), competitionForm(), pickerWindows());
     EXPECT_EQ(draws, QStringList{"2/-1/1/1"});
     EXPECT_EQ(reopened, QList<int>{2});
 
-    PickerGenerateFixture(conn(), ReadPickerRow(conn(), 3), reopen(), competitionForm());
+    PickerGenerateFixture(conn(), ReadPickerRow(conn(), 3), reopen(), competitionForm(), pickerWindows());
     EXPECT_EQ(forms, QStringList{"3/2"});
     EXPECT_EQ(draws.size(), 1);
     EXPECT_EQ(dialogs.pending(), 0);
@@ -274,11 +283,11 @@ TEST_F(PickerActionTest, GenerateOnAStartedCompetitionRedrawsAndAKnockoutOpensTh
 TEST_F(PickerActionTest, RedrawTellsOnlyWhenDrawn)
 {
     addSix();
-    PickerRedrawFixture(conn(), ReadPickerRow(conn(), 2));
+    PickerRedrawFixture(conn(), ReadPickerRow(conn(), 2), pickerWindows());
     ASSERT_EQ(dialogs.asked().size(), 1);
     EXPECT_EQ(dialogs.asked().at(0).text, "Fixture has been re-drawn");
     drawResult = 2;
-    PickerRedrawFixture(conn(), ReadPickerRow(conn(), 2));
+    PickerRedrawFixture(conn(), ReadPickerRow(conn(), 2), pickerWindows());
     EXPECT_EQ(dialogs.asked().size(), 1);
 }
 
@@ -306,7 +315,7 @@ TEST_F(PickerActionTest, DeletingRoundThreeOfSixMovesTheLaterRoundsDown)
     dialogs.answer(Button::Yes, "delete round 3 from Comp 2")
         .answerChoice(1, "Your options for deleting this round are")
         .answerChoice(0, "Fixture Date Handling");
-    PickerDeleteRound(conn(), ReadPickerRow(conn(), 2), reopen());
+    PickerDeleteRound(conn(), ReadPickerRow(conn(), 2), reopen(), pickerWindows());
     EXPECT_EQ(offered, (QList<int>{1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(rows("select distinct ROUNDNO from MATCHES where COMP_ID=2 and RECSTATUS=1 order by 1"),
               (QStringList{"1", "2", "3", "4", "5"}));
@@ -323,7 +332,7 @@ TEST_F(PickerActionTest, DeletingTheLastRoundAsksOnlyAboutDates)
         addMatch(2, -1, round, round <= 2);
     pickNumber = 6;
     dialogs.answer(Button::Yes, "delete round 6").answerChoice(0, "Fixture Date Handling");
-    PickerDeleteRound(conn(), ReadPickerRow(conn(), 2), reopen());
+    PickerDeleteRound(conn(), ReadPickerRow(conn(), 2), reopen(), pickerWindows());
     EXPECT_EQ(offered, (QList<int>{3, 4, 5, 6}));
     EXPECT_EQ(count("select count(*) from MATCHES where COMP_ID=2 and RECSTATUS=1"), 5);
     EXPECT_EQ(dialogs.pending(), 0);
@@ -338,7 +347,7 @@ TEST_F(PickerActionTest, DeclinedDeletionChangesNothing)
         addMatch(2, -1, round, false);
     pickNumber = 4;
     dialogs.answer(Button::Yes, "delete round 4").answerChoice(2, "Your options");
-    PickerDeleteRound(conn(), ReadPickerRow(conn(), 2), reopen());
+    PickerDeleteRound(conn(), ReadPickerRow(conn(), 2), reopen(), pickerWindows());
     EXPECT_EQ(count("select count(*) from MATCHES where COMP_ID=2 and RECSTATUS=1"), 6);
     EXPECT_TRUE(reopened.isEmpty());
 }
@@ -376,7 +385,7 @@ TEST_F(PickerActionTest, APoolRoundIsChosenFromTheListAndDeletedFromItsPool)
     dialogs.answer(Button::Yes, "delete round 2 from Pool A of Comp 4")
         .answerChoice(0, "Your options for deleting this round are")
         .answerChoice(0, "Fixture Date Handling");
-    PickerDeleteRound(conn(), ReadPickerRow(conn(), 4), reopen());
+    PickerDeleteRound(conn(), ReadPickerRow(conn(), 4), reopen(), pickerWindows());
     EXPECT_TRUE(asked.WholeRow);
     EXPECT_EQ(asked.Params, QVariantList{4});
     EXPECT_EQ(asked.Caption, "Select the pool and round to be deleted.");
@@ -413,7 +422,8 @@ TEST_F(PickerActionTest, EachDrawActionAsksTheLevelsAddOrDeleteRight)
             draws.clear();
             dialogs.clear();
             const QStringList before = rows("select MATCH_ID || '/' || RECSTATUS from MATCHES order by 1");
-            EXPECT_TRUE(RunPickerFixtureAction(conn(), modes[m], ReadPickerRow(conn(), 2), reopen(), competitionForm()));
+            EXPECT_TRUE(RunPickerFixtureAction(conn(), modes[m], ReadPickerRow(conn(), 2), reopen(), competitionForm(),
+                                               pickerWindows()));
             const bool refused = !dialogs.asked().isEmpty()
                 && dialogs.asked().first().text.startsWith("You do not have access rights to");
             EXPECT_EQ(refused, l.allowed[m] == 'N');
@@ -448,7 +458,7 @@ TEST_F(PickerActionTest, UndoTheFinalsRefusedWhenPlayedAndAskedOtherwise)
 TEST_F(PickerActionTest, AddingARoundNeedsAStartedPool)
 {
     addSix();
-    PickerAddRound(conn(), ReadPickerRow(conn(), 4));
+    PickerAddRound(conn(), ReadPickerRow(conn(), 4), pickerWindows());
     ASSERT_EQ(dialogs.asked().size(), 1);
     EXPECT_EQ(dialogs.asked().at(0).text, "There are no available pools to add a round to.");
 
@@ -458,7 +468,7 @@ TEST_F(PickerActionTest, AddingARoundNeedsAStartedPool)
         editorArgs = args;
         return true;
     };
-    PickerAddRound(conn(), ReadPickerRow(conn(), 1));
+    PickerAddRound(conn(), ReadPickerRow(conn(), 1), pickerWindows());
     EXPECT_TRUE(offered.isEmpty());
     ASSERT_EQ(editorArgs.size(), 4);
     EXPECT_EQ(editorArgs.at(1).toInt(), 0);

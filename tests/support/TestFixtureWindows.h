@@ -33,7 +33,6 @@ public:
     std::function<bool(const fixtures::TRoundDatesRequest &)> onRoundDates;
     std::function<void(int compId, int matchId, int memberId, bool addMode)> onOfficialDetails;
     std::function<void(int compId, int matchId)> onAllocateOfficials;
-    std::function<int(int compId, int groupNo, int mode, int competitorType)> onCreateFixture;
     std::function<void(int compId)> onTeamHomeVenues;
     std::function<void()> onVenueAdministration;
     std::function<void(int codeType)> onEditCodes;
@@ -95,13 +94,6 @@ public:
             onAllocateOfficials(compId, matchId);
         else if (before_)
             before_->allocateMatchOfficials(compId, matchId);
-    }
-    int createFixture(int compId, int groupNo, int mode, int competitorType) override
-    {
-        note("create fixture");
-        if (onCreateFixture)
-            return onCreateFixture(compId, groupNo, mode, competitorType);
-        return before_ ? before_->createFixture(compId, groupNo, mode, competitorType) : 2;
     }
     void showTeamHomeVenues(int compId) override
     {

@@ -17,6 +17,7 @@
 #include "fixtures/MatchRounds.h"
 #include "core/GlobalState.h"
 #include "fixtures/forms/FixtureRepairForms.h"
+#include "fixtures/forms/FixtureWizardForm.h"
 #include "fixtures/forms/Pickers.h"
 #include "ladders/LadderPrint.h"
 #include "ladders/LadderSQL.h"
@@ -577,9 +578,15 @@ void TPickCompForm::SelectClick()
                 ReopenList(row.compId);
                 break;
             default:
-                RunPickerFixtureAction(conn_, Mode, row, reopen, [this](int compId, int compStyle) {
-                    ShowCompsForm(conn_, compId, compStyle, true, this);
-                });
+                RunPickerFixtureAction(
+                    conn_, Mode, row, reopen,
+                    [this](int compId, int compStyle) { ShowCompsForm(conn_, compId, compStyle, true, this); },
+                    {.draw =
+                         [this](int compId, int groupNo, int mode, int competitorType) {
+                             return DrawWithFixtureWizard(conn_, compId, groupNo, mode, competitorType);
+                         },
+                     .pickNumber = &PickNumber,
+                     .pickFromList = &PickFromList});
                 break;
             }
         },
