@@ -447,6 +447,7 @@ function(pennant_check_guards)
   set(root "${PROJECT_SOURCE_DIR}/cmake/checks/doors")
   set(floors low high top app)
   set(detours
+      "app/HighWindows.cpp: HighOuterWindows::pickLowCode -> low/forms/LowForm.h (from high/forms/HighForm.cpp through ChooseCode)"
       "app/HighWindows.cpp: HighOuterWindows::pickLowCode -> low/forms/LowForm.h (from high/forms/HighForm.cpp through PickCode)"
       "app/HighWindows.cpp: HighOuterWindows::runCommand -> MainCommand::HighList -> high/forms/HighForm.h (from high/forms/HighForm.cpp)"
       "app/HighWindows.cpp: HighOuterWindows::showHigh -> high/forms/HighForm.h (from high/forms/HighForm.cpp)"
@@ -715,7 +716,8 @@ endfunction()
 # namespace. A caller that is logic (which includes no window) is the door
 # of the windows that call its routine: a routine defined at the start of a
 # line of the logic's source whose body makes the call, called by a window
-# that includes the logic's header (itself or through others). A method
+# that includes the logic's header (itself or through others), or a routine
+# of the same source that calls such a routine (at any depth). A method
 # called only by logic no window reaches that way, or by windows below the
 # header's floor, is what the interface is for; so is what <app> calls or
 # declares itself. Each fault reads
@@ -894,10 +896,31 @@ function(_pennant_door_faults root floors window_folders app exceptions out_var)
             continue()
           endif()
           _pennant_routines("${root}" "${file}" _pennant_logic routines)
+          # The routines that make the call, and those of the same source
+          # that reach one of them through the others, at any depth.
+          set(reaching "")
           foreach(routine IN LISTS routines)
-            if(NOT _pennant_logic_${routine} MATCHES "${call}")
-              continue()
+            if(_pennant_logic_${routine} MATCHES "${call}")
+              list(APPEND reaching "${routine}")
             endif()
+          endforeach()
+          set(grown TRUE)
+          while(grown)
+            set(grown FALSE)
+            foreach(routine IN LISTS routines)
+              if(routine IN_LIST reaching)
+                continue()
+              endif()
+              foreach(inner IN LISTS reaching)
+                if(_pennant_logic_${routine} MATCHES "[^A-Za-z0-9_.>]${inner}\\(")
+                  list(APPEND reaching "${routine}")
+                  set(grown TRUE)
+                  break()
+                endif()
+              endforeach()
+            endforeach()
+          endwhile()
+          foreach(routine IN LISTS reaching)
             foreach(window IN LISTS window_files)
               string(MAKE_C_IDENTIFIER "${window}" window_id)
               if(NOT DEFINED _pennant_text_${window_id})

@@ -8,4 +8,9 @@ int PickCode()
 {
     return OuterWindows().pickLowCode();
 }
+
+int ChooseCode()
+{
+    return PickCode() + 1;
+}
 } // namespace high

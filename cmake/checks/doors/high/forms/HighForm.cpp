@@ -14,6 +14,7 @@ void ShowAll()
     high::OuterWindows().runCommand(MainCommand::HighList);
     high::OuterWindows().showLowThroughHelper(3);
     high::PickCode();
+    high::ChooseCode();
     high::OuterWindows().importTop();
     high::OuterWindows().showLowForCode();
 }
