@@ -1067,11 +1067,10 @@ function(_pennant_routines root file prefix names_var)
   set(${names_var} "${names}" PARENT_SCOPE)
 endfunction()
 
-# The window headers below <root> on a floor, included by <file>, that
-# declare a name <body> uses, into <out_var>: what they declare at the start
-# of a line, classes and structs by name (not those only named ahead), and
-# routines by the name before their parameters.
-function(_pennant_named_windows root floors window_folders file body out_var)
+# The headers below <root> on a floor (not window interfaces) that <file>
+# includes itself, into <out_var>: the window headers when <windows> is TRUE,
+# the logic headers when it is FALSE.
+function(_pennant_included_on_floors root floors window_folders file windows out_var)
   set(found "")
   file(STRINGS "${root}/${file}" include_lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
   foreach(line IN LISTS include_lines)
@@ -1080,9 +1079,22 @@ function(_pennant_named_windows root floors window_folders file body out_var)
       continue()
     endif()
     _pennant_floor_of("${header}" "${floors}" "${window_folders}" header_floor header_window)
-    if(NOT header_window OR header_floor EQUAL -1)
+    if(header_floor EQUAL -1 OR (windows AND NOT header_window) OR (NOT windows AND header_window))
       continue()
     endif()
+    list(APPEND found "${header}")
+  endforeach()
+  set(${out_var} "${found}" PARENT_SCOPE)
+endfunction()
+
+# The window headers below <root> on a floor, included by <file>, that
+# declare a name <body> uses, into <out_var>: what they declare at the start
+# of a line, classes and structs by name (not those only named ahead), and
+# routines by the name before their parameters.
+function(_pennant_named_windows root floors window_folders file body out_var)
+  set(found "")
+  _pennant_included_on_floors("${root}" "${floors}" "${window_folders}" "${file}" TRUE headers)
+  foreach(header IN LISTS headers)
     file(STRINGS "${root}/${header}" declarations
          REGEX "^(class|struct)[ \t]+[A-Za-z0-9_]+|^[A-Za-z][A-Za-z0-9_:<>, *&]*[ *&]([A-Za-z0-9_]+)\\(")
     foreach(declaration IN LISTS declarations)
@@ -1109,16 +1121,8 @@ endfunction()
 # <out_var>.
 function(_pennant_called_logic root floors window_folders file body out_var)
   set(found "")
-  file(STRINGS "${root}/${file}" include_lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
-  foreach(line IN LISTS include_lines)
-    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*$" "\\1" header "${line}")
-    if(header MATCHES "OuterWindows\\.h$" OR NOT EXISTS "${root}/${header}")
-      continue()
-    endif()
-    _pennant_floor_of("${header}" "${floors}" "${window_folders}" header_floor header_window)
-    if(header_window OR header_floor EQUAL -1)
-      continue()
-    endif()
+  _pennant_included_on_floors("${root}" "${floors}" "${window_folders}" "${file}" FALSE headers)
+  foreach(header IN LISTS headers)
     file(STRINGS "${root}/${header}" declarations REGEX "^[A-Za-z][A-Za-z0-9_:<>, *&]*[ *&][A-Za-z0-9_]+\\(")
     foreach(declaration IN LISTS declarations)
       string(REGEX MATCH "([A-Za-z0-9_]+)\\(" ignored "${declaration}")
