@@ -680,6 +680,19 @@ protected:
         }
         return rows;
     }
+    // The single game typed as won 11-4 11-3 and decided.
+    static void typeTheWin(TGeneralResultsForm &form)
+    {
+        db::DataSet &g = form.games();
+        g.edit();
+        g.setValue("S1T1", 11);
+        g.setValue("S1T2", 4);
+        g.setValue("S2T1", 11);
+        g.setValue("S2T2", 3);
+        g.setValue("MATCHSTATUS", "D");
+        g.post();
+        form.IndividualMatchesModified = true;
+    }
 };
 
 TEST_F(GamesSaveTest, AFailingLastStepKeepsGamesLineupsAndStatisticsUnwritten)
@@ -701,16 +714,8 @@ TEST_F(GamesSaveTest, AFailingLastStepKeepsGamesLineupsAndStatisticsUnwritten)
         const QStringList before = tables();
         auto form = open();
         ASSERT_TRUE(form->pageVisible(TGeneralResultsForm::IndividualPage));
-        db::DataSet &g = form->games();
-        ASSERT_EQ(g.recordCount(), 1);
-        g.edit();
-        g.setValue("S1T1", 11);
-        g.setValue("S1T2", 4);
-        g.setValue("S2T1", 11);
-        g.setValue("S2T2", 3);
-        g.setValue("MATCHSTATUS", "D");
-        g.post();
-        form->IndividualMatchesModified = true;
+        ASSERT_EQ(form->games().recordCount(), 1);
+        typeTheWin(*form);
         // Another workstation holds the match row.
         db::Transaction other(conn(), db::TransactionOptions{});
         if (c.lockTheMatch) {
@@ -751,16 +756,8 @@ TEST_F(GamesSaveTest, ARefusedRollUpStepIsNamedInTheBox)
                  .arg(c.table));
         const QStringList before = tables();
         auto form = open();
-        db::DataSet &g = form->games();
-        ASSERT_EQ(g.recordCount(), 1);
-        g.edit();
-        g.setValue("S1T1", 11);
-        g.setValue("S1T2", 4);
-        g.setValue("S2T1", 11);
-        g.setValue("S2T2", 3);
-        g.setValue("MATCHSTATUS", "D");
-        g.post();
-        form->IndividualMatchesModified = true;
+        ASSERT_EQ(form->games().recordCount(), 1);
+        typeTheWin(*form);
         script.clear();
         EXPECT_FALSE(form->Save());
         QStringList boxes;

@@ -213,6 +213,17 @@ TEST_F(PickerViews, NameModeOnlyForSinglesKnockoutsOfPlayers)
 class Bookkeeping : public PickerTest
 {
 protected:
+    // Team 905's bye (match 9006) in round 1, with rounds 1 and 2 played and
+    // their ladders stored.
+    void addByeOfRoundOneAfterTwoRounds()
+    {
+        addTeam(League, 905);
+        addMatch(9006, League, 1, -1, 905, -1);
+        for (int id : {9001, 9002, 9003, 9004})
+            playMatch(id);
+        stats.RebuildLadder(League, 1, -1, true);
+        stats.RebuildLadder(League, 2, -1, true);
+    }
     TBookkeepingResult run(int matchId, int currentPool = -1, bool cancelled = false, bool changed = true,
                            bool byeUndone = false)
     {
@@ -338,12 +349,7 @@ TEST_F(Bookkeeping, UndoingAByeDeletesLadderRowsAfterTheNewLastRound)
 
 TEST_F(Bookkeeping, AByeInAnOldRoundReachesTheLaterStoredRounds)
 {
-    addTeam(League, 905);
-    addMatch(9006, League, 1, -1, 905, -1);
-    for (int id : {9001, 9002, 9003, 9004})
-        playMatch(id);
-    stats.RebuildLadder(League, 1, -1, true);
-    stats.RebuildLadder(League, 2, -1, true);
+    addByeOfRoundOneAfterTwoRounds();
     const QString byes = "select BYES from LADDERS2 where COMPID=? and ROUNDNO=2 and TEAMID=905";
     ASSERT_EQ(count(byes, {League}), 0);
 
@@ -359,12 +365,7 @@ TEST_F(Bookkeeping, AByeInAnOldRoundReachesTheLaterStoredRounds)
 // ladders stay as they were.
 TEST_F(Bookkeeping, AByeWhoseLaddersCannotFollowKeepsNothing)
 {
-    addTeam(League, 905);
-    addMatch(9006, League, 1, -1, 905, -1);
-    for (int id : {9001, 9002, 9003, 9004})
-        playMatch(id);
-    stats.RebuildLadder(League, 1, -1, true);
-    stats.RebuildLadder(League, 2, -1, true);
+    addByeOfRoundOneAfterTwoRounds();
     exec("create exception E_NO_LADDER 'ladder rows refused'");
     exec("create trigger T_NO_LADDER for LADDERS2 inactive before insert as begin exception E_NO_LADDER; end");
     const auto refused = [&](const char *where, const std::function<bool()> &act) {
