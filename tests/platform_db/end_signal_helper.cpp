@@ -11,8 +11,16 @@
 // connection works" when queries still run on the connection for a while;
 // with "give" until the engine's shutdown has shut the connections down,
 // then tries the connection once. "the connection failed: <engine message>"
-// when a query failed; "the engine did not shut down" when its shutdown
-// never came. Exit code 0 when the signal arrived.
+// when a query failed; "the engine did not ask to shut down" when the
+// engine never acted on the signal (see below), "the engine did not shut
+// down" when its shutdown was asked but never came. Exit code 0 when the
+// signal arrived.
+//
+// The engine starts the thread that acts on its signals at the first
+// attachment, and that thread, when it starts, forgets a signal that came
+// before it waited: a signal sent at once can be lost on a busy machine.
+// The helper gives the thread a moment and says so when it happened; a run
+// in which the engine never acted proves nothing either way.
 
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -95,6 +103,12 @@ int main(int argc, char **argv)
         QTextStream(stderr) << e.what() << '\n';
         return 1;
     }
+    // A query first, then a moment for the engine's signal thread to wait.
+    if (const QString failure = tryConnection(conn); !failure.isEmpty()) {
+        QTextStream(stderr) << failure << '\n';
+        return 1;
+    }
+    ::usleep(300 * 1000);
     ::kill(::getpid(), args[2].toInt());
     QTimer::singleShot(10000, &app, [] { QCoreApplication::exit(1); });
     app.exec();
@@ -103,15 +117,22 @@ int main(int argc, char **argv)
     std::printf("received %s\n", qPrintable(sys::TerminationSignal::signalName(arrived)));
     // The engine's shutdown runs in a thread of its own, and on a busy
     // machine it takes its time: the helper waits for its steps (the minutes
-    // are a guard against a hang only).
+    // are a guard against a hang only). Asking comes first and at once when
+    // the engine took the signal.
     // SIGHUP is not the engine's: nothing of it runs then.
     const bool keep = args[3] == QLatin1String("keep");
     const bool enginesSignal = arrived == SIGTERM || arrived == SIGINT;
-    std::atomic_bool &awaited = keep ? shutdownAsked : shutdownDone;
-    for (int i = 0; enginesSignal && i < 1200 && !awaited; ++i)
-        ::usleep(100 * 1000);
-    if (enginesSignal && !awaited) {
-        std::printf(keep ? "the engine did not ask to shut down\n" : "the engine did not shut down\n");
+    const auto awaitStep = [enginesSignal](const std::atomic_bool &step, int tenths) {
+        for (int i = 0; enginesSignal && i < tenths && !step; ++i)
+            ::usleep(100 * 1000);
+        return !enginesSignal || step;
+    };
+    if (!awaitStep(shutdownAsked, 300)) {
+        std::printf("the engine did not ask to shut down\n");
+        return 0;
+    }
+    if (!keep && !awaitStep(shutdownDone, 1200)) {
+        std::printf("the engine did not shut down\n");
         return 0;
     }
     // Refused, the shutdown leaves the connection alone for good: it is

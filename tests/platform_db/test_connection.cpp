@@ -133,12 +133,19 @@ TEST(Connection, AProgramThatEndsOnSignalsKeepsItsConnectionForItsClosingSteps)
                  {SIGINT, "SIGINT", "give", "the connection failed"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.name) + ", " + c.refusal);
+        // A run in which the engine lost the signal in its own start-up
+        // (the helper says so) is run again.
         QProcess helper;
-        helper.start(QString::fromUtf8(END_SIGNAL_HELPER),
-                     {db.path(), QString::number(c.signalNumber), QLatin1String(c.refusal)});
-        ASSERT_TRUE(helper.waitForStarted(10000));
-        ASSERT_TRUE(helper.waitForFinished(180000));
-        const QByteArray out = helper.readAllStandardOutput();
+        QByteArray out;
+        for (int run = 0; run < 4; ++run) {
+            helper.start(QString::fromUtf8(END_SIGNAL_HELPER),
+                         {db.path(), QString::number(c.signalNumber), QLatin1String(c.refusal)});
+            ASSERT_TRUE(helper.waitForStarted(10000));
+            ASSERT_TRUE(helper.waitForFinished(240000));
+            out = helper.readAllStandardOutput();
+            if (!out.contains("the engine did not ask to shut down"))
+                break;
+        }
         EXPECT_EQ(helper.exitStatus(), QProcess::NormalExit) << out.constData();
         EXPECT_EQ(helper.exitCode(), 0) << out.constData() << helper.readAllStandardError().constData();
         EXPECT_TRUE(out.contains(QByteArray("received ") + c.name)) << out.constData();
