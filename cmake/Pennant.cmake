@@ -1087,16 +1087,25 @@ function(_pennant_included_on_floors root floors window_folders file windows out
   set(${out_var} "${found}" PARENT_SCOPE)
 endfunction()
 
-# The window headers below <root> on a floor, included by <file>, that
-# declare a name <body> uses, into <out_var>: what they declare at the start
-# of a line, classes and structs by name (not those only named ahead), and
-# routines by the name before their parameters.
-function(_pennant_named_windows root floors window_folders file body out_var)
+# The headers below <root> on a floor, included by <file>, that declare at
+# the start of a line what <body> uses, into <out_var>. With <windows> TRUE
+# the window headers, for a name the body uses: classes and structs by name
+# (not those only named ahead) and routines by the name before their
+# parameters. With <windows> FALSE the logic headers (not window
+# interfaces), for a routine the body calls.
+function(_pennant_headers_used root floors window_folders file body windows out_var)
   set(found "")
-  _pennant_included_on_floors("${root}" "${floors}" "${window_folders}" "${file}" TRUE headers)
+  set(routine "^[A-Za-z][A-Za-z0-9_:<>, *&]*[ *&][A-Za-z0-9_]+\\(")
+  if(windows)
+    set(declared "^(class|struct)[ \t]+[A-Za-z0-9_]+|${routine}")
+    set(use "[^A-Za-z0-9_]")
+  else()
+    set(declared "${routine}")
+    set(use "[ \t]*\\(")
+  endif()
+  _pennant_included_on_floors("${root}" "${floors}" "${window_folders}" "${file}" ${windows} headers)
   foreach(header IN LISTS headers)
-    file(STRINGS "${root}/${header}" declarations
-         REGEX "^(class|struct)[ \t]+[A-Za-z0-9_]+|^[A-Za-z][A-Za-z0-9_:<>, *&]*[ *&]([A-Za-z0-9_]+)\\(")
+    file(STRINGS "${root}/${header}" declarations REGEX "${declared}")
     foreach(declaration IN LISTS declarations)
       if(declaration MATCHES "^(class|struct)[ \t]+[A-Za-z0-9_]+[ \t]*;")
         continue()
@@ -1107,26 +1116,7 @@ function(_pennant_named_windows root floors window_folders file body out_var)
       else()
         continue()
       endif()
-      if(body MATCHES "[^A-Za-z0-9_]${name}[^A-Za-z0-9_]")
-        list(APPEND found "${header}")
-        break()
-      endif()
-    endforeach()
-  endforeach()
-  set(${out_var} "${found}" PARENT_SCOPE)
-endfunction()
-
-# The logic headers below <root> on a floor (not window interfaces), included
-# by <file>, that declare at the start of a line a routine <body> calls, into
-# <out_var>.
-function(_pennant_called_logic root floors window_folders file body out_var)
-  set(found "")
-  _pennant_included_on_floors("${root}" "${floors}" "${window_folders}" "${file}" FALSE headers)
-  foreach(header IN LISTS headers)
-    file(STRINGS "${root}/${header}" declarations REGEX "^[A-Za-z][A-Za-z0-9_:<>, *&]*[ *&][A-Za-z0-9_]+\\(")
-    foreach(declaration IN LISTS declarations)
-      string(REGEX MATCH "([A-Za-z0-9_]+)\\(" ignored "${declaration}")
-      if(body MATCHES "[^A-Za-z0-9_]${CMAKE_MATCH_1}[ \t]*\\(")
+      if(body MATCHES "[^A-Za-z0-9_]${name}${use}")
         list(APPEND found "${header}")
         break()
       endif()
@@ -1136,14 +1126,14 @@ function(_pennant_called_logic root floors window_folders file body out_var)
 endfunction()
 
 # The windows <body> (of <file>) opens, into <out_var>: the headers it names
-# itself (_pennant_named_windows), and "<routine>() -> <header>" for each
+# itself (_pennant_headers_used), and "<routine>() -> <header>" for each
 # routine of <helpers> (_pennant_helper_<routine> and its _file in the
 # caller's scope) it calls whose body names a window. Each entry is followed
 # by "|" and the logic headers whose routines the body that names the window
-# calls (_pennant_called_logic), separated by commas.
+# calls (_pennant_headers_used), separated by commas.
 function(_pennant_body_windows root floors window_folders file body helpers out_var)
-  _pennant_named_windows("${root}" "${floors}" "${window_folders}" "${file}" "${body}" named)
-  _pennant_called_logic("${root}" "${floors}" "${window_folders}" "${file}" "${body}" logic)
+  _pennant_headers_used("${root}" "${floors}" "${window_folders}" "${file}" "${body}" TRUE named)
+  _pennant_headers_used("${root}" "${floors}" "${window_folders}" "${file}" "${body}" FALSE logic)
   list(JOIN logic "," logic)
   set(opened "")
   foreach(header IN LISTS named)
@@ -1151,10 +1141,10 @@ function(_pennant_body_windows root floors window_folders file body helpers out_
   endforeach()
   foreach(helper IN LISTS helpers)
     if(body MATCHES "(^|[^A-Za-z0-9_.>])${helper}\\(")
-      _pennant_named_windows("${root}" "${floors}" "${window_folders}" "${_pennant_helper_${helper}_file}"
-                             "${_pennant_helper_${helper}}" through)
-      _pennant_called_logic("${root}" "${floors}" "${window_folders}" "${_pennant_helper_${helper}_file}"
-                            "${_pennant_helper_${helper}}" logic)
+      _pennant_headers_used("${root}" "${floors}" "${window_folders}" "${_pennant_helper_${helper}_file}"
+                            "${_pennant_helper_${helper}}" TRUE through)
+      _pennant_headers_used("${root}" "${floors}" "${window_folders}" "${_pennant_helper_${helper}_file}"
+                            "${_pennant_helper_${helper}}" FALSE logic)
       list(JOIN logic "," logic)
       foreach(header IN LISTS through)
         list(APPEND opened "${helper}() -> ${header}|${logic}")
