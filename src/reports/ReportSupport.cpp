@@ -326,7 +326,6 @@ void ExportToDestination(report::Report &report, const QString &reportName)
     }
 }
 
-bool OfficeMergeVisible = true;
 QString LastMergedDocument;
 
 bool MailMerge(const QString &masterDoc, const QString &dataFile, const report::ExportOptions &written)
@@ -356,6 +355,26 @@ bool MailMerge(const QString &masterDoc, const QString &dataFile, const report::
                            "separated by one character. Give the report's export one separator character.")
                 .arg(dataFile, layout.separator.isEmpty() ? QStringLiteral("nothing")
                                                           : u'"' + layout.separator + u'"'));
+    const office::OfficeMergeData data{dataFile, layout.separator.front(), layout.delimiter};
+    // Values written bare: one holding the separator or a line break would
+    // split its record into letters of their own.
+    if (const std::optional<office::BrokenRecord> broken = office::FirstBrokenRecord(data)) {
+        QStringList values;
+        for (const QString &v : broken->texts)
+            values << u'"' + v + u'"';
+        const QString separator =
+            layout.separator == QStringLiteral("\t") ? QStringLiteral("the tab") : u'"' + layout.separator + u'"';
+        throw EPYCException(
+            QStringLiteral("%1 cannot be merged: its line %2 holds %3 values (%4) where its heading line names %5. "
+                           "The report's export writes its values without a text delimiter, so a value holding %6 "
+                           "or a line break does not read back whole. Export it with a text delimiter (%7, %8, or "
+                           "%9 with a delimiter).")
+                .arg(dataFile, QString::number(broken->line), QString::number(broken->values),
+                     values.join(QStringLiteral(", ")), QString::number(broken->columns), separator,
+                     u'"' + report::exportFormatName(report::efCsv) + u'"',
+                     u'"' + report::exportFormatName(report::efTabSeparated) + u'"',
+                     u'"' + report::exportFormatName(report::efCharSeparated) + u'"'));
+    }
     if (!ui::dialogs().confirm(
             QStringLiteral("This report is set up to do a mail merge between %1 and %2.  Do you want to do this?")
                 .arg(masterDoc, dataFile),
@@ -378,8 +397,7 @@ bool MailMerge(const QString &masterDoc, const QString &dataFile, const report::
     wait.setLine(2, QStringLiteral("into ") + QFileInfo(masterDoc).fileName());
     wait.setCancellable(QStringLiteral("Do you wish to stop the mail merge?"));
     const office::OfficeMergeResult merged =
-        office::RunOfficeMailMerge(masterDoc, {dataFile, layout.separator.front(), layout.delimiter}, {},
-                                   OfficeMergeVisible, [&wait] { return wait.cancelled(); });
+        office::RunOfficeMailMerge(masterDoc, data, {}, [&wait] { return wait.cancelled(); });
     window.reset();
     if (merged.cancelled)
         return false;
@@ -387,6 +405,8 @@ bool MailMerge(const QString &masterDoc, const QString &dataFile, const report::
         throw EPYCException(
             QStringLiteral("The mail merge between %1 and %2 failed: %3").arg(masterDoc, dataFile, merged.error));
     LastMergedDocument = merged.mergedFile;
+    // The merged document opens in the desktop's program for it.
+    ShellOpenDocument(merged.mergedFile);
     return true;
 }
 

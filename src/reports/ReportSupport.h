@@ -82,13 +82,17 @@ void ExportToDestination(report::Report &report, const QString &reportName);
 // both files must exist (EPYCException "Master document file <M> does not
 // exist." / "<D> does not exist."); an export that writes no separated values
 // (text, paginated text, workbooks, documents, ...) or whose separator is not
-// one character is refused with the reason (EPYCException) before anything
-// is asked. The user is asked; on Yes, with LibreOffice Writer installed, the
-// word processor opens the master document, reads the data file with the
-// separator and string delimiter it was written with, merges every record
-// into a new document beside the master ("<master> - merged.odt", or
-// "... - merged (2).odt" when that name is taken; a file is never replaced)
-// and stays open showing it. The word processor runs beside the window with
+// one character, and a file of bare values (no text delimiter) whose record
+// a value holding the separator or a line break split, are refused with the
+// reason (EPYCException) before anything is asked. The user is asked; on
+// Yes, with LibreOffice Writer installed, the word processor merges a copy of
+// the master document (OpenDocument text or Word document; the master's
+// bytes stay as they were), reads the data file with the separator and
+// string delimiter it was written with, merges every record into a new
+// document beside the master ("<master> - merged.odt", or "... - merged
+// (2).odt" when that name is taken; a file is never replaced), and the merged
+// document opens in the desktop's program for it (ShellOpenDocument). The
+// word processor runs unseen beside the window with
 // the wait window (ReportRunOuterWindows::waitWindow) and its Cancel, which
 // stops the merge (false, nothing written). A data file without records, a
 // merge field naming no column of the data file, or any other failure is an
@@ -96,8 +100,6 @@ void ExportToDestination(report::Report &report, const QString &reportName);
 // word processor both files open in the desktop's programs and the user is
 // told to merge there. True when merged or opened.
 bool MailMerge(const QString &masterDoc, const QString &dataFile, const report::ExportOptions &written);
-// Whether the word processor stays open showing the merged document (tests: no).
-extern bool OfficeMergeVisible;
 // The document the last merge wrote.
 extern QString LastMergedDocument;
 

@@ -285,6 +285,72 @@ QString DocumentText(const QString &path)
     return QString::fromUtf8(content);
 }
 
+// A Word document (".docx") as a word processor of that kind writes a letter:
+// Text with each <Column> a MERGEFIELD (the first a field of begin, code,
+// result and end runs, the others simple fields), then a content control
+// with a tag.
+void WriteWordMaster(const QString &path, const QString &text)
+{
+    QString body;
+    const QRegularExpression field(QStringLiteral("<([^>]+)>"));
+    const auto run = [](const QString &t) {
+        return QStringLiteral("<w:r><w:t xml:space=\"preserve\">%1</w:t></w:r>").arg(t.toHtmlEscaped());
+    };
+    qsizetype at = 0;
+    int n = 0;
+    for (const QRegularExpressionMatch &m : field.globalMatch(text)) {
+        body += run(text.mid(at, m.capturedStart() - at));
+        const QString column = m.captured(1).toHtmlEscaped();
+        if (n++ == 0)
+            body += QStringLiteral("<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText "
+                                   "xml:space=\"preserve\"> MERGEFIELD \"%1\" \\* MERGEFORMAT </w:instrText></w:r>"
+                                   "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>\u00ab%1\u00bb</w:t>"
+                                   "</w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>")
+                        .arg(column);
+        else
+            body += QStringLiteral("<w:fldSimple w:instr=\" MERGEFIELD %1 \"><w:r><w:t>\u00ab%1\u00bb</w:t></w:r>"
+                                   "</w:fldSimple>")
+                        .arg(column);
+        at = m.capturedEnd();
+    }
+    body += run(text.mid(at));
+    const QByteArray document =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:document "
+        "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body><w:p>" + body.toUtf8() +
+        "</w:p><w:sdt><w:sdtPr><w:tag w:val=\"club-reference\"/></w:sdtPr><w:sdtContent><w:p><w:r><w:t>Club "
+        "reference</w:t></w:r></w:p></w:sdtContent></w:sdt></w:body></w:document>";
+    const QByteArray types =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Types "
+        "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default Extension=\"rels\" "
+        "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" "
+        "ContentType=\"application/xml\"/><Override PartName=\"/word/document.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>";
+    const QByteArray relations =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Relationships "
+        "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+        "Target=\"word/document.xml\"/></Relationships>";
+    archive::ZipWriter zip;
+    archive::ZipError error;
+    ASSERT_TRUE(zip.create(path, &error));
+    ASSERT_TRUE(zip.addData("[Content_Types].xml", types, &error));
+    ASSERT_TRUE(zip.addData("_rels/.rels", relations, &error));
+    ASSERT_TRUE(zip.addData("word/document.xml", document, &error));
+    ASSERT_TRUE(zip.commit(&error));
+}
+
+// The text of a document's body without its markup.
+QString DocumentWords(const QString &path)
+{
+    return DocumentText(path).remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+}
+
+QByteArray FileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
 // The wait window of the merges: what it was told, and a Cancel clicked once
 // the word processor has been asked about it CancelAfter times.
 struct MergeWait final : WaitProgress {
@@ -312,16 +378,25 @@ struct MergeWindows final : ReportRunOuterWindows {
     }
 };
 
+// The merges, with the desktop's opener recording what it was given.
 class Merge : public Support {
 public:
-    Merge() : before(InstallReportRunOuterWindows(&windows)) { OfficeMergeVisible = false; }
+    Merge()
+        : before(InstallReportRunOuterWindows(&windows)), opener(sys::setUrlOpener([this](const QUrl &u) {
+              opened << u.toLocalFile();
+              return true;
+          }))
+    {
+    }
     ~Merge() override
     {
-        OfficeMergeVisible = true;
+        sys::setUrlOpener(opener);
         InstallReportRunOuterWindows(before);
     }
     MergeWindows windows;
     ReportRunOuterWindows *before;
+    QStringList opened;
+    sys::UrlOpener opener;
 };
 
 // Every export format a report can be set to: the separated values merge one
@@ -465,6 +540,105 @@ TEST_F(Merge, NoRecordsMissingColumnsAndCancel)
             EXPECT_TRUE(text.contains(QString::fromUtf8(letter))) << letter << "\n" << text.toStdString();
     }
     EXPECT_EQ(dialogs.pending(), 0);
+}
+
+// A master of either kind the definition takes, a Word document (whose
+// merge fields come without a data source) or an OpenDocument text, merges
+// every record of a data file whose name holds a double quote; the master's
+// bytes stay as they were through two merges, and each merged document opens
+// in the desktop's program for it.
+TEST_F(Merge, WordAndOpenDocumentMastersMergeEveryRecordAndStayAsTheyWere)
+{
+    if (!office::OfficeMergeAvailable())
+        GTEST_SKIP() << "LibreOffice Writer with python3-uno is not installed";
+    const QString data = files.filePath(QStringLiteral("Members \"Seniors\".csv"));
+    QString records = QStringLiteral("First Name,Surname,Address\n");
+    QStringList letters;
+    for (int i = 1; i <= 40; ++i) {
+        records += QStringLiteral("\"Member%1\",\"Surname%1\",\"%1 Main Street, Riverbend\"\n").arg(i);
+        letters << QStringLiteral("Dear Member%1 Surname%1 of %1 Main Street, Riverbend, your fees are due.").arg(i);
+    }
+    test::writeFile(data, records);
+    const QString text = QStringLiteral("Dear <First Name> <Surname> of <Address>, your fees are due.");
+    const QString word = files.filePath(QStringLiteral("Fees letter.docx"));
+    WriteWordMaster(word, text);
+    const QString open = files.filePath(QStringLiteral("Fees notice.odt"));
+    WriteMasterDocument(open, text);
+    for (const QString &master : {word, open}) {
+        SCOPED_TRACE(master.toStdString());
+        const QByteArray bytes = FileBytes(master);
+        const QString base = QFileInfo(master).completeBaseName();
+        for (const QString &merged : {files.filePath(base + " - merged.odt"), files.filePath(base + " - merged (2).odt")}) {
+            opened.clear();
+            dialogs.answer(ui::Button::Yes, QStringLiteral("mail merge"));
+            ASSERT_TRUE(MailMerge(master, data, WrittenAs(report::efCsv)));
+            EXPECT_EQ(LastMergedDocument, merged);
+            EXPECT_EQ(opened, QStringList{merged});
+            const QString words = DocumentWords(merged);
+            EXPECT_EQ(words.count(QStringLiteral("your fees are due")), 40) << words.toStdString();
+            for (const QString &letter : letters)
+                EXPECT_TRUE(words.contains(letter)) << letter.toStdString();
+            EXPECT_EQ(FileBytes(master), bytes);
+        }
+    }
+    EXPECT_EQ(dialogs.pending(), 0);
+}
+
+// Values written without a text delimiter: one holding the separator or a
+// line break would split its record (a letter of its own, every field after
+// it wrong); such a merge is refused before anything is asked, naming the
+// values of the line that does not read back. Enclosed, the same values merge.
+TEST_F(Merge, BareValuesThatSplitTheirRecordAreRefused)
+{
+    prepare();
+    report::Report &r = *crpe.Report();
+    const QString doc = files.filePath(QStringLiteral("Fixture letter.odt"));
+    WriteMasterDocument(doc, QStringLiteral("Match <Match> is played at the ground of <Home Team>."));
+    const int team = row(QStringLiteral("select first 1 TEAM_1 from MATCHES order by MATCH_ID")).value(0).toInt();
+    struct Case {
+        int format;
+        QString separator, delimiter, name, named; // the team's name, and what the refusal names
+    };
+    const Case cases[] = {
+        {report::efCharSeparated, QStringLiteral(";"), QStringLiteral(" "), QStringLiteral("North; South"),
+         QStringLiteral("\"North\", \" South\"")},
+        {report::efTabText, QStringLiteral("\t"), QString(), QStringLiteral("Riverbend\nUnited"),
+         QStringLiteral("(\"United\") where its heading line names")},
+        {report::efCharSeparated, QStringLiteral(","), QString(), QStringLiteral("East,\nWest"),
+         QStringLiteral("\"East\", \"\") where its heading line names")},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        exec(QStringLiteral("update TEAMS set NAME = :Name where TEAM_ID = :Team"), {c.name, team});
+        report::ExportOptions &o = r.exportOptions();
+        o = WrittenAs(c.format, c.separator, c.delimiter);
+        o.destinationType = report::edDiskFile;
+        o.diskFileName = files.filePath(QStringLiteral("Fixtures %1.txt").arg(++n));
+        r.exportReport();
+        dialogs.clear();
+        try {
+            MailMerge(doc, o.diskFileName, o);
+            ADD_FAILURE() << "not refused";
+        } catch (const EPYCException &e) {
+            EXPECT_TRUE(e.message().startsWith(o.diskFileName + " cannot be merged: its line "))
+                << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(c.named)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains("does not read back whole. Export it with a text delimiter"))
+                << e.message().toStdString();
+        }
+        EXPECT_TRUE(dialogs.asked().isEmpty());
+        EXPECT_FALSE(QFile::exists(files.filePath(QStringLiteral("Fixture letter - merged.odt"))));
+
+        // Enclosed in a delimiter the value reads back whole: the merge is offered.
+        o.stringDelimiter = QStringLiteral("'");
+        o.formatType = report::efCharSeparated;
+        o.fieldSeparator = c.separator;
+        r.exportReport();
+        dialogs.answer(ui::Button::No, QStringLiteral("mail merge"));
+        EXPECT_FALSE(MailMerge(doc, o.diskFileName, o));
+        EXPECT_EQ(dialogs.pending(), 0);
+    }
 }
 
 TEST_F(Support, MenuReportListAndTribunalReport)

@@ -37,12 +37,13 @@ void endProcessGroup(qint64 leader)
 
 // The merge itself, run by the Python that has the office's "uno" module.
 const char *const MergeScript = R"PY(# Mail merge in LibreOffice Writer through its automation interface (UNO).
-# Arguments: master document, data file (separated values with a heading
-# line), merged document (made new; never over a file that exists), the
-# office program, "1" to leave the office open showing the merged document,
-# a work folder, the separator (one character), the string delimiter (empty:
-# none). Prints "office <pid>" once the office is started and "merged
-# <records>" when done; errors go to standard error with exit code 2. A
+# Arguments: master document (an OpenDocument text or a Word document; it
+# is read, never written), data file (separated values with a heading line),
+# merged document (made new; never over a file that exists), the office
+# program, a work folder, the separator (one character), the string
+# delimiter (empty: none). The office runs unseen with a profile of its own
+# and ends with the merge. Prints "office <pid>" once the office is started
+# and "merged <records>" when done; errors go to standard error with exit code 2. A
 # cancelled merge ends with SIGTERM, which ends the office started for it
 # (the caller also ends the office's process group itself).
 import glob, os, shutil, signal, subprocess, sys, time
@@ -62,22 +63,24 @@ def fail(text):
     sys.exit(2)
 
 
-master, data, output, soffice, visible, work, separator, delimiter = sys.argv[1:9]
+master, data, output, soffice, work, separator, delimiter = sys.argv[1:8]
 work = os.path.abspath(work)
-visible = visible == "1"
 master = os.path.abspath(master)
 output = os.path.abspath(output)
 dataName = os.path.basename(data)
-table = os.path.splitext(dataName)[0] or "records"
-# The data file alone in a folder of its own, named as the text driver wants it.
+# The data file alone in a folder of its own, under a name of ours that the
+# text driver takes (the user's name may hold what its SQL cannot).
+table = "records"
 records = os.path.join(work, "records")
 os.makedirs(records)
 shutil.copyfile(data, os.path.join(records, table + ".csv"))
+# The master is read, never written: the merge works on a copy of its own.
+copy = os.path.join(work, "master" + os.path.splitext(master)[1].lower())
+shutil.copyfile(master, copy)
+prepared = os.path.join(work, "prepared.odt")
 pipe = "pennantmerge%d" % os.getpid()
-args = [soffice, "--nologo", "--norestore", "--nolockcheck", "--nodefault", "--accept=pipe,name=%s;urp;" % pipe]
-if not visible:
-    args += ["--headless", "--invisible",
-             "-env:UserInstallation=" + uno.systemPathToFileUrl(os.path.join(work, "profile"))]
+args = [soffice, "--nologo", "--norestore", "--nolockcheck", "--nodefault", "--headless", "--invisible",
+        "--accept=pipe,name=%s;urp;" % pipe, "-env:UserInstallation=" + uno.systemPathToFileUrl(os.path.join(work, "profile"))]
 office = None
 
 
@@ -109,10 +112,9 @@ while ctx is None:
             fail("The word processor did not start.")
         time.sleep(0.2)
 smgr = ctx.ServiceManager
-shown = False
 desktop = smgr.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
 try:
-    source = "Pennantry " + table
+    source = "Pennantry merge"
     # A data source over the folder (not registered: it serves this run only).
     # Its connection, not a bare driver's, lets the merge format numbers.
     context = smgr.createInstanceWithContext("com.sun.star.sdb.DatabaseContext", ctx)
@@ -133,9 +135,11 @@ try:
         fail("%s holds no records to merge, only its heading line." % dataName)
     rows.beforeFirst()
 
-    doc = desktop.loadComponentFromURL(uno.systemPathToFileUrl(master), "_blank", 0, (prop("Hidden", True),))
-    if doc is None:
-        fail("The master document could not be opened.")
+    doc = desktop.loadComponentFromURL(uno.systemPathToFileUrl(copy), "_blank", 0, (prop("Hidden", True),))
+    if doc is None or not doc.supportsService("com.sun.star.text.TextDocument"):
+        if doc is not None:
+            doc.close(True)
+        fail("The master document %s is no text document the word processor can open." % os.path.basename(master))
     # Each merge field of the master reads its column from the data file.
     fields = doc.getTextFields().createEnumeration()
     old = []
@@ -143,6 +147,9 @@ try:
         f = fields.nextElement()
         if f.supportsService("com.sun.star.text.TextField.Database"):
             old.append(f)
+    if not old:
+        doc.close(True)
+        fail("The master document %s holds no merge fields: every letter would be the same." % os.path.basename(master))
     missing = []
     for f in old:
         column = f.TextFieldMaster.DataColumnName
@@ -153,14 +160,11 @@ try:
         fail("%s has no column %s for the master document's merge field%s (its columns: %s)." % (
             dataName, ", ".join('"%s"' % c for c in missing), "s" if len(missing) > 1 else "",
             ", ".join(columns)))
-    # (A master merged before holds the data source's field masters already:
-    # its fields stay, and new ones share them.)
+    # A Word document's merge fields come without a data source (and an
+    # OpenDocument's name one of its own time): each is bound anew.
     masters = doc.getTextFieldMasters()
     for f in old:
-        current = f.TextFieldMaster
-        column = current.DataColumnName
-        if current.DataBaseName == source and current.DataTableName == table and current.DataCommandType == 0:
-            continue
+        column = f.TextFieldMaster.DataColumnName
         name = "com.sun.star.text.fieldmaster.DataBase.%s.%s.%s" % (source, table, column)
         if masters.hasByName(name):
             m = masters.getByName(name)
@@ -174,7 +178,8 @@ try:
         n.attachTextFieldMaster(m)
         anchor = f.getAnchor()
         anchor.getText().insertTextContent(anchor, n, True)
-    doc.store()
+    # The merge reads the prepared copy in the office's own format.
+    doc.storeToURL(uno.systemPathToFileUrl(prepared), (prop("FilterName", "writer8"),))
     doc.close(True)
     doc = None
 
@@ -184,7 +189,7 @@ try:
     merge.CommandType = 0
     merge.ActiveConnection = connection
     merge.ResultSet = rows
-    merge.DocumentURL = uno.systemPathToFileUrl(master)
+    merge.DocumentURL = uno.systemPathToFileUrl(prepared)
     merge.OutputType = 2  # a file
     merge.SaveAsSingleFile = True
     merge.SaveFilter = "writer8"
@@ -200,21 +205,17 @@ try:
             shutil.copyfileobj(source_file, target)
     except FileExistsError:
         fail("%s already exists." % output)
-    if visible:
-        desktop.loadComponentFromURL(uno.systemPathToFileUrl(output), "_blank", 0, ())
     print("merged %d" % count, flush=True)
-    shown = visible
 finally:
-    # The office stays only when it shows the merged document.
-    if not shown:
-        try:
-            desktop.terminate()
-        except Exception:
-            pass
-        try:
-            office.wait(30)
-        except Exception:
-            office.kill()
+    # The office started for the merge ends with it.
+    try:
+        desktop.terminate()
+    except Exception:
+        pass
+    try:
+        office.wait(30)
+    except Exception:
+        office.kill()
 )PY";
 
 QString officeProgram()
@@ -275,6 +276,30 @@ int SeparatedRecordCount(const OfficeMergeData &data)
     return std::max(0, lines - 1);
 }
 
+std::optional<BrokenRecord> FirstBrokenRecord(const OfficeMergeData &data)
+{
+    if (!data.delimiter.isEmpty())
+        return std::nullopt; // enclosed values hold separators and line breaks whole
+    QFile file(data.file);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    qsizetype columns = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString line = lines[i];
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (line.trimmed().isEmpty())
+            continue;
+        const QStringList values = line.split(data.separator);
+        if (columns < 0)
+            columns = values.size();
+        else if (values.size() != columns)
+            return BrokenRecord{int(i + 1), int(values.size()), int(columns), values};
+    }
+    return std::nullopt;
+}
+
 QString MergedDocumentName(const QString &master)
 {
     const QFileInfo info(master);
@@ -286,7 +311,7 @@ QString MergedDocumentName(const QString &master)
 }
 
 OfficeMergeResult RunOfficeMailMerge(const QString &master, const OfficeMergeData &data, const QString &output,
-                                     bool visible, const std::function<bool()> &cancelled)
+                                     const std::function<bool()> &cancelled)
 {
     OfficeMergeResult result;
     if (!OfficeMergeAvailable()) {
@@ -326,7 +351,6 @@ OfficeMergeResult RunOfficeMailMerge(const QString &master, const OfficeMergeDat
                                 QFileInfo(data.file).absoluteFilePath(),
                                 result.mergedFile,
                                 officeProgram(),
-                                visible ? QStringLiteral("1") : QStringLiteral("0"),
                                 work,
                                 QString(data.separator),
                                 data.delimiter};

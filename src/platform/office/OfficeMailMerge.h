@@ -1,12 +1,14 @@
 #pragma once
 // Mail merge in the word processor (LibreOffice Writer), driven through its
-// automation interface (UNO, from Python): the master document is opened, its
-// merge fields are pointed at the data file (separated values with a heading
-// line, read with the separator and string delimiter it was written with),
-// the word processor's own merge runs over every record and writes the merged
-// document, and the master document is saved with its new data source. With
-// Visible the word processor then stays open showing the merged document;
-// without it (tests) it ends.
+// automation interface (UNO, from Python), unseen: a copy of the master
+// document (an OpenDocument text, or a Word document ".docx"/".doc" whose
+// MERGEFIELDs the office reads as merge fields without a data source) is
+// opened, its merge fields are bound to the data file's columns (separated
+// values with a heading line, read with the separator and string delimiter
+// it was written with, under a name of the merge's own), the word
+// processor's own merge runs over every record and writes the merged
+// document, and the office ends. The master document itself is only read:
+// its bytes stay as they were. Showing the merged document is the caller's.
 //
 // The word processor runs beside the caller's thread: the caller's events
 // keep running (a wait window repaints and answers its Cancel), and
@@ -15,7 +17,7 @@
 //
 //     if (office::OfficeMergeAvailable()) {
 //         const office::OfficeMergeResult r = office::RunOfficeMailMerge(
-//             master, {data, u',', QStringLiteral("\"")}, {}, true, [&] { return wait.cancelled(); });
+//             master, {data, u',', QStringLiteral("\"")}, {}, [&] { return wait.cancelled(); });
 //         if (!r.done && !r.cancelled) ... r.error
 //     }
 //
@@ -24,7 +26,10 @@
 
 #include <QString>
 
+#include <QStringList>
+
 #include <functional>
+#include <optional>
 
 namespace pennant::office {
 
@@ -56,12 +61,25 @@ int SeparatedRecordCount(const OfficeMergeData &data);
 // exists (the user's, perhaps edited), " - merged (2).odt" and so on.
 QString MergedDocumentName(const QString &master);
 
+// A record of Data that does not read back whole: when its values stand bare
+// (no delimiter), a value holding the separator or a line break splits its
+// record, and the line it leaves has another number of values than the
+// heading line. Empty when every line has as many values as the heading.
+struct BrokenRecord {
+    int line = 0;       // in the file, 1 the heading line
+    int values = 0;     // the line's
+    int columns = 0;    // the heading line's
+    QStringList texts;  // the line's values
+};
+std::optional<BrokenRecord> FirstBrokenRecord(const OfficeMergeData &data);
+
 // Merges Data into Master. Output: the merged document's file (".odt"), which
 // must not exist yet (an existing file is never replaced); empty for
 // MergedDocumentName(Master). A data file without records is an error found
-// before the word processor starts; a merge field of the master that names no
-// column of the data file is an error saying which.
+// before the word processor starts; a master that is no text document, one
+// without merge fields, and a merge field that names no column of the data
+// file are errors saying which.
 OfficeMergeResult RunOfficeMailMerge(const QString &master, const OfficeMergeData &data, const QString &output,
-                                     bool visible, const std::function<bool()> &cancelled = {});
+                                     const std::function<bool()> &cancelled = {});
 
 } // namespace pennant::office
