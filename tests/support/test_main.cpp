@@ -7,6 +7,16 @@
 #include <utility>
 #include "BuildPaths.h"
 
+// A test program built with PENNANT_TEST_PROGRAM_APPLICATION runs on the
+// program's own application object (exceptions that escape an event handler
+// reach its error reporting, as in the program); the others on a plain one.
+#ifdef PENNANT_TEST_PROGRAM_APPLICATION
+#include "platform/ui/Application.h"
+using TestApplication = pennant::ui::TApplication;
+#else
+using TestApplication = QApplication;
+#endif
+
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -35,7 +45,7 @@ int main(int argc, char **argv)
             none.close();
         qputenv("SANE_CONFIG_DIR", dir.toLocal8Bit());
     }
-    QApplication app(argc, argv);
+    TestApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
