@@ -542,23 +542,26 @@ TEST_F(Merge, NoRecordsMissingColumnsAndCancel)
     EXPECT_EQ(dialogs.pending(), 0);
 }
 
-// A master of either kind the definition takes, a Word document (whose
-// merge fields come without a data source) or an OpenDocument text, merges
-// every record of a data file whose name holds a double quote; the master's
-// bytes stay as they were through two merges, and each merged document opens
+// A master of either kind, a Word document (whose merge fields come without
+// a data source) or an OpenDocument text, merges every record, of a data file
+// of a plain name and of one whose name holds a double quote; the master's
+// bytes stay as they were through both merges, and each merged document opens
 // in the desktop's program for it.
 TEST_F(Merge, WordAndOpenDocumentMastersMergeEveryRecordAndStayAsTheyWere)
 {
     if (!office::OfficeMergeAvailable())
         GTEST_SKIP() << "LibreOffice Writer with python3-uno is not installed";
-    const QString data = files.filePath(QStringLiteral("Members \"Seniors\".csv"));
+    // The same records under two names: a plain one, and one the office's SQL cannot take as it is.
+    const QStringList data{files.filePath(QStringLiteral("Members.csv")),
+                           files.filePath(QStringLiteral("Members \"Seniors\".csv"))};
     QString records = QStringLiteral("First Name,Surname,Address\n");
     QStringList letters;
     for (int i = 1; i <= 40; ++i) {
         records += QStringLiteral("\"Member%1\",\"Surname%1\",\"%1 Main Street, Riverbend\"\n").arg(i);
         letters << QStringLiteral("Dear Member%1 Surname%1 of %1 Main Street, Riverbend, your fees are due.").arg(i);
     }
-    test::writeFile(data, records);
+    for (const QString &file : data)
+        test::writeFile(file, records);
     const QString text = QStringLiteral("Dear <First Name> <Surname> of <Address>, your fees are due.");
     const QString word = files.filePath(QStringLiteral("Fees letter.docx"));
     WriteWordMaster(word, text);
@@ -568,10 +571,11 @@ TEST_F(Merge, WordAndOpenDocumentMastersMergeEveryRecordAndStayAsTheyWere)
         SCOPED_TRACE(master.toStdString());
         const QByteArray bytes = FileBytes(master);
         const QString base = QFileInfo(master).completeBaseName();
-        for (const QString &merged : {files.filePath(base + " - merged.odt"), files.filePath(base + " - merged (2).odt")}) {
+        for (int run = 0; run < 2; ++run) {
+            const QString merged = files.filePath(base + (run == 0 ? " - merged.odt" : " - merged (2).odt"));
             opened.clear();
             dialogs.answer(ui::Button::Yes, QStringLiteral("mail merge"));
-            ASSERT_TRUE(MailMerge(master, data, WrittenAs(report::efCsv)));
+            ASSERT_TRUE(MailMerge(master, data[run], WrittenAs(report::efCsv)));
             EXPECT_EQ(LastMergedDocument, merged);
             EXPECT_EQ(opened, QStringList{merged});
             const QString words = DocumentWords(merged);
