@@ -519,6 +519,20 @@ TEST_F(Merge, NoRecordsMissingColumnsAndCancel)
         << wrong.toStdString();
     EXPECT_FALSE(QFile::exists(merged));
 
+    // A master without merge fields would give the same letter for everyone.
+    const QString plain = files.filePath(QStringLiteral("Plain letter.txt"));
+    test::writeFile(plain, QStringLiteral("Dear member, your fees are due.\n"));
+    dialogs.answer(ui::Button::Yes, QStringLiteral("mail merge"));
+    try {
+        MailMerge(plain, members, WrittenAs(report::efTabSeparated));
+        ADD_FAILURE() << "merged";
+    } catch (const EPYCException &e) {
+        EXPECT_TRUE(e.message().endsWith("The master document Plain letter.txt holds no merge fields: every letter "
+                                         "would be the same."))
+            << e.message().toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(files.filePath(QStringLiteral("Plain letter - merged.odt"))));
+
     windows.cancelAfter = 3;
     dialogs.answer(ui::Button::Yes, QStringLiteral("mail merge"));
     EXPECT_FALSE(MailMerge(doc, members, WrittenAs(report::efTabSeparated)));
