@@ -25,7 +25,6 @@
 // libreoffice-writer) and a Python 3 with the "uno" module (python3-uno).
 
 #include <QString>
-
 #include <QStringList>
 
 #include <functional>
