@@ -37,6 +37,25 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(content);
     }
+    // The basketball competition 80 with the teams 801 and on entered in
+    // pool 1 (seeded by their number), each with three members who play for it.
+    void addBayLeague(int teams)
+    {
+        exec("Insert into Comp(Comp_ID, Name, Sport_ID, Recstatus) values (80, 'Bay League', 6, 1)");
+        for (int team = 801; team <= 800 + teams; ++team) {
+            exec("Insert into Teams(Team_ID, Name) values (?, ?)", {team, QStringLiteral("Bay %1").arg(team)});
+            exec("Insert into Competitors(CompID, CompetitorID, GroupNo, SeedNo) values (80, ?, 1, ?)",
+                 {team, team - 800});
+            for (int n = 1; n <= 3; ++n) {
+                const int member = team * 10 + n;
+                exec("Insert into Playraw(Player_ID, First_Name, Surname, Recstatus) values (?, 'Pat', ?, 1)",
+                     {member, QStringLiteral("No%1").arg(member)});
+                exec("Insert into RegPlay(RegPlay_ID, Player_ID, Team_ID, Comp_ID, PlayNo, Is_Active, Recstatus)"
+                     " values (?, ?, ?, 80, ?, 'T', 1)",
+                     {member, member, team, n});
+            }
+        }
+    }
     pennant::testing::PythonPeer peer;
     QTemporaryDir scenario;
     test::TempDir files;
@@ -143,19 +162,7 @@ TEST_F(WarehouseKillTest, ARunKilledAnywhereThenRunAgainDeliversEveryRecordOnce)
     for (int venue = 0; venue < 21; ++venue)
         exec("Insert into Grounds(Ground_ID, Name, VenueName) values (?, ?, ?)",
              {8700 + venue, QStringLiteral("Hall %1").arg(venue), QStringLiteral("Hall %1").arg(venue)});
-    exec("Insert into Comp(Comp_ID, Name, Sport_ID, Recstatus) values (80, 'Bay League', 6, 1)");
-    for (int team = 801; team <= 804; ++team) {
-        exec("Insert into Teams(Team_ID, Name) values (?, ?)", {team, QStringLiteral("Bay %1").arg(team)});
-        exec("Insert into Competitors(CompID, CompetitorID, GroupNo, SeedNo) values (80, ?, 1, ?)", {team, team - 800});
-        for (int n = 1; n <= 3; ++n) {
-            const int member = team * 10 + n;
-            exec("Insert into Playraw(Player_ID, First_Name, Surname, Recstatus) values (?, 'Pat', ?, 1)",
-                 {member, QStringLiteral("No%1").arg(member)});
-            exec("Insert into RegPlay(RegPlay_ID, Player_ID, Team_ID, Comp_ID, PlayNo, Is_Active, Recstatus)"
-                 " values (?, ?, ?, 80, ?, 'T', 1)",
-                 {member, member, team, n});
-        }
-    }
+    addBayLeague(4);
     for (int match = 8001; match <= 8006; ++match)
         exec("Insert into Matches(Match_ID, Comp_ID, GroupNo, RoundNo, Team_1, Team_2, Ground_ID, Match_Date,"
              " Played, UploadtoPTX, Recstatus) values (?, 80, 1, ?, ?, ?, 8700, '2026-02-01', 'F', 'F', 1)",
@@ -294,19 +301,7 @@ TEST_F(WarehouseKillTest, AFirstSyncKilledInItsScriptThenChangesDeliversEveryRec
     for (int venue : {8700, 8710})
         exec("Insert into Grounds(Ground_ID, Name, VenueName) values (?, ?, ?)",
              {venue, QStringLiteral("Hall %1").arg(venue), QStringLiteral("Hall %1").arg(venue)});
-    exec("Insert into Comp(Comp_ID, Name, Sport_ID, Recstatus) values (80, 'Bay League', 6, 1)");
-    for (int team : {801, 802}) {
-        exec("Insert into Teams(Team_ID, Name) values (?, ?)", {team, QStringLiteral("Bay %1").arg(team)});
-        exec("Insert into Competitors(CompID, CompetitorID, GroupNo, SeedNo) values (80, ?, 1, ?)", {team, team - 800});
-        for (int n = 1; n <= 3; ++n) {
-            const int member = team * 10 + n;
-            exec("Insert into Playraw(Player_ID, First_Name, Surname, Recstatus) values (?, 'Pat', ?, 1)",
-                 {member, QStringLiteral("No%1").arg(member)});
-            exec("Insert into RegPlay(RegPlay_ID, Player_ID, Team_ID, Comp_ID, PlayNo, Is_Active, Recstatus)"
-                 " values (?, ?, ?, 80, ?, 'T', 1)",
-                 {member, member, team, n});
-        }
-    }
+    addBayLeague(2);
     for (int match = 8001; match <= 8004; ++match)
         exec("Insert into Matches(Match_ID, Comp_ID, GroupNo, RoundNo, Team_1, Team_2, Ground_ID, Match_Date,"
              " Played, UploadtoPTX, Recstatus) values (?, 80, 1, ?, 801, 802, 8700, '2026-02-01', 'F', 'F', 1)",
