@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -35,6 +36,25 @@ protected:
         QFile f(QDir(scenario.path()).filePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(content);
+    }
+    // The basketball competition 80 with the teams 801 and on entered in
+    // pool 1 (seeded by their number), each with three members who play for it.
+    void addBayLeague(int teams)
+    {
+        exec("Insert into Comp(Comp_ID, Name, Sport_ID, Recstatus) values (80, 'Bay League', 6, 1)");
+        for (int team = 801; team <= 800 + teams; ++team) {
+            exec("Insert into Teams(Team_ID, Name) values (?, ?)", {team, QStringLiteral("Bay %1").arg(team)});
+            exec("Insert into Competitors(CompID, CompetitorID, GroupNo, SeedNo) values (80, ?, 1, ?)",
+                 {team, team - 800});
+            for (int n = 1; n <= 3; ++n) {
+                const int member = team * 10 + n;
+                exec("Insert into Playraw(Player_ID, First_Name, Surname, Recstatus) values (?, 'Pat', ?, 1)",
+                     {member, QStringLiteral("No%1").arg(member)});
+                exec("Insert into RegPlay(RegPlay_ID, Player_ID, Team_ID, Comp_ID, PlayNo, Is_Active, Recstatus)"
+                     " values (?, ?, ?, 80, ?, 'T', 1)",
+                     {member, member, team, n});
+            }
+        }
     }
     pennant::testing::PythonPeer peer;
     QTemporaryDir scenario;
@@ -142,19 +162,7 @@ TEST_F(WarehouseKillTest, ARunKilledAnywhereThenRunAgainDeliversEveryRecordOnce)
     for (int venue = 0; venue < 21; ++venue)
         exec("Insert into Grounds(Ground_ID, Name, VenueName) values (?, ?, ?)",
              {8700 + venue, QStringLiteral("Hall %1").arg(venue), QStringLiteral("Hall %1").arg(venue)});
-    exec("Insert into Comp(Comp_ID, Name, Sport_ID, Recstatus) values (80, 'Bay League', 6, 1)");
-    for (int team = 801; team <= 804; ++team) {
-        exec("Insert into Teams(Team_ID, Name) values (?, ?)", {team, QStringLiteral("Bay %1").arg(team)});
-        exec("Insert into Competitors(CompID, CompetitorID, GroupNo, SeedNo) values (80, ?, 1, ?)", {team, team - 800});
-        for (int n = 1; n <= 3; ++n) {
-            const int member = team * 10 + n;
-            exec("Insert into Playraw(Player_ID, First_Name, Surname, Recstatus) values (?, 'Pat', ?, 1)",
-                 {member, QStringLiteral("No%1").arg(member)});
-            exec("Insert into RegPlay(RegPlay_ID, Player_ID, Team_ID, Comp_ID, PlayNo, Is_Active, Recstatus)"
-                 " values (?, ?, ?, 80, ?, 'T', 1)",
-                 {member, member, team, n});
-        }
-    }
+    addBayLeague(4);
     for (int match = 8001; match <= 8006; ++match)
         exec("Insert into Matches(Match_ID, Comp_ID, GroupNo, RoundNo, Team_1, Team_2, Ground_ID, Match_Date,"
              " Played, UploadtoPTX, Recstatus) values (?, 80, 1, ?, ?, ?, 8700, '2026-02-01', 'F', 'F', 1)",
@@ -277,6 +285,151 @@ TEST_F(WarehouseKillTest, ARunKilledAnywhereThenRunAgainDeliversEveryRecordOnce)
     SCOPED_TRACE(QStringLiteral("seed %1").arg(seed).toStdString());
     for (int i = 0; i < 10; ++i)
         trial(std::uniform_int_distribution<int>(1, steps)(draw));
+}
+
+// A first synchronisation killed while its first-sync script runs (the
+// script is one transaction: a kill before its commit leaves none of it),
+// or right after the script, then records that were there before the
+// profile changed and deleted before the next run (a team renamed, a score
+// entered with the team lines under it, a venue deleted): that run gives the
+// warehouse every record once, as it is now, with what waits under it, and
+// the deleted venue, which the warehouse never had, costs no request.
+TEST_F(WarehouseKillTest, AFirstSyncKilledInItsScriptThenChangesDeliversEveryRecordOnce)
+{
+    const QString key = QStringLiteral("k3y+secret");
+    exec("Update IDCtrl set Default_Sport=6");
+    for (int venue : {8700, 8710})
+        exec("Insert into Grounds(Ground_ID, Name, VenueName) values (?, ?, ?)",
+             {venue, QStringLiteral("Hall %1").arg(venue), QStringLiteral("Hall %1").arg(venue)});
+    addBayLeague(2);
+    for (int match = 8001; match <= 8004; ++match)
+        exec("Insert into Matches(Match_ID, Comp_ID, GroupNo, RoundNo, Team_1, Team_2, Ground_ID, Match_Date,"
+             " Played, UploadtoPTX, Recstatus) values (?, 80, 1, ?, 801, 802, 8700, '2026-02-01', 'F', 'F', 1)",
+             {match, match - 8000});
+    exec("Insert into KbyUploaderProfiles(ProfileID, UploaderType, MailServer) values (61, 6, 'L1')");
+    conn().close();
+    test::writeThroughTheCache(database.path());
+    const QString input = files.filePath("warehouse-run.txt");
+    const auto writeInput = [&](const pennant::testing::PythonPeer &to) {
+        QFile f(input);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write((to.url().chopped(1) + QStringLiteral("/v1/basketball\n") + key + QStringLiteral("\nL1\n") +
+                 QStringLiteral(PENNANT_PROGRAM_DIR "\n"))
+                    .toUtf8());
+    };
+    const QString db = files.filePath("run.fdb");
+    const QString folder = files.filePath("run");
+    QDir().mkpath(folder);
+    const auto killedBefore = [&](int step) {
+        test::copyDatabase(database.path(), db);
+        const test::ActionRun run = test::runActionHelper(
+            {QStringLiteral("warehouse-run"), db, input, folder, QStringLiteral("kill"), QString::number(step)});
+        EXPECT_TRUE(run.killed) << "the run ended before its step " << step << ": " << run.out.toStdString()
+                                << run.errors.toStdString();
+        return run.out;
+    };
+
+    // The steps of the script: its first statement, the one that queues the
+    // matches (the areas before them queued in its transaction), its commit,
+    // and the step after it.
+    ASSERT_TRUE(peer.startScript(SYNC_PEERS_DIR "/warehouse_peer.py", {scenario.path(), key}));
+    writeInput(peer);
+    int first = 0, matches = 0, commit = 0, after = 0;
+    for (int step = 1; step <= 120 && after == 0; ++step) {
+        const QString out = killedBefore(step);
+        if (out.contains(QLatin1String("INSERT INTO KBIDWHLOG"))) {
+            first = first == 0 ? step : first;
+            if (out.contains(QLatin1String("SELECT 11, 0,")))
+                matches = step;
+        } else if (first > 0 && commit == 0) {
+            ASSERT_TRUE(out.contains(QLatin1String("(commit)"))) << out.toStdString();
+            commit = step;
+        } else if (commit > 0) {
+            after = step;
+        }
+    }
+    ASSERT_TRUE(first > 0 && first < matches && matches < commit && commit < after)
+        << first << ' ' << matches << ' ' << commit << ' ' << after;
+
+    for (int step : {first, matches, commit, after}) {
+        SCOPED_TRACE(QStringLiteral("killed before step %1 (the script's steps %2 to %3)").arg(step).arg(first).arg(commit)
+                         .toStdString());
+        QTemporaryDir warehouse;
+        pennant::testing::PythonPeer fresh;
+        ASSERT_TRUE(fresh.startScript(SYNC_PEERS_DIR "/warehouse_peer.py", {warehouse.path(), key}));
+        writeInput(fresh);
+        const QString killed = killedBefore(step);
+        test::openAsTheProgramDoes(db);
+        {
+            db::Connection c;
+            c.open({db, QStringLiteral("SYSDBA"), {}, {}, 15});
+            if (step <= commit)
+                EXPECT_EQ(test::rowsOf(c, "select count(*) from KBIDWHLOG"), QStringList{"0"}) << killed.toStdString();
+            test::exec(c, "Update Teams set Name='Bay Hawks' where Team_ID=801");
+            test::exec(c, "Update Matches set Team_1_Score=81, Team_2_Score=79, Played='T' where Match_ID=8002");
+            for (const auto &[team, points] : {std::pair{801, 81}, {802, 79}})
+                test::exec(c, "Insert into TeamStat(MatchID, TeamID, PeriodNo, Stat21) values (8002, ?, 0, ?)",
+                           {team, points});
+            test::exec(c, "Delete from Grounds where Ground_ID=8710");
+        }
+
+        const test::ActionRun whole = test::runActionHelper({QStringLiteral("warehouse-run"), db, input, folder});
+        EXPECT_EQ(whole.exitCode, 0) << whole.out.toStdString() << whole.errors.toStdString();
+        const QStringList lines = statusLines(whole.out);
+        EXPECT_EQ(lines.value(lines.size() - 1), sync::WarehouseCompleteLine) << whole.out.toStdString();
+        db::Connection c;
+        c.open({db, QStringLiteral("SYSDBA"), {}, {}, 15});
+        const auto recordsOf = [&c](const char *sql) {
+            QStringList ids = test::rowsOf(c, QString::fromLatin1(sql));
+            ids.sort();
+            return ids;
+        };
+        EXPECT_EQ(test::rowsOf(c, "select count(*) from KBIDWHLOG where AREAID<>9 and"
+                                  " LASTUPDATED>coalesce(UPLOADED,'1899-12-31')"),
+                  QStringList{"0"})
+            << test::rowsOf(c, "select AREAID||' '||ID1||' '||coalesce(ERRORDESC,'') from KBIDWHLOG where AREAID<>9"
+                               " and LASTUPDATED>coalesce(UPLOADED,'1899-12-31')")
+                   .join('\n')
+                   .toStdString();
+
+        // every record once, as it is now, and what waits under it
+        EXPECT_EQ(peerKeys(warehouse.path(), "stored.jsonl", "leagues/L1/venues"), QStringList{"8700"});
+        EXPECT_EQ(peerKeys(warehouse.path(), "stored.jsonl", "leagues/L1/teams"),
+                  recordsOf("select TEAM_ID from TEAMS where TEAM_ID>0"));
+        EXPECT_EQ(peerKeys(warehouse.path(), "stored.jsonl", "leagues/L1/persons"),
+                  recordsOf("select PLAYER_ID from PLAYRAW where PLAYER_ID<>0"));
+        EXPECT_EQ(peerKeys(warehouse.path(), "stored.jsonl", "leagues/L1/competitions"), QStringList{"80"});
+        const QString competition =
+            test::rowsOf(c, "select KBIDWHID from KBIDWHLOOKUP where AREAID=6 and ID1=80").value(0);
+        EXPECT_EQ(peerKeys(warehouse.path(), "stored.jsonl", "competitions/" + competition + "/matches"),
+                  recordsOf("select MATCH_ID from MATCHES"));
+        EXPECT_FALSE(QFile::exists(QDir(warehouse.path()).filePath("refused.jsonl")));
+        QStringList teams, completed;
+        int teamLines = 0;
+        QFile requests(QDir(warehouse.path()).filePath("requests.jsonl"));
+        ASSERT_TRUE(requests.open(QIODevice::ReadOnly));
+        for (const QByteArray &line : requests.readAll().split('\n')) {
+            const QJsonObject r = QJsonDocument::fromJson(line).object();
+            EXPECT_NE(r["method"].toString(), "DELETE") << r["path"].toString().toStdString();
+            if (r["method"].toString() != "POST")
+                continue;
+            const QJsonDocument body = QJsonDocument::fromJson(r["body"].toString().toUtf8());
+            for (const QJsonValue &v : body.isArray() ? body.array() : QJsonArray{body.object()}) {
+                const QJsonObject d = v.toObject();
+                if (r["path"].toString() == "leagues/L1/teams")
+                    teams << d["externalId"].toString() + '=' + d["teamName"].toString();
+                else if (r["path"].toString().endsWith("/matches") && d["matchStatus"].toString() == "COMPLETE")
+                    completed << d["externalId"].toString();
+                else if (r["path"].toString() == "leagues/L1/statistics/teammatch")
+                    ++teamLines;
+            }
+        }
+        teams.sort();
+        EXPECT_EQ(teams, (QStringList{"801=Bay Hawks", "802=Bay 802"}));
+        EXPECT_EQ(completed, QStringList{"8002"});
+        EXPECT_EQ(teamLines, 2);
+        EXPECT_EQ(test::rowsOf(c, "select count(*) from KBIDWHLOG where AREAID=2 and ID1=8710"), QStringList{"0"});
+    }
 }
 
 } // namespace

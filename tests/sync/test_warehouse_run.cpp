@@ -14,6 +14,7 @@
 #include "import/GameExportImport.h"
 #include "ladders/StatsModule.h"
 #include "maintenance/SqlScript.h"
+#include "maintenance/Upgrade.h"
 #include "platform/settings/SettingsStore.h"
 #include "sync/forms/KestrelbyForm.h"
 #include "sync/WarehouseDownload.h"
@@ -1465,3 +1466,164 @@ TEST_F(WarehouseRunTest, ALeagueThatTookTheTimeWithoutAnsweringStillLetsTheNextR
     EXPECT_FALSE(value("Select Uploaded from KBIDWHLOG where AreaID=2 and ID1=6903").isNull());
     EXPECT_TRUE(value("Select SentSyncTime from KbyUploaderProfiles where ProfileID=?", {ProfileId}).isNull());
 }
+
+namespace {
+
+// Where the changes made before the first synchronisation meet the program.
+struct EditedBeforeFirstSync
+{
+    // The database ran the change log's procedure of the schema level before
+    // 2571, a run left the changed records out, and then it was upgraded.
+    bool olderDatabase;
+};
+
+class WarehouseEditedBeforeFirstSyncTest : public WarehouseSeasonTest,
+                                           public ::testing::WithParamInterface<EditedBeforeFirstSync>
+{
+protected:
+    // Brings the database up from schema level Level with the program's
+    // upgrade runner and the shipped list.
+    void upgradeFrom(int level)
+    {
+        exec("Update VERSIONIB set BUILT_TO=?", {level});
+        maintenance::UpgradeOptions options;
+        options.programFolder = QStringLiteral(PENNANT_PROGRAM_DIR);
+        options.logFolder = exportDir.path();
+        options.bootstrapFolder = database.folder();
+        options.interactive = false;
+        options.setSweep = false;
+        maintenance::UpgradeRunner runner(options);
+        ASSERT_TRUE(runner.UpgradeDatabase());
+        EXPECT_EQ(runner.errorCount(), 0);
+        EXPECT_GT(maintenance::ReadBuiltTo(), level);
+    }
+    // The records the peer created under Path, by their externalId.
+    QStringList storedUnder(const QString &path) const
+    {
+        QStringList keys;
+        for (const QByteArray &line : readFile(QDir(scenario.path()).filePath("stored.jsonl")).split('\n'))
+            if (const QJsonObject o = QJsonDocument::fromJson(line).object(); o["path"].toString() == path)
+                keys << o["key"].toString();
+        keys.sort();
+        return keys;
+    }
+    QStringList idsOf(const QString &sql)
+    {
+        QStringList ids = pennant::test::rowTexts(conn(), sql);
+        ids.sort();
+        return ids;
+    }
+    // The documents the run sent to addresses ending in PathEnd.
+    QList<QJsonObject> documentsTo(const QString &pathEnd) const
+    {
+        QList<QJsonObject> docs;
+        for (const QJsonObject &r : requestsTo("POST", pathEnd)) {
+            const QJsonDocument body = QJsonDocument::fromJson(r["body"].toString().toUtf8());
+            for (const QJsonValue &d : body.isArray() ? body.array() : QJsonArray{body.object()})
+                docs << d.toObject();
+        }
+        return docs;
+    }
+};
+
+} // namespace
+
+// Records that were there before the warehouse profile and were changed or
+// deleted before the first synchronisation (a team renamed, a score entered
+// with the team lines under it, a player's line changed, a venue and a
+// player's period line deleted): the next run gives the warehouse every
+// record once, as it is now, with what waits under it in the same run, and
+// the records the warehouse was never given are never deleted there.
+TEST_P(WarehouseEditedBeforeFirstSyncTest, EveryRecordArrivesOnceWithItsChange)
+{
+    const EditedBeforeFirstSync c = GetParam();
+    if (c.olderDatabase)
+        maintenance::RunSQLScript(conn(), QStringLiteral(PENNANT_PROGRAM_DIR "/68_warehouse_sent_creations.sql"), true);
+    addSeason();
+    exec("Insert into Grounds(Ground_ID, Name, VenueName) values (810, 'Old Hall', 'Old Hall')");
+    startPeer();
+    addProfile();
+    ASSERT_EQ(count("Select count(*) from KBIDWHLOG"), 0);
+    exec("Update Teams set Name='Bay Hawks' where Team_ID=801");
+    exec("Update Matches set Team_1_Score=81, Team_2_Score=79, Played='T' where Match_ID=8002");
+    for (const auto &[team, points] : {std::pair{801, 81}, {802, 79}})
+        exec("Insert into TeamStat(MatchID, TeamID, PeriodNo, Stat21) values (8002, ?, 0, ?)", {team, points});
+    exec("Insert into GamePlayers(MatchID, TeamID, PlayerID, Stat21, Stat20) values (8002, 801, 8101, 30, 40)");
+    exec("Update GamePlayers set Stat21=12 where MatchID=8001 and PlayerID=8102");
+    exec("Delete from GamePeriodPlayers where MatchID=8001 and PlayerID=8103");
+    exec("Delete from Grounds where Ground_ID=810");
+    if (c.olderDatabase) {
+        const WarehouseRunOutcome left = run();
+        ASSERT_TRUE(left.ran) << left.refusal.toStdString();
+        ASSERT_GT(left.recordsLeft, 0) << "the older database's log sent everything";
+        upgradeFrom(2570);
+    }
+
+    const WarehouseRunOutcome outcome = run();
+    ASSERT_TRUE(outcome.ran) << outcome.refusal.toStdString();
+    EXPECT_EQ(outcome.recordsLeft, 0) << pennant::test::rowTexts(conn(), "Select * from KBIDWHLOG where"
+                                                                         " Coalesce(ErrorDesc,'')<>''")
+                                             .join('\n')
+                                             .toStdString();
+    EXPECT_EQ(status.lines.last(), WarehouseCompleteLine);
+    EXPECT_EQ(count("Select count(*) from KBIDWHLOG where AreaID<>9 and LastUpdated>Coalesce(Uploaded,'1899-12-31')"),
+              0);
+
+    // every record once
+    EXPECT_EQ(storedUnder("leagues/L1/venues"), QStringList{"870"});
+    EXPECT_EQ(storedUnder("leagues/L1/teams"), idsOf("Select Team_ID from Teams where Team_ID>0"));
+    EXPECT_EQ(storedUnder("leagues/L1/persons"), idsOf("Select Player_ID from Playraw where Player_ID<>0"));
+    EXPECT_EQ(storedUnder("leagues/L1/competitions"), QStringList{"80"});
+    EXPECT_EQ(storedUnder("competitions/" + QString::number(value("Select KBIDWHID from KBIDWHLookup where AreaID=6"
+                                                                  " and ID1=80").toLongLong()) + "/matches"),
+              idsOf("Select Match_ID from Matches where Comp_ID=80"));
+    EXPECT_FALSE(QFile::exists(QDir(scenario.path()).filePath("refused.jsonl")));
+
+    // as they are now, and what hangs under them
+    const auto wh = [this](int area, int local) {
+        return QString::number(value("Select KBIDWHID from KBIDWHLookup where AreaID=? and ID1=?", {area, local})
+                                   .toLongLong());
+    };
+    QStringList teams;
+    for (const QJsonObject &d : documentsTo("leagues/L1/teams"))
+        teams << d["externalId"].toString() + '=' + d["teamName"].toString();
+    teams.sort();
+    EXPECT_EQ(teams, (QStringList{"801=Bay Hawks", "802=Bay 802"}));
+    QStringList statuses;
+    for (const QJsonObject &d : documentsTo("/matches"))
+        if (d["matchStatus"].toString() == "COMPLETE")
+            statuses << d["externalId"].toString();
+    EXPECT_EQ(statuses, QStringList{"8002"});
+    QStringList teamLines;
+    for (const QJsonObject &d : documentsTo("leagues/L1/statistics/teammatch"))
+        teamLines << d["matchId"].toString() + '/' + d["teamId"].toString() + '=' + d["sPoints"].toVariant().toString();
+    teamLines.sort();
+    QStringList expectedLines{wh(11, 8002) + '/' + wh(4, 801) + "=81", wh(11, 8002) + '/' + wh(4, 802) + "=79"};
+    expectedLines.sort();
+    EXPECT_EQ(teamLines, expectedLines);
+    QMap<QString, QString> playerLines;
+    for (const QJsonObject &d : documentsTo("leagues/L1/statistics/personmatch"))
+        if (!d.contains("periodNumber"))
+            playerLines[d["matchId"].toString() + '/' + d["personId"].toString()] = d["sPoints"].toVariant().toString();
+    EXPECT_EQ(playerLines.size(), count("Select count(*) from GamePlayers"));
+    EXPECT_EQ(playerLines.value(wh(11, 8001) + '/' + wh(5, 8102)), "12");
+    EXPECT_EQ(playerLines.value(wh(11, 8002) + '/' + wh(5, 8101)), "30");
+    EXPECT_EQ(documentsTo("leagues/L1/statistics/personmatch").size() - playerLines.size(),
+              count("Select count(*) from GamePeriodPlayers"));
+
+    // nothing deleted: the warehouse never had the venue or the period line
+    EXPECT_TRUE(requestsTo("DELETE", "").isEmpty());
+    EXPECT_EQ(count("Select count(*) from KBIDWHLOG where (AreaID=2 and ID1=810) or (AreaID=17 and ID3=8103)"), 0);
+
+    // and nothing is left for the next run
+    const WarehouseRunOutcome next = run();
+    EXPECT_FALSE(next.ran);
+    EXPECT_EQ(next.refusal, WarehouseNoDataMessage);
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstSync, WarehouseEditedBeforeFirstSyncTest,
+                         ::testing::Values(EditedBeforeFirstSync{false}, EditedBeforeFirstSync{true}),
+                         [](const ::testing::TestParamInfo<EditedBeforeFirstSync> &info) {
+                             return info.param.olderDatabase ? std::string("OlderDatabaseUpgraded")
+                                                             : std::string("LoggedNow");
+                         });
