@@ -998,7 +998,11 @@ TEST_F(UpgradeKillTest, TheOpeningOfAnAliasWritesItsPagesIntoTheDatabaseTheAlias
     const QRegularExpressionMatch wrote = QRegularExpression(QStringLiteral("wrote (\\d+) empty page")).match(out);
     ASSERT_TRUE(wrote.hasMatch()) << out.toStdString();
     EXPECT_GT(wrote.captured(1).toInt(), 0);
-    EXPECT_EQ(QDir(workingFolder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    EXPECT_EQ(QDir(workingFolder.path())
+                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                  .join(QLatin1Char(' '))
+                  .toStdString(),
+              std::string());
     {
         db::Connection c;
         c.open(BeforeTidyConnectionParams({database, QStringLiteral("SYSDBA"), {}, {}, 15}));
