@@ -7,6 +7,7 @@
 #include <platform/db/Connection.h>
 #include <platform/db/Services.h>
 #include <platform/db/DbError.h>
+#include <platform/sys/TerminationSignal.h>
 
 #include <QStringList>
 
@@ -54,8 +55,10 @@ QString OpeningTidy::summary() const
     return parts.join(QStringLiteral("; "));
 }
 
-maintenance::UncleanEndTidy TidyUncleanEndAtOpening(db::Connection &connection)
+maintenance::UncleanEndTidy TidyUncleanEndAtOpening(db::Connection &connection,
+                                                    const maintenance::UncleanEndTidyHooks &hooks)
 {
+    const sys::TerminationSignal::EndAtOnce endAtOnce;
     // A server's services manager is reached with the administrator's
     // credentials, as the upgrade's sweep setting is.
     db::ServiceParams service;
@@ -64,7 +67,7 @@ maintenance::UncleanEndTidy TidyUncleanEndAtOpening(db::Connection &connection)
         service.user = admin.user;
         service.password = admin.password;
     }
-    return maintenance::TidyAfterUncleanEnd(connection, service);
+    return maintenance::TidyAfterUncleanEnd(connection, service, hooks);
 }
 
 void FinishOwedStatRebuildsAtOpening(db::Connection &connection, TStatsModule &stats, OpeningTidy &tidy)

@@ -35,7 +35,11 @@ struct OpeningTidy
 
 // The first step, right after the connection is made, before anything
 // starts a transaction on it (it may close and open the connection again).
-maintenance::UncleanEndTidy TidyUncleanEndAtOpening(db::Connection &connection);
+// It does not return to the event loop until it ends: a termination signal
+// meanwhile ends the program at once (sys::TerminationSignal::EndAtOnce),
+// and the next opening tidies again. Hooks: TidyAfterUncleanEnd's seam.
+maintenance::UncleanEndTidy TidyUncleanEndAtOpening(db::Connection &connection,
+                                                    const maintenance::UncleanEndTidyHooks &hooks = {});
 // The second, once the database is at the program's level (the table of
 // owed rebuilds exists). Never throws; the member rows that failed in the
 // rebuilds are shown in the error box.

@@ -20,6 +20,12 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace pennant::maintenance {
 
 namespace {
@@ -394,6 +400,7 @@ struct UncleanEndLook
     int users = -1;     // user attachments, this look's own among them (-1: unknown)
     int interval = -1;  // the sweep interval (-1: unknown)
     int pageSize = 0;
+    QString file;       // the database file the engine has open (MON$DATABASE_NAME)
     QList<LeftoverPage> leftoverPages;
 };
 
@@ -415,7 +422,8 @@ QList<LeftoverPage> leftoverPages(db::Connection &connection)
     return pages;
 }
 
-// Writes, into the database file at Path (no attachment open on it), an
+// Writes, into the database file (File: the one the engine has open, as
+// MON$DATABASE_NAME names it; never created), an
 // empty page of its kind for each leftover page that was never written: one
 // past the end of the file or all zeros. A table made under the leftover's
 // relation id takes that page list over, and its drop (the clearing's) reads
@@ -423,28 +431,43 @@ QList<LeftoverPage> leftoverPages(db::Connection &connection)
 // page type") and leaves the leftover for good. Only the first pointer page
 // of a list is written (a new table has no other). A page with anything on
 // it is left alone: the engine may have given it to something else since.
-// Returns the number of pages written; 0 when the file cannot be opened.
-int writeUnwrittenLeftoverPages(const QString &path, int pageSize, const QList<LeftoverPage> &pages)
+// The pages are written only while this holds the lock that the engine
+// takes on the file for as long as any attachment has it open (an exclusive
+// flock): no attachment can start while they are written, and when the lock
+// cannot be taken somebody has attached since the look, Busy is set and
+// nothing is written. Returns the number of pages written (0 when the file
+// cannot be opened).
+int writeUnwrittenLeftoverPages(const QString &file, int pageSize, const QList<LeftoverPage> &pages, bool *busy)
 {
-    if (pageSize < 1024 || pages.isEmpty())
+    *busy = false;
+    if (pageSize < 1024 || pages.isEmpty() || file.isEmpty())
         return 0;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite))
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
+    int locked;
+    while ((locked = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    if (locked != 0) {
+        *busy = true;
+        return 0;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
         return 0;
     int written = 0;
     for (const LeftoverPage &p : pages) {
         if (p.number <= 0 || p.relationId <= 0 || p.relationId > 0xFFFF || (p.type == 4 && p.sequence != 0) ||
             (p.type != 4 && p.type != 6))
             continue;
-        const qint64 at = p.number * pageSize;
-        QByteArray page;
-        if (at < file.size()) {
-            if (!file.seek(at))
+        const off_t at = off_t(p.number) * pageSize;
+        if (at < info.st_size) {
+            QByteArray page(pageSize, '\0');
+            const ssize_t n = ::pread(fd, page.data(), size_t(pageSize), at);
+            if (n < 0 || page.left(qsizetype(n)).count('\0') != n)
                 continue;
-            page = file.read(pageSize);
         }
-        if (page.count('\0') != page.size())
-            continue;
         // The page header: type, flags, generation, the page's own number;
         // then for a pointer page its sequence, next page, count and
         // relation (the flag marks it the last of its list), for an index
@@ -467,12 +490,12 @@ int writeUnwrittenLeftoverPages(const QString &path, int pageSize, const QList<L
         } else {
             put16(16, quint32(p.relationId));
         }
-        if (!file.seek(at) || file.write(empty) != empty.size())
+        if (::pwrite(fd, empty.constData(), size_t(pageSize), at) != pageSize)
             break;
         ++written;
     }
-    file.flush();
-    file.close();
+    if (written > 0 && ::fsync(fd) != 0)
+        return 0;
     return written;
 }
 
@@ -486,6 +509,9 @@ UncleanEndLook lookAtUncleanEnd(const db::ConnectionParams &params)
         seen.users = ActiveUserCount(look);
         seen.interval = DatabaseSweepInterval(look);
         seen.pageSize = db::scalarInt(look, QStringLiteral("select MON$PAGE_SIZE from MON$DATABASE"));
+        seen.file = db::readOnly(look, [](db::Transaction &tr) {
+            return db::scalarString(tr, QStringLiteral("select trim(MON$DATABASE_NAME) from MON$DATABASE"));
+        });
         seen.leftoverPages = leftoverPages(look);
     }
     look.close();
@@ -494,7 +520,8 @@ UncleanEndLook lookAtUncleanEnd(const db::ConnectionParams &params)
 
 } // namespace
 
-UncleanEndTidy TidyAfterUncleanEnd(db::Connection &connection, const db::ServiceParams &serviceParams)
+UncleanEndTidy TidyAfterUncleanEnd(db::Connection &connection, const db::ServiceParams &serviceParams,
+                                   const UncleanEndTidyHooks &hooks)
 {
     UncleanEndTidy tidy;
     const db::ConnectionParams params = connection.params();
@@ -515,33 +542,57 @@ UncleanEndTidy TidyAfterUncleanEnd(db::Connection &connection, const db::Service
     // for others.
     tidy.othersAttached = seen.users < 0 ? 1 : qMax(0, seen.users - 1 - (connected ? 1 : 0));
     const db::ServiceTarget target = db::ServiceTargetFor(params.database, serviceParams);
+    // Off (0) for the tidy's own steps, when this turned it off.
+    bool sweepTurnedOff = false;
     if (tidy.othersAttached == 0) {
+        const int interval = seen.interval;
         try {
             if (connected)
                 connection.close();
+            // The engine's automatic sweep stays off while the tidy works:
+            // the validation's own attachment starts it (the gap the cut-off
+            // transaction left is wider than the interval), and that sweep
+            // passes over the database before the clearing has run. Worse,
+            // when its attach fails on the database that the validation
+            // still holds, every later detach in this process waits for it
+            // for good. The tidy's own sweep runs instead, and the interval
+            // is set back once it has.
+            if (interval != 0)
+                sweepTurnedOff = SetDatabaseSweepInterval(serviceParams, params.database, 0);
             // Pages a cut-off schema change never wrote, in a file of this
             // machine that nobody has open now.
-            if (!db::SplitDatabaseLocation(params.database).onServer())
-                tidy.unwrittenPagesWritten = writeUnwrittenLeftoverPages(params.database, seen.pageSize, seen.leftoverPages);
-            db::ValidateOptions full;
-            full.full = true;
-            // Warnings (pages nothing points to: lost space) are no damage.
-            static const QRegularExpression errors(QStringLiteral("^Number of .* errors\\s*:\\s*(\\d+)"));
-            for (const QString &line : db::Services(target.params).validate(target.database, full).lines)
-                if (const QRegularExpressionMatch m = errors.match(line); m.hasMatch())
-                    tidy.damage += m.captured(1).toInt();
-            tidy.mended = true;
-            // A schema change cut off in its commit can leave a page list
-            // naming pages it never wrote; a sweep reads it and stops there
-            // ("wrong page type"). Cleared first, as the next upgrade would.
-            try {
-                db::Connection clearing;
-                clearing.open(BeforeTidyConnectionParams(params));
-                tidy.schemaLeftoversCleared = ClearInterruptedSchemaChanges(clearing);
-            } catch (const db::DbError &e) {
-                tidy.failure = e.message();
+            bool attachedSince = false;
+            if (!db::SplitDatabaseLocation(params.database).onServer()) {
+                if (hooks.beforeWritingPages)
+                    hooks.beforeWritingPages();
+                tidy.unwrittenPagesWritten =
+                    writeUnwrittenLeftoverPages(seen.file, seen.pageSize, seen.leftoverPages, &attachedSince);
             }
-            db::Services(target.params).sweep(target.database);
+            if (attachedSince) {
+                // Somebody attached after the look: not the database to
+                // itself after all.
+                tidy.othersAttached = 1;
+            } else {
+                db::ValidateOptions full;
+                full.full = true;
+                // Warnings (pages nothing points to: lost space) are no damage.
+                static const QRegularExpression errors(QStringLiteral("^Number of .* errors\\s*:\\s*(\\d+)"));
+                for (const QString &line : db::Services(target.params).validate(target.database, full).lines)
+                    if (const QRegularExpressionMatch m = errors.match(line); m.hasMatch())
+                        tidy.damage += m.captured(1).toInt();
+                tidy.mended = true;
+                // A schema change cut off in its commit can leave a page list
+                // naming pages it never wrote; a sweep reads it and stops there
+                // ("wrong page type"). Cleared first, as the next upgrade would.
+                try {
+                    db::Connection clearing;
+                    clearing.open(BeforeTidyConnectionParams(params));
+                    tidy.schemaLeftoversCleared = ClearInterruptedSchemaChanges(clearing);
+                } catch (const db::DbError &e) {
+                    tidy.failure = e.message();
+                }
+                db::Services(target.params).sweep(target.database);
+            }
         } catch (const db::DbError &e) {
             tidy.failure = e.message();
         }
@@ -554,12 +605,17 @@ UncleanEndTidy TidyAfterUncleanEnd(db::Connection &connection, const db::Service
             if (tidy.failure.isEmpty())
                 tidy.failure = e.message();
         }
-        if (tidy.swept)
+        if (tidy.swept) {
+            // The automatic sweep as it was (unknown: it stays off).
+            if (sweepTurnedOff && (interval < 0 || !SetDatabaseSweepInterval(serviceParams, params.database, interval)))
+                tidy.sweepHeldOff = true;
             return tidy;
+        }
     }
     // Left for an opening that has the database to itself; until then no
     // automatic sweep may pass over what the transaction left.
-    tidy.sweepHeldOff = seen.interval == 0 || SetDatabaseSweepInterval(serviceParams, params.database, 0);
+    tidy.sweepHeldOff =
+        seen.interval == 0 || sweepTurnedOff || SetDatabaseSweepInterval(serviceParams, params.database, 0);
     return tidy;
 }
 
@@ -572,9 +628,9 @@ int ActiveUserCount(db::Connection &connection)
             connection,
             QStringLiteral(
                 "select count(*) from MON$ATTACHMENTS a where a.MON$SYSTEM_FLAG = 0 "
-                "and (a.MON$ATTACHMENT_ID = current_connection or "
+                "and (a.MON$ATTACHMENT_ID = current_connection or (trim(a.MON$USER) <> 'SWEEPER' and "
                 "lower(coalesce(a.MON$REMOTE_PROCESS, '')) "
-                "not similar to '%(gbak|gfix|gstat|nbackup|fbsvcmgr)(.exe)?')"));
+                "not similar to '%(gbak|gfix|gstat|nbackup|fbsvcmgr)(.exe)?'))"));
     } catch (const db::DbError &) {
         return -1;
     }

@@ -57,7 +57,8 @@ bool CheckCrc16Trailer(const QString &text);
 
 // The number of workstations working on the database: the user attachments of
 // MON$ATTACHMENTS, our own included, without the engine's own (system)
-// attachments and without the attachments of the engine's tools and services
+// attachments, without its sweep's (the automatic sweep attaches as user
+// SWEEPER, not as a system attachment) and without the attachments of the engine's tools and services
 // (backup, restore, validation, statistics). A user who is not the database's
 // owner or an administrator sees only attachments under their own name.
 // -1 when the count cannot be read.
@@ -128,6 +129,15 @@ struct UncleanEndTidy
     QString failure;        // what could not be done (the opening goes on)
 };
 
+// A seam of TidyAfterUncleanEnd for tests: BeforeWritingPages is called on
+// a database file of this machine once the look has found the database to
+// itself and every attachment of the tidy's own is closed, right before the
+// pages are written (an attachment made there is one made after the look).
+struct UncleanEndTidyHooks
+{
+    std::function<void()> beforeWritingPages;
+};
+
 // Run when a database is opened, before anyone works on it (Connection open,
 // none of its transactions started). When UncleanEndLeftoversRemain, the
 // record versions of the transaction that never ended must be removed
@@ -146,8 +156,16 @@ struct UncleanEndTidy
 // a cut-off clearing) names and that was never written (all zeros, or past
 // the end of the file) is written as an empty page of its kind: the
 // clearing's drop reads them, and on a page never written it stops the
-// engine and the leftover would stay for good. Validation needs
+// engine and the leftover would stay for good. They are written into the
+// file the engine has open (MON$DATABASE_NAME: a location may be an alias),
+// never into a file made for them, and only under the lock the engine takes
+// on that file, so that no attachment can start meanwhile; when the lock is
+// held (somebody attached after the look) nothing is written and the tidy
+// goes on as for other workstations. Validation needs
 // the database to itself: Connection is closed for it and opened again.
+// While the tidy works the engine's automatic sweep is off (sweep interval
+// 0; the validation would start it), and once the tidy's own sweep has run
+// the interval is set back to what it was.
 // When other workstations are attached (a server) nothing is mended or
 // swept, and the engine's automatic sweep (which would strike the same way)
 // is turned off (sweep interval 0) until an opening that has the database
@@ -156,7 +174,8 @@ struct UncleanEndTidy
 // manager's credentials (a server's location goes to that server with the
 // path as it knows it). When nothing is found nothing is done; when the
 // figures cannot be read, Failure says so and nothing is done. Never throws.
-UncleanEndTidy TidyAfterUncleanEnd(db::Connection &connection, const db::ServiceParams &service = {});
+UncleanEndTidy TidyAfterUncleanEnd(db::Connection &connection, const db::ServiceParams &service = {},
+                                   const UncleanEndTidyHooks &hooks = {});
 
 // Sets the sweep interval of the database at Location (as the program opens
 // it: a server's location goes to that server's services manager with

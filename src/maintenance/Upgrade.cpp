@@ -194,10 +194,16 @@ void writeShown(bool interactive, const QString &sql)
 
 // Removes the recorded failures of a line that has now run. A row left
 // behind is removed by the next run of the line: a failure here is logged.
+// A new database gets the table of failures from the list's first lines:
+// before it has one, nothing is recorded and nothing is to remove.
 void removeLeftErrors(const QString &sql, const QVariantList &params)
 {
     try {
-        db::inAction(MaindataModule().MainFIBDatabase, [&](db::Transaction &tr) { db::exec(tr, sql, params); });
+        db::inAction(MaindataModule().MainFIBDatabase, [&](db::Transaction &tr) {
+            if (db::scalarInt(tr, QStringLiteral("Select Count(*) from RDB$RELATIONS where "
+                                                 "RDB$RELATION_NAME='UPGRADEERRORS'")) > 0)
+                db::exec(tr, sql, params);
+        });
     } catch (const std::exception &e) {
         qWarning().noquote() << "Recorded upgrade failures could not be removed:" << e.what();
     }

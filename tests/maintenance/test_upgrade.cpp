@@ -16,6 +16,7 @@
 #include "core/MaindataModule.h"
 #include "core/SqlHelpers.h"
 #include <TestSql.h>
+#include "../support/LogCapture.h"
 
 #include <QDir>
 #include <QFile>
@@ -366,6 +367,40 @@ TEST_F(UpgradeTest, ActiveUsersStopTheUpgrade)
     ASSERT_EQ(dialogs.asked().size(), 1);
     EXPECT_TRUE(dialogs.asked().at(0).text.contains(QStringLiteral("There currently appears to be 2 running Pennant.")));
     EXPECT_EQ(builtTo(), 500);
+}
+
+// The engine's automatic sweep attaches under the user name SWEEPER, not as
+// one of its system attachments (at sweep interval 1 right after a kill the
+// upgrade's first transaction starts it): it is no other user, and the
+// upgrade runs. Here an attachment under that name stands in for it.
+TEST_F(UpgradeTest, TheEnginesSweepIsNoOtherUser)
+{
+    writeList({QStringLiteral("501,Y,Insert into RUNS values (501)")});
+    db::ConnectionParams asTheSweep = database.params();
+    asTheSweep.user = QStringLiteral("SWEEPER");
+    asTheSweep.password.clear();
+    db::Connection sweep;
+    sweep.open(asTheSweep);
+    EXPECT_EQ(ActiveUserCount(module.MainFIBDatabase), 1);
+    dialogs.answer(Button::Yes, QStringLiteral("There are 1 update(s)"));
+    EXPECT_TRUE(UpgradeRunner(options()).UpgradeDatabase());
+    EXPECT_EQ(runs(), (QList<int>{501}));
+    EXPECT_EQ(builtTo(), 501);
+}
+
+// A new database gets the table of recorded failures from the list's first
+// lines: a line that runs before the table exists has no failures to
+// remove, and the run says nothing about removing them.
+TEST_F(UpgradeTest, ALineRunBeforeTheTableOfFailuresExistsRemovesNoneAndSaysNothing)
+{
+    test::exec(MaindataModule().MainFIBDatabase, QStringLiteral("Drop table UpgradeErrors"));
+    writeList({QStringLiteral("501,Y,Insert into RUNS values (501)")});
+    dialogs.answer(Button::Yes, QStringLiteral("There are 1 update(s)"));
+    test::LogCapture warnings("default");
+    EXPECT_TRUE(UpgradeRunner(options()).UpgradeDatabase());
+    EXPECT_EQ(runs(), (QList<int>{501}));
+    EXPECT_EQ(warnings.lines().filter(QStringLiteral("could not be removed")).join(QLatin1Char('\n')).toStdString(),
+              std::string());
 }
 
 // The opening's check for an unclean end: a failed read of the engine's

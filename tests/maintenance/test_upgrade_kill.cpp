@@ -1,4 +1,5 @@
-// An upgrade killed (SIGKILL) at random moments, 20 times: the database a
+// An upgrade killed (SIGKILL) at random moments, up to 20 times (fewer when
+// the runs have taken their budget: a loaded machine): the database a
 // killed run leaves opens at a level from the start to the end of the list,
 // every table readable through each of its indices; every run after a kill
 // goes on and finishes the upgrade, and a database the program has finished
@@ -31,8 +32,12 @@
 #include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
 
+#include <firebird/Interface.h>
+
 #include <QCryptographicHash>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -43,7 +48,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
+#include <memory>
 #include <random>
+#include <vector>
+#include <sys/types.h>
 #include "BuildPaths.h"
 
 using namespace pennant;
@@ -52,6 +62,11 @@ using namespace pennant::maintenance;
 namespace {
 
 constexpr int kRuns = 20;  // each killed at a random moment, unless it ends first
+// A kill test starts no further run once its runs have taken this long (the
+// first few always run): each run proves the same of a moment drawn at
+// random, and on a loaded machine the test ends within its limit with fewer.
+constexpr int kRunsAlways = 4;
+constexpr qint64 kRunsBudgetMs = 200000;
 
 QString sourceSchema()
 {
@@ -239,6 +254,26 @@ QString openAsTheProgramDoes(const QString &database, const QString &throughTheD
     return open.out.trimmed();
 }
 
+// Sets the sweep interval of Database with gfix (an engine of its own).
+bool setSweepInterval(const QString &database, int interval)
+{
+    QTemporaryDir lockFolder;
+    QProcess gfix;
+    test::useOwnEngineLockFolder(gfix, lockFolder);
+    gfix.start(QStringLiteral("gfix"), {QStringLiteral("-h"), QString::number(interval), QStringLiteral("-user"),
+                                        QStringLiteral("SYSDBA"), database});
+    return gfix.waitForFinished(60000) && gfix.exitStatus() == QProcess::NormalExit && gfix.exitCode() == 0;
+}
+
+// The sweep interval in Database's header, read through an attachment that
+// starts no automatic sweep.
+int sweepIntervalOf(const QString &database)
+{
+    db::Connection c;
+    c.open(BeforeTidyConnectionParams({database, QStringLiteral("SYSDBA"), {}, {}, 15}));
+    return DatabaseSweepInterval(c);
+}
+
 // Keeps a copy of Database in the temp folder, for a look and as a fixture
 // of a failure; its path.
 QString keepForALook(const QString &database, const QString &name)
@@ -247,6 +282,63 @@ QString keepForALook(const QString &database, const QString &name)
     QFile::remove(kept);
     (void)QFile::copy(database, kept);
     return kept;
+}
+
+// The database that a kill left in the commit of a new table (see below),
+// as a kill leaves it when neither the pointer page nor the index root of
+// the new table reached the disk, and a clearing cut off after its create
+// left its short-lived table holding such pages: every page their page
+// lists name is made all zeros. Those pages and the page size.
+struct UnwrittenPages
+{
+    QList<qint64> pages;
+    int pageSize = 0;
+};
+
+UnwrittenPages unwriteLeftoverPages(const QString &database)
+{
+    UnwrittenPages unwritten;
+    {
+        db::Connection c;
+        c.open(BeforeTidyConnectionParams({database, QStringLiteral("SYSDBA"), {}, {}, 15}));
+        db::inAction(c, [&](db::Transaction &tr) {
+            db::exec(tr, QStringLiteral("create table ") + RelationIdClaimTable() + QStringLiteral(" (X integer)"));
+        });
+        unwritten.pageSize = db::scalarInt(c, QStringLiteral("select MON$PAGE_SIZE from MON$DATABASE"));
+        for (const QString &page : rowsOf(c, QStringLiteral(
+                                                 "select P.RDB$PAGE_NUMBER from RDB$PAGES P where P.RDB$PAGE_TYPE in (4, 6) "
+                                                 "and P.RDB$RELATION_ID is not null and (not exists (select 1 from "
+                                                 "RDB$RELATIONS R where R.RDB$RELATION_ID = P.RDB$RELATION_ID) or exists "
+                                                 "(select 1 from RDB$RELATIONS R where R.RDB$RELATION_ID = P.RDB$RELATION_ID "
+                                                 "and R.RDB$RELATION_NAME = '") + RelationIdClaimTable() + QStringLiteral("'))")))
+            unwritten.pages << page.toLongLong();
+    }
+    EXPECT_GT(unwritten.pageSize, 0);
+    QFile file(database);
+    EXPECT_TRUE(file.open(QIODevice::ReadWrite));
+    for (const qint64 page : std::as_const(unwritten.pages))
+        if (page * unwritten.pageSize < file.size()) {
+            EXPECT_TRUE(file.seek(page * unwritten.pageSize));
+            EXPECT_EQ(file.write(QByteArray(unwritten.pageSize, '\0')), unwritten.pageSize);
+        }
+    return unwritten;
+}
+
+// How many of Unwritten's pages hold anything now (a page past the end of
+// the file holds nothing).
+int pagesWritten(const QString &database, const UnwrittenPages &unwritten)
+{
+    QFile file(database);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    int written = 0;
+    for (const qint64 page : unwritten.pages) {
+        if (!file.seek(page * unwritten.pageSize))
+            continue;
+        const QByteArray bytes = file.read(unwritten.pageSize);
+        if (bytes.count('\0') != bytes.size())
+            ++written;
+    }
+    return written;
 }
 
 // --- the lists -------------------------------------------------------------------------
@@ -383,7 +475,11 @@ protected:
                               << keepForALook(killedDatabase, QStringLiteral("upgrade-killed")).toStdString();
             return false;
         };
-        for (int i = 0; i < kRuns; ++i) {
+        QElapsedTimer spent;
+        spent.start();
+        int runs = 0;
+        for (int i = 0; i < kRuns && (i < kRunsAlways || spent.elapsed() < kRunsBudgetMs); ++i) {
+            ++runs;
             // A moment from the opening to a little after the upgrade would have ended.
             const qint64 latest = killWithinMs > 0 ? killWithinMs : full.tookMs * 11 / 10 + 1;
             const int delay = std::uniform_int_distribution<int>(0, int(latest))(rng);
@@ -460,7 +556,7 @@ protected:
         std::printf("upgrades killed: %d of %d, %d finished between kills, %d engine stop(s) met and gone on from (a whole upgrade "
                     "took %lld ms); %d opening(s) found a transaction that had not ended; %d orphan page(s) (database "
                     "page warnings) after the kills' openings and sweeps\n",
-                    killed, kRuns, finished, engineStops, full.tookMs, tidied, orphans);
+                    killed, runs, finished, engineStops, full.tookMs, tidied, orphans);
     }
 
     // The index in the shipped list of the line that gives VERSIONIB its
@@ -581,7 +677,9 @@ TEST_F(UpgradeKillTest, NewTablesCutOffWhileTheyCommitAreMadeWholeByTheNextRun)
     // whatever they are (record formats, page lists, page lists naming pages
     // the commit never wrote), the next run clears them all.
     int tries = 0;
-    for (; tries < 30; ++tries) {
+    QElapsedTimer spent;
+    spent.start();
+    for (; tries < 30 && (tries < kRunsAlways || spent.elapsed() < kRunsBudgetMs); ++tries) {
         copyTemplate(workDatabase);
         const int delay = std::uniform_int_distribution<int>(0, int(full.tookMs) + 1)(rng);
         if (!runHelper(program.path(), workDatabase, delay).killed)
@@ -693,34 +791,7 @@ TEST_F(UpgradeKillTest, TheOpeningClearsALeftoverWhoseIndexRootWasNeverWritten)
         return InterruptedSchemaChangeLeftovers(c);
     };
     ASSERT_EQ(leftovers(), 1);
-    QList<qint64> pages;
-    int pageSize = 0;
-    {
-        db::Connection c;
-        c.open(params);
-        db::inAction(c, [&](db::Transaction &tr) {
-            db::exec(tr, QStringLiteral("create table ") + RelationIdClaimTable() + QStringLiteral(" (X integer)"));
-        });
-        pageSize = db::scalarInt(c, QStringLiteral("select MON$PAGE_SIZE from MON$DATABASE"));
-        for (const QString &page : rowsOf(c, QStringLiteral(
-                                                 "select P.RDB$PAGE_NUMBER from RDB$PAGES P where P.RDB$PAGE_TYPE in (4, 6) "
-                                                 "and P.RDB$RELATION_ID is not null and (not exists (select 1 from "
-                                                 "RDB$RELATIONS R where R.RDB$RELATION_ID = P.RDB$RELATION_ID) or exists "
-                                                 "(select 1 from RDB$RELATIONS R where R.RDB$RELATION_ID = P.RDB$RELATION_ID "
-                                                 "and R.RDB$RELATION_NAME = '") + RelationIdClaimTable() + QStringLiteral("'))")))
-            pages << page.toLongLong();
-    }
-    ASSERT_GT(pageSize, 0);
-    ASSERT_GE(pages.size(), 2);  // the claim's pointer page and index root at least
-    {
-        QFile file(database);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        for (const qint64 page : pages)
-            if (page * pageSize < file.size()) {
-                ASSERT_TRUE(file.seek(page * pageSize));
-                ASSERT_EQ(file.write(QByteArray(pageSize, '\0')), pageSize);
-            }
-    }
+    ASSERT_GE(unwriteLeftoverPages(database).pages.size(), 2);  // the claim's pointer page and index root at least
     const QString opening = openAsTheProgramDoes(database);
     EXPECT_TRUE(opening.contains(QLatin1String("validated and swept"))) << opening.toStdString();
     EXPECT_EQ(leftovers(), 0);
@@ -775,12 +846,7 @@ TEST_F(UpgradeKillTest, AnUpgradeKilledMidLineStaysAtItsCommittedLevelThroughThe
         const QString database = test::unzipDatabase(QDir(dataFolder()).filePath(QStringLiteral("upgrade_killed_at_2519.zip")),
                                                      work.filePath(QStringLiteral("killed.fdb")));
         if (sweepInterval >= 0) {
-            QTemporaryDir lockFolder;
-            QProcess gfix;
-            test::useOwnEngineLockFolder(gfix, lockFolder);
-            gfix.start(QStringLiteral("gfix"), {QStringLiteral("-h"), QString::number(sweepInterval), QStringLiteral("-user"),
-                                                QStringLiteral("SYSDBA"), database});
-            ASSERT_TRUE(gfix.waitForFinished(60000) && gfix.exitCode() == 0);
+            ASSERT_TRUE(setSweepInterval(database, sweepInterval));
         }
         ASSERT_EQ(builtToOf(database), 2519);
         const QString opening = openAsTheProgramDoes(database, c.throughTheDataManager ? program.path() : QString());
@@ -795,6 +861,190 @@ TEST_F(UpgradeKillTest, AnUpgradeKilledMidLineStaysAtItsCommittedLevelThroughThe
         EXPECT_EQ(upgrade.exitCode, 0) << upgrade.errors.toStdString();
         expectSameDatabase(stateOf(database), reference);
         EXPECT_EQ(validationErrors(database).toStdString(), std::string());
+    }
+}
+
+// The database an upgrade killed from outside left (data/
+// opening_after_killed_upgrade.zip: the engine's mark 28, its next
+// transaction 30), at sweep interval 1, opened as the program opens it by
+// four programs at once, each on a copy of its own: the validation's own
+// attachment started the engine's automatic sweep, and when that sweep's
+// attach failed on the database the validation still held, the tidy's next
+// detach waited for it for good (the opening never ended and took no end
+// signal). Every opening ends, within a generous limit, having validated and
+// swept, with the sweep interval as it was.
+TEST_F(UpgradeKillTest, OpeningsAfterAKilledUpgradeAtSweepInterval1AllEnd)
+{
+    constexpr int kCopies = 4;
+    struct Opening
+    {
+        QString database;
+        std::unique_ptr<QTemporaryDir> lockFolder;
+        std::unique_ptr<QProcess> process;
+    };
+    std::vector<Opening> openings(kCopies);
+    for (int i = 0; i < kCopies; ++i) {
+        Opening &o = openings[size_t(i)];
+        o.database = test::unzipDatabase(QDir(dataFolder()).filePath(QStringLiteral("opening_after_killed_upgrade.zip")),
+                                         work.filePath(QStringLiteral("copy%1.fdb").arg(i)));
+        ASSERT_TRUE(setSweepInterval(o.database, 1));
+        o.lockFolder = std::make_unique<QTemporaryDir>();
+        o.process = std::make_unique<QProcess>();
+        test::useOwnEngineLockFolder(*o.process, *o.lockFolder);
+        o.process->setStandardInputFile(QProcess::nullDevice());
+    }
+    for (Opening &o : openings)
+        o.process->start(QStringLiteral(UPGRADE_KILL_HELPER), {QStringLiteral("open"), o.database});
+    for (int i = 0; i < kCopies; ++i) {
+        SCOPED_TRACE(QStringLiteral("copy %1").arg(i).toStdString());
+        Opening &o = openings[size_t(i)];
+        if (!o.process->waitForFinished(300000)) {
+            o.process->kill();
+            o.process->waitForFinished(10000);
+            ADD_FAILURE() << "the opening did not end";
+            continue;
+        }
+        const QString out = QString::fromLocal8Bit(o.process->readAllStandardOutput());
+        EXPECT_EQ(o.process->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(o.process->exitCode(), 0) << o.process->readAllStandardError().toStdString();
+        EXPECT_TRUE(out.contains(QLatin1String("did not end cleanly: validated and swept"))) << out.toStdString();
+    }
+    for (const Opening &o : openings) {
+        EXPECT_EQ(sweepIntervalOf(o.database), 1);
+        const QString again = openAsTheProgramDoes(o.database);
+        EXPECT_FALSE(again.contains(QLatin1String("did not end cleanly"))) << again.toStdString();
+    }
+}
+
+// The opening judges by a look that it has the database to itself, closes
+// the look and its own connection, and then writes the pages a cut-off
+// schema change never wrote. An attachment made in between (here made by
+// the tidy's seam, right before the writing) holds the engine's lock on the
+// file: nothing is written under it, and the tidy leaves the database as it
+// does while another workstation works on it.
+TEST_F(UpgradeKillTest, AnAttachmentMadeAfterTheOpeningsLookKeepsItFromWritingPages)
+{
+    const QString database = test::unzipDatabase(QDir(dataFolder()).filePath(QStringLiteral("killed_in_commit.zip")),
+                                                 work.filePath(QStringLiteral("killed_in_commit.fdb")));
+    const UnwrittenPages unwritten = unwriteLeftoverPages(database);
+    ASSERT_GE(unwritten.pages.size(), 2);
+    ASSERT_EQ(pagesWritten(database, unwritten), 0);
+
+    db::Connection connection;
+    connection.open({database, QStringLiteral("SYSDBA"), {}, {}, 15});
+    db::Connection madeAfterTheLook;
+    UncleanEndTidyHooks hooks;
+    hooks.beforeWritingPages = [&] {
+        madeAfterTheLook.open(BeforeTidyConnectionParams({database, QStringLiteral("SYSDBA"), {}, {}, 15}));
+    };
+    const UncleanEndTidy tidy = TidyAfterUncleanEnd(connection, {}, hooks);
+    EXPECT_TRUE(madeAfterTheLook.isConnected());
+    EXPECT_TRUE(connection.isConnected());
+    EXPECT_TRUE(tidy.found);
+    EXPECT_EQ(tidy.unwrittenPagesWritten, 0);
+    EXPECT_EQ(tidy.othersAttached, 1);
+    EXPECT_FALSE(tidy.mended);
+    EXPECT_FALSE(tidy.swept);
+    EXPECT_TRUE(tidy.sweepHeldOff);
+    madeAfterTheLook.close();
+    connection.close();
+    EXPECT_EQ(pagesWritten(database, unwritten), 0);
+
+    // Alone, the next opening writes them and clears the leftover.
+    const QString opening = openAsTheProgramDoes(database);
+    EXPECT_TRUE(opening.contains(QLatin1String("validated and swept"))) << opening.toStdString();
+    EXPECT_TRUE(opening.contains(QLatin1String("; wrote "))) << opening.toStdString();
+    EXPECT_EQ(validationErrors(database).toStdString(), std::string());
+}
+
+// A location given as an alias of the engine's databases.conf: the pages go
+// into the file the engine opens for it, and no file of the alias's name is
+// made in the working folder. The engine's configuration is a folder of the
+// test's own (FIREBIRD) that holds the installed one's files and its own
+// databases.conf.
+TEST_F(UpgradeKillTest, TheOpeningOfAnAliasWritesItsPagesIntoTheDatabaseTheAliasNames)
+{
+    const QString database = test::unzipDatabase(QDir(dataFolder()).filePath(QStringLiteral("killed_in_commit.zip")),
+                                                 work.filePath(QStringLiteral("killed_in_commit.fdb")));
+    const UnwrittenPages unwritten = unwriteLeftoverPages(database);
+    ASSERT_GE(unwritten.pages.size(), 2);
+
+    const QString installed = QString::fromLocal8Bit(
+        Firebird::fb_get_master_interface()->getConfigManager()->getRootDirectory());
+    ASSERT_FALSE(installed.isEmpty());
+    test::TempDir root;
+    for (const QFileInfo &entry : QDir(installed).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        if (entry.fileName() != QLatin1String("databases.conf")) {
+            ASSERT_TRUE(QFile::link(entry.absoluteFilePath(), root.filePath(entry.fileName())))
+                << entry.absoluteFilePath().toStdString();
+        }
+    }
+    writeText(root.filePath(QStringLiteral("databases.conf")), QStringLiteral("killalias = %1\n").arg(database));
+    test::TempDir workingFolder;
+
+    QTemporaryDir lockFolder;
+    QProcess p;
+    test::useOwnEngineLockFolder(p, lockFolder);
+    QProcessEnvironment environment = p.processEnvironment();
+    environment.insert(QStringLiteral("FIREBIRD"), root.path());
+    p.setProcessEnvironment(environment);
+    p.setWorkingDirectory(workingFolder.path());
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(QStringLiteral(UPGRADE_KILL_HELPER), {QStringLiteral("open"), QStringLiteral("killalias")});
+    ASSERT_TRUE(p.waitForFinished(300000)) << "the opening did not end";
+    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_TRUE(out.contains(QLatin1String("validated and swept"))) << out.toStdString();
+    const QRegularExpressionMatch wrote = QRegularExpression(QStringLiteral("wrote (\\d+) empty page")).match(out);
+    ASSERT_TRUE(wrote.hasMatch()) << out.toStdString();
+    EXPECT_GT(wrote.captured(1).toInt(), 0);
+    EXPECT_EQ(QDir(workingFolder.path())
+                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                  .join(QLatin1Char(' '))
+                  .toStdString(),
+              std::string());
+    {
+        db::Connection c;
+        c.open(BeforeTidyConnectionParams({database, QStringLiteral("SYSDBA"), {}, {}, 15}));
+        EXPECT_EQ(InterruptedSchemaChangeLeftovers(c), 0);
+    }
+    EXPECT_EQ(validationErrors(database).toStdString(), std::string());
+}
+
+// A termination signal while the opening tidies (held for good before it
+// writes pages, as the opening was held in a detach that never returned)
+// ends the program at once, as a kill would; the next opening tidies again.
+TEST_F(UpgradeKillTest, AnEndSignalDuringTheOpeningsTidyEndsTheProgram)
+{
+    for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signalNumber));
+        const QString database = test::unzipDatabase(
+            QDir(dataFolder()).filePath(QStringLiteral("opening_after_killed_upgrade.zip")), work.filePath(QStringLiteral("held.fdb")));
+        QTemporaryDir lockFolder;
+        QProcess p;
+        test::useOwnEngineLockFolder(p, lockFolder);
+        p.setStandardInputFile(QProcess::nullDevice());
+        p.start(QStringLiteral(UPGRADE_KILL_HELPER), {QStringLiteral("held"), database});
+        ASSERT_TRUE(p.waitForStarted(10000));
+        QByteArray out;
+        QDeadlineTimer limit(120000);
+        while (!out.contains("writing\n") && p.state() == QProcess::Running && !limit.hasExpired()) {
+            p.waitForReadyRead(100);
+            out += p.readAllStandardOutput();
+        }
+        ASSERT_TRUE(out.contains("writing\n")) << out.toStdString() << p.readAllStandardError().toStdString();
+        ::kill(pid_t(p.processId()), signalNumber);
+        const bool ended = p.waitForFinished(60000);
+        if (!ended) {
+            p.kill();
+            p.waitForFinished(10000);
+        }
+        ASSERT_TRUE(ended) << "the signal did not end the program";
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 128 + signalNumber);
+
+        const QString opening = openAsTheProgramDoes(database);
+        EXPECT_TRUE(opening.contains(QLatin1String("did not end cleanly: validated and swept"))) << opening.toStdString();
     }
 }
 

@@ -4,6 +4,10 @@
 //   upgrade_kill_helper open <database>     only opens it as the program's
 //                        opening does first (its tidy after an unclean end)
 //                        and writes what that did on a line "opening: ..."
+//   upgrade_kill_helper held <database>     the same opening, watching the
+//                        termination signals as the program does, held for
+//                        good where the tidy is about to write pages: it
+//                        writes "writing" on a line there and waits for a signal
 //   upgrade_kill_helper datamanager <program folder> <database>
 //                        the same, after the Data Manager has shown the
 //                        database as its one location and launched it (No
@@ -23,6 +27,7 @@
 #include "core/MaindataModule.h"
 #include <platform/db/Statements.h>
 #include <platform/settings/SettingsStore.h>
+#include <platform/sys/TerminationSignal.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -33,6 +38,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <unistd.h>
 
 using namespace pennant;
 using namespace pennant::maintenance;
@@ -122,6 +128,18 @@ int main(int argc, char **argv)
             params.database = args[2];
             params.user = QStringLiteral("SYSDBA");
             module.MainFIBDatabase.open(params);
+            if (args[1] == QLatin1String("held")) {
+                const sys::TerminationSignal termination;
+                UncleanEndTidyHooks hooks;
+                hooks.beforeWritingPages = [] {
+                    std::printf("writing\n");
+                    std::fflush(stdout);
+                    for (;;)
+                        ::pause();
+                };
+                (void)TidyUncleanEndAtOpening(module.MainFIBDatabase, hooks);
+                return 0;
+            }
             if (args[1] == QLatin1String("open")) {
                 OpeningTidy tidy;
                 tidy.unclean = TidyUncleanEndAtOpening(module.MainFIBDatabase);

@@ -13,9 +13,15 @@ namespace pennant::sys {
 namespace {
 
 volatile sig_atomic_t writeEnd = -1;
+volatile sig_atomic_t endAtOnce = 0;  // EndAtOnce scopes alive
 
 extern "C" void onTermination(int signalNumber)
 {
+    if (endAtOnce > 0) {
+        static const char text[] = "Ending at once on a termination signal\n";
+        (void)!::write(STDERR_FILENO, text, sizeof text - 1);
+        ::_exit(128 + signalNumber);
+    }
     const int saved = errno;
     const char byte = char(signalNumber);
     if (writeEnd >= 0)
@@ -84,6 +90,22 @@ bool TerminationSignal::install(int signalNumber)
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     return ::sigaction(signalNumber, &action, nullptr) == 0;
+}
+
+TerminationSignal::EndAtOnce::EndAtOnce()
+{
+    if (writeEnd < 0)
+        return;
+    endAtOnce = endAtOnce + 1;
+    counted_ = true;
+    for (const int signalNumber : signalNumbers())
+        install(signalNumber);
+}
+
+TerminationSignal::EndAtOnce::~EndAtOnce()
+{
+    if (counted_)
+        endAtOnce = endAtOnce - 1;
 }
 
 TerminationSignal::~TerminationSignal()

@@ -34,11 +34,30 @@ public:
     static QList<int> signalNumbers();
     static QString signalName(int signalNumber);
 
+    // While one lives, a termination signal ends the program at once (exit
+    // status 128 + the signal's number), as a kill would, instead of
+    // waiting for the event loop: for a step of the main thread that does
+    // not return to it for long and that is safe to cut off (the opening's
+    // tidy after an unclean end, which the next opening does again). Takes
+    // the signals back from a library that took them over. Nothing when no
+    // watcher is installed.
+    class EndAtOnce
+    {
+    public:
+        EndAtOnce();
+        ~EndAtOnce();
+        EndAtOnce(const EndAtOnce &) = delete;
+        EndAtOnce &operator=(const EndAtOnce &) = delete;
+
+    private:
+        bool counted_ = false;
+    };
+
 signals:
     void received(int signalNumber);
 
 private:
-    bool install(int signalNumber);
+    static bool install(int signalNumber);
     QSocketNotifier *notifier_ = nullptr;
     int fds_[2] = {-1, -1};
 };
