@@ -553,6 +553,9 @@ bool BackupRestoreIB::restoreToNewFile(const QString &backupFile, const QString 
 
 bool BackupRestoreIB::confirmBackupSource(const QString &databaseName, const QString &backupFile) const
 {
+    // A database that is not there yet has no data of its own to lose.
+    if (const QString target = localView(databaseName); !target.isEmpty() && !QFileInfo::exists(target))
+        return true;
     const QString here = QFileInfo::exists(backupFile) ? backupFile : localView(backupFile);
     const QString source = BackupSourceDatabase(here);
     if (source.isEmpty() || SameDatabaseFile(source, databaseName))
