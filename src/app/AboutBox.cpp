@@ -5,6 +5,7 @@
 #include "core/TextDecoding.h"
 
 #include <platform/dialogs/Hooks.h>
+#include <platform/settings/SettingsStore.h>
 #include <platform/sys/KeyboardState.h>
 
 #include <QApplication>
@@ -324,33 +325,72 @@ QWidget *TSystemInfoForm::settingsPage(QWidget *parent)
     return page;
 }
 
+namespace {
+
+// The workstation settings that keep the bell's volume and the screen saver's
+// delay last seen above 0, so that ticking a box again gives them back also
+// after the window was closed in between.
+const QString BellVolumeSetting = QStringLiteral("Warning Beep Volume");
+const QString ScreenSaverDelaySetting = QStringLiteral("Screen Saver Delay");
+
+int rememberedSetting(const QString &name)
+{
+    const int value = ReadSetting(name, sys::ServerDefault, QStringLiteral("I"), true, ProductKey).toInt();
+    return value > 0 ? value : sys::ServerDefault;
+}
+
+// Keeps Value (above 0) in Remembered and in the setting Name when it changed.
+void remember(const QString &name, int value, int &remembered)
+{
+    if (value <= 0 || value == remembered)
+        return;
+    remembered = value;
+    WriteSetting(name, value, QStringLiteral("I"), true, ProductKey);
+}
+
+} // namespace
+
+QString ScreenSaverDelayText(int seconds)
+{
+    const int minutes = seconds / 60, rest = seconds % 60;
+    if (rest == 0)
+        return QString::number(minutes) + QStringLiteral(" min");
+    if (minutes == 0)
+        return QString::number(rest) + QStringLiteral(" s");
+    return QStringLiteral("%1 min %2 s").arg(minutes).arg(rest);
+}
+
 void TSystemInfoForm::RefreshSettings()
 {
+    if (bellVolume_ == sys::ServerDefault)
+        bellVolume_ = rememberedSetting(BellVolumeSetting);
+    if (screenSaverSeconds_ == sys::ServerDefault)
+        screenSaverSeconds_ = rememberedSetting(ScreenSaverDelaySetting);
     const std::optional<int> bell = sys::bellPercent();
-    if (bell && *bell > 0)
-        bellVolume_ = *bell;
+    if (bell)
+        remember(BellVolumeSetting, *bell, bellVolume_);
     WarningBeep->setEnabled(bell.has_value());
     WarningBeep->setChecked(bell && *bell > 0);
     const std::optional<int> saver = sys::screenSaverTimeout();
-    if (saver && *saver > 0)
-        screenSaverSeconds_ = *saver;
+    if (saver)
+        remember(ScreenSaverDelaySetting, *saver, screenSaverSeconds_);
     ScreenSaverEnabled->setEnabled(saver.has_value());
     ScreenSaverEnabled->setChecked(saver && *saver > 0);
-    ScreenSaverDelay->setText(saver ? QString::number(*saver / 60) + QStringLiteral(" min") : QString());
+    ScreenSaverDelay->setText(saver ? ScreenSaverDelayText(*saver) : QString());
 }
 
 void TSystemInfoForm::WarningBeepClick(bool on)
 {
-    // Off is a volume of 0; on gives back the volume it had (the server's own
-    // when none is known).
+    // Off is a volume of 0; on gives back the volume it last had on this
+    // workstation (the server's own when none is known).
     sys::setBellPercent(on ? bellVolume_ : 0);
     RefreshSettings();
 }
 
 void TSystemInfoForm::ScreenSaverEnabledClick(bool on)
 {
-    // Off is a delay of 0; on gives back the delay it had (the server's own
-    // when none is known).
+    // Off is a delay of 0; on gives back the delay it last had on this
+    // workstation (the server's own when none is known).
     sys::setScreenSaverTimeout(on ? screenSaverSeconds_ : 0);
     RefreshSettings();
 }

@@ -40,6 +40,9 @@ QString CurrentUserName();
 // of a held key, which its sliders change at once; the Printers page lists
 // the printers the print system offers. Where the desktop does not tell (no
 // X display) the lamps stay unlit and the sliders disabled.
+// A screen saver delay as the Settings page shows it: "5 min", "1 min 30 s", "45 s".
+QString ScreenSaverDelayText(int seconds);
+
 // The Printers page's one line on a machine without printers.
 inline const QString NoPrintersText = QStringLiteral("No printers are installed on this computer.");
 
@@ -53,8 +56,11 @@ public:
     QSlider *KeyboardSpeed = nullptr;  // characters per second while it repeats
     QListWidget *PrinterList = nullptr;
     // The X server's warning bell (on when its volume is above 0) and screen
-    // saver (on when it has a delay), written back when changed; the delay in
-    // minutes beside them. Disabled without an X display.
+    // saver (on when it has a delay), written back when changed; the delay
+    // beside them (ScreenSaverDelayText). Disabled without an X display.
+    // Ticking a box again gives back the volume or the delay last seen above
+    // 0 on this workstation (the machine settings "Warning Beep Volume" and
+    // "Screen Saver Delay" keep them between windows and runs).
     QCheckBox *WarningBeep = nullptr;
     QCheckBox *ScreenSaverEnabled = nullptr;
     QLabel *ScreenSaverDelay = nullptr;
@@ -85,7 +91,7 @@ private:
     void WarningBeepClick(bool on);
     void ScreenSaverEnabledClick(bool on);
     // The bell's volume and the screen saver's delay to give back when the box
-    // is ticked again (the server's own until one above 0 was read).
+    // is ticked again (ServerDefault: the server's own, until one above 0 is known).
     int bellVolume_ = -1;
     int screenSaverSeconds_ = -1;
     QList<QPair<QProgressBar *, QLabel *>> memoryRows_;  // the bar and the amounts of each figure

@@ -69,6 +69,8 @@ void TDatabaseOpening::ApplyDataManagerResult(const DataManagerResult &r)
     g.TestMode = r.testMode;
     g.ExportFolder = r.exportFolder;
     g.ImportFolder = r.importFolder;
+    // A first run of the Data Manager has just named the workstation's association.
+    ReadCrashReportSubject();
 }
 
 void TDatabaseOpening::Tick()

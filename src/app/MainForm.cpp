@@ -57,7 +57,6 @@ void ReadWorkstationSettings()
     g.HideMissingReports = read("Hide Missing Reports", true, "B").toBool();
     g.RememberFormSizes = read("Remember Form Sizes", true, "B").toBool();
     ui::setRememberFormSizes(g.RememberFormSizes);
-    g.RegistrationName = read("Registration_Name", QString(), "S").toString();
     TWorkstationValues &w = WorkstationValues();
     w.ViewPending = read("View Pending", 0, "I").toInt();
     w.RestrictYear = read("Restrict Year", 0, "I").toInt() == 1;
@@ -139,7 +138,7 @@ void ReadWorkstationSettings()
     }
     // The crash reports' subject: the title (the client's window title when
     // its configuration gave one) and the registered association.
-    w.CrashReportSubject = QApplication::applicationDisplayName() + QStringLiteral(" Error Log from ") + g.RegistrationName;
+    ReadCrashReportSubject();
     LoadSmtpSettings();
 }
 

@@ -3,10 +3,12 @@
 #include "core/GlobalState.h"
 #include "platform/settings/SecretStore.h"
 #include "platform/settings/SettingsStore.h"
+#include "platform/sys/CrashReport.h"
 #include "platform/sys/Errors.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
+#include <QGuiApplication>
 
 namespace pennant {
 
@@ -38,6 +40,19 @@ TWorkstationValues &WorkstationValues()
 {
     static TWorkstationValues values;
     return values;
+}
+
+void ReadCrashReportSubject()
+{
+    TGlobalState &g = Globals();
+    g.RegistrationName =
+        ReadSetting(QStringLiteral("Registration_Name"), QString(), QStringLiteral("S"), true, LauncherKey).toString();
+    TWorkstationValues &w = WorkstationValues();
+    w.CrashReportSubject =
+        QGuiApplication::applicationDisplayName() + QStringLiteral(" Error Log from ") + g.RegistrationName;
+    g.CrashReportSubject = w.CrashReportSubject;
+    if (sys::CrashReporter *reporter = sys::CrashReporter::instance())
+        reporter->setSubject(g.CrashReportSubject);
 }
 
 TPrinterChoice ResolvePrinter(const QString &indexSetting, const QString &nameSetting, const QStringList &printers)

@@ -64,6 +64,13 @@ struct TWorkstationValues {
 
 TWorkstationValues &WorkstationValues();
 
+// Reads the workstation's registration name (the machine setting
+// "Registration_Name") into Globals().RegistrationName and names it in the
+// crash reports' subject: WorkstationValues().CrashReportSubject,
+// Globals().CrashReportSubject and the run's crash reporter. Read again after
+// the Data Manager, whose first run names the association.
+void ReadCrashReportSubject();
+
 // The user-store names of the export and import folders ("ExportPath",
 // "ImportPath") of the database in use: those of its data location
 // ("Pennantry\Locations\ExportPath3"), or, for a database opened from the

@@ -14,6 +14,7 @@
 #include "platform/settings/SettingsStore.h"
 #include "platform/dialogs/Dialogs.h"
 #include "core/ErrorBox.h"
+#include "core/TextHelpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,10 +36,20 @@ QString BackupFileFor(const BackupLocation &location, const BackupEnvironment &e
 {
     // The engine of a local location runs in this program and writes where
     // the backup goes; a server writes on its own disks, beside the database.
-    const QString folder = !location.isServer() && !environment.backupFolder.isEmpty()
-                               ? environment.backupFolder
-                               : FolderOf(BackupRestoreIB(location, environment).databaseFile());
-    return JoinPath(folder, withoutPhotos ? QStringLiteral("pennant(without photos).fbk") : QStringLiteral("pennant.fbk"));
+    const QString database = BackupRestoreIB(location, environment).databaseFile();
+    const bool shared = !location.isServer() && !environment.backupFolder.isEmpty();
+    QString name = QStringLiteral("pennant");
+    if (shared) {
+        // The backup folder holds the backups of every local location: each
+        // file carries its location's name, so that one never replaces another's.
+        QString own = ReplaceFileNameChars(location.Description, {}).trimmed();
+        if (own.isEmpty())
+            own = QFileInfo(FileNameOf(database)).completeBaseName();
+        name += QLatin1Char('(') + own + QLatin1Char(')');
+    }
+    if (withoutPhotos)
+        name += QStringLiteral("(without photos)");
+    return JoinPath(shared ? environment.backupFolder : FolderOf(database), name + QStringLiteral(".fbk"));
 }
 
 BackupDatabaseResult BackupDatabaseAutomatic(const BackupLocation &location, const BackupEnvironment &environment,

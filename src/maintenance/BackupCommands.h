@@ -17,9 +17,11 @@
 namespace pennant::maintenance {
 
 // The backup file of a location: "pennant.fbk", or "pennant(without
-// photos).fbk", in the backup folder for a local location when the machine
-// setting "Backup Folder" is set, else in the database file's folder (as the
-// server sees it).
+// photos).fbk", in the database file's folder (as the server sees it); for a
+// local location when the machine setting "Backup Folder" is set, in that
+// folder and named by the location, "pennant(<Description>).fbk" or
+// "pennant(<Description>)(without photos).fbk" (the description without the
+// characters a file name cannot hold), since every local location shares it.
 QString BackupFileFor(const BackupLocation &location, const BackupEnvironment &environment, bool withoutPhotos);
 // The backup folder: the machine setting "Backup Folder" when set, else the
 // database file's folder.

@@ -1,4 +1,5 @@
 #include "maintenance/BackupRestore.h"
+#include "maintenance/BackupSource.h"
 
 #include "maintenance/SchemaMaintenance.h"
 #include "maintenance/WorkstationSettings.h"
@@ -550,6 +551,22 @@ bool BackupRestoreIB::restoreToNewFile(const QString &backupFile, const QString 
     return !r.cancelled;
 }
 
+bool BackupRestoreIB::confirmBackupSource(const QString &databaseName, const QString &backupFile) const
+{
+    // A database that is not there yet has no data of its own to lose.
+    if (const QString target = localView(databaseName); !target.isEmpty() && !QFileInfo::exists(target))
+        return true;
+    const QString here = QFileInfo::exists(backupFile) ? backupFile : localView(backupFile);
+    const QString source = BackupSourceDatabase(here);
+    if (source.isEmpty() || SameDatabaseFile(source, databaseName))
+        return true;
+    return dialogs().confirm(QStringLiteral("The backup file %1 was made from the database %2, not from the database "
+                                            "%3 that it would replace. Restoring it gives %3 the data of %2. Do you "
+                                            "wish to proceed?")
+                                 .arg(backupFile, source, databaseName),
+                             Icon::Warning);
+}
+
 bool BackupRestoreIB::restore(const QString &databaseName, const QString &backupFile, bool keepFirstSyncCode)
 {
     RestoreSucceeded = false;
@@ -586,6 +603,8 @@ bool BackupRestoreIB::restore(const QString &databaseName, const QString &backup
             local = station; // the server reads the backup itself
     }
 
+    if (!Quiet && !confirmBackupSource(databaseName, backupFile))
+        return false;
     if (!Quiet && !firstSyncCode.isEmpty()
         && !dialogs().confirm(
             QStringLiteral("You are attempting to restore over a database that has been synchronised with the online "

@@ -173,6 +173,8 @@ public:
     // other outcomes are returned (also in RestoreSucceeded). KeepFirstSyncCode:
     // the restored database gets the first sync code of the database it
     // replaces; a failure to write it is raised after the restore succeeded.
+    // Unless Quiet, a backup made from another database than DatabaseName
+    // (its header names it) is restored only when the person says so.
     bool restore(const QString &databaseName, const QString &backupFile, bool keepFirstSyncCode = false);
     // Set when the window should close itself after a refused restore.
     bool closeRequested() const { return m_closeRequested; }
@@ -229,6 +231,8 @@ private:
     void log(const QString &line) const { progressLog(m_progress, line); }
     bool isMapped(const QString &path) const;
     QString readFirstSyncCode(const QString &databaseName) const;
+    // The question before a backup made from another database replaces DatabaseName.
+    bool confirmBackupSource(const QString &databaseName, const QString &backupFile) const;
 
     BackupLocation m_location;
     BackupEnvironment m_env;

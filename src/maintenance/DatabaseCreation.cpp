@@ -263,6 +263,13 @@ bool DatabaseCreator::createFirstDatabase(QString organisationName)
         dm_.editor().addLocationRow(QStringLiteral("SIN"), folderName, newFile, NewLocationUser(),
                                     NewLocationPassword(), {});
     }
+    // The association named here is the workstation's (its crash reports
+    // name it), unless the workstation was registered already.
+    if (ReadSetting(QStringLiteral("Registration_Name"), QString(), QStringLiteral("S"), true, LauncherKey)
+            .toString()
+            .trimmed()
+            .isEmpty())
+        WriteSetting(QStringLiteral("Registration_Name"), organisationName, QStringLiteral("S"), true, LauncherKey);
     dm_.list().selectHighest();
     dm_.launcher().requestLaunch();
     return true;

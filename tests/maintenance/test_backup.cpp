@@ -11,6 +11,7 @@
 #include "maintenance/BackupCommands.h"
 #include "maintenance/BackupSystemInfo.h"
 #include "maintenance/BackupRestore.h"
+#include "maintenance/BackupSource.h"
 #include "maintenance/ZipFormWork.h"
 #include "platform/archive/Zip.h"
 #include "platform/dialogs/ScriptedDialogs.h"
@@ -761,7 +762,7 @@ TEST_F(BackupTest, TheBackupIsWrittenInTheBackupFolder)
     env.backupFolder = backups.path();
     const BackupDatabaseResult backup = BackupDatabaseAutomatic(localLocation(db.path()), env, false, false, &progress);
     ASSERT_TRUE(backup.succeeded) << askedTexts().join('\n').toStdString();
-    EXPECT_EQ(backup.backupName, backups.filePath(QStringLiteral("pennant.fbk")));
+    EXPECT_EQ(backup.backupName, backups.filePath(QStringLiteral("pennant(North Club).fbk")));
     EXPECT_EQ(FolderOf(backup.zipName), FolderOf(backup.backupName));
     EXPECT_TRUE(QFileInfo(backup.backupName).isFile());
     EXPECT_EQ(filesIn(folder()), QStringList{QStringLiteral("test.fdb")});
@@ -770,6 +771,85 @@ TEST_F(BackupTest, TheBackupIsWrittenInTheBackupFolder)
     server.ConnectionType = 1;
     server.Server = QStringLiteral("club-server");
     EXPECT_EQ(BackupFileFor(server, env, false), file(QStringLiteral("pennant.fbk")));
+}
+
+// Two local locations share one backup folder: each backup there carries its
+// location's name, the restore proposed for a location brings back its own
+// data, and a backup made from the other location's database replaces it only
+// when the person says so (the question names both databases).
+TEST_F(BackupTest, TwoLocationsShareOneBackupFolderWithoutMixingTheirBackups)
+{
+    test::TempDir backups;
+    env.backupFolder = backups.path();
+    test::TestDatabase southDb;
+    fillSampleDatabase(southDb.connection(), 7);
+    southDb.connection().close();
+    BackupLocation north = localLocation(db.path(), QStringLiteral("North Club"));
+    BackupLocation south = localLocation(southDb.path(), QStringLiteral("South: Club"));
+
+    // Backed up one after the other; each records the file written (as the
+    // Data Manager does).
+    for (BackupLocation *location : {&north, &south}) {
+        const BackupDatabaseResult backup = BackupDatabaseAutomatic(*location, env, false, false, &progress);
+        ASSERT_TRUE(backup.succeeded) << askedTexts().join('\n').toStdString();
+        location->BackupFile = LastBackup().fileName;
+    }
+    EXPECT_EQ(north.BackupFile, backups.filePath(QStringLiteral("pennant(North Club).fbk")));
+    EXPECT_EQ(south.BackupFile, backups.filePath(QStringLiteral("pennant(South Club).fbk")));
+    EXPECT_EQ(BackupSourceDatabase(north.BackupFile), db.path());
+    EXPECT_EQ(BackupSourceDatabase(south.BackupFile), southDb.path());
+
+    // North changes after its backup; its proposed restore gives its own data back.
+    addMatches(db.path(), 100, 100001);
+    const QString proposed = ProposedRestoreFile(north, env);
+    BackupRestoreIB work(north, env, &progress);
+    dialogs.clear();
+    ASSERT_TRUE(work.restore(north.Location, proposed)) << askedTexts().join('\n').toStdString();
+    EXPECT_EQ(rowCount(db.path(), QStringLiteral("BK_MATCHES")), 5000);
+    EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("Restore of database %1 has been completed from backup file %2")
+                                            .arg(db.path(), proposed)});
+
+    // South's backup over North: asked, naming both; No leaves North as it was.
+    const QString question = QStringLiteral("The backup file %1 was made from the database %2, not from the "
+                                            "database %3 that it would replace.")
+                                 .arg(south.BackupFile, southDb.path(), db.path());
+    dialogs.clear();
+    dialogs.answer(Button::No, question);
+    EXPECT_FALSE(work.restore(north.Location, south.BackupFile));
+    EXPECT_EQ(dialogs.pending(), 0);
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_EQ(dialogs.asked().at(0).icon, Icon::Warning);
+    EXPECT_EQ(rowCount(db.path(), QStringLiteral("BK_MATCHES")), 5000);
+    // Yes: the person's choice is done.
+    dialogs.answer(Button::Yes, question);
+    EXPECT_TRUE(work.restore(north.Location, south.BackupFile));
+    EXPECT_EQ(rowCount(db.path(), QStringLiteral("BK_MATCHES")), 7);
+    EXPECT_EQ(rowCount(southDb.path(), QStringLiteral("BK_MATCHES")), 7);
+}
+
+// What a file that is no engine backup, or a cut-off one, gives: no database.
+TEST(BackupSource, OnlyAnEngineBackupNamesItsDatabase)
+{
+    test::TempDir dir;
+    const auto write = [&](const char *name, const QByteArray &bytes) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    // The header: record 0, format 10, the database, the date, the end.
+    const QByteArray header = QByteArray("\x00\x02\x04\x0a\x00\x00\x00", 7) + QByteArray("\x07\x0b") + "/d/club.fdb"
+                              + QByteArray("\x01\x03") + "Mon" + QByteArray(1, '\0') + QByteArray("data");
+    EXPECT_EQ(BackupSourceDatabase(write("whole.fbk", header)), QStringLiteral("/d/club.fdb"));
+    EXPECT_EQ(BackupSourceDatabase(write("cut.fbk", header.left(12))), QString());
+    EXPECT_EQ(BackupSourceDatabase(write("text.fbk", "a backup, honestly")), QString());
+    EXPECT_EQ(BackupSourceDatabase(write("empty.fbk", {})), QString());
+    EXPECT_EQ(BackupSourceDatabase(dir.filePath(QStringLiteral("missing.fbk"))), QString());
+
+    EXPECT_TRUE(SameDatabaseFile(QStringLiteral("/d/x/../club.fdb"), QStringLiteral("/d/club.fdb")));
+    EXPECT_TRUE(SameDatabaseFile(QStringLiteral("C:\\Data\\Club.FDB"), QStringLiteral("c:/data/club.fdb")));
+    EXPECT_FALSE(SameDatabaseFile(QStringLiteral("/d/Club.fdb"), QStringLiteral("/d/club.fdb")));
+    EXPECT_FALSE(SameDatabaseFile(QStringLiteral("/d/north/pennant.fdb"), QStringLiteral("/d/south/pennant.fdb")));
 }
 
 // Real full disks (small memory file systems), where this test may mount

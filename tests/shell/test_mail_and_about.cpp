@@ -231,6 +231,7 @@ TEST(SystemInfo, TheMemoryFiguresFollowTheSystemWhileTheWindowIsOpen)
 
 TEST(SystemInfo, PrintersAndTheKeyboardAsTheDesktopHasThem)
 {
+    ScratchSettings settings; // the window keeps what it saw in the workstation settings
     // Without a display the lamps and the repeat are not known: the lamps
     // unlit and disabled, the sliders disabled.
     {
@@ -289,6 +290,7 @@ TEST(SystemInfo, PrintersAndTheKeyboardAsTheDesktopHasThem)
 // server had. A change made elsewhere shows at the next change of tab.
 TEST(SystemInfo, TheWarningBeepAndTheScreenSaverFollowTheXServer)
 {
+    ScratchSettings settings; // the window keeps what it saw in the workstation settings
     XvfbDisplay x;
     if (!x.available())
         GTEST_SKIP() << "no Xvfb";
@@ -335,6 +337,45 @@ TEST(SystemInfo, TheWarningBeepAndTheScreenSaverFollowTheXServer)
     EXPECT_EQ(sys::bellPercent(), 70);
     info.ScreenSaverEnabled->click();
     EXPECT_EQ(sys::screenSaverTimeout(), 300);
+}
+
+// Ticking the warning beep or the screen saver again gives back the volume
+// and the delay they had on this workstation, also when the window was closed
+// in between (the X server alone would give its own, 50 and 600 s); the
+// delay shows its seconds when it is no whole number of minutes.
+TEST(SystemInfo, TheEarlierBeepAndScreenSaverOutliveTheWindow)
+{
+    EXPECT_EQ(ScreenSaverDelayText(0), "0 min");
+    EXPECT_EQ(ScreenSaverDelayText(45), "45 s");
+    EXPECT_EQ(ScreenSaverDelayText(90), "1 min 30 s");
+    EXPECT_EQ(ScreenSaverDelayText(600), "10 min");
+
+    ScratchSettings settings;
+    XvfbDisplay x;
+    if (!x.available())
+        GTEST_SKIP() << "no Xvfb";
+    ASSERT_TRUE(x.waitUntil([&] { return sys::bellPercent().has_value(); }));
+    ASSERT_TRUE(sys::setBellPercent(30));
+    ASSERT_TRUE(sys::setScreenSaverTimeout(90));
+    {
+        TSystemInfoForm info;
+        EXPECT_EQ(info.ScreenSaverDelay->text(), "1 min 30 s");
+        info.WarningBeep->click();
+        info.ScreenSaverEnabled->click();
+        EXPECT_EQ(sys::bellPercent(), 0);
+        EXPECT_EQ(sys::screenSaverTimeout(), 0);
+        info.close(); // Quit
+    }
+    TSystemInfoForm reopened;
+    EXPECT_FALSE(reopened.WarningBeep->isChecked());
+    EXPECT_FALSE(reopened.ScreenSaverEnabled->isChecked());
+    reopened.WarningBeep->click();
+    EXPECT_TRUE(reopened.WarningBeep->isChecked());
+    EXPECT_EQ(sys::bellPercent(), 30);
+    reopened.ScreenSaverEnabled->click();
+    EXPECT_TRUE(reopened.ScreenSaverEnabled->isChecked());
+    EXPECT_EQ(sys::screenSaverTimeout(), 90);
+    EXPECT_EQ(reopened.ScreenSaverDelay->text(), "1 min 30 s");
 }
 
 } // namespace

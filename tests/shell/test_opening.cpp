@@ -11,6 +11,7 @@
 #include "core/WorkstationSettings.h"
 #include "maintenance/DataManager.h"
 #include "platform/machine/MachineServices.h"
+#include "platform/sys/CrashReport.h"
 
 #include <QDir>
 #include "maintenance/forms/LoginForm.h"
@@ -296,6 +297,10 @@ TEST_F(Opening, FirstRunCreatesTheOrganisationsDatabaseFromTheTemplate)
     ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + "/primerlistIB.cfg",
                             QDir(settings.path("program")).filePath("primerlistIB.cfg")));
     ApplyCommandLine({});
+    // The run's crash reporter, as the program has one; the workstation not registered yet.
+    sys::CrashReporter reporter;
+    ReadWorkstationSettings();
+    ASSERT_EQ(Globals().RegistrationName, "");
     OpeningHooks hooks = DefaultOpeningHooks();
     // The start-up wizard a new database asks for has tests of its own; here it is only counted.
     int wizards = 0;
@@ -338,6 +343,10 @@ TEST_F(Opening, FirstRunCreatesTheOrganisationsDatabaseFromTheTemplate)
     EXPECT_TRUE(module.DatabaseName().contains("Riverside Netball")) << module.DatabaseName().toStdString();
     EXPECT_EQ(UserRights().UserID, "admin");
     EXPECT_LE(loginShown, 1); // none when the new location signs its first user in by itself
+    // The name given is the workstation's association: the crash reports name it.
+    EXPECT_EQ(ReadSetting("Registration_Name", {}, "S", true, LauncherKey).toString(), "Riverside Netball");
+    EXPECT_EQ(reporter.subject(), QApplication::applicationDisplayName() + " Error Log from Riverside Netball");
+    EXPECT_EQ(CrashReportPackage("report.txt", {}).subject, reporter.subject());
 }
 
 } // namespace

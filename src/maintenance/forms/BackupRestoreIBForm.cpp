@@ -530,8 +530,11 @@ QStringList BackupRestoreIBForm::StalePartialFiles(const BackupLocation &locatio
         return dot > 0 ? name.left(dot) : name;
     };
     QStringList bases;
+    // The names beside the database stay ours with a backup folder too (runs
+    // from before it was set).
     for (const QString &file : {database, backupFile, BackupFileFor(location, environment, false),
-                                BackupFileFor(location, environment, true),
+                                BackupFileFor(location, environment, true), QStringLiteral("pennant.fbk"),
+                                QStringLiteral("pennant(without photos).fbk"),
                                 QStringLiteral("pennant-support-copy.fdb")})
         if (!file.isEmpty() && !bases.contains(base(file)))
             bases << QRegularExpression::escape(base(file));
