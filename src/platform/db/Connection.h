@@ -30,7 +30,7 @@ struct ConnectionParams
     QString database;             // location, see above
     QString user;                 // empty: the engine's default (ISC_USER, else the OS user for embedded)
     QString password;             // not checked by the embedded engine
-    QString role{};               // optional SQL role
+    QString role;                 // optional SQL role
     int connectTimeoutSeconds = 15;  // server locations only: how long to wait for a server to answer
     // The attachment neither collects garbage nor starts the engine's
     // automatic sweep when one of its transactions starts: for looking at a
