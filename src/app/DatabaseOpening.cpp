@@ -23,6 +23,7 @@
 #include <platform/settings/SettingsStore.h>
 #include <platform/dialogs/Dialogs.h>
 
+#include <memory>
 #include <optional>
 
 #include <QApplication>
@@ -203,7 +204,7 @@ bool TDatabaseOpening::OpenWorkingDatabase()
     TGlobalState &g = Globals();
     db::Connection &conn = module_.MainFIBDatabase;
     bool ok = false;
-    std::optional<ui::WaitCursor> busyCursor;
+    std::unique_ptr<ui::WaitCursor> busyCursor;
     FirstTimeRun = ReadSetting(QStringLiteral("First Time Run"), 0, QStringLiteral("I"), true, ProductKey).toInt() == 1;
     auto status = [&](const QString &text) {
         if (hooks_.status)
@@ -237,7 +238,7 @@ bool TDatabaseOpening::OpenWorkingDatabase()
             status(QString());
             LoginTime = QDateTime::currentDateTime();
             // The hourglass from here on (the login dialog keeps the arrow).
-            busyCursor.emplace();
+            busyCursor = std::make_unique<ui::WaitCursor>();
 
             if (db::readOnly(conn, [](db::Transaction &tr) { return maintenance::UpgradeUnderway(tr); }) &&
                 !ui::dialogs().confirm(

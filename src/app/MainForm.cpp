@@ -240,7 +240,7 @@ struct MenuLine {
     const char *item;
     const char *caption;
     bool hidden = false;
-    std::optional<MainCommand> command;
+    std::optional<MainCommand> command{};
     const char *shortcut = "";
 };
 using C = MainCommand;

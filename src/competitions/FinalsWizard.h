@@ -94,9 +94,9 @@ struct TFinalsCandidate
     QString teamName;
     int groupNo = 0;
     int posn = 0;
-    QVariant roundNo;
-    QVariant groupPosition;  // a pool's position in its group (pools only)
-    QVariant won, lost, drawn, percentage, points;
+    QVariant roundNo{};
+    QVariant groupPosition{};// a pool's position in its group (pools only)
+    QVariant won{}, lost{}, drawn{}, percentage{}, points{};
 };
 QList<TFinalsCandidate> ReadFinalsCandidates(db::Connection &conn, int compId);
 

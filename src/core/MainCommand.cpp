@@ -23,7 +23,7 @@ struct RightsRow {
     MainCommand command;
     QList<TRightArea> areas;
     unsigned kinds = wkNone;
-    QString refusal;
+    QString refusal{};
 };
 
 // The rights of the commands that need any.

@@ -119,7 +119,7 @@ ConnectionTestResult TestLocationConnection(const LocationDetails &d, const Data
     try {
         c.open(maintenance::BeforeTidyConnectionParams(
             {d.connectionType == 1 ? d.server + QLatin1Char(':') + d.location : d.location, credentials.user,
-             credentials.password}));
+             credentials.password, QString()}));
     } catch (const db::DbError &e) {
         return {true, QStringLiteral("Connection failed, please check location details. The error message was %1")
                           .arg(e.message())};

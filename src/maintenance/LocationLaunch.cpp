@@ -67,7 +67,7 @@ db::ConnectionParams DataManagerServer::connectionParams(const QString &database
     // The Data Manager looks at and launches databases that the opening has
     // not tidied yet.
     const DatabaseCredentials c = credentials(administrator);
-    return maintenance::BeforeTidyConnectionParams({database, c.user, c.password});
+    return maintenance::BeforeTidyConnectionParams({database, c.user, c.password, QString()});
 }
 
 void DataManagerServer::connect(const QString &database, bool administrator)

@@ -46,8 +46,8 @@ struct SyncFileTarget
 {
     QString exportFolder;
     QString attachFileName;    // the outgoing change file in the export folder
-    std::function<void(const QString &)> status;   // status lines; may be empty
-    std::function<void(const QString &)> progress; // the progress cell of the last status line; may be empty
+    std::function<void(const QString &)> status{}; // status lines; may be empty
+    std::function<void(const QString &)> progress{}; // the progress cell of the last status line; may be empty
 };
 
 // Writes the outgoing change file: the section of every area of the profile in

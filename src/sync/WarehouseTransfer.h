@@ -117,13 +117,13 @@ private:
     {
         WarehouseLogRow row;
         bool ok = false;
-        QString error;            // the row's ERRORDESC when not ok
+        QString error{};          // the row's ERRORDESC when not ok
         bool created = false;     // the request was the record's creation
         bool mapIds = false;      // ok: record the creation's ids in the id map
         qint64 localId = 0, localId2 = 0, warehouseId = 0;
         // an update of a competition's records (area 19) delivered the
         // competition's records pending when its list was read
-        QDateTime recordsSeen;
+        QDateTime recordsSeen{};
     };
     // UPLOADED (ok) or ERRORDESC of every row of one answer, with the ids
     // the creations got, as one action: a kill leaves all or none of them.

@@ -112,8 +112,9 @@ TEST_F(EditCompFormTest, EveryValueShowsWholeAndTheWindowFitsTheScreen)
     EXPECT_TRUE(ui::fitsScreen(&form)) << form.width() << "x" << form.height();
     // The columns shown whole in the window, without scrolling sideways,
     // where the screen has room for them (a test screen may be narrower).
-    if (grid->horizontalHeader()->length() + 60 < ui::roomOnScreen(&form).width())
+    if (grid->horizontalHeader()->length() + 60 < ui::roomOnScreen(&form).width()) {
         EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0) << form.width();
+    }
     if (const QString shots = qEnvironmentVariable("PENNANT_SHOT_DIR"); !shots.isEmpty())
         form.grab().save(shots + QStringLiteral("/competition-list.png"));
     form.hide();

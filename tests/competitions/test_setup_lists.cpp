@@ -281,8 +281,9 @@ TEST_F(SetupListsTest, TheTeamListByFilter)
         QStringList teams;
         for (list.first(); !list.eof(); list.next()) {
             teams << list.value(QStringLiteral("TEAM_ID")).toString();
-            if (c.filter == TeamsNotInCurrentComps || c.filter == TeamsNotInAnyComps)
+            if (c.filter == TeamsNotInCurrentComps || c.filter == TeamsNotInAnyComps) {
                 EXPECT_EQ(list.value(QStringLiteral("COMPETITION_NAME")).toString(), noCompetition) << c.filter;
+            }
         }
         teams.sort();
         EXPECT_EQ(teams, c.teams) << c.filter;

@@ -188,8 +188,9 @@ TEST(ExportReaders, RefuseBadFilesNamingFileAndLine)
             EXPECT_EQ(e.line(), c.line) << c.what << ": " << e.message().toStdString();
             EXPECT_TRUE(e.message().contains("/in/bad.exp")) << c.what;
             EXPECT_TRUE(e.message().contains(c.words)) << c.what << ": " << e.message().toStdString();
-            if (c.line > 0)
+            if (c.line > 0) {
                 EXPECT_TRUE(e.message().contains(QString("line %1:").arg(c.line))) << c.what;
+            }
         }
     }
 }

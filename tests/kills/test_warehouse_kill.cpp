@@ -236,8 +236,9 @@ TEST_F(WarehouseKillTest, ARunKilledAnywhereThenRunAgainDeliversEveryRecordOnce)
         // the matches wait for their competition and teams when one of those was lost
         const QStringList refused = peerKeys(warehouse.path(), "refused.jsonl", "leagues/L1/teams") +
                                     peerKeys(warehouse.path(), "refused.jsonl", "leagues/L1/competitions");
-        if (refused.isEmpty())
+        if (refused.isEmpty()) {
             EXPECT_EQ(matches, recordsOf(db, "select MATCH_ID from MATCHES"));
+        }
 
         // nothing under a parent id of 0
         QFile requests(QDir(warehouse.path()).filePath("requests.jsonl"));

@@ -264,10 +264,12 @@ TEST(LadderReportLayout, PickerSelectionsAndParameters)
         EXPECT_EQ(fieldOf(l, "posn")->text, "ToText({Ladders2.Posn},0)");
         EXPECT_FALSE(fieldOf(l, "roundnumber"));
         EXPECT_EQ(l.showMatches, c.kind != 2);
-        if (c.kind == 0)
+        if (c.kind == 0) {
             EXPECT_EQ(l.matchSelection, "{matches.COMP_ID} in [3,9] and {matches.ROUNDNO} <= {Comp.Last_Round_Played}");
-        if (c.kind == 1)
+        }
+        if (c.kind == 1) {
             EXPECT_EQ(l.matchSelection, "{matches.COMP_ID} in [3,9] and {matches.ROUNDNO} = {Comp.Last_Round_Played}");
+        }
     }
 }
 

@@ -383,8 +383,9 @@ TEST_F(LadderFormsTest, TheShippedLadderLayoutsPrintTheTemplatesColumns)
         EXPECT_EQ(crpe.Formulas.FindByName("Field1")->FormulaText(), input.formulas.at(0));
         EXPECT_EQ(crpe.Formulas.FindByName("Field1")->Object().font.size, layout.fontSize);
         // Cells beyond the template's columns are empty.
-        if (input.formulas.size() < 13)
+        if (input.formulas.size() < 13) {
             EXPECT_TRUE(crpe.Formulas.FindByName("Field13")->FormulaText().isEmpty());
+        }
         // The data export: one line per ladder row, position first, the team, then its columns.
         report::Report &r = *crpe.Report();
         r.exportOptions().formatType = report::efCsv;
@@ -489,7 +490,7 @@ TEST_F(LadderFormsTest, TheRecordTakesOnlyResultLettersInCapitals)
     QLineEdit *record = form.recordEdit();
     ASSERT_TRUE(record);
     record->setText(QString());
-    for (const QString &key : {"w", "X", "l", "1", "d", "B"}) {
+    for (const QString &key : QStringList{"w", "X", "l", "1", "d", "B"}) {
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
         QApplication::sendEvent(record, &press);
     }

@@ -401,8 +401,9 @@ TEST_F(StatsTest, SnippetsReadTogetherGiveWhatEachGivesAlone)
             }
             SnippetBatch batch(tr, snippets, texts, "lineuptemp", source,
                                c.withHead ? QStringList{"Count(*)"} : QStringList(), deferred);
-            if (!deferred)
+            if (!deferred) {
                 EXPECT_EQ(batch.inOnePass(), c.inOnePass);
+            }
             for (int player : {1, 2, 3}) {
                 SCOPED_TRACE(player);
                 const QVariantMap keys{{"LT_PLAYER", player}};

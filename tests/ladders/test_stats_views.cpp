@@ -317,8 +317,9 @@ TEST_F(StatsViewTest, EditActiveStatsOffersTheSeasonRebuildAfterAPlayerSeasonCha
         EXPECT_EQ(seenKind, c.kind);
         EXPECT_EQ(seenName, "Winter League");
         EXPECT_EQ(dialogs.pending(), 0);
-        if (c.answer < 0)
+        if (c.answer < 0) {
             EXPECT_EQ(dialogs.asked().size(), asked);
+        }
         EXPECT_EQ(count("select count(*) from SEASONSTATS where COMPID=1 and NEEDSREBUILD='T'"), c.needsRebuild);
         EXPECT_EQ(count("select count(*) from SEASONSTATS where COMPID=1"), c.rows);
         EXPECT_EQ(season(501, 1, 1).value("STAT1").toDouble(), c.goals501);

@@ -161,8 +161,9 @@ TEST_F(Contracts, LevelsAreSavedWithTheContractAndCancelDropsThemToo)
             dialog.btnCancel->click();
         EXPECT_EQ(count("select count(*) from CONTRACTS where CONTRACT_ID = ?", {key}), save ? 1 : 0);
         EXPECT_EQ(count("select count(*) from CONTRACTDETAILS where CONTRACT_ID = ?", {key}), save ? 2 : 0);
-        if (save)
+        if (save) {
             EXPECT_DOUBLE_EQ(scalar("select max(WINPAY1) from CONTRACTDETAILS where CONTRACT_ID = ?", {key}).toDouble(), 35);
+        }
     }
 }
 

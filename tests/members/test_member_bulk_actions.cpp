@@ -151,11 +151,13 @@ TEST_F(MemberBulk, AssignMemberStatusByKindWithAndWithoutASeason)
             return 0;
         });
         EXPECT_EQ(MemberStatusPhrase(c.kind), c.phrase);
-        if (!c.playrawColumn.isEmpty())
+        if (!c.playrawColumn.isEmpty()) {
             EXPECT_EQ(count(QStringLiteral("select count(*) from PLAYRAW where PLAYER_ID > 0 and %1 = 'T'").arg(c.playrawColumn)), 2);
-        if (!c.seasonColumn.isEmpty())
+        }
+        if (!c.seasonColumn.isEmpty()) {
             EXPECT_EQ(column(QStringLiteral("select %1 from MEMBERSEASONS order by MEMBERSEASON_ID").arg(c.seasonColumn)),
                       c.seasonFlags);
+        }
         EXPECT_EQ(scalar("select JUNIOR || '|' || SENIOR || '|' || VETERAN from PLAYERDETAILS where PLAYER_ID = 1")
                       .toString(),
                   c.details);

@@ -503,8 +503,9 @@ TEST_F(MemberListTest, GridFilterRowOnTheServerAndInTheGrid)
         EXPECT_EQ(ids(where), c.expected) << condition.Text.toStdString();
         // Values travel as typed, never in the text.
         for (const TGridFilterCell &cell : c.cells)
-            if (!cell.text.trimmed().isEmpty() && cell.fieldNo == 3)
+            if (!cell.text.trimmed().isEmpty() && cell.fieldNo == 3) {
                 EXPECT_TRUE(condition.Params.values().contains(QVariant(cell.text))) << cell.text.toStdString();
+            }
         QList<int> kept;
         for (const QVariantList &row : values) {
             bool pass = true;
@@ -816,8 +817,9 @@ TEST(MemberLabels, EachLabelsLinesFitTheLabel)
             EXPECT_LE(fm.horizontalAdvance(label.lines[i]), box.width() + 0.5) << label.lines[i].toStdString();
             EXPECT_GE(label.lineRects[i].top(), box.top());
             EXPECT_LE(label.lineRects[i].bottom(), box.bottom() + 0.5) << "line " << i;
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_GE(label.lineRects[i].top(), label.lineRects[i - 1].bottom() - fm.leading() - 0.5);
+            }
         }
         // Every line is there: only a line too wide even at the smallest size is shortened.
         EXPECT_TRUE(label.lines.first().startsWith(c.text.left(2)));

@@ -405,9 +405,10 @@ TEST_F(MemberListCommands, TheGridPrintsToPdf)
     const QStringList words = QString::fromUtf8(pdftotext.readAllStandardOutput()).split(QRegularExpression("\\s+"));
     const QHeaderView *h = form->grid()->horizontalHeader();
     for (int col = 0; col < form->model()->columnCount(); ++col)
-        if (!h->isSectionHidden(col))
+        if (!h->isSectionHidden(col)) {
             for (const QString &word : form->model()->headerData(col, Qt::Horizontal).toString().split(' ', Qt::SkipEmptyParts))
                 EXPECT_TRUE(words.contains(word)) << word.toStdString();
+        }
 
     // The list's own print goes through its hook with every row read.
     bool previewed = false;
@@ -592,8 +593,9 @@ TEST_F(MemberListCommands, FreezingFromAnyClickKeepsTheFilterRowUsable)
             for (int r = 0; r < form->model()->rowCount(); ++r) {
                 const bool shown = !grid->isRowHidden(r);
                 EXPECT_EQ(!frozen->isRowHidden(r) && frozen->rowHeight(r) > 0, shown) << "row " << r;
-                if (shown)
+                if (shown) {
                     EXPECT_EQ(frozen->rowViewportPosition(r), grid->rowViewportPosition(r)) << "row " << r;
+                }
             }
         };
         sameRows();

@@ -225,8 +225,9 @@ TEST(SeasonChecks, TheClearancePeriodDoesNotEndBeforeItStarts)
         SCOPED_TRACE((c.start.toString() + " - " + c.end.toString()).toStdString());
         const auto refusal = CheckSeasonRecord(QStringLiteral("Winter"), c.start, c.end);
         ASSERT_EQ(refusal.has_value(), c.refused);
-        if (refusal)
+        if (refusal) {
             EXPECT_EQ(*refusal, QStringLiteral("Clearance End Date must not be before Clearance Start Date"));
+        }
     }
 }
 

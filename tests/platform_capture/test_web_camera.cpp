@@ -105,15 +105,17 @@ TEST(WebCamera, StepsThatFailGiveTheirCodeAndCloseWhatWasOpened)
         EXPECT_EQ(run.stops, c.stops);
         EXPECT_EQ(run.ready, c.picture ? 1 : 0);
         EXPECT_EQ(run.target.isNull(), !c.picture);
-        if (c.picture)
+        if (c.picture) {
             EXPECT_EQ(run.target.size(), QSize(40, 30));
+        }
         for (const QString &call : c.called)
             EXPECT_TRUE(script.Calls.contains(call)) << call.toStdString() << " in " << script.Calls.join(',').toStdString();
         for (const QString &call : c.notCalled)
             EXPECT_FALSE(script.Calls.contains(call)) << call.toStdString();
         EXPECT_EQ(camera.libraryLoaded(), c.stops == 0);
-        if (c.stops == 1)
+        if (c.stops == 1) {
             EXPECT_FALSE(camera.SourceEnabled);
+        }
     }
 }
 
@@ -234,8 +236,9 @@ TEST(WebCamera, ConditionTextsAndFailureCodes)
     for (const int none : {0, 7, 8, 16, 99, -1})
         EXPECT_FALSE(ConditionText(none).has_value()) << none;
     for (int code = 1; code <= 15; ++code) {
-        if (code != 7 && code != 8)
+        if (code != 7 && code != 8) {
             EXPECT_TRUE(ConditionText(code).has_value()) << code;
+        }
     }
     EXPECT_EQ(*ConditionText(1), QStringLiteral("TWAIN operation failed.  No reason returned by device"));
     EXPECT_EQ(*ConditionText(15), QStringLiteral("Specified capability has dependancy on other capability"));

@@ -422,8 +422,9 @@ TEST_F(ReportGroups, GroupedExportsHoldTheirHeadingsAndSubtotals)
     ASSERT_TRUE(zip.open(dir.filePath(QStringLiteral("rounds.docx")), &error)) << error.text().toStdString();
     QByteArray body;
     for (const archive::ZipEntry &e : zip.entries())
-        if (e.name == QLatin1String("word/document.xml"))
+        if (e.name == QLatin1String("word/document.xml")) {
             ASSERT_TRUE(zip.read(e.index, &body, &error));
+        }
     for (const char *words : {"Round", "Subtotal", "40", "120"})
         EXPECT_TRUE(body.contains(words)) << words;
 

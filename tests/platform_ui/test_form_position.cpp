@@ -362,8 +362,9 @@ TEST(FormPosition, ASmallWindowIsWideEnoughForItsTitle)
         } else {
             // No wider than it may be (a maximum below the title's width is kept).
             EXPECT_LE(form.width(), c.maximum) << c.width;
-            if (c.maximum == QWIDGETSIZE_MAX)
+            if (c.maximum == QWIDGETSIZE_MAX) {
                 EXPECT_EQ(form.width(), c.width);
+            }
         }
         form.hide();
     }

@@ -147,8 +147,9 @@ TEST_F(RecordDialogTest, OkCancelAndClosingKeepOneTransactionAndAskAboutChanges)
         if (c.stillOpen) {
             // What was typed is still there, the row still in edit.
             EXPECT_NE(cases.state(), db::DataSetState::Browse);
-            if (c.typed)
+            if (c.typed) {
                 EXPECT_EQ(qobject_cast<QLineEdit *>(w.fields()->editor("NAME"))->text(), QString::fromUtf8(c.typed));
+            }
             EXPECT_FALSE(c.action == Action::Ok && cases.transaction().isActive()
                          && scalar(conn(), "select count(*) from CASES where ID = 9").toInt() != 0);
         }

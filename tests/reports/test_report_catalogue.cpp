@@ -384,12 +384,14 @@ TEST_F(Catalogue, AReportAddedWithTheProposedValuesRunsAtOnceForItsAuthor)
         driver.then<TAddReportForm>([](TAddReportForm &f) {
             auto *levelBox = qobject_cast<QComboBox *>(f.Fields()->editor("SECURITY_LEVEL"));
             EXPECT_NE(levelBox, nullptr);
-            if (levelBox)
+            if (levelBox) {
                 EXPECT_EQ(levelBox->currentText(), "1 Administrator");
+            }
             auto *asks = qobject_cast<QCheckBox *>(f.ParamFields()->editor("PARAM_REQD"));
             EXPECT_NE(asks, nullptr);
-            if (asks)
+            if (asks) {
                 EXPECT_FALSE(asks->isChecked());
+            }
             clickLater(f.btnOk);
         });
         form.AddClick();
@@ -622,8 +624,9 @@ TEST_F(Catalogue, RunsCountAsTheReportCentresDo)
         if (asks)
             driver.then<TReportParametersForm>([](TReportParametersForm &f) { clickLater(f.btnCancel); });
         form.RunReport(toWindow);
-        if (asks)
+        if (asks) {
             EXPECT_TRUE(driver.done());
+        }
         EXPECT_EQ(previews, c.previews);
         EXPECT_EQ(times(c.report).value(0).toInt(), c.count);
         EXPECT_EQ(times(c.report).value(1).isNull(), c.count == 0);

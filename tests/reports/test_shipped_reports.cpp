@@ -253,8 +253,9 @@ TEST_F(ShippedReports, TheRoundReportsGroupOnTheRoundWithItsDate)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
         const QString text = pdfTextOf(QLatin1String(c.file)).simplified();
-        if (c.footer)
+        if (c.footer) {
             EXPECT_EQ(text.count(QLatin1String(c.footer)), c.rounds) << text.toStdString();
+        }
         for (const QString &w : c.words)
             EXPECT_TRUE(text.contains(w)) << w.toStdString() << " not in: " << text.toStdString();
         // no draw pairing ("2 v 3") anywhere
@@ -348,8 +349,9 @@ TEST_F(ShippedReports, TheTeamListNamesTheCompetitionsTeamsAreEnteredIn)
                                      : it.key() == u"Team 3" ? QStringLiteral("Doubles Cup, Open 2008")
                                                              : QStringLiteral("Open 2008");
         EXPECT_TRUE(it.value().startsWith(it.key() + u' ' + competitions + u' ')) << it.value().toStdString();
-        if (it.key() != u"Team 5")
+        if (it.key() != u"Team 5") {
             EXPECT_FALSE(it.value().contains(QLatin1String("Midweek"))) << it.value().toStdString();
+        }
     }
     EXPECT_TRUE(text.simplified().contains(QLatin1String("Teams in all: 10"))) << text.toStdString();
 }

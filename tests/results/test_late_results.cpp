@@ -129,8 +129,9 @@ protected:
             EXPECT_EQ(stored[rounds[i]], full.value(rounds[i])) << "round " << rounds[i];
         }
         for (int r = 1; r <= Rounds; ++r)
-            if (count("select count(*) from MATCHES where COMP_ID=? and ROUNDNO=? and PLAYED='F'", {Comp, r}) == 0)
+            if (count("select count(*) from MATCHES where COMP_ID=? and ROUNDNO=? and PLAYED='F'", {Comp, r}) == 0) {
                 EXPECT_TRUE(stored.contains(r)) << "complete round " << r << " has no ladder";
+            }
     }
 
     QList<Entry> entries;

@@ -306,8 +306,9 @@ TEST_F(SeasonRowsTest, EverySaveAndUndoLeavesTheRowsOfAFullRebuild)
             // No rebuild is left owed: the automatic one has ended, and
             // without it none was owed.
             EXPECT_EQ(count("select count(*) from PENDINGSTATREBUILDS"), 0) << step;
-            if (!automatic)
+            if (!automatic) {
                 EXPECT_TRUE(flaggedRebuild());
+            }
             expectAFullRebuildsRows(step);
         };
         // Member 80103 sits round 2 out; 80202 plays only in round 3.

@@ -246,8 +246,9 @@ TEST(SystemInfo, PrintersAndTheKeyboardAsTheDesktopHasThem)
         // No printers: a line says so (it cannot be chosen), the page is not blank.
         const QStringList installed = QPrinterInfo::availablePrinterNames();
         EXPECT_EQ(printers, installed.isEmpty() ? QStringList{NoPrintersText} : installed);
-        if (installed.isEmpty())
+        if (installed.isEmpty()) {
             EXPECT_EQ(info.PrinterList->item(0)->flags(), Qt::NoItemFlags);
+        }
         for (QLabel *lamp : {info.NumLockLamp, info.CapsLockLamp, info.ScrollLockLamp}) {
             EXPECT_FALSE(lamp->isEnabled()) << lamp->text().toStdString();
             EXPECT_FALSE(lamp->property("lit").toBool());

@@ -234,8 +234,9 @@ TEST_F(Tavrix3x3Test, TheSeasonFileIsWrittenExactly)
     EXPECT_EQ((QStringList{QStringLiteral("9502"), QStringLiteral("9501"), QString()}), athletes);
     for (const QDomElement &t : children(root.firstChildElement("TeamList"), QStringLiteral("Team"))) {
         EXPECT_NE(QStringLiteral("7033"), t.attribute("Code"));
-        if (t.attribute("Code") == QLatin1String("7031"))
+        if (t.attribute("Code") == QLatin1String("7031")) {
             EXPECT_EQ(2, children(t.firstChildElement("TeamMembers"), QStringLiteral("Athlete")).size());
+        }
     }
     // The season has no start: its first match; its stored end.
     const QDomElement tour = root.firstChildElement("Tour");

@@ -198,8 +198,9 @@ TEST_F(UploaderEventsTest, AnOfflineFileAppliesWholeOrNotAtAll)
         EXPECT_EQ(2, form.CurrentProfile());
         EXPECT_EQ(c.club, value("select Name from Clubs where Club_ID=602").toString());
         EXPECT_EQ("Smith", value("select Surname from Playraw where Player_ID=701").toString());
-        if (c.log)
+        if (c.log) {
             EXPECT_TRUE(QFile::exists(QDir(folder.path()).filePath(QString::fromLatin1(c.log))));
+        }
         if (!c.applied) {
             ASSERT_FALSE(dialogs.asked().isEmpty());
             const QString said = dialogs.asked().last().text;

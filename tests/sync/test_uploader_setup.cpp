@@ -719,8 +719,9 @@ TEST_F(UploaderSetupTest, ItemNamesShowInTheCustomersWords)
 
     EXPECT_EQ(shown, "Customer Item");
     EXPECT_EQ(model->data(name, Qt::EditRole).toString(), stored) << "the stored name stays as it is";
-    if (!report.isEmpty() && report != stored)
+    if (!report.isEmpty() && report != stored) {
         EXPECT_EQ(reportShown, report) << "only the item names pass through the words";
+    }
 }
 
 TEST_F(UploaderSetupTest, EmptyListsSaySo)

@@ -810,12 +810,13 @@ TEST_F(WarehouseRunTest, ASeasonImportedFromGameFilesReachesTheWarehouseWhole)
         const int records = count(a.records);
         EXPECT_GT(records, 0);
         EXPECT_EQ(count("Select count(*) from KBIDWHLOG where AreaID=?", {a.area}), records);
-        if (a.area != 9) // never transferred by a run
+        if (a.area != 9) { // never transferred by a run
             EXPECT_EQ(count("Select count(*) from KBIDWHLOG where AreaID=? and Uploaded is not null"
                             " and Coalesce(ErrorDesc,'')=''",
                             {a.area}),
                       records)
                 << readFile(profile.LogFileName).right(3000).toStdString();
+        }
     }
     const auto pending = [this] {
         return count("Select count(*) from KBIDWHLOG where AreaID<>9 and LastUpdated>Coalesce(Uploaded,'1899-12-31')");
@@ -884,10 +885,12 @@ TEST_F(WarehouseRunTest, ASeasonImportedFromGameFilesReachesTheWarehouseWhole)
         EXPECT_EQ(documents[area].size(), area == 13 ? matches.size() : recordsOf(area));
         for (const QJsonObject &d : documents[area]) {
             EXPECT_TRUE(matchIds.contains(d["matchId"].toString())) << d["matchId"].toString().toStdString();
-            if (d.contains("personId"))
+            if (d.contains("personId")) {
                 EXPECT_NE(d["personId"].toString(), "0");
-            if (d.contains("teamId"))
+            }
+            if (d.contains("teamId")) {
                 EXPECT_TRUE(d["teamId"].toString() == wh(4, Hawks) || d["teamId"].toString() == wh(4, Vipers));
+            }
         }
     }
     for (const QString &path : paths[14])
@@ -930,10 +933,11 @@ TEST_F(WarehouseRunTest, ASeasonImportedFromGameFilesReachesTheWarehouseWhole)
         EXPECT_FALSE(s.startsWith("POST")) << s.toStdString();
     for (const QJsonObject &r : later)
         if (r["path"].toString().startsWith("statistics/personmatch/") &&
-            r["path"].toString().contains("/persons/" + wh(5, 1003) + "/"))
+            r["path"].toString().contains("/persons/" + wh(5, 1003) + "/")) {
             EXPECT_DOUBLE_EQ(
                 QJsonDocument::fromJson(r["body"].toString().toUtf8()).object()["sPoints"].toVariant().toDouble(),
                 value("Select Stat21 from GamePlayers where MatchID=5001 and PlayerID=1003").toDouble());
+        }
     EXPECT_EQ(pending(), 0);
     EXPECT_EQ(count("Select count(*) from KBIDWHLOG where AreaID=12 and ID1=5002 and ID2=3002"), 1);
 }
