@@ -42,8 +42,20 @@ QString num(int v) { return QString::number(v); }
 struct MemberRow
 {
     int player = -1, team = -1, comp = -1, finalsQuals = 0;
-    QString name, abbrev;
+    QString name, abbrev, compName;
 };
+
+// The member and his competition, as the progress and a failure name them:
+// the competition by its abbreviation, else by its name.
+QString memberInComp(const MemberRow &row)
+{
+    QString comp = row.abbrev.trimmed();
+    if (comp.isEmpty())
+        comp = row.compName.trimmed();
+    if (comp.isEmpty())
+        comp = QStringLiteral("competition %1").arg(row.comp);
+    return row.name + QStringLiteral(" (") + comp + QLatin1Char(')');
+}
 
 // The member's game lines in one team and competition, as the rebuild uses them.
 struct GameLines
@@ -153,7 +165,7 @@ QString memberRowsSQL(int sport, int compId, int matchId, int playerId, bool reb
     QStringList l;
     if (sport == Cricket) {
         l << "Select Distinct g.player_id as PlayerID,g.team_id as TeamID,p.Surname||', '||p.First_Name as "
-             "PlayerName,c.Comp_ID,c.Abbreviation,c.Finals_Quals"
+             "PlayerName,c.Comp_ID,c.Abbreviation,c.Finals_Quals,c.Name as CompName"
           << "from playerinnings g"
           << "join matches m on m.match_ID=g.Match_ID and m.Recstatus=1"
           << "join teams t on t.team_id=g.team_id"
@@ -173,7 +185,7 @@ QString memberRowsSQL(int sport, int compId, int matchId, int playerId, bool reb
     // The distinct member, team and competition ids first, then their
     // names: the names depend on the ids alone, and the sort stays narrow.
     l << "Select x.PlayerID,x.TeamID,p.Surname||', '||p.First_Name as PlayerName,x.Comp_ID,c.Abbreviation,"
-         "c.Finals_Quals"
+         "c.Finals_Quals,c.Name as CompName"
       << "from (Select Distinct g.PlayerID,g.TeamID,m.Comp_ID"
       << "from GamePlayers g"
       << "Join Matches m on m.Match_ID=g.MatchID and m.Recstatus=1"
@@ -198,7 +210,7 @@ QString memberRowsSQL(int sport, int compId, int matchId, int playerId, bool reb
     if (playerId != -1) {
         l << "Union Select p.Player_ID as PlayerID,Cast('-1' as Integer) TeamID,p.Surname||', '||p.First_Name as "
              "PlayerName,Cast('-1' as Integer) Comp_ID,Cast('None' as Varchar(10)) Abbreviation,Cast('0' as "
-             "SmallInt) Finals_Quals"
+             "SmallInt) Finals_Quals,Cast(Null as Varchar(60)) CompName"
           << "from Playraw p"
           << "where p.Player_ID=" + num(playerId)
           << "and Not Exists (Select g.PlayerID From GamePlayers g where g.PlayerID=p.Player_ID)";
@@ -439,6 +451,7 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, const TPla
     const bool detailsAfterRows = updateMemberDetails && scope.oneMatch;
     const bool commitEachRow = (career && !careerAfterRows) || (updateMemberDetails && !detailsAfterRows);
     db::Savepoint memberRow(wtr, QStringLiteral("MEMBER_ROW"));
+    bool rowOpen = false;  // memberRow is set for the row being written
     auto commitRows = [&] {
         if (wtr.isActive())
             wtr.commit();
@@ -535,7 +548,7 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, const TPla
             db::Query q(rtr, sql + "\norder by 4 ASC ,3 ASC");
             for (q.open(); !q.eof(); q.next()) {
                 rows.push_back({q.asInt(0), q.asInt(1), q.asInt(3), q.isNull(5) ? 0 : q.asInt(5), q.asString(2),
-                                q.asString(4)});
+                                q.asString(4), q.asString(6)});
                 memberNames.insert(rows.last().player, rows.last().name);
             }
         }
@@ -674,7 +687,7 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, const TPla
             }
             if (withWait)
                 wait.setLine(1, QStringLiteral("Updating player %1   %2 of  %3")
-                                    .arg(row.name + " (" + row.abbrev + ")")
+                                    .arg(memberInComp(row))
                                     .arg(done)
                                     .arg(total));
 
@@ -791,6 +804,7 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, const TPla
 
                         wtr.ensureStarted();
                         memberRow.set();
+                        rowOpen = true;
                         delSeason.setParams({row.player, row.team, row.comp});
                         delSeason.execute();
                         if (career) {
@@ -846,19 +860,23 @@ bool TStatsModule::rebuildPlayerStats(const TPlayerStatsScope &scope, const TPla
                         UpdateFinalsQualification(finals, settings, row.player, row.team, row.comp, sport.id,
                                                   row.finalsQuals);
                         memberRow.release();
+                        rowOpen = false;
                         if (commitEachRow)
                             commitRows();
                     }
                 } catch (const std::exception &e) {
-                    // Only this row is undone; his old rows stay.
-                    if (wtr.isActive()) {
+                    // Only this row is undone; his old rows stay. A failure
+                    // before his row was begun (reading his lines) has
+                    // written nothing, and the rows before his stay.
+                    if (rowOpen && wtr.isActive()) {
                         try {
                             memberRow.undo();
                         } catch (const db::DbError &) {
                             wtr.rollback();
                         }
                     }
-                    failures.add(row.name + " (" + row.abbrev + ")", e);
+                    rowOpen = false;
+                    failures.add(memberInComp(row), e);
                     prepared = -1;  // statements are built again for the next row
                 }
                 if ((careerAfterRows || detailsAfterRows) && currentMember != -1) {

@@ -12,6 +12,7 @@
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
 #include <platform/db/Statements.h>
+#include <platform/db/WholeNumber.h>
 #include <platform/dialogs/Dialogs.h>
 
 #include <QTime>
@@ -419,12 +420,16 @@ bool CarryLadderRecord(db::Transaction &tr, int sourceCompId, int sourceGroupNo,
     if (q.eof())
         return false;
     auto num = [&](int i) { return q.isNull(i) ? QVariant(0) : q.asVariant(i); };
+    // The ladder's For_, Against, InningsFor and InningsAgst may hold a
+    // fraction (bowls' match points, baseball's innings); the adjustment
+    // keeps whole numbers there, rounded as the engine rounds.
+    auto whole = [&](int i) { return db::wholeNumber(num(i)); };
     const double points = q.asVariant(17).toDouble() - q.asVariant(10).toDouble() + q.asVariant(13).toDouble();
     // Played .. Against2, Penalty_Points, Innings_For, Innings_Agst, WDLRecord, Points, RoundNo
     QVariantList values;
     for (int i = 0; i <= 12; ++i)
-        values << num(i);
-    values << num(13) << num(14) << num(15) << q.asVariant(16).toString() << points
+        values << (i == 8 || i == 9 ? whole(i) : num(i));
+    values << num(13) << whole(14) << whole(15) << q.asVariant(16).toString() << points
            << MaxPlayedRound(tr, targetCompId, -1) + 1;
     q.close();
     values << teamId << targetCompId << targetGroupNo;

@@ -298,6 +298,58 @@ TEST_F(SeasonStatsTest, AFailingMemberRowKeepsHisOldRowAndTheRestRebuild)
     }
 }
 
+// A rebuild without careers commits its rows with their competition. A member
+// whose lines cannot be read (an over count the engine cannot turn into balls)
+// costs only his own row: the rows written before his stay, every other row is
+// what a full rebuild gives, and the failure names him and his competition (by
+// its name when it has no abbreviation).
+TEST_F(SeasonStatsTest, AMemberWhoseLinesFailCostsOnlyHisOwnRow)
+{
+    member(503, "Cy", "Wu");
+    exec("update COMP set NAME='Summer Cricket' where COMP_ID=2");
+    innings(m4, 502, 12, 1, 15);
+    innings(m4, 503, 11, 1, 40);
+    // The rows of the members who do not fail, each as "COLUMN=value" lines.
+    const auto others = [&] {
+        QStringList rows;
+        for (const auto &[player, team] : {std::pair{501, 11}, std::pair{503, 11}}) {
+            const QVariantMap row = season(player, team, 2);
+            QStringList cols;
+            for (auto it = row.constBegin(); it != row.constEnd(); ++it)
+                cols << it.key() + '=' + it.value().toString();
+            rows << (row.isEmpty() ? QStringLiteral("no row of %1").arg(player) : cols.join('\n'));
+        }
+        return rows.join(QStringLiteral("\n--\n")).toStdString();
+    };
+    ASSERT_TRUE(rebuild(7, 2));
+    const std::string full = others();
+    ASSERT_EQ(full.find("no row"), std::string::npos) << full;
+    exec("update PLAYERINNINGS set BOWLED='T', OVERS=1e12 where PLAYER_ID=502");
+
+    const struct
+    {
+        const char *abbreviation;
+        QString named;
+    } cases[] = {{"CR", "Tan, Bo (CR): "}, {"", "Tan, Bo (Summer Cricket): "}, {nullptr, "Tan, Bo (Summer Cricket): "}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.named.toStdString());
+        exec("update COMP set ABBREVIATION=? where COMP_ID=2", {c.abbreviation ? QVariant(c.abbreviation) : QVariant()});
+        exec("delete from SEASONSTATS");
+        try {
+            (void)stats.RebuildPlayerStats({.sportId = 7, .compId = 2, .rebuildAll = true});
+            ADD_FAILURE() << "the member whose lines fail was not raised";
+        } catch (const NamedFailure &e) {
+            EXPECT_EQ(e.where(), "updating stats");
+            const QStringList lines = e.message().split('\n');
+            ASSERT_EQ(lines.size(), 1) << e.message().toStdString();
+            EXPECT_TRUE(lines[0].startsWith(c.named)) << lines[0].toStdString();
+        }
+        EXPECT_EQ(others(), full);
+        EXPECT_TRUE(season(502, 12, 2).isEmpty());
+        EXPECT_EQ(count("select count(*) from SEASONSTATS"), 2);
+    }
+}
+
 // The rebuilds owed at the opening go on past a match whose rows fail: every
 // match's good rows are written, every note is paid, and one failure names
 // the failed rows by their match.

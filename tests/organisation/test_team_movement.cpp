@@ -88,6 +88,34 @@ TEST_F(MovementTest, MoveBetweenCompetitionsWritesEveryPartInOneAction)
     EXPECT_EQ(scalar("select WDLRecord from LaddAdj where Team_ID=101 and Comp_ID=2").toString(), "WWLW");
 }
 
+// A ladder's totals may have fractions (bowls' match points, baseball's
+// innings); the adjustment holds whole numbers in For_, Against and the
+// innings, so the move carries them rounded (half away from zero, as the
+// engine rounds) and keeps the fraction where the adjustment can hold one.
+TEST_F(MovementTest, MoveCarriesALadderRecordWithFractionalTotals)
+{
+    exec("insert into Ladders2 (CompID, TeamID, RoundNo, GroupNo, Played, Won, Lost, Points, BonusPoints, "
+         "PenaltyPoints, For_, Against, InningsFor, InningsAgst, WDLRecord) "
+         "values (1, 101, 4, -1, 4, 3, 1, 16.5, 2, 0.25, 240.5, 160.25, 8.5, 7.4, 'WWLW')");
+    dialogs.answer(Button::Yes, QStringLiteral("transfer in with any records"));
+    const auto move = MoveTeam(conn(), 1, -1, 2, -1, 101);
+    ASSERT_TRUE(move.has_value()) << (dialogs.asked().isEmpty() ? std::string()
+                                                                : dialogs.asked().last().text.toStdString());
+    EXPECT_EQ(dialogs.pending(), 0);
+    const QVariantMap adj = pennant::test::record(
+        conn(), "select * from LaddAdj where Team_ID=101 and Comp_ID=2 and GroupNo=-1", {});
+    ASSERT_FALSE(adj.isEmpty());
+    EXPECT_EQ(adj["FOR_"].toInt(), 241);
+    EXPECT_EQ(adj["AGAINST"].toInt(), 160);
+    EXPECT_EQ(adj["INNINGS_FOR"].toInt(), 9);
+    EXPECT_EQ(adj["INNINGS_AGST"].toInt(), 7);
+    EXPECT_DOUBLE_EQ(adj["POINTS"].toDouble(), 14.75);  // without the bonus, with the penalty
+    EXPECT_DOUBLE_EQ(adj["BONUSPOINTS"].toDouble(), 2);
+    EXPECT_DOUBLE_EQ(adj["PENALTY_POINTS"].toDouble(), 0.25);
+    EXPECT_EQ(adj["WON"].toInt(), 3);
+    EXPECT_EQ(adj["WDLRECORD"].toString(), "WWLW");
+}
+
 TEST_F(MovementTest, FailedEntryOfAMoveLeavesBothCompetitionsAsTheyWere)
 {
     member(9001, "Able", "Ann");

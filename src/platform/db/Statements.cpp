@@ -1,4 +1,7 @@
 #include "platform/db/Statements.h"
+#include "platform/db/WholeNumber.h"
+
+#include <cmath>
 
 namespace pennant::db {
 
@@ -60,6 +63,20 @@ bool exists(Transaction &tr, const QString &sql, const QVariantList &params)
     Query q(tr, sql);
     openWith(q, params);
     return !q.eof();
+}
+
+QVariant wholeNumber(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    const int type = value.typeId();
+    if (type != QMetaType::Double && type != QMetaType::Float && type != qMetaTypeId<Numeric>())
+        return value;
+    const double d = type == qMetaTypeId<Numeric>() ? value.value<Numeric>().toDouble() : value.toDouble();
+    // Beyond the whole numbers the parameter refuses it as out of range.
+    if (!std::isfinite(d) || std::fabs(d) >= 9.2e18)
+        return value;
+    return QVariant(qlonglong(std::llround(d)));
 }
 
 QList<int> intColumn(Transaction &tr, const QString &sql, const QVariantList &params)
