@@ -15,6 +15,8 @@
 #include "app/Startup.h"
 #include "competitions/CompetitionList.h"
 #include "competitions/forms/WizardComp.h"
+#include "competitions/forms/CommandWindows.h"
+#include "organisation/forms/CodesForms.h"
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
 #include "core/ShellHooks.h"
@@ -401,6 +403,39 @@ TEST_F(Composition, TheConnectedCommandsOpenTheirWindowsAndEveryWindowFits)
                                   << opened->size.height();
         for (const auto &q : dialogs.asked())
             EXPECT_FALSE(q.text.contains(QLatin1String("not available yet"))) << q.text.toStdString();
+    }
+}
+
+// A window that opens a command's window itself (the competition windows'
+// quick-add buttons) gets the window the menu opens: one opener serves both.
+// The competition types are the system codes of their type, either way.
+TEST_F(Composition, ACommandsWindowOpenedByAWindowIsTheMenusWindow)
+{
+    build();
+    const auto codeType = [](QWidget *w) {
+        const auto *codes = qobject_cast<organisation::TEditCodesForm *>(w);
+        return codes ? codes->CodeType : 0;
+    };
+    for (const MainCommand command : {MainCommand::CompetitionTypes1Click, MainCommand::SeasonsClick,
+                                      MainCommand::AgeGroupsOnline1Click, MainCommand::LadderDesignClick,
+                                      MainCommand::ConfigureStatsProfiles1Click}) {
+        SCOPED_TRACE(MainCommandName(command).toStdString());
+        dialogs.clear();
+        int fromMenuType = 0;
+        int fromWindowType = 0;
+        const std::optional<Opened> fromMenu = openThrough([&] { MainCommands().Run(command); },
+                                                           [&](QWidget *w) { fromMenuType = codeType(w); });
+        const std::optional<Opened> fromWindow = openThrough(
+            [&] { EXPECT_TRUE(competitions::OpenCommandWindow(command, module.MainFIBDatabase, nullptr)); },
+            [&](QWidget *w) { fromWindowType = codeType(w); });
+        ASSERT_TRUE(fromMenu.has_value());
+        ASSERT_TRUE(fromWindow.has_value());
+        EXPECT_EQ(fromWindow->className, fromMenu->className);
+        EXPECT_EQ(fromWindow->caption, fromMenu->caption);
+        EXPECT_EQ(fromWindowType, fromMenuType);
+        if (command == MainCommand::CompetitionTypes1Click)
+            EXPECT_EQ(fromWindowType, -36);
+        EXPECT_TRUE(dialogs.asked().isEmpty()) << dialogs.asked().first().text.toStdString();
     }
 }
 

@@ -229,7 +229,8 @@ TEST_F(MainMenu, AWindowOpeningACommandsWindowItselfPassesItsRightsAndGuard)
 }
 
 // A failure the logic named is shown under its own name, once; any other
-// failure under the command's caption.
+// failure under the command's caption from the command table, never its
+// identifier, whoever opens the window.
 TEST_F(MainMenu, ACommandsFailureIsShownUnderTheNameOfTheWork)
 {
     UserRights().LoadFromLevelStr(QString(LevelStrLength, QLatin1Char('T')));
@@ -243,14 +244,21 @@ TEST_F(MainMenu, ACommandsFailureIsShownUnderTheNameOfTheWork)
          [] { throw NamedFailure(QStringLiteral("connecting to database"), QStringLiteral("refused")); },
          QStringLiteral("An error has occurred in connecting to database. The error message was\nrefused")},
         {"anything else", [] { throw std::runtime_error("disk full"); },
-         QStringLiteral("An error has occurred in opening the clubs. The error message was\ndisk full")},
+         QStringLiteral("An error has occurred in Clubs. The error message was\ndisk full")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         dialogs.clear();
-        EXPECT_FALSE(OpenAsMainCommand(MainCommand::Clubs1Click, c.open, QStringLiteral("opening the clubs")));
+        EXPECT_FALSE(OpenAsMainCommand(MainCommand::Clubs1Click, c.open));
         EXPECT_EQ(texts(), QStringList{c.shown});
     }
+    // A window of the competition set-up opening the statistics profiles.
+    dialogs.clear();
+    EXPECT_FALSE(OpenAsMainCommand(MainCommand::ConfigureStatsProfiles1Click,
+                                   [] { throw std::runtime_error("no profiles"); }));
+    EXPECT_EQ(texts(), QStringList{QStringLiteral(
+                           "An error has occurred in Stats Profile Configuration. The error message was\nno profiles")});
+    EXPECT_EQ(MainCommandCaption(MainCommand::ConfigureStatsProfiles1Click), QStringLiteral("Stats Profile Configuration"));
 }
 
 TEST_F(MainMenu, ChecksOnTheOpenDatabaseBeforeTheWindow)
