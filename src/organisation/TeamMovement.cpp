@@ -278,17 +278,11 @@ TRoundRange WithdrawalRounds(db::Connection &conn, int compId, int groupNo)
     return {last + 1, db::readOnly(conn, [&](db::Transaction &tr) { return poolRounds(tr, compId, groupNo); })};
 }
 
-int AskWithdrawalRound(db::Connection &conn, int compId, int groupNo)
+TPickNumberRequest WithdrawalRoundRequest(db::Connection &conn, int compId, int groupNo)
 {
     const TRoundRange range = WithdrawalRounds(conn, compId, groupNo);
-    const int round =
-        fixtures::PickCompetitorNumber(range.First, range.Last,
-                             QStringLiteral("Please select the round at which\nyou wish to withdraw this team"));
-    if (round < 0) {
-        dialogs().message(QStringLiteral("Team withdrawal has been cancelled"));
-        return -1;
-    }
-    return round;
+    return fixtures::NumberRangeRequest(
+        range.First, range.Last, QStringLiteral("Please select the round at which\nyou wish to withdraw this team"));
 }
 
 void EnsureByeTeam(db::Transaction &tr, int byeNumber)
@@ -384,11 +378,8 @@ TWithdrawal WithdrawTeam(db::Transaction &tr, int compId, int groupNo, int teamI
     return w;
 }
 
-std::optional<TWithdrawal> WithdrawTeam(db::Connection &conn, int compId, int groupNo, int teamId)
+std::optional<TWithdrawal> WithdrawTeam(db::Connection &conn, int compId, int groupNo, int teamId, int round)
 {
-    const int round = AskWithdrawalRound(conn, compId, groupNo);
-    if (round < 0)
-        return std::nullopt;
     TWithdrawal w;
     if (!runAction(conn, [&](db::Transaction &tr) { w = WithdrawTeam(tr, compId, groupNo, teamId, round); }))
         return std::nullopt;
@@ -599,11 +590,8 @@ std::optional<TEntry> EnterTeam(db::Connection &conn, TEntryRequest request)
 // --- A move between groups ---------------------------------------------------
 
 std::optional<TMove> MoveTeam(db::Connection &conn, int sourceCompId, int sourceGroupNo, int targetCompId,
-                              int targetGroupNo, int teamId)
+                              int targetGroupNo, int teamId, int round)
 {
-    const int round = AskWithdrawalRound(conn, sourceCompId, sourceGroupNo);
-    if (round < 0)
-        return std::nullopt;
     TEntryRequest request{sourceCompId, sourceGroupNo, targetCompId, targetGroupNo, teamId, false};
     request.CarryLadder = AskCarryLadderRecord(conn, sourceCompId, sourceGroupNo, teamId);
     TMove move;

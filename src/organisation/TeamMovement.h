@@ -14,6 +14,8 @@
 // message is ...". What follows the commit (a redraw, the fixture editor) is
 // the caller's: the Offer... routines ask and say which.
 
+#include "fixtures/CompetitionDialogs.h"
+
 #include <platform/db/Connection.h>
 #include <platform/db/Transaction.h>
 
@@ -129,8 +131,9 @@ struct TRoundRange
     int Last = 0;
 };
 TRoundRange WithdrawalRounds(db::Connection &conn, int compId, int groupNo);
-// Asks for the round; -1 after "Team withdrawal has been cancelled".
-int AskWithdrawalRound(db::Connection &conn, int compId, int groupNo);
+// The question of the round a team is withdrawn from (the window asks it
+// before the withdrawal or the move).
+TPickNumberRequest WithdrawalRoundRequest(db::Connection &conn, int compId, int groupNo);
 
 struct TWithdrawal
 {
@@ -147,9 +150,9 @@ struct TWithdrawal
 // their officials; its registrations in the competition are copied to the
 // team's registrations outside any competition.
 TWithdrawal WithdrawTeam(db::Transaction &tr, int compId, int groupNo, int teamId, int round);
-// The action: the round question, then one transaction. Nothing when
-// cancelled or failed (said).
-std::optional<TWithdrawal> WithdrawTeam(db::Connection &conn, int compId, int groupNo, int teamId);
+// The action from Round on (the window asked it), in one transaction.
+// Nothing when failed (said).
+std::optional<TWithdrawal> WithdrawTeam(db::Connection &conn, int compId, int groupNo, int teamId, int round);
 
 // --- Entry -----------------------------------------------------------------
 
@@ -209,10 +212,10 @@ struct TMove
     TWithdrawal Withdrawal;
     TEntry Entry;
 };
-// Out of the source and into the target as one action: the round and
-// ladder questions first, then one transaction.
+// Out of the source from Round on (the window asked it) and into the target
+// as one action: the ladder questions first, then one transaction.
 std::optional<TMove> MoveTeam(db::Connection &conn, int sourceCompId, int sourceGroupNo, int targetCompId,
-                              int targetGroupNo, int teamId);
+                              int targetGroupNo, int teamId, int round);
 
 // --- After the commit -------------------------------------------------------
 

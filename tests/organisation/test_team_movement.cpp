@@ -41,11 +41,10 @@ TEST_F(MovementTest, MoveBetweenCompetitionsWritesEveryPartInOneAction)
     ASSERT_FALSE(byeSlots.isEmpty());
 
     dialogs.answer(Button::Yes, QStringLiteral("transfer in with any records"));
-    const auto move = MoveTeam(conn(), 1, -1, 2, -1, 101);
+    EXPECT_EQ(WithdrawalRoundRequest(conn(), 1, -1).Numbers, (QList<int>{5, 6, 7, 8, 9}));
+    const auto move = MoveTeam(conn(), 1, -1, 2, -1, 101, 5);
     ASSERT_TRUE(move.has_value());
     EXPECT_EQ(dialogs.pending(), 0);
-    ASSERT_EQ(pickRequests.size(), 1);
-    EXPECT_EQ(pickRequests[0].Numbers, (QList<int>{5, 6, 7, 8, 9}));
 
     // Out of competition 1: its row withdrawn, rounds 5-9 bye 1 (number 0), played rounds kept.
     EXPECT_EQ(count("select RecStatus from Competitors where CompID=1 and CompetitorID=101"), -1);
@@ -97,7 +96,7 @@ TEST_F(MovementTest, FailedEntryOfAMoveLeavesBothCompetitionsAsTheyWere)
          "if (new.CompID = 2) then exception E_REFUSED; end");
     const QString before = snapshot();
     dialogs.answer(Button::No, QStringLiteral("transfer in"));
-    EXPECT_FALSE(MoveTeam(conn(), 1, -1, 2, -1, 101).has_value());
+    EXPECT_FALSE(MoveTeam(conn(), 1, -1, 2, -1, 101, 5).has_value());
     EXPECT_EQ(snapshot(), before);
     ASSERT_FALSE(dialogs.asked().isEmpty());
     EXPECT_TRUE(dialogs.asked().last().text.startsWith(QLatin1String("An error has occurred. The message is ")));
@@ -109,7 +108,7 @@ TEST_F(MovementTest, AnotherWorkstationsChangeToTheCompetitionSurvivesAMove)
     ASSERT_TRUE(loaded.has_value());
     exec("update Comp set Name='Division One', Abbreviation='D1' where Comp_ID=1");
     dialogs.answer(Button::No, QStringLiteral("transfer in"));
-    ASSERT_TRUE(MoveTeam(conn(), 1, -1, 2, -1, 101).has_value());
+    ASSERT_TRUE(MoveTeam(conn(), 1, -1, 2, -1, 101, 5).has_value());
     EXPECT_EQ(compValue(1, "Name").toString(), "Division One");
     EXPECT_EQ(compValue(1, "Abbreviation").toString(), "D1");
 }
@@ -120,8 +119,7 @@ TEST_F(MovementTest, WithdrawalFromACompetitionNotStartedChangesNoMatch)
 {
     exec("update Comp set Started='F' where Comp_ID=1");
     const QString matchesBefore = sidesOf(1, 102).join(',');
-    pickedRound = 6;
-    const auto w = WithdrawTeam(conn(), 1, -1, 102);
+    const auto w = WithdrawTeam(conn(), 1, -1, 102, 6);
     ASSERT_TRUE(w.has_value());
     EXPECT_FALSE(w->Started);
     EXPECT_EQ(sidesOf(1, 102).join(','), matchesBefore);
@@ -136,9 +134,8 @@ TEST_F(MovementTest, WithdrawalFromACompetitionNotStartedChangesNoMatch)
 
 TEST_F(MovementTest, TwoWithdrawalsTakeTheNextByeNumbers)
 {
-    const auto first = WithdrawTeam(conn(), 1, -1, 101);
-    pickedRound = 7;
-    const auto second = WithdrawTeam(conn(), 1, -1, 104);
+    const auto first = WithdrawTeam(conn(), 1, -1, 101, 5);
+    const auto second = WithdrawTeam(conn(), 1, -1, 104, 7);
     ASSERT_TRUE(first && second);
     EXPECT_EQ(first->ByeNumber, 1);
     EXPECT_EQ(second->ByeNumber, 2);
@@ -162,21 +159,16 @@ TEST_F(MovementTest, TwoWithdrawalsTakeTheNextByeNumbers)
 TEST_F(MovementTest, WithdrawalWithEveryRoundPlayedOffersOnlyCancel)
 {
     exec("update Comp set Last_Round_Played=9 where Comp_ID=1");
-    pickedRound = -1;
-    const QString before = snapshot();
-    EXPECT_FALSE(WithdrawTeam(conn(), 1, -1, 101).has_value());
-    ASSERT_EQ(pickRequests.size(), 1);
-    EXPECT_TRUE(pickRequests[0].Numbers.isEmpty());
-    ASSERT_FALSE(dialogs.asked().isEmpty());
-    EXPECT_EQ(dialogs.asked().last().text, "Team withdrawal has been cancelled");
-    EXPECT_EQ(snapshot(), before);
+    const TPickNumberRequest request = WithdrawalRoundRequest(conn(), 1, -1);
+    EXPECT_TRUE(request.Numbers.isEmpty());
+    EXPECT_EQ(request.Prompt, "Please select the round at which\nyou wish to withdraw this team");
 }
 
 TEST_F(MovementTest, AFifthByeGetsItsPlaceholderTeam)
 {
     exec("update Matches set Team_2=-4 where Match_ID=1090");
     ASSERT_FALSE(scalar("select Team_ID from Teams where Team_ID=-5").isValid());
-    const auto w = WithdrawTeam(conn(), 1, -1, 101);
+    const auto w = WithdrawTeam(conn(), 1, -1, 101, 5);
     ASSERT_TRUE(w.has_value());
     EXPECT_EQ(w->ByeNumber, 5);
     EXPECT_EQ(scalar("select Name from Teams where Team_ID=-5").toString(), "Bye");
@@ -209,7 +201,7 @@ TEST_F(MovementTest, EntryFillsTheHighestByeOnly)
 
 TEST_F(MovementTest, EntryRevivesAWithdrawnCompetitorRow)
 {
-    ASSERT_TRUE(WithdrawTeam(conn(), 1, -1, 103).has_value());
+    ASSERT_TRUE(WithdrawTeam(conn(), 1, -1, 103, 5).has_value());
     exec("update Competitors set CompetitorNo=99 where CompID=1 and CompetitorID=103");
     const auto e = EnterTeam(conn(), TEntryRequest{0, -1, 1, -1, 103, false});
     ASSERT_TRUE(e.has_value());
