@@ -101,9 +101,9 @@ bool OfferSeasonStatsRebuild(TStatsModule &stats, const TUserRights &rights, int
     const bool done = stats.RebuildPlayerStats({.sportId = sportId,
                                                 .compId = compId,
                                                 .showProgress = progress != nullptr,
-                                                .career = true,
+                                                .career = career,
                                                 .rebuildAll = true,
-                                                .updateMemberDetails = career,
+                                                .updateMemberDetails = true,
                                                 .progress = progress});
     if (done)
         ui::dialogs().message(StatsViewTexts::PlayerStatsRebuilt);

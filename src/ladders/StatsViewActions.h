@@ -44,7 +44,9 @@ bool EditActiveStats(TStatsModule &stats, const TUserRights &rights, int compId,
 // rows they are marked NeedsRebuild and the rebuild is offered. Yes needs
 // player statistics (24), add and delete (EPYCException otherwise, the rows
 // stay marked); then, for sports 0 to 22, the competition's season rows are
-// deleted and rebuilt, and "Player stats rebuilt" is said. True when rebuilt.
+// deleted and rebuilt (the career rows too when the database's career
+// setting, DoCareer, is on; the members' career details after them), and
+// "Player stats rebuilt" is said. True when rebuilt.
 bool OfferSeasonStatsRebuild(TStatsModule &stats, const TUserRights &rights, int compId, int sportId,
                              WaitProgress *progress = nullptr);
 
