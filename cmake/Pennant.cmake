@@ -500,11 +500,12 @@ endfunction()
 
 # The error boxes shown below <root> outside the windows: a call of one of
 # <names> (a routine that shows the box: written as "<name>(", a line's
-# comment left out) in a source that is not a window file (see
-# _pennant_floor_of). Logic raises, and the window that called it shows the
-# box; <homes> (files relative to <root>) define the box and are left out.
-# Each fault reads "<source>: <name>"; those in <exceptions> are left out, and
-# an exception no longer met is a fault too.
+# comment left out), or a name of <names> with "::" in it written anywhere
+# (the dialogs' error icon, whichever routine shows it), in a source that is
+# not a window file (see _pennant_floor_of). Logic raises, and the window that
+# called it shows the box; <homes> (files relative to <root>) define the box
+# and are left out. Each fault reads "<source>: <name>"; those in
+# <exceptions> are left out, and an exception no longer met is a fault too.
 function(_pennant_box_faults root window_folders names homes exceptions out_var)
   set(found "")
   list(JOIN names "|" alternatives)
@@ -517,12 +518,16 @@ function(_pennant_box_faults root window_folders names homes exceptions out_var)
     if(window)
       continue()
     endif()
-    file(STRINGS "${root}/${source}" lines REGEX "(${alternatives})[ \t]*\\(")
+    file(STRINGS "${root}/${source}" lines REGEX "(${alternatives})")
     foreach(line IN LISTS lines)
       string(REGEX REPLACE "//.*$" "" code "${line}")
       foreach(name IN LISTS names)
-        if(code MATCHES "(^|[^A-Za-z0-9_.>])(${name})[ \t]*\\("
-           AND NOT "${source}: ${name}" IN_LIST found)
+        if(name MATCHES "::")
+          set(use "(^|[^A-Za-z0-9_])(${name})([^A-Za-z0-9_]|$)")
+        else()
+          set(use "(^|[^A-Za-z0-9_.>])(${name})[ \t]*\\(")
+        endif()
+        if(code MATCHES "${use}" AND NOT "${source}: ${name}" IN_LIST found)
           list(APPEND found "${source}: ${name}")
         endif()
       endforeach()
@@ -534,19 +539,23 @@ endfunction()
 
 # pennant_check_boxes(WINDOW_FOLDERS <folder>... NAMES <routine>... HOMES <file>... EXCEPTIONS <fault>...)
 # Fails the configuration when logic below this folder shows an error box
-# (calls one of NAMES) instead of raising for the window that called it.
+# (calls one of NAMES, or names the error icon, a name of NAMES with "::")
+# instead of raising for the window that called it.
 # WINDOW_FOLDERS and forms/ folders hold the windows; HOMES are the files that
 # define the box; EXCEPTIONS lists faults ("<source>: <name>") let through.
 function(pennant_check_boxes)
   cmake_parse_arguments(ARG "" "" "WINDOW_FOLDERS;NAMES;HOMES;EXCEPTIONS" ${ARGN})
-  # The fixture: a call in logic is found, one in a comment, in a window, in
-  # a window folder, in a home or of a routine that only ends in the name is
-  # not; an exception no longer met is a fault.
-  _pennant_box_faults("${PROJECT_SOURCE_DIR}/cmake/checks/boxes" screens "ShowBox;RunBoxed" "logic/Box.cpp"
-                      "logic/Gone.cpp: ShowBox" faults)
+  # The fixture, over the NAMES given: a call in logic of each routine that
+  # shows the box (a refusal's and a right's too) is found, and so is the
+  # error icon a message is shown with; one in a comment, in a window, in a
+  # window folder, in a home, of a routine that only ends in the name or of
+  # another icon is not; an exception no longer met is a fault.
+  _pennant_box_faults("${PROJECT_SOURCE_DIR}/cmake/checks/boxes" screens "${ARG_NAMES}" "logic/Box.cpp"
+                      "logic/Gone.cpp: ShowErrorMessage" faults)
   list(SORT faults)
-  set(expected "an exception no longer met: logic/Gone.cpp: ShowBox" "logic/Logic.cpp: RunBoxed"
-               "logic/Logic.cpp: ShowBox")
+  set(expected "an exception no longer met: logic/Gone.cpp: ShowErrorMessage" "logic/Icon.cpp: Icon::Error"
+               "logic/Logic.cpp: RunCommand" "logic/Logic.cpp: ShowErrorMessage" "logic/Refusal.cpp: ShowRefusal"
+               "logic/Rights.cpp: AllowedWrite")
   if(NOT faults STREQUAL expected)
     message(FATAL_ERROR "guard check: the box check found \"${faults}\", not \"${expected}\"")
   endif()

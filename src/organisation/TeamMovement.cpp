@@ -1,6 +1,7 @@
 #include "organisation/TeamMovement.h"
 
 #include "core/EPYCException.h"
+#include "core/ErrorBox.h"
 #include "fixtures/FixtureQueries.h"
 #include "fixtures/KnockoutProgression.h"
 #include "fixtures/MatchRounds.h"
@@ -25,17 +26,21 @@ namespace {
 
 using ui::dialogs;
 
-// Runs one action in one transaction; a database failure is rolled back and
-// shown. True when it was committed.
+// A database failure of the regrading, in the words the window shows it in.
+NamedFailure regradingFailure(const QString &message)
+{
+    return NamedFailure(QString(), QStringLiteral("An error has occurred. The message is ") + message);
+}
+
+// Runs one action in one transaction, committed once; a database failure is
+// rolled back and raised in the regrading's words.
 template <class Fn>
-bool runAction(db::Connection &conn, Fn &&fn)
+void runAction(db::Connection &conn, Fn &&fn)
 {
     try {
         db::inAction(conn, fn);
-        return true;
     } catch (const db::DbError &e) {
-        dialogs().message(QStringLiteral("An error has occurred. The message is ") + e.message(), ui::Icon::Error);
-        return false;
+        throw regradingFailure(e.message());
     }
 }
 
@@ -208,7 +213,7 @@ QString TeamKindRefusal(const TCompKind &comp, bool teamIsPlayer, int playerId, 
     return {};
 }
 
-bool CheckTeamKind(db::Connection &conn, const TCompKind &comp, int teamId)
+void CheckTeamKind(db::Connection &conn, const TCompKind &comp, int teamId)
 {
     const QString refusal = db::readOnly(conn, [&](db::Transaction &tr) {
         db::Query q(tr, QStringLiteral("Select TeamisPlayer,PlayerID,Player2ID from Teams where Team_ID=:T"));
@@ -219,10 +224,8 @@ bool CheckTeamKind(db::Connection &conn, const TCompKind &comp, int teamId)
         return TeamKindRefusal(comp, q.asVariant(0).toString() == QLatin1String("T"), q.asVariant(1).toInt(),
                                q.asVariant(2).toInt());
     });
-    if (refusal.isEmpty())
-        return true;
-    dialogs().message(refusal, ui::Icon::Error);
-    return false;
+    if (!refusal.isEmpty())
+        throw EPYCException(refusal);
 }
 
 namespace {
@@ -381,8 +384,7 @@ TWithdrawal WithdrawTeam(db::Transaction &tr, int compId, int groupNo, int teamI
 std::optional<TWithdrawal> WithdrawTeam(db::Connection &conn, int compId, int groupNo, int teamId, int round)
 {
     TWithdrawal w;
-    if (!runAction(conn, [&](db::Transaction &tr) { w = WithdrawTeam(tr, compId, groupNo, teamId, round); }))
-        return std::nullopt;
+    runAction(conn, [&](db::Transaction &tr) { w = WithdrawTeam(tr, compId, groupNo, teamId, round); });
     return w;
 }
 
@@ -459,9 +461,7 @@ bool AskCarryLadderRecord(db::Connection &conn, int sourceCompId, int sourceGrou
         });
     } catch (const std::exception &e) {
         const auto *dbError = dynamic_cast<const db::DbError *>(&e);
-        dialogs().message(QStringLiteral("An error has occurred. The message is ") +
-                              (dbError ? dbError->message() : QString::fromStdString(e.what())),
-                          ui::Icon::Error);
+        throw regradingFailure(dbError ? dbError->message() : QString::fromStdString(e.what()));
     }
     if (db::readOnly(conn,
                      [&](db::Transaction &tr) { return hasLadderRow(tr, sourceCompId, sourceGroupNo, teamId, round); }))
@@ -582,8 +582,7 @@ std::optional<TEntry> EnterTeam(db::Connection &conn, TEntryRequest request)
 {
     request.CarryLadder = AskCarryLadderRecord(conn, request.SourceCompID, request.SourceGroupNo, request.TeamID);
     TEntry e;
-    if (!runAction(conn, [&](db::Transaction &tr) { e = EnterTeam(tr, request); }))
-        return std::nullopt;
+    runAction(conn, [&](db::Transaction &tr) { e = EnterTeam(tr, request); });
     return e;
 }
 
@@ -595,11 +594,10 @@ std::optional<TMove> MoveTeam(db::Connection &conn, int sourceCompId, int source
     TEntryRequest request{sourceCompId, sourceGroupNo, targetCompId, targetGroupNo, teamId, false};
     request.CarryLadder = AskCarryLadderRecord(conn, sourceCompId, sourceGroupNo, teamId);
     TMove move;
-    if (!runAction(conn, [&](db::Transaction &tr) {
-            move.Withdrawal = WithdrawTeam(tr, sourceCompId, sourceGroupNo, teamId, round);
-            move.Entry = EnterTeam(tr, request);
-        }))
-        return std::nullopt;
+    runAction(conn, [&](db::Transaction &tr) {
+        move.Withdrawal = WithdrawTeam(tr, sourceCompId, sourceGroupNo, teamId, round);
+        move.Entry = EnterTeam(tr, request);
+    });
     return move;
 }
 

@@ -4,6 +4,7 @@
 #include "MovementFixture.h"
 
 #include "core/EPYCException.h"
+#include "core/ErrorBox.h"
 #include "organisation/TeamMovement.h"
 
 namespace pennant::organisation::test {
@@ -96,10 +97,17 @@ TEST_F(MovementTest, FailedEntryOfAMoveLeavesBothCompetitionsAsTheyWere)
          "if (new.CompID = 2) then exception E_REFUSED; end");
     const QString before = snapshot();
     dialogs.answer(Button::No, QStringLiteral("transfer in"));
-    EXPECT_FALSE(MoveTeam(conn(), 1, -1, 2, -1, 101, 5).has_value());
+    // The failure is raised in the words the window shows; the logic shows no box.
+    try {
+        (void)MoveTeam(conn(), 1, -1, 2, -1, 101, 5);
+        ADD_FAILURE() << "the failed entry was not raised";
+    } catch (const NamedFailure &e) {
+        EXPECT_TRUE(e.message().startsWith(QLatin1String("An error has occurred. The message is "))) << e.what();
+        EXPECT_TRUE(e.where().isEmpty());
+    }
     EXPECT_EQ(snapshot(), before);
-    ASSERT_FALSE(dialogs.asked().isEmpty());
-    EXPECT_TRUE(dialogs.asked().last().text.startsWith(QLatin1String("An error has occurred. The message is ")));
+    for (const auto &q : dialogs.asked())
+        EXPECT_NE(q.icon, ui::Icon::Error) << q.text.toStdString();
 }
 
 TEST_F(MovementTest, AnotherWorkstationsChangeToTheCompetitionSurvivesAMove)
@@ -337,13 +345,12 @@ TEST(TeamKind, RefusalsByCompetitionAndTeam)
         EXPECT_EQ(TeamKindRefusal(c.comp, c.player, c.p1, c.p2), QString::fromLatin1(c.refusal)) << c.refusal;
 }
 
-TEST_F(MovementTest, CheckTeamKindShowsTheRefusal)
+// The refusal is raised for the window to show; the logic shows no box.
+TEST_F(MovementTest, CheckTeamKindRaisesTheRefusal)
 {
-    EXPECT_FALSE(CheckTeamKind(conn(), {1, 2, QLatin1Char('S')}, 101));
-    ASSERT_EQ(dialogs.asked().size(), 1);
-    EXPECT_EQ(dialogs.asked()[0].icon, ui::Icon::Error);
-    EXPECT_TRUE(CheckTeamKind(conn(), {1, 1, QLatin1Char('S')}, 101));
-    EXPECT_EQ(dialogs.asked().size(), 1);
+    EXPECT_FALSE(refusalOf([&] { CheckTeamKind(conn(), {1, 2, QLatin1Char('S')}, 101); }).isEmpty());
+    EXPECT_TRUE(refusalOf([&] { CheckTeamKind(conn(), {1, 1, QLatin1Char('S')}, 101); }).isEmpty());
+    EXPECT_TRUE(dialogs.asked().isEmpty());
 }
 
 // --- Lists -----------------------------------------------------------------

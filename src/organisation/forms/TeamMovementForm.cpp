@@ -492,8 +492,7 @@ void TTeamMovementForm::MoveTeamIn(int side, bool newTeam)
                                    .arg(FIBUnallocatedTeamsQuery.value(QStringLiteral("NAME")).toString(),
                                         QStringLiteral("into"), s.combo->currentText())))
             return;
-        if (!CheckTeamKind(conn_, s.comp->kind(), team))
-            return;
+        CheckTeamKind(conn_, s.comp->kind(), team);
         source = FIBUnallocatedTeamsQuery.value(QStringLiteral("COMP_ID")).toInt();
     } else {
         if (!dialogs().confirm(
