@@ -266,29 +266,10 @@ QHash<int, std::function<bool()>> &guards()
 
 } // namespace
 
-const QList<MainCommand> &AllMainCommands()
-{
-    static const QList<MainCommand> all = [] {
-        QList<MainCommand> list;
-        for (int i = 0; i < CommandCount; ++i)
-            list << MainCommand(i);
-        return list;
-    }();
-    return all;
-}
-
 QString MainCommandName(MainCommand command)
 {
     const int i = int(command);
     return i >= 0 && i < CommandCount ? QString::fromLatin1(Names[i]) : QString();
-}
-
-std::optional<MainCommand> MainCommandNamed(const QString &name)
-{
-    for (int i = 0; i < CommandCount; ++i)
-        if (name == QLatin1String(Names[i]))
-            return MainCommand(i);
-    return std::nullopt;
 }
 
 QString MainCommandCaption(MainCommand command)

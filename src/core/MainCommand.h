@@ -152,17 +152,11 @@ enum class MainCommand {
 #undef PENNANT_MAIN_COMMAND_ENUMERATOR
 };
 
-// Every command, in the order of the list above.
-const QList<MainCommand> &AllMainCommands();
-
 // The handler's name of a command, e.g. "Clubs1Click".
 QString MainCommandName(MainCommand command);
 // What a command opens, as the menus and its error box name it, e.g. "Clubs"
 // (a command that does nothing has none: its handler's name).
 QString MainCommandCaption(MainCommand command);
-// The command of a handler's name written in a table of text (a test's or a
-// log's); nothing when there is none.
-std::optional<MainCommand> MainCommandNamed(const QString &name);
 
 // The rights a command needs, checked first every time its window opens: its
 // areas in order, then its kinds of write (add, edit, delete; see

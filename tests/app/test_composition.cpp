@@ -4,6 +4,7 @@
 // the connected commands open their windows; every window opened fits a
 // 1366x768 screen.
 
+#include "CommandNamed.h"
 #include "ScratchSettings.h"
 #include "SignedIn.h"
 #include "TestDatabase.h"
@@ -222,7 +223,7 @@ protected:
     }
     std::optional<Opened> openCommand(const QString &command)
     {
-        return openThrough([&] { MainCommands().Run(MainCommandNamed(command).value()); });
+        return openThrough([&] { MainCommands().Run(pennant::test::CommandNamed(command).value()); });
     }
 
     ScratchSettings settings;
@@ -312,7 +313,7 @@ TEST_F(Composition, AnInstallRoutineLeftOutIsFoundAndTheTableIsHeldToIt)
             command = &a;
     }
     if (command) {
-        MainCommands().SetHandler(MainCommandNamed(command->hook.mid(14)).value(), [] {});
+        MainCommands().SetHandler(pennant::test::CommandNamed(command->hook.mid(14)).value(), [] {});
         EXPECT_EQ(CompositionGaps(), QStringList{command->hook + QStringLiteral(": awaited but installed")});
         return;
     }
@@ -784,7 +785,7 @@ TEST_F(Composition, EveryMainMenuCommandOpensItsWindowOrSaysWhyNot)
         try {
             // PENNANT_SHOT_DIR set: each window as it looks, for a person to see.
             const QString shots = qEnvironmentVariable("PENNANT_SHOT_DIR");
-            modal = openThrough([&] { MainCommands().Run(MainCommandNamed(command).value()); }, [&](QWidget *w) {
+            modal = openThrough([&] { MainCommands().Run(pennant::test::CommandNamed(command).value()); }, [&](QWidget *w) {
                 if (!shots.isEmpty())
                     w->grab().save(QStringLiteral("%1/%2.png").arg(shots, command));
             });
@@ -989,7 +990,7 @@ TEST_F(Composition, EveryMainMenuCommandOpensItsWindowOrSaysWhyNot)
                 return probe != InstallableHooks().cend() &&
                        std::any_of(probe->windowNames.cbegin(), probe->windowNames.cend(), saysNotYet);
             }
-            const std::optional<MainCommand> named = MainCommandNamed(a.hook.mid(14));
+            const std::optional<MainCommand> named = pennant::test::CommandNamed(a.hook.mid(14));
             const TMainCommand *waiting = named ? MainCommands().find(*named) : nullptr;
             return a.hook == QStringLiteral("MainCommands: ") + command.name || (waiting && saysNotYet(waiting->caption));
         });
