@@ -4,6 +4,7 @@
 #include "MovementFixture.h"
 
 #include "app/TeamWindows.h"
+#include "core/ErrorBox.h"
 #include "competitions/forms/TeamListForms.h"
 #include "fixtures/GameTexts.h"
 #include "ladders/StatsModule.h"
@@ -143,9 +144,11 @@ TEST_F(MovementFormTest, MoveTeamInRefusesATeamOfTheWrongKind)
     form.SelectCompetition(1, entryOf(form, 5));
     const QString before = snapshot();
     dialogs.answer(Button::Yes, QStringLiteral("Are you sure you wish to move Free Agents into 5 - Competition 5?"));
-    form.MoveTeamIn(1, false);
+    // As the window's In button runs it: the refusal the logic raises is shown.
+    EXPECT_FALSE(RunCommand(QStringLiteral("regrading teams"), [&] { form.MoveTeamIn(1, false); }));
     EXPECT_EQ(dialogs.asked().last().text,
               "You must add a player as team rather than a regular team to this competition.");
+    EXPECT_EQ(dialogs.asked().last().icon, ui::Icon::Error);
     EXPECT_EQ(snapshot(), before);
 }
 
