@@ -438,7 +438,8 @@ function(pennant_check_guards)
   # window, could include is found (a lower floor's and the caller's own):
   # named in the method, run as a main command (named in the method or
   # passed by the caller), opened by a routine of the program, called by a
-  # logic routine that a window calls, or called from a window that includes
+  # logic routine that a window calls (in the logic's source, or reached
+  # through logic of another source and folder), or called from a window that includes
   # the interface through another header, or opened beside logic the caller
   # may call itself. One of a higher floor, one called by logic alone, one
   # nobody calls and one opened for the work of a floor the caller may not
@@ -727,7 +728,9 @@ endfunction()
 # of the windows that call its routine: a routine defined at the start of a
 # line of the logic's source whose body makes the call, called by a window
 # that includes the logic's header (itself or through others), or a routine
-# of the same source that calls such a routine (at any depth). A method
+# of the same source that calls such a routine, or one of another logic
+# source (with a header beside it) that includes such a routine's header and
+# calls it (at any depth, across folders). A method
 # called only by logic no window reaches that way, or by windows below the
 # header's floor, is what the interface is for; so is what <app> calls or
 # declares itself. Each fault reads
