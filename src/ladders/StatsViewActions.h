@@ -24,7 +24,8 @@ class WaitProgress;
 // False when cancelled; refused and failed rows are raised.
 [[nodiscard]] bool RebuildPlayerStatsFromView(TStatsModule &stats, const TUserRights &rights, int playerId);
 
-// The career rebuild of the view: needs add, edit and delete; asks whether to
+// The career rebuild of the view: needs add, edit and delete (EPYCException
+// with the refusal otherwise, for the window to show); asks whether to
 // proceed; rebuilds per level, then (unless cancelled) overall; tells
 // "Career stats update complete." or "Career stats update cancelled". The rows
 // that failed are raised together (the overall rows are then not rebuilt and
