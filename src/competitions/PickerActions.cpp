@@ -170,7 +170,7 @@ void PickerAddRound(db::Connection &conn, const TPickerRow &row, const PickerWin
             return;
         }
         const TPickNumberResult pool = windows.pickNumber(
-            {pools, QStringLiteral("Which Pool do you wish to add a round to"), QStringLiteral("Adding a Round")});
+            {pools, QStringLiteral("Which Pool do you wish to add a round to"), QStringLiteral("Adding a Round"), {}});
         if (!pool.Ok)
             return;
         groupNo = pool.Tag;
@@ -180,7 +180,7 @@ void PickerAddRound(db::Connection &conn, const TPickerRow &row, const PickerWin
         const TPickNumberResult round = windows.pickNumber(
             {PickerRoundNumbers(conn, row, groupNo, false),
              QStringLiteral("After which existing round do you wish to place your new round?"),
-             QStringLiteral("Adding a Round")});
+             QStringLiteral("Adding a Round"), {}});
         if (!round.Ok)
             return;
         after = round.Tag;
@@ -200,7 +200,7 @@ void PickerDeleteRound(db::Connection &conn, const TPickerRow &row, const Picker
         if (rounds.isEmpty())
             return;
         const TPickNumberResult r = windows.pickNumber(
-            {rounds, tr(QStringLiteral("Deleting a round")), QStringLiteral("Deleting a round")});
+            {rounds, tr(QStringLiteral("Deleting a round")), QStringLiteral("Deleting a round"), {}});
         roundNo = r.Ok ? r.Tag : 0;
     } else if (row.compStyle == 3) {
         TPickListRequest request;

@@ -434,8 +434,9 @@ TEST_F(Composition, ACommandsWindowOpenedByAWindowIsTheMenusWindow)
         EXPECT_EQ(fromWindow->className, fromMenu->className);
         EXPECT_EQ(fromWindow->caption, fromMenu->caption);
         EXPECT_EQ(fromWindowType, fromMenuType);
-        if (command == MainCommand::CompetitionTypes1Click)
+        if (command == MainCommand::CompetitionTypes1Click) {
             EXPECT_EQ(fromWindowType, -36);
+        }
         EXPECT_TRUE(dialogs.asked().isEmpty()) << dialogs.asked().first().text.toStdString();
     }
 }
