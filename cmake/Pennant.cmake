@@ -438,7 +438,8 @@ function(pennant_check_guards)
   # window, could include is found (a lower floor's and the caller's own):
   # named in the method, run as a main command (named in the method or
   # passed by the caller), opened by a routine of the program, called by a
-  # logic routine that a window calls, or called from a window that includes
+  # logic routine that a window calls (in the logic's source, or reached
+  # through logic of another source and folder), or called from a window that includes
   # the interface through another header, or opened beside logic the caller
   # may call itself. One of a higher floor, one called by logic alone, one
   # nobody calls and one opened for the work of a floor the caller may not
@@ -455,7 +456,8 @@ function(pennant_check_guards)
       "app/HighWindows.cpp: HighOuterWindows::showLowAgain -> low/forms/LowForm.h (from high/forms/OtherForm.cpp)"
       "app/HighWindows.cpp: HighOuterWindows::showLowForCode -> low/forms/LowForm.h (from high/forms/HighForm.cpp)"
       "app/HighWindows.cpp: HighOuterWindows::showLowList -> MainCommand::LowList -> low/forms/LowForm.h (from high/forms/HighForm.cpp)"
-      "app/HighWindows.cpp: HighOuterWindows::showLowThroughHelper -> OpenLowThroughHelper() -> low/forms/LowForm.h (from high/forms/HighForm.cpp)")
+      "app/HighWindows.cpp: HighOuterWindows::showLowThroughHelper -> OpenLowThroughHelper() -> low/forms/LowForm.h (from high/forms/HighForm.cpp)"
+      "app/LowWindows.cpp: LowOuterWindows::pickLowNumber -> low/forms/LowForm.h (from high/forms/HighForm.cpp through Withdraw)")
   _pennant_door_faults("${root}" "${floors}" app app "" faults)
   list(SORT faults)
   if(NOT faults STREQUAL detours)
@@ -499,11 +501,12 @@ endfunction()
 
 # The error boxes shown below <root> outside the windows: a call of one of
 # <names> (a routine that shows the box: written as "<name>(", a line's
-# comment left out) in a source that is not a window file (see
-# _pennant_floor_of). Logic raises, and the window that called it shows the
-# box; <homes> (files relative to <root>) define the box and are left out.
-# Each fault reads "<source>: <name>"; those in <exceptions> are left out, and
-# an exception no longer met is a fault too.
+# comment left out), or a name of <names> with "::" in it written anywhere
+# (the dialogs' error icon, whichever routine shows it), in a source that is
+# not a window file (see _pennant_floor_of). Logic raises, and the window that
+# called it shows the box; <homes> (files relative to <root>) define the box
+# and are left out. Each fault reads "<source>: <name>"; those in
+# <exceptions> are left out, and an exception no longer met is a fault too.
 function(_pennant_box_faults root window_folders names homes exceptions out_var)
   set(found "")
   list(JOIN names "|" alternatives)
@@ -516,12 +519,16 @@ function(_pennant_box_faults root window_folders names homes exceptions out_var)
     if(window)
       continue()
     endif()
-    file(STRINGS "${root}/${source}" lines REGEX "(${alternatives})[ \t]*\\(")
+    file(STRINGS "${root}/${source}" lines REGEX "(${alternatives})")
     foreach(line IN LISTS lines)
       string(REGEX REPLACE "//.*$" "" code "${line}")
       foreach(name IN LISTS names)
-        if(code MATCHES "(^|[^A-Za-z0-9_.>])(${name})[ \t]*\\("
-           AND NOT "${source}: ${name}" IN_LIST found)
+        if(name MATCHES "::")
+          set(use "(^|[^A-Za-z0-9_])(${name})([^A-Za-z0-9_]|$)")
+        else()
+          set(use "(^|[^A-Za-z0-9_.>])(${name})[ \t]*\\(")
+        endif()
+        if(code MATCHES "${use}" AND NOT "${source}: ${name}" IN_LIST found)
           list(APPEND found "${source}: ${name}")
         endif()
       endforeach()
@@ -533,19 +540,23 @@ endfunction()
 
 # pennant_check_boxes(WINDOW_FOLDERS <folder>... NAMES <routine>... HOMES <file>... EXCEPTIONS <fault>...)
 # Fails the configuration when logic below this folder shows an error box
-# (calls one of NAMES) instead of raising for the window that called it.
+# (calls one of NAMES, or names the error icon, a name of NAMES with "::")
+# instead of raising for the window that called it.
 # WINDOW_FOLDERS and forms/ folders hold the windows; HOMES are the files that
 # define the box; EXCEPTIONS lists faults ("<source>: <name>") let through.
 function(pennant_check_boxes)
   cmake_parse_arguments(ARG "" "" "WINDOW_FOLDERS;NAMES;HOMES;EXCEPTIONS" ${ARGN})
-  # The fixture: a call in logic is found, one in a comment, in a window, in
-  # a window folder, in a home or of a routine that only ends in the name is
-  # not; an exception no longer met is a fault.
-  _pennant_box_faults("${PROJECT_SOURCE_DIR}/cmake/checks/boxes" screens "ShowBox;RunBoxed" "logic/Box.cpp"
-                      "logic/Gone.cpp: ShowBox" faults)
+  # The fixture, over the NAMES given: a call in logic of each routine that
+  # shows the box (a refusal's and a right's too) is found, and so is the
+  # error icon a message is shown with; one in a comment, in a window, in a
+  # window folder, in a home, of a routine that only ends in the name or of
+  # another icon is not; an exception no longer met is a fault.
+  _pennant_box_faults("${PROJECT_SOURCE_DIR}/cmake/checks/boxes" screens "${ARG_NAMES}" "logic/Box.cpp"
+                      "logic/Gone.cpp: ShowErrorMessage" faults)
   list(SORT faults)
-  set(expected "an exception no longer met: logic/Gone.cpp: ShowBox" "logic/Logic.cpp: RunBoxed"
-               "logic/Logic.cpp: ShowBox")
+  set(expected "an exception no longer met: logic/Gone.cpp: ShowErrorMessage" "logic/Icon.cpp: Icon::Error"
+               "logic/Logic.cpp: RunCommand" "logic/Logic.cpp: ShowErrorMessage" "logic/Refusal.cpp: ShowRefusal"
+               "logic/Rights.cpp: AllowedWrite")
   if(NOT faults STREQUAL expected)
     message(FATAL_ERROR "guard check: the box check found \"${faults}\", not \"${expected}\"")
   endif()
@@ -717,7 +728,9 @@ endfunction()
 # of the windows that call its routine: a routine defined at the start of a
 # line of the logic's source whose body makes the call, called by a window
 # that includes the logic's header (itself or through others), or a routine
-# of the same source that calls such a routine (at any depth). A method
+# of the same source that calls such a routine, or one of another logic
+# source (with a header beside it) that includes such a routine's header and
+# calls it (at any depth, across folders). A method
 # called only by logic no window reaches that way, or by windows below the
 # header's floor, is what the interface is for; so is what <app> calls or
 # declares itself. Each fault reads
@@ -800,11 +813,19 @@ function(_pennant_door_faults root floors window_folders app exceptions out_var)
     endforeach()
   endforeach()
   # The window files, read once (the windows that may call a logic routine).
+  # The logic sources (with a header beside them), through which a window may
+  # reach a routine that calls the interface.
   set(window_files "")
+  set(logic_sources "")
   foreach(file IN LISTS tree)
     _pennant_floor_of("${file}" "${floors}" "${window_folders}" file_floor file_window)
     if(file_window)
       list(APPEND window_files "${file}")
+    elseif(file MATCHES "\\.cpp$" AND NOT file MATCHES "^${app}/" AND NOT file_floor EQUAL -1)
+      string(REGEX REPLACE "\\.cpp$" ".h" beside "${file}")
+      if(EXISTS "${root}/${beside}")
+        list(APPEND logic_sources "${file}")
+      endif()
     endif()
   endforeach()
   foreach(source IN LISTS sources)
@@ -920,7 +941,50 @@ function(_pennant_door_faults root floors window_folders app exceptions out_var)
               endforeach()
             endforeach()
           endwhile()
+          # The routines of other logic sources that reach one of them, at
+          # any depth and across folders ("<routine>|<its header>"): a source
+          # that includes the routine's header and calls it.
+          set(chain "")
           foreach(routine IN LISTS reaching)
+            list(APPEND chain "${routine}|${logic_header}")
+          endforeach()
+          set(queue "${chain}")
+          while(queue)
+            list(POP_FRONT queue link)
+            string(REGEX REPLACE "\\|.*$" "" routine "${link}")
+            string(REGEX REPLACE "^[^|]*\\|" "" header "${link}")
+            foreach(other IN LISTS logic_sources)
+              string(MAKE_C_IDENTIFIER "${other}" other_id)
+              if(NOT DEFINED _pennant_text_${other_id})
+                file(READ "${root}/${other}" _pennant_text_${other_id})
+              endif()
+              string(FIND "${_pennant_text_${other_id}}" "${routine}(" at)
+              if(at EQUAL -1 OR NOT _pennant_text_${other_id} MATCHES "[^A-Za-z0-9_.>]${routine}\\(")
+                continue()
+              endif()
+              _pennant_include_closure("${other}" closure)
+              if(NOT "${header}" IN_LIST closure)
+                continue()
+              endif()
+              string(REGEX REPLACE "\\.cpp$" ".h" other_header "${other}")
+              if(NOT DEFINED _pennant_routines_${other_id})
+                _pennant_routines("${root}" "${other}" _pennant_chain_${other_id} names)
+                set(_pennant_routines_${other_id} "${names}")
+              endif()
+              foreach(caller_routine IN LISTS _pennant_routines_${other_id})
+                if("${caller_routine}|${other_header}" IN_LIST chain OR caller_routine STREQUAL routine)
+                  continue()
+                endif()
+                if(_pennant_chain_${other_id}_${caller_routine} MATCHES "[^A-Za-z0-9_.>]${routine}\\(")
+                  list(APPEND chain "${caller_routine}|${other_header}")
+                  list(APPEND queue "${caller_routine}|${other_header}")
+                endif()
+              endforeach()
+            endforeach()
+          endwhile()
+          foreach(link IN LISTS chain)
+            string(REGEX REPLACE "\\|.*$" "" routine "${link}")
+            string(REGEX REPLACE "^[^|]*\\|" "" header "${link}")
             foreach(window IN LISTS window_files)
               string(MAKE_C_IDENTIFIER "${window}" window_id)
               if(NOT DEFINED _pennant_text_${window_id})
@@ -930,7 +994,7 @@ function(_pennant_door_faults root floors window_folders app exceptions out_var)
                 continue()
               endif()
               _pennant_include_closure("${window}" closure)
-              if("${logic_header}" IN_LIST closure)
+              if("${header}" IN_LIST closure)
                 list(APPEND window_callers "${window} through ${routine}")
               endif()
             endforeach()
@@ -962,12 +1026,27 @@ function(_pennant_door_faults root floors window_folders app exceptions out_var)
             list(APPEND run_commands "${command}")
           endforeach()
           if(runs_passed)
-            if(NOT DEFINED _pennant_named_commands_${caller_file})
+            # The commands the caller passes to the method, when it names
+            # each; every command the caller names when one call passes a
+            # variable (or the caller reaches the method through logic).
+            if(NOT DEFINED _pennant_named_commands_${method}_${caller_file})
               file(READ "${root}/${caller_file}" caller_text)
-              string(REGEX MATCHALL "MainCommand::[A-Za-z0-9_]+" named "${caller_text}")
-              set(_pennant_named_commands_${caller_file} "${named}")
+              string(REGEX MATCHALL "${accessor}\\(\\)\\.${method}\\([^)]*\\)" passes "${caller_text}")
+              set(named "")
+              set(passes_variable FALSE)
+              foreach(pass IN LISTS passes)
+                if(pass MATCHES "MainCommand::([A-Za-z0-9_]+)")
+                  list(APPEND named "MainCommand::${CMAKE_MATCH_1}")
+                else()
+                  set(passes_variable TRUE)
+                endif()
+              endforeach()
+              if(passes_variable OR NOT passes)
+                string(REGEX MATCHALL "MainCommand::[A-Za-z0-9_]+" named "${caller_text}")
+              endif()
+              set(_pennant_named_commands_${method}_${caller_file} "${named}")
             endif()
-            foreach(run IN LISTS _pennant_named_commands_${caller_file})
+            foreach(run IN LISTS _pennant_named_commands_${method}_${caller_file})
               string(REGEX REPLACE "^MainCommand::" "" command "${run}")
               list(APPEND run_commands "${command}")
             endforeach()

@@ -55,19 +55,9 @@ void InstallClubWindows()
     organisation::InstallOrganisationOuterWindows(&outerWindows);
     using namespace organisation;
     TMainCommands &commands = MainCommands();
-    auto clubList = [](const QString &kind) {
-        return [kind] {
-            TEditClubForm form(MaindataModule().MainFIBDatabase);
-            form.SetUpClubList(kind);
-            form.exec();
-        };
-    };
+    auto clubList = [](const QString &kind) { return [kind] { OpenClubList(MaindataModule().MainFIBDatabase, kind); }; };
     auto leagueList = [](const QString &mode) {
-        return [mode] {
-            TEditLeaguesForm form(MaindataModule().MainFIBDatabase);
-            form.OpenFormWith(mode);
-            form.exec();
-        };
+        return [mode] { OpenLeagueList(MaindataModule().MainFIBDatabase, mode); };
     };
     commands.SetHandler(MainCommand::Clubs1Click, clubList(QStringLiteral("Clubs")));
     commands.SetHandler(MainCommand::ClubsforClearances1Click, clubList(QStringLiteral("TransferClubs")));

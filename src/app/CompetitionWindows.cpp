@@ -99,7 +99,8 @@ void InstallCompetitionListWindows(TPennantryMainForm &mainForm, TStatsModule &s
         });
     };
     modal(MainCommand::Teams1Click, [](db::Connection &c, QWidget *w) { return new TEditTeamForm(c, w); });
-    modal(MainCommand::VenueAdministrationClick, [](db::Connection &c, QWidget *w) { return new TEditGroundForm(c, w); });
+    MainCommands().SetHandler(MainCommand::VenueAdministrationClick,
+                              [] { OpenVenueAdministration(MaindataModule().MainFIBDatabase, QApplication::activeWindow()); });
     modal(MainCommand::EditRoundDescriptions1Click, [](db::Connection &c, QWidget *w) { return new TEditRoundDescForm(c, w); });
     modal(MainCommand::Grades1Click, [](db::Connection &c, QWidget *w) { return new TEditGradeForm(c, w); });
     modal(MainCommand::VotingSystems1Click, [](db::Connection &c, QWidget *w) { return new TEditVoteSysForm(c, w); });

@@ -13,8 +13,7 @@ namespace pennant {
 void InstallLadderDesignWindows()
 {
     MainCommands().SetHandler(MainCommand::LadderDesignClick, [] {
-        TLadderTemplates form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
-        form.exec();
+        OpenLadderTemplates(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
     });
 }
 

@@ -77,8 +77,7 @@ void InstallMailWindows()
     });
     // The mailing-list groups and the Email Centre.
     MainCommands().SetHandler(MainCommand::Categories1Click, [] {
-        mail::TEditCategoryForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
-        form.exec();
+        mail::OpenMailingGroups(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
     });
     MainCommands().SetHandler(MainCommand::EmailMembersGroups1Click, [] {
         mail::TMailBoxForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());

@@ -135,11 +135,11 @@ bool TMainCommands::IsInstalled(const TMainCommand &command) const
 void TMainCommands::define()
 {
     using C = MainCommand;
-    auto cmd = [this](MainCommand id, const char *caption) -> TMainCommand & {
+    auto cmd = [this](MainCommand id) -> TMainCommand & {
         TMainCommand c;
         c.id = id;
         c.name = MainCommandName(id);
-        c.caption = QString::fromUtf8(caption);
+        c.caption = MainCommandCaption(id);
         const TMainCommandRights &rights = MainCommandRights(id);
         c.areas = rights.areas;
         c.kinds = rights.kinds;
@@ -148,38 +148,38 @@ void TMainCommands::define()
         commands_.append(c);
         return commands_.last();
     };
-    auto nothing = [&](MainCommand id) { cmd(id, qPrintable(MainCommandName(id))).doesNothing = true; };
+    auto nothing = [&](MainCommand id) { cmd(id).doesNothing = true; };
     auto run = [this](MainCommand id) { return [this, id] { Run(id); }; };
     auto guard = [](TMainCommand &c, std::function<bool()> check) { SetMainCommandGuard(c.id, std::move(check)); };
 
     // File
-    cmd(C::Language1Click, "Language");
+    cmd(C::Language1Click);
     // Exit1Click: installed by the main window.
-    cmd(C::Exit1Click, "Exit");
+    cmd(C::Exit1Click);
 
     // Import
     // Its warning and file choice come with its handler (UploadImportCommands).
-    cmd(C::ImportfromWebExport1Click, "Offline Synchronisation");
-    cmd(C::MemberImporter1Click, "Members from Excel import");
+    cmd(C::ImportfromWebExport1Click);
+    cmd(C::MemberImporter1Click);
     nothing(C::OnlineResults1Click);
-    cmd(C::TavrixRoster1Click, "Tavrix Roster import");
-    cmd(C::FixturefromExcel1Click, "Fixture from Excel import");
-    cmd(C::MatchImportFile1Click, "Match Import File Administration");
+    cmd(C::TavrixRoster1Click);
+    cmd(C::FixturefromExcel1Click);
+    cmd(C::MatchImportFile1Click);
 
     // Configuration
-    cmd(C::SeasonsClick, "Seasons - Online");
-    cmd(C::AgeGroupsOnline1Click, "Age Groups - Online");
-    cmd(C::Sports1Click, "Sports");
-    cmd(C::Sponsors1Click, "Sponsors");
-    guard(cmd(C::Preferences1Click, "System Configuration"), onlyUserOrRefuse);
-    cmd(C::WorkstationConfiguration1Click, "Workstation Configuration");
-    cmd(C::KestrelbyUploaderConfiguration1Click, "Uploader Configuration").handler = run(C::btnKestrelbySetupClick);
-    cmd(C::PennantryStartupWizard1Click, "Startup Wizard");
-    cmd(C::PostalCodeAdministration1Click, "Postal Code Administration");
-    cmd(C::Reports1Click, "Reports Maintenance");
-    cmd(C::SecurityLevelAdministration1Click, "Security Levels");
-    cmd(C::UserAdministration1Click, "User Administration");
-    guard(cmd(C::NextNumberControl1Click, "Next Number Control"), [] {
+    cmd(C::SeasonsClick);
+    cmd(C::AgeGroupsOnline1Click);
+    cmd(C::Sports1Click);
+    cmd(C::Sponsors1Click);
+    guard(cmd(C::Preferences1Click), onlyUserOrRefuse);
+    cmd(C::WorkstationConfiguration1Click);
+    cmd(C::KestrelbyUploaderConfiguration1Click).handler = run(C::btnKestrelbySetupClick);
+    cmd(C::PennantryStartupWizard1Click);
+    cmd(C::PostalCodeAdministration1Click);
+    cmd(C::Reports1Click);
+    cmd(C::SecurityLevelAdministration1Click);
+    cmd(C::UserAdministration1Click);
+    guard(cmd(C::NextNumberControl1Click), [] {
         const int users = CurrentActiveUsers();
         if (users < 0)
             throw EPYCException(UnknownUsersRefusal());
@@ -188,69 +188,69 @@ void TMainCommands::define()
                 "System settings cannot be updated because there is more than 1 user currently using the program"));
         return true;
     });
-    cmd(C::Codes1Click, "System Codes");
-    cmd(C::ChangePassword1Click, "Change Password");
+    cmd(C::Codes1Click);
+    cmd(C::ChangePassword1Click);
 
     // Membership
-    cmd(C::RegionsZones1Click, "Regions/Zones");
-    cmd(C::Leagues1Click, "Leagues/Associations");
-    cmd(C::Clubs1Click, "Clubs");
-    cmd(C::Teams1Click, "Teams");
-    cmd(C::MemberAdminClick, "Members");
-    cmd(C::MemberTypes1Click, "Membership Packages");
-    cmd(C::Categories1Click, "Groups");
-    cmd(C::EmailMembersGroups1Click, "Email Centre");
+    cmd(C::RegionsZones1Click);
+    cmd(C::Leagues1Click);
+    cmd(C::Clubs1Click);
+    cmd(C::Teams1Click);
+    cmd(C::MemberAdminClick);
+    cmd(C::MemberTypes1Click);
+    cmd(C::Categories1Click);
+    cmd(C::EmailMembersGroups1Click);
     nothing(C::BatchProcessing3Click);
-    cmd(C::OutwardClearances1Click, "Clearances");
-    cmd(C::Associations1Click, "Leagues/Associations (for Clearances)");
-    cmd(C::ClubsforClearances1Click, "Clubs (for Clearances)");
-    cmd(C::PlayerTribunalAdministration1Click, "Tribunal");
+    cmd(C::OutwardClearances1Click);
+    cmd(C::Associations1Click);
+    cmd(C::ClubsforClearances1Click);
+    cmd(C::PlayerTribunalAdministration1Click);
 
     // Competition Setup
-    cmd(C::Details1Click, "Competition Details");
-    cmd(C::VenueAdministrationClick, "Venues");
-    cmd(C::VenueTypes1Click, "Venue Types");
-    cmd(C::CustomFixtures1Click, "Custom Fixtures");
-    cmd(C::ExceptionDates1Click, "Exception Dates");
-    cmd(C::GenerateFixture1Click, "Fixture Generation");
-    cmd(C::EditaRound1Click, "Edit Fixture");
-    cmd(C::CompetitionTypes1Click, "Competition Types");
-    cmd(C::Grades1Click, "Grades");
-    cmd(C::Seasons1Click, "Seasons");
-    cmd(C::RedrawFixture1Click, "Fixture Re-draw");
-    cmd(C::Undofixture1Click, "Undo Fixture");
-    cmd(C::AddaRound1Click, "Add a Round");
-    cmd(C::DeleteaRound1Click, "Delete a Round");
-    cmd(C::EditSeedTemplates1Click, "Seed Templates");
-    cmd(C::EditRoundDescriptions1Click, "Round Descriptions");
-    cmd(C::FinalsSystems1Click, "Finals Systems");
-    cmd(C::Finals1Click, "Generate Finals Fixtures");
-    cmd(C::EditFixture1Click, "Edit Finals Matches");
-    cmd(C::EditFinalsTypes1Click, "Match Types");
-    cmd(C::ClashResolution1Click, "Clash Resolution");
-    cmd(C::FixtureGrid1Click, "Fixture Grid");
-    cmd(C::Regrading1Click, "Regrading");
-    cmd(C::CareerStatsConfig1Click, "Career Stats Configuration");
-    cmd(C::ConfigureStatsProfiles1Click, "Stats Profile Configuration");
+    cmd(C::Details1Click);
+    cmd(C::VenueAdministrationClick);
+    cmd(C::VenueTypes1Click);
+    cmd(C::CustomFixtures1Click);
+    cmd(C::ExceptionDates1Click);
+    cmd(C::GenerateFixture1Click);
+    cmd(C::EditaRound1Click);
+    cmd(C::CompetitionTypes1Click);
+    cmd(C::Grades1Click);
+    cmd(C::Seasons1Click);
+    cmd(C::RedrawFixture1Click);
+    cmd(C::Undofixture1Click);
+    cmd(C::AddaRound1Click);
+    cmd(C::DeleteaRound1Click);
+    cmd(C::EditSeedTemplates1Click);
+    cmd(C::EditRoundDescriptions1Click);
+    cmd(C::FinalsSystems1Click);
+    cmd(C::Finals1Click);
+    cmd(C::EditFixture1Click);
+    cmd(C::EditFinalsTypes1Click);
+    cmd(C::ClashResolution1Click);
+    cmd(C::FixtureGrid1Click);
+    cmd(C::Regrading1Click);
+    cmd(C::CareerStatsConfig1Click);
+    cmd(C::ConfigureStatsProfiles1Click);
     // The basketball statistics product.
-    guard(cmd(C::Configuration1Click, "Courtwise Configuration"), [] {
+    guard(cmd(C::Configuration1Click), [] {
         return basketballOrSay() && onlyUserOrRefuse();
     });
-    guard(cmd(C::CreateTeamGameFiles1Click, "Courtwise team files"), basketballOrSay);
-    guard(cmd(C::ImportMatches1Click, "Courtwise match import"), basketballOrSay);
-    guard(cmd(C::LaunchCourtwise1Click, "Courtwise"), basketballOrSay);
+    guard(cmd(C::CreateTeamGameFiles1Click), basketballOrSay);
+    guard(cmd(C::ImportMatches1Click), basketballOrSay);
+    guard(cmd(C::LaunchCourtwise1Click), basketballOrSay);
 
     // Daily Administration
-    cmd(C::FullMatchEntry1Click, "Full Match Entry");
-    cmd(C::QuickEntrybyDate1Click, "Quick Entry by Date");
-    cmd(C::MatchResults1Click, "Finals Match Results");
-    cmd(C::ViewLadder1Click, "Ladders");
-    cmd(C::LadderAdjustments1Click, "Ladder Adjustments");
-    cmd(C::LadderDesignClick, "Ladder Design");
-    cmd(C::ByesForfeitsAdjustment1Click, "Byes/Forfeits Adjustment");
-    cmd(C::FairPlayTable1Click, "Fair Play Table");
-    cmd(C::CompetitionStatistics1Click, "Player Statistics");
-    guard(cmd(C::AggregateCareerStatistics1Click, "Career Statistics"), [this] {
+    cmd(C::FullMatchEntry1Click);
+    cmd(C::QuickEntrybyDate1Click);
+    cmd(C::MatchResults1Click);
+    cmd(C::ViewLadder1Click);
+    cmd(C::LadderAdjustments1Click);
+    cmd(C::LadderDesignClick);
+    cmd(C::ByesForfeitsAdjustment1Click);
+    cmd(C::FairPlayTable1Click);
+    cmd(C::CompetitionStatistics1Click);
+    guard(cmd(C::AggregateCareerStatistics1Click), [this] {
         if (NextTableID(QStringLiteral("CareerStatsConfigured"), false).toString() == QLatin1String("F")) {
             ui::dialogs().message(QStringLiteral("You have not as yet configured the career statistics you wish to use. "
                                                  "You will now be given the opportunity to do this."));
@@ -258,11 +258,11 @@ void TMainCommands::define()
         }
         return true;
     });
-    cmd(C::RoundStatistics1Click, "Player Round Statistics");
-    cmd(C::TeamStatistics1Click, "Team Season Statistics");
+    cmd(C::RoundStatistics1Click);
+    cmd(C::TeamStatistics1Click);
     // It sends a season's people out of the program: the upload right, as the other upload.
-    cmd(C::UploadTavrix3on3dataClick, "Tavrix 3on3 upload");
-    guard(cmd(C::UploadtoKestrelby1Click, "Upload to Web"), [this] {
+    cmd(C::UploadTavrix3on3dataClick);
+    guard(cmd(C::UploadtoKestrelby1Click), [this] {
         if (sync::ActiveUploaderProfiles(MaindataModule().MainFIBDatabase).isEmpty()) {
             if (ui::dialogs().confirm(QStringLiteral("You have no current active profiles, would you like to go to "
                                                      "configuration setup now to activate a profile?"),
@@ -272,11 +272,11 @@ void TMainCommands::define()
         }
         return true;
     });
-    cmd(C::UseTeamWins1Click, "Club Championships");
-    cmd(C::UseTeamPoints1Click, "Club Championships");
-    cmd(C::View1Click, "Club Championships");
+    cmd(C::UseTeamWins1Click);
+    cmd(C::UseTeamPoints1Click);
+    cmd(C::View1Click);
     nothing(C::EndofDayConfiguration1Click);
-    cmd(C::UmpireAllocation1Click, "Match Official Allocation").handler = [this] {
+    cmd(C::UmpireAllocation1Click).handler = [this] {
         if (!readMain([](db::Transaction &tr) { return fixtures::AnyCurrentMatchScheduled(tr); })) {
             ui::dialogs().message(ui::applyTerminology(QStringLiteral(
                                       "Match Official Allocation cannot be done until you have scheduled some matches")),
@@ -291,20 +291,20 @@ void TMainCommands::define()
         else if (option == 2)
             Run(C::UmpireAllocationByCompetition);
     };
-    cmd(C::UmpireAllocationByDate, "Match Official Allocation by Date");
-    cmd(C::UmpireAllocationByCompetition, "Match Official Allocation by Competition");
-    cmd(C::UmpirePaymentsClick, "Match Official Payments");
-    cmd(C::Voting1Click, "Enter Votes");
-    cmd(C::Viewtally1Click, "View Vote Tally");
-    cmd(C::EnterSponsorVotes1Click, "Enter Sponsor Votes");
-    cmd(C::ViewSponsorVoteTally1Click, "View Sponsor Vote Tally");
-    cmd(C::VotingSystems1Click, "Voting Systems");
+    cmd(C::UmpireAllocationByDate);
+    cmd(C::UmpireAllocationByCompetition);
+    cmd(C::UmpirePaymentsClick);
+    cmd(C::Voting1Click);
+    cmd(C::Viewtally1Click);
+    cmd(C::EnterSponsorVotes1Click);
+    cmd(C::ViewSponsorVoteTally1Click);
+    cmd(C::VotingSystems1Click);
     nothing(C::ChangeVotingPassword1Click);
-    cmd(C::ContractTemplates1Click, "Contract Templates");
+    cmd(C::ContractTemplates1Click);
 
     // Season Rollover
-    guard(cmd(C::Archive1Click, "Archive Competitions"), OnlyUserOrSay);
-    guard(cmd(C::UnarchiveCompetitions1Click, "Unarchive Competitions"), [] {
+    guard(cmd(C::Archive1Click), OnlyUserOrSay);
+    guard(cmd(C::UnarchiveCompetitions1Click), [] {
         if (readMain([](db::Transaction &tr) { return competitions::CountArchivedCompetitions(tr); }) == 0) {
             ui::dialogs().message(QStringLiteral("There are no competitions to unarchive."), ui::Icon::Warning);
             return false;
@@ -313,10 +313,10 @@ void TMainCommands::define()
     });
 
     // Help
-    cmd(C::Contents1Click, "Help").handler = [] { ShowHelpTopic(); };
-    cmd(C::Searchforhelpon1Click, "Help").handler = [] { ShowHelpTopic(); };
-    cmd(C::ReleaseNotesClick, "Release Notes").handler = [] { ShowReleaseNotes(); };
-    cmd(C::OnlineOrderForm1Click, "Order Form").handler = [] {
+    cmd(C::Contents1Click).handler = [] { ShowHelpTopic(); };
+    cmd(C::Searchforhelpon1Click).handler = [] { ShowHelpTopic(); };
+    cmd(C::ReleaseNotesClick).handler = [] { ShowReleaseNotes(); };
+    cmd(C::OnlineOrderForm1Click).handler = [] {
         const QString path = QDir(settings::programFolder()).filePath(QStringLiteral("Order Form.pdf"));
         if (QFileInfo::exists(path))
             ShellOpenDocument(path, QStringLiteral("You do not appear to have Adobe Acrobat Viewer installed. This is "
@@ -325,19 +325,19 @@ void TMainCommands::define()
         else
             ShellOpenFile(QString::fromUtf8(PricingAddress));
     };
-    cmd(C::LicenceAgreement1Click, "Licence Agreement").handler = [] {
+    cmd(C::LicenceAgreement1Click).handler = [] {
         openBesideProgram(QStringLiteral("licence.pdf"),
                           QStringLiteral("The licence file is not present, please contact Kestrelby support to obtain "
                                          "this document."));
     };
     nothing(C::Usinghelp1Click);
-    cmd(C::SystemInfo1Click, "System Information");
-    cmd(C::CrystalReportsVersion1Click, "Report Engine Version");
-    cmd(C::About1Click, "About");
+    cmd(C::SystemInfo1Click);
+    cmd(C::CrystalReportsVersion1Click);
+    cmd(C::About1Click);
 
     // The Navigation Centre's own buttons.
-    cmd(C::btnKestrelbySetupClick, "Uploader Profiles");
-    cmd(C::btnReportCentreClick, "Report Centre");
+    cmd(C::btnKestrelbySetupClick);
+    cmd(C::btnReportCentreClick);
 
     // The commands that open the competition picker (mode, tag, caption).
     const struct {
@@ -382,8 +382,8 @@ void TMainCommands::define()
                 c.codeType = k.codeType;
 
     // Kept for calls by name.
-    cmd(C::Administration2Click, "Teams").handler = run(C::Teams1Click);
-    cmd(C::TournEditFixClick, "Tournament Fixture");
+    cmd(C::Administration2Click).handler = run(C::Teams1Click);
+    cmd(C::TournEditFixClick);
     const struct {
         MainCommand command;
         const char *page;
@@ -397,11 +397,11 @@ void TMainCommands::define()
                                   {C::EndofSeason2Click, "introduction\\end-of-season.htm"}};
     for (const auto &page : helpPages) {
         const QString p = QString::fromUtf8(page.page);
-        cmd(page.command, "Help").handler = [p] { ShowHelpTopic(nullptr, 0, p); };
+        cmd(page.command).handler = [p] { ShowHelpTopic(nullptr, 0, p); };
     }
-    cmd(C::Cascade1Click, "Cascade");
-    cmd(C::Tile1Click, "Tile");
-    cmd(C::ArrangeIcons1Click, "Arrange Icons");
+    cmd(C::Cascade1Click);
+    cmd(C::Tile1Click);
+    cmd(C::ArrangeIcons1Click);
     for (MainCommand id : {C::PromotionRelegationAdministration1Click, C::PrintersDevices1Click, C::FormClick,
                          C::PNYReportsPrintEnded})
         nothing(id);
@@ -433,30 +433,27 @@ bool TMainCommands::Run(MainCommand id)
     // A copy: a handler may install other handlers while it runs.
     const TMainCommand c = *found;
     // The checks are those every opening of the command's window passes.
-    return RunAsMainCommand(
-        id,
-        [&] {
-            if (c.doesNothing)
-                return true;
-            if (!c.handler && c.picker.mode >= 0 && picker_) {
-                TPickerCall call = c.picker;
-                if (call.translate && !call.caption.isEmpty())
-                    call.caption = ui::applyTerminology(call.caption);
-                picker_(call);
-                return true;
-            }
-            if (!c.handler && c.codeType != 0 && codesEditor_) {
-                codesEditor_(c.codeType);
-                return true;
-            }
-            if (!c.handler) {
-                ui::dialogs().message(QStringLiteral("The %1 window is not available yet.").arg(c.caption));
-                return false;
-            }
-            c.handler();
+    return RunAsMainCommand(id, [&] {
+        if (c.doesNothing)
             return true;
-        },
-        c.caption);
+        if (!c.handler && c.picker.mode >= 0 && picker_) {
+            TPickerCall call = c.picker;
+            if (call.translate && !call.caption.isEmpty())
+                call.caption = ui::applyTerminology(call.caption);
+            picker_(call);
+            return true;
+        }
+        if (!c.handler && c.codeType != 0 && codesEditor_) {
+            codesEditor_(c.codeType);
+            return true;
+        }
+        if (!c.handler) {
+            ui::dialogs().message(QStringLiteral("The %1 window is not available yet.").arg(c.caption));
+            return false;
+        }
+        c.handler();
+        return true;
+    });
 }
 
 TMainCommands &MainCommands()

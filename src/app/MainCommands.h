@@ -43,7 +43,7 @@ struct TPickerCall {
 struct TMainCommand {
     MainCommand id = MainCommand::Exit1Click;
     QString name;        // the handler's name, e.g. "Clubs1Click"
-    QString caption;     // what it opens, for the "not available yet" message
+    QString caption;     // what it opens (MainCommandCaption), for the "not available yet" message
     // Its rights, as MainCommandRights gives them (copied for reading).
     QList<TRightArea> areas;
     unsigned kinds = wkNone;

@@ -80,10 +80,8 @@ void InstallMemberWindows()
         return window;
     });
     // "Membership Packages" (the command checks area 39 before it runs).
-    MainCommands().SetHandler(MainCommand::MemberTypes1Click, [] {
-        TEditMemberTypeForm form(MaindataModule().MainFIBDatabase);
-        form.exec();
-    });
+    MainCommands().SetHandler(MainCommand::MemberTypes1Click,
+                              [] { OpenMembershipPackages(MaindataModule().MainFIBDatabase); });
 }
 
 void InstallMemberListWindow(TPennantryMainForm &mainForm)

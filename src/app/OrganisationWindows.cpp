@@ -33,14 +33,8 @@ void InstallOrganisationWindows(TPennantryMainForm &mainForm)
         TChangePasswordForm form(MaindataModule().MainFIBDatabase);
         form.exec();
     });
-    commands.SetHandler(MainCommand::SeasonsClick, [] {
-        TEditSeasonsForm form(MaindataModule().MainFIBDatabase);
-        form.exec();
-    });
-    commands.SetHandler(MainCommand::AgeGroupsOnline1Click, [] {
-        TEditAgeGroupsForm form(MaindataModule().MainFIBDatabase);
-        form.exec();
-    });
+    commands.SetHandler(MainCommand::SeasonsClick, [] { OpenSeasons(MaindataModule().MainFIBDatabase); });
+    commands.SetHandler(MainCommand::AgeGroupsOnline1Click, [] { OpenAgeGroups(MaindataModule().MainFIBDatabase); });
     commands.SetHandler(MainCommand::Codes1Click, [] {
         EditCodesRequest request;
         request.CodeType = CodeTypeList;
@@ -50,7 +44,7 @@ void InstallOrganisationWindows(TPennantryMainForm &mainForm)
         TEditPostcodeForm form(MaindataModule().MainFIBDatabase);
         form.exec();
     });
-    commands.SetCodesEditor([](int codeType) { EditCodesDialog(MaindataModule().MainFIBDatabase, codeType, false, false); });
+    commands.SetCodesEditor([](int codeType) { ShowCodesWindow(MaindataModule().MainFIBDatabase, codeType, false, false); });
 }
 
 } // namespace pennant

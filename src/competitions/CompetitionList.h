@@ -94,7 +94,7 @@ QString DuplicationMessage(const TDuplicateOptions &options);
 
 // Lines of the archiving dialog (Mode 0 archive: current competitions; 1
 // unarchive: archived ones) and of the group selection; each carries the id
-// as the Parts' item text does.
+// with the line's text, as the list shows it.
 struct TCompChoice
 {
     int compId = 0;

@@ -2,6 +2,7 @@
 
 #include "competitions/CompetitionOuterWindows.h"
 #include "core/ChooseOption.h"
+#include "core/EPYCException.h"
 #include "core/ErrorBox.h"
 #include "core/Rights.h"
 #include "fixtures/DrawDriver.h"
@@ -144,12 +145,9 @@ void PickerUndoFixture(db::Connection &conn, const TPickerRow &row, const Picker
         }
         return;
     }
-    if (fixtures::FinalsHavePlayedMatches(conn, row.compId)) {
-        ui::dialogs().message(
-            tr(QStringLiteral("Finals matches have been played, please undo all results before undoing the fixture")),
-            ui::Icon::Error);
-        return;
-    }
+    if (fixtures::FinalsHavePlayedMatches(conn, row.compId))
+        throw EPYCException(
+            tr(QStringLiteral("Finals matches have been played, please undo all results before undoing the fixture")));
     if (!ui::dialogs().confirm(QStringLiteral("This will remove the finals series, do you wish to proceed?"),
                                ui::Icon::Warning))
         return;
@@ -172,7 +170,7 @@ void PickerAddRound(db::Connection &conn, const TPickerRow &row, const PickerWin
             return;
         }
         const TPickNumberResult pool = windows.pickNumber(
-            {pools, QStringLiteral("Which Pool do you wish to add a round to"), QStringLiteral("Adding a Round")});
+            {pools, QStringLiteral("Which Pool do you wish to add a round to"), QStringLiteral("Adding a Round"), {}});
         if (!pool.Ok)
             return;
         groupNo = pool.Tag;
@@ -182,7 +180,7 @@ void PickerAddRound(db::Connection &conn, const TPickerRow &row, const PickerWin
         const TPickNumberResult round = windows.pickNumber(
             {PickerRoundNumbers(conn, row, groupNo, false),
              QStringLiteral("After which existing round do you wish to place your new round?"),
-             QStringLiteral("Adding a Round")});
+             QStringLiteral("Adding a Round"), {}});
         if (!round.Ok)
             return;
         after = round.Tag;
@@ -202,7 +200,7 @@ void PickerDeleteRound(db::Connection &conn, const TPickerRow &row, const Picker
         if (rounds.isEmpty())
             return;
         const TPickNumberResult r = windows.pickNumber(
-            {rounds, tr(QStringLiteral("Deleting a round")), QStringLiteral("Deleting a round")});
+            {rounds, tr(QStringLiteral("Deleting a round")), QStringLiteral("Deleting a round"), {}});
         roundNo = r.Ok ? r.Tag : 0;
     } else if (row.compStyle == 3) {
         TPickListRequest request;
@@ -259,26 +257,22 @@ bool RunPickerFixtureAction(db::Connection &conn, int mode, const TPickerRow &ro
                             const PickerCompetitionForm &competitionForm, const PickerWindows &windows)
 {
     // The fixtures area lets the picker open; what an action writes needs the
-    // level's add, edit or delete right as well (a refusal writes nothing).
-    const auto refused = [](unsigned kinds) { return !AllowedWrite(NoArea, kinds); };
+    // level's add, edit or delete right as well (a refusal, raised for the
+    // window, writes nothing).
     switch (mode) {
     case 1:
         // Generating on a drawn competition of rounds redraws it: it deletes as well.
-        if (refused(row.compStyle == 1 && row.started ? wkAdd | wkDelete : wkAdd))
-            return true;
+        CheckWrite(NoArea, row.compStyle == 1 && row.started ? wkAdd | wkDelete : wkAdd);
         break;
     case 2:
-        if (refused(wkAdd | wkDelete))
-            return true;
+        CheckWrite(NoArea, wkAdd | wkDelete);
         break;
     case 10:
     case 16:
-        if (refused(wkDelete))
-            return true;
+        CheckWrite(NoArea, wkDelete);
         break;
     case 11:
-        if (refused(wkAdd))
-            return true;
+        CheckWrite(NoArea, wkAdd);
         break;
     default:
         break;

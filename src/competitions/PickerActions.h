@@ -59,7 +59,8 @@ void PickerAddRound(db::Connection &conn, const TPickerRow &row, const PickerWin
 void PickerDeleteRound(db::Connection &conn, const TPickerRow &row, const PickerReopen &reopen,
                        const PickerWindows &windows);
 
-// Runs the action of Mode (1, 2, 10, 11, 16); false for any other mode.
+// Runs the action of Mode (1, 2, 10, 11, 16); false for any other mode. A
+// missing right raises the refusal (EPYCException) before anything is written.
 bool RunPickerFixtureAction(db::Connection &conn, int mode, const TPickerRow &row, const PickerReopen &reopen,
                             const PickerCompetitionForm &competitionForm, const PickerWindows &windows);
 

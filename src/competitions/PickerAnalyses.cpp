@@ -1,5 +1,6 @@
 #include "competitions/PickerAnalyses.h"
 
+#include "core/EPYCException.h"
 #include "core/GlobalState.h"
 #include "core/Rights.h"
 #include "fixtures/DrawReset.h"
@@ -37,13 +38,9 @@ QString TimeSlotAnalysisSelection(int compId) { return QStringLiteral("{Comp.Com
 void ShowTimeSlotAnalysis(const TPickerRow &row)
 {
     const QString file = ReportFolder(false, Globals().InterfaceLanguage) + TimeSlotAnalysisFileName();
-    if (!QFileInfo(file).isFile()) {
-        ui::dialogs().message(ui::applyTerminology(QStringLiteral(
-                                  "The time slot analysis report is not present, please contact Kestrelby support for "
-                                  "assistance")),
-                              ui::Icon::Error);
-        return;
-    }
+    if (!QFileInfo(file).isFile())
+        throw EPYCException(ui::applyTerminology(QStringLiteral(
+            "The time slot analysis report is not present, please contact Kestrelby support for assistance")));
     ShowReportWithFilter(file, ui::applyTerminology(QStringLiteral("Time Slot Analysis")),
                          TimeSlotAnalysisSelection(row.compId), true);
 }

@@ -35,7 +35,7 @@ TPickListRequest FairPlayTableRequest(const TPickerRow &row);
 
 // "Time Slot Analysis": the report "TimeSlot Analysis_O.rpt" of the report
 // folder for the row's competition (its own selection kept); when the folder
-// lacks it, an error box says so and nothing else happens.
+// lacks it, EPYCException says so (the picker shows it) and nothing else happens.
 QString TimeSlotAnalysisFileName();
 QString TimeSlotAnalysisSelection(int compId);
 void ShowTimeSlotAnalysis(const TPickerRow &row);

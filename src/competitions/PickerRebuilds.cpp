@@ -3,7 +3,7 @@
 #include "core/EPYCException.h"
 #include "core/Rights.h"
 #include "fixtures/MatchRounds.h"
-#include "ladders/RowFailures.h"
+#include "core/RowFailures.h"
 #include "ladders/StatsModule.h"
 
 #include <platform/db/Query.h>

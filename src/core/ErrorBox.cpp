@@ -4,31 +4,21 @@
 
 #include "platform/db/DbError.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/dialogs/StatementText.h"
 
 namespace pennant {
 
-namespace {
-
-// A database failure's message ends in the statement that failed ("SQL: ...",
-// for the log and the developer); the person reading the box gets the
-// engine's words and where the work was, never the statement.
-QString WithoutStatement(const QString &msg)
-{
-    static const QString tail = QStringLiteral("SQL: ");
-    if (msg.startsWith(tail))
-        return {};
-    const qsizetype at = msg.indexOf(QLatin1Char('\n') + tail);
-    return at < 0 ? msg : msg.left(at);
-}
-
-} // namespace
+// A database failure's message names the statement that failed (for the log
+// and the developer); the person reading the text gets the engine's words and
+// where the work was, never the statement (ui::MessageWithoutStatement).
+using ui::MessageWithoutStatement;
 
 QString ErrorMessageText(const QString &msg, const QString &where)
 {
     if (where.isEmpty())
-        return WithoutStatement(msg);
+        return MessageWithoutStatement(msg);
     return QStringLiteral("An error has occurred in ") + where + QStringLiteral(". The error message was") +
-           QLatin1Char('\n') + WithoutStatement(msg);
+           QLatin1Char('\n') + MessageWithoutStatement(msg);
 }
 
 QString FailureMessage(const std::exception &e)
@@ -106,7 +96,7 @@ bool RunCommand(const CommandFailures &failures, const std::function<void()> &co
 QString UpdateErrorText(const QString &message)
 {
     return QStringLiteral("An error has occurred during the update of your data, the error message is ") +
-           WithoutStatement(message);
+           MessageWithoutStatement(message);
 }
 
 void ShowUpdateError(const QString &message) { ui::dialogs().message(UpdateErrorText(message), ui::Icon::Error); }

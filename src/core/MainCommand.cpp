@@ -125,6 +125,139 @@ const QHash<int, TMainCommandRights> &rightsTable()
     return table;
 }
 
+// What each command opens, as the menus and the error boxes name it (the
+// commands that do nothing have none).
+const QHash<int, QString> &captionTable()
+{
+    static const QHash<int, QString> table = [] {
+        const struct {
+            MainCommand command;
+            const char *caption;
+        } rows[] = {
+        {MainCommand::Language1Click, "Language"},
+        {MainCommand::Exit1Click, "Exit"},
+        {MainCommand::ImportfromWebExport1Click, "Offline Synchronisation"},
+        {MainCommand::MemberImporter1Click, "Members from Excel import"},
+        {MainCommand::TavrixRoster1Click, "Tavrix Roster import"},
+        {MainCommand::FixturefromExcel1Click, "Fixture from Excel import"},
+        {MainCommand::MatchImportFile1Click, "Match Import File Administration"},
+        {MainCommand::SeasonsClick, "Seasons - Online"},
+        {MainCommand::AgeGroupsOnline1Click, "Age Groups - Online"},
+        {MainCommand::Sports1Click, "Sports"},
+        {MainCommand::Sponsors1Click, "Sponsors"},
+        {MainCommand::Preferences1Click, "System Configuration"},
+        {MainCommand::WorkstationConfiguration1Click, "Workstation Configuration"},
+        {MainCommand::KestrelbyUploaderConfiguration1Click, "Uploader Configuration"},
+        {MainCommand::PennantryStartupWizard1Click, "Startup Wizard"},
+        {MainCommand::PostalCodeAdministration1Click, "Postal Code Administration"},
+        {MainCommand::Reports1Click, "Reports Maintenance"},
+        {MainCommand::SecurityLevelAdministration1Click, "Security Levels"},
+        {MainCommand::UserAdministration1Click, "User Administration"},
+        {MainCommand::NextNumberControl1Click, "Next Number Control"},
+        {MainCommand::Codes1Click, "System Codes"},
+        {MainCommand::ChangePassword1Click, "Change Password"},
+        {MainCommand::RegionsZones1Click, "Regions/Zones"},
+        {MainCommand::Leagues1Click, "Leagues/Associations"},
+        {MainCommand::Clubs1Click, "Clubs"},
+        {MainCommand::Teams1Click, "Teams"},
+        {MainCommand::MemberAdminClick, "Members"},
+        {MainCommand::MemberTypes1Click, "Membership Packages"},
+        {MainCommand::Categories1Click, "Groups"},
+        {MainCommand::EmailMembersGroups1Click, "Email Centre"},
+        {MainCommand::OutwardClearances1Click, "Clearances"},
+        {MainCommand::Associations1Click, "Leagues/Associations (for Clearances)"},
+        {MainCommand::ClubsforClearances1Click, "Clubs (for Clearances)"},
+        {MainCommand::PlayerTribunalAdministration1Click, "Tribunal"},
+        {MainCommand::Details1Click, "Competition Details"},
+        {MainCommand::VenueAdministrationClick, "Venues"},
+        {MainCommand::VenueTypes1Click, "Venue Types"},
+        {MainCommand::CustomFixtures1Click, "Custom Fixtures"},
+        {MainCommand::ExceptionDates1Click, "Exception Dates"},
+        {MainCommand::GenerateFixture1Click, "Fixture Generation"},
+        {MainCommand::EditaRound1Click, "Edit Fixture"},
+        {MainCommand::CompetitionTypes1Click, "Competition Types"},
+        {MainCommand::Grades1Click, "Grades"},
+        {MainCommand::Seasons1Click, "Seasons"},
+        {MainCommand::RedrawFixture1Click, "Fixture Re-draw"},
+        {MainCommand::Undofixture1Click, "Undo Fixture"},
+        {MainCommand::AddaRound1Click, "Add a Round"},
+        {MainCommand::DeleteaRound1Click, "Delete a Round"},
+        {MainCommand::EditSeedTemplates1Click, "Seed Templates"},
+        {MainCommand::EditRoundDescriptions1Click, "Round Descriptions"},
+        {MainCommand::FinalsSystems1Click, "Finals Systems"},
+        {MainCommand::Finals1Click, "Generate Finals Fixtures"},
+        {MainCommand::EditFixture1Click, "Edit Finals Matches"},
+        {MainCommand::EditFinalsTypes1Click, "Match Types"},
+        {MainCommand::ClashResolution1Click, "Clash Resolution"},
+        {MainCommand::FixtureGrid1Click, "Fixture Grid"},
+        {MainCommand::Regrading1Click, "Regrading"},
+        {MainCommand::CareerStatsConfig1Click, "Career Stats Configuration"},
+        {MainCommand::ConfigureStatsProfiles1Click, "Stats Profile Configuration"},
+        {MainCommand::Configuration1Click, "Courtwise Configuration"},
+        {MainCommand::CreateTeamGameFiles1Click, "Courtwise team files"},
+        {MainCommand::ImportMatches1Click, "Courtwise match import"},
+        {MainCommand::LaunchCourtwise1Click, "Courtwise"},
+        {MainCommand::FullMatchEntry1Click, "Full Match Entry"},
+        {MainCommand::QuickEntrybyDate1Click, "Quick Entry by Date"},
+        {MainCommand::MatchResults1Click, "Finals Match Results"},
+        {MainCommand::ViewLadder1Click, "Ladders"},
+        {MainCommand::LadderAdjustments1Click, "Ladder Adjustments"},
+        {MainCommand::LadderDesignClick, "Ladder Design"},
+        {MainCommand::ByesForfeitsAdjustment1Click, "Byes/Forfeits Adjustment"},
+        {MainCommand::FairPlayTable1Click, "Fair Play Table"},
+        {MainCommand::CompetitionStatistics1Click, "Player Statistics"},
+        {MainCommand::AggregateCareerStatistics1Click, "Career Statistics"},
+        {MainCommand::RoundStatistics1Click, "Player Round Statistics"},
+        {MainCommand::TeamStatistics1Click, "Team Season Statistics"},
+        {MainCommand::UploadTavrix3on3dataClick, "Tavrix 3on3 upload"},
+        {MainCommand::UploadtoKestrelby1Click, "Upload to Web"},
+        {MainCommand::UseTeamWins1Click, "Club Championships"},
+        {MainCommand::UseTeamPoints1Click, "Club Championships"},
+        {MainCommand::View1Click, "Club Championships"},
+        {MainCommand::UmpireAllocation1Click, "Match Official Allocation"},
+        {MainCommand::UmpireAllocationByDate, "Match Official Allocation by Date"},
+        {MainCommand::UmpireAllocationByCompetition, "Match Official Allocation by Competition"},
+        {MainCommand::UmpirePaymentsClick, "Match Official Payments"},
+        {MainCommand::Voting1Click, "Enter Votes"},
+        {MainCommand::Viewtally1Click, "View Vote Tally"},
+        {MainCommand::EnterSponsorVotes1Click, "Enter Sponsor Votes"},
+        {MainCommand::ViewSponsorVoteTally1Click, "View Sponsor Vote Tally"},
+        {MainCommand::VotingSystems1Click, "Voting Systems"},
+        {MainCommand::ContractTemplates1Click, "Contract Templates"},
+        {MainCommand::Archive1Click, "Archive Competitions"},
+        {MainCommand::UnarchiveCompetitions1Click, "Unarchive Competitions"},
+        {MainCommand::Contents1Click, "Help"},
+        {MainCommand::Searchforhelpon1Click, "Help"},
+        {MainCommand::ReleaseNotesClick, "Release Notes"},
+        {MainCommand::OnlineOrderForm1Click, "Order Form"},
+        {MainCommand::LicenceAgreement1Click, "Licence Agreement"},
+        {MainCommand::SystemInfo1Click, "System Information"},
+        {MainCommand::CrystalReportsVersion1Click, "Report Engine Version"},
+        {MainCommand::About1Click, "About"},
+        {MainCommand::btnKestrelbySetupClick, "Uploader Profiles"},
+        {MainCommand::btnReportCentreClick, "Report Centre"},
+        {MainCommand::Administration2Click, "Teams"},
+        {MainCommand::TournEditFixClick, "Tournament Fixture"},
+        {MainCommand::Cascade1Click, "Cascade"},
+        {MainCommand::Tile1Click, "Tile"},
+        {MainCommand::ArrangeIcons1Click, "Arrange Icons"},
+        {MainCommand::ReportsHelpClick, "Help"},
+        {MainCommand::HelpClick, "Help"},
+        {MainCommand::Introduction1Click, "Help"},
+        {MainCommand::Setup1Click, "Help"},
+        {MainCommand::Membership1Click, "Help"},
+        {MainCommand::CompetitionSetup1Click, "Help"},
+        {MainCommand::DailyAdministration1Click, "Help"},
+        {MainCommand::EndofSeason2Click, "Help"},
+        };
+        QHash<int, QString> byCommand;
+        for (const auto &row : rows)
+            byCommand.insert(int(row.command), QString::fromUtf8(row.caption));
+        return byCommand;
+    }();
+    return table;
+}
+
 QHash<int, std::function<bool()>> &guards()
 {
     static QHash<int, std::function<bool()>> installed;
@@ -133,29 +266,15 @@ QHash<int, std::function<bool()>> &guards()
 
 } // namespace
 
-const QList<MainCommand> &AllMainCommands()
-{
-    static const QList<MainCommand> all = [] {
-        QList<MainCommand> list;
-        for (int i = 0; i < CommandCount; ++i)
-            list << MainCommand(i);
-        return list;
-    }();
-    return all;
-}
-
 QString MainCommandName(MainCommand command)
 {
     const int i = int(command);
     return i >= 0 && i < CommandCount ? QString::fromLatin1(Names[i]) : QString();
 }
 
-std::optional<MainCommand> MainCommandNamed(const QString &name)
+QString MainCommandCaption(MainCommand command)
 {
-    for (int i = 0; i < CommandCount; ++i)
-        if (name == QLatin1String(Names[i]))
-            return MainCommand(i);
-    return std::nullopt;
+    return captionTable().value(int(command), MainCommandName(command));
 }
 
 const TMainCommandRights &MainCommandRights(MainCommand command)
@@ -185,7 +304,7 @@ bool PassMainCommandChecks(MainCommand command)
     return !guard || guard();
 }
 
-bool RunAsMainCommand(MainCommand command, const std::function<bool()> &run, const QString &caption)
+bool RunAsMainCommand(MainCommand command, const std::function<bool()> &run)
 {
     try {
         if (!PassMainCommandChecks(command))
@@ -202,20 +321,17 @@ bool RunAsMainCommand(MainCommand command, const std::function<bool()> &run, con
         return false;
     } catch (const std::exception &e) {
         // Any other failure ends in the standard error box; the program goes on.
-        ShowErrorMessage(QString::fromUtf8(e.what()), caption.isEmpty() ? MainCommandName(command) : caption);
+        ShowErrorMessage(QString::fromUtf8(e.what()), MainCommandCaption(command));
         return false;
     }
 }
 
-bool OpenAsMainCommand(MainCommand command, const std::function<void()> &open, const QString &caption)
+bool OpenAsMainCommand(MainCommand command, const std::function<void()> &open)
 {
-    return RunAsMainCommand(
-        command,
-        [&open] {
-            open();
-            return true;
-        },
-        caption);
+    return RunAsMainCommand(command, [&open] {
+        open();
+        return true;
+    });
 }
 
 } // namespace pennant

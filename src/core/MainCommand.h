@@ -152,14 +152,11 @@ enum class MainCommand {
 #undef PENNANT_MAIN_COMMAND_ENUMERATOR
 };
 
-// Every command, in the order of the list above.
-const QList<MainCommand> &AllMainCommands();
-
 // The handler's name of a command, e.g. "Clubs1Click".
 QString MainCommandName(MainCommand command);
-// The command of a handler's name written in a table of text (a test's or a
-// log's); nothing when there is none.
-std::optional<MainCommand> MainCommandNamed(const QString &name);
+// What a command opens, as the menus and its error box name it, e.g. "Clubs"
+// (a command that does nothing has none: its handler's name).
+QString MainCommandCaption(MainCommand command);
 
 // The rights a command needs, checked first every time its window opens: its
 // areas in order, then its kinds of write (add, edit, delete; see
@@ -186,11 +183,12 @@ bool PassMainCommandChecks(MainCommand command);
 // Runs Run after the checks of Command, as the program runs the command: a
 // refusal or a guard's EPYCException is shown in the error box, a failure the
 // logic named (NamedFailure) in the standard error box under its own name,
-// any other failure under Caption (empty: the command's name). Returns Run's
-// answer, false when refused, stopped or failed.
-bool RunAsMainCommand(MainCommand command, const std::function<bool()> &run, const QString &caption = {});
-// A window's own opening of what Command opens: Open after the command's
-// checks, as above; true when it opened.
-bool OpenAsMainCommand(MainCommand command, const std::function<void()> &open, const QString &caption = {});
+// any other failure under the command's caption (MainCommandCaption).
+// Returns Run's answer, false when refused, stopped or failed.
+bool RunAsMainCommand(MainCommand command, const std::function<bool()> &run);
+// A window's own opening of what Command opens: Open (the opener the menu's
+// handler calls too) after the command's checks, as above; true when it
+// opened. This is the one way a window runs a command's window as the command.
+bool OpenAsMainCommand(MainCommand command, const std::function<void()> &open);
 
 } // namespace pennant

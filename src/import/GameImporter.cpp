@@ -14,7 +14,7 @@
 #include "import/XmlGameImport.h"
 #include "ladders/MatchLadderPoints.h"
 #include "ladders/OwedStatRebuilds.h"
-#include "ladders/RowFailures.h"
+#include "core/RowFailures.h"
 #include "ladders/StatValues.h"
 #include "ladders/StatsModule.h"
 #include "ladders/TCalcul.h"

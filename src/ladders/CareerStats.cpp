@@ -4,7 +4,7 @@
 #include "ladders/StatsModule.h"
 
 #include "core/ErrorBox.h"
-#include "ladders/RowFailures.h"
+#include "core/RowFailures.h"
 
 #include <platform/db/DataSet.h>
 #include <platform/db/DbError.h>

@@ -2,7 +2,7 @@
 
 #include "core/ErrorBox.h"
 #include "core/SqlHelpers.h"
-#include "ladders/RowFailures.h"
+#include "core/RowFailures.h"
 #include "ladders/StatsModule.h"
 
 #include <platform/db/Query.h>

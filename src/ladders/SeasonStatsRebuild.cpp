@@ -6,7 +6,7 @@
 
 #include "core/ErrorBox.h"
 #include "core/SqlHelpers.h"
-#include "ladders/RowFailures.h"
+#include "core/RowFailures.h"
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>

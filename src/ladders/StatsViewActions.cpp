@@ -44,10 +44,8 @@ bool RebuildPlayerStatsFromView(TStatsModule &stats, const TUserRights &rights, 
 TCareerRebuildResult RebuildCareerAggregates(TStatsModule &stats, const TUserRights &rights, int sportId,
                                              WaitProgress *progress)
 {
-    if (!MayWrite(rights, NoArea, wkAll)) {
-        ui::dialogs().message(StatsViewTexts::CareerRights, ui::Icon::Error);
-        return TCareerRebuildResult::Refused;
-    }
+    if (!MayWrite(rights, NoArea, wkAll))
+        throw EPYCException(StatsViewTexts::CareerRights);
     if (!ui::dialogs().confirm(StatsViewTexts::CareerQuestion))
         return TCareerRebuildResult::Declined;
     const bool show = progress != nullptr;
@@ -101,9 +99,9 @@ bool OfferSeasonStatsRebuild(TStatsModule &stats, const TUserRights &rights, int
     const bool done = stats.RebuildPlayerStats({.sportId = sportId,
                                                 .compId = compId,
                                                 .showProgress = progress != nullptr,
-                                                .career = true,
+                                                .career = career,
                                                 .rebuildAll = true,
-                                                .updateMemberDetails = career,
+                                                .updateMemberDetails = true,
                                                 .progress = progress});
     if (done)
         ui::dialogs().message(StatsViewTexts::PlayerStatsRebuilt);

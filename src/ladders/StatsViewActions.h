@@ -24,7 +24,8 @@ class WaitProgress;
 // False when cancelled; refused and failed rows are raised.
 [[nodiscard]] bool RebuildPlayerStatsFromView(TStatsModule &stats, const TUserRights &rights, int playerId);
 
-// The career rebuild of the view: needs add, edit and delete; asks whether to
+// The career rebuild of the view: needs add, edit and delete (EPYCException
+// with the refusal otherwise, for the window to show); asks whether to
 // proceed; rebuilds per level, then (unless cancelled) overall; tells
 // "Career stats update complete." or "Career stats update cancelled". The rows
 // that failed are raised together (the overall rows are then not rebuilt and
@@ -44,7 +45,9 @@ bool EditActiveStats(TStatsModule &stats, const TUserRights &rights, int compId,
 // rows they are marked NeedsRebuild and the rebuild is offered. Yes needs
 // player statistics (24), add and delete (EPYCException otherwise, the rows
 // stay marked); then, for sports 0 to 22, the competition's season rows are
-// deleted and rebuilt, and "Player stats rebuilt" is said. True when rebuilt.
+// deleted and rebuilt (the career rows too when the database's career
+// setting, DoCareer, is on; the members' career details after them), and
+// "Player stats rebuilt" is said. True when rebuilt.
 bool OfferSeasonStatsRebuild(TStatsModule &stats, const TUserRights &rights, int compId, int sportId,
                              WaitProgress *progress = nullptr);
 

@@ -3,7 +3,7 @@
 #include "ladders/StatsModule.h"
 
 #include "core/ErrorBox.h"
-#include "ladders/RowFailures.h"
+#include "core/RowFailures.h"
 
 #include <platform/db/Statements.h>
 #include <platform/db/DbError.h>

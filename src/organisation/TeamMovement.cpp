@@ -1,6 +1,7 @@
 #include "organisation/TeamMovement.h"
 
 #include "core/EPYCException.h"
+#include "core/ErrorBox.h"
 #include "fixtures/FixtureQueries.h"
 #include "fixtures/KnockoutProgression.h"
 #include "fixtures/MatchRounds.h"
@@ -26,17 +27,21 @@ namespace {
 
 using ui::dialogs;
 
-// Runs one action in one transaction; a database failure is rolled back and
-// shown. True when it was committed.
+// A database failure of the regrading, in the words the window shows it in.
+NamedFailure regradingFailure(const QString &message)
+{
+    return NamedFailure(QString(), QStringLiteral("An error has occurred. The message is ") + message);
+}
+
+// Runs one action in one transaction, committed once; a database failure is
+// rolled back and raised in the regrading's words.
 template <class Fn>
-bool runAction(db::Connection &conn, Fn &&fn)
+void runAction(db::Connection &conn, Fn &&fn)
 {
     try {
         db::inAction(conn, fn);
-        return true;
     } catch (const db::DbError &e) {
-        dialogs().message(QStringLiteral("An error has occurred. The message is ") + e.message(), ui::Icon::Error);
-        return false;
+        throw regradingFailure(e.message());
     }
 }
 
@@ -209,7 +214,7 @@ QString TeamKindRefusal(const TCompKind &comp, bool teamIsPlayer, int playerId, 
     return {};
 }
 
-bool CheckTeamKind(db::Connection &conn, const TCompKind &comp, int teamId)
+void CheckTeamKind(db::Connection &conn, const TCompKind &comp, int teamId)
 {
     const QString refusal = db::readOnly(conn, [&](db::Transaction &tr) {
         db::Query q(tr, QStringLiteral("Select TeamisPlayer,PlayerID,Player2ID from Teams where Team_ID=:T"));
@@ -220,10 +225,8 @@ bool CheckTeamKind(db::Connection &conn, const TCompKind &comp, int teamId)
         return TeamKindRefusal(comp, q.asVariant(0).toString() == QLatin1String("T"), q.asVariant(1).toInt(),
                                q.asVariant(2).toInt());
     });
-    if (refusal.isEmpty())
-        return true;
-    dialogs().message(refusal, ui::Icon::Error);
-    return false;
+    if (!refusal.isEmpty())
+        throw EPYCException(refusal);
 }
 
 namespace {
@@ -279,17 +282,11 @@ TRoundRange WithdrawalRounds(db::Connection &conn, int compId, int groupNo)
     return {last + 1, db::readOnly(conn, [&](db::Transaction &tr) { return poolRounds(tr, compId, groupNo); })};
 }
 
-int AskWithdrawalRound(db::Connection &conn, int compId, int groupNo)
+TPickNumberRequest WithdrawalRoundRequest(db::Connection &conn, int compId, int groupNo)
 {
     const TRoundRange range = WithdrawalRounds(conn, compId, groupNo);
-    const int round =
-        fixtures::PickCompetitorNumber(range.First, range.Last,
-                             QStringLiteral("Please select the round at which\nyou wish to withdraw this team"));
-    if (round < 0) {
-        dialogs().message(QStringLiteral("Team withdrawal has been cancelled"));
-        return -1;
-    }
-    return round;
+    return fixtures::NumberRangeRequest(
+        range.First, range.Last, QStringLiteral("Please select the round at which\nyou wish to withdraw this team"));
 }
 
 void EnsureByeTeam(db::Transaction &tr, int byeNumber)
@@ -385,14 +382,10 @@ TWithdrawal WithdrawTeam(db::Transaction &tr, int compId, int groupNo, int teamI
     return w;
 }
 
-std::optional<TWithdrawal> WithdrawTeam(db::Connection &conn, int compId, int groupNo, int teamId)
+std::optional<TWithdrawal> WithdrawTeam(db::Connection &conn, int compId, int groupNo, int teamId, int round)
 {
-    const int round = AskWithdrawalRound(conn, compId, groupNo);
-    if (round < 0)
-        return std::nullopt;
     TWithdrawal w;
-    if (!runAction(conn, [&](db::Transaction &tr) { w = WithdrawTeam(tr, compId, groupNo, teamId, round); }))
-        return std::nullopt;
+    runAction(conn, [&](db::Transaction &tr) { w = WithdrawTeam(tr, compId, groupNo, teamId, round); });
     return w;
 }
 
@@ -473,9 +466,7 @@ bool AskCarryLadderRecord(db::Connection &conn, int sourceCompId, int sourceGrou
         });
     } catch (const std::exception &e) {
         const auto *dbError = dynamic_cast<const db::DbError *>(&e);
-        dialogs().message(QStringLiteral("An error has occurred. The message is ") +
-                              (dbError ? dbError->message() : QString::fromStdString(e.what())),
-                          ui::Icon::Error);
+        throw regradingFailure(dbError ? dbError->message() : QString::fromStdString(e.what()));
     }
     if (db::readOnly(conn,
                      [&](db::Transaction &tr) { return hasLadderRow(tr, sourceCompId, sourceGroupNo, teamId, round); }))
@@ -596,27 +587,22 @@ std::optional<TEntry> EnterTeam(db::Connection &conn, TEntryRequest request)
 {
     request.CarryLadder = AskCarryLadderRecord(conn, request.SourceCompID, request.SourceGroupNo, request.TeamID);
     TEntry e;
-    if (!runAction(conn, [&](db::Transaction &tr) { e = EnterTeam(tr, request); }))
-        return std::nullopt;
+    runAction(conn, [&](db::Transaction &tr) { e = EnterTeam(tr, request); });
     return e;
 }
 
 // --- A move between groups ---------------------------------------------------
 
 std::optional<TMove> MoveTeam(db::Connection &conn, int sourceCompId, int sourceGroupNo, int targetCompId,
-                              int targetGroupNo, int teamId)
+                              int targetGroupNo, int teamId, int round)
 {
-    const int round = AskWithdrawalRound(conn, sourceCompId, sourceGroupNo);
-    if (round < 0)
-        return std::nullopt;
     TEntryRequest request{sourceCompId, sourceGroupNo, targetCompId, targetGroupNo, teamId, false};
     request.CarryLadder = AskCarryLadderRecord(conn, sourceCompId, sourceGroupNo, teamId);
     TMove move;
-    if (!runAction(conn, [&](db::Transaction &tr) {
-            move.Withdrawal = WithdrawTeam(tr, sourceCompId, sourceGroupNo, teamId, round);
-            move.Entry = EnterTeam(tr, request);
-        }))
-        return std::nullopt;
+    runAction(conn, [&](db::Transaction &tr) {
+        move.Withdrawal = WithdrawTeam(tr, sourceCompId, sourceGroupNo, teamId, round);
+        move.Entry = EnterTeam(tr, request);
+    });
     return move;
 }
 

@@ -10,9 +10,11 @@
 //
 // Each action (a withdrawal, an entry, a move of both) asks its questions
 // first, then writes in one transaction and commits once; a database failure
-// rolls the whole action back and is shown as "An error has occurred. The
-// message is ...". What follows the commit (a redraw, the fixture editor) is
+// rolls the whole action back and is raised (NamedFailure) as "An error has
+// occurred. The message is ...", which the window shows. What follows the commit (a redraw, the fixture editor) is
 // the caller's: the Offer... routines ask and say which.
+
+#include "fixtures/CompetitionDialogs.h"
 
 #include <platform/db/Connection.h>
 #include <platform/db/Transaction.h>
@@ -100,8 +102,9 @@ TSideRounds SideRounds(db::Connection &conn, const TMoveComp &comp, int groupNo)
 // player competition takes player-teams only, singles a single player,
 // doubles a pair.
 QString TeamKindRefusal(const TCompKind &comp, bool teamIsPlayer, int playerId, int player2Id);
-// The same for the stored team, shown as an error box; true when it passes.
-bool CheckTeamKind(db::Connection &conn, const TCompKind &comp, int teamId);
+// The same for the stored team: EPYCException with the refusal when it does
+// not pass (the window shows it).
+void CheckTeamKind(db::Connection &conn, const TCompKind &comp, int teamId);
 
 // A team may not come in or go out once finals have been drawn up with teams
 // placed. Throws EPYCException with the refusal.
@@ -129,8 +132,9 @@ struct TRoundRange
     int Last = 0;
 };
 TRoundRange WithdrawalRounds(db::Connection &conn, int compId, int groupNo);
-// Asks for the round; -1 after "Team withdrawal has been cancelled".
-int AskWithdrawalRound(db::Connection &conn, int compId, int groupNo);
+// The question of the round a team is withdrawn from (the window asks it
+// before the withdrawal or the move).
+TPickNumberRequest WithdrawalRoundRequest(db::Connection &conn, int compId, int groupNo);
 
 struct TWithdrawal
 {
@@ -147,9 +151,9 @@ struct TWithdrawal
 // their officials; its registrations in the competition are copied to the
 // team's registrations outside any competition.
 TWithdrawal WithdrawTeam(db::Transaction &tr, int compId, int groupNo, int teamId, int round);
-// The action: the round question, then one transaction. Nothing when
-// cancelled or failed (said).
-std::optional<TWithdrawal> WithdrawTeam(db::Connection &conn, int compId, int groupNo, int teamId);
+// The action from Round on (the window asked it), in one transaction; a
+// failure raises.
+std::optional<TWithdrawal> WithdrawTeam(db::Connection &conn, int compId, int groupNo, int teamId, int round);
 
 // --- Entry -----------------------------------------------------------------
 
@@ -177,8 +181,8 @@ struct TEntry
 // registrations outside any competition reclaimed, the ladder record carried
 // when asked, and in a started competition the highest bye slot filled.
 TEntry EnterTeam(db::Transaction &tr, const TEntryRequest &request);
-// The action: the ladder-record questions, then one transaction. Nothing
-// when failed (said).
+// The action: the ladder-record questions, then one transaction; a failure
+// raises.
 std::optional<TEntry> EnterTeam(db::Connection &conn, TEntryRequest request);
 
 // Bye ByeNumber's unplayed matches of the group from FromRound on become the
@@ -209,10 +213,10 @@ struct TMove
     TWithdrawal Withdrawal;
     TEntry Entry;
 };
-// Out of the source and into the target as one action: the round and
-// ladder questions first, then one transaction.
+// Out of the source from Round on (the window asked it) and into the target
+// as one action: the ladder questions first, then one transaction.
 std::optional<TMove> MoveTeam(db::Connection &conn, int sourceCompId, int sourceGroupNo, int targetCompId,
-                              int targetGroupNo, int teamId);
+                              int targetGroupNo, int teamId, int round);
 
 // --- After the commit -------------------------------------------------------
 

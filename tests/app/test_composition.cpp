@@ -4,6 +4,7 @@
 // the connected commands open their windows; every window opened fits a
 // 1366x768 screen.
 
+#include "CommandNamed.h"
 #include "ScratchSettings.h"
 #include "SignedIn.h"
 #include "TestDatabase.h"
@@ -15,6 +16,8 @@
 #include "app/Startup.h"
 #include "competitions/CompetitionList.h"
 #include "competitions/forms/WizardComp.h"
+#include "competitions/forms/CommandWindows.h"
+#include "organisation/forms/CodesForms.h"
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
 #include "core/ShellHooks.h"
@@ -220,7 +223,7 @@ protected:
     }
     std::optional<Opened> openCommand(const QString &command)
     {
-        return openThrough([&] { MainCommands().Run(MainCommandNamed(command).value()); });
+        return openThrough([&] { MainCommands().Run(pennant::test::CommandNamed(command).value()); });
     }
 
     ScratchSettings settings;
@@ -310,7 +313,7 @@ TEST_F(Composition, AnInstallRoutineLeftOutIsFoundAndTheTableIsHeldToIt)
             command = &a;
     }
     if (command) {
-        MainCommands().SetHandler(MainCommandNamed(command->hook.mid(14)).value(), [] {});
+        MainCommands().SetHandler(pennant::test::CommandNamed(command->hook.mid(14)).value(), [] {});
         EXPECT_EQ(CompositionGaps(), QStringList{command->hook + QStringLiteral(": awaited but installed")});
         return;
     }
@@ -401,6 +404,40 @@ TEST_F(Composition, TheConnectedCommandsOpenTheirWindowsAndEveryWindowFits)
                                   << opened->size.height();
         for (const auto &q : dialogs.asked())
             EXPECT_FALSE(q.text.contains(QLatin1String("not available yet"))) << q.text.toStdString();
+    }
+}
+
+// A window that opens a command's window itself (the competition windows'
+// quick-add buttons) gets the window the menu opens: one opener serves both.
+// The competition types are the system codes of their type, either way.
+TEST_F(Composition, ACommandsWindowOpenedByAWindowIsTheMenusWindow)
+{
+    build();
+    const auto codeType = [](QWidget *w) {
+        const auto *codes = qobject_cast<organisation::TEditCodesForm *>(w);
+        return codes ? codes->CodeType : 0;
+    };
+    for (const MainCommand command : {MainCommand::CompetitionTypes1Click, MainCommand::SeasonsClick,
+                                      MainCommand::AgeGroupsOnline1Click, MainCommand::LadderDesignClick,
+                                      MainCommand::ConfigureStatsProfiles1Click}) {
+        SCOPED_TRACE(MainCommandName(command).toStdString());
+        dialogs.clear();
+        int fromMenuType = 0;
+        int fromWindowType = 0;
+        const std::optional<Opened> fromMenu = openThrough([&] { MainCommands().Run(command); },
+                                                           [&](QWidget *w) { fromMenuType = codeType(w); });
+        const std::optional<Opened> fromWindow = openThrough(
+            [&] { EXPECT_TRUE(competitions::OpenCommandWindow(command, module.MainFIBDatabase, nullptr)); },
+            [&](QWidget *w) { fromWindowType = codeType(w); });
+        ASSERT_TRUE(fromMenu.has_value());
+        ASSERT_TRUE(fromWindow.has_value());
+        EXPECT_EQ(fromWindow->className, fromMenu->className);
+        EXPECT_EQ(fromWindow->caption, fromMenu->caption);
+        EXPECT_EQ(fromWindowType, fromMenuType);
+        if (command == MainCommand::CompetitionTypes1Click) {
+            EXPECT_EQ(fromWindowType, -36);
+        }
+        EXPECT_TRUE(dialogs.asked().isEmpty()) << dialogs.asked().first().text.toStdString();
     }
 }
 
@@ -749,7 +786,7 @@ TEST_F(Composition, EveryMainMenuCommandOpensItsWindowOrSaysWhyNot)
         try {
             // PENNANT_SHOT_DIR set: each window as it looks, for a person to see.
             const QString shots = qEnvironmentVariable("PENNANT_SHOT_DIR");
-            modal = openThrough([&] { MainCommands().Run(MainCommandNamed(command).value()); }, [&](QWidget *w) {
+            modal = openThrough([&] { MainCommands().Run(pennant::test::CommandNamed(command).value()); }, [&](QWidget *w) {
                 if (!shots.isEmpty())
                     w->grab().save(QStringLiteral("%1/%2.png").arg(shots, command));
             });
@@ -954,7 +991,7 @@ TEST_F(Composition, EveryMainMenuCommandOpensItsWindowOrSaysWhyNot)
                 return probe != InstallableHooks().cend() &&
                        std::any_of(probe->windowNames.cbegin(), probe->windowNames.cend(), saysNotYet);
             }
-            const std::optional<MainCommand> named = MainCommandNamed(a.hook.mid(14));
+            const std::optional<MainCommand> named = pennant::test::CommandNamed(a.hook.mid(14));
             const TMainCommand *waiting = named ? MainCommands().find(*named) : nullptr;
             return a.hook == QStringLiteral("MainCommands: ") + command.name || (waiting && saysNotYet(waiting->caption));
         });

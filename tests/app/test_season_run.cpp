@@ -8,6 +8,7 @@
 // clicking the only row, Select) and compared with what was worked out by
 // hand.
 
+#include "CommandNamed.h"
 #include "ScratchSettings.h"
 #include "SignedIn.h"
 #include "TestDatabase.h"
@@ -372,7 +373,7 @@ TEST_F(SeasonRun, ANetballSeasonFromTheDrawToTheLadderAfterTwoRounds)
             teamStats = shownRows(static_cast<TViewStatsForm *>(w)->grid());
         };
         dialogs.clear();
-        driver.run([&] { MainCommands().Run(MainCommandNamed(QString::fromLatin1(command)).value()); });
+        driver.run([&] { MainCommands().Run(pennant::test::CommandNamed(QString::fromLatin1(command)).value()); });
         EXPECT_TRUE(driver.unexpected.isEmpty()) << driver.unexpected.join(", ").toStdString();
         for (const ui::Question &q : dialogs.asked())
             EXPECT_FALSE(q.text.contains(QLatin1String("unexpected error"))) << q.text.toStdString();

@@ -8,6 +8,7 @@
 // types into the cells its grids let it type into, and presses each command
 // with every row of the window's lists selected.
 
+#include "CommandNamed.h"
 #include "LevelLetters.h"
 #include "ScratchSettings.h"
 #include "SignedIn.h"
@@ -409,7 +410,7 @@ protected:
                 before.insert(w);
         for (QMdiSubWindow *sub : main->mdiArea()->subWindowList())
             before.insert(sub);
-        closeWhatOpens([&] { MainCommands().Run(MainCommandNamed(command).value()); }, depth);
+        closeWhatOpens([&] { MainCommands().Run(pennant::test::CommandNamed(command).value()); }, depth);
         QList<QWidget *> shown;
         for (QMdiSubWindow *sub : main->mdiArea()->subWindowList())
             if (!before.contains(sub))

@@ -422,13 +422,18 @@ TEST_F(PickerActionTest, EachDrawActionAsksTheLevelsAddOrDeleteRight)
             draws.clear();
             dialogs.clear();
             const QStringList before = rows("select MATCH_ID || '/' || RECSTATUS from MATCHES order by 1");
-            EXPECT_TRUE(RunPickerFixtureAction(conn(), modes[m], ReadPickerRow(conn(), 2), reopen(), competitionForm(),
-                                               pickerWindows()));
-            const bool refused = !dialogs.asked().isEmpty()
-                && dialogs.asked().first().text.startsWith("You do not have access rights to");
+            // A refusal is raised for the window to show.
+            QString refusal;
+            try {
+                EXPECT_TRUE(RunPickerFixtureAction(conn(), modes[m], ReadPickerRow(conn(), 2), reopen(),
+                                                   competitionForm(), pickerWindows()));
+            } catch (const EPYCException &e) {
+                refusal = e.message();
+            }
+            const bool refused = refusal.startsWith("You do not have access rights to");
             EXPECT_EQ(refused, l.allowed[m] == 'N');
             if (refused) {
-                EXPECT_EQ(dialogs.asked().size(), 1);
+                EXPECT_TRUE(dialogs.asked().isEmpty());
                 EXPECT_TRUE(draws.isEmpty());
                 EXPECT_EQ(rows("select MATCH_ID || '/' || RECSTATUS from MATCHES order by 1"), before);
             } else if (modes[m] <= 2) {
@@ -443,9 +448,13 @@ TEST_F(PickerActionTest, UndoTheFinalsRefusedWhenPlayedAndAskedOtherwise)
 {
     addSix();
     addMatch(5, 1001, 4, true);
-    PickerUndoFixture(conn(), ReadPickerRow(conn(), 5), reopen());
-    ASSERT_EQ(dialogs.asked().size(), 1);
-    EXPECT_TRUE(dialogs.asked().at(0).text.startsWith("Finals matches have been played"));
+    try {
+        PickerUndoFixture(conn(), ReadPickerRow(conn(), 5), reopen());
+        ADD_FAILURE() << "the undo was not refused";
+    } catch (const EPYCException &e) {
+        EXPECT_TRUE(e.message().startsWith("Finals matches have been played"));
+    }
+    EXPECT_TRUE(dialogs.asked().isEmpty());
 
     exec("update MATCHES set PLAYED='F' where COMP_ID=5");
     dialogs.clear();

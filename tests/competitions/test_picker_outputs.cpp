@@ -250,11 +250,16 @@ TEST_F(PickerReportTest, TheTimeSlotAnalysisShowsTheCompetitionOrSaysItIsMissing
 
     QTemporaryDir empty;
     Globals().ReportDir = empty.path();
-    ShowTimeSlotAnalysis(row);
+    // The missing report is raised for the picker to show.
+    try {
+        ShowTimeSlotAnalysis(row);
+        ADD_FAILURE() << "the missing report was not raised";
+    } catch (const EPYCException &e) {
+        EXPECT_EQ(e.message(),
+                  "The time slot analysis report is not present, please contact Kestrelby support for assistance");
+    }
     EXPECT_EQ(previews, 1);
-    ASSERT_EQ(dialogs.asked().size(), 1);
-    EXPECT_EQ(dialogs.asked().last().text,
-              "The time slot analysis report is not present, please contact Kestrelby support for assistance");
+    EXPECT_TRUE(dialogs.asked().isEmpty());
 }
 
 } // namespace

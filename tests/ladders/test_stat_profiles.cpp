@@ -4,6 +4,7 @@
 // rebuild's rights, question and cancel.
 #include "StatsFixture.h"
 
+#include "core/EPYCException.h"
 #include "core/UserRights.h"
 #include "ladders/StatProfiles.h"
 #include "ladders/StatsViewActions.h"
@@ -249,8 +250,13 @@ TEST_F(StatProfilesTest, CareerRebuildNeedsRightsAndReportsACancel)
     QString text(LevelStrLength, QLatin1Char('T'));
     text[RightPosition(wkEdit) - 1] = QLatin1Char('F');
     noEdit.LoadFromLevelStr(text);
-    dialogs.answer(ui::Button::Ok, "You must have add, edit and delete rights to rebuild statistics");
-    EXPECT_EQ(RebuildCareerAggregates(stats, noEdit, 1), TCareerRebuildResult::Refused);
+    try {
+        (void)RebuildCareerAggregates(stats, noEdit, 1);
+        ADD_FAILURE() << "the rebuild was not refused";
+    } catch (const EPYCException &e) {
+        EXPECT_TRUE(e.message().startsWith("You must have add, edit and delete rights to rebuild statistics"));
+    }
+    EXPECT_TRUE(dialogs.asked().isEmpty());
 
     dialogs.answer(ui::Button::No, "rebuild all career stats");
     EXPECT_EQ(RebuildCareerAggregates(stats, none, 1), TCareerRebuildResult::Declined);

@@ -16,6 +16,7 @@
 #include "reports/forms/ShowInfo.h"
 #include "ladders/StatsViewActions.h"
 #include "core/EPYCException.h"
+#include "core/ErrorBox.h"
 #include "fixtures/GameTexts.h"
 
 #include <QApplication>
@@ -491,7 +492,7 @@ TEST_F(StatsFormsTest, CareerSetupMarksConfiguredAndTheViewFollowsItsChoices)
     text[RightPosition(wkEdit) - 1] = QLatin1Char('F');
     UserRights().LoadFromLevelStr(text);
     dialogs.answer(ui::Button::Ok, "You must have add, edit and delete rights to rebuild statistics");
-    view.RebuildCareerStats();
+    EXPECT_FALSE(RunCommand([&] { view.RebuildCareerStats(); }));  // as its button runs it
     EXPECT_EQ(dialogs.pending(), 0);
 }
 

@@ -18,10 +18,7 @@ protected:
     void SetUp() override
     {
         TeamTest::SetUp();
-        fixtureWindows.onPickNumber = [this](const TPickNumberRequest &r) {
-            pickRequests.append(r);
-            return pickedRound > 0 ? TPickNumberResult{true, pickedRound} : TPickNumberResult{};
-        };
+        fixtureWindows.onPickNumber = picker();
         QList<int> first, second;
         for (int i = 1; i <= 10; ++i)
             first << 100 + i;
@@ -117,6 +114,16 @@ protected:
             }
         }
         return rows.join(QLatin1Char('\n'));
+    }
+
+    // "Pick Competitor Number" answering PickedRound (cancelled when it is not
+    // positive), each request kept.
+    std::function<TPickNumberResult(const TPickNumberRequest &)> picker()
+    {
+        return [this](const TPickNumberRequest &r) {
+            pickRequests.append(r);
+            return pickedRound > 0 ? TPickNumberResult{true, pickedRound} : TPickNumberResult{};
+        };
     }
 
     int pickedRound = 5;

@@ -1,3 +1,4 @@
+#include "CommandNamed.h"
 #include "OrganisationFixture.h"
 
 #include "app/ClubWindows.h"
@@ -562,10 +563,10 @@ TEST_F(ClubForms, TheClubAndLeagueCommandsHaveTheirWindows)
     EXPECT_NO_THROW(OuterWindows());
     InstallOrganisationOuterWindows(outerBefore);
     for (const char *command : {"Clubs1Click", "ClubsforClearances1Click", "Leagues1Click", "Associations1Click"}) {
-        const TMainCommand *c = MainCommands().find(MainCommandNamed(QString::fromLatin1(command)).value());
+        const TMainCommand *c = MainCommands().find(pennant::test::CommandNamed(QString::fromLatin1(command)).value());
         ASSERT_NE(c, nullptr) << command;
         EXPECT_TRUE(bool(c->handler)) << command;
-        MainCommands().SetHandler(MainCommandNamed(QString::fromLatin1(command)).value(), {});
+        MainCommands().SetHandler(pennant::test::CommandNamed(QString::fromLatin1(command)).value(), {});
     }
 }
 

@@ -1,3 +1,4 @@
+#include "CommandNamed.h"
 #include "OrganisationFixture.h"
 
 #include "app/MainCommands.h"
@@ -21,7 +22,7 @@ TEST_F(OrganisationTest, TheMenuCommandsOpenTheAdministrationWindowsAndTheListsO
     InstallOrganisationWindows(main);
     for (const char *command : {"Sports1Click", "UserAdministration1Click", "SecurityLevelAdministration1Click",
                                 "ChangePassword1Click", "SeasonsClick", "AgeGroupsOnline1Click"}) {
-        const TMainCommand *c = MainCommands().find(MainCommandNamed(QString::fromLatin1(command)).value());
+        const TMainCommand *c = MainCommands().find(pennant::test::CommandNamed(QString::fromLatin1(command)).value());
         ASSERT_NE(c, nullptr) << command;
         EXPECT_TRUE(bool(c->handler)) << command;
     }

@@ -1,3 +1,4 @@
+#include "CommandNamed.h"
 #include "OrganisationFixture.h"
 
 #include "app/MainCommands.h"
@@ -15,7 +16,7 @@ TEST_F(OrganisationTest, TheLookupWindowsAreInstalledAsCommands)
     TPennantryMainForm main(module, OpeningHooks{});
     InstallOrganisationWindows(main);
     for (const char *command : {"Codes1Click", "PostalCodeAdministration1Click"}) {
-        const TMainCommand *c = MainCommands().find(MainCommandNamed(QString::fromLatin1(command)).value());
+        const TMainCommand *c = MainCommands().find(pennant::test::CommandNamed(QString::fromLatin1(command)).value());
         ASSERT_NE(c, nullptr) << command;
         EXPECT_TRUE(bool(c->handler)) << command;
     }

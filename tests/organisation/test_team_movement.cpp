@@ -4,6 +4,7 @@
 #include "MovementFixture.h"
 
 #include "core/EPYCException.h"
+#include "core/ErrorBox.h"
 #include "organisation/TeamMovement.h"
 
 namespace pennant::organisation::test {
@@ -41,11 +42,10 @@ TEST_F(MovementTest, MoveBetweenCompetitionsWritesEveryPartInOneAction)
     ASSERT_FALSE(byeSlots.isEmpty());
 
     dialogs.answer(Button::Yes, QStringLiteral("transfer in with any records"));
-    const auto move = MoveTeam(conn(), 1, -1, 2, -1, 101);
+    EXPECT_EQ(WithdrawalRoundRequest(conn(), 1, -1).Numbers, (QList<int>{5, 6, 7, 8, 9}));
+    const auto move = MoveTeam(conn(), 1, -1, 2, -1, 101, 5);
     ASSERT_TRUE(move.has_value());
     EXPECT_EQ(dialogs.pending(), 0);
-    ASSERT_EQ(pickRequests.size(), 1);
-    EXPECT_EQ(pickRequests[0].Numbers, (QList<int>{5, 6, 7, 8, 9}));
 
     // Out of competition 1: its row withdrawn, rounds 5-9 bye 1 (number 0), played rounds kept.
     EXPECT_EQ(count("select RecStatus from Competitors where CompID=1 and CompetitorID=101"), -1);
@@ -125,10 +125,17 @@ TEST_F(MovementTest, FailedEntryOfAMoveLeavesBothCompetitionsAsTheyWere)
          "if (new.CompID = 2) then exception E_REFUSED; end");
     const QString before = snapshot();
     dialogs.answer(Button::No, QStringLiteral("transfer in"));
-    EXPECT_FALSE(MoveTeam(conn(), 1, -1, 2, -1, 101).has_value());
+    // The failure is raised in the words the window shows; the logic shows no box.
+    try {
+        (void)MoveTeam(conn(), 1, -1, 2, -1, 101, 5);
+        ADD_FAILURE() << "the failed entry was not raised";
+    } catch (const NamedFailure &e) {
+        EXPECT_TRUE(e.message().startsWith(QLatin1String("An error has occurred. The message is "))) << e.what();
+        EXPECT_TRUE(e.where().isEmpty());
+    }
     EXPECT_EQ(snapshot(), before);
-    ASSERT_FALSE(dialogs.asked().isEmpty());
-    EXPECT_TRUE(dialogs.asked().last().text.startsWith(QLatin1String("An error has occurred. The message is ")));
+    for (const auto &q : dialogs.asked())
+        EXPECT_NE(q.icon, ui::Icon::Error) << q.text.toStdString();
 }
 
 TEST_F(MovementTest, AnotherWorkstationsChangeToTheCompetitionSurvivesAMove)
@@ -137,7 +144,7 @@ TEST_F(MovementTest, AnotherWorkstationsChangeToTheCompetitionSurvivesAMove)
     ASSERT_TRUE(loaded.has_value());
     exec("update Comp set Name='Division One', Abbreviation='D1' where Comp_ID=1");
     dialogs.answer(Button::No, QStringLiteral("transfer in"));
-    ASSERT_TRUE(MoveTeam(conn(), 1, -1, 2, -1, 101).has_value());
+    ASSERT_TRUE(MoveTeam(conn(), 1, -1, 2, -1, 101, 5).has_value());
     EXPECT_EQ(compValue(1, "Name").toString(), "Division One");
     EXPECT_EQ(compValue(1, "Abbreviation").toString(), "D1");
 }
@@ -148,8 +155,7 @@ TEST_F(MovementTest, WithdrawalFromACompetitionNotStartedChangesNoMatch)
 {
     exec("update Comp set Started='F' where Comp_ID=1");
     const QString matchesBefore = sidesOf(1, 102).join(',');
-    pickedRound = 6;
-    const auto w = WithdrawTeam(conn(), 1, -1, 102);
+    const auto w = WithdrawTeam(conn(), 1, -1, 102, 6);
     ASSERT_TRUE(w.has_value());
     EXPECT_FALSE(w->Started);
     EXPECT_EQ(sidesOf(1, 102).join(','), matchesBefore);
@@ -164,9 +170,8 @@ TEST_F(MovementTest, WithdrawalFromACompetitionNotStartedChangesNoMatch)
 
 TEST_F(MovementTest, TwoWithdrawalsTakeTheNextByeNumbers)
 {
-    const auto first = WithdrawTeam(conn(), 1, -1, 101);
-    pickedRound = 7;
-    const auto second = WithdrawTeam(conn(), 1, -1, 104);
+    const auto first = WithdrawTeam(conn(), 1, -1, 101, 5);
+    const auto second = WithdrawTeam(conn(), 1, -1, 104, 7);
     ASSERT_TRUE(first && second);
     EXPECT_EQ(first->ByeNumber, 1);
     EXPECT_EQ(second->ByeNumber, 2);
@@ -190,21 +195,16 @@ TEST_F(MovementTest, TwoWithdrawalsTakeTheNextByeNumbers)
 TEST_F(MovementTest, WithdrawalWithEveryRoundPlayedOffersOnlyCancel)
 {
     exec("update Comp set Last_Round_Played=9 where Comp_ID=1");
-    pickedRound = -1;
-    const QString before = snapshot();
-    EXPECT_FALSE(WithdrawTeam(conn(), 1, -1, 101).has_value());
-    ASSERT_EQ(pickRequests.size(), 1);
-    EXPECT_TRUE(pickRequests[0].Numbers.isEmpty());
-    ASSERT_FALSE(dialogs.asked().isEmpty());
-    EXPECT_EQ(dialogs.asked().last().text, "Team withdrawal has been cancelled");
-    EXPECT_EQ(snapshot(), before);
+    const TPickNumberRequest request = WithdrawalRoundRequest(conn(), 1, -1);
+    EXPECT_TRUE(request.Numbers.isEmpty());
+    EXPECT_EQ(request.Prompt, "Please select the round at which\nyou wish to withdraw this team");
 }
 
 TEST_F(MovementTest, AFifthByeGetsItsPlaceholderTeam)
 {
     exec("update Matches set Team_2=-4 where Match_ID=1090");
     ASSERT_FALSE(scalar("select Team_ID from Teams where Team_ID=-5").isValid());
-    const auto w = WithdrawTeam(conn(), 1, -1, 101);
+    const auto w = WithdrawTeam(conn(), 1, -1, 101, 5);
     ASSERT_TRUE(w.has_value());
     EXPECT_EQ(w->ByeNumber, 5);
     EXPECT_EQ(scalar("select Name from Teams where Team_ID=-5").toString(), "Bye");
@@ -237,7 +237,7 @@ TEST_F(MovementTest, EntryFillsTheHighestByeOnly)
 
 TEST_F(MovementTest, EntryRevivesAWithdrawnCompetitorRow)
 {
-    ASSERT_TRUE(WithdrawTeam(conn(), 1, -1, 103).has_value());
+    ASSERT_TRUE(WithdrawTeam(conn(), 1, -1, 103, 5).has_value());
     exec("update Competitors set CompetitorNo=99 where CompID=1 and CompetitorID=103");
     const auto e = EnterTeam(conn(), TEntryRequest{0, -1, 1, -1, 103, false});
     ASSERT_TRUE(e.has_value());
@@ -373,13 +373,12 @@ TEST(TeamKind, RefusalsByCompetitionAndTeam)
         EXPECT_EQ(TeamKindRefusal(c.comp, c.player, c.p1, c.p2), QString::fromLatin1(c.refusal)) << c.refusal;
 }
 
-TEST_F(MovementTest, CheckTeamKindShowsTheRefusal)
+// The refusal is raised for the window to show; the logic shows no box.
+TEST_F(MovementTest, CheckTeamKindRaisesTheRefusal)
 {
-    EXPECT_FALSE(CheckTeamKind(conn(), {1, 2, QLatin1Char('S')}, 101));
-    ASSERT_EQ(dialogs.asked().size(), 1);
-    EXPECT_EQ(dialogs.asked()[0].icon, ui::Icon::Error);
-    EXPECT_TRUE(CheckTeamKind(conn(), {1, 1, QLatin1Char('S')}, 101));
-    EXPECT_EQ(dialogs.asked().size(), 1);
+    EXPECT_FALSE(refusalOf([&] { CheckTeamKind(conn(), {1, 2, QLatin1Char('S')}, 101); }).isEmpty());
+    EXPECT_TRUE(refusalOf([&] { CheckTeamKind(conn(), {1, 1, QLatin1Char('S')}, 101); }).isEmpty());
+    EXPECT_TRUE(dialogs.asked().isEmpty());
 }
 
 // --- Lists -----------------------------------------------------------------

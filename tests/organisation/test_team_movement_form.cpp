@@ -4,6 +4,7 @@
 #include "MovementFixture.h"
 
 #include "app/TeamWindows.h"
+#include "core/ErrorBox.h"
 #include "competitions/forms/TeamListForms.h"
 #include "fixtures/GameTexts.h"
 #include "ladders/StatsModule.h"
@@ -42,6 +43,7 @@ TEST_F(MovementFormTest, OpensOnTheStartCompetitionAndMovesATeamRight)
 {
     TStatsModule stats(conn());
     TTeamMovementForm form(conn());
+    form.pickNumber = picker();
     form.StartCompID = 1;
     form.show();
     TTeamMovementForm::Side &left = form.sides[0];
@@ -68,6 +70,9 @@ TEST_F(MovementFormTest, OpensOnTheStartCompetitionAndMovesATeamRight)
         .answer(Button::No, QStringLiteral("has been reduced\nfrom 1 to 0"));
     form.MoveTeam(0);
     EXPECT_EQ(dialogs.pending(), 0);
+    // The window asked the round itself, before the move.
+    ASSERT_EQ(pickRequests.size(), 1);
+    EXPECT_EQ(pickRequests[0].Numbers, (QList<int>{5, 6, 7, 8, 9}));
     EXPECT_EQ(left.teamsLabel->text(), "9 Teams");
     EXPECT_EQ(right.teamsLabel->text(), "8 Teams");
     EXPECT_EQ(left.byesLabel->text(), "1 bye");
@@ -87,6 +92,27 @@ TEST_F(MovementFormTest, OpensOnTheStartCompetitionAndMovesATeamRight)
                     "(Team_2=-1 and Team_2_Number<>0)"),
               0);
     EXPECT_EQ(form.StartCompID, 0);
+}
+
+// With every round played only Cancel is offered: nothing is withdrawn.
+TEST_F(MovementFormTest, MovingOutWithEveryRoundPlayedOffersOnlyCancel)
+{
+    exec("update Comp set Last_Round_Played=9 where Comp_ID=1");
+    TStatsModule stats(conn());
+    TTeamMovementForm form(conn());
+    form.pickNumber = picker();
+    form.StartCompID = 1;
+    form.show();
+    ASSERT_EQ(form.selectedTeam(0), 101);
+    pickedRound = -1;
+    const QString before = snapshot();
+    dialogs.answer(Button::Yes, QStringLiteral("Are you sure you wish to move Team 101 out of"));
+    form.MoveTeamOut(0);
+    ASSERT_EQ(pickRequests.size(), 1);
+    EXPECT_TRUE(pickRequests[0].Numbers.isEmpty());
+    ASSERT_FALSE(dialogs.asked().isEmpty());
+    EXPECT_EQ(dialogs.asked().last().text, "Team withdrawal has been cancelled");
+    EXPECT_EQ(snapshot(), before);
 }
 
 TEST_F(MovementFormTest, ClosingWithoutAMoveLeavesEveryMatch)
@@ -118,9 +144,11 @@ TEST_F(MovementFormTest, MoveTeamInRefusesATeamOfTheWrongKind)
     form.SelectCompetition(1, entryOf(form, 5));
     const QString before = snapshot();
     dialogs.answer(Button::Yes, QStringLiteral("Are you sure you wish to move Free Agents into 5 - Competition 5?"));
-    form.MoveTeamIn(1, false);
+    // As the window's In button runs it: the refusal the logic raises is shown.
+    EXPECT_FALSE(RunCommand(QStringLiteral("regrading teams"), [&] { form.MoveTeamIn(1, false); }));
     EXPECT_EQ(dialogs.asked().last().text,
               "You must add a player as team rather than a regular team to this competition.");
+    EXPECT_EQ(dialogs.asked().last().icon, ui::Icon::Error);
     EXPECT_EQ(snapshot(), before);
 }
 

@@ -68,6 +68,35 @@ TEST(ErrorBox, ShowsWhereTheErrorHappenedThenTheMessage)
     }
 }
 
+// The text of a failure leaves the statement out wherever it goes (a box, a
+// failure raised to the window, the update error): the line that names it up
+// to the next empty line, with or without a space after "SQL:", and what
+// follows that line kept.
+TEST(ErrorBox, AFailuresTextLeavesOutTheStatementInEitherForm)
+{
+    const struct Case {
+        const char *msg;
+        const char *left;
+    } cases[] = {
+        {"lock conflict on no wait transaction\nSQL: update MATCHES\nset PLAYED='T'",
+         "lock conflict on no wait transaction"},
+        {"lock conflict on no wait transaction\nSQL:update MATCHES\n\nrow 3 of the import",
+         "lock conflict on no wait transaction\n\nrow 3 of the import"},
+        {"SQL: select 1 from RDB$DATABASE", ""},
+        {"Team name is required", "Team name is required"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.msg);
+        const QString msg = QString::fromUtf8(c.msg);
+        const QString left = QString::fromUtf8(c.left);
+        EXPECT_EQ(ErrorMessageText(msg, QString()), left);
+        EXPECT_EQ(QString::fromStdString(NamedFailure(QStringLiteral("saving"), msg).what()),
+                  QStringLiteral("An error has occurred in saving. The error message was\n") + left);
+        EXPECT_EQ(UpdateErrorText(msg),
+                  QStringLiteral("An error has occurred during the update of your data, the error message is ") + left);
+    }
+}
+
 TEST(ErrorBox, TheWholeTextPassesThroughTheTerminology)
 {
     TerminologyHook previous = setTerminologyHook([](const QString &s) { return QString(s).replace("match", "game"); });

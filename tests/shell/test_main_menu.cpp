@@ -3,6 +3,7 @@
 // menus shown by the default sport, the windows that exist at most once, and
 // the closing of the child windows.
 
+#include "CommandNamed.h"
 #include "StartupFixture.h"
 #include "LevelLetters.h"
 
@@ -71,7 +72,7 @@ TEST_F(MainMenu, EveryItemRunsAKnownCommandAndTheTreeIsInOrder)
         if (command.isEmpty())
             continue;
         ++items;
-        const std::optional<MainCommand> named = MainCommandNamed(command);
+        const std::optional<MainCommand> named = pennant::test::CommandNamed(command);
         ASSERT_TRUE(named.has_value()) << command.toStdString();
         EXPECT_NE(MainCommands().find(*named), nullptr) << command.toStdString();
     }
@@ -173,22 +174,26 @@ TEST_F(MainMenu, RightsAreCheckedBeforeAnythingElse)
 // each command once under its own name.
 TEST_F(MainMenu, EveryCommandIsNamedOnceAndItsNameLeadsBackToIt)
 {
+    // Every enumerator has its handler's name; the one past the last has none.
+    QList<MainCommand> all;
+    for (int i = 0; !MainCommandName(MainCommand(i)).isEmpty(); ++i)
+        all << MainCommand(i);
+    EXPECT_GT(all.size(), 100);
     QSet<QString> names;
-    for (const MainCommand command : AllMainCommands()) {
+    for (const MainCommand command : all) {
         const QString name = MainCommandName(command);
-        EXPECT_FALSE(name.isEmpty());
-        EXPECT_EQ(MainCommandNamed(name), command) << name.toStdString();
+        EXPECT_EQ(pennant::test::CommandNamed(name), command) << name.toStdString();
         names << name;
     }
-    EXPECT_EQ(names.size(), AllMainCommands().size());
-    EXPECT_FALSE(MainCommandNamed(QStringLiteral("Seasons2Click")).has_value());
+    EXPECT_EQ(names.size(), all.size());
+    EXPECT_FALSE(pennant::test::CommandNamed(QStringLiteral("Seasons2Click")).has_value());
     QList<MainCommand> defined;
     for (const TMainCommand &c : MainCommands().commands()) {
         EXPECT_EQ(c.name, MainCommandName(c.id));
         EXPECT_FALSE(defined.contains(c.id)) << c.name.toStdString();
         defined << c.id;
     }
-    EXPECT_EQ(defined.size(), AllMainCommands().size());
+    EXPECT_EQ(defined.size(), all.size());
 }
 
 // A window that opens a command's window itself passes the command's checks
@@ -229,7 +234,8 @@ TEST_F(MainMenu, AWindowOpeningACommandsWindowItselfPassesItsRightsAndGuard)
 }
 
 // A failure the logic named is shown under its own name, once; any other
-// failure under the command's caption.
+// failure under the command's caption from the command table, never its
+// identifier, whoever opens the window.
 TEST_F(MainMenu, ACommandsFailureIsShownUnderTheNameOfTheWork)
 {
     UserRights().LoadFromLevelStr(QString(LevelStrLength, QLatin1Char('T')));
@@ -243,14 +249,21 @@ TEST_F(MainMenu, ACommandsFailureIsShownUnderTheNameOfTheWork)
          [] { throw NamedFailure(QStringLiteral("connecting to database"), QStringLiteral("refused")); },
          QStringLiteral("An error has occurred in connecting to database. The error message was\nrefused")},
         {"anything else", [] { throw std::runtime_error("disk full"); },
-         QStringLiteral("An error has occurred in opening the clubs. The error message was\ndisk full")},
+         QStringLiteral("An error has occurred in Clubs. The error message was\ndisk full")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         dialogs.clear();
-        EXPECT_FALSE(OpenAsMainCommand(MainCommand::Clubs1Click, c.open, QStringLiteral("opening the clubs")));
+        EXPECT_FALSE(OpenAsMainCommand(MainCommand::Clubs1Click, c.open));
         EXPECT_EQ(texts(), QStringList{c.shown});
     }
+    // A window of the competition set-up opening the statistics profiles.
+    dialogs.clear();
+    EXPECT_FALSE(OpenAsMainCommand(MainCommand::ConfigureStatsProfiles1Click,
+                                   [] { throw std::runtime_error("no profiles"); }));
+    EXPECT_EQ(texts(), QStringList{QStringLiteral(
+                           "An error has occurred in Stats Profile Configuration. The error message was\nno profiles")});
+    EXPECT_EQ(MainCommandCaption(MainCommand::ConfigureStatsProfiles1Click), QStringLiteral("Stats Profile Configuration"));
 }
 
 TEST_F(MainMenu, ChecksOnTheOpenDatabaseBeforeTheWindow)

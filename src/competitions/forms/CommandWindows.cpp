@@ -14,26 +14,17 @@ bool OpenCommandWindow(MainCommand command, db::Connection &conn, QWidget *paren
     std::function<void()> open;
     switch (command) {
     case MainCommand::SeasonsClick:
-        open = [&] {
-            organisation::TEditSeasonsForm form(conn, parent);
-            form.exec();
-        };
+        open = [&] { organisation::OpenSeasons(conn, parent); };
         break;
     case MainCommand::AgeGroupsOnline1Click:
-        open = [&] {
-            organisation::TEditAgeGroupsForm form(conn, parent);
-            form.exec();
-        };
+        open = [&] { organisation::OpenAgeGroups(conn, parent); };
         break;
     case MainCommand::CompetitionTypes1Click:
         // The system codes of the competition types.
         open = [&] { organisation::ShowCodesWindow(conn, -36, false, false); };
         break;
     case MainCommand::LadderDesignClick:
-        open = [&] {
-            TLadderTemplates form(conn, parent);
-            form.exec();
-        };
+        open = [&] { OpenLadderTemplates(conn, parent); };
         break;
     case MainCommand::ConfigureStatsProfiles1Click:
         open = [&] { ShowStatsProfileAdmin(conn, false, parent); };

@@ -1,7 +1,8 @@
 #pragma once
 // The windows of main commands that the competition windows' quick-add
-// buttons open themselves: each opens after the command's checks (its rights
-// and guard, core/MainCommand.h), as from the menu, and modal over Parent.
+// buttons open themselves: each through the opener the menu's handler calls,
+// after the command's checks (its rights and guard, OpenAsMainCommand in
+// core/MainCommand.h), as from the menu, and modal over Parent.
 
 #include "core/MainCommand.h"
 

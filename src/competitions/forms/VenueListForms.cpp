@@ -7,7 +7,6 @@
 #include <core/ErrorBox.h>
 #include <core/GlobalState.h>
 #include <core/KeyAllocation.h>
-#include <core/MainCommand.h>
 #include <core/SqlHelpers.h>
 #include <core/Terminology.h>
 #include <core/UserRights.h>
@@ -342,13 +341,8 @@ QVariant TEditRoundDescForm::openRoundDesc(bool adding)
 
 void OpenVenueAdministration(db::Connection &conn, QWidget *parent)
 {
-    OpenAsMainCommand(
-        MainCommand::VenueAdministrationClick,
-        [&] {
-            TEditGroundForm form(conn, parent);
-            form.exec();
-        },
-        QStringLiteral("Venues"));
+    TEditGroundForm form(conn, parent);
+    form.exec();
 }
 
 } // namespace pennant::competitions

@@ -94,8 +94,10 @@ private:
     db::DataSet comps_;
 };
 
-// The venue administration opened from another window: after the checks of
-// the main command "Venues", as from the menu, modal over Parent.
-void OpenVenueAdministration(db::Connection &conn, QWidget *parent);
+// The venue administration (the window of the command
+// VenueAdministrationClick), modal over Parent. The menu's handler opens it;
+// a window opening it itself runs it as its command (OpenAsMainCommand,
+// core/MainCommand.h).
+void OpenVenueAdministration(db::Connection &conn, QWidget *parent = nullptr);
 
 } // namespace pennant::competitions

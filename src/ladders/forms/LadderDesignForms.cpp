@@ -849,4 +849,10 @@ void TLadderTemplates::done(int result)
     ui::Form::done(result);
 }
 
+void OpenLadderTemplates(db::Connection &conn, QWidget *parent)
+{
+    TLadderTemplates form(conn, parent);
+    form.exec();
+}
+
 } // namespace pennant

@@ -165,4 +165,9 @@ private:
     bool shown_ = false;
 };
 
+// The ladder templates (the window of the command LadderDesignClick), modal
+// over Parent. The menu's handler opens it; a window opening it itself runs
+// it as its command (OpenAsMainCommand, core/MainCommand.h).
+void OpenLadderTemplates(db::Connection &conn, QWidget *parent = nullptr);
+
 } // namespace pennant

@@ -136,8 +136,10 @@ private:
     QPushButton *ApplyButton = nullptr;
 };
 
-// The statistics profile administration, modal, over the profiles of the
-// default sport; ShowApply shows its "Apply" button.
+// The statistics profile administration (the window of the command
+// ConfigureStatsProfiles1Click), modal, over the profiles of the default
+// sport; ShowApply shows its "Apply" button (the menu's; a window opening it
+// itself runs it as its command without, OpenAsMainCommand).
 void ShowStatsProfileAdmin(db::Connection &conn, bool showApply, QWidget *parent = nullptr);
 
 } // namespace pennant

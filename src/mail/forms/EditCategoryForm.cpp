@@ -4,7 +4,6 @@
 #include "mail/forms/CategoryForm.h"
 
 #include "core/EPYCException.h"
-#include "core/MainCommand.h"
 #include "core/ErrorBox.h"
 #include "core/KeyAllocation.h"
 #include "core/Rights.h"
@@ -88,12 +87,10 @@ bool TEditCategoryForm::mayDelete()
     return ui::dialogs().confirm(QStringLiteral("Are you sure you want to delete this group?"), ui::Icon::Warning);
 }
 
-bool ShowMailingGroups(db::Connection &connection, QWidget *parent)
+void OpenMailingGroups(db::Connection &connection, QWidget *parent)
 {
-    return OpenAsMainCommand(MainCommand::Categories1Click, [&] {
-        TEditCategoryForm form(connection, parent);
-        form.exec();
-    });
+    TEditCategoryForm form(connection, parent);
+    form.exec();
 }
 
 } // namespace pennant::mail

@@ -33,8 +33,9 @@ private:
     db::DataSet groups_;
 };
 
-// The mailing-list groups, the main command's window, modal over Parent after
-// the command's checks (core/MainCommand.h); true when it opened.
-bool ShowMailingGroups(db::Connection &connection, QWidget *parent = nullptr);
+// The mailing-list groups (the window of the command Categories1Click), modal
+// over Parent. The menu's handler opens it; a window opening it itself runs
+// it as its command (OpenAsMainCommand, core/MainCommand.h).
+void OpenMailingGroups(db::Connection &connection, QWidget *parent = nullptr);
 
 } // namespace pennant::mail

@@ -6,7 +6,7 @@
 #include "fixtures/MatchRounds.h"
 #include "ladders/LadderSQL.h"
 #include "ladders/MatchLadderPoints.h"
-#include "ladders/RowFailures.h"
+#include "core/RowFailures.h"
 #include "ladders/StatsModule.h"
 #include "maintenance/Upgrade.h"
 #include "members/MemberMerge.h"

@@ -1,4 +1,5 @@
 #include "members/forms/AddMemberWizardForm.h"
+#include "core/MainCommand.h"
 #include "members/MemberOuterWindows.h"
 
 #include "core/EPYCException.h"
@@ -126,8 +127,12 @@ TAddMemberWizardForm::TAddMemberWizardForm(db::Connection &conn, QWidget *parent
             [this] { quickAdd([] { MemberWindows().runMainCommand(MainCommand::AgeGroupsOnline1Click); }, FIBAgeGroupQuery, false); });
     connect(quickAddButton(QStringLiteral("MemberTypes")), &QPushButton::clicked, this,
             [this] {
-                quickAdd([this] { ShowMembershipPackages(MaindataModule().MainFIBDatabase, this); }, FIBMemberTypeQuery,
-                         false);
+                quickAdd(
+                    [this] {
+                        OpenAsMainCommand(MainCommand::MemberTypes1Click,
+                                          [this] { OpenMembershipPackages(MaindataModule().MainFIBDatabase, this); });
+                    },
+                    FIBMemberTypeQuery, false);
             });
 
     // Title (typed or picked) and sex.

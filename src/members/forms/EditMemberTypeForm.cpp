@@ -1,6 +1,5 @@
 #include "members/forms/EditMemberTypeForm.h"
 
-#include "core/MainCommand.h"
 
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
@@ -325,12 +324,10 @@ bool TEditMemberTypeForm::confirmDelete()
         == ui::Button::Yes;
 }
 
-bool ShowMembershipPackages(db::Connection &conn, QWidget *parent)
+void OpenMembershipPackages(db::Connection &conn, QWidget *parent)
 {
-    return OpenAsMainCommand(MainCommand::MemberTypes1Click, [&] {
-        TEditMemberTypeForm form(conn, parent);
-        form.exec();
-    });
+    TEditMemberTypeForm form(conn, parent);
+    form.exec();
 }
 
 } // namespace pennant

@@ -98,8 +98,9 @@ private:
     db::DataSet MemberTypeQuery;  // built after the base: the base touches it only from build() on
 };
 
-// "Membership Packages", the main command's window, modal over Parent after
-// the command's checks (core/MainCommand.h); true when it opened.
-bool ShowMembershipPackages(db::Connection &conn, QWidget *parent = nullptr);
+// "Membership Packages" (the window of the command MemberTypes1Click), modal
+// over Parent. The menu's handler opens it; a window opening it itself runs
+// it as its command (OpenAsMainCommand, core/MainCommand.h).
+void OpenMembershipPackages(db::Connection &conn, QWidget *parent = nullptr);
 
 } // namespace pennant

@@ -1,5 +1,6 @@
 // Member Details: the "Groups" and "Tags" pages and the e-mail to the second
 #include "members/MemberOuterWindows.h"
+#include "core/MainCommand.h"
 // address. What the pages add or remove is written in the window's
 // transaction, so OK keeps it and Cancel drops it with the rest.
 
@@ -238,7 +239,8 @@ void TMemberForm::GrpDelBtnClick()
 
 void TMemberForm::btnQuickAddGroupsClick()
 {
-    mail::ShowMailingGroups(MaindataModule().MainFIBDatabase, this);
+    OpenAsMainCommand(MainCommand::Categories1Click,
+                      [this] { mail::OpenMailingGroups(MaindataModule().MainFIBDatabase, this); });
     FIBGroupQuery->close();
     TabGroupShow();
 }

@@ -2,6 +2,7 @@
 // and terms, the club and seasons, baseball/softball; the exits of the name
 // editors; the main window's commands the window runs.
 #include "members/forms/MemberForm.h"
+#include "core/MainCommand.h"
 #include "members/forms/EditPermitForm.h"
 #include "members/forms/MemberClubsForm.h"
 #include "members/forms/MemberSeasonForm.h"
@@ -200,7 +201,8 @@ void TMemberForm::AttachFieldHandlers()
 
 void TMemberForm::MemberPackagesButtonClick()
 {
-    if (!ShowMembershipPackages(MaindataModule().MainFIBDatabase, this))
+    if (!OpenAsMainCommand(MainCommand::MemberTypes1Click,
+                           [this] { OpenMembershipPackages(MaindataModule().MainFIBDatabase, this); }))
         return;
     LoadMemberPackages();
 }

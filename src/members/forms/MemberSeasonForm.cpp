@@ -1,4 +1,5 @@
 #include "members/forms/MemberSeasonForm.h"
+#include "core/MainCommand.h"
 #include "members/MemberOuterWindows.h"
 
 #include "core/ErrorBox.h"
@@ -121,7 +122,12 @@ TMemberSeasonForm::TMemberSeasonForm(db::Transaction &tr, QWidget *parent)
         quickEdit([] { MemberWindows().runMainCommand(MainCommand::AgeGroupsOnline1Click); }, FIBAgeGroupQuery);
     });
     connect(packages, &QPushButton::clicked, this, [this, quickEdit] {
-        quickEdit([this] { ShowMembershipPackages(MaindataModule().MainFIBDatabase, this); }, FIBPackageQuery);
+        quickEdit(
+            [this] {
+                OpenAsMainCommand(MainCommand::MemberTypes1Click,
+                                  [this] { OpenMembershipPackages(MaindataModule().MainFIBDatabase, this); });
+            },
+            FIBPackageQuery);
     });
 
     auto *buttons = new QHBoxLayout;

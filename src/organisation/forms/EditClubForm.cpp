@@ -1,6 +1,5 @@
 #include "organisation/forms/EditClubForm.h"
 
-#include "core/MainCommand.h"
 
 #include "organisation/Clubs.h"
 #include "platform/ui/DataGrid.h"
@@ -474,13 +473,11 @@ void TEditClubForm::ExpandAll(bool expand)
         teamsGrid_->setVisible(expand);
 }
 
-bool ShowClubList(db::Connection &connection, QWidget *parent)
+void OpenClubList(db::Connection &connection, const QString &kind, QWidget *parent)
 {
-    return OpenAsMainCommand(MainCommand::Clubs1Click, [&] {
-        TEditClubForm form(connection, parent);
-        form.SetUpClubList(QStringLiteral("Clubs"));
-        form.exec();
-    });
+    TEditClubForm form(connection, parent);
+    form.SetUpClubList(kind);
+    form.exec();
 }
 
 } // namespace pennant::organisation

@@ -96,8 +96,10 @@ private:
     bool transfer_ = false;
 };
 
-// The club list ("Clubs", the main command's window), modal over Parent after
-// the command's checks (core/MainCommand.h); true when it opened.
-bool ShowClubList(db::Connection &connection, QWidget *parent = nullptr);
+// The club list, modal over Parent: Kind "Clubs" (the window of the command
+// Clubs1Click) or "TransferClubs" (ClubsforClearances1Click). The menu's
+// handler opens it; a window opening it itself runs it as its command
+// (OpenAsMainCommand, core/MainCommand.h).
+void OpenClubList(db::Connection &connection, const QString &kind, QWidget *parent = nullptr);
 
 } // namespace pennant::organisation

@@ -1,6 +1,5 @@
 #include "organisation/forms/LeaguesForms.h"
 
-#include "core/MainCommand.h"
 
 #include "members/forms/AddMemberWizardForm.h"
 
@@ -642,13 +641,11 @@ QVariant TEditTourForm::openTour(bool adding)
     return saved ? QVariant(key) : current;
 }
 
-bool ShowLeagueList(db::Connection &connection, QWidget *parent)
+void OpenLeagueList(db::Connection &connection, const QString &mode, QWidget *parent)
 {
-    return OpenAsMainCommand(MainCommand::Leagues1Click, [&] {
-        TEditLeaguesForm form(connection, parent);
-        form.OpenFormWith(QStringLiteral("League"));
-        form.exec();
-    });
+    TEditLeaguesForm form(connection, parent);
+    form.OpenFormWith(mode);
+    form.exec();
 }
 
 } // namespace pennant::organisation

@@ -169,9 +169,10 @@ private:
     db::DataSet tours_;
 };
 
-// The league list ("Leagues/Associations", the main command's window), modal
-// over Parent after the command's checks (core/MainCommand.h); true when it
-// opened.
-bool ShowLeagueList(db::Connection &connection, QWidget *parent = nullptr);
+// The league list, modal over Parent: Mode "League" (the window of the
+// command Leagues1Click) or "TransferLeagues" (Associations1Click). The
+// menu's handler opens it; a window opening it itself runs it as its command
+// (OpenAsMainCommand, core/MainCommand.h).
+void OpenLeagueList(db::Connection &connection, const QString &mode, QWidget *parent = nullptr);
 
 } // namespace pennant::organisation

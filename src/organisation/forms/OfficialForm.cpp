@@ -1,4 +1,5 @@
 #include "organisation/forms/OfficialForm.h"
+#include "core/MainCommand.h"
 
 #include "organisation/forms/OrganisationOuterWindows.h"
 #include "members/forms/AddMemberWizardForm.h"
@@ -375,9 +376,10 @@ void TEditOfficialForm::AddEntityClick()
     // The league and club lists are this folder's own; the team and venue
     // lists the program's.
     if (kind == EntityLeague)
-        ShowLeagueList(connection_, this);
+        OpenAsMainCommand(MainCommand::Leagues1Click,
+                          [this] { OpenLeagueList(connection_, QStringLiteral("League"), this); });
     else if (kind == EntityClub)
-        ShowClubList(connection_, this);
+        OpenAsMainCommand(MainCommand::Clubs1Click, [this] { OpenClubList(connection_, QStringLiteral("Clubs"), this); });
     else
         OuterWindows().showEntityAdministration(kind);
     RunCommand(QStringLiteral("loading entities"), [this, kind] {

@@ -272,4 +272,16 @@ void TEditAgeGroupsForm::AddBtnClick() { addRecord(); }
 // "EDIT=N" holds for a double-click as for the button.
 void TEditAgeGroupsForm::EditBtnClick() { editRecord(); }
 
+void OpenSeasons(db::Connection &connection, QWidget *parent)
+{
+    TEditSeasonsForm form(connection, parent);
+    form.exec();
+}
+
+void OpenAgeGroups(db::Connection &connection, QWidget *parent)
+{
+    TEditAgeGroupsForm form(connection, parent);
+    form.exec();
+}
+
 } // namespace pennant::organisation

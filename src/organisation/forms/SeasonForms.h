@@ -117,4 +117,11 @@ private:
     db::DataSet groups_;
 };
 
+// The seasons (the window of the command SeasonsClick) and the age groups
+// (AgeGroupsOnline1Click), modal over Parent. The menu's handler opens them;
+// a window opening one itself runs it as its command (OpenAsMainCommand,
+// core/MainCommand.h).
+void OpenSeasons(db::Connection &connection, QWidget *parent = nullptr);
+void OpenAgeGroups(db::Connection &connection, QWidget *parent = nullptr);
+
 } // namespace pennant::organisation

@@ -77,6 +77,7 @@ TTeamMovementForm::TTeamMovementForm(db::Connection &conn, QWidget *parent)
             ids << key.trimmed().toInt();
         return ids;
     };
+    pickNumber = &PickNumber;
     renumberWindow = [this](int compId, int groupNo, const QString &caption) {
         TSwapTeamNumberForm form(conn_, this);
         form.CompID = compId;
@@ -437,6 +438,16 @@ void TTeamMovementForm::runRedrawAfter(int side, TFixtureFollowUp followUp, int 
     DrawWithFixtureWizard(conn_, compId, groupNo, 1, comp ? comp->CompetitorType : 1);
 }
 
+int TTeamMovementForm::askWithdrawalRound(int compId, int groupNo)
+{
+    const TPickNumberResult picked = pickNumber(WithdrawalRoundRequest(conn_, compId, groupNo));
+    if (!picked.Ok) {
+        dialogs().message(QStringLiteral("Team withdrawal has been cancelled"));
+        return -1;
+    }
+    return picked.Tag;
+}
+
 void TTeamMovementForm::MoveTeamOut(int side)
 {
     Side &s = sides[side];
@@ -449,7 +460,10 @@ void TTeamMovementForm::MoveTeamOut(int side)
         return;
     ByeNumbersTouched = true;
     const int compId = s.compId, groupNo = s.groupNo;
-    const auto w = WithdrawTeam(conn_, compId, groupNo, team);
+    const int round = askWithdrawalRound(compId, groupNo);
+    if (round < 0)
+        return;
+    const auto w = WithdrawTeam(conn_, compId, groupNo, team, round);
     if (!w)
         return;
     afterChange(side);
@@ -478,8 +492,7 @@ void TTeamMovementForm::MoveTeamIn(int side, bool newTeam)
                                    .arg(FIBUnallocatedTeamsQuery.value(QStringLiteral("NAME")).toString(),
                                         QStringLiteral("into"), s.combo->currentText())))
             return;
-        if (!CheckTeamKind(conn_, s.comp->kind(), team))
-            return;
+        CheckTeamKind(conn_, s.comp->kind(), team);
         source = FIBUnallocatedTeamsQuery.value(QStringLiteral("COMP_ID")).toInt();
     } else {
         if (!dialogs().confirm(
@@ -522,10 +535,14 @@ void TTeamMovementForm::MoveTeam(int fromSide)
                                    .arg(from.competitors->value(QStringLiteral("NAME")).toString(), from.comp->Name,
                                         to.comp->Name)))
             return;
-        ByeNumbersTouched = true;
         const int sourceComp = from.compId, sourceGroup = from.groupNo, targetComp = to.compId,
                   targetGroup = to.groupNo;
-        const auto move = organisation::MoveTeam(conn_, sourceComp, sourceGroup, targetComp, targetGroup, team);
+        ByeNumbersTouched = true;
+        const int round = askWithdrawalRound(sourceComp, sourceGroup);
+        if (round < 0)
+            return;
+        const auto move =
+            organisation::MoveTeam(conn_, sourceComp, sourceGroup, targetComp, targetGroup, team, round);
         if (!move)
             return;
         afterChange(fromSide);

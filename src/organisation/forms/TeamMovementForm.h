@@ -90,6 +90,8 @@ public:
     std::function<int(TTeamsForm &form)> showTeamForm;
     std::function<QList<int>(const QString &sql, int compId, const QString &title, int count)> pickMembers;
     std::function<bool(int compId, int groupNo, const QString &caption)> renumberWindow;
+    // "Pick Competitor Number", asking the round a team is withdrawn from.
+    std::function<TPickNumberResult(const TPickNumberRequest &)> pickNumber;
 
     db::DataSet FIBUnallocatedTeamsQuery;
     ui::DataGrid *unallocatedGrid = nullptr;
@@ -105,6 +107,9 @@ protected:
     void done(int result) override;
 
 private:
+    // The round a team of the group is withdrawn from; -1 after "Team
+    // withdrawal has been cancelled".
+    int askWithdrawalRound(int compId, int groupNo);
     void buildSide(int side);
     void updateButtons();
     void reselect(int side);

@@ -1,4 +1,5 @@
 #include "organisation/forms/TeamsForm.h"
+#include "core/MainCommand.h"
 #include "mail/forms/EditCategoryForm.h"
 
 #include "organisation/forms/OrganisationOuterWindows.h"
@@ -955,7 +956,7 @@ void TTeamsForm::RemoveGroupClick()
 void TTeamsForm::EditGroupsClick()
 {
     RunCommand(QString(), [this] {
-        mail::ShowMailingGroups(connection_, this);
+        OpenAsMainCommand(MainCommand::Categories1Click, [this] { mail::OpenMailingGroups(connection_, this); });
         groups_.close();
         LoadGroups();
     });
@@ -1007,7 +1008,7 @@ void TTeamsForm::QuickAddClubClick()
 {
     RunCommand(QString(), [this] {
         CheckWrite(NoArea, wkAdd);
-        ShowClubList(connection_, this);
+        OpenAsMainCommand(MainCommand::Clubs1Click, [this] { OpenClubList(connection_, QStringLiteral("Clubs"), this); });
         RefreshDataSet(clubs_, {RefreshTransaction::Commit});
         for (const auto &b : bindings_)
             b->revert();

@@ -1,4 +1,5 @@
 #include "results/forms/EditRoundForm.h"
+#include "core/MainCommand.h"
 
 #include "results/forms/CricketDatesForm.h"
 #include "results/ResultOuterWindows.h"
@@ -398,7 +399,8 @@ void TEditRoundForm::EditMatchDescriptionsClick()
 
 void TEditRoundForm::EditVenuesClick()
 {
-    competitions::OpenVenueAdministration(conn_, this);
+    OpenAsMainCommand(MainCommand::VenueAdministrationClick,
+                      [this] { competitions::OpenVenueAdministration(conn_, this); });
     guarded([&] { editor_.RefreshVenues(); });
 }
 

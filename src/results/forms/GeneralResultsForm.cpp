@@ -1,4 +1,5 @@
 #include "results/forms/GeneralResultsForm.h"
+#include "core/MainCommand.h"
 #include "results/forms/MatchEntryPages.h"
 
 #include "results/GeneralResultsQueries.h"
@@ -170,7 +171,10 @@ TGeneralResultsForm::TGeneralResultsForm(db::Connection &connection, QWidget *pa
                                             c.hearingDate, c.result, c.matchId, c.reportedOffence);
     };
     EditTribunalCase = [this](int tribunalId) { organisation::EditSendOffCase(conn_, tribunalId); };
-    OpenVenueAdministration = [this] { competitions::OpenVenueAdministration(conn_, this); };
+    OpenVenueAdministration = [this] {
+        OpenAsMainCommand(MainCommand::VenueAdministrationClick,
+                          [this] { competitions::OpenVenueAdministration(conn_, this); });
+    };
     OpenFixtureTemplates = [this] { TEditFixturesForm::Execute(conn_, 3, 0, this); };
     EntryInProgress = true;
     registerDataSet(QStringLiteral("FIBMatchesQuery"), FIBMatchesQuery);

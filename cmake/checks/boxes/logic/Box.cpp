@@ -1,2 +1,3 @@
 // The box's home.
-void ShowBox(const char *where) { RunBoxed(where); }
+void ShowErrorMessage(const char *where) { RunCommand(where); }
+void ShowRefusal(const char *text) { ui::dialogs().message(text, ui::Icon::Error); }

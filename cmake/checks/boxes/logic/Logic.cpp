@@ -1,7 +1,7 @@
 // Logic that shows the box itself.
 void Save()
 {
-    ShowBox("saving");
-    if (RunBoxed ("again", [] {}))
+    ShowErrorMessage("saving");
+    if (RunCommand ("again", [] {}))
         return;
 }

@@ -1,7 +1,8 @@
-// Logic that raises: the window calls ShowBox(...) for it.
-void MyShowBox(int);
+// Logic that raises: the window calls ShowErrorMessage(...) for it.
+void MyShowErrorMessage(int);
 void Save()
 {
-    MyShowBox(1); // not ShowBox(2)
-    other.ShowBox(3);
+    MyShowErrorMessage(1); // not ShowErrorMessage(2), nor Icon::Error
+    other.ShowErrorMessage(3);
+    const auto icon = Icon::ErrorText;
 }

@@ -1,2 +1,2 @@
 // A window folder's source shows the box.
-void Shown() { ShowBox("showing"); }
+void Shown() { ShowErrorMessage("showing"); }

@@ -1,2 +1,8 @@
 // A window shows the box.
-void SaveClicked() { RunBoxed("saving", [] {}); }
+void SaveClicked()
+{
+    RunCommand("saving", [] {});
+    ui::dialogs().message("refused", ui::Icon::Error);
+    if (!AllowedWrite(NoArea, wkAdd))
+        return;
+}

@@ -1,8 +1,9 @@
 // A window of the higher floor, which calls the interface for windows it
-// could open itself (the detours), for one it may not include and for work
-// of a floor it may not include.
+// could open itself (the detours, one through logic of two sources), for one
+// it may not include and for work of a floor it may not include.
 #include "high/Codes.h"
 #include "high/HighOuterWindows.h"
+#include "high/Movement.h"
 #include "high/forms/HighForm.h"
 
 void ShowAll()
@@ -17,4 +18,5 @@ void ShowAll()
     high::ChooseCode();
     high::OuterWindows().importTop();
     high::OuterWindows().showLowForCode();
+    high::Withdraw();
 }

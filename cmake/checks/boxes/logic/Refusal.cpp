@@ -1,0 +1,9 @@
+// Logic that shows a refusal in the box itself.
+void Finish()
+{
+    try {
+        Mark();
+    } catch (const EPYCException &e) {
+        ShowRefusal(e.message());
+    }
+}

@@ -1,0 +1,5 @@
+#pragma once
+// Logic of the lowest floor that asks for a number through its interface.
+namespace low {
+int PickLowNumber();
+}
