@@ -364,8 +364,9 @@ TEST_F(WarehouseKillTest, AFirstSyncKilledInItsScriptThenChangesDeliversEveryRec
         {
             db::Connection c;
             c.open({db, QStringLiteral("SYSDBA"), {}, {}, 15});
-            if (step <= commit)
+            if (step <= commit) {
                 EXPECT_EQ(test::rowsOf(c, "select count(*) from KBIDWHLOG"), QStringList{"0"}) << killed.toStdString();
+            }
             test::exec(c, "Update Teams set Name='Bay Hawks' where Team_ID=801");
             test::exec(c, "Update Matches set Team_1_Score=81, Team_2_Score=79, Played='T' where Match_ID=8002");
             for (const auto &[team, points] : {std::pair{801, 81}, {802, 79}})
