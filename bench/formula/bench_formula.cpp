@@ -10,6 +10,8 @@
 #include "ladders/FormulaVariables.h"
 #include "ladders/TCalcul.h"
 
+#include "../BestTimeReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -37,7 +39,7 @@ void BM_Native(benchmark::State &state)
         ++i;
     }
 }
-BENCHMARK(BM_Native)->Iterations(1'000'000);
+BENCHMARK(BM_Native)->Iterations(10'000'000)->Repetitions(5);
 
 void BM_CompiledFormula(benchmark::State &state)
 {
@@ -55,7 +57,7 @@ void BM_CompiledFormula(benchmark::State &state)
         ++i;
     }
 }
-BENCHMARK(BM_CompiledFormula)->Iterations(1'000'000);
+BENCHMARK(BM_CompiledFormula)->Iterations(10'000'000)->Repetitions(5);
 
 // The same through the evaluator's text interface, the way a caller that loads
 // each row as lines uses it (for comparison; not part of the ratio).
@@ -82,8 +84,15 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            nsPerIteration[run.benchmark_name()] = run.GetAdjustedRealTime();
+        // The best repetition of every round: the time of the work itself.
+        for (const Run &run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.iterations == 0)
+                continue;
+            const std::string name = run.run_name.function_name;
+            const double ns = run.GetAdjustedRealTime();
+            if (auto it = nsPerIteration.find(name); it == nsPerIteration.end() || ns < it->second)
+                nsPerIteration[name] = ns;
+        }
     }
     std::map<std::string, double> nsPerIteration;
 };
@@ -94,9 +103,9 @@ int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto native = reporter.nsPerIteration.find("BM_Native/iterations:1000000");
-    const auto formula = reporter.nsPerIteration.find("BM_CompiledFormula/iterations:1000000");
+    pennant::bench::RunInRounds(&reporter);
+    const auto native = reporter.nsPerIteration.find("BM_Native");
+    const auto formula = reporter.nsPerIteration.find("BM_CompiledFormula");
     if (native == reporter.nsPerIteration.end() || formula == reporter.nsPerIteration.end())
         return 0;
     std::printf("formula evaluation: %.1f ns, same arithmetic in C++: %.2f ns\n", formula->second, native->second);
