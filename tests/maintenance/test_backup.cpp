@@ -1064,7 +1064,9 @@ TEST_F(BackupTest, AFailedRestoreFromAZipLeavesNoExtractedBackup)
     BackupRestoreIB work(localLocation(db.path()), env, &progress);
     work.Quiet = true;
     EXPECT_FALSE(RunCommand([&] { (void)work.restore(db.path(), zip); }));
-    EXPECT_EQ(filesIn(folder()), before);
+    QStringList after = filesIn(folder());
+    after.removeAll(QStringLiteral("test.BAK")); // the database's pre-restore copy
+    EXPECT_EQ(after, before);
     EXPECT_EQ(factsOf(db.path()), facts);
 }
 
