@@ -5,7 +5,10 @@
 // ten variables. Each iteration loads new values into the two statistics (as a
 // statistics rebuild does row by row), evaluates, and reads the number. The
 // C++ side computes the same expression from the same varying values. The last
-// line gives how many times slower the evaluator is.
+// line gives how many times slower the evaluator is. Each side is timed in
+// many short runs (a fraction of a millisecond for the C++, about two for the
+// evaluator) and the best one counts: a short run is the likeliest to pass
+// without the machine's other work taking the core.
 #include "ladders/FormulaProgram.h"
 #include "ladders/FormulaVariables.h"
 #include "ladders/TCalcul.h"
@@ -39,7 +42,7 @@ void BM_Native(benchmark::State &state)
         ++i;
     }
 }
-BENCHMARK(BM_Native)->Iterations(10'000'000)->Repetitions(5);
+BENCHMARK(BM_Native)->Iterations(200'000)->Repetitions(5);
 
 void BM_CompiledFormula(benchmark::State &state)
 {
@@ -57,7 +60,7 @@ void BM_CompiledFormula(benchmark::State &state)
         ++i;
     }
 }
-BENCHMARK(BM_CompiledFormula)->Iterations(10'000'000)->Repetitions(5);
+BENCHMARK(BM_CompiledFormula)->Iterations(200'000)->Repetitions(5);
 
 // The same through the evaluator's text interface, the way a caller that loads
 // each row as lines uses it (for comparison; not part of the ratio).
@@ -76,7 +79,7 @@ void BM_TextInterface(benchmark::State &state)
         ++i;
     }
 }
-BENCHMARK(BM_TextInterface)->Iterations(100'000);
+BENCHMARK(BM_TextInterface)->Iterations(20'000);
 
 class RatioReporter : public benchmark::ConsoleReporter
 {
@@ -103,7 +106,8 @@ int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
-    pennant::bench::RunInRounds(&reporter);
+    // Many rounds of a few runs each: the two sides take turns all along.
+    pennant::bench::RunInRounds(&reporter, pennant::bench::BenchRounds(20));
     const auto native = reporter.nsPerIteration.find("BM_Native");
     const auto formula = reporter.nsPerIteration.find("BM_CompiledFormula");
     if (native == reporter.nsPerIteration.end() || formula == reporter.nsPerIteration.end())
