@@ -220,10 +220,9 @@ bool ZipAndEmail(const BackupLocation &location, const BackupEnvironment &enviro
     // Whatever happens next (the message sent or cancelled, a step failing
     // or cut short), the backup files this command wrote are taken away: they
     // go out zipped. The full backup's zip, once made, is the backup on record.
+    // (A backup that raised has taken its half-written file away itself.)
     const QDateTime started = QDateTime::currentDateTime();
     BackupDatabaseResult full, sent;
-    full.backupName = BackupFileFor(location, environment, false);
-    sent.backupName = BackupFileFor(location, environment, true);
     struct RemoveWrittenBackups
     {
         const BackupRestoreIB &work;
