@@ -64,7 +64,7 @@ inline int RunOnScratchDatabase(int argc, char **argv, const QString &builtTempl
             return;
         }
         BestTimeReporter collector;
-        benchmark::RunSpecifiedBenchmarks(&collector);
+        pennant::bench::RunInRounds(&collector);
         target = nullptr;
         conn.close();
         report(collector);

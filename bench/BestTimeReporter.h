@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,5 +31,26 @@ public:
         }
     }
 };
+
+// How many rounds RunInRounds runs: PENNANT_BENCH_ROUNDS when set to a
+// number of 1 or more, else Fallback.
+inline int BenchRounds(int fallback = 4)
+{
+    const char *text = std::getenv("PENNANT_BENCH_ROUNDS");
+    const int rounds = text ? std::atoi(text) : 0;
+    return rounds >= 1 ? rounds : fallback;
+}
+
+// Runs every registered benchmark Rounds times in turn (the path and its
+// floor one after the other, again and again), every round reporting to
+// Reporter, which keeps the best time of each benchmark over all the
+// repetitions of all the rounds. On a shared machine a stretch of load then
+// slows some repetitions of both sides, never one side's whole run, and the
+// best of many repetitions is the time of the work itself.
+inline void RunInRounds(benchmark::BenchmarkReporter *reporter, int rounds = BenchRounds())
+{
+    for (int round = 0; round < rounds; ++round)
+        benchmark::RunSpecifiedBenchmarks(reporter);
+}
 
 } // namespace pennant::bench

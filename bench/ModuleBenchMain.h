@@ -69,7 +69,7 @@ inline int RunModuleBenchmark(int argc, char **argv, const QString &builtTemplat
             code = CompareCounters(conn, {bench.likeForLike()});
         } else {
             BestTimeReporter collector;
-            benchmark::RunSpecifiedBenchmarks(&collector);
+            pennant::bench::RunInRounds(&collector);
             bench.report(collector);
         }
         target = nullptr;

@@ -38,7 +38,7 @@ inline int RunWindowBenchmark(int argc, char **argv, const QString &builtTemplat
         target = &conn;
         run(conn, [] {
             BestTimeReporter collector;
-            benchmark::RunSpecifiedBenchmarks(&collector);
+            pennant::bench::RunInRounds(&collector);
             return collector;
         });
         target = nullptr;

@@ -202,7 +202,7 @@ int main(int argc, char **argv)
         makeDatabase(g_database, kRows);
         makeDatabase(g_empty, 0);
         Collector collector;
-        benchmark::RunSpecifiedBenchmarks(&collector);
+        pennant::bench::RunInRounds(&collector);
         const double oursBackup = collector.best["BM_OursBackup"];
         const double gbakBackup = collector.best["BM_GbakBackup"];
         const double startUp = collector.best["BM_GbakStartUp"];

@@ -146,7 +146,7 @@ int main(int argc, char **argv)
         conn.create({dir.filePath("bench.fdb"), "SYSDBA", {}, {}, 15});
         g_conn = &conn;
         Collector collector;
-        benchmark::RunSpecifiedBenchmarks(&collector);
+        pennant::bench::RunInRounds(&collector);
         g_conn = nullptr;
         conn.close();
         const double raw = collector.best["BM_Raw"];

@@ -236,7 +236,7 @@ int main(int argc, char **argv)
                                                   rolledBack(floorDraw), {}}});
         }
         Collector collector;
-        benchmark::RunSpecifiedBenchmarks(&collector);
+        pennant::bench::RunInRounds(&collector);
         g_conn = nullptr;
         conn.close();
         const double draw = collector.best["BM_Draw"], floor = collector.best["BM_Floor"];

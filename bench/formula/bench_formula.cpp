@@ -5,10 +5,15 @@
 // ten variables. Each iteration loads new values into the two statistics (as a
 // statistics rebuild does row by row), evaluates, and reads the number. The
 // C++ side computes the same expression from the same varying values. The last
-// line gives how many times slower the evaluator is.
+// line gives how many times slower the evaluator is. Each side is timed in
+// many short runs (a fraction of a millisecond for the C++, about two for the
+// evaluator) and the best one counts: a short run is the likeliest to pass
+// without the machine's other work taking the core.
 #include "ladders/FormulaProgram.h"
 #include "ladders/FormulaVariables.h"
 #include "ladders/TCalcul.h"
+
+#include "../BestTimeReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,7 +42,7 @@ void BM_Native(benchmark::State &state)
         ++i;
     }
 }
-BENCHMARK(BM_Native)->Iterations(1'000'000);
+BENCHMARK(BM_Native)->Iterations(200'000)->Repetitions(5);
 
 void BM_CompiledFormula(benchmark::State &state)
 {
@@ -55,7 +60,7 @@ void BM_CompiledFormula(benchmark::State &state)
         ++i;
     }
 }
-BENCHMARK(BM_CompiledFormula)->Iterations(1'000'000);
+BENCHMARK(BM_CompiledFormula)->Iterations(200'000)->Repetitions(5);
 
 // The same through the evaluator's text interface, the way a caller that loads
 // each row as lines uses it (for comparison; not part of the ratio).
@@ -74,7 +79,7 @@ void BM_TextInterface(benchmark::State &state)
         ++i;
     }
 }
-BENCHMARK(BM_TextInterface)->Iterations(100'000);
+BENCHMARK(BM_TextInterface)->Iterations(20'000);
 
 class RatioReporter : public benchmark::ConsoleReporter
 {
@@ -82,8 +87,15 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            nsPerIteration[run.benchmark_name()] = run.GetAdjustedRealTime();
+        // The best repetition of every round: the time of the work itself.
+        for (const Run &run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.iterations == 0)
+                continue;
+            const std::string name = run.run_name.function_name;
+            const double ns = run.GetAdjustedRealTime();
+            if (auto it = nsPerIteration.find(name); it == nsPerIteration.end() || ns < it->second)
+                nsPerIteration[name] = ns;
+        }
     }
     std::map<std::string, double> nsPerIteration;
 };
@@ -94,9 +106,10 @@ int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto native = reporter.nsPerIteration.find("BM_Native/iterations:1000000");
-    const auto formula = reporter.nsPerIteration.find("BM_CompiledFormula/iterations:1000000");
+    // Many rounds of a few runs each: the two sides take turns all along.
+    pennant::bench::RunInRounds(&reporter, pennant::bench::BenchRounds(20));
+    const auto native = reporter.nsPerIteration.find("BM_Native");
+    const auto formula = reporter.nsPerIteration.find("BM_CompiledFormula");
     if (native == reporter.nsPerIteration.end() || formula == reporter.nsPerIteration.end())
         return 0;
     std::printf("formula evaluation: %.1f ns, same arithmetic in C++: %.2f ns\n", formula->second, native->second);

@@ -442,7 +442,7 @@ int main(int argc, char **argv)
                          {"LADDERS2", "reads", "the rebuild reads each competition's rows back for the form guide"},
                          {"MATCHES", "reads", "the rebuild reads the round's matches once more with the game lines"}}}});
         Collector collector;
-        benchmark::RunSpecifiedBenchmarks(&collector);
+        pennant::bench::RunInRounds(&collector);
         g_conn = nullptr;
         conn.close();
         const double rebuild = collector.best["BM_LadderRebuild"];

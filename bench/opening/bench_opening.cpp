@@ -163,7 +163,7 @@ int main(int argc, char **argv)
     g_main = main.get();
 
     Collector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
+    pennant::bench::RunInRounds(&collector);
     g_main = nullptr;
     main.reset();
     module.Disconnect();

@@ -377,7 +377,7 @@ int main(int argc, char **argv)
         g.close();
         g_conn = &conn;
         bench::BestTimeReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
+        pennant::bench::RunInRounds(&reporter);
         g_conn = nullptr;
         QFile engineCsv(dir.filePath(QStringLiteral("engine.csv"))), directCsv(dir.filePath(QStringLiteral("direct.csv")));
         engineCsv.open(QIODevice::ReadOnly);

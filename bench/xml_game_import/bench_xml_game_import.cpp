@@ -216,8 +216,8 @@ void BM_Floor(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_Floor)->Iterations(5)->Repetitions(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Import)->Iterations(5)->Repetitions(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Floor)->Iterations(1)->Repetitions(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Import)->Iterations(1)->Repetitions(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {

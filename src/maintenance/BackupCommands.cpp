@@ -13,12 +13,15 @@
 #include "platform/db/Transaction.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/dialogs/Dialogs.h"
+#include "core/EPYCException.h"
 #include "core/ErrorBox.h"
 #include "core/TextHelpers.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 
 namespace pennant::maintenance {
 
@@ -123,6 +126,20 @@ SupportEmailOptions ReadSupportEmailOptions()
 
 namespace {
 
+QString megabytes(qint64 bytes)
+{
+    return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1);
+}
+
+// The room the working copy restored from Backup may take: as much as the
+// database it was made from or twice the backup, whichever is more, and a
+// margin for the engine's own pages.
+qint64 roomForCopy(const QString &localDatabase, const QString &localBackup)
+{
+    constexpr qint64 margin = 4 * 1024 * 1024;
+    return qMax(QFileInfo(localDatabase).size(), 2 * QFileInfo(localBackup).size()) + margin;
+}
+
 // A copy of the database made from its full backup, without member photos,
 // backed up and zipped as the photo-free backup. The copy is removed again.
 BackupDatabaseResult photoFreeBackup(const BackupLocation &location, const BackupEnvironment &environment,
@@ -130,9 +147,25 @@ BackupDatabaseResult photoFreeBackup(const BackupLocation &location, const Backu
 {
     BackupDatabaseResult result;
     BackupRestoreIB work(location, environment, progress);
-    // Beside the full backup: where the backups of this location have room.
+    // Beside the database, under a name of its own: the engine that makes
+    // the copy must never run out of room while it writes a database file
+    // (it ends the program when it does), and the database's disk is the one
+    // known to hold such a file; the backup folder may be a small disk that
+    // the backups have filled. Its room is checked before the engine starts.
     const QString copy =
-        JoinPath(FolderOf(fullBackup), PartialFileName(QStringLiteral("pennant-support-copy.fdb")));
+        JoinPath(FolderOf(work.databaseFile()), PartialFileName(QStringLiteral("pennant-support-copy.fdb")));
+    const QString here = work.localView(copy);
+    if (!here.isEmpty()) {
+        const QStorageInfo disk(FolderOf(here));
+        const qint64 needed = roomForCopy(work.localView(work.databaseFile()), work.localView(fullBackup));
+        if (disk.isValid() && disk.bytesAvailable() < needed)
+            throw EPYCException(
+                QStringLiteral("The copy of the database without photos was not made. There is not enough free disk "
+                               "space in the folder %1 for it: it needs about %2 MB, and the disk has %3 MB free. "
+                               "Please make room there, or send the database with its photos.")
+                    .arg(QDir::toNativeSeparators(FolderOf(here)), megabytes(needed),
+                         megabytes(qMax<qint64>(disk.bytesAvailable(), 0))));
+    }
     // The copy goes whatever happens to it.
     struct RemoveCopy
     {
@@ -142,7 +175,7 @@ BackupDatabaseResult photoFreeBackup(const BackupLocation &location, const Backu
             if (!here.isEmpty())
                 QFile::remove(here);
         }
-    } removeAtEnd{work.localView(copy)};
+    } removeAtEnd{here};
     NamingFailures(QStringLiteral("making the copy of the database without photos"), [&] {
         if (!work.restoreToNewFile(fullBackup, copy))
             return;
@@ -158,15 +191,15 @@ BackupDatabaseResult photoFreeBackup(const BackupLocation &location, const Backu
     return result;
 }
 
-// Removes a backup file once its zip holds it (as this computer sees it;
-// a server elsewhere keeps its own). True when it was removed.
-bool removeZippedBackup(const BackupRestoreIB &work, const BackupDatabaseResult &backup)
+// Removes a backup file that this command wrote (written at Started or
+// later: an older backup under its name, which a backup that failed early
+// never replaced, stays), as this computer sees it (a server elsewhere keeps
+// its own). True when it was removed.
+bool removeWrittenBackup(const BackupRestoreIB &work, const QString &backupName, const QDateTime &started)
 {
-    if (!backup.succeeded || backup.backupName.isEmpty() || backup.zipName.isEmpty()
-        || !QFileInfo(backup.zipName).isFile())
-        return false;
-    const QString here = work.localView(backup.backupName);
-    return !here.isEmpty() && QFile::remove(here);
+    const QString here = backupName.isEmpty() ? QString() : work.localView(backupName);
+    const QFileInfo file(here);
+    return !here.isEmpty() && file.isFile() && file.lastModified() >= started && QFile::remove(here);
 }
 
 } // namespace
@@ -195,31 +228,38 @@ bool ZipAndEmail(const BackupLocation &location, const BackupEnvironment &enviro
         }
     }
 
-    // The full backup comes first; photos are only ever removed from a copy
-    // made from it.
-    const BackupDatabaseResult full = BackupDatabaseAutomatic(location, environment, false, false, progress);
-    if (!full.succeeded)
-        return false;
-    BackupDatabaseResult sent = full;
-    // Whatever happens next (the message sent or cancelled, a later step
-    // failing), the backup files this command made are taken away once their
-    // zips hold them; the full backup's zip is then the backup on record.
-    struct RemoveZippedBackups
+    // Whatever happens next (the message sent or cancelled, a step failing
+    // or cut short), the backup files this command wrote are taken away: they
+    // go out zipped. The full backup's zip, once made, is the backup on record.
+    // (A backup that raised has taken its half-written file away itself.)
+    const QDateTime started = QDateTime::currentDateTime();
+    BackupDatabaseResult full, sent;
+    struct RemoveWrittenBackups
     {
         const BackupRestoreIB &work;
         const BackupDatabaseResult &full, &sent;
-        ~RemoveZippedBackups()
+        const QDateTime &started;
+        ~RemoveWrittenBackups()
         {
             if (sent.backupName != full.backupName)
-                removeZippedBackup(work, sent);
-            if (removeZippedBackup(work, full))
+                removeWrittenBackup(work, sent.backupName, started);
+            removeWrittenBackup(work, full.backupName, started);
+            if (full.succeeded && QFileInfo(full.zipName).isFile())
                 LastBackup() = {true, full.zipName};
         }
-    } removeAtEnd{work, full, sent};
+    } removeAtEnd{work, full, sent, started};
+
+    // The full backup comes first; photos are only ever removed from a copy
+    // made from it.
+    full = BackupDatabaseAutomatic(location, environment, false, false, progress);
+    if (!full.succeeded)
+        return false;
     if (options.removePhotos) {
         sent = photoFreeBackup(location, environment, full.backupName, progress);
         if (!sent.succeeded)
             return false;
+    } else {
+        sent = full;
     }
 
     SupportPackage package;

@@ -97,12 +97,14 @@ inline const QString NoLocationWarning =
 // (the database itself is never changed), and the copy is backed up and
 // zipped as "pennant(without photos).fbk"; then "Info.txt" is written and the
 // support message opened ("Info.txt" goes into the program folder, else,
-// when that cannot be written, beside the zip). The backup files are removed
-// again once zipped (also when the message is not sent); the full backup's
-// zip stays in the backup folder and is the backup recorded (LastBackup()).
-// False when the command ended early. A failure of a backup or of the
-// photo-free copy is raised; a system information file that could not be
-// written is raised once the package was handed on without it.
+// when that cannot be written, beside the zip). The backup files it wrote are
+// removed again (also when the message is not sent or a step fails); the
+// full backup's zip stays in the backup folder and is the backup recorded
+// (LastBackup()). The working copy is restored beside the database, and
+// refused in words when that disk lacks room for it. False when the command
+// ended early. A failure of a backup or of the photo-free copy is raised; a
+// system information file that could not be written is raised once the
+// package was handed on without it.
 bool ZipAndEmail(const BackupLocation &location, const BackupEnvironment &environment,
                  const SupportEmailOptions &options, const SupportEditor &editor,
                  BackupProgress *progress = nullptr, SupportPackage *package = nullptr);

@@ -274,6 +274,19 @@ BackupRestoreIB::BackupRestoreIB(BackupLocation location, BackupEnvironment envi
 {
 }
 
+BackupRestoreIB::~BackupRestoreIB()
+{
+    removeExtractedBackup();
+}
+
+void BackupRestoreIB::removeExtractedBackup()
+{
+    if (!m_extractedHere.isEmpty())
+        QFile::remove(m_extractedHere);
+    m_extractedAs.clear();
+    m_extractedHere.clear();
+}
+
 QString BackupRestoreIB::serviceServer() const
 {
     return m_location.isServer() ? m_location.Server.trimmed() : QString();
@@ -411,9 +424,11 @@ bool BackupRestoreIB::backupToFile(const QString &databaseName, const QString &b
     } catch (const db::DbError &e) {
         if (!isDiskFull(e.message()))
             throw;
-        // The engine names neither the file nor the disk.
+        // The engine names neither the file nor the disk, and its own lines
+        // say nothing more to the user: the refusal is said in plain words.
         const QString folder = FolderOf(localBackup.isEmpty() ? backupFile : localBackup);
-        QString text = QStringLiteral("There is not enough free disk space in the folder %1 for the backup file %2.")
+        QString text = QStringLiteral("The backup was not made. There is not enough free disk space in the folder %1 "
+                                      "for the backup file %2.")
                            .arg(QDir::toNativeSeparators(folder), FileNameOf(backupFile));
         if (!localBackup.isEmpty()) {
             const QStorageInfo disk(folder);
@@ -421,8 +436,8 @@ bool BackupRestoreIB::backupToFile(const QString &databaseName, const QString &b
                 text += QStringLiteral(" Its disk has %1 MB free.")
                             .arg(QString::number(double(qMax<qint64>(disk.bytesAvailable(), 0)) / (1024.0 * 1024.0), 'f', 1));
         }
-        text += QStringLiteral(" Please make room there or choose a backup folder on another disk.\n") + e.message();
-        throw db::DbError(text);
+        text += QStringLiteral(" Please make room there or choose a backup folder on another disk.");
+        throw EPYCException(text);
     }
     if (result.cancelled) {
         log(QStringLiteral("Backup cancelled"));
@@ -501,6 +516,8 @@ bool BackupRestoreIB::runBackup(const QString &databaseName, const QString &back
         throw NamedFailure(BackupPlace, f.message);
     } catch (const NamedFailure &) {
         throw;
+    } catch (const EPYCException &) {
+        throw; // a refusal in its own words (no room for the backup)
     } catch (const std::exception &e) {
         throw NamedFailure(BackupPlace, FailureMessage(e));
     }
@@ -577,7 +594,16 @@ bool BackupRestoreIB::restore(const QString &databaseName, const QString &backup
     // A zipped backup (the one on record after Zip and Email): its backup file first.
     if (backupFile.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive) && QFileInfo(backupFile).isFile()) {
         const QString extracted = backupFileFromZip(backupFile);
-        return !extracted.isEmpty() && restore(databaseName, extracted, keepFirstSyncCode);
+        if (extracted.isEmpty())
+            return false;
+        // The zip keeps the backup: what was taken out of it for this restore
+        // goes again whatever the restore's outcome.
+        struct RemoveExtracted
+        {
+            BackupRestoreIB &work;
+            ~RemoveExtracted() { work.removeExtractedBackup(); }
+        } removeAtEnd{*this};
+        return restore(databaseName, extracted, keepFirstSyncCode);
     }
     const QString firstSyncCode = readFirstSyncCode(databaseName);
 
@@ -699,10 +725,9 @@ bool BackupRestoreIB::restore(const QString &databaseName, const QString &backup
     RestoreSucceeded = !failed && !cancelled;
     if (RestoreSucceeded && !m_extractedAs.isEmpty() && backupFile == m_extractedAs) {
         // The backup taken out of a zip for this restore has served (the zip
-        // keeps it); a failed restore keeps it to be tried again.
-        QFile::remove(m_extractedHere);
-        m_extractedAs.clear();
-        m_extractedHere.clear();
+        // keeps it); one chosen in the window is kept after a failed restore
+        // to be tried again, until the window goes.
+        removeExtractedBackup();
     }
     if (RestoreSucceeded) {
         log(QStringLiteral("Restore Completed"));
@@ -743,6 +768,11 @@ ValidationFindings ReadValidationOutput(const QStringList &lines)
                                             QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression found(QStringLiteral("\\b(\\d+)\\s+(errors?|warnings?)\\s+found\\b"),
                                           QRegularExpression::CaseInsensitiveOption);
+    // A line that names a table or an index ("Relation 263 (UPGRADEERRORS)")
+    // reports nothing by its name; a warning is no error.
+    static const QRegularExpression named(QStringLiteral("^(Relation|Index)\\s+\\d+\\s+\\("),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression warning(QStringLiteral("^Warning\\b"), QRegularExpression::CaseInsensitiveOption);
     ValidationFindings f;
     int summaryErrors = 0;
     for (const QString &raw : lines) {
@@ -768,6 +798,8 @@ ValidationFindings ReadValidationOutput(const QStringList &lines)
                 f.errorLines << line;
             continue;
         }
+        if (named.match(line).hasMatch() || warning.match(line).hasMatch())
+            continue;
         if (line.contains(QLatin1String("error"), Qt::CaseInsensitive))
             f.errorLines << line;
     }
@@ -775,8 +807,24 @@ ValidationFindings ReadValidationOutput(const QStringList &lines)
     return f;
 }
 
+QString StepsWithoutValidationText(const ValidationFindings &findings)
+{
+    if (findings.validated)
+        return {};
+    QStringList done;
+    if (findings.swept)
+        done << QStringLiteral("The sweep has been completed.");
+    if (findings.listedLimbo)
+        done << QStringLiteral("The list of transactions in limbo has been asked for.");
+    done << QStringLiteral("The database was not validated, so nothing has been checked; tick Validate DB to "
+                           "check it.");
+    return done.join(QLatin1Char(' '));
+}
+
 QString ValidationClosingText(const ValidationFindings &findings)
 {
+    if (!findings.validated && findings.healthy())
+        return StepsWithoutValidationText(findings);
     if (findings.healthy()) {
         QString text = QStringLiteral("Validation seems to indicate that your database is healthy.");
         if (!findings.warningLines.isEmpty())
@@ -812,6 +860,9 @@ bool BackupRestoreIB::runValidation(const QString &databaseName, const Validatio
             return !progressCancelled(m_progress);
         });
         m_findings = ReadValidationOutput(r.lines);
+        m_findings.validated = options.validates();
+        m_findings.swept = options.sweep;
+        m_findings.listedLimbo = options.listLimbo;
         if (r.cancelled) {
             log(QStringLiteral("Validation cancelled"));
             return false;
@@ -822,7 +873,9 @@ bool BackupRestoreIB::runValidation(const QString &databaseName, const Validatio
     }
     log(QStringLiteral("Validation is complete"));
     m_validationCompleted = true;
-    m_lastVerifyDate = QDateTime::currentDateTime();
+    // A sweep or the list of transactions in limbo alone checked nothing.
+    if (m_findings.validated)
+        m_lastVerifyDate = QDateTime::currentDateTime();
     return m_findings.healthy();
 }
 
@@ -878,7 +931,8 @@ QString BackupRestoreIB::backupFileFromZip(const QString &zipPath)
     zip.close();
     progressPosition(m_progress, -1);
     if (extractedFile.isEmpty() || !QFileInfo::exists(extractedFile)) {
-        dialogs().message(QStringLiteral("The backup file has not been successfully extracted from the zip file."),
+        dialogs().message(QStringLiteral("The backup file has not been successfully extracted from the zip file.")
+                              + (why.isEmpty() ? QString() : QLatin1Char('\n') + why),
                           Icon::Error);
         return {};
     }

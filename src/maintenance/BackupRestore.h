@@ -124,10 +124,19 @@ struct ValidationFindings
     int warnings = 0;        // the engine's warning counts added up
     QStringList errorLines;  // the lines that report errors
     QStringList warningLines; // the summary's warning counts above 0
+    // The steps that ran: a validation (of the pages, the records or both),
+    // a sweep, the list of transactions in limbo. Without a validation
+    // nothing was checked, and nothing is said of the database's health.
+    bool validated = true;
+    bool swept = false;
+    bool listedLimbo = false;
     bool healthy() const { return errorLines.isEmpty(); }
 };
 ValidationFindings ReadValidationOutput(const QStringList &lines);
-// The closing message of the Validate button for what was found.
+// What ran when no validation did ("The sweep has been completed. ..."); empty after a validation.
+QString StepsWithoutValidationText(const ValidationFindings &findings);
+// The closing message of the Validate button for what was found (or, when
+// nothing was validated, for what ran).
 QString ValidationClosingText(const ValidationFindings &findings);
 
 // The backup window's work for one location.
@@ -137,6 +146,10 @@ public:
     enum class Mode { Backup = 0, Restore = 1, Validation = 2 };
 
     BackupRestoreIB(BackupLocation location, BackupEnvironment environment, BackupProgress *progress = nullptr);
+    // A backup still extracted from a zip (see backupFileFromZip) goes with it.
+    ~BackupRestoreIB();
+    BackupRestoreIB(const BackupRestoreIB &) = delete;
+    BackupRestoreIB &operator=(const BackupRestoreIB &) = delete;
 
     void setProgress(BackupProgress *progress) { m_progress = progress; }
     const BackupLocation &location() const { return m_location; }
@@ -152,12 +165,14 @@ public:
     // where this computer can reach the file, zips it into ZipFile (made from
     // the backup file's name when empty) and moves the zip into TargetFolder.
     // ShowMessage: the completion box. False when cancelled; a failure is
-    // raised, named "during the backup process".
+    // raised, named "during the backup process", except a backup refused for
+    // want of room, raised in plain words naming the folder.
     bool runBackup(const QString &databaseName, const QString &backupFile, QString &zipFile, bool showMessage,
                    const QString &targetFolder);
     // The backup itself, without zipping or messages: the engine's backup into
     // a partial file beside BackupFile, renamed to BackupFile once the engine
-    // reported its end. Throws DbError on failure; false when cancelled.
+    // reported its end. Throws DbError on failure (EPYCException, in plain
+    // words, when its disk has no room for it); false when cancelled.
     bool backupToFile(const QString &databaseName, const QString &backupFile);
 
     // The Backup button: refuses a backup file on a network drive
@@ -185,8 +200,10 @@ public:
     bool runValidation(const QString &databaseName, const ValidationChoices &choices = {});
     // What the last validation found.
     const ValidationFindings &validationFindings() const { return m_findings; }
-    // Whether the last validation ran to its end (the location's verify date is then due).
+    // Whether the last validation's steps ran to their end.
     bool validationCompleted() const { return m_validationCompleted; }
+    // When the database was last validated to the end (the location's verify
+    // date); invalid while only a sweep or the list of transactions in limbo ran.
     QDateTime lastVerifyDate() const { return m_lastVerifyDate; }
     // The Validate button: the validation and its closing message.
     bool validateButton(const QString &databaseName, const ValidationChoices &choices = {});
@@ -197,9 +214,13 @@ public:
     // a file that is there), and returns the backup file as the server sees
     // it; empty after a refusal (the message was shown). Throws EPYCException
     // for a server location without a workstation path; a zip that cannot be
-    // opened is raised, named "opening the zip file". The extracted file is
-    // temporary: a successful restore from it removes it.
+    // opened is raised, named "opening the zip file"; an extraction that
+    // fails says why. The extracted file is temporary: a successful restore
+    // from it removes it, and so does this object when it goes; restore()
+    // given the zip itself removes it whatever the outcome.
     QString backupFileFromZip(const QString &zipPath);
+    // Removes the backup extracted from a zip, if one is still there.
+    void removeExtractedBackup();
 
     // The file filters of the window's file choices.
     static QString databaseFilter();

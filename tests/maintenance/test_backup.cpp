@@ -6,6 +6,7 @@
 
 #include <FirebirdServer.h>
 
+#include "../platform_archive/ArchiveTestFiles.h"
 #include "../platform_settings/ScratchSettings.h"
 
 #include "maintenance/BackupCommands.h"
@@ -492,6 +493,126 @@ TEST_F(BackupTest, PageWarningsAloneAreAHealthyDatabase)
     }
 }
 
+// The program's own database, made from schema/: its tables include
+// UPGRADEERRORS with the index UPGRADEERRORS_LINE, and the engine's online
+// validation names every table and index it checks ("Relation 263
+// (UPGRADEERRORS) is ok"). A name is never a finding: with page warnings
+// alone Check/Repair says the database is healthy and names the warnings
+// (the window's default pair, Validate Full alone and Mend DB alone); a
+// damaged data page is an error, and the engine's line for it is shown.
+TEST_F(BackupTest, CheckRepairOfTheProgramsOwnDatabaseJudgesByTheEnginesCounts)
+{
+    test::TestDatabase own(test::TestDatabase::Kind::Template);
+    const QString pristine = file(QStringLiteral("own-pristine.fdb"));
+    ASSERT_TRUE(QFile::copy(own.path(), pristine));
+    const struct Case {
+        const char *what;
+        ValidationChoices choices;
+    } cases[] = {
+        {"Validate DB and Validate Full", ValidationChoices{}},
+        {"Validate Full alone", [] { ValidationChoices c; c.validateDb = false; return c; }()},
+        {"Mend DB alone", [] { ValidationChoices c; c.validateDb = c.validateFull = false; c.mendDb = true; return c; }()},
+    };
+    auto freshCopy = [&] {
+        QFile::remove(own.path());
+        EXPECT_TRUE(QFile::copy(pristine, own.path()));
+        QFile::setPermissions(own.path(), QFile::ReadOwner | QFile::WriteOwner);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        freshCopy();
+        ASSERT_TRUE(leaveOrphanPages(own.path(), 2));
+        dialogs.clear();
+        progress.log.clear();
+        BackupRestoreIB work(localLocation(own.path()), env, &progress);
+        EXPECT_TRUE(work.validateButton(own.path(), c.choices)) << progress.log.join('\n').toStdString();
+        EXPECT_EQ(work.validationFindings().errors, 0);
+        EXPECT_GT(work.validationFindings().warnings, 0) << progress.log.join('\n').toStdString();
+        EXPECT_TRUE(work.lastVerifyDate().isValid());
+        ASSERT_EQ(dialogs.asked().size(), 1);
+        const QString text = dialogs.asked().at(0).text;
+        EXPECT_EQ(dialogs.asked().at(0).icon, Icon::Information);
+        EXPECT_TRUE(text.startsWith(QLatin1String("Validation seems to indicate that your database is healthy.")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Number of .* page warnings : [1-9]"))))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(QLatin1String("UPGRADEERRORS"), Qt::CaseInsensitive)) << text.toStdString();
+    }
+
+    // A data page of a catalogue table scribbled over: an error, named.
+    freshCopy();
+    {
+        QFile f(own.path());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const QByteArray all = f.readAll();
+        const int pageSize = qFromLittleEndian<quint16>(all.constData() + 16);
+        const qsizetype at = all.indexOf(QByteArrayLiteral("Liechtenstein"));
+        ASSERT_GT(at, 0);
+        f.seek(at - at % pageSize + 64);
+        f.write(QByteArray(400, '\xA5'));
+    }
+    dialogs.clear();
+    progress.log.clear();
+    BackupRestoreIB work(localLocation(own.path()), env, &progress);
+    EXPECT_FALSE(work.validateButton(own.path()));
+    EXPECT_GT(work.validationFindings().errors, 0);
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    const QString text = dialogs.asked().at(0).text;
+    EXPECT_EQ(dialogs.asked().at(0).icon, Icon::Warning);
+    EXPECT_TRUE(text.startsWith(QLatin1String("There appears to have been errors in validating your database.")));
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Number of .* errors : [1-9]")))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1String("UPGRADEERRORS"), Qt::CaseInsensitive)) << text.toStdString();
+}
+
+// A sweep or the list of transactions in limbo alone validates nothing: on
+// a damaged database the closing message says what ran and nothing of the
+// database's health, and no check date is recorded.
+TEST_F(BackupTest, ASweepOrTheLimboListAloneIsNoCheck)
+{
+    QFile f(db.path());
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const QByteArray all = f.readAll();
+    const qsizetype at = all.indexOf("Ground 17 Court 1");
+    ASSERT_GT(at, 0);
+    f.seek(at - at % 8192 + 64);
+    f.write(QByteArray(400, '\xA5'));
+    f.close();
+    auto only = [](bool ValidationChoices::*box) {
+        ValidationChoices c;
+        c.validateDb = c.validateFull = false;
+        c.*box = true;
+        return c;
+    };
+    const struct Case {
+        const char *what;
+        ValidationChoices choices;
+        const char *said;
+    } cases[] = {
+        {"Sweep DB alone", only(&ValidationChoices::sweepDb), "The sweep has been completed."},
+        {"Limbo Transactions alone", only(&ValidationChoices::limboTransactions),
+         "The list of transactions in limbo has been asked for."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs.clear();
+        BackupRestoreIB work(localLocation(db.path()), env, &progress);
+        (void)work.validateButton(db.path(), c.choices);
+        EXPECT_TRUE(work.validationCompleted());
+        EXPECT_FALSE(work.validationFindings().validated);
+        EXPECT_FALSE(work.lastVerifyDate().isValid());
+        ASSERT_EQ(dialogs.asked().size(), 1);
+        const QString text = dialogs.asked().at(0).text;
+        EXPECT_TRUE(text.startsWith(QLatin1String(c.said))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String("The database was not validated"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QLatin1String("healthy"))) << text.toStdString();
+    }
+    // The same database validated: the damage is found and the date recorded.
+    dialogs.clear();
+    BackupRestoreIB work(localLocation(db.path()), env, &progress);
+    EXPECT_FALSE(work.validateButton(db.path()));
+    EXPECT_TRUE(work.lastVerifyDate().isValid());
+}
+
 // Check/Repair with the validation settings shown: the engine refuses some
 // of the switches together, and every choice runs as steps it accepts. On a
 // database that a transaction left garbage in (rolled back without its undo
@@ -852,29 +973,32 @@ TEST(BackupSource, OnlyAnEngineBackupNamesItsDatabase)
     EXPECT_FALSE(SameDatabaseFile(QStringLiteral("/d/north/pennant.fdb"), QStringLiteral("/d/south/pennant.fdb")));
 }
 
+// A small disk of its own (a memory file system mounted on a temporary
+// folder; needs root), unmounted again when it goes.
+struct SmallDisk
+{
+    test::TempDir dir;
+    bool mounted = false;
+    explicit SmallDisk(qint64 bytes)
+    {
+        mounted = QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
+                                                               QStringLiteral("-o"), QStringLiteral("size=%1").arg(bytes),
+                                                               QStringLiteral("tmpfs"), dir.path()}) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (mounted)
+            QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), dir.path()});
+    }
+    QString path() const { return dir.path(); }
+};
+
 // Real full disks (small memory file systems), where this test may mount
 // them (as root): the database on a disk with no room for its backup.
 TEST_F(BackupTest, ABackupFolderWithoutRoomIsNamed)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "mounting a small file system needs root";
-    struct SmallDisk
-    {
-        test::TempDir dir;
-        bool mounted = false;
-        explicit SmallDisk(qint64 bytes)
-        {
-            mounted = QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
-                                                                   QStringLiteral("-o"),
-                                                                   QStringLiteral("size=%1").arg(bytes),
-                                                                   QStringLiteral("tmpfs"), dir.path()}) == 0;
-        }
-        ~SmallDisk()
-        {
-            if (mounted)
-                QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), dir.path()});
-        }
-    };
     const qint64 size = QFileInfo(db.path()).size();
     SmallDisk full(size + 64 * 1024); // the database and hardly more
     SmallDisk tiny(64 * 1024);
@@ -883,10 +1007,17 @@ TEST_F(BackupTest, ABackupFolderWithoutRoomIsNamed)
     const QString database = full.dir.filePath(QStringLiteral("club.fdb"));
     ASSERT_TRUE(QFile::copy(db.path(), database));
 
-    // Beside the database (no backup folder): no room, and the folder is named.
+    // Beside the database (no backup folder): no room, and the folder is
+    // named, in plain words (none of the engine's lines).
     env.backupFolder.clear();
     EXPECT_FALSE(RunCommand([&] { (void)BackupDatabaseAutomatic(localLocation(database), env, false, false, &progress); }));
     ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_TRUE(dialogs.asked().at(0).text.startsWith(QLatin1String("The backup was not made. There is not enough free "
+                                                                    "disk space in the folder ")))
+        << dialogs.asked().at(0).text.toStdString();
+    EXPECT_FALSE(dialogs.asked().at(0).text.contains(QLatin1Char('\n'))) << dialogs.asked().at(0).text.toStdString();
+    EXPECT_TRUE(dialogs.asked().at(0).text.endsWith(QLatin1String("choose a backup folder on another disk.")))
+        << dialogs.asked().at(0).text.toStdString();
     EXPECT_TRUE(dialogs.asked().at(0).text.contains(
         QStringLiteral("There is not enough free disk space in the folder %1").arg(QDir::toNativeSeparators(FolderOf(database)))))
         << dialogs.asked().at(0).text.toStdString();
@@ -908,6 +1039,115 @@ TEST_F(BackupTest, ABackupFolderWithoutRoomIsNamed)
     EXPECT_TRUE(made.succeeded) << askedTexts().join('\n').toStdString();
     EXPECT_TRUE(QFileInfo(made.zipName).isFile());
     EXPECT_EQ(filesIn(full.dir.path()), QStringList{QStringLiteral("club.fdb")});
+}
+
+// Zip and Email without photos where the backups fill the backup folder's
+// disk: the photo-free copy is restored on the database's disk (the engine
+// ends the program when a write of a database file fails), and the
+// photo-free backup is refused for room in plain words naming the folder.
+// The program goes on; no backup file, half-written file or copy is left
+// (the full backup's zip stays as the backup on record). A database whose
+// own disk has no room for the copy is refused before the engine starts.
+TEST_F(BackupTest, ZipAndEmailOnAFullDiskFailsInWordsAndLeavesNothing)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a small file system needs root";
+    // The sizes of this database's full backup and its zip, made elsewhere.
+    qint64 fullSize = 0, zipSize = 0;
+    {
+        test::TempDir trial;
+        env.backupFolder = trial.path();
+        const BackupDatabaseResult made = BackupDatabaseAutomatic(localLocation(db.path()), env, false, false, &progress);
+        ASSERT_TRUE(made.succeeded) << askedTexts().join('\n').toStdString();
+        fullSize = QFileInfo(made.backupName).size();
+        zipSize = QFileInfo(made.zipName).size();
+    }
+    // Room for the full backup and its zip, and for half a backup more.
+    SmallDisk backups(fullSize + zipSize + fullSize / 2);
+    if (!backups.mounted)
+        GTEST_SKIP() << "no memory file system can be mounted here";
+    env.backupFolder = backups.path();
+    SupportEmailOptions options;
+    options.removePhotos = true;
+    int editorCalls = 0;
+    dialogs.clear();
+    bool sent = true;
+    const bool ran = RunCommand([&] {
+        sent = ZipAndEmail(localLocation(db.path()), env, options, [&](const SupportPackage &) { ++editorCalls; },
+                           &progress);
+    });
+    EXPECT_FALSE(ran && sent);
+    EXPECT_EQ(editorCalls, 0);
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    const QString text = dialogs.asked().at(0).text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("The backup was not made. There is not enough free disk space in the "
+                                               "folder %1")
+                                    .arg(QDir::toNativeSeparators(FolderOf(backups.dir.filePath(QStringLiteral("x")))))))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1Char('\n'))) << text.toStdString();
+    EXPECT_TRUE(QDir(backups.path())
+                    .entryList({QStringLiteral("*.fbk"), QStringLiteral("*.partial"), QStringLiteral("*.fdb")}, QDir::Files)
+                    .isEmpty())
+        << filesIn(backups.path()).join(' ').toStdString();
+    EXPECT_EQ(filesIn(folder()), QStringList{QStringLiteral("test.fdb")});
+    const QStringList zips = QDir(backups.path()).entryList({QStringLiteral("*.zip")}, QDir::Files);
+    ASSERT_EQ(zips.size(), 1) << filesIn(backups.path()).join(' ').toStdString();
+    EXPECT_TRUE(LastBackup().succeeded);
+    EXPECT_EQ(LastBackup().fileName, backups.dir.filePath(zips.first()));
+
+    // The database on a disk without room for the copy: refused before the
+    // engine starts, naming the folder; the backup folder keeps no backup file.
+    SmallDisk own(QFileInfo(db.path()).size() + 256 * 1024);
+    ASSERT_TRUE(own.mounted);
+    const QString database = own.dir.filePath(QStringLiteral("club.fdb"));
+    ASSERT_TRUE(QFile::copy(db.path(), database));
+    test::TempDir roomy;
+    env.backupFolder = roomy.path();
+    dialogs.clear();
+    EXPECT_FALSE(RunCommand([&] {
+        (void)ZipAndEmail(localLocation(database), env, options, [&](const SupportPackage &) { ++editorCalls; }, &progress);
+    }));
+    EXPECT_EQ(editorCalls, 0);
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_TRUE(dialogs.asked().at(0).text.startsWith(
+        QStringLiteral("The copy of the database without photos was not made. There is not enough free disk space in "
+                       "the folder %1")
+            .arg(QDir::toNativeSeparators(FolderOf(database)))))
+        << dialogs.asked().at(0).text.toStdString();
+    EXPECT_EQ(filesIn(own.path()), QStringList{QStringLiteral("club.fdb")});
+    EXPECT_TRUE(QDir(roomy.path()).entryList({QStringLiteral("*.fbk"), QStringLiteral("*.partial")}, QDir::Files).isEmpty())
+        << filesIn(roomy.path()).join(' ').toStdString();
+
+    // A restore from that zip into the database on the small disk: the
+    // backup cannot be taken out of the zip there, and the message says why.
+    const QStringList zipped = QDir(roomy.path()).entryList({QStringLiteral("*.zip")}, QDir::Files);
+    ASSERT_FALSE(zipped.isEmpty());
+    dialogs.clear();
+    BackupRestoreIB work(localLocation(database), env, &progress);
+    work.Quiet = true;
+    EXPECT_FALSE(work.restore(database, QDir(roomy.path()).filePath(zipped.first())));
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_TRUE(dialogs.asked().at(0).text.startsWith(
+        QLatin1String("The backup file has not been successfully extracted from the zip file.\nThe backup ")))
+        << dialogs.asked().at(0).text.toStdString();
+    EXPECT_EQ(filesIn(own.path()), QStringList{QStringLiteral("club.fdb")});
+}
+
+// A restore from a zip that fails (the backup in it is no backup) takes away
+// the backup it took out of the zip; the database stays as it was.
+TEST_F(BackupTest, AFailedRestoreFromAZipLeavesNoExtractedBackup)
+{
+    const QString zip = file(QStringLiteral("chosen.zip"));
+    pennant::testing::makeZip(zip, {{QStringLiteral("saved.fbk"), QByteArray("not really a backup")}});
+    const QStringList before = filesIn(folder());
+    const DatabaseFacts facts = factsOf(db.path());
+    BackupRestoreIB work(localLocation(db.path()), env, &progress);
+    work.Quiet = true;
+    EXPECT_FALSE(RunCommand([&] { (void)work.restore(db.path(), zip); }));
+    QStringList after = filesIn(folder());
+    after.removeAll(QStringLiteral("test.BAK")); // the database's pre-restore copy
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(factsOf(db.path()), facts);
 }
 
 // The information file goes to the user's data folder, never beside the

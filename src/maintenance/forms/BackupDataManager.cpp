@@ -114,7 +114,7 @@ void InstallBackupCommands(DataManagerEnvironment &environment, QWidget *parent,
         if (!rec)
             return;
         const ValidationOutcome outcome = CheckRepairDatabase(ToBackupLocation(*rec), env(), owner);
-        if (outcome.completed) {
+        if (outcome.completed && outcome.verifiedAt.isValid()) { // a validation ran, not only a sweep
             rec->LastVerifyDate = outcome.verifiedAt;
             RefreshLocations(DataLocations().table);
         }

@@ -253,6 +253,10 @@ bool BackupRestoreIBForm::RunValidation()
     }
     if (!m_work->validationCompleted())
         EndRun(QStringLiteral("Validation not completed"), false);
+    else if (!m_work->validationFindings().validated)
+        EndRun(m_work->validationFindings().swept ? QStringLiteral("Sweep completed; nothing validated")
+                                                  : QStringLiteral("Completed; nothing validated"),
+               m_healthy);
     else
         EndRun(m_healthy ? QStringLiteral("Validation completed: no errors found")
                          : QStringLiteral("Validation completed: errors were found"),

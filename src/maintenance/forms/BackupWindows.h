@@ -7,7 +7,8 @@
 //   - a backup that succeeded (LastBackup().succeeded): the location's
 //     LastBackupDate := today, BackupFile := LastBackup().fileName, the list
 //     stored (RefreshLocations), and the labels updated;
-//   - a validation that completed: LastVerifyDate := the outcome's date.
+//   - a validation that completed: LastVerifyDate := the outcome's date
+//     (none when only a sweep or the list of transactions in limbo ran).
 
 #include "maintenance/BackupCommands.h"
 #include "maintenance/BackupRestore.h"
@@ -44,7 +45,7 @@ struct ValidationOutcome
 {
     bool completed = false;
     bool healthy = false;
-    QDateTime verifiedAt; // the location's new LastVerifyDate when completed
+    QDateTime verifiedAt; // the location's new LastVerifyDate when completed; invalid when nothing was validated
 };
 ValidationOutcome CheckRepairDatabase(const BackupLocation &location, const BackupEnvironment &environment,
                                       QWidget *parent = nullptr);

@@ -214,7 +214,7 @@ ServiceResult Services::validate(const QString &database, const ValidateOptions 
     // that the sweep passes over pages whose marks it has set right.
     const int common = options.ignoreChecksum ? isc_spb_rpr_ignore_checksum : 0;
     QList<int> steps;
-    if (options.validate || options.mend || options.checkOnly || !(options.sweep || options.listLimbo))
+    if (options.validates())
         steps << ((options.mend ? isc_spb_rpr_mend_db : isc_spb_rpr_validate_db) | (options.full ? isc_spb_rpr_full : 0) |
                   (options.checkOnly ? isc_spb_rpr_check_db : 0));
     if (options.sweep)
@@ -264,7 +264,13 @@ ServiceResult Services::repair(const QString &database, int switches, const Serv
     if (summary.isEmpty() || result.cancelled)
         return result;
 
+    // The online validation's findings begin with "Error" or "Warning"; a
+    // table or an index it names (it names every one it checks, "Relation
+    // 263 (UPGRADEERRORS) is ok") is no finding, whatever its name holds,
+    // and neither is its count unless it counts something.
     static const QRegularExpression stamp(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d+\\s*"));
+    static const QRegularExpression finding(QStringLiteral("^(Error|Warning)\\b"));
+    static const QRegularExpression counted(QStringLiteral("^(Relation|Index) \\d+ \\(.*\\) : [1-9]\\d* (ERRORS|WARNINGS) found"));
     fb::Xpb online(IXpbBuilder::SPB_START);
     online.tag(isc_action_svc_validate);
     online.string(isc_spb_dbname, database);
@@ -272,7 +278,7 @@ ServiceResult Services::repair(const QString &database, int switches, const Serv
     for (QString line : run(online.data(), {}).lines) {
         line.remove(stamp);
         line = line.trimmed();
-        if (line.contains(QLatin1String("Error"), Qt::CaseInsensitive) || line.contains(QLatin1String("Warning")))
+        if (finding.match(line).hasMatch() || counted.match(line).hasMatch())
             details << line;
     }
     for (const QString &line : details + summary) {

@@ -92,6 +92,8 @@ struct ValidateOptions
     bool sweep = false;           // remove the record versions no transaction can see (as sweep())
     bool listLimbo = false;       // list transactions in limbo (reported by the engine, no lines)
     bool validate = true;         // check the pages (and with full the records)
+    // Whether the validation step runs (see above).
+    bool validates() const { return validate || mend || checkOnly || !(sweep || listLimbo); }
 };
 
 struct StatisticsOptions
