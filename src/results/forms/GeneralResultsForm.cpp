@@ -696,6 +696,7 @@ void TGeneralResultsForm::buildBowlsSets()
 void TGeneralResultsForm::FormShow()
 {
     Loading = true;
+    matchTyped_ = statsTyped_[0] = statsTyped_[1] = false;
     try {
         pages_->setCurrentIndex(MatchPage);
         pages_->setTabVisible(IndividualPage, false);
@@ -859,7 +860,6 @@ void TGeneralResultsForm::FormShow()
             opened_.insert(QString::fromLatin1(f), m.value(f));
 
         // Follow what is typed.
-        matchTyped_ = statsTyped_[0] = statsTyped_[1] = false;
         subs_[0] = m.subscribe([this](const db::DataSetChange &c) {
             if (c.kind == db::DataSetChange::FieldChanged && !Loading) {
                 matchTyped_ = true;
