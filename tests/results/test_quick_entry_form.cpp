@@ -509,6 +509,9 @@ TEST_F(QuickEntryTest, ADoubleClickOnAScoreCellKeepsTheTypedKeysInQuickEntry)
         const QModelIndex cell = form.model()->indexOf(row, c.column);
         const QRect rect = form.ResultsGrid->visualRect(cell);
         ASSERT_TRUE(rect.isValid());
+        // Closing the entry of the unplayed match asks whether to undo it: No.
+        if (c.opensMatchWindow)
+            script.answer(ui::Button::No, "undo this match now");
         // A double click as the windowing system delivers it: press, release, double click, release.
         const QPoint at = rect.center();
         for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
