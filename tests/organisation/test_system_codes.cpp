@@ -16,7 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTest>
+#include <QKeyEvent>
+#include <QApplication>
 
 using namespace pennant;
 using namespace pennant::organisation;
@@ -204,8 +205,10 @@ TEST_F(SystemCodesTest, EveryCodeTypeOpensInTurnFromTheCodeTypeBox)
         const int at = (start + step) % types;
         if (at == 0)
             form.cbCodeType->setCurrentIndex(0);
-        else
-            QTest::keyClick(form.cbCodeType, Qt::Key_Down);
+        else {
+            QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+            QApplication::sendEvent(form.cbCodeType, &down);
+        }
         const QString name = form.cbCodeType->currentText();
         ASSERT_EQ(form.cbCodeType->currentIndex(), at) << name.toStdString();
         EXPECT_EQ(form.CodeType, form.cbCodeType->currentData().toInt()) << name.toStdString();
