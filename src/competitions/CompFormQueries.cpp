@@ -2,6 +2,7 @@
 
 #include "competitions/CompGroups.h"
 
+#include "core/CompetitionEntrants.h"
 #include <core/Language.h>
 #include <platform/db/Statements.h>
 
@@ -192,8 +193,9 @@ QList<TTeamCompetition> TeamCompetitions(db::Connection &conn, int teamId)
 {
     return db::readOnly(conn, [&](db::Transaction &tr) {
         db::Query q(tr, QStringLiteral("Select c.*, c1.Name, c1.Start_Date from Competitors c join Comp c1 on "
-                                       "c.CompID=c1.Comp_ID and c1.Recstatus in (0,1) and (c1.CompetitorType=1 or (c1.CompetitorType=2 and (c1.CompStyle=3 or c1.SinglesorDoubles='D'))) "
-                                       "where c.Recstatus=1 and c.CompetitorID=:T"));
+                                       "c.CompID=c1.Comp_ID and c1.Recstatus in (0,1) and ") +
+                            EntrantsAreTeamsSql(QStringLiteral("c1.Comp_ID")) +
+                            QStringLiteral(" where c.Recstatus=1 and c.CompetitorID=:T"));
         q.setParam(0, teamId);
         QList<TTeamCompetition> list;
         for (q.open(); !q.eof(); q.next())
@@ -247,8 +249,9 @@ bool ThreeByThreeEnabled(db::Connection &conn)
 QVariant CompetitionOfTeam(db::Connection &conn, int teamId)
 {
     return db::scalar(
-        conn, QStringLiteral("Select first 1 CompID from Competitors where CompetitorID=:T and Recstatus=1 and CompID in "
-                             "(Select Comp_ID from Comp where (CompetitorType=1 or (CompetitorType=2 and (CompStyle=3 or SinglesorDoubles='D'))))"),
+        conn,
+        QStringLiteral("Select first 1 CompID from Competitors where CompetitorID=:T and Recstatus=1 and ") +
+            EntrantsAreTeamsSql(QStringLiteral("CompID")),
         {teamId});
 }
 

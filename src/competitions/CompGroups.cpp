@@ -1,5 +1,6 @@
 #include "competitions/CompGroups.h"
 
+#include "core/CompetitionEntrants.h"
 #include <core/EPYCException.h>
 #include <core/Terminology.h>
 #include <fixtures/FixtureQueries.h>
@@ -21,7 +22,7 @@ QString tf(const QVariant &v)
 
 bool singlesOfMembers(const TCompSettings &s)
 {
-    return s.style == 2 && s.competitorType == 2 && s.singlesOrDoubles.toUpper() == QLatin1String("S");
+    return !EntrantsAreTeams(s.style, s.competitorType, s.singlesOrDoubles);
 }
 
 } // namespace

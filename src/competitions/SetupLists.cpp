@@ -1,4 +1,5 @@
 #include "competitions/SetupLists.h"
+#include "core/CompetitionEntrants.h"
 #include "core/Language.h"
 
 #include <core/EPYCException.h>
@@ -135,8 +136,8 @@ QString TeamListStatement(int filter, bool current)
         "c2.Compstyle,c2.Comp_ID ,c1.CompID,c1.CompetitorID,c1.GroupNo,c1.Alternate_ID,c1.COMPETITORNO,"
         "c1.GROUPCOMPETITORNO,c1.TOURNFINPOS,c1.SEEDNO,c1.ONLINEID,t.RECSTATUS,t.Ground_ID,v.VenueName as HomeGround "
         "from Competitors c1 JOIN Teams t ON (T.Team_ID = C1.CompetitorID) and t.Recstatus in (0,1) JOIN Comp c2 ON "
-        "(c1.CompID = C2.Comp_ID) and (c2.CompetitorType=1 or (c2.CompetitorType=2 and (c2.CompStyle=3 or "
-        "c2.SinglesorDoubles='D')))%1 LEFT outer Join Clubs c3 on (c3.Club_ID=t.Club_ID) Left outer join grounds v on "
+        "(c1.CompID = C2.Comp_ID) and ") + EntrantsAreTeamsSql(QStringLiteral("c2.Comp_ID")) + QStringLiteral(
+        "%1 LEFT outer Join Clubs c3 on (c3.Club_ID=t.Club_ID) Left outer join grounds v on "
         "t.Ground_ID=v.Ground_ID WHERE c1.GroupNo<100 and c1.Recstatus>=0 and c1.Recstatus=%2");
     QString sql;
     if (filter > 0) {
@@ -161,9 +162,9 @@ QString TeamListStatement(int filter, bool current)
                              "v.VenueName as HomeGround from Teams t left outer join clubs c3 on c3.Club_ID=t.Club_ID and "
                              "c3.Recstatus in (0,1) Left outer join grounds v on t.Ground_ID=v.Ground_ID where "
                              "t.Team_ID>0 and Not Exists (Select CompetitorID from Competitors where Recstatus=1 and "
-                             "CompetitorID=t.Team_ID and CompID in (Select Comp_ID from Comp where (CompetitorType=1 or "
-                             "(CompetitorType=2 and (CompStyle=3 or SinglesorDoubles='D'))) and Recstatus%1 )) and "
-                             "t.Recstatus=%2")
+                             "CompetitorID=t.Team_ID and CompID in (Select Comp_ID from Comp where ") +
+                  EntrantsAreTeamsSql(QStringLiteral("Comp_ID")) +
+                  QStringLiteral(" and Recstatus%1 )) and t.Recstatus=%2")
                   .arg(filter == TeamsNotInCurrentComps ? QStringLiteral("=1") : QStringLiteral(" in (0,1)"))
                   .arg(status);
     }
@@ -181,10 +182,8 @@ void SetTeamListStatement(db::DataSet &list, int filter, bool current, const QSt
 
 QString TeamCompetitionsStatement(bool current)
 {
-    return QStringLiteral("Select Comp_ID,Name,Started,Finals_Drawn_Up,Teams_Registered,Num_Teams from Comp where "
-                          "((CompetitorType=2 and CompStyle=3) or CompetitorType=1 or (CompetitorType=2 and "
-                          "SinglesorDoubles='D')) and RecStatus=%1")
-        .arg(current ? 1 : 0);
+    return QStringLiteral("Select Comp_ID,Name,Started,Finals_Drawn_Up,Teams_Registered,Num_Teams from Comp where ") +
+           EntrantsAreTeamsSql(QStringLiteral("Comp_ID")) + QStringLiteral(" and RecStatus=%1").arg(current ? 1 : 0);
 }
 
 void RemoveTeamFromCompetition(db::Connection &conn, int compId, int teamId)

@@ -1,5 +1,6 @@
 #include "mail/MailingGroups.h"
 
+#include "core/CompetitionEntrants.h"
 #include "core/EPYCException.h"
 #include "platform/db/Query.h"
 #include "platform/db/Statements.h"
@@ -127,8 +128,10 @@ int AddTeamPlayersToGroup(db::Transaction &tr, int categoryId, int teamId, const
 
 int TeamCompetition(db::Transaction &tr, int teamId)
 {
-    return db::scalarInt(tr, QStringLiteral("Select CompID from Competitors where CompetitorID=:TeamID and CompID in "
-                                            "(Select Comp_ID from Comp where (CompetitorType=1 or (CompetitorType=2 and (CompStyle=3 or SinglesorDoubles='D'))))"), {teamId});
+    return db::scalarInt(tr,
+                         QStringLiteral("Select CompID from Competitors where CompetitorID=:TeamID and ") +
+                             EntrantsAreTeamsSql(QStringLiteral("CompID")),
+                         {teamId});
 }
 
 QString GroupHasMembersRefusal(int members)
@@ -194,8 +197,8 @@ QString TeamsWithPlayersSql()
 {
     return QStringLiteral("Select r.Team_ID,t.Name,c2.Name,Count(r.Player_ID) as Players from regplay r join teams t "
                           "on (t.Team_ID=r.Team_ID) join Competitors c on (c.CompetitorID=t.team_id) join comp c2 on "
-                          "(c2.Comp_ID=c.CompID and (c2.CompetitorType=1 or (c2.CompetitorType=2 and (c2.CompStyle=3 or "
-                          "c2.SinglesorDoubles='D')))) Group by c2.Name,t.Name,r.Team_ID");
+                          "(c2.Comp_ID=c.CompID and ") +
+           EntrantsAreTeamsSql(QStringLiteral("c2.Comp_ID")) + QStringLiteral(") Group by c2.Name,t.Name,r.Team_ID");
 }
 
 // The recipient list -------------------------------------------------------------------

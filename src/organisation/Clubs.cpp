@@ -1,4 +1,5 @@
 #include "organisation/Clubs.h"
+#include "core/CompetitionEntrants.h"
 #include "core/Language.h"
 
 #include "organisation/SystemCodes.h"
@@ -102,8 +103,8 @@ QString TeamCompetitionsSql()
                           "Case c.Recstatus when 1 then 'T' else 'F' end as IsCurrent "
                           "from Comp c "
                           "join Competitors c1 on c1.CompID=c.Comp_ID and c1.Recstatus=1 and c1.GroupNo<100 "
-                          "where c.Recstatus in (0,1) and c1.CompetitorID=:TeamID and (c.CompetitorType=1 or (c.CompetitorType=2 and (c.CompStyle=3 or c.SinglesorDoubles='D'))) "
-                          "order by c.Start_date");
+                          "where c.Recstatus in (0,1) and c1.CompetitorID=:TeamID and ") +
+           EntrantsAreTeamsSql(QStringLiteral("c.Comp_ID")) + QStringLiteral(" order by c.Start_date");
 }
 
 QString ClubLookupChoicesSql()
@@ -165,10 +166,9 @@ QString ClubListTeamsSql()
                           "Coalesce(c3.Name, 'No Competitions') as Competition "
                           "from Teams t join Clubs c on t.Club_ID=c.Club_ID "
                           "left outer join Grounds g on t.Ground_ID=g.Ground_ID and g.Recstatus=1 "
-                          "left outer join Competitors c2 on t.Team_ID=c2.CompetitorID and c2.Recstatus=1 and c2.CompID in "
-                          "(Select Comp_ID from Comp where CompetitorType=1 or (CompetitorType=2 and (CompStyle=3 or "
-                          "SinglesorDoubles='D'))) "
-                          "left outer join Comp c3 on c2.CompID=c3.Comp_ID and c3.Recstatus in (0,1) "
+                          "left outer join Competitors c2 on t.Team_ID=c2.CompetitorID and c2.Recstatus=1 and ") +
+           EntrantsAreTeamsSql(QStringLiteral("c2.CompID")) +
+           QStringLiteral(" left outer join Comp c3 on c2.CompID=c3.Comp_ID and c3.Recstatus in (0,1) "
                           "where t.Club_ID=:ClubID order by t.Name");
 }
 

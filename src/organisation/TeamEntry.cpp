@@ -1,4 +1,5 @@
 #include "organisation/TeamEntry.h"
+#include "core/CompetitionEntrants.h"
 
 #include "fixtures/FixtureQueries.h"
 #include "organisation/SystemCodes.h"
@@ -48,7 +49,8 @@ QStringList TeamSeasonCompetitions(db::Connection &conn, int teamId, int seasonI
         const bool anySeason = seasonId <= 0;
         db::Query q(tr, QStringLiteral("Select Distinct c.Name from Competitors p join Comp c on c.Comp_ID=p.CompID "
                                        "where p.CompetitorID=? and p.Recstatus=1 and p.GroupNo<1000 and "
-                                       "c.Recstatus=1 and (c.CompetitorType=1 or (c.CompetitorType=2 and (c.CompStyle=3 or c.SinglesorDoubles='D')))") +
+                                       "c.Recstatus=1 and ") +
+                            EntrantsAreTeamsSql(QStringLiteral("c.Comp_ID")) +
                             (anySeason ? QString() : QStringLiteral(" and c.Season_ID_New=?")) +
                             QStringLiteral(" order by 1"));
         q.setParams(anySeason ? QVariantList{teamId} : QVariantList{teamId, seasonId});
@@ -294,16 +296,16 @@ QString TeamPlayedCompetitionsSql()
         "Select Comp_ID,Name,Start_Date,Sex,Num_Rounds as Rounds,Last_Round_Played,Case RecStatus when -1 "
         "then Cast(:WordDeleted as Varchar(100)) when 0 then Cast(:WordHistorical as Varchar(100)) "
         "when 1 then Cast(:WordCurrent as Varchar(100)) end  Status,Sport_ID from Comp "
-        "where Not(CompStyle=2 and CompetitorType=2 and SinglesorDoubles='S') and Comp_ID in "
+        "where ") + EntrantsAreTeamsSql(QStringLiteral("Comp_ID")) + QStringLiteral(" and Comp_ID in "
         "(select distinct m.Comp_ID from matches m where (m.Team_1=:TeamID or m.Team_2=:TeamID2))");
 }
 
 QString TeamMatchesSql()
 {
     const auto side = [](const char *t, const char *p) {
-        return QStringLiteral("case when c.CompetitorType=2 and c.CompStyle=2 and c.SinglesOrDoubles='S' then "
-                              "Coalesce(%2.First_Name||' '||%2.Surname,%2.Surname) else %1.Name end")
-            .arg(QString::fromLatin1(t), QString::fromLatin1(p));
+        return QStringLiteral("case when ") + EntrantsAreTeamsSql(QStringLiteral("c.Comp_ID")) +
+               QStringLiteral(" then %1.Name else Coalesce(%2.First_Name||' '||%2.Surname,%2.Surname) end")
+                   .arg(QString::fromLatin1(t), QString::fromLatin1(p));
     };
     const QString select = QStringLiteral(
         "Select m.Match_ID,m.Match_Date,m.Match_Time,m.Comp_ID,g.Name as Venue,%1 as Team_ID,%2 as Team1,%3 as Team2 "

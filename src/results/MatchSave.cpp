@@ -294,18 +294,6 @@ void UndoMatchResult(db::Transaction &tr, int matchId, int competitorKind)
     }
 }
 
-bool MatchHoldsEntries(db::Connection &conn, int matchId)
-{
-    return db::scalarInt(conn, QStringLiteral("Select count(*) from RDB$DATABASE where"
-                                              " exists (Select 1 from GamePlayers where MatchID=?)"
-                                              " or exists (Select 1 from TeamStat where MatchID=?)"
-                                              " or exists (Select 1 from Votes where Match_ID=?)"
-                                              " or exists (Select 1 from GameOfficials where MatchID=?)"
-                                              " or exists (Select 1 from GamePlayerRoles where MatchID=?)"),
-                         {matchId, matchId, matchId, matchId, matchId})
-           != 0;
-}
-
 QString UndoMatchResult(db::Connection &conn, int matchId, int competitorKind)
 {
     // Undoing a result changes an existing match back to unplayed: the edit right.

@@ -105,9 +105,6 @@ void FollowMatchResult(db::Transaction &tr, int matchId);
 // right (EPYCException, nothing changed). Returns the error text, empty on
 // success.
 [[nodiscard]] QString UndoMatchResult(db::Connection &conn, int matchId, int competitorKind);
-// Whether the match holds entries an undo would remove (players, team
-// statistics, votes, officials, player roles), as committed.
-bool MatchHoldsEntries(db::Connection &conn, int matchId);
 void UndoMatchResult(db::Transaction &tr, int matchId, int competitorKind);
 
 // The IDCTRL settings a washout uses: the "Match Result" choice (0, 1, 2)

@@ -253,6 +253,25 @@ bool QuickKeyAccepted(const TQuickContext &ctx, QChar key)
     }
 }
 
+QString QuickCellTextRefusal(const TQuickContext &ctx, const QString &caption, const QString &text)
+{
+    const QString t = text.trimmed();
+    bool accepted = true;
+    for (QChar c : t)
+        accepted = accepted && c.isPrint() && QuickKeyAccepted(ctx, c);
+    if (accepted && ctx.sport == QuickSport::LawnBowls)
+        QuickDecimal(t, &accepted);
+    if (accepted)
+        return {};
+    return ctx.sport == QuickSport::LawnBowls
+               ? QStringLiteral("\"%1\" cannot be entered in %2: it takes a number without a sign (digits and one "
+                                "decimal point).")
+                     .arg(t, caption)
+               : QStringLiteral("\"%1\" cannot be entered in %2: it takes a whole number without a sign (digits "
+                                "only).")
+                     .arg(t, caption);
+}
+
 QList<int> QuickColumnSet(const TQuickContext &ctx, bool rowUsesSuperGoals)
 {
     switch (ctx.sport) {

@@ -111,6 +111,10 @@ bool QuickCellLocked(int sport, const TQuickCells &cells, int column);
 bool QuickCellEditable(const TQuickContext &ctx, const TQuickCells &cells, const TQuickRowFacts &facts, int column);
 // Digits, Backspace, Tab, line feed and Enter; "." for lawn bowls. No minus.
 bool QuickKeyAccepted(const TQuickContext &ctx, QChar key);
+// A text put into a cell at once (pasted, say) is held to what the keys
+// allow: digits only, for lawn bowls a decimal number. Empty when it is
+// accepted, else the words refusing it, naming the cell by Caption.
+QString QuickCellTextRefusal(const TQuickContext &ctx, const QString &caption, const QString &text);
 
 // The columns Enter and Tab step through.
 QList<int> QuickColumnSet(const TQuickContext &ctx, bool rowUsesSuperGoals);

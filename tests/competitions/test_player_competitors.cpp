@@ -1,6 +1,7 @@
 #include "CompFixture.h"
 
 #include <competitions/PlayerCompetitors.h>
+#include <core/CompetitionEntrants.h>
 
 using namespace pennant;
 using namespace pennant::competitions;
@@ -140,6 +141,37 @@ TEST_F(PlayerCompetitorsTest, SeveralPickedCompetitorsGoInUnplacedWhileThereIsRo
     EXPECT_EQ(rows("select COMPETITORID, COMPETITORNO from COMPETITORS where COMPID=1 order by 1"),
               (QStringList{"201/0", "202/1", "203/0", "205/2"}));
     EXPECT_EQ(count("select TEAMS_REGISTERED from COMP where COMP_ID=1"), 4);
+}
+
+// One rule says whether a competition enters teams: the program's and the
+// schema's view (which the SQL lists and the report templates read) agree on
+// every kind of competition; only a knockout of single players enters members.
+TEST_F(PlayerCompetitorsTest, TheViewOfTeamCompetitionsKeepsTheProgramsRule)
+{
+    struct Case
+    {
+        QVariant style, type, sod;
+        bool teams;
+    };
+    const Case cases[] = {
+        {1, 1, {}, true},  {2, 1, "S", true}, {3, 1, "D", true}, {2, 2, "S", false}, {2, 2, "s", false},
+        {2, 2, "D", true}, {2, 2, "T", true}, {2, 2, {}, true},  {3, 2, "S", true},  {3, 2, "T", true},
+        {1, 2, "S", true}, {{}, 2, "S", true}, {2, {}, "S", true},
+    };
+    int id = 900;
+    for (const Case &c : cases) {
+        ++id;
+        exec("insert into COMP (COMP_ID, NAME, COMPSTYLE, COMPETITORTYPE, SINGLESORDOUBLES) values (?, ?, ?, ?, ?)",
+             {id, QStringLiteral("Kind %1").arg(id), c.style, c.type, c.sod});
+        const QString kind = QStringLiteral("%1/%2/%3").arg(c.style.toString(), c.type.toString(), c.sod.toString());
+        EXPECT_EQ(EntrantsAreTeams(c.style.isNull() ? 1 : c.style.toInt(), c.type.isNull() ? 1 : c.type.toInt(),
+                                   c.sod.toString()),
+                  c.teams)
+            << kind.toStdString();
+        EXPECT_EQ(rows("select count(*) from COMP where COMP_ID=? and " + EntrantsAreTeamsSql("COMP_ID"), {id}),
+                  QStringList{c.teams ? "1" : "0"})
+            << kind.toStdString();
+    }
 }
 
 } // namespace

@@ -161,10 +161,13 @@ TEST_F(WizardCompTest, EachCheckKeepsItsPageWithItsMessage)
         {1, TWizardComp::DetailsPage, "COMPLEVEL", 0, "Please select a level for this competition."},
         {1, TWizardComp::FixturePage, "NUM_TEAMS", {}, "Please enter the number of teams required."},
         {1, TWizardComp::FixturePage, "NUM_ROUNDS", {}, "Please enter the number of rounds to play."},
+        {1, TWizardComp::FixturePage, "NUM_ROUNDS", 0, "Please enter the number of rounds to play."},
+        {1, TWizardComp::FixturePage, "NUM_TEAMS", 0, "Please enter the number of teams required."},
         {1, TWizardComp::FixturePage, "FIXTURE_ID", {}, nullptr},
         {2, TWizardComp::TournamentPage, "NUM_TEAMS", {}, "Please enter the number of teams required."},
         {2, TWizardComp::TournamentPage, "FIXTURE_ID", {}, nullptr},
         {3, TWizardComp::TournamentPage, "NUM_ROUNDS", {}, "Please enter the number of rounds to play."},
+        {3, TWizardComp::TournamentPage, "NUM_ROUNDS", 0, "Please enter the number of rounds to play."},
         {3, TWizardComp::TournamentPage, "NUMGROUPS", 0, "Please enter the number of pools for this competition."},
         {3, TWizardComp::TournamentPage, "TEAMSPERGROUP", {},
          "Please enter the number of  teams per pool in this competition."},
@@ -185,6 +188,40 @@ TEST_F(WizardCompTest, EachCheckKeepsItsPageWithItsMessage)
         w.Unfinished = false;
     }
     EXPECT_EQ(count("select count(*) from COMPGROUPS"), 0);
+}
+
+// A new competition holds 0 rounds: with the number of teams typed before the
+// template is chosen, the rounds still come from the template, and the page
+// goes on only with a number of rounds above 0.
+TEST_F(WizardCompTest, TeamsTypedBeforeTheTemplateStillTakeItsRounds)
+{
+    const int id = newRow();
+    TWizardComp w(conn(), id);
+    w.show();
+    fillIn(w, 1);
+    w.comp().setValue("FIXTURE_ID", QVariant());
+    w.comp().setValue("NUM_TEAMS", 0);
+    w.comp().setValue("NUM_ROUNDS", 0);
+    w.goToPage(TWizardComp::FixturePage);
+    w.comp().setValue("NUM_TEAMS", 10);
+    w.comp().setValue("FIXTURE_ID", 9);
+    EXPECT_EQ(w.comp().value("NUM_TEAMS").toInt(), 10);
+    EXPECT_EQ(w.comp().value("NUM_ROUNDS").toInt(), 9);
+    // Rounds typed first are kept.
+    w.comp().setValue("FIXTURE_ID", QVariant());
+    w.comp().setValue("NUM_ROUNDS", 20);
+    w.comp().setValue("FIXTURE_ID", 9);
+    EXPECT_EQ(w.comp().value("NUM_ROUNDS").toInt(), 20);
+    dialogs.clear();
+    EXPECT_TRUE(w.next());
+    EXPECT_TRUE(dialogs.asked().isEmpty()) << dialogs.asked().value(0).text.toStdString();
+    w.goToPage(TWizardComp::FixturePage);
+    w.comp().setValue("NUM_ROUNDS", 0);
+    EXPECT_FALSE(w.next());
+    EXPECT_EQ(w.currentPage(), TWizardComp::FixturePage);
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_EQ(dialogs.asked().at(0).text, "Please enter the number of rounds to play.");
+    w.Unfinished = false;
 }
 
 TEST_F(WizardCompTest, FewerToProgressThanPoolsIsAskedAbout)

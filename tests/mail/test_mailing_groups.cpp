@@ -157,6 +157,30 @@ TEST_F(MailingGroupsTest, GroupCandidatesLeaveOutWhoIsInTheGroup)
     EXPECT_NO_THROW(lines(TeamsWithPlayersSql()));
 }
 
+// The teams with registered players, and a team's competition, count every
+// competition whose entrants are teams: a triples knockout enters
+// player-teams; a singles knockout enters members, whose ids are no team's.
+TEST_F(MailingGroupsTest, ATriplesKnockoutsTeamsAreTeamsOfTheGroupsAndASinglesKnockoutsMembersAreNot)
+{
+    member(21, "Tia", "Tripp", "tia@x");
+    member(22, "Sam", "Single", "sam@x");
+    team(310, "Tripp Triple", QVariant());
+    team(22, "Team Twenty-two", QVariant());
+    exec("Insert into Comp (Comp_ID,Name,CompetitorType,CompStyle,SinglesOrDoubles,RecStatus) "
+         "values (61,'Triples Knockout',2,2,'T',1)");
+    exec("Insert into Comp (Comp_ID,Name,CompetitorType,CompStyle,SinglesOrDoubles,RecStatus) "
+         "values (62,'Singles Knockout',2,2,'S',1)");
+    exec("Insert into Competitors (CompID,CompetitorID,GroupNo,CompetitorNo,RecStatus) values (61,310,-1,1,1)");
+    exec("Insert into Competitors (CompID,CompetitorID,GroupNo,CompetitorNo,RecStatus) values (62,22,-1,1,1)");
+    exec("Insert into RegPlay (Player_ID,Team_ID,Comp_ID) values (21,310,61)");
+    exec("Insert into RegPlay (Player_ID,Team_ID,Comp_ID) values (22,22,62)");
+    EXPECT_EQ(action([&](db::Transaction &tr) { return TeamCompetition(tr, 310); }), 61);
+    EXPECT_EQ(action([&](db::Transaction &tr) { return TeamCompetition(tr, 22); }), 0);
+    const QStringList teams = lines(TeamsWithPlayersSql());
+    EXPECT_TRUE(teams.contains("310|Tripp Triple|Triples Knockout|1")) << teams.join('\n').toStdString();
+    EXPECT_TRUE(teams.filter(QRegularExpression("^22\\|")).isEmpty()) << teams.join('\n').toStdString();
+}
+
 // The picker's group grid, the list and its adding, as a table.
 TEST_F(MailingGroupsTest, RecipientListFromAGroupOrAllMembers)
 {

@@ -923,8 +923,8 @@ TEST_F(ClubForms, PrintDesignShapesThePagesThatPrintAndPreviewShow)
 namespace {
 
 // The club list's teams name the team competitions each team is entered in:
-// a doubles competition enters teams (pairs), a singles knockout enters
-// members, and member 70 is no entry of Team 70.
+// a doubles competition enters teams (pairs), a triples knockout player-teams,
+// a singles knockout enters members, and member 70 is no entry of Team 70.
 TEST_F(ClubForms, AClubsTeamsNameTheirTeamCompetitionsOnly)
 {
     exec("insert into Clubs (Club_ID, Name, RecStatus) values (63, 'Entry Club', 1)");
@@ -935,7 +935,9 @@ TEST_F(ClubForms, AClubsTeamsNameTheirTeamCompetitionsOnly)
          "values (72, 'Singles Championship', 1, 2, 2, 'S', 1)");
     exec("insert into Comp (Comp_ID, Name, Sport_ID, CompetitorType, CompStyle, SinglesorDoubles, RecStatus) "
          "values (73, 'Doubles Cup', 1, 2, 1, 'D', 1)");
-    for (int comp : {71, 72, 73})
+    exec("insert into Comp (Comp_ID, Name, Sport_ID, CompetitorType, CompStyle, SinglesorDoubles, RecStatus) "
+         "values (74, 'Triples Knockout', 1, 2, 2, 'T', 1)");
+    for (int comp : {71, 72, 73, 74})
         exec("insert into Competitors (CompID, CompetitorID, GroupNo, CompetitorNo, RecStatus) values (?, 70, -1, 1, 1)",
              {comp});
     db::Transaction tr(conn(), db::TransactionOptions::readOnlyCommitted());
@@ -945,7 +947,15 @@ TEST_F(ClubForms, AClubsTeamsNameTheirTeamCompetitionsOnly)
     for (q.open(); !q.eof(); q.next())
         competitions << q.asString(QStringLiteral("COMPETITION"));
     competitions.sort();
-    EXPECT_EQ(competitions, (QStringList{"Doubles Cup", "Pennant"}));
+    EXPECT_EQ(competitions, (QStringList{"Doubles Cup", "Pennant", "Triples Knockout"}));
+    // The team's own list of competitions the same.
+    db::Query own(tr, TeamCompetitionsSql());
+    own.setParam(QStringLiteral("TeamID"), 70);
+    QStringList entered;
+    for (own.open(); !own.eof(); own.next())
+        entered << own.asString(QStringLiteral("NAME"));
+    entered.sort();
+    EXPECT_EQ(entered, competitions);
 }
 
 } // namespace

@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QKeyEvent>
+#include <QApplication>
 
 using namespace pennant;
 using namespace pennant::organisation;
@@ -181,6 +183,43 @@ TEST_F(SystemCodesTest, InTheListOfCodeTypesEditOpensTheTypesList)
     form.GridDoubleClick();
     EXPECT_EQ(form.CodeType, -21);
     EXPECT_EQ(form.cbCodeType->currentData().toInt(), -21);
+}
+
+// The code-type box opens every code type in turn, whatever the one before
+// listed: from "Position" (by sport, the default sport chosen) Down goes on
+// to lists for all sports and back to lists by sport without an error.
+TEST_F(SystemCodesTest, EveryCodeTypeOpensInTurnFromTheCodeTypeBox)
+{
+    Globals().DefaultSport = 1;
+    TEditCodesForm form(conn());
+    form.CodeType = -1;
+    form.Load();
+    ASSERT_EQ(form.cbCodeType->currentData().toInt(), -1);
+    EXPECT_FALSE(form.cbSport->isHidden());
+    EXPECT_EQ(form.cbSport->currentData().toInt(), 1);
+    const int start = form.cbCodeType->currentIndex();
+    const int types = form.cbCodeType->count();
+    ASSERT_GT(types, 2);
+    int bySport = 0, allSports = 0;
+    for (int step = 1; step <= types; ++step) {
+        const int at = (start + step) % types;
+        if (at == 0)
+            form.cbCodeType->setCurrentIndex(0);
+        else {
+            QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+            QApplication::sendEvent(form.cbCodeType, &down);
+        }
+        const QString name = form.cbCodeType->currentText();
+        ASSERT_EQ(form.cbCodeType->currentIndex(), at) << name.toStdString();
+        EXPECT_EQ(form.CodeType, form.cbCodeType->currentData().toInt()) << name.toStdString();
+        EXPECT_TRUE(form.codes().isOpen()) << name.toStdString();
+        EXPECT_TRUE(dialogs.asked().isEmpty()) << name.toStdString() << ": "
+                                               << dialogs.asked().value(0).text.toStdString();
+        (form.cbSport->isHidden() ? allSports : bySport) += 1;
+    }
+    EXPECT_GT(bySport, 1);
+    EXPECT_GT(allSports, 1);
+    EXPECT_EQ(form.cbCodeType->currentData().toInt(), -1);
 }
 
 TEST_F(SystemCodesTest, DeletingATagInUseAsksTwiceAndClearsItsTags)

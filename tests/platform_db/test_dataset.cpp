@@ -76,6 +76,40 @@ TEST_F(DataSetTest, NavigationAndValues)
     EXPECT_EQ(ds.recordCount(), 1);
 }
 
+// A new select starts with only the parameters it has a place for: the
+// earlier statement's others would be refused when it opens.
+TEST_F(DataSetTest, ANewSelectDropsTheEarlierStatementsOtherParameters)
+{
+    DataSet ds(conn());
+    ds.setSelectSql("select NAME from TEAMS where CLUB_ID=:Club and ACTIVE=:Active order by TEAM_ID");
+    ds.setParam("Club", 10);
+    ds.setParam("Active", "T");
+    ds.open();
+    EXPECT_EQ(column(ds, "NAME"), QStringList{"Eagles"});
+
+    ds.setSelectSql("select NAME from TEAMS where CLUB_ID=:club order by TEAM_ID");
+    EXPECT_FALSE(ds.param("Active").isValid());
+    EXPECT_EQ(ds.param("Club").toInt(), 10);
+    ASSERT_NO_THROW(ds.open());
+    EXPECT_EQ(column(ds, "NAME"), (QStringList{"Eagles", "Hawks"}));
+
+    ds.setSelectSql("select NAME from TEAMS order by TEAM_ID");
+    EXPECT_FALSE(ds.param("Club").isValid());
+    ASSERT_NO_THROW(ds.open());
+    EXPECT_EQ(ds.recordCount(), 3);
+
+    // Positions beyond the new statement's last go too.
+    ds.setSelectSql("select NAME from TEAMS where CLUB_ID=? and ACTIVE=? order by TEAM_ID");
+    ds.setParam(0, 20);
+    ds.setParam(1, "T");
+    ds.open();
+    EXPECT_EQ(column(ds, "NAME"), QStringList{"Owls"});
+    ds.setSelectSql("select NAME from TEAMS where TEAM_ID>? order by TEAM_ID");
+    ds.setParam(0, 1);
+    ASSERT_NO_THROW(ds.open());
+    EXPECT_EQ(column(ds, "NAME"), (QStringList{"Hawks", "Owls"}));
+}
+
 TEST_F(DataSetTest, EditInsertDeleteWithGeneratedStatements)
 {
     DataSet ds(conn());

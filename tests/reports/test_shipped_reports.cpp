@@ -324,7 +324,8 @@ TEST_F(ShippedReports, TheTeamListNamesTheCompetitionsTeamsAreEnteredIn)
     exec(QStringLiteral("insert into COMPETITORS (COMPID, COMPETITORID, GROUPNO, COMPETITORNO, RECSTATUS) "
                         "values (2, 4, 0, 2, -1)"));
     // A singles knockout enters members: member 7 is no entry of Team 7. A
-    // doubles competition enters teams (pairs): Team 3 is entered there.
+    // doubles competition enters teams (pairs): Team 3 is entered there; a
+    // triples knockout player-teams: Team 6 is entered there.
     exec(QStringLiteral("insert into COMP (COMP_ID, NAME, COMPETITORTYPE, COMPSTYLE, SINGLESORDOUBLES) "
                         "values (3, 'Singles Championship', 2, 2, 'S')"));
     exec(QStringLiteral("insert into COMP (COMP_ID, NAME, COMPETITORTYPE, COMPSTYLE, SINGLESORDOUBLES) "
@@ -333,6 +334,10 @@ TEST_F(ShippedReports, TheTeamListNamesTheCompetitionsTeamsAreEnteredIn)
                         "values (3, 7, -1, 1, 1)"));
     exec(QStringLiteral("insert into COMPETITORS (COMPID, COMPETITORID, GROUPNO, COMPETITORNO, RECSTATUS) "
                         "values (4, 3, -1, 1, 1)"));
+    exec(QStringLiteral("insert into COMP (COMP_ID, NAME, COMPETITORTYPE, COMPSTYLE, SINGLESORDOUBLES) "
+                        "values (5, 'Triples Knockout', 2, 2, 'T')"));
+    exec(QStringLiteral("insert into COMPETITORS (COMPID, COMPETITORID, GROUPNO, COMPETITORNO, RECSTATUS) "
+                        "values (5, 6, -1, 1, 1)"));
     const QString text = pdfTextOf(QStringLiteral("TeamsByClub_O.rpt"));
     EXPECT_FALSE(text.contains(QLatin1String("Singles"))) << text.toStdString();
     QMap<QString, QString> shown; // team -> its line
@@ -347,6 +352,7 @@ TEST_F(ShippedReports, TheTeamListNamesTheCompetitionsTeamsAreEnteredIn)
         SCOPED_TRACE(it.key().toStdString());
         const QString competitions = it.key() == u"Team 5"   ? QStringLiteral("Midweek 2008, Open 2008")
                                      : it.key() == u"Team 3" ? QStringLiteral("Doubles Cup, Open 2008")
+                                     : it.key() == u"Team 6" ? QStringLiteral("Open 2008, Triples Knockout")
                                                              : QStringLiteral("Open 2008");
         EXPECT_TRUE(it.value().startsWith(it.key() + u' ' + competitions + u' ')) << it.value().toStdString();
         if (it.key() != u"Team 5") {

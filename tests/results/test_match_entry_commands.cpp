@@ -560,7 +560,10 @@ TEST_F(EntryCommandsTest, GamesGridTakesDigitsOnly)
     QKeyEvent digit(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, "1");
     QApplication::sendEvent(editor, &digit);
     EXPECT_EQ(editor->property("text").toString(), "71");
+    // The match is not played: closing asks whether to undo it.
+    script.answer(ui::Button::No, "undo this match now");
     form->close();
+    EXPECT_EQ(script.pending(), 0);
 }
 
 class RecreateTest : public EntryCommandsTest

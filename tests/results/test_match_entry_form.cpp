@@ -276,10 +276,11 @@ TEST_F(MatchFormTest, AFailingSaveKeepsTheDatabaseAndTheWindowOpen)
     EXPECT_EQ(form->matchData().value("TEAM_1_SCORE").toInt(), 60);
 }
 
-// Cancel on an unplayed match asks whether to undo it only when the match
-// holds entries saved earlier, which the undo would remove; a match opened
-// and left untouched closes without a question.
-TEST_F(MatchFormTest, CancelOnAnUnplayedMatchAsksOnlyWhenItHoldsEntries)
+// Cancel on an unplayed match asks whether to undo it, also when nothing was
+// stored for it yet; and what was typed is never thrown away by Escape, the
+// close box or Cancel without a question naming it, whose No keeps the
+// window with what was typed.
+TEST_F(MatchFormTest, CancelNeverDropsTypedWorkWithoutAskingAndAsksToUndoAnUnplayedMatch)
 {
     exec("update MATCHES set PLAYED='F' where MATCH_ID=?", {Match});
     for (const char *table : {"GAMEPLAYERS", "TEAMSTAT", "GAMEOFFICIALS", "GAMEPLAYERROLES"})
@@ -289,17 +290,45 @@ TEST_F(MatchFormTest, CancelOnAnUnplayedMatchAsksOnlyWhenItHoldsEntries)
         auto form = open();
         ASSERT_FALSE(form->WasPlayed);
         script.clear();
+        script.answer(ui::Button::No, "undo this match now");
         form->CancelEntry();
-        EXPECT_TRUE(script.asked().isEmpty()) << script.asked().value(0).text.toStdString();
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(script.asked().size(), 1);
         EXPECT_EQ(form->result(), TGeneralResultsForm::mrCancel);
     }
-    exec("insert into GAMEOFFICIALS (MATCHID, PLAYERID, TEAMID) values (?, 80101, 0)", {Match});
     auto form = open();
+    form->show();
+    form->pages()->setCurrentIndex(TGeneralResultsForm::Players1Page);
+    form->AddRegisteredPlayer(1, {0, 1});
+    ASSERT_EQ(form->lineup(1).recordCount(), 2);
+    form->teamStats(2).setValue("STAT7", 4);
+    const QString lineupLine =
+        "the line-up and player statistics of " + form->matchData().value("TEAM1NAME").toString();
+    const QString statsLine = "the team statistics of " + form->matchData().value("TEAM2NAME").toString();
+    for (const char *how : {"Escape", "close box", "Cancel"}) {
+        script.clear();
+        script.answer(ui::Button::No, lineupLine);
+        if (QLatin1String(how) == QLatin1String("Escape"))
+            QTest::keyClick(form.get(), Qt::Key_Escape);
+        else if (QLatin1String(how) == QLatin1String("close box"))
+            form->close();
+        else
+            form->CancelEntry();
+        EXPECT_EQ(script.pending(), 0) << how;
+        ASSERT_EQ(script.asked().size(), 1) << how;
+        EXPECT_TRUE(script.asked()[0].text.contains(statsLine)) << script.asked()[0].text.toStdString();
+        EXPECT_TRUE(form->isVisible()) << how;
+        EXPECT_EQ(form->lineup(1).recordCount(), 2) << how;
+        EXPECT_EQ(form->teamStats(2).value("STAT7").toInt(), 4) << how;
+    }
+    // Losing it, then not undoing: closed with Cancel, nothing stored.
     script.clear();
-    script.answer(ui::Button::No, "undo this match now");
-    form->CancelEntry();
+    script.answer(ui::Button::Yes, lineupLine).answer(ui::Button::No, "undo this match now");
+    QTest::keyClick(form.get(), Qt::Key_Escape);
     EXPECT_EQ(script.pending(), 0);
-    EXPECT_EQ(count("select count(*) from GAMEOFFICIALS where MATCHID=?", {Match}), 1);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->result(), TGeneralResultsForm::mrCancel);
+    EXPECT_EQ(count("select count(*) from GAMEPLAYERS where MATCHID=?", {Match}), 0);
 }
 
 TEST_F(MatchFormTest, ReadOnlyCannotSaveOrUndoAndResultsEntryCan)

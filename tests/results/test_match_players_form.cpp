@@ -97,6 +97,7 @@ TEST_F(PlayersFormTest, AutoAddFillsTheLineupOnceAndLeavesSuspendedPlayersOut)
         form->pages()->setCurrentIndex(TGeneralResultsForm::Players1Page);
         form->AddRegisteredPlayer(1, {0, 0, 1});
         EXPECT_EQ(form->lineup(1).recordCount(), 2) << c.played;
+        script.answer(ui::Button::Yes, "the line-up and player statistics of");
         if (!form->WasPlayed)
             script.answer(ui::Button::No, "undo");
         form->CancelEntry();
@@ -574,7 +575,7 @@ TEST_F(GamesFormTest, TheLineupIsNotKeptWhenTheGamesCannotBeCreated)
         << script.asked().last().text.toStdString();
     EXPECT_EQ(tables(), before);
     EXPECT_EQ(form->lineup(1).value("STAT1").toInt(), 9);  // still there to be saved
-    script.answer(ui::Button::No, "undo");
+    script.answer(ui::Button::Yes, "the line-up and player statistics of").answer(ui::Button::No, "undo");
     form->CancelEntry();
 }
 

@@ -8,6 +8,7 @@
 #include <results/forms/RoundDescForm.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -326,6 +327,58 @@ TEST_F(QuickEntryTest, TypingInACellRefusesAMinusAndEnterCommitsAndMovesOn)
     EXPECT_EQ(form.ResultsGrid->currentIndex().column(), 5);
 }
 
+// A paste slips past the key filter: what it puts into a cell is held to what
+// typing allows, refused in words, and nothing is taken or stored.
+TEST_F(QuickEntryTest, APastedFractionOrSignInAWholeNumberCellIsRefusedInWords)
+{
+    TQuickEntryForm form(conn());
+    form.MatchDate = day();
+    form.FormShow();
+    ChooseSport(form, "Football");
+    const int row = GridRowOf(form, 9001);
+    const QModelIndex goals = form.model()->indexOf(row, 4);
+    form.ResultsGrid->setCurrentIndex(goals);
+    form.ResultsGrid->edit(goals);
+    auto *editor = qobject_cast<QLineEdit *>(form.ResultsGrid->indexWidget(goals));
+    ASSERT_NE(editor, nullptr);
+    QApplication::clipboard()->setText(QStringLiteral("10.5"));
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(editor->text(), "10.5") << "the paste reached the cell's editor";
+    script.clear();
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_EQ(script.asked().size(), 1);
+    EXPECT_EQ(script.asked()[0].text,
+              "\"10.5\" cannot be entered in Goals: it takes a whole number without a sign (digits only).");
+    EXPECT_EQ(form.day().rows[row - 1].cells[4], "");
+    EXPECT_FALSE(form.day().rows[row - 1].changed);
+    EXPECT_FALSE(form.ChangesPending);
+    const QVariant stored = scalar("select TEAM_1_SCORE from MATCHES where MATCH_ID=9001");
+    form.UpdateButtonClick();
+    EXPECT_EQ(scalar("select TEAM_1_SCORE from MATCHES where MATCH_ID=9001"), stored);
+    EXPECT_EQ(scalar("select count(*) from TEAMSTAT where MATCHID=9001").toInt(), 0);
+
+    // What else a paste might bring, by sport.
+    struct Case
+    {
+        const char *sport;
+        const char *text;
+        bool taken;
+    } cases[] = {{"Football", "12", true},       {"Football", "-3", false},     {"Football", "1e2", false},
+                 {"Football", " 7 ", true},      {"Volleyball", "2.0", false},  {"Lawn Bowls", "10.5", true},
+                 {"Lawn Bowls", "1.2.3", false}, {"Lawn Bowls", "-1", false},   {"Lawn Bowls", "x", false}};
+    for (const Case &c : cases) {
+        TQuickEntryForm f(conn());
+        f.MatchDate = day();
+        f.FormShow();
+        ChooseSport(f, c.sport);
+        script.clear();
+        EXPECT_EQ(Type(f, 1, 4, c.text), c.taken) << c.sport << " " << c.text;
+        EXPECT_EQ(script.asked().size(), c.taken ? 0 : 1) << c.sport << " " << c.text;
+        EXPECT_EQ(f.day().rows[0].cells[4], c.taken ? QString::fromLatin1(c.text).trimmed() : QString())
+            << c.sport << " " << c.text;
+    }
+}
+
 // The windows that keep a round's details save only with the level's add right
 // (a new row) or edit right (a stored one), over the five shipped levels and one
 // with the add right only; a refusal names the right and writes nothing.
@@ -456,6 +509,9 @@ TEST_F(QuickEntryTest, ADoubleClickOnAScoreCellKeepsTheTypedKeysInQuickEntry)
         const QModelIndex cell = form.model()->indexOf(row, c.column);
         const QRect rect = form.ResultsGrid->visualRect(cell);
         ASSERT_TRUE(rect.isValid());
+        // Closing the entry of the unplayed match asks whether to undo it: No.
+        if (c.opensMatchWindow)
+            script.answer(ui::Button::No, "undo this match now");
         // A double click as the windowing system delivers it: press, release, double click, release.
         const QPoint at = rect.center();
         for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,

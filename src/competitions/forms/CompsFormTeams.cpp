@@ -1,6 +1,7 @@
 // The Teams tab of the competition form.
 #include "competitions/forms/CompsFormTeams.h"
 #include "core/Rights.h"
+#include "core/CompetitionEntrants.h"
 
 #include "competitions/CompFormQueries.h"
 #include "competitions/CompGroups.h"
@@ -210,7 +211,8 @@ bool TCompTeamsTab::singlePlayers() const
 
 bool TCompTeamsTab::singlesOfMembers() const
 {
-    return form_.CompStyle == 2 && singlePlayers();
+    return !EntrantsAreTeams(form_.CompStyle, form_.compInt(QStringLiteral("COMPETITORTYPE")),
+                             form_.compValue(QStringLiteral("SINGLESORDOUBLES")));
 }
 
 void TCompTeamsTab::OpenTeamLists()

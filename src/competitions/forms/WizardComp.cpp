@@ -1076,13 +1076,17 @@ void TWizardComp::fieldChanged(const QString &field)
         const QVariant id = comp_.value(field);
         if (id.isNull())
             return;
-        // A blank number (a new competition holds 0) is taken from the template.
-        if (currentPage() == FixturePage && intValue(QStringLiteral("NUM_TEAMS")) == 0) {
+        // A blank number (a new competition holds 0) is taken from the
+        // template: the rounds also when the teams were typed first.
+        if (currentPage() == FixturePage) {
+            const bool teamsBlank = intValue(QStringLiteral("NUM_TEAMS")) == 0;
             const TFixtureFacts facts = ReadFixtureFacts(conn_, id);
-            comp_.setValue(QStringLiteral("NUM_TEAMS"), facts.competitorNumber);
+            if (teamsBlank)
+                comp_.setValue(QStringLiteral("NUM_TEAMS"), facts.competitorNumber);
             if (intValue(QStringLiteral("NUM_ROUNDS")) == 0)
                 comp_.setValue(QStringLiteral("NUM_ROUNDS"), facts.roundInc);
-            FilterFixtureTemplates(intValue(QStringLiteral("NUM_TEAMS")));
+            if (teamsBlank)
+                FilterFixtureTemplates(intValue(QStringLiteral("NUM_TEAMS")));
         } else if (currentPage() == TournamentPage && compStyle() == 2) {
             comp_.setValue(QStringLiteral("NUM_ROUNDS"), ReadFixtureFacts(conn_, id).roundInc);
         }
@@ -1293,10 +1297,10 @@ QString TWizardComp::checkPage(int page)
                           error, 13);
         break;
     case FixturePage:
-        if (blank("NUM_TEAMS"))
+        if (noneOrZero("NUM_TEAMS"))
             return refuse(QStringLiteral("NUM_TEAMS"), QStringLiteral("Please enter the number of teams required."), error,
                           41);
-        if (blank("NUM_ROUNDS"))
+        if (noneOrZero("NUM_ROUNDS"))
             return refuse(QStringLiteral("NUM_ROUNDS"), QStringLiteral("Please enter the number of rounds to play."),
                           error, 42);
         if (noneOrZero("FIXTURE_ID"))
@@ -1304,10 +1308,10 @@ QString TWizardComp::checkPage(int page)
         break;
     case TournamentPage: {
         const bool roundRobin = compStyle() == 3;
-        if (blank("NUM_TEAMS"))
+        if (noneOrZero("NUM_TEAMS"))
             return refuse(QStringLiteral("NUM_TEAMS"), QStringLiteral("Please enter the number of teams required."), error,
                           -1);
-        if (roundRobin && blank("NUM_ROUNDS"))
+        if (roundRobin && noneOrZero("NUM_ROUNDS"))
             return refuse(QStringLiteral("NUM_ROUNDS"), QStringLiteral("Please enter the number of rounds to play."),
                           error, -1);
         if (noneOrZero("FIXTURE_ID"))
@@ -1320,7 +1324,7 @@ QString TWizardComp::checkPage(int page)
                 return refuse(QStringLiteral("TEAMSPERGROUP"),
                               QStringLiteral("Please enter the number of  teams per pool in this competition."), error,
                               -1);
-            if (blank("NUM_ROUNDS"))
+            if (noneOrZero("NUM_ROUNDS"))
                 return refuse(QStringLiteral("NUM_ROUNDS"),
                               QStringLiteral("You must enter the rounds per pool for this competition."), error, -1);
             if (blank("TEAMSTOPROGRESS"))

@@ -2,6 +2,7 @@
 
 #include "FbApi.h"
 #include "RecordChangedError.h"
+#include "SqlParams.h"
 #include "UpperCase.h"
 
 #include <QHash>
@@ -795,6 +796,12 @@ void DataSet::setSelectSql(const QString &sql)
     close();
     d->selectSql = sql;
     d->select.reset();
+    // A new statement keeps only the parameter values it has a place for: a
+    // name it does not hold, or a position beyond its last, was the earlier
+    // statement's and would be refused when it opens.
+    const QStringList names = parseSqlParams(sql).names;
+    std::erase_if(d->namedParams, [&](const auto &p) { return !names.contains(p.first, Qt::CaseInsensitive); });
+    std::erase_if(d->indexParams, [&](const auto &p) { return p.first < 0 || p.first >= names.size(); });
 }
 
 QString DataSet::selectSql() const { return d->selectSql; }

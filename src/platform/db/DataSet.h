@@ -145,7 +145,7 @@ public:
     void setTransaction(Transaction &shared);
 
     // --- SQL
-    void setSelectSql(const QString &sql);          // closes the data set
+    void setSelectSql(const QString &sql);          // closes the data set; see setParam
     QString selectSql() const;
     void setUpdateSql(const QString &sql);
     void setInsertSql(const QString &sql);
@@ -164,7 +164,9 @@ public:
                              FieldType type = FieldType::VarChar, int length = 0);
     bool isCalculated(int field) const;
 
-    // Parameters of the select, by name or position (see Query). Kept across open/close.
+    // Parameters of the select, by name or position (see Query). Kept across
+    // open/close; a new select (setSelectSql) keeps only those it names or
+    // has the position of, the earlier statement's others are forgotten.
     void setParam(const QString &name, const QVariant &value);
     void setParam(int index, const QVariant &value);
     QVariant param(const QString &name) const;

@@ -700,6 +700,7 @@ void TGeneralResultsForm::buildBowlsSets()
 void TGeneralResultsForm::FormShow()
 {
     Loading = true;
+    matchTyped_ = statsTyped_[0] = statsTyped_[1] = false;
     try {
         pages_->setCurrentIndex(MatchPage);
         pages_->setTabVisible(IndividualPage, false);
@@ -864,13 +865,17 @@ void TGeneralResultsForm::FormShow()
 
         // Follow what is typed.
         subs_[0] = m.subscribe([this](const db::DataSetChange &c) {
-            if (c.kind == db::DataSetChange::FieldChanged && !Loading)
+            if (c.kind == db::DataSetChange::FieldChanged && !Loading) {
+                matchTyped_ = true;
                 matchFieldChanged(FIBMatchesQuery.field(c.field).name.toUpper());
+            }
         });
         for (int side = 1; side <= 2 && CompetitorKind == 1; ++side)
             subs_[side] = teamStats(side).subscribe([this, side](const db::DataSetChange &c) {
-                if (c.kind == db::DataSetChange::FieldChanged && !Loading)
+                if (c.kind == db::DataSetChange::FieldChanged && !Loading) {
+                    statsTyped_[side - 1] = true;
                     scoreFieldChanged(side, teamStats(side).field(c.field).name.toUpper());
+                }
             });
         Loading = false;
         if (!hasResults && SportID != 3)
@@ -1217,12 +1222,46 @@ void TGeneralResultsForm::countOnLadder()
     (void)CountMatchOnLadder(tr_, StatsModule(), MatchID);
 }
 
+QStringList TGeneralResultsForm::TypedWork()
+{
+    QStringList typed;
+    const auto teamName = [this](int side) {
+        return FIBMatchesQuery.isOpen() ? FIBMatchesQuery.value(side == 1 ? "TEAM1NAME" : "TEAM2NAME").toString()
+                                        : QString();
+    };
+    if (matchTyped_)
+        typed << QStringLiteral("the match's scores and details");
+    for (int side = 1; side <= 2; ++side)
+        if (statsTyped_[side - 1])
+            typed << QStringLiteral("the team statistics of %1").arg(teamName(side));
+    for (int side = 1; side <= 2; ++side) {
+        const db::DataSet &d = lineup(side);
+        if (d.isOpen() && (d.hasPendingUpdates() || d.state() != db::DataSetState::Browse))
+            typed << QStringLiteral("the line-up and player statistics of %1").arg(teamName(side));
+    }
+    if (IndividualMatchesModified)
+        typed << QStringLiteral("the individual games");
+    return typed;
+}
+
+void TGeneralResultsForm::reject()
+{
+    CancelEntry();
+}
+
 void TGeneralResultsForm::CancelEntry()
 {
+    // Nothing typed is thrown away without a question naming it.
+    const QStringList typed = TypedWork();
+    if (!typed.isEmpty() &&
+        !ui::dialogs().confirm(QStringLiteral("The following has been entered in this window and not saved:\n%1\n\n"
+                                              "Do you wish to close the window and lose it?")
+                                   .arg(typed.join(QLatin1Char('\n'))),
+                               ui::Icon::Warning))
+        return;
     // An unplayed match may hold entries saved earlier (players, team
-    // statistics, votes, officials), which the undo would take away; one
-    // that holds none has nothing to undo and is not asked about.
-    if (!WasPlayed && MatchHoldsEntries(conn_, MatchID)) {
+    // statistics, votes, officials), which the undo takes away.
+    if (!WasPlayed) {
         const ui::Button b = ui::dialogs().askYesNoCancel(
             QStringLiteral("Match has not been previously flagged as played, would you like to undo this match now? "
                            "This will remove all previously added data like player names etc."),

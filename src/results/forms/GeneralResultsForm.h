@@ -75,8 +75,16 @@ public:
     void FormShow();
     // OK: the save. True when it completed (the window then closes with mrOk).
     bool Save();
-    // Cancel and Undo; Undo from Cancel asks nothing more.
+    // Cancel (also Escape and the close box) and Undo; Undo from Cancel asks
+    // nothing more.
     void CancelEntry();
+    // What was typed since the window opened and is not saved yet, one
+    // line each (empty when nothing was).
+    QStringList TypedWork();
+    // Escape and the close box are Cancel.
+    void reject() override;
+    // Cancel asks its own questions about what was typed.
+    bool hasUnsavedChanges() const override { return false; }
     void Undo(bool fromCancel = false);
 
     // What the opening found and decided.
@@ -331,6 +339,8 @@ private:
     QList<QPair<int, int>> removedPlayers_;   // (team, player) whose roles go with the save
     db::DataSetSubscription subs_[3];
     QVariantMap opened_;                     // the result columns as the row was opened
+    bool matchTyped_ = false;                // the match row changed since the opening
+    bool statsTyped_[2] = {false, false};    // a side's team statistics changed since the opening
     bool useSuperGoals_ = false;
     double superGoalPts_ = 0;
     bool usePlayerPosn_ = false;

@@ -184,6 +184,17 @@ bool QuickEntryModel::setData(const QModelIndex &index, const QVariant &value, i
     const QString text = value.toString().trimmed();
     if (text == row.cells[index.column()])
         return true;   // a cell left as it was changes nothing
+    // What the key filter lets through (a paste) is held to what typing allows.
+    const QString refusal = QuickCellTextRefusal(form_.context(), form_.layout().captions[index.column()], text);
+    if (!refusal.isEmpty()) {
+        // The box takes the focus from the editor, whose commit then comes again.
+        if (!refusing_) {
+            refusing_ = true;
+            ui::dialogs().message(refusal, ui::Icon::Warning);
+            refusing_ = false;
+        }
+        return false;
+    }
     row.cells[index.column()] = text;
     if (QuickCellEdited(form_.context(), row.cells, row.facts, index.column()))
         row.changed = true;

@@ -62,6 +62,7 @@ public:
 private:
     TQuickEntryForm &form_;
     QList<int> nodes_;   // first grid row (from 1) of each node
+    bool refusing_ = false;   // a refusal is being shown
 };
 
 // Paints cells that cannot be entered and edits the others with the keys the
