@@ -298,7 +298,20 @@ bool RunUpgradeRunner(db::Connection &conn, QWidget *parent, bool bootstrap)
         ComposeMessage(message.to, message.subject, message.attachments, messageId);
     };
     maintenance::UpgradeRunner runner(options);
-    return bootstrap ? runner.BootstrapDatabase() : runner.UpgradeDatabase();
+    // What the run could not do is shown once it is over, however it ended.
+    const auto showRefusals = [&runner] {
+        for (const QString &refusal : runner.refusals())
+            ShowRefusal(refusal);
+    };
+    bool done = false;
+    try {
+        done = bootstrap ? runner.BootstrapDatabase() : runner.UpgradeDatabase();
+    } catch (...) {
+        showRefusals();
+        throw;
+    }
+    showRefusals();
+    return done;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "maintenance/BackupSystemInfo.h"
 
+#include "core/EPYCException.h"
+
 #include "maintenance/SchemaMaintenance.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -248,22 +250,17 @@ bool WriteSystemInfoFile(const QString &fileName, const QString &report)
     return f.commit();
 }
 
-bool VersionCheck(const BackupLocation &location, const BackupEnvironment &environment, bool launchEnabled)
+void VersionCheck(const BackupLocation &location, const BackupEnvironment &environment, bool launchEnabled)
 {
     const QString unavailable = QStringLiteral("Unable to get version information on the current location, please "
                                                "check that the location is available.");
-    if (!launchEnabled) {
-        ui::dialogs().message(unavailable, ui::Icon::Error);
-        return false;
-    }
+    if (!launchEnabled)
+        throw EPYCException(unavailable);
     QString error;
     const SystemInfoValues values = GatherSystemInfo(location, environment, &error);
-    if (!error.isEmpty()) {
-        ui::dialogs().message(unavailable, ui::Icon::Error);
-        return false;
-    }
+    if (!error.isEmpty())
+        throw EPYCException(unavailable);
     ui::dialogs().message(BuildSystemInfoReport(values));
-    return true;
 }
 
 } // namespace pennant::maintenance

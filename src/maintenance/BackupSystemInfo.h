@@ -61,10 +61,10 @@ SystemInfoValues GatherSystemInfo(const BackupLocation &location, const BackupEn
 
 // "Version Check": shows the report in a message box. When the location
 // cannot be launched (LaunchEnabled false: the Data Manager's Launch button is
-// disabled) or its database cannot be read, the error "Unable to get version
-// information on the current location, please check that the location is
-// available." instead. Returns whether the report was shown.
-bool VersionCheck(const BackupLocation &location, const BackupEnvironment &environment, bool launchEnabled = true);
+// disabled) or its database cannot be read, raises the refusal "Unable to get
+// version information on the current location, please check that the location
+// is available." instead, for the window to show.
+void VersionCheck(const BackupLocation &location, const BackupEnvironment &environment, bool launchEnabled = true);
 
 // Writes the report into FileName, one report line per file line (through a
 // save file: never half a file). False when it cannot be written.

@@ -72,6 +72,7 @@ UpdateDownload::~UpdateDownload() = default;
 void UpdateDownload::upgradeNow(const QString &programFolder, const QString &editionCode, int upgradeMethod,
                                 int upgradeVersion, const QString &drive)
 {
+    m_refusals.clear();
     const QString title = m_ctx.applicationTitle;
     if (upgradeMethod == Drive
         && !m_ui.okCancel(Icon::Confirmation,
@@ -379,7 +380,7 @@ void UpdateDownload::getUpdateFiles(int upgradeMethod)
                     fetched = cdGetFile(archive) == Copied;
                 if (!fetched) {
                     if (!m_ui.cancelRequested())
-                        m_ui.message(Icon::Error, QStringLiteral("There was a file transfer error! Please try again."));
+                        m_refusals << QStringLiteral("There was a file transfer error! Please try again.");
                 } else if (line->action == QLatin1String("A")
                            && isHandedOverFile(line->fileName, m_ctx.interfaceLanguage, m_ctx.executableName)) {
                     // replaces the running program: the updater installs it once the program has ended
@@ -523,9 +524,9 @@ int UpdateDownload::cdGetFile(const QString &name)
     for (;;) {
         const QStorageInfo storage(m_sourceFolder);
         if (!QFileInfo(m_sourceFolder).isDir() || !storage.isValid() || !storage.isReady()) {
-            if (!m_ui.okCancel(Icon::Error,
-                               fillPlaces(QStringLiteral("Please ensure that a CD is in drive %s and that the door is closed."),
-                                          {m_driveText.isEmpty() ? driveRoot(m_sourceFolder) : m_driveText})))
+            if (!m_ui.driveNotReady(
+                    fillPlaces(QStringLiteral("Please ensure that a CD is in drive %s and that the door is closed."),
+                               {m_driveText.isEmpty() ? driveRoot(m_sourceFolder) : m_driveText})))
                 return CopyCancelled;
             continue;
         }

@@ -30,6 +30,9 @@ public:
     virtual bool okCancel(Icon icon, const QString &text) = 0;
     // Yes and No; true for Yes.
     virtual bool yesNo(Icon icon, const QString &text) = 0;
+    // The drive the update is read from is not ready: OK looks again, Cancel gives up; true for OK.
+    // The window asks it as it shows a failure.
+    virtual bool driveNotReady(const QString &text) = 0;
     // A file-open dialog with the filter "Manifest File|manifest.zip"; empty when nothing was chosen.
     virtual QString chooseManifestFile(const QString &initialFolder) = 0;
 
@@ -117,6 +120,10 @@ public:
     // Handed over to the updater: set when at least one archive was; the archives' full paths in
     // the updates folder, joined by commas in list order.
     bool updatePending() const { return m_updatePending; }
+    // What the last run could not do and went on past, in the order met (an archive that could not
+    // be fetched: "There was a file transfer error! Please try again."), kept however the run
+    // ended; the window that ran it shows each as a failure.
+    const QStringList &refusals() const { return m_refusals; }
     QString updateZipList() const { return m_updateZipList; }
 
     QString updatesFolder() const { return m_updatesFolder; }
@@ -158,6 +165,7 @@ private:
     int m_fileCount = 0;
     bool m_updatesFound = false;
     bool m_updatePending = false;
+    QStringList m_refusals;
     QString m_updateZipList;
     QString m_ftpError;         // the failed FTP login, shown after the manifest was asked for
     bool m_siteAnswered = true; // the update web site answered the last request

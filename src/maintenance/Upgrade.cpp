@@ -553,6 +553,7 @@ void UpgradeRunner::runScriptAgain(const QString &path, const ScriptLastStep &la
 bool UpgradeRunner::UpgradeDatabase()
 {
     m_errorCount = 0;
+    m_refusals.clear();
     m_lastProcessed = 0;
     UpgradeHooks &h = m_opt.hooks;
     const bool reporterWasOn = h.crashReporterActive ? h.crashReporterActive() : false;
@@ -572,7 +573,7 @@ bool UpgradeRunner::UpgradeDatabase()
             try {
                 r->setUpgrading(false);
             } catch (const EPYCException &e) {
-                ShowRefusal(e.message());  // the mark stays; the next run takes it for a run cut off
+                r->m_refusals << e.message();  // the mark stays; the next run takes it for a run cut off
             } catch (...) {
             }
             if (h.setBusyCursor)
@@ -620,13 +621,11 @@ bool UpgradeRunner::UpgradeDatabase()
     if (m_opt.interactive) {
         const int users = ActiveUserCount(MaindataModule().MainFIBDatabase);
         if (users > 1) {
-            ui::dialogs().message(
-                QStringLiteral("The data has updates that need to be done but this should only be attempted if there is "
-                               "only one active user of the software. There currently appears to be %1 running %2. "
-                               "Please ask all other users to log out and then try again.")
-                    .arg(users)
-                    .arg(m_opt.applicationTitle),
-                Icon::Error);
+            m_refusals << QStringLiteral("The data has updates that need to be done but this should only be attempted if "
+                                         "there is only one active user of the software. There currently appears to be %1 "
+                                         "running %2. Please ask all other users to log out and then try again.")
+                              .arg(users)
+                              .arg(m_opt.applicationTitle);
             return false;
         }
         // A count that could not be read is not taken for "alone".
@@ -710,11 +709,9 @@ bool UpgradeRunner::UpgradeDatabase()
             if (!m_opt.interactive)
                 throw UpgradeLineError(number, text, message);
             if (message.toLower().contains(QLatin1String("gds"))) {
-                ui::dialogs().message(
-                    QStringLiteral("It appears that your database has been corrupted during the upgrade process. When "
-                                   "the program restarts, please restore the database from the existing backup file "
-                                   "and then try the upgrade process again."),
-                    Icon::Error);
+                m_refusals << QStringLiteral("It appears that your database has been corrupted during the upgrade "
+                                             "process. When the program restarts, please restore the database from the "
+                                             "existing backup file and then try the upgrade process again.");
                 if (h.restartOnTerminate)
                     h.restartOnTerminate();
             }
@@ -744,6 +741,7 @@ bool UpgradeRunner::UpgradeDatabase()
 bool UpgradeRunner::BootstrapDatabase()
 {
     m_errorCount = 0;
+    m_refusals.clear();
     m_levelUnrecorded = false;
     UpgradeHooks &h = m_opt.hooks;
     if (h.setBusyCursor)
@@ -758,7 +756,7 @@ bool UpgradeRunner::BootstrapDatabase()
             try {
                 r->setUpgrading(false);
             } catch (const EPYCException &e) {
-                ShowRefusal(e.message());  // the mark stays; the next run takes it for a run cut off
+                r->m_refusals << e.message();  // the mark stays; the next run takes it for a run cut off
             } catch (...) {
             }
         }
@@ -800,10 +798,9 @@ bool UpgradeRunner::BootstrapDatabase()
             }
             if (!QFile::rename(path, backup) && o.interactive) {
                 try {
-                    ui::dialogs().message(QStringLiteral("The file %1 could not be renamed to %2, so it will run again "
-                                                         "the next time the data is opened.")
-                                              .arg(QDir::toNativeSeparators(path), QFileInfo(backup).fileName()),
-                                          Icon::Error);
+                    r->m_refusals << QStringLiteral("The file %1 could not be renamed to %2, so it will run again the "
+                                                    "next time the data is opened.")
+                                         .arg(QDir::toNativeSeparators(path), QFileInfo(backup).fileName());
                 } catch (...) {
                 }
             }

@@ -205,6 +205,13 @@ public:
     // Offers to mail "bootstrap.log" (zipped) to support.
     void ReportUpgradeProblems(int errorCount);
 
+    // What the last run (interactive) could not do and the user is to be
+    // told, in the order met: other users working, a database the run found
+    // corrupted, a run mark that could not be cleared, a bootstrap file that
+    // could not be renamed. Kept however the run ended (a raise too); the
+    // window that ran it shows each as a refusal.
+    const QStringList &refusals() const { return m_refusals; }
+
     // Failed lines counted by the last run (above BUILT_TO for the upgrade).
     int errorCount() const { return m_errorCount; }
     // The last line number processed by the last upgrade run (0: none).
@@ -231,6 +238,7 @@ private:
     UpgradeOptions m_opt;
     int m_errorCount = 0;
     int m_lastProcessed = 0;
+    QStringList m_refusals;
     // The database holds no schema level yet (VERSIONIB has no row): the
     // lines that run cannot record that they are done.
     bool m_levelUnrecorded = false;

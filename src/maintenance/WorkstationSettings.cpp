@@ -203,23 +203,26 @@ int BackupDaysValue(const QString &text)
     return ok ? days : 2;
 }
 
-WorkstationSaveResult SaveWorkstationSettings(const WorkstationSettingsValues &v, const QStringList &cdDrives)
+QString WorkstationSaveQuestion(const WorkstationSettingsValues &v, const QStringList &cdDrives)
+{
+    const QString drive = driveKey(v.cdDrive.trimmed());
+    if (v.upgradeMethod != 1 || drive.isEmpty())
+        return {};
+    for (const QString &d : cdDrives) {
+        if (driveKey(d) == drive)
+            return {};
+    }
+    return QStringLiteral("The drive you have entered does not appear to be a CD drive. Do you wish to continue with "
+                          "this setting?");
+}
+
+WorkstationSaveResult SaveWorkstationSettings(const WorkstationSettingsValues &v)
 {
     WorkstationSaveResult result;
     const bool cdUpdate = v.upgradeMethod == 1;
     const QString drive = driveKey(v.cdDrive.trimmed());
     if (cdUpdate && drive.isEmpty())
         throw EPYCException(QStringLiteral("You must select a drive letter for your update files."));
-    if (cdUpdate) {
-        bool isCd = false;
-        for (const QString &d : cdDrives)
-            isCd = isCd || driveKey(d) == drive;
-        if (!isCd
-            && !ui::dialogs().confirm(QStringLiteral("The drive you have entered does not appear to be a CD drive. Do "
-                                                     "you wish to continue with this setting?"),
-                                      ui::Icon::Error))
-            return result;
-    }
 
     settings::SettingsEditor editor(true);
     auto write = [&](const QString &name, const QVariant &value, const QString &kind) {

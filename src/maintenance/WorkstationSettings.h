@@ -115,13 +115,17 @@ struct [[nodiscard]] WorkstationSaveResult
     QString dataFolder;      // the new data folder (DataFolder); empty when the box was empty
 };
 
-// OK: checks, writes and reports (steps in the dialog's order). A refusal
-// after the settings were written (a folder that cannot be created, a GMail
-// account without authentication) throws EPYCException; the values written
-// before it stay written. A drive that is not a CD drive is asked about
-// first; No writes nothing and gives accepted false.
-WorkstationSaveResult SaveWorkstationSettings(const WorkstationSettingsValues &values,
-                                              const QStringList &cdDrives = SystemCdDrives());
+// The question OK asks before it saves, empty when there is none: an update
+// drive that is not among CdDrives ("The drive you have entered does not
+// appear to be a CD drive. Do you wish to continue with this setting?"). The
+// window asks it; No saves nothing and the dialog stays open.
+QString WorkstationSaveQuestion(const WorkstationSettingsValues &values, const QStringList &cdDrives = SystemCdDrives());
+
+// OK, once its question was answered Yes: checks, writes and reports (steps
+// in the dialog's order). A refusal after the settings were written (a folder
+// that cannot be created, a GMail account without authentication) throws
+// EPYCException; the values written before it stay written.
+WorkstationSaveResult SaveWorkstationSettings(const WorkstationSettingsValues &values);
 
 // "Detect Proxy Server": the connection test against Host and its message
 // ("You do not appear to have a connection. Please connect and try again.",

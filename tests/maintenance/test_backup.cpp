@@ -1165,6 +1165,45 @@ TEST_F(BackupTest, TheSupportInformationFileIsWrittenToTheDataFolder)
     EXPECT_TRUE(QDir(program.path()).entryList(QDir::Files).isEmpty());
 }
 
+TEST_F(BackupTest, VersionCheckRaisesForTheWindowWhenTheLocationCannotBeRead)
+{
+    // A location that cannot be launched, or whose database cannot be read:
+    // the check shows no box of its own; the window's command shows the
+    // refusal in the same words.
+    const QString unavailable = QStringLiteral("Unable to get version information on the current location, please "
+                                               "check that the location is available.");
+    const struct {
+        const char *name;
+        BackupLocation location;
+        bool launchEnabled;
+    } cases[] = {
+        {"launch disabled", localLocation(db.path()), false},
+        {"database missing", localLocation(file(QStringLiteral("missing.fdb"))), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        try {
+            VersionCheck(c.location, env, c.launchEnabled);
+            ADD_FAILURE() << "no refusal";
+        } catch (const EPYCException &e) {
+            EXPECT_EQ(e.message(), unavailable);
+        }
+        EXPECT_TRUE(dialogs.asked().isEmpty());
+        EXPECT_FALSE(RunCommand(CommandFailures{.shows = CommandShows::Refusals},
+                                [&] { VersionCheck(c.location, env, c.launchEnabled); }));
+        ASSERT_EQ(dialogs.asked().size(), 1);
+        EXPECT_EQ(dialogs.asked().at(0).text, unavailable);
+        EXPECT_EQ(dialogs.asked().at(0).icon, Icon::Error);
+    }
+
+    // A readable database: its report.
+    dialogs.clear();
+    VersionCheck(localLocation(db.path()), env);
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_NE(dialogs.asked().at(0).icon, Icon::Error);
+}
+
 TEST_F(BackupTest, SupportEmailOfAServerElsewhereNeedsTheWorkstationPath)
 {
     BackupLocation location = localLocation(db.path());

@@ -52,6 +52,7 @@ public:
     void message(Icon icon, const QString &text) override { messages.push_back({icon, text}); }
     bool okCancel(Icon icon, const QString &text) override { return answer(icon, text); }
     bool yesNo(Icon icon, const QString &text) override { return answer(icon, text); }
+    bool driveNotReady(const QString &text) override { return answer(Icon::Error, text); }
     QString chooseManifestFile(const QString &) override { return chosenFile; }
     void busyCursor(bool on) override { busy += on ? 1 : -1; }
     void waitClose() override { closed = true; }
@@ -446,8 +447,10 @@ TEST_F(UpdateDownloadTest, AnArchiveThatCannotBeFetchedIsSkipped)
     ui.answers = {true};
     UpdateDownload download(context, ui);
     download.upgradeNow(program, "SI", UpdateDownload::Internet, 0, "");
-    EXPECT_EQ(ui.messages[1].icon, Icon::Error);
-    EXPECT_EQ(ui.messages[1].text, "There was a file transfer error! Please try again.");
+    // the download shows no box of its own: it hands the failure to the window that ran it
+    for (const auto &m : ui.messages)
+        EXPECT_NE(m.icon, Icon::Error) << m.text.toStdString();
+    EXPECT_EQ(download.refusals(), QStringList{"There was a file transfer error! Please try again."});
     // an archive named twice is fetched, unpacked and counted twice
     EXPECT_EQ(ui.messages.back().text, "Update Complete. 2 file(s)  updated and 0 file(s) deleted.");
     EXPECT_EQ(readFile(program + "one.txt"), "1");

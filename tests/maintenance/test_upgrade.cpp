@@ -363,9 +363,15 @@ TEST_F(UpgradeTest, ActiveUsersStopTheUpgrade)
     db::Connection other;
     other.open(database.params());
     EXPECT_EQ(ActiveUserCount(module.MainFIBDatabase), 2);
-    EXPECT_FALSE(UpgradeRunner(options()).UpgradeDatabase());
-    ASSERT_EQ(dialogs.asked().size(), 1);
-    EXPECT_TRUE(dialogs.asked().at(0).text.contains(QStringLiteral("There currently appears to be 2 running Pennant.")));
+    // The runner shows no box: it hands the refusal to the window that ran it.
+    UpgradeRunner runner(options());
+    EXPECT_FALSE(runner.UpgradeDatabase());
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+    ASSERT_EQ(runner.refusals().size(), 1);
+    EXPECT_EQ(runner.refusals().at(0),
+              QStringLiteral("The data has updates that need to be done but this should only be attempted if there is only "
+                             "one active user of the software. There currently appears to be 2 running Pennant. Please ask "
+                             "all other users to log out and then try again."));
     EXPECT_EQ(builtTo(), 500);
 }
 

@@ -82,7 +82,7 @@ TEST(WorkstationSettings, OkWritesEachValueAsItsKind)
         c.change(v);
         if (v.backupFolder.contains("%1"))
             v.backupFolder = v.backupFolder.arg(s.dir.path());
-        const WorkstationSaveResult r = SaveWorkstationSettings(v, {QStringLiteral("D")});
+        const WorkstationSaveResult r = SaveWorkstationSettings(v);
         EXPECT_TRUE(r.accepted);
         const QString expected = c.written.contains("%1") ? c.written.arg(s.dir.path()) : c.written;
         EXPECT_EQ(machine(c.setting), expected);
@@ -94,10 +94,10 @@ TEST(WorkstationSettings, PageSizeSetsTheRestorePageSize)
     ScratchSettings s;
     WorkstationSettingsValues v = LoadWorkstationSettings();
     v.pageSizeIndex = 1;
-    EXPECT_EQ(SaveWorkstationSettings(v, {}).restorePageSize, 2048);
+    EXPECT_EQ(SaveWorkstationSettings(v).restorePageSize, 2048);
     EXPECT_EQ(RestorePageSize(), 2048);
     v.pageSizeIndex = 4;
-    EXPECT_EQ(SaveWorkstationSettings(v, {}).restorePageSize, 16384);
+    EXPECT_EQ(SaveWorkstationSettings(v).restorePageSize, 16384);
     EXPECT_EQ(RestorePageSize(), 16384);
     EXPECT_EQ(PageSizeBytes(-1), 4096);
 }
@@ -108,7 +108,7 @@ TEST(WorkstationSettings, PasswordsGoToTheSecretStoreOnly)
     WorkstationSettingsValues v = LoadWorkstationSettings();
     v.betaPassword = QStringLiteral("beta-secret");
     v.proxyPassword = QStringLiteral("proxy-secret");
-    ASSERT_TRUE(SaveWorkstationSettings(v, {}).accepted);
+    ASSERT_TRUE(SaveWorkstationSettings(v).accepted);
     const QByteArray ini = ScratchSettings::read(settings::storeFile(true));
     EXPECT_FALSE(ini.contains("beta-secret"));
     EXPECT_FALSE(ini.contains("proxy-secret"));
@@ -138,22 +138,25 @@ TEST(WorkstationSettings, RefusalsInTheirOrder)
     v.cdDrive.clear();
     v.backupDays = "9";
     try {
-        (void)SaveWorkstationSettings(v, {});
+        (void)SaveWorkstationSettings(v);
         ADD_FAILURE() << "no refusal";
     } catch (const EPYCException &e) {
         EXPECT_EQ(e.message(), "You must select a drive letter for your update files.");
     }
     EXPECT_EQ(machine("Backup Days"), "<missing>");
 
-    // A drive that is no CD drive: asked; No writes nothing.
+    // A drive that is no CD drive: the question the window asks first (the
+    // save itself asks nothing); none for a CD drive or another method.
     v.cdDrive = "F";
-    d.answer(Button::No, "does not appear to be a CD drive");
-    EXPECT_FALSE(SaveWorkstationSettings(v, {QStringLiteral("D")}).accepted);
-    EXPECT_EQ(machine("Backup Days"), "<missing>");
-    d.answer(Button::Yes, "does not appear to be a CD drive");
-    EXPECT_TRUE(SaveWorkstationSettings(v, {QStringLiteral("D")}).accepted);
+    EXPECT_EQ(WorkstationSaveQuestion(v, {QStringLiteral("D")}),
+              "The drive you have entered does not appear to be a CD drive. Do you wish to continue with this setting?");
+    EXPECT_TRUE(WorkstationSaveQuestion(v, {QStringLiteral("D"), QStringLiteral("F")}).isEmpty());
+    v.upgradeMethod = 0;
+    EXPECT_TRUE(WorkstationSaveQuestion(v, {QStringLiteral("D")}).isEmpty());
+    v.upgradeMethod = 1;
+    EXPECT_TRUE(SaveWorkstationSettings(v).accepted);
     EXPECT_EQ(machine("CD Drive"), "F");
-    EXPECT_EQ(d.pending(), 0);
+    EXPECT_TRUE(d.asked().isEmpty());
 
     // A backup folder that cannot be made: the error names it with its
     // separator, and what came before stays written.
@@ -162,7 +165,7 @@ TEST(WorkstationSettings, RefusalsInTheirOrder)
     v.backupDays = "5";
     v.backupFolder = s.path("no/such/parent/Backups");
     try {
-        (void)SaveWorkstationSettings(v, {});
+        (void)SaveWorkstationSettings(v);
         ADD_FAILURE() << "no refusal";
     } catch (const EPYCException &e) {
         EXPECT_EQ(e.message(), QStringLiteral("The folder %1/ could not be created. You may not have sufficient rights "
@@ -176,7 +179,7 @@ TEST(WorkstationSettings, RefusalsInTheirOrder)
     v.upgradeMethod = 0;
     v.gmail = true;
     try {
-        (void)SaveWorkstationSettings(v, {});
+        (void)SaveWorkstationSettings(v);
         ADD_FAILURE() << "no refusal";
     } catch (const EPYCException &e) {
         EXPECT_EQ(e.message(), "You must select the Authentication button below and enter your GMail account "
@@ -187,11 +190,11 @@ TEST(WorkstationSettings, RefusalsInTheirOrder)
     WriteSetting(QStringLiteral("SMTP User ID"), QStringLiteral("club@gmail.example"), QStringLiteral("S"), true,
                  ProductKey);
     settings::SecretStore::write(SmtpPasswordSecret, QStringLiteral("pw"));
-    EXPECT_TRUE(SaveWorkstationSettings(v, {}).accepted);
+    EXPECT_TRUE(SaveWorkstationSettings(v).accepted);
 
     // A data folder is made and handed back.
     v.dataFolder = s.path("Data");
-    const WorkstationSaveResult r = SaveWorkstationSettings(v, {});
+    const WorkstationSaveResult r = SaveWorkstationSettings(v);
     EXPECT_EQ(r.dataFolder, s.path("Data") + "/");
     EXPECT_TRUE(QDir(s.path("Data")).exists());
     EXPECT_EQ(machine("Data Folder"), s.path("Data") + "/");
@@ -236,6 +239,35 @@ TEST(WorkstationSettings, DriveBoxAndUpgradeRules)
     EXPECT_FALSE(c.methodEnabled);
     EXPECT_FALSE(c.versionEnabled);
     EXPECT_FALSE(c.publishVisible);
+}
+
+TEST(WorkstationSettingsForm, AsksAboutADriveThatIsNoCdDriveBeforeItSaves)
+{
+    ScratchSettings s;
+    ScriptedDialogs d;
+    ScopedDialogs use(d);
+    WriteSetting(QStringLiteral("Upgrade Method"), 1, QStringLiteral("I"), true, ProductKey);
+    WriteSetting(QStringLiteral("CD Drive"), QStringLiteral("F"), QStringLiteral("S"), true, ProductKey);
+    WorkstationSetupForm2 form(nullptr, [] { return QStringList{QStringLiteral("D")}; });
+    ASSERT_EQ(form.ComboCD->currentText(), "F");
+    form.EditBackupDays->setText(QStringLiteral("9"));
+
+    // No: nothing written, the dialog stays open.
+    d.answer(Button::No, "The drive you have entered does not appear to be a CD drive. Do you wish to continue "
+                         "with this setting?");
+    form.SaveBtn->click();
+    EXPECT_NE(form.result(), QDialog::Accepted);
+    EXPECT_EQ(machine("Backup Days"), "<missing>");
+    ASSERT_EQ(d.asked().size(), 1);
+    EXPECT_EQ(d.asked().at(0).icon, ui::Icon::Error);
+
+    // Yes: saved.
+    d.answer(Button::Yes, "does not appear to be a CD drive");
+    form.SaveBtn->click();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(machine("Backup Days"), "9");
+    EXPECT_EQ(machine("CD Drive"), "F");
+    EXPECT_EQ(d.pending(), 0);
 }
 
 TEST(WorkstationSettingsForm, ShowsTheStoredValuesAndWritesOnOk)

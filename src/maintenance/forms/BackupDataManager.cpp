@@ -1,5 +1,7 @@
 #include "maintenance/forms/BackupDataManager.h"
 
+#include "core/ErrorBox.h"
+
 #include "maintenance/BackupCommands.h"
 #include "maintenance/BackupSystemInfo.h"
 #include "maintenance/forms/BackupWindows.h"
@@ -130,7 +132,8 @@ void InstallBackupCommands(DataManagerEnvironment &environment, QWidget *parent,
     };
     environment.versionCheck = [env] {
         if (const PennantRec *rec = selected(true))
-            VersionCheck(ToBackupLocation(*rec), env());
+            RunCommand(CommandFailures{.shows = CommandShows::Refusals},
+                       [&] { VersionCheck(ToBackupLocation(*rec), env()); });
     };
     environment.workstationSettings = [owner] {
         WorkstationSetupForm2 form(owner);

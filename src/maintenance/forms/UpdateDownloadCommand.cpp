@@ -48,6 +48,10 @@ public:
         return ui::dialogs().ask(text, ui::Button::Ok | ui::Button::Cancel, dialogIcon(icon)) == ui::Button::Ok;
     }
     bool yesNo(Icon icon, const QString &text) override { return ui::dialogs().confirm(text, dialogIcon(icon)); }
+    bool driveNotReady(const QString &text) override
+    {
+        return ui::dialogs().ask(text, ui::Button::Ok | ui::Button::Cancel, ui::Icon::Error) == ui::Button::Ok;
+    }
     QString chooseManifestFile(const QString &initialFolder) override
     {
         return ui::dialogs().openFileName({}, initialFolder, QStringLiteral("Manifest File|manifest.zip"));
@@ -134,13 +138,23 @@ UpdateOutcome RunProgramUpdate(const UpgradeRequest &request, const QString &app
     UpdateOutcome outcome;
     // The download's own errors are shown in their words, any other failure
     // as the error "in updating the program".
+    // What the download went on past is shown once it is over, however it ended.
+    const auto showRefusals = [&download] {
+        for (const QString &refusal : download.refusals())
+            ShowRefusal(refusal);
+    };
     if (!RunCommand(EveryFailureIn(QStringLiteral("updating the program")), [&] {
             try {
                 download.upgradeNow(request.programFolder, request.edition, request.method, request.version,
                                     request.cdDrive);
             } catch (const maintenance::UpdateDownloadError &e) {
+                showRefusals();
                 throw EPYCException(e.text());
+            } catch (...) {
+                showRefusals();
+                throw;
             }
+            showRefusals();
         }))
         return outcome;
     outcome.pending = download.updatePending();

@@ -262,8 +262,12 @@ WorkstationSettingsValues WorkstationSetupForm2::values() const
 
 void WorkstationSetupForm2::SaveBtnClick()
 {
-    if (!RunCommand(CommandFailures{.shows = CommandShows::Refusals},
-                    [&] { m_result = SaveWorkstationSettings(values(), m_cdDrives ? m_cdDrives() : QStringList()); }))
+    const WorkstationSettingsValues v = values();
+    // The empty drive is refused by the save itself, before anything is asked.
+    if (const QString question = WorkstationSaveQuestion(v, m_cdDrives ? m_cdDrives() : QStringList());
+        !question.isEmpty() && !ui::dialogs().confirm(question, ui::Icon::Error))
+        return; // the dialog stays open
+    if (!RunCommand(CommandFailures{.shows = CommandShows::Refusals}, [&] { m_result = SaveWorkstationSettings(v); }))
         return; // the dialog stays open
     if (m_result.accepted)
         done(QDialog::Accepted);
