@@ -380,7 +380,12 @@ OpeningHooks DefaultOpeningHooks(QWidget *parent)
     InstallMemberOpeningHooks(hooks);
     InstallStartupFixups(hooks);
     hooks.applyClientConfig = [](db::Connection &conn, const QString &clientId) {
-        return RunCommand({.shows = CommandShows::Refusals}, [&] { ApplyClientConfigAtOpening(conn, clientId); });
+        QString skipped;
+        const bool applied = RunCommand({.shows = CommandShows::Refusals},
+                                        [&] { skipped = ApplyClientConfigAtOpening(conn, clientId); });
+        if (!skipped.isEmpty())
+            ui::dialogs().message(skipped, ui::Icon::Error);
+        return applied;
     };
     hooks.storeClientLogos = [](db::Connection &conn) { StoreClientLogos(conn); };
     hooks.loadLogoAspectRatios = [](db::Connection &conn) { LoadLogoAspectRatios(conn); };

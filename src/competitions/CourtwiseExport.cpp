@@ -175,12 +175,9 @@ void EmailCourtwiseTeamFiles(db::Connection &conn, const QList<TCourtwiseTeam> &
     const QString zipName = QStringLiteral("CWZ-Teams.zip");
     // An archive that could not be made fresh is not mailed: it would be an
     // older one.
-    if (!mail::ZipAttachmentFiles(QDir(folder).filePath(QStringLiteral("*.bbt")), QStringLiteral("NEW"), zipName)) {
-        ui::dialogs().message(QStringLiteral("The team files could not be packed into %1, so no email is sent.")
-                                  .arg(QDir(folder).filePath(zipName)),
-                              ui::Icon::Error);
-        return;
-    }
+    if (!mail::ZipAttachmentFiles(QDir(folder).filePath(QStringLiteral("*.bbt")), QStringLiteral("NEW"), zipName))
+        throw EPYCException(QStringLiteral("The team files could not be packed into %1, so no email is sent.")
+                                .arg(QDir(folder).filePath(zipName)));
     const ProductSettings settings = productSettings(conn);
     const QString subject = words(QStringLiteral("Team Files for %1")).arg(compField(conn, compId, "Name"));
     if (mailEditor)
@@ -237,12 +234,9 @@ void ExportCourtwiseTeams(db::Connection &conn, int matchId, int compId, const C
                           ui::Icon::Information);
     const QString product =
         ReadSetting(QStringLiteral("Courtwise Exe"), QString(), QStringLiteral("S"), true, ProductKey).toString();
-    if (product.isEmpty() || !QFileInfo(product).isFile()) {
-        ui::dialogs().message(QStringLiteral("You haven't configured Courtwise to correctly specify where the Courtwise "
-                                             "program file is located.\nUse Setup --> Preferences to configure it."),
-                              ui::Icon::Error);
-        return;
-    }
+    if (product.isEmpty() || !QFileInfo(product).isFile())
+        throw EPYCException(QStringLiteral("You haven't configured Courtwise to correctly specify where the Courtwise "
+                                           "program file is located.\nUse Setup --> Preferences to configure it."));
     RunProgram(product, folder, {});  // started in the team-file folder, not waited for
 }
 

@@ -53,7 +53,8 @@ using CourtwiseMailEditor =
 // The mail step: warns of teams without an address, stops when none has one,
 // zips the folder's team files into "CWZ-Teams.zip" and opens the message to
 // the teams' addresses (copied to the association when it asks for that) in
-// MailEditor (nothing opens when it is empty).
+// MailEditor (nothing opens when it is empty). An archive that cannot be made
+// raises a refusal naming it.
 void EmailCourtwiseTeamFiles(db::Connection &conn, const QList<TCourtwiseTeam> &teams, const QString &folder,
                              int compId, const CourtwiseMailEditor &mailEditor);
 
@@ -68,7 +69,9 @@ struct CourtwiseWindows
 
 // The whole export: the export right, the team exporter's check, the roster,
 // the exporter run (waited for) in the team-file folder, the messages, the
-// mail step (for a known competition) and the offer to start the product.
+// mail step (for a known competition) and the offer to start the product. A
+// failed step raises its refusal (EPYCException) for the window to show; a
+// product that is not configured is refused when the user asks to start it.
 void ExportCourtwiseTeams(db::Connection &conn, int matchId, int compId, const CourtwiseWindows &windows = {});
 
 // The competition pick list of the team export: Comp_ID, Name and its status

@@ -754,7 +754,7 @@ QString ApplyClientConfigAtMainWindow(const QString &programFolder)
     return QFileInfo::exists(iconPath) ? iconPath : QString();
 }
 
-void ApplyClientConfigAtOpening(db::Connection &connection, const QString &clientId, const QString &programFolder)
+QString ApplyClientConfigAtOpening(db::Connection &connection, const QString &clientId, const QString &programFolder)
 {
     TGlobalState &g = Globals();
     const QString title = QGuiApplication::applicationDisplayName();
@@ -782,20 +782,21 @@ void ApplyClientConfigAtOpening(db::Connection &connection, const QString &clien
         throw EPYCException(
             QStringLiteral("The client configuration could not be applied: %1").arg(QString::fromUtf8(e.what())));
     }
+    QString skipped;
     if (!problems.isEmpty()) {
         QStringList lines;
         for (const TClientConfigProblem &p : problems)
             lines << QStringLiteral("%1, line %2: %3").arg(p.Section).arg(p.Line).arg(p.Reason);
-        ui::dialogs().message(QStringLiteral("These lines of the client configuration file could not be applied and "
-                                             "were skipped:\n") +
-                                  lines.join(QLatin1Char('\n')),
-                              ui::Icon::Error);
+        skipped = QStringLiteral("These lines of the client configuration file could not be applied and "
+                                 "were skipped:\n") +
+                  lines.join(QLatin1Char('\n'));
     }
     try {
         MaindataModule().ReopenSportsQuery();
     } catch (const std::exception &e) {
         qCWarning(lcClientConfig).noquote() << "The sports list was not reopened:" << e.what();
     }
+    return skipped;
 }
 
 } // namespace pennant

@@ -77,14 +77,15 @@ QString ClientConfigPathFor(const QString &programFolder, const QString &clientI
 QString ApplyClientConfigAtMainWindow(const QString &programFolder);
 
 // The steps at the opening of a database for ClientId: the file, all
-// sections, the client ids' own fixed rules ("0002": code type -8 locked), and
-// one error box listing the lines that could not be applied. What fails the
+// sections, the client ids' own fixed rules ("0002": code type -8 locked).
+// Returns the text of the one error box that the window shows listing the
+// lines that could not be applied (empty: none was skipped). What fails the
 // opening is thrown as a refusal (EPYCException) for the window to show: a
 // missing file ("You appear to be missing ..."), a file without the client's
 // text ("... doesn't seem to contain ..."), a container that cannot be read
 // (its message), a failure to apply ("The client configuration could not be
 // applied: ...").
-void ApplyClientConfigAtOpening(db::Connection &connection, const QString &clientId,
-                                const QString &programFolder = {});
+[[nodiscard]] QString ApplyClientConfigAtOpening(db::Connection &connection, const QString &clientId,
+                                                 const QString &programFolder = {});
 
 } // namespace pennant

@@ -314,7 +314,7 @@ bool SendMapiMail(const QString &subject, const QString &senderName, const QStri
     return ok;
 }
 
-bool SendMapiMessage(const QString &subject, const QString &senderName, const QString &senderAddress,
+void SendMapiMessage(const QString &subject, const QString &senderName, const QString &senderAddress,
                      const QString &to, const QString &cc, const QString &bcc, const QString &body,
                      const QString &attachments)
 {
@@ -322,8 +322,7 @@ bool SendMapiMessage(const QString &subject, const QString &senderName, const QS
     const bool ok = SendMapiMail(subject, senderName, senderAddress, lines(to), lines(cc), lines(bcc), lines(body),
                                  nonEmptyTrimmed(lines(attachments)), &result);
     if (!ok)
-        ui::dialogs().message(result, ui::Icon::Error);
-    return ok;
+        throw EPYCException(result);
 }
 
 bool OutlookInstalled()

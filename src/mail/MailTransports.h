@@ -65,8 +65,9 @@ QString MapiResultText(int code);
                   const QStringList &to, const QStringList &cc, const QStringList &bcc, const QStringList &body,
                   const QStringList &attachments, QString *resultText);
 // Splits the texts into lines and calls SendMapiMail; on failure its result
-// text is shown as an error box. ESendSilentMail passes to the caller.
-[[nodiscard]] bool SendMapiMessage(const QString &subject, const QString &senderName, const QString &senderAddress,
+// text is raised as a refusal (EPYCException). ESendSilentMail passes to the
+// caller.
+void SendMapiMessage(const QString &subject, const QString &senderName, const QString &senderAddress,
                      const QString &to, const QString &cc, const QString &bcc, const QString &body,
                      const QString &attachments);
 

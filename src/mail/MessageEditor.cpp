@@ -44,17 +44,23 @@ QString commasToLines(QString text)
     return text.replace(QLatin1Char(','), QLatin1Char('\n'));
 }
 
-EditorOutcome stay(EditorOutcome::Next next = EditorOutcome::Next::StayOpen)
+EditorOutcome stay(EditorOutcome::Next next = EditorOutcome::Next::StayOpen, const QString &error = {})
 {
-    return {next, 0};
+    return {next, 0, error};
 }
 
-EditorOutcome close(ui::Button result)
+EditorOutcome close(ui::Button result, const QString &error = {})
 {
-    return {EditorOutcome::Next::Close, ui::modalResult(result)};
+    return {EditorOutcome::Next::Close, ui::modalResult(result), error};
 }
 
 } // namespace
+
+QString NoMailProgramText()
+{
+    return QStringLiteral("Neither Microsoft Outlook nor Outlook Express appear to be installed on your computer. You "
+                          "need to install one of these in order to use this feature.");
+}
 
 const QStringList &PriorityItems()
 {
@@ -233,13 +239,8 @@ int MessageEditor::priority() const
 
 int MessageEditor::setRoute(int route)
 {
-    if (route == Outlook && !OutlookInstalled() && !IsOutlookExpressInstalled()) {
-        ui::dialogs().message(QStringLiteral("Neither Microsoft Outlook nor Outlook Express appear to be installed on "
-                                             "your computer. You need to install one of these in order to use this "
-                                             "feature."),
-                              ui::Icon::Error);
+    if (route == Outlook && !OutlookInstalled() && !IsOutlookExpressInstalled())
         route = Internal;
-    }
     m_route = route == Outlook ? Outlook : Internal;
     if (m_route == Internal)
         LoadSettings();
@@ -311,12 +312,9 @@ EditorOutcome MessageEditor::Send()
     if (!noSubjectOk(QStringLiteral("The message has no subject, are you sure you wish to send it without one?")))
         return stay(Next::FocusSubject);
     if (blank(m_ds.value(QStringLiteral("TOADD")).toString()) && blank(m_ds.value(QStringLiteral("CC")).toString())
-        && blank(m_ds.value(QStringLiteral("BCC")).toString())) {
-        ui::dialogs().message(
-            QStringLiteral("The message has no recipients, you must enter at least one before sending it."),
-            ui::Icon::Error);
-        return stay(Next::FocusBcc);
-    }
+        && blank(m_ds.value(QStringLiteral("BCC")).toString()))
+        return stay(Next::FocusBcc,
+                    QStringLiteral("The message has no recipients, you must enter at least one before sending it."));
 
     // 5-6. settings and the connection
     if (busyCursor)
@@ -369,8 +367,7 @@ EditorOutcome MessageEditor::Send()
         QString text = QStringLiteral("Message does not appear to have been sent for some reason");
         if (!routeError.isEmpty())
             text += QStringLiteral("\n\n") + routeError;
-        ui::dialogs().message(text, ui::Icon::Error);
-        return close(ui::Button::Ok);
+        return close(ui::Button::Ok, text);
     }
     ui::dialogs().message(QStringLiteral("Message appears to have been successfully sent"));
     // 9. the route that worked is remembered
@@ -462,7 +459,11 @@ bool MessageEditor::sendOutlook()
     }
     if (IsOutlookExpressInstalled()
         && (defaultClient.isEmpty() || defaultClient == QStringLiteral("Outlook Express")))
-        return SendMapiMessage(subject, m_senderName, m_senderAddress, to, cc, bcc, body, GetAttachments());
+    {
+        // A failure raises its result text, told as the cause of the message not sent.
+        SendMapiMessage(subject, m_senderName, m_senderAddress, to, cc, bcc, body, GetAttachments());
+        return true;
+    }
     return false;
 }
 

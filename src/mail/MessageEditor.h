@@ -64,7 +64,12 @@ struct EditorOutcome
     enum class Next { StayOpen, FocusSubject, FocusBcc, Close };
     Next next = Next::StayOpen;
     int modalResult = 0; // with Close: ui::modalResult of Ok, Yes or Cancel
+    // Not empty: the window shows it in an error box before it acts on Next.
+    QString error{};
 };
+
+// The error the window shows when "Outlook" is chosen without a mail program.
+QString NoMailProgramText();
 
 class MessageEditor
 {
@@ -100,8 +105,9 @@ public:
     int priority() const;
 
     int route() const { return m_route; }
-    // Choosing "Outlook" while no mail program is there shows the error and
-    // keeps "Internal"; choosing "Internal" loads the settings. Returns the route in force.
+    // Choosing "Outlook" while no mail program is there keeps "Internal" (the
+    // window says NoMailProgramText()); choosing "Internal" loads the
+    // settings. Returns the route in force.
     int setRoute(int route);
 
     QString senderAddress() const { return m_senderAddress; }

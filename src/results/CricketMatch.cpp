@@ -445,12 +445,12 @@ QString UndoCricketMatch(db::Transaction &tr, const TCricketMatch &match)
     return {};
 }
 
-int AddPlayersToMatch(db::Connection &conn, int matchId, int teamId, const QList<int> &playerIds)
+AddedPlayers AddPlayersToMatch(db::Connection &conn, int matchId, int teamId, const QList<int> &playerIds)
 {
     return db::inAction(conn, [&](db::Transaction &tr) { return AddPlayersToMatch(tr, matchId, teamId, playerIds); });
 }
 
-int AddPlayersToMatch(db::Transaction &tr, int matchId, int teamId, const QList<int> &playerIds)
+AddedPlayers AddPlayersToMatch(db::Transaction &tr, int matchId, int teamId, const QList<int> &playerIds)
 {
     CheckWrite(NoArea, wkAdd);
     QStringList already;
@@ -476,9 +476,7 @@ int AddPlayersToMatch(db::Transaction &tr, int matchId, int teamId, const QList<
                          {matchId, player, teamId, innings});
         ++added;
     }
-    for (const QString &name : already)
-        ui::dialogs().message(QStringLiteral("%1 is already in the game.").arg(name), ui::Icon::Error);
-    return added;
+    return {added, already};
 }
 
 void RemovePlayerFromMatch(db::Connection &conn, int matchId, int teamId, int compId, int playerId)

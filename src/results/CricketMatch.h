@@ -12,6 +12,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 
@@ -101,12 +102,20 @@ TCricketSaveResult SaveCricketMatch(db::Connection &conn, TCricketMatch &match, 
 QString UndoCricketMatch(db::Transaction &tr, const TCricketMatch &match);
 QString UndoCricketMatch(db::Connection &conn, const TCricketMatch &match);
 
+// What AddPlayersToMatch did: how many players were added, and the names of
+// those already in the match (left as they were), for the window to say
+// "<name> is already in the game." of each.
+struct AddedPlayers
+{
+    int added = 0;
+    QStringList already;
+};
+
 // Puts players into the match for Team: an innings-1 and an innings-2 row each
-// (how out 'D', not out 'F'). Players already in get "%s is already in the game."
-// through the dialogs service; the others are added. Needs the add right.
-// Returns how many were added.
-int AddPlayersToMatch(db::Transaction &tr, int matchId, int teamId, const QList<int> &playerIds);
-int AddPlayersToMatch(db::Connection &conn, int matchId, int teamId, const QList<int> &playerIds);
+// (how out 'D', not out 'F'). Players already in are named in the result; the
+// others are added. Needs the add right.
+AddedPlayers AddPlayersToMatch(db::Transaction &tr, int matchId, int teamId, const QList<int> &playerIds);
+AddedPlayers AddPlayersToMatch(db::Connection &conn, int matchId, int teamId, const QList<int> &playerIds);
 
 // Takes the player out of the match (both innings). When this was his only
 // match for the team in the competition his season row goes too. Needs the

@@ -588,10 +588,9 @@ bool TRoundEditor::Save()
 {
     if (Rows.state() != db::DataSetState::Browse && Rows.isOpen())
         Rows.post();
-    if (const QString problem = ValidateRows(); !problem.isEmpty()) {
-        ui::dialogs().message(problem, ui::Icon::Error);
-        return false;
-    }
+    // The broken rule is shown in an error box of its own words.
+    if (const QString problem = ValidateRows(); !problem.isEmpty())
+        throw NamedFailure(QString(), problem);
     const QString what = mode_ == Mode::Adding ? QStringLiteral("updating match data")
                                                : QStringLiteral("updating fixture changes");
     try {

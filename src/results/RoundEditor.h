@@ -71,9 +71,10 @@ public:
 
     // The first rule the rows break (empty: none).
     QString ValidateRows();
-    // Validates (a refusal is shown and gives false), then writes. False too
-    // when another user changed a game since it was read (nothing written;
-    // the user chose whether to reload).
+    // Validates (the first broken rule is raised as a NamedFailure with no
+    // Where, for the window to show), then writes. False when another user
+    // changed a game since it was read (nothing written; the user chose
+    // whether to reload).
     [[nodiscard]] bool Save();
     // The failures met building the competitor list at the last opening, in
     // order, for the window to show; taken once.

@@ -4,6 +4,7 @@
 
 #include <competitions/CourtwiseExport.h>
 #include <core/EPYCException.h>
+#include <core/ErrorBox.h>
 #include <core/GlobalState.h>
 #include <core/UserRights.h>
 
@@ -176,6 +177,29 @@ TEST_F(CourtwiseTest, NoTeamAddressNoMessage)
     ASSERT_EQ(dialogs.asked().size(), 1);
     EXPECT_EQ(dialogs.asked().first().text,
               "No email will be sent because no teams in the competition have a recorded email address.");
+}
+
+TEST_F(CourtwiseTest, AFailedStepIsRaisedAndTheWindowShowsItsWords)
+{
+    const QString exporter = fakeExporter();
+    exec("update IDCTRL set HOOPEXP1=?, PENNANTHOOPFOLDER=?", {exporter, dir.filePath("cw")});
+    // No product program configured: asked to start it, the export refuses.
+    dialogs.answer(Button::No, "email the teams files").answer(Button::Yes, "start Courtwise now");
+    const QString notConfigured = "You haven't configured Courtwise to correctly specify where the Courtwise program "
+                                  "file is located.\nUse Setup --> Preferences to configure it.";
+    try {
+        ExportCourtwiseTeams(conn(), -1, 4);
+        ADD_FAILURE() << "started without a product";
+    } catch (const EPYCException &e) {
+        EXPECT_EQ(e.message(), notConfigured);
+    }
+    // The window that runs it shows the same words.
+    dialogs.clear();
+    dialogs.answer(Button::No, "email the teams files").answer(Button::Yes, "start Courtwise now");
+    EXPECT_FALSE(RunCommand(EveryFailureIn("the competition export"), [&] { ExportCourtwiseTeams(conn(), -1, 4); }));
+    ASSERT_FALSE(dialogs.asked().isEmpty());
+    EXPECT_EQ(dialogs.asked().last().text, notConfigured);
+    EXPECT_EQ(dialogs.asked().last().icon, ui::Icon::Error);
 }
 
 } // namespace

@@ -176,21 +176,25 @@ TEST_F(MessageEditorSends, RowLeftByEachOutcome)
         EXPECT_EQ(o.next, c.next);
         EXPECT_EQ(o.modalResult, c.modalResult);
         EXPECT_EQ(stored(id), c.stored);
-        EXPECT_TRUE(askedAbout(c.asked));
+        // A question or message is asked by the editor; an error comes back
+        // in the outcome, for the window to show.
+        EXPECT_TRUE(askedAbout(c.asked) || o.error.contains(c.asked)) << o.error.toStdString();
+        for (const ui::Question &q : dialogs.asked())
+            EXPECT_NE(q.icon, ui::Icon::Error) << q.text.toStdString();
         EXPECT_EQ(server.received().size() - before, c.messages);
         EXPECT_EQ(dialogs.pending(), 0);
         // A failed send: one message, saying so first, then its cause; the
         // editor closes and the message stays in the outbox.
         if (c.stored == "O" && c.modalResult == Ok) {
-            ASSERT_EQ(dialogs.asked().size(), 1);
-            EXPECT_TRUE(dialogs.asked().at(0).text.startsWith("Message does not appear to have been sent for some reason"));
-            EXPECT_GT(dialogs.asked().at(0).text.size(),
-                      QStringLiteral("Message does not appear to have been sent for some reason").size());
+            EXPECT_TRUE(dialogs.asked().isEmpty());
+            EXPECT_TRUE(o.error.startsWith("Message does not appear to have been sent for some reason"));
+            EXPECT_GT(o.error.size(), QStringLiteral("Message does not appear to have been sent for some reason").size());
             EXPECT_EQ(row("select SUBJECT from MAILBOX where MESSAGEID = ?", {id}).value(0).toString(), "Subject");
         }
         // the password never shows
         for (const ui::Question &q : dialogs.asked())
             EXPECT_FALSE(q.text.contains("secret"));
+        EXPECT_FALSE(o.error.contains("secret"));
     }
     EXPECT_EQ(server.received().last().authUser, "alice");
 }
@@ -327,6 +331,32 @@ TEST_F(MessageEditorTest, TheStoredPriorityIsShownAndTheDesktopRouteGetsTheMessa
     EXPECT_EQ(ReadSetting("Last Mail Client", 0, "I", true, LauncherKey).toInt(), 1);
     EXPECT_TRUE(server.received().isEmpty());
     EXPECT_FALSE(askedAbout("not online"));
+}
+
+TEST_F(MessageEditorTest, TheWindowShowsTheSendingErrorsOfTheEditor)
+{
+    // No recipient: the window says so and stays open.
+    mail::TMessageEditorForm form;
+    form.OpenFormWith(970, "", "", "", "Subject", "Body", "", false, "", "MailBox");
+    form.show();
+    form.SendBtn->click();
+    ASSERT_FALSE(dialogs.asked().isEmpty());
+    EXPECT_EQ(dialogs.asked().last().text,
+              "The message has no recipients, you must enter at least one before sending it.");
+    EXPECT_EQ(dialogs.asked().last().icon, ui::Icon::Error);
+    EXPECT_TRUE(form.isVisible());
+
+    // A server that is not there: the window says the message was not sent, then closes.
+    dialogs.clear();
+    server.stop();
+    mail::TMessageEditorForm second;
+    second.OpenFormWith(971, "a@x.example", "", "", "Subject", "Body", "", false, "", "MailBox");
+    second.show();
+    second.SendBtn->click();
+    ASSERT_FALSE(dialogs.asked().isEmpty());
+    EXPECT_TRUE(dialogs.asked().first().text.startsWith("Message does not appear to have been sent for some reason"));
+    EXPECT_EQ(dialogs.asked().first().icon, ui::Icon::Error);
+    EXPECT_EQ(second.result(), Ok);
 }
 
 TEST_F(MessageEditorTest, WithoutAMailProgramTheRouteStaysInternal)

@@ -200,6 +200,22 @@ TEST_F(CricketFormTest, FailedSaveKeepsTheFormOpenWithItsValues)
 // A player's removal or a scorecard row the database refuses: one box names
 // the work and carries the engine's words, and what is stored stays whole
 // (the removal's season row included).
+TEST_F(CricketFormTest, APlayerAlreadyInTheGameIsSaidByTheWindowAndTheOthersAreAdded)
+{
+    TCricketResultsForm form(conn(), Match);
+    const int p1 = Team1 * 100 + 1;
+    // Put in behind the window's back: its list still offers him.
+    AddPlayersToMatch(conn(), Match, Team1, {p1});
+    script.clear();
+    addPlayers(form, 1, 11);
+    QStringList errors;
+    for (const ui::Question &q : script.asked())
+        if (q.icon == ui::Icon::Error)
+            errors << q.text;
+    EXPECT_EQ(errors, QStringList{QString("First%1 Sur%1 is already in the game.").arg(p1)});
+    EXPECT_EQ(count("select count(*) from PLAYERINNINGS where MATCH_ID=? and TEAM_ID=?", {Match, Team1}), 22);
+}
+
 TEST_F(CricketFormTest, RefusedRemovalsAndInningsRowsSayWhatWasBeingDone)
 {
     TCricketResultsForm form(conn(), Match);

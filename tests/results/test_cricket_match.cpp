@@ -204,11 +204,11 @@ TEST_F(CricketTest, Washout)
 TEST_F(CricketTest, PlayersAddedOnceAndRemovedWithTheirOnlySeasonRow)
 {
     const int p1 = Team1 * 100 + 1, p2 = Team1 * 100 + 2, p3 = Team1 * 100 + 3;
-    EXPECT_EQ(AddPlayersToMatch(conn(), Match, Team1, {p1}), 1);
-    script.answer(ui::Button::Ok);
-    EXPECT_EQ(AddPlayersToMatch(conn(), Match, Team1, {p2, p1, p3}), 2);
-    ASSERT_EQ(script.asked().size(), 1);
-    EXPECT_EQ(script.asked()[0].text, QString("First%1 Sur%1 is already in the game.").arg(p1));
+    EXPECT_EQ(AddPlayersToMatch(conn(), Match, Team1, {p1}).added, 1);
+    const AddedPlayers again = AddPlayersToMatch(conn(), Match, Team1, {p2, p1, p3});
+    EXPECT_EQ(again.added, 2);
+    EXPECT_EQ(again.already, QStringList{QString("First%1 Sur%1").arg(p1)});
+    EXPECT_TRUE(script.asked().isEmpty());
     EXPECT_EQ(count("select count(*) from PLAYERINNINGS where MATCH_ID=? and TEAM_ID=?", {Match, Team1}), 6);
     EXPECT_EQ(count("select count(*) from PLAYERINNINGS where MATCH_ID=? and HOW_OUT_ID='D' and NOT_OUT='F'", {Match}),
               6);

@@ -131,6 +131,7 @@ TEST_F(RoundTest, ARowThatBreaksARuleKeepsTheFormOpenAndWritesNothing)
         EXPECT_NE(form.result(), QDialog::Accepted);
         ASSERT_FALSE(script.asked().isEmpty());
         EXPECT_EQ(script.asked().last().text, c.message);
+        EXPECT_EQ(script.asked().last().icon, ui::Icon::Error) << c.field;
         EXPECT_EQ(snapshot(), before);
         script.answer(ui::Button::Yes, "You have edited 1 match. Do you wish to abandon these changes?");
         EXPECT_TRUE(form.CancelButtonClick());

@@ -106,9 +106,20 @@ TEST_F(RoundTest, AnUndecidedGameOrAFailedWriteLeavesTheDrawAsItWas)
         e.OpenForCompetition(League, 3, -1, QDate(2026, 3, 30));
         setRow(e, 0, {{"TEAM_1", A}, {"TEAM_2", C}});  // the second game stays "Undecided"
         EXPECT_EQ(e.ValidateRows(), "Please select both teams for this game.");
-        EXPECT_FALSE(e.Save());
-        ASSERT_FALSE(script.asked().isEmpty());
+        try {
+            (void)e.Save();
+            ADD_FAILURE() << "the undecided game was saved";
+        } catch (const NamedFailure &f) {
+            EXPECT_EQ(f.where(), "");
+            EXPECT_EQ(f.message(), "Please select both teams for this game.");
+        }
+        // The window's command shows the rule's words in an error box.
+        script.clear();
+        EXPECT_FALSE(RunCommand({.shows = CommandShows::Everything, .refusalIcon = ui::Icon::Warning},
+                                [&] { (void)e.Save(); }));
+        ASSERT_EQ(script.asked().size(), 1);
         EXPECT_EQ(script.asked().last().text, "Please select both teams for this game.");
+        EXPECT_EQ(script.asked().last().icon, ui::Icon::Error);
     }
     EXPECT_EQ(snapshot(), before);
 

@@ -267,10 +267,10 @@ TEST_F(ClientConfigOpening, AClientsSectionsReachTheDatabaseAndTheProgramState)
     EXPECT_EQ(g.NewDBDefaultCountry, "AU");
     EXPECT_FALSE(g.NewDBUseClubsAsUmpires);
     EXPECT_EQ(g.DefaultReportHeaderText, "Season report");
-    // The failing lines were named, the rest committed.
+    // The failing lines were named by the opening's error box, the rest committed.
     bool named = false;
     for (const auto &q : dialogs.asked())
-        named = named || (q.text.contains("Codes, line 6") && q.text.contains("SportID \"bad\"") &&
+        named = named || (q.icon == ui::Icon::Error && q.text.contains("Codes, line 6") && q.text.contains("SportID \"bad\"") &&
                           q.text.contains("StatProfile, line 9"));
     EXPECT_TRUE(named);
 }

@@ -176,6 +176,8 @@ void TMessageEditorForm::showEvent(QShowEvent *event)
     RunCommand(Failures, [this] {
         m_editor->LoadSettings();
         const int route = m_editor->setRoute(LastChoices().LastMailClient);
+        if (LastChoices().LastMailClient == MessageEditor::Outlook && route != MessageEditor::Outlook)
+            ui::dialogs().message(NoMailProgramText(), ui::Icon::Error);
         (route == MessageEditor::Outlook ? RouteOutlook : RouteInternal)->setChecked(true);
     });
     OnlineTimerTimer();
@@ -201,6 +203,8 @@ bool TMessageEditorForm::submitFields()
 
 void TMessageEditorForm::apply(const EditorOutcome &outcome)
 {
+    if (!outcome.error.isEmpty())
+        ui::dialogs().message(outcome.error, ui::Icon::Error);
     switch (outcome.next) {
     case EditorOutcome::Next::StayOpen:
         break;
@@ -266,6 +270,8 @@ void TMessageEditorForm::RouteClick(int route)
 {
     RunCommand(Failures, [this, route] {
         const int inForce = m_editor->setRoute(route);
+        if (route == MessageEditor::Outlook && inForce != MessageEditor::Outlook)
+            ui::dialogs().message(NoMailProgramText(), ui::Icon::Error);
         (inForce == MessageEditor::Outlook ? RouteOutlook : RouteInternal)->setChecked(true);
     });
 }

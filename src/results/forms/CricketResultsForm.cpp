@@ -633,7 +633,9 @@ void TCricketResultsForm::AddSelectedPlayers(int team)
         const QModelIndexList rows = registered_[team - 1]->selectionModel()->selectedRows();
         for (const QModelIndex &row : rows)
             ids << registeredData_[team - 1].value(row.row(), registeredData_[team - 1].fieldIndex("PLAYER_ID")).toInt();
-        AddPlayersToMatch(conn_, MatchID, team == 1 ? info_.team1 : info_.team2, ids);
+        const AddedPlayers result = AddPlayersToMatch(conn_, MatchID, team == 1 ? info_.team1 : info_.team2, ids);
+        for (const QString &name : result.already)
+            ui::dialogs().message(QStringLiteral("%1 is already in the game.").arg(name), ui::Icon::Error);
     });
     UpdatePlayers();
 }
