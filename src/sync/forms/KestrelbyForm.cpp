@@ -470,6 +470,9 @@ bool TKestrelbyForm::generate()
         } else if (result.Cancelled) {
             GenerateUpload->setEnabled(true);
         }
+        // Why the generation failed or was cancelled, unless nobody is there to read it.
+        if (!result.Succeeded && !state_.AutoRun)
+            ui::dialogs().message(result.Message, ui::Icon::Error);
         return result.Succeeded;
     } catch (const std::exception &e) {
         state_.Generating = false;
