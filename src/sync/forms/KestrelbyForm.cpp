@@ -671,7 +671,7 @@ bool TKestrelbyForm::ImportSyncFile(const QString &fileName, int profileId)
         SetLastLineProgress(-1, text);
         ProcessEvents();
     };
-    return sync::ImportSyncFile(conn_, fileName, profileId, options);
+    return RunCommand([&] { sync::ImportSyncFile(conn_, fileName, profileId, options); });
 }
 
 void TKestrelbyForm::FormDblClick(const QString &programFile)
