@@ -233,6 +233,8 @@ void TakeCameraPicture(QObject *window, std::function<void(const QString &jpegFi
     } catch (const capture::CameraAbort &) {
         failure = CameraFailureText();
     }
+    if (failure.isEmpty())
+        failure = camera.TransferFailure; // the picture could not be handed over
     if (!camera.libraryLoaded()) {
         // The run has ended: this caller's handlers go with it.
         camera.OnPictureReady = nullptr;

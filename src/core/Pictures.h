@@ -68,8 +68,9 @@ QString JpegFileFor(const QString &file);
 // as its settings say) for Window. When the run ends Stopped gets the JPEG
 // file made of the picture it delivered, or an empty name when it delivered
 // none. A failure of the capture object is thrown as a NamedFailure without a
-// Where whose message is CameraFailureText(); the codes of closing a source
-// manager already closed are no failure.
+// Where whose message is CameraFailureText(), or the source's words when the
+// picture could not be handed over; the codes of closing a source manager
+// already closed are no failure.
 void TakeCameraPicture(QObject *window, std::function<void(const QString &jpegFile)> stopped);
 // The failure of the capture object's last step: the code, a blank and its
 // text; empty for the codes of closing a source manager already closed.

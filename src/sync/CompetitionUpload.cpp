@@ -342,8 +342,6 @@ GenerationResult CreateAttachment(db::Connection &connection, UploaderStatusSink
                                                                    "assistance")
                                                         .arg(ApplyTerminology(result.FailedItem));
     }
-    if (!state.AutoRun)
-        ui::dialogs().message(result.Message, ui::Icon::Error);
     writeLastUploadProfile(0);
     return result;
 }
@@ -484,11 +482,11 @@ bool SendUploadFile(db::Connection &connection, UploaderStatusSink &sink, int pr
                                                 "error message is %2")
                                      .arg(server.host, sent.error);
             sink.AddStatusLine(true, false, text);
-            ui::dialogs().message(text, ui::Icon::Error);
+            sink.ShowFailure(text, QString());
         } else {
             result = false;
             const QString text = QStringLiteral("An error has occurred in uploading to Kestrelby. The message is ") + sent.error;
-            ui::dialogs().message(text, ui::Icon::Error);
+            sink.ShowFailure(text, QString());
             sink.AddStatusLine(true, false, text);
         }
     } else {

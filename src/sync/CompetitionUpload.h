@@ -74,7 +74,7 @@ struct [[nodiscard]] GenerationResult {
     bool Cancelled = false;
     bool ZipFailed = false;
     QString FailedItem; // the display name of the item that failed
-    QString Message;    // the failure message (empty on success)
+    QString Message;    // the failure message, for the window's error box (empty on success)
 };
 // The whole generation (flags in State); LASTGENERATIONDATE and "Last Upload
 // Profile" only on success.
@@ -98,7 +98,8 @@ void CheckUploadMailServer(const QString &senderAddress, const QString &programT
 
 // Sends the zip (Mode 1: the desktop's mail program; else the SMTP client).
 // True when sent: LASTUPLOADDATE is set then. Status lines tell the way, a
-// failure ends with "Upload Unsuccessful". No line shows the password. The
+// failure ends with "Upload Unsuccessful" and is handed to the window's error
+// box (the sink's ShowFailure). No line shows the password. The
 // SMTP send runs beside the window (net::runBeside); the sink's
 // CancelRequested ends it at once: UploadCancelledText, no error box, nothing
 // written.

@@ -1,5 +1,6 @@
 #include "sync/LiveScoring.h"
 
+#include "core/EPYCException.h"
 #include "core/Logs.h"
 #include "core/ShellHelpers.h"
 #include "core/WorkstationSettings.h"
@@ -121,14 +122,11 @@ net::HttpProxy WorkstationLiveProxy()
     return net::HttpProxy{settings.Server, settings.Port, settings.UserName, settings.Password};
 }
 
-bool LiveProfileReady(const LiveScoringContext &ctx)
+void CheckLiveProfileReady(const LiveScoringContext &ctx)
 {
-    if (ctx.profile.SettingsComplete)
-        return true;
-    ui::dialogs().message(QStringLiteral("Not all configuration values have been set. Please click Setup button to "
-                                         "correct this before proceeding."),
-                          ui::Icon::Error);
-    return false;
+    if (!ctx.profile.SettingsComplete)
+        throw EPYCException(QStringLiteral("Not all configuration values have been set. Please click Setup button to "
+                                           "correct this before proceeding."));
 }
 
 void StampLiveProfile(db::Connection &conn, int profileId)
@@ -374,9 +372,10 @@ bool TLiveScoring::SendLiveGame(int kind, const LiveMatchRow &match, QString &re
         ctx_.setSynchronising(false);
     if (replyFailed_ && !(ctx_.cancelled && ctx_.cancelled())) {
         log(QStringLiteral("Unsuccessful Tavrix3x3 Fieldhouse Sync"));
-        ui::dialogs().message(QStringLiteral("The Tavrix 3x3 Fieldhouse sync has failed to complete due to an unknown "
-                                             "error. Please try again later."),
-                              ui::Icon::Error);
+        if (ctx_.status)
+            ctx_.status->ShowFailure(QStringLiteral("The Tavrix 3x3 Fieldhouse sync has failed to complete due to an "
+                                                    "unknown error. Please try again later."),
+                                     QString());
         return false;
     }
     if (ctx_.cancelled && ctx_.cancelled()) {
@@ -510,8 +509,7 @@ QList<DownloadRow> downloadRows(db::Connection &conn)
 
 void RunPlaytraceExchange(LiveScoringContext &ctx)
 {
-    if (!LiveProfileReady(ctx))
-        return;
+    CheckLiveProfileReady(ctx);
     db::Connection &conn = *ctx.connection;
     const LiveRunFrame frame(ctx);
     const auto synchronising = [&] { return frame.Synchronising(); };

@@ -77,9 +77,9 @@ struct LiveScoringContext {
         importGame;
 };
 
-// The check every run starts with: false, after the error box "Not all
-// configuration values have been set. ...", when the profile is incomplete.
-bool LiveProfileReady(const LiveScoringContext &context);
+// The check every run starts with: an incomplete profile is refused
+// (EPYCException "Not all configuration values have been set. ...").
+void CheckLiveProfileReady(const LiveScoringContext &context);
 
 // The profile's last sync time set to now, as an action of its own.
 void StampLiveProfile(db::Connection &connection, int profileId);
@@ -128,7 +128,8 @@ public:
     // SET. Kinds 0 and 1 send the match and are true when the service answered
     // VALID (ReplyText is the match key); kind 2 sends the 3x3 event document and
     // is true when the reply is an import document (ReplyText is the file it was
-    // saved in).
+    // saved in); a 3x3 exchange that failed is handed to the window's error box
+    // (the status sink's ShowFailure).
     bool SendLiveGame(int kind, const LiveMatchRow &match, QString &replyText);
     // CONFIG with the profile's set-up key.
     bool SendLiveSetupKey();

@@ -1,5 +1,6 @@
 #include "sync/OnlineResults.h"
 
+#include "core/EPYCException.h"
 #include "core/TextDecoding.h"
 #include "core/UploaderSecrets.h"
 #include "platform/db/Query.h"
@@ -126,21 +127,25 @@ bool FetchOnlineResultsFile(db::Connection &connection, const QString &fileName,
     }
     QStringList reply;
     const bool downloaded = DownloadOnlineResults(profile, reply, hooks.proxy, hooks.status, hooks.http);
+    // A file that cannot be written or a connection that failed raises once
+    // the run is stopped; the window that runs it shows the error box.
+    QString failure;
     if (!downloaded && hooks.status && hooks.status->CancelRequested()) {
         // the user stopped it: nothing to say beyond the status line
     } else if (downloaded) {
         if (saveLines(fileName, reply))
             return true;
-        ui::dialogs().message(QStringLiteral("Cannot write %1").arg(QDir::toNativeSeparators(fileName)),
-                              ui::Icon::Error);
+        failure = QStringLiteral("Cannot write %1").arg(QDir::toNativeSeparators(fileName));
     } else if (!reply.join(QLatin1Char('\n')).contains(OnlineResultsConnectError)) {
         ui::dialogs().message(QStringLiteral("There appears to be no online results data available at the moment"),
                               ui::Icon::Warning);
     } else {
-        ui::dialogs().message(reply.join(QLatin1Char('\n')), ui::Icon::Error);
+        failure = reply.join(QLatin1Char('\n'));
     }
     if (hooks.stopped)
         hooks.stopped();
+    if (!failure.isEmpty())
+        throw EPYCException(failure);
     return false;
 }
 

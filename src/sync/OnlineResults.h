@@ -70,7 +70,9 @@ struct OnlineFetchHooks {
 // password from the workstation's secret store), asks to set the profile up
 // while one of them is empty (No: false at once, no message), downloads, and
 // saves a complete reply to FileName, each line ended by CR LF. Without a
-// complete reply no file is written and the reason is shown.
+// complete reply no file is written: a failed connection or a file that
+// cannot be written raises (EPYCException) for the window to show, the
+// absence of data is a warning and false.
 bool FetchOnlineResultsFile(db::Connection &connection, const QString &fileName, const OnlineFetchHooks &hooks = {});
 
 // ------------------------------------------------------------------ reading

@@ -88,7 +88,6 @@ OnlineResultsOutcome ProcessOnlineResultsFile(db::Connection &connection, TStats
     OnlineResultsOutcome out;
     const QStringList lines = loadLines(fileName);
     if (SectionLines(lines, QStringLiteral("MATCH")).isEmpty()) {
-        ui::dialogs().message(NotOnlineResultsFile, ui::Icon::Error);
         out.failure = NotOnlineResultsFile;
     } else {
         QFile::remove(logFileName);
@@ -137,8 +136,6 @@ OnlineResultsOutcome ProcessOnlineResultsFile(db::Connection &connection, TStats
             // e.g. the import log that cannot be written: nothing is kept either
             out.failure = QString::fromStdString(e.what());
         }
-        if (!out.failure.isEmpty())
-            ui::dialogs().message(out.failure, ui::Icon::Error);
     }
     out.archive = archive(fileName, lines);
     return out;
@@ -168,6 +165,9 @@ OnlineResultsOutcome ImportOnlineResults(db::Connection &connection, TStatsModul
         status(hooks, true, false, OnlineResultsCancelled);
         if (!out.failure.isEmpty() && out.failure != NotOnlineResultsFile)
             status(hooks, true, false, out.failure);
+        // the window that runs the import shows why in its error box
+        if (!out.failure.isEmpty())
+            throw EPYCException(out.failure);
         return out;
     }
     // Flags left by earlier imports count too.

@@ -1,6 +1,7 @@
 #include "sync/SyncApply.h"
 
 #include "core/DateHelpers.h"
+#include "core/EPYCException.h"
 #include "core/GlobalState.h"
 #include "core/SqlHelpers.h"
 #include "core/Logs.h"
@@ -765,21 +766,17 @@ QString ImportLogFileName(const QString &fileName)
     return info.dir().filePath(base + QStringLiteral(" import log") + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix));
 }
 
-bool ImportSyncFile(db::Connection &conn, const QString &fileName, int profileId, const SyncApplyOptions &options)
+void ImportSyncFile(db::Connection &conn, const QString &fileName, int profileId, const SyncApplyOptions &options)
 {
-    if (!QFileInfo(fileName).isFile()) {
-        ui::dialogs().message(QStringLiteral("The import sync file %1 does not exist").arg(fileName), ui::Icon::Error);
-        return false;
-    }
+    if (!QFileInfo(fileName).isFile())
+        throw EPYCException(QStringLiteral("The import sync file %1 does not exist").arg(fileName));
     SyncApplyOptions importOptions = options;
     importOptions.logFile = ImportLogFileName(fileName);
     const auto refuse = [&](const QString &what) {
-        ui::dialogs().message(QStringLiteral("The import sync file %1 was not applied; nothing was changed.\n%2\n"
-                                             "The import log is %3.")
-                                  .arg(QDir::toNativeSeparators(fileName), what,
-                                       QDir::toNativeSeparators(importOptions.logFile)),
-                              ui::Icon::Error);
-        return false;
+        throw EPYCException(QStringLiteral("The import sync file %1 was not applied; nothing was changed.\n%2\n"
+                                           "The import log is %3.")
+                                .arg(QDir::toNativeSeparators(fileName), what,
+                                     QDir::toNativeSeparators(importOptions.logFile)));
     };
     try {
         // Hand-built: a file with lines that failed ends without a commit and is refused, not thrown.
@@ -792,21 +789,20 @@ bool ImportSyncFile(db::Connection &conn, const QString &fileName, int profileId
                         QStringLiteral("%1 line(s) could not be written; the file was not applied.")
                             .arg(result.linesFailed),
                         true);
-            return refuse(QStringLiteral("%1 line(s) could not be written, the first: %2")
+            refuse(QStringLiteral("%1 line(s) could not be written, the first: %2")
                               .arg(result.linesFailed)
                               .arg(result.firstFailure));
         }
         guard.commit();
     } catch (const SyncFileRefused &e) {
-        return refuse(e.text);
+        refuse(e.text);
     } catch (const db::DbError &e) {
-        return refuse(e.message());
+        refuse(e.message());
     }
     fixups::MergeDuplicateOnlineIDs(conn);
     if (ui::dialogs().confirm(QStringLiteral("Processing of synchronisation import file complete, would you like to "
                                              "view the import log file now?")))
         ShellOpenDocument(importOptions.logFile);
-    return true;
 }
 
 } // namespace pennant::sync

@@ -58,13 +58,14 @@ SyncApplyResult ProcessSyncFile(db::Connection &conn, int profileId, const QStri
                                 const SyncApplyOptions &options = {});
 
 // The offline import of a change file for a profile: a missing file is
-// refused with a message; the file is applied as one action with its log
+// refused (EPYCException); the file is applied as one action with its log
 // beside it (the name with " import log" before the extension), whole or not
 // at all: a line that cannot be written, or any other failure, rolls the
-// whole file back and the message says what failed. After a success the user
-// may open the log. False when nothing was applied. The options' status and
-// progress show the work (their log file is replaced by the import log).
-bool ImportSyncFile(db::Connection &conn, const QString &fileName, int profileId,
+// whole file back and is refused with a message that says what failed (the
+// window shows it). After a success the user may open the log. The options'
+// status and progress show the work (their log file is replaced by the
+// import log).
+void ImportSyncFile(db::Connection &conn, const QString &fileName, int profileId,
                     const SyncApplyOptions &options = {});
 
 // The log of an offline import: "x.txt" gives "x import log.txt"; only the

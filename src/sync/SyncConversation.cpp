@@ -85,6 +85,12 @@ private:
     }
     bool cancelled() const { return m_cancelled || (m_hooks.cancelled && m_hooks.cancelled()); }
     ui::Dialogs &ask() { return ui::dialogs(); }
+    // A failure that ends the run: the window shows it.
+    void failed(const QString &text, const QString &title = {})
+    {
+        if (m_hooks.failed)
+            m_hooks.failed(text, title);
+    }
     // A question; an automatic run asks none and takes No.
     bool confirm(const QString &text, ui::Icon icon = ui::Icon::Question)
     {
@@ -280,7 +286,7 @@ void Conversation::applyChangeFile(const QString &file)
         m_out.updatedMembers += r.updatedMembers;
     } catch (const SyncFileRefused &e) {
         log(e.text, true);
-        ask().message(e.text, ui::Icon::Error);
+        failed(e.text);
         throw RunEnds{};
     }
 }
@@ -294,7 +300,7 @@ void Conversation::preStage()
         QStringList reply;
         QString text;
         if (!send(SyncStage::Pre, 3, false, reply, text)) {
-            ask().message(text, ui::Icon::Error, QStringLiteral("Synchronisation - pre stage"));
+            failed(text, QStringLiteral("Synchronisation - pre stage"));
             log(text, false);
             throw RunEnds{};
         }
@@ -326,11 +332,10 @@ void Conversation::preStage()
         } else if (firstSyncProceed == 0) {
             statusAndLog(QStringLiteral("First sync check indicates that different data may be being synchronised. "
                                         "Synchronisation will be halted."));
-            ask().message(QStringLiteral("There is a possibility that the database that you are trying to "
-                                         "synchronise is not the same one that was used previously. To protect your "
-                                         "database, synchronisation will not be allowed to proceed. Please contact "
-                                         "Kestrelby support to obtain assistance on how to fix this problem."),
-                          ui::Icon::Error);
+            failed(QStringLiteral("There is a possibility that the database that you are trying to synchronise is "
+                                  "not the same one that was used previously. To protect your database, "
+                                  "synchronisation will not be allowed to proceed. Please contact Kestrelby support "
+                                  "to obtain assistance on how to fix this problem."));
             throw RunEnds{};
         }
         if (overload == 1) {
@@ -425,7 +430,7 @@ void Conversation::syncStage()
     QStringList reply;
     QString text;
     if (!send(SyncStage::Sync, 3, m_out.downloadOnly, reply, text)) {
-        ask().message(text, ui::Icon::Error, QStringLiteral("Synchronisation - sync stage"));
+        failed(text, QStringLiteral("Synchronisation - sync stage"));
         log(text, false);
         reportQuestion();
         throw RunEnds{};

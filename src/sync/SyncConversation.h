@@ -54,6 +54,9 @@ struct SyncRunHooks
     std::function<bool()> cancelled;                          // the user asked to stop
     std::function<void()> purgeDeletedRecords;                // before a first synchronisation
     std::function<void(const QString &logFile)> sendProblemReport;
+    // A failure that ends the run, for the window to show in its error box
+    // when the run meets it (Title: the box's title, empty for the default).
+    std::function<void(const QString &text, const QString &title)> failed;
     std::function<void(const QString &url)> openUrl;          // called with http(s) addresses only
     std::function<void(int seasonId)> currentSeason;
     std::function<void(int seasonId)> newRegistrationSeason;

@@ -153,8 +153,7 @@ QString TallyboardDownloadSelect()
 
 void RunTallyboardSync(LiveScoringContext &ctx)
 {
-    if (!LiveProfileReady(ctx))
-        return;
+    CheckLiveProfileReady(ctx);
     db::Connection &conn = *ctx.connection;
     const LiveRunFrame frame(ctx);
     const auto synchronising = [&] { return frame.Synchronising(); };

@@ -90,20 +90,14 @@ void AddMissingTavrix3on3Rounds(db::Transaction &tr)
 
 void UploadTavrix3on3Season(LiveScoringContext &ctx)
 {
-    const auto refuse = [](const QString &text) { ui::dialogs().message(text, ui::Icon::Error); };
-    if (!LiveProfileReady(ctx))
-        return;
+    CheckLiveProfileReady(ctx);
     db::Connection &conn = *ctx.connection;
     const SeasonChecks checks = readChecks(conn);
-    if (checks.competitions == 0) {
-        refuse(QStringLiteral("There are no active competitions to upload to Tavrix 3x3 Fieldhouse"));
-        return;
-    }
-    if (!checks.withoutTournament.isEmpty()) {
-        refuse(QStringLiteral("The following competitions have no tournament : %1")
-                   .arg(checks.withoutTournament.join(QStringLiteral(", "))));
-        return;
-    }
+    if (checks.competitions == 0)
+        throw EPYCException(QStringLiteral("There are no active competitions to upload to Tavrix 3x3 Fieldhouse"));
+    if (!checks.withoutTournament.isEmpty())
+        throw EPYCException(QStringLiteral("The following competitions have no tournament : %1")
+                                .arg(checks.withoutTournament.join(QStringLiteral(", "))));
     if (checks.playersWithoutBirthDate > 0 &&
         !ui::dialogs().confirm(QStringLiteral("There are %1 players in the current competitions without a valid date "
                                               "of birth whose data will not be accepted when uploaded. Would you like "
@@ -142,7 +136,9 @@ void UploadTavrix3on3Season(LiveScoringContext &ctx)
         const QString text =
             QStringLiteral("%1 upload had errors. These will be displayed in the log file when you press OK")
                 .arg(PlatformName);
-        ui::dialogs().message(text, ui::Icon::Error);
+        // shown by the window before the log opens
+        if (ctx.status)
+            ctx.status->ShowFailure(text, QString());
         status(text);
         ShellOpenDocument(logFile);
         return;

@@ -12,7 +12,10 @@
 // refusal, a dropped connection) leaves the database as it was. The reply is
 // then read as its own action, and the profile's last sync time advances only
 // once a reply file was read. The log goes to the export folder as
-// "Tavrix3on3log <dd-mm-yyyy hh-nn-ss>.txt".
+// "Tavrix3on3log <dd-mm-yyyy hh-nn-ss>.txt". An incomplete profile, no
+// flagged competition or one without a tournament is refused (EPYCException)
+// before anything changes; a failed exchange is handed to the window's error
+// box (the status sink's ShowFailure) before the log opens.
 
 #include <QDateTime>
 #include <QString>

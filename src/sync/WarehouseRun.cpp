@@ -1,5 +1,6 @@
 #include "sync/WarehouseRun.h"
 
+#include "core/EPYCException.h"
 #include "core/Terminology.h"
 #include "maintenance/SqlScript.h"
 #include "platform/db/Connection.h"
@@ -113,9 +114,8 @@ WarehouseRunOutcome RunWarehouseSync(db::Connection &connection, int profileId, 
         }
     }
     if (!reference.isEmpty() && reference != WarehouseSyncReference(profile.LastSyncTime)) {
-        outcome.refusal = WarehouseOtherDatabaseMessage;
-        ui::dialogs().message(outcome.refusal, ui::Icon::Error);
-        return outcome;
+        // refused: the window that runs it shows why in its error box
+        throw EPYCException(WarehouseOtherDatabaseMessage);
     }
 
     // 2. a first run puts every existing record into the change log (the

@@ -50,8 +50,10 @@ struct WarehouseRunOutcome
 
 // The run for ProfileId. Profile is the loaded warehouse profile; its
 // LastSyncTime is updated. Messages and questions go through the dialogs
-// service. A database failure during the sending ends it; the end steps run
-// and the failure is thrown.
+// service. A league synchronised from another database is refused
+// (EPYCException, WarehouseOtherDatabaseMessage) before anything is sent. A
+// database failure during the sending ends it; the end steps run and the
+// failure is thrown.
 WarehouseRunOutcome RunWarehouseSync(db::Connection &connection, int profileId, KBIDWHProfileRecord &profile,
                                      const WarehouseRunHooks &hooks, TStatsModule *stats = nullptr);
 

@@ -317,6 +317,47 @@ TEST(WebCamera, TheFileSourceWritesTheChosenPictureAsTheBitmap)
     EXPECT_FALSE(camera.libraryLoaded());
 }
 
+// A bitmap that cannot be written ends the run without a picture; the
+// source's words are kept for the caller to raise for its window, and no box
+// is shown on the way. The next run that writes forgets them.
+TEST(WebCamera, ABitmapThatCannotBeWrittenIsHandedToTheCaller)
+{
+    QTemporaryDir dir;
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    const QString jpeg = dir.filePath(QStringLiteral("face.jpg"));
+    ASSERT_TRUE(picture.save(jpeg, "JPG"));
+    const QString blocker = dir.filePath(QStringLiteral("blocker"));
+    {
+        QFile f(blocker);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("a file where the folder would go");
+    }
+    pennant::ui::ScriptedDialogs dialogs;
+    pennant::ui::ScopedDialogs use(dialogs);
+    TWebCamera camera;
+    QString folder = blocker + QStringLiteral("/out");
+    camera.ExportFolder = [&folder] { return folder; };
+    camera.SourceName = FileSourceManager::SourceName;
+
+    dialogs.answerText(jpeg);
+    CaptureRun run = takePicture(camera);
+    EXPECT_FALSE(run.aborted);
+    EXPECT_EQ(run.ready, 0);
+    EXPECT_EQ(run.stops, 1);
+    EXPECT_EQ(camera.TransferFailure, QStringLiteral("The picture could not be written to %1.")
+                                          .arg(QDir::toNativeSeparators(camera.BitmapFile())));
+    for (const pennant::ui::Question &q : dialogs.asked())
+        EXPECT_NE(q.icon, pennant::ui::Icon::Error) << q.text.toStdString();
+    EXPECT_FALSE(camera.libraryLoaded());
+
+    folder = dir.filePath(QStringLiteral("out"));
+    dialogs.answerText(jpeg);
+    run = takePicture(camera);
+    EXPECT_EQ(run.ready, 1);
+    EXPECT_TRUE(camera.TransferFailure.isEmpty());
+}
+
 // SANE's own "test" backend, the only one listed, gives pictures without hardware.
 class SaneTestDevices : public ::testing::Test {
 protected:

@@ -902,6 +902,46 @@ TEST_F(ConfigurationForms, LogoDescriptionsFollowTheClientConfiguration)
 }
 
 
+// A picture the camera cannot hand over (its bitmap cannot be written): the
+// window shows the source's words in its error box and keeps the logo it had.
+TEST_F(ConfigurationForms, ALogoPictureThatCannotBeHandedOverIsShownByTheWindow)
+{
+    QTemporaryDir dir;
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    const QString jpeg = dir.filePath(QStringLiteral("face.jpg"));
+    ASSERT_TRUE(picture.save(jpeg, "JPG"));
+    const QString blocker = dir.filePath(QStringLiteral("blocker"));
+    {
+        QFile f(blocker);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("a file where the folder would go");
+    }
+    capture::TWebCamera &camera = capture::WebCamera();
+    camera.SetLoader(capture::FileSourceManagerLoader());
+    camera.ExportFolder = [&blocker] { return blocker + QStringLiteral("/out"); };
+    camera.AlwaysSelectSource = false;
+    camera.SourceName = capture::FileSourceManager::SourceName;
+    const auto restore = qScopeGuard([&camera] {
+        camera.ExportFolder = nullptr;
+        camera.SourceName.clear();
+    });
+    UserRights().LoadFromLevelStr(QString(LevelStrLength, QLatin1Char('T')));
+    TIDControlForm form(TIDControlForm::Mode::Preferences, conn(), outer);
+    form.SetLogo(1, QImage());
+    auto *button = form.findChild<QPushButton *>("Logo1Camera");
+    ASSERT_NE(button, nullptr);
+    dialogs.clear();
+    dialogs.answerText(jpeg);
+    button->click();
+    ASSERT_FALSE(dialogs.asked().isEmpty());
+    EXPECT_EQ(dialogs.asked().last().icon, ui::Icon::Error);
+    EXPECT_EQ(dialogs.asked().last().text, QStringLiteral("The picture could not be written to %1.")
+                                               .arg(QDir::toNativeSeparators(camera.BitmapFile())));
+    EXPECT_TRUE(form.Logo1Image->pixmap().isNull());
+    form.CancelBtnClick();
+}
+
 TEST_F(ConfigurationForms, ALogoFromAScannerGoesThroughThePreview)
 {
     if (!QLibrary(capture::SaneLibraryName).load())

@@ -290,8 +290,9 @@ TEST_F(CompetitionUploadTest, AFailedOrCancelledGenerationLeavesNoZipAndKeepsThe
         EXPECT_EQ(sink.failures.size(), c.failuresShown) << sink.failures.join(" | ").toStdString();
         for (const QString &failure : sink.failures)
             EXPECT_TRUE(failure.startsWith("while generating data: ")) << failure.toStdString();
-        ASSERT_FALSE(dialogs.asked().isEmpty());
-        EXPECT_EQ(dialogs.asked().last().text, c.message); // not automatic: shown as an error box
+        // The message is the window's to show: the generation itself shows no box.
+        for (const ui::Question &q : dialogs.asked())
+            EXPECT_NE(q.text, c.message);
         for (const QString &f : c.written)
             EXPECT_TRUE(QFile::exists(exportFile(f))) << f.toStdString();
         for (const QString &f : c.notWritten)
@@ -427,8 +428,10 @@ TEST_F(UploadSendTest, ARefusedOrVanishedServerIsAnUnsuccessfulUpload)
         c.arrange(*this);
         EXPECT_FALSE(SendUploadFile(conn(), sink, 1, settingsOf, settingsOf.Recipient, 0, false));
         EXPECT_EQ(sink.lines.last(), "Upload Unsuccessful");
-        ASSERT_FALSE(dialogs.asked().isEmpty());
-        EXPECT_TRUE(dialogs.asked().last().text.startsWith(c.error)) << dialogs.asked().last().text.toStdString();
+        // Handed to the window, which shows it in its error box, in its own words.
+        EXPECT_TRUE(dialogs.asked().isEmpty());
+        ASSERT_EQ(sink.failures.size(), 1);
+        EXPECT_TRUE(sink.failures.at(0).startsWith(": " + c.error)) << sink.failures.at(0).toStdString();
         EXPECT_TRUE(value("select LastUploadDate from KBYUploaderProfiles where ProfileID=1").isNull());
         expectNoPasswordOutside();
     }

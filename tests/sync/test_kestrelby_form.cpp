@@ -129,6 +129,23 @@ TEST_F(KestrelbyFormTest, AFailingAutomaticGenerationClosesWithCancel)
     EXPECT_TRUE(value("select LastUploadDate from KBYUploaderProfiles where ProfileID=1").isNull());
 }
 
+// A generation started by hand that fails: the window shows why in its error box.
+TEST_F(KestrelbyFormTest, AFailingGenerationByHandShowsWhyInTheErrorBox)
+{
+    exec("update KBYUploader set SQLText='Select NoSuchColumn from Clubs' where ProfileID=1 and CodeID=2");
+    TKestrelbyForm form(conn());
+    form.SetRunMode(false, 1, false, false);
+    form.show();
+    dialogs.clear();
+    form.GenerateUpload->click();
+    EXPECT_EQ(lastStatusLine(form), "Generation failure");
+    ASSERT_FALSE(dialogs.asked().isEmpty());
+    EXPECT_EQ(dialogs.asked().last().icon, ui::Icon::Error);
+    EXPECT_EQ(dialogs.asked().last().text, "Generation failure There was a problem in exporting the following section "
+                                           "Clubs\nPlease contact Kestrelby support for assistance");
+    EXPECT_FALSE(QFile::exists(exportFile("webdata.zip")));
+}
+
 TEST_F(KestrelbyFormTest, CloseAsksToStopRunningWorkAndNoKeepsItRunning)
 {
     TKestrelbyForm form(conn());
@@ -221,6 +238,63 @@ TEST_F(KestrelbyFormTest, AMissingPasswordIsSaidAndTheSetupOffered)
     form.btnSetup->click();
     EXPECT_EQ(setupFor, 0);
     EXPECT_TRUE(dialogs.asked().last().text.startsWith("You do not have access rights to this area."));
+}
+
+// A membership synchronisation the service refuses (another database was
+// synchronised before): the run ends and the window shows why in its error box.
+TEST_F(KestrelbyFormTest, TheMembershipWindowShowsARefusedRunInItsErrorBox)
+{
+    const QString scenario = exportFile("peer");
+    ASSERT_TRUE(QDir().mkpath(scenario));
+    {
+        QFile pre(scenario + "/pre.txt");
+        ASSERT_TRUE(pre.open(QIODevice::WriteOnly));
+        pre.write("Auth:1\r\nFirstSyncProceed:0\r\nOverload:0\r\nTimeCheck:1\r\nProceed:1\r\nMaintenance:0\r\n"
+                  "SyncNumProceed:1\r\nDuplicateCount:0\r\n###END_SYNC###");
+    }
+    pennant::testing::PythonPeer peer;
+    ASSERT_TRUE(peer.startScript(SYNC_PEERS_DIR "/sync_peer.py", {scenario}));
+    exec("update KBYUploaderProfiles set IsActive='T' where ProfileID=2");
+    exec("update KBYUploaderProfiles set UploaderAddress=?, KBYUserName='eastern', AttachFileName='memberSync.txt' "
+         "where ProfileID=2",
+         {peer.url("sync")});
+    Globals().ImportFolder = exportFile("import/");
+    UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
+
+    TKestrelbyForm form(conn());
+    form.SetRunMode(false, 2, false, false);
+    form.show();
+    dialogs.clear();
+    form.Syncbutton->click();
+    ASSERT_FALSE(dialogs.asked().isEmpty());
+    EXPECT_EQ(dialogs.asked().last().icon, ui::Icon::Error);
+    EXPECT_TRUE(dialogs.asked().last().text.startsWith("There is a possibility that the database that you are trying "
+                                                       "to synchronise is not the same one that was used previously."))
+        << dialogs.asked().last().text.toStdString();
+    EXPECT_FALSE(form.Synchronising());
+    EXPECT_TRUE(form.Syncbutton->isEnabled());
+}
+
+// A live-scoring run of a profile not yet set up is refused: the window shows
+// why in its error box and gives its buttons back.
+TEST_F(KestrelbyFormTest, TheLiveScoringWindowShowsAnIncompleteProfileInItsErrorBox)
+{
+    exec("insert into KBYUploaderProfiles (ProfileID, Description, UploaderType, IsActive) "
+         "values (5, '3x3', 5, 'T')");
+    UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
+    dialogs.answer(Button::No, "The password of this profile is not stored on this workstation.");
+    TKestrelbyForm form(conn());
+    form.SetRunMode(false, 5, false, false);
+    form.show();
+    ASSERT_EQ(form.UploaderType(), Tavrix3on3Uploader);
+    dialogs.clear();
+    form.Syncbutton->click();
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_EQ(dialogs.asked().last().icon, ui::Icon::Error);
+    EXPECT_EQ(dialogs.asked().last().text, "Not all configuration values have been set. Please click Setup button to "
+                                           "correct this before proceeding.");
+    EXPECT_FALSE(form.Synchronising());
+    EXPECT_TRUE(form.Syncbutton->isEnabled());
 }
 
 // Generate's checks before anything is written: the statistics still to be

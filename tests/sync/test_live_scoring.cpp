@@ -8,6 +8,7 @@
 
 #include "XmlGameSamples.h"
 #include "import/XmlGameImport.h"
+#include "core/EPYCException.h"
 #include "ladders/StatsModule.h"
 #include "sync/LiveScoring.h"
 #include "sync/SyncEncoders.h"
@@ -45,9 +46,22 @@ public:
         if (onProgress)
             onProgress(text);
     }
-    QStringList lines, progress;
+    void ShowFailure(const QString &message, const QString &) override { failures << message; }
+    QStringList lines, progress, failures; // failures: handed to the window's error box
     std::function<void(const QString &)> onProgress;
 };
+
+// Runs Run and gives the message of the refusal it raised (empty: none).
+template <typename Run>
+QString refusalOf(Run &&run)
+{
+    try {
+        run();
+    } catch (const EPYCException &e) {
+        return e.message();
+    }
+    return {};
+}
 
 QByteArray readAll(const QString &path)
 {
@@ -346,9 +360,9 @@ TEST_F(LiveScoringTest, AnIncompleteProfileStopsBeforeAnything)
 {
     ctx.profile.SettingsComplete = false;
     flagFiveForToday();
-    RunPlaytraceExchange(ctx);
-    ASSERT_EQ(dialogs.asked().size(), 1);
-    EXPECT_TRUE(dialogs.asked()[0].text.startsWith("Not all configuration values have been set."));
+    // refused for the window to show
+    EXPECT_TRUE(refusalOf([&] { RunPlaytraceExchange(ctx); }).startsWith("Not all configuration values have been set."));
+    EXPECT_TRUE(dialogs.asked().isEmpty());
     EXPECT_TRUE(receivedBodies("SET").isEmpty());
     EXPECT_TRUE(buttonsEnabled.isEmpty());
 }
@@ -362,17 +376,20 @@ TEST_F(LiveScoringTest, Tavrix3on3SetKeepsACopyAndSavesAnAcceptedReply)
         const char *reply;
         bool cancel;           // the user cancels while the peer says nothing
         bool accepted;
-        const char *message;   // the message box shown, if any
+        const char *message;   // the message shown, if any
+        bool failure = false;  // handed to the window's error box
     } cases[] = {
         {"accepted", "<ImportData><AthleteList/></ImportData>", false, true, nullptr},
         {"refused", "<Error>Invalid login</Error>", false, false, nullptr},
         {"server error", "STATUS 500\n", false, false,
-         "The Tavrix 3x3 Fieldhouse sync has failed to complete due to an unknown error. Please try again later."},
+         "The Tavrix 3x3 Fieldhouse sync has failed to complete due to an unknown error. Please try again later.",
+         true},
         {"cancelled", "STALL", true, false, "The Tavrix 3x3 Fieldhouse sync was cancelled at the user's request"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         dialogs.clear();
+        status.failures.clear();
         script("3x3", c.reply);
         status.onProgress = [&](const QString &) {
             if (c.cancel) {
@@ -395,11 +412,16 @@ TEST_F(LiveScoringTest, Tavrix3on3SetKeepsACopyAndSavesAnAcceptedReply)
             EXPECT_TRUE(saved.isEmpty());
             EXPECT_TRUE(replyFile.isEmpty());
         }
-        if (c.message) {
+        if (c.failure) {
+            EXPECT_EQ(status.failures, QStringList{c.message});
+            EXPECT_TRUE(dialogs.asked().isEmpty());
+        } else if (c.message) {
             ASSERT_FALSE(dialogs.asked().isEmpty());
             EXPECT_EQ(dialogs.asked().last().text, c.message);
+            EXPECT_TRUE(status.failures.isEmpty());
         } else {
             EXPECT_TRUE(dialogs.asked().isEmpty());
+            EXPECT_TRUE(status.failures.isEmpty());
         }
         // the body is the one encoded field; the kept copy and the log show no digest
         const QByteArray copy = readAll(live.UploadFileName());
@@ -595,9 +617,8 @@ TEST_F(TallyboardRunTest, AnEmptyRunStillStampsAndAnIncompleteProfileOnlySaysSo)
     status.lines.clear();
     ctx.profile.SettingsComplete = false; // an empty set-up key
     flagForTallyboard(MatchID, QDate::currentDate());
-    RunTallyboardSync(ctx);
-    ASSERT_EQ(dialogs.asked().size(), 1);
-    EXPECT_TRUE(dialogs.asked()[0].text.startsWith("Not all configuration values have been set."));
+    EXPECT_TRUE(refusalOf([&] { RunTallyboardSync(ctx); }).startsWith("Not all configuration values have been set."));
+    EXPECT_TRUE(dialogs.asked().isEmpty());
     EXPECT_TRUE(status.lines.isEmpty());
     EXPECT_FALSE(stamped());
 }
@@ -649,7 +670,7 @@ TEST_F(Tavrix3on3SeasonTest, RefusalsChangeAndSendNothing)
         const char *name;
         std::function<void()> arrange;
         QList<ui::Button> answers;
-        const char *lastBox;
+        const char *lastBox;   // the refusal raised for the window, or the last question
     } cases[] = {
         {"not configured", [this] { ctx.profile.SettingsComplete = false; }, {},
          "Not all configuration values have been set. Please click Setup button to correct this before proceeding."},
@@ -678,10 +699,13 @@ TEST_F(Tavrix3on3SeasonTest, RefusalsChangeAndSendNothing)
         for (ui::Button b : c.answers)
             dialogs.answer(b);
 
-        UploadTavrix3on3Season(ctx);
+        const QString refusal = refusalOf([&] { UploadTavrix3on3Season(ctx); });
 
-        ASSERT_EQ(dialogs.asked().size(), c.answers.size() + (c.answers.isEmpty() ? 1 : 0));
-        EXPECT_EQ(dialogs.asked().last().text, c.lastBox);
+        ASSERT_EQ(dialogs.asked().size(), c.answers.size());
+        EXPECT_EQ(c.answers.isEmpty() ? refusal : dialogs.asked().last().text, c.lastBox);
+        if (!c.answers.isEmpty()) {
+            EXPECT_TRUE(refusal.isEmpty());
+        }
         EXPECT_TRUE(receivedBodies("3x3").isEmpty());
         EXPECT_EQ(roundDescriptions(), descriptions);
         EXPECT_FALSE(stamped());
@@ -727,6 +751,7 @@ TEST_F(Tavrix3on3SeasonTest, ADroppedOrRefusingPeerLeavesTheDatabaseAsItWas)
         SCOPED_TRACE(reply);
         dialogs.clear();
         opened.clear();
+        status.failures.clear();
         script("3x3", reply);
         const int descriptions = roundDescriptions();
         dialogs.answer(ui::Button::Yes);
@@ -736,9 +761,12 @@ TEST_F(Tavrix3on3SeasonTest, ADroppedOrRefusingPeerLeavesTheDatabaseAsItWas)
 
         EXPECT_EQ(roundDescriptions(), descriptions);
         EXPECT_FALSE(stamped());
-        ASSERT_FALSE(dialogs.asked().isEmpty());
-        EXPECT_EQ(dialogs.asked().last().text,
+        // handed to the window's error box, which shows it before the log opens
+        ASSERT_FALSE(status.failures.isEmpty());
+        EXPECT_EQ(status.failures.last(),
                   "Tavrix 3x3 Fieldhouse upload had errors. These will be displayed in the log file when you press OK");
+        for (const ui::Question &q : dialogs.asked())
+            EXPECT_NE(q.icon, ui::Icon::Error) << q.text.toStdString();
         EXPECT_EQ(opened, QStringList{ctx.profile.LogFileName});
         EXPECT_FALSE(synchronising);
     }

@@ -5,6 +5,7 @@
 
 #include <PythonPeer.h>
 
+#include "core/EPYCException.h"
 #include "core/Rights.h"
 #include "sync/forms/KestrelbyForm.h"
 
@@ -203,11 +204,23 @@ TEST_F(OnlineDownloadTest, NoFileWithoutACompleteReply)
         if (c.stopPeer)
             peer.stop();
         dialogs.clear();
-        EXPECT_FALSE(fetch());
+        // No data is a warning; a failed connection raises for the window's error box.
+        const bool raises = c.shown == sync::OnlineResultsConnectError;
+        QString shown;
+        try {
+            EXPECT_FALSE(fetch());
+            EXPECT_FALSE(raises);
+            ASSERT_EQ(dialogs.asked().size(), 1);
+            EXPECT_EQ(dialogs.asked().at(0).icon, ui::Icon::Warning);
+            shown = dialogs.asked().at(0).text;
+        } catch (const EPYCException &e) {
+            EXPECT_TRUE(raises);
+            EXPECT_TRUE(dialogs.asked().isEmpty());
+            shown = e.message();
+        }
         EXPECT_FALSE(QFile::exists(target()));
-        ASSERT_EQ(dialogs.asked().size(), 1);
-        EXPECT_TRUE(dialogs.asked().at(0).text.contains(c.shown)) << dialogs.asked().at(0).text.toStdString();
-        EXPECT_FALSE(dialogs.asked().at(0).text.contains("s3cret"));
+        EXPECT_TRUE(shown.contains(c.shown)) << shown.toStdString();
+        EXPECT_FALSE(shown.contains("s3cret"));
     }
     EXPECT_EQ(stops, 4);
 }
@@ -216,7 +229,13 @@ TEST_F(OnlineDownloadTest, ARefusedLoginIsTriedFiveTimesMore)
 {
     serve("###DETAILED_PLAYERS_END###", 401);
     account(peer.url("olr"));
-    EXPECT_FALSE(fetch());
+    // the connection error is raised for the window's error box
+    try {
+        fetch();
+        ADD_FAILURE() << "a refused login is a connection error";
+    } catch (const EPYCException &e) {
+        EXPECT_TRUE(e.message().contains(sync::OnlineResultsConnectError)) << e.message().toStdString();
+    }
     EXPECT_FALSE(received(6).isEmpty());
     EXPECT_TRUE(received(7).isEmpty());
     EXPECT_FALSE(QFile::exists(target()));

@@ -128,7 +128,9 @@ TEST_F(OnlineRunTest, AFileWithoutMatchLinesIsNotValidButIsArchived)
         process("###MATCH_START###\n###MATCH_END###\n###INNING_START###\n" +
                 fields(17, {{2, "101"}, {3, "1001"}, {17, "50"}}).toUtf8() + "\n###INNING_END###\n");
     EXPECT_FALSE(out.imported);
-    EXPECT_EQ(dialogs.asked().at(0).text, "This file is not a valid online results import file.");
+    // The window that runs the import shows why.
+    EXPECT_EQ(out.failure, "This file is not a valid online results import file.");
+    EXPECT_TRUE(dialogs.asked().isEmpty());
     EXPECT_EQ(archives(), QStringList({QDate::currentDate().toString("dd-MM-yyyy") + "(1)OnlineResults.txt"}));
     EXPECT_FALSE(QFile::exists(QDir(importDir.path()).filePath(sync::OnlineResultsFileName)));
     EXPECT_EQ(value("select count(*) from ImportLog").toInt(), 0);
@@ -469,6 +471,39 @@ TEST_F(OnlineRunTest, SynchroniseNeedsTheRightsOfWhatItWrites)
     form.show();
     form.Syncbutton->click();
     EXPECT_EQ(value("select count(*) from Matches where Played='T' and Imported='T'").toInt(), 6);
+}
+
+// A downloaded file that is not an online results file: the window that ran
+// the synchronisation shows why in its error box, in the import's own words,
+// and nothing is imported.
+TEST_F(OnlineRunTest, AnInvalidFileFromThePeerIsShownByTheWindow)
+{
+    sixMatches();
+    QTemporaryDir peerDir;
+    {
+        QFile reply(QDir(peerDir.path()).filePath("reply.txt"));
+        ASSERT_TRUE(reply.open(QIODevice::WriteOnly));
+        reply.write("###MATCH_START###\n###MATCH_END###\n###DETAILED_PLAYERS_END###\n");
+    }
+    PythonPeer peer;
+    ASSERT_TRUE(peer.startScript(SYNC_PEERS_DIR "/online_results_peer.py", {peerDir.path()}));
+    account(peer.url("olr"));
+    exec("update KBYUploaderProfiles set Scores='T', Players='T', Prompts='F', RebuildStats='F',"
+         " RebuildLadderOption=0 where ProfileID=3");
+    Globals().ImportFolder = importDir.path() + '/';
+    UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
+    const auto noRights = qScopeGuard([] { UserRights().Clear(); });
+    dialogs.clear();
+    sync::TKestrelbyForm form(conn());
+    form.SetRunMode(false, 3, false, false);
+    form.show();
+    form.Syncbutton->click();
+    ASSERT_FALSE(dialogs.asked().isEmpty());
+    EXPECT_EQ(dialogs.asked().last().text, "This file is not a valid online results import file.");
+    EXPECT_EQ(dialogs.asked().last().icon, ui::Icon::Error);
+    EXPECT_FALSE(form.Synchronising());
+    EXPECT_TRUE(form.Syncbutton->isEnabled());
+    EXPECT_EQ(value("select count(*) from ImportLog").toInt(), 0);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "MembershipSyncFixture.h"
 
 #include "core/DateHelpers.h"
+#include "core/EPYCException.h"
 #include "core/GlobalState.h"
 #include "sync/SyncApply.h"
 
@@ -229,14 +230,18 @@ TEST_F(SyncApplyTest, OnlineIdMappingAndNationalConfiguration)
 TEST_F(SyncApplyTest, OfflineImportOfAFile)
 {
     // a missing file is refused by name
-    EXPECT_FALSE(ImportSyncFile(conn(), folder.filePath("missing.txt"), 2));
-    ASSERT_EQ(dialogs.asked().size(), 1);
-    EXPECT_EQ(dialogs.asked().last().text, "The import sync file " + folder.filePath("missing.txt") + " does not exist");
+    try {
+        ImportSyncFile(conn(), folder.filePath("missing.txt"), 2);
+        ADD_FAILURE() << "a missing file is refused";
+    } catch (const EPYCException &e) {
+        EXPECT_EQ(e.message(), "The import sync file " + folder.filePath("missing.txt") + " does not exist");
+    }
+    EXPECT_TRUE(dialogs.asked().isEmpty()); // the window shows it
 
     const QString file = folder.filePath("offline.txt");
     writeFile(file, "###Clubs_START###\r\n##Format:OnlineID,Name\r\n6\t\"Western FC\"\r\n###Clubs_END###\r\n");
     dialogs.answer(ui::Button::No, "view the import log");
-    EXPECT_TRUE(ImportSyncFile(conn(), file, 2));
+    ImportSyncFile(conn(), file, 2);
     EXPECT_EQ(dialogs.pending(), 0);
     EXPECT_EQ(value("select Name from Clubs where Club_ID=602").toString(), "Western FC");
     EXPECT_EQ(ImportLogFileName(file), folder.filePath("offline import log.txt"));

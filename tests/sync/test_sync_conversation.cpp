@@ -54,6 +54,7 @@ protected:
         hooks.purgeDeletedRecords = [this] { ++purges; };
         hooks.restart = [this] { ++restarts; };
         hooks.sendProblemReport = [this](const QString &) { ++reports; };
+        hooks.failed = [this](const QString &text, const QString &title) { failures << ui::Question{.title = title, .text = text}; };
     }
     static QByteArray syncReply()
     {
@@ -93,6 +94,7 @@ protected:
     SyncRunSettings settings;
     SyncRunHooks hooks;
     int purges = 0, restarts = 0, reports = 0;
+    QList<ui::Question> failures; // handed to the window's error box
 };
 
 } // namespace
@@ -203,6 +205,7 @@ TEST_F(SyncRunTest, RepliesAndAnswersThatChangeTheRun)
         for (const auto &[button, words] : c.answers)
             dialogs.answer(button, words);
         restarts = reports = 0;
+        failures.clear();
         exec("update IDCtrl set SyncNum=0, FirstSyncCode=null");
         exec("update KbyUploaderProfiles set LastSyncTime=null where ProfileID=2");
         exec("delete from Playraw where OnlineID in (9201, 9202)");
@@ -236,10 +239,14 @@ TEST_F(SyncRunTest, RepliesAndAnswersThatChangeTheRun)
         const bool normalAck = c.flags == "TTT" && c.changesSent;
         EXPECT_EQ(value("select LastSyncTime from KbyUploaderProfiles where ProfileID=2").isValid(), normalAck);
         if (QString(c.name).startsWith("the peer goes away")) {
-            bool named = false;
+            // handed to the window, which shows it under the stage's title; the run shows no box itself
+            ASSERT_EQ(failures.size(), 1);
+            EXPECT_EQ(failures.at(0).title, "Synchronisation - sync stage");
+            EXPECT_TRUE(failures.at(0).text.contains("problem connecting")) << failures.at(0).text.toStdString();
             for (const auto &q : dialogs.asked())
-                named = named || (q.title.contains("sync stage") && q.text.contains("problem connecting"));
-            EXPECT_TRUE(named);
+                EXPECT_NE(q.icon, ui::Icon::Error) << q.text.toStdString();
+        } else {
+            EXPECT_TRUE(failures.isEmpty());
         }
     }
 }
@@ -385,5 +392,6 @@ TEST_F(SyncRunTest, CloseStopsARequestTheServiceNeverAnswers)
     EXPECT_TRUE(lines.contains(SyncCancelledText)) << lines.join('\n').toStdString();
     for (const ui::Question &q : dialogs.asked())
         EXPECT_NE(q.title, "Synchronisation - sync stage") << q.text.toStdString();
+    EXPECT_TRUE(failures.isEmpty());
     EXPECT_EQ(syncLogFlags(out.syncId), "TFF");
 }

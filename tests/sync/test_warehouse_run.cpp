@@ -9,6 +9,7 @@
 
 #include "ExportTexts.h"
 
+#include "core/EPYCException.h"
 #include "core/UploaderSecrets.h"
 #include "core/UserRights.h"
 #include "import/GameExportImport.h"
@@ -330,9 +331,14 @@ TEST_F(WarehouseRunTest, ALeagueSynchronisedFromAnotherDatabaseRefusesTheRun)
     startPeer();
     addProfile(QStringLiteral("2026-01-01T10:00:00"));
     exec("Insert into Grounds(Ground_ID, Name, VenueName) values (6201, 'One', 'Fine Hall')");
-    const WarehouseRunOutcome outcome = run();
-    EXPECT_FALSE(outcome.ran);
-    EXPECT_EQ(outcome.refusal, WarehouseOtherDatabaseMessage);
+    // refused for the window to show, in its own words
+    try {
+        (void)run();
+        ADD_FAILURE() << "the run is refused";
+    } catch (const EPYCException &e) {
+        EXPECT_EQ(e.message(), WarehouseOtherDatabaseMessage);
+    }
+    EXPECT_TRUE(dialogs.asked().isEmpty());
     EXPECT_EQ(requests().size(), 1);
     EXPECT_TRUE(value("Select Uploaded from KBIDWHLOG where AreaID=2 and ID1=6201").isNull());
 
@@ -343,6 +349,36 @@ TEST_F(WarehouseRunTest, ALeagueSynchronisedFromAnotherDatabaseRefusesTheRun)
     peer.stop();
     const QString refusal = run().refusal;
     EXPECT_TRUE(refusal.startsWith("There is a connection error, the message is ")) << refusal.toStdString();
+}
+
+// The same refusal from Synchronise in the uploader window: the window shows
+// it in its error box, in the run's own words, and gives its buttons back.
+TEST_F(WarehouseRunTest, TheWindowShowsWhyALeagueOfAnotherDatabaseIsRefused)
+{
+    scenarioFile("reference.txt", "2025-05-05 05:05:05");
+    startPeer();
+    addProfile(QStringLiteral("2026-01-01T10:00:00"));
+    exec("Update KbyUploaderProfiles set IsActive='F'");
+    exec("Update KbyUploaderProfiles set IsActive='T', ImportLocked='F', RebuildStats='F' where ProfileID=?",
+         {ProfileId});
+    WriteSetting("Warehouse Test Host", QStringLiteral("127.0.0.1:%1").arg(peer.port()), "S", true, LauncherKey);
+    StoreUploaderApiKey(conn().database(), ProfileId, ApiKey);
+    exec("Insert into Grounds(Ground_ID, Name, VenueName) values (6201, 'One', 'Fine Hall')");
+    UserRights().LoadFromLevelStr(QString(50, QLatin1Char('T')));
+    const auto noRights = qScopeGuard([] { UserRights().Clear(); });
+
+    TKestrelbyForm form(conn());
+    form.SetRunMode(false, ProfileId, false, false);
+    form.show();
+    ASSERT_TRUE(form.Syncbutton->isVisible());
+    dialogs.clear();
+    form.Syncbutton->click();
+    ASSERT_FALSE(dialogs.asked().isEmpty());
+    EXPECT_EQ(dialogs.asked().last().text, WarehouseOtherDatabaseMessage);
+    EXPECT_EQ(dialogs.asked().last().icon, ui::Icon::Error);
+    EXPECT_TRUE(form.Syncbutton->isEnabled());
+    EXPECT_EQ(form.btnClose->text(), "Close");
+    EXPECT_TRUE(value("Select Uploaded from KBIDWHLOG where AreaID=2 and ID1=6201").isNull());
 }
 
 namespace {

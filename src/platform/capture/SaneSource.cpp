@@ -558,6 +558,11 @@ public:
         return Rc::XferDone;
     }
 
+    QString transferFailure() const override
+    {
+        return fileSource_ ? files_.transferFailure() : held_.failure;
+    }
+
     Rc endTransfer(int *pending) override
     {
         if (fileSource_)

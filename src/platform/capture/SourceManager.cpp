@@ -176,20 +176,22 @@ Rc FileSourceManager::resetTransfers()
     return Rc::Success;
 }
 
-bool WriteTransferBitmap(const QImage &picture, const QString &file)
+QString WriteTransferBitmap(const QImage &picture, const QString &file)
 {
     QDir().mkpath(QFileInfo(file).absolutePath());
     QSaveFile out(file);
     if (out.open(QIODevice::WriteOnly) && picture.save(&out, "BMP") && out.commit())
-        return true;
-    ui::dialogs().message(QStringLiteral("The picture could not be written to %1.").arg(QDir::toNativeSeparators(file)),
-                          ui::Icon::Error);
-    return false;
+        return {};
+    return QStringLiteral("The picture could not be written to %1.").arg(QDir::toNativeSeparators(file));
 }
 
 int HeldPicture::write()
 {
-    if (file.isEmpty() || !WriteTransferBitmap(picture, file))
+    failure.clear();
+    if (file.isEmpty())
+        return kBummer;
+    failure = WriteTransferBitmap(picture, file);
+    if (!failure.isEmpty())
         return kBummer;
     pending = 0;
     return 0;

@@ -71,6 +71,9 @@ public:
     virtual SourceRequest takeRequest() = 0;
     virtual Rc imageInfo() = 0;
     virtual Rc transferFile() = 0;
+    // The words of the last transfer that failed, for the window that asked
+    // for the picture to show (empty: none, or no words of its own).
+    virtual QString transferFailure() const { return {}; }
     // Ends the transfer; Pending gets the transfers still waiting.
     virtual Rc endTransfer(int *pending) = 0;
     virtual Rc resetTransfers() = 0;
@@ -99,8 +102,11 @@ struct HeldPicture {
         request = SourceRequest::None;
         return r;
     }
+    // Why the last write failed (empty after one that succeeded).
+    QString failure;
+
     // Writes the picture as the bitmap file (WriteTransferBitmap): 0, or the
-    // condition code of the failure.
+    // condition code of the failure (Failure says why).
     int write();
 };
 
@@ -128,6 +134,7 @@ public:
     SourceRequest takeRequest() override;
     Rc imageInfo() override;
     Rc transferFile() override;
+    QString transferFailure() const override { return held_.failure; }
     Rc endTransfer(int *pending) override;
     Rc resetTransfers() override;
 
@@ -142,8 +149,8 @@ private:
 SourceManagerLoader FileSourceManagerLoader();
 
 // Writes Picture as the bitmap File (its folder made when missing), whole or
-// not at all; a failure is told the user ("The picture could not be written
-// to <File>.") and gives false.
-bool WriteTransferBitmap(const QImage &picture, const QString &file);
+// not at all: empty, or the failure in words for the user ("The picture
+// could not be written to <File>.").
+QString WriteTransferBitmap(const QImage &picture, const QString &file);
 
 } // namespace pennant::capture

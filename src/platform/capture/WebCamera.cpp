@@ -64,6 +64,7 @@ void TWebCamera::ReadConditionCode(bool fromSource)
 void TWebCamera::InitForImage(QObject *parentWindow, QImage *target)
 {
     ErrorCode = 0;  // the code of this run
+    TransferFailure.clear();
     DBImageMode = false;
     ParentWindow = parentWindow;
     ImageTarget = target;
@@ -74,6 +75,7 @@ void TWebCamera::InitForImage(QObject *parentWindow, QImage *target)
 void TWebCamera::InitForDBImage(QObject *parentWindow, std::function<bool(const QImage &)> paste)
 {
     ErrorCode = 0;  // the code of this run
+    TransferFailure.clear();
     DBImageMode = true;
     ParentWindow = parentWindow;
     DBImageTarget = std::move(paste);
@@ -252,6 +254,7 @@ void TWebCamera::TransferImage()
         return;
     const Rc transfer = Library->transferFile();
     if (transfer == Rc::Failure) {
+        TransferFailure = Library->transferFailure();
         Library->resetTransfers();
         DisableSource();
         return;

@@ -89,6 +89,9 @@ public:
     QString SourceName;
     int ErrorCode = 0;
     QString ErrorMessage;
+    // The source's words for a transfer of this run that failed (the run
+    // ends without a picture): the caller raises them for its window.
+    QString TransferFailure;
     bool SourceEnabled = false;
     std::function<void(TWebCamera &)> OnPictureReady;
     std::function<void(TWebCamera &)> OnCameraStop;

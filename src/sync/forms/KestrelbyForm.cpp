@@ -470,6 +470,9 @@ bool TKestrelbyForm::generate()
         } else if (result.Cancelled) {
             GenerateUpload->setEnabled(true);
         }
+        // Why the generation failed or was cancelled, unless nobody is there to read it.
+        if (!result.Succeeded && !state_.AutoRun)
+            ui::dialogs().message(result.Message, ui::Icon::Error);
         return result.Succeeded;
     } catch (const std::exception &e) {
         state_.Generating = false;
@@ -668,7 +671,7 @@ bool TKestrelbyForm::ImportSyncFile(const QString &fileName, int profileId)
         SetLastLineProgress(-1, text);
         ProcessEvents();
     };
-    return sync::ImportSyncFile(conn_, fileName, profileId, options);
+    return RunCommand([&] { sync::ImportSyncFile(conn_, fileName, profileId, options); });
 }
 
 void TKestrelbyForm::FormDblClick(const QString &programFile)

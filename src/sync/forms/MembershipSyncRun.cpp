@@ -66,6 +66,7 @@ void runMembershipSync(TKestrelbyForm &form)
         return form.TransferProgress(requestBytes, stage);
     };
     hooks.cancelled = [&form] { return form.RunState().Cancelled; };
+    hooks.failed = [](const QString &text, const QString &title) { ui::dialogs().message(text, ui::Icon::Error, title); };
     hooks.purgeDeletedRecords = [] { MaindataModule().PurgeDeletedRecords(PurgeDays); };
     hooks.openUrl = [](const QString &url) { ShellOpenFile(url); };
     hooks.currentSeason = [](int id) { Globals().Idctrl.CurrentSeasonID = id; };
