@@ -257,7 +257,8 @@ TEST_F(CompetitionUploadTest, AFailedOrCancelledGenerationLeavesNoZipAndKeepsThe
          "Generation failure There was a problem in exporting the following section Teams\nPlease contact Kestrelby "
          "support for assistance",
          {"Clubs.txt"},
-         {"Teams.txt", "Venues.txt"}},
+         {"Teams.txt", "Venues.txt"},
+         1},
         {"a report item whose template is missing",
          [](CompetitionUploadTest &t) {
              t.exec("update KBYUploader set RptName='NoSuchTemplate' where ProfileID=1 and CodeID=10");
@@ -290,6 +291,9 @@ TEST_F(CompetitionUploadTest, AFailedOrCancelledGenerationLeavesNoZipAndKeepsThe
         EXPECT_EQ(sink.failures.size(), c.failuresShown) << sink.failures.join(" | ").toStdString();
         for (const QString &failure : sink.failures)
             EXPECT_TRUE(failure.startsWith("while generating data: ")) << failure.toStdString();
+        if (QLatin1String(c.name) == QLatin1String("a query item that fails")) // the section's own words reach the window
+            EXPECT_TRUE(sink.failures.first().startsWith(
+                "while generating data: An error has occurred during export of section TEAMS. The error message is "));
         ASSERT_FALSE(dialogs.asked().isEmpty());
         EXPECT_EQ(dialogs.asked().last().text, c.message); // not automatic: shown as an error box
         for (const QString &f : c.written)
