@@ -358,7 +358,10 @@ void ImportDefinitionsAtOpening(const QString &pattern)
     else if (same(g.CustomReportDir))
         prefix = QStringLiteral("CUSTOM\\");
     DefinitionImportWait wait;
-    (void)reports::ImportDefinitions(MaindataModule().MainFIBDatabase, pattern, prefix, wait);
+    const reports::DefinitionImportResult result =
+        reports::ImportDefinitions(MaindataModule().MainFIBDatabase, pattern, prefix, wait);
+    for (const QString &error : result.errors)
+        ui::dialogs().message(error, ui::Icon::Error);
 }
 
 } // namespace

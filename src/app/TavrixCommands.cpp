@@ -95,8 +95,10 @@ void importRoster()
         return;
     TWaitForm wait(QApplication::activeWindow());
     wait.showNow();
-    import::ImportTavrixRoster(conn(), file, true, Globals().ImportFolder,
-                               [](const QString &log) { ShellOpenDocument(log); }, &wait);
+    (void)RunCommand(EveryFailureIn(QStringLiteral("importing the Tavrix roster")), [&] {
+        import::ImportTavrixRoster(conn(), file, true, Globals().ImportFolder,
+                                   [](const QString &log) { ShellOpenDocument(log); }, &wait);
+    });
 }
 
 } // namespace

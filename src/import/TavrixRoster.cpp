@@ -1,6 +1,7 @@
 #include "import/TavrixRoster.h"
 
 #include "core/DateHelpers.h"
+#include "core/EPYCException.h"
 #include "core/KeyAllocation.h"
 #include "core/Logs.h"
 #include "core/UserRights.h"
@@ -338,9 +339,8 @@ void ImportTavrixRoster(db::Connection &conn, const QString &fileName, bool crea
 
     QFile file(fileName);
     if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly)) {
-        ui::dialogs().message(QStringLiteral("The file %1 does not exist").arg(shownName), ui::Icon::Error);
         finish();
-        return;
+        throw EPYCException(QStringLiteral("The file %1 does not exist").arg(shownName));
     }
     const TavrixRoster roster = ReadTavrixRoster(file.readAll());
     file.close();

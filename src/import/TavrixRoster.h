@@ -50,7 +50,8 @@ int FindRosterMember(db::Transaction &tr, const QString &federationNumber, const
 // Runs the roster file. With CreateMissingMembers a player nobody matches
 // becomes a new member. OpenLog (optional) is given the log file at the end;
 // Wait (optional) shows the progress. The outcome is in the log; a missing
-// file is also said in an error box.
+// file, once the log is closed and offered, raises EPYCException "The file
+// <name> does not exist" for the window to show.
 void ImportTavrixRoster(db::Connection &conn, const QString &fileName, bool createMissingMembers,
                         const QString &importFolder, const std::function<void(const QString &)> &openLog = {},
                         WaitProgress *wait = nullptr);

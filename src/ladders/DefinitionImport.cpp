@@ -8,7 +8,6 @@
 #include <platform/db/Query.h>
 #include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
-#include <platform/dialogs/Dialogs.h>
 
 #include <QDir>
 #include <QFile>
@@ -581,11 +580,9 @@ QString kindOf(const QString &firstLine)
     return {};
 }
 
-void reportFailure(const QString &fileName, const QString &why)
+QString failureText(const QString &fileName, const QString &why)
 {
-    ui::dialogs().message(
-        QStringLiteral("An error has occurred importing file %1. The error message is %2").arg(fileName, why),
-        ui::Icon::Error);
+    return QStringLiteral("An error has occurred importing file %1. The error message is %2").arg(fileName, why);
 }
 
 // Files are stamped to the millisecond; the database keeps that.
@@ -661,7 +658,7 @@ DefinitionImportResult ImportDefinitions(db::Connection &conn, const QString &pa
                                             "where Fixtures is null or Fixtures<(Select Max(FixtureID)+1 from Fixtures)"));
             });
         } catch (const db::DbError &e) {
-            ui::dialogs().message(e.message(), ui::Icon::Error);
+            result.errors << e.message();
         }
     }
 
@@ -684,7 +681,7 @@ DefinitionImportResult ImportDefinitions(db::Connection &conn, const QString &pa
             latest.insert(history, date);
         } catch (const std::exception &e) {
             result.failed << full;
-            reportFailure(full, FailureMessage(e));
+            result.errors << failureText(full, FailureMessage(e));
         }
     }
     return result;

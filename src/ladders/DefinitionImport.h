@@ -29,6 +29,11 @@ namespace pennant::reports {
 struct [[nodiscard]] DefinitionImportResult {
     QStringList applied;   // full names of the files processed and recorded
     QStringList failed;    // full names of the files that failed (not recorded)
+    // What went wrong, in the words the user is shown, one error box each: a
+    // fixture counter that could not be raised (the engine's message) and each
+    // failed file ("An error has occurred importing file <name>. The error
+    // message is <text>"). The run shows nothing itself.
+    QStringList errors;
 };
 
 // The history name of a file: HistoryPrefix + its name without folder, upper
@@ -42,7 +47,8 @@ QString DefinitionHistoryName(const QString &historyPrefix, const QString &fileN
 // Before the files, the IDCTRL counter Fixtures is raised past the highest
 // fixture template key (never lowered). Progress gets line 0 "Processing
 // update config files, please wait" once a file needs processing and line 1
-// what is being added or updated.
+// what is being added or updated. A file that fails is left unrecorded and
+// the run goes on with the next; its failure is in the result's errors.
 DefinitionImportResult ImportDefinitions(db::Connection &conn, const QString &pathMask,
                                          const QString &historyPrefix, WaitProgress &progress);
 

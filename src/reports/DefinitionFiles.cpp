@@ -2,6 +2,8 @@
 
 #include "reports/ReportExportOptions.h"
 
+#include "core/EPYCException.h"
+
 #include <platform/db/Query.h>
 #include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
@@ -108,24 +110,20 @@ QString number(const db::Query &q, const QString &field)
 }
 
 // Writes the definition whole: refused values first, then, for an existing
-// file, the user's consent (when Ask).
+// file, the user's consent (when Ask). A refused value or a file that cannot
+// be written raises (EPYCException) for the window to show.
 bool writeDefinition(const QString &fileName, const DefinitionText &definition, const QString &notReplaced, bool ask)
 {
-    if (!definition.refusal().isEmpty()) {
-        ui::dialogs().message(definition.refusal(), ui::Icon::Error);
-        return false;
-    }
+    if (!definition.refusal().isEmpty())
+        throw EPYCException(definition.refusal());
     if (ask && QFile::exists(fileName)
         && !ui::dialogs().confirm(QStringLiteral("This file already exists, do you wish to overwrite it?"))) {
         ui::dialogs().message(notReplaced);
         return false;
     }
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(definition.finish().toUtf8()) < 0 || !file.commit()) {
-        ui::dialogs().message(QStringLiteral("The file %1 could not be written: %2").arg(fileName, file.errorString()),
-                              ui::Icon::Error);
-        return false;
-    }
+    if (!file.open(QIODevice::WriteOnly) || file.write(definition.finish().toUtf8()) < 0 || !file.commit())
+        throw EPYCException(QStringLiteral("The file %1 could not be written: %2").arg(fileName, file.errorString()));
     return true;
 }
 

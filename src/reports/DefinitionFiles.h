@@ -20,8 +20,9 @@ namespace pennant::reports {
 // (single values), Method and the four notes (text blocks). An existing file
 // is replaced only after the user agrees ("This file already exists, do you
 // wish to overwrite it?"); the file is written whole or not at all. False when
-// nothing was written (declined, no such template, a value refused, or the
-// file could not be written: said to the user).
+// nothing was written (declined, said to the user, or no such template); a
+// value refused or a file that could not be written raises (EPYCException, the
+// words the user is shown) and writes nothing.
 [[nodiscard]] bool ExportFixtureDefinition(db::Connection &conn, int fixtureId, const QString &fileName);
 
 // Writes the ladder template as a "###Ladder_Start###" section: Description
@@ -48,7 +49,8 @@ bool ExportReportDefinition(db::Connection &conn, int reportId, const QString &f
 // names, Sport (0 when none) and the five lists of its statistics ("CodeID,
 // DisplayNo,Calc,UploadtoWeb" in display order) for code types -4 to -8. It
 // replaces an existing file without asking: the caller asks. False when no
-// such profile exists, a value was refused or the file could not be written.
+// such profile exists; a refused value or a file that could not be written
+// raises as for ExportFixtureDefinition.
 bool ExportStatProfileDefinition(db::Connection &conn, int profileId, const QString &fileName);
 
 } // namespace pennant::reports

@@ -229,10 +229,8 @@ ReportRunOutcome RunCatalogueReport(TKBYCrpe &crpe, const TReportCentreRow &row,
                 found = true;
             }
         }
-        if (!found) {
-            ui::dialogs().message(ReportMissingText(folder), ui::Icon::Error);
-            return ReportRunOutcome::Missing;
-        }
+        if (!found)
+            throw EPYCException(ReportMissingText(folder));
     }
     if (context.SecurityLevel < row.SecurityLevel)
         throw EPYCException(QStringLiteral("You do not have access rights to run this report"));

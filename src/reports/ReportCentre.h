@@ -75,10 +75,10 @@ struct TReportRunContext {
 TReportRunContext ReportRunContextOfProgram();
 
 // How a run ended.
-enum class ReportRunOutcome { Missing, Declined, Refused, Cancelled, Done };
+enum class ReportRunOutcome { Declined, Refused, Cancelled, Done };
 
 // The run of one row: Mode 0 preview, 1 print, 2 export. Missing template:
-// the error box; a translation missing: the question whether to run the
+// EPYCException with ReportMissingText (nothing counted); a translation missing: the question whether to run the
 // English file (No: nothing at all); security level too low: EPYCException
 // "You do not have access rights to run this report" (nothing counted).
 // Otherwise the usage is recorded when the run ends, also when the

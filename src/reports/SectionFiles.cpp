@@ -1,6 +1,7 @@
 #include "reports/SectionFiles.h"
 
 #include "core/CountQueryRows.h"
+#include "core/EPYCException.h"
 #include "core/DateHelpers.h"
 #include "core/GlobalState.h"
 
@@ -8,7 +9,6 @@
 #include <platform/db/Query.h>
 #include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
-#include <platform/dialogs/Dialogs.h>
 
 #include <QFile>
 #include <QRegularExpression>
@@ -248,10 +248,8 @@ bool ExportSectionFile(db::Connection &conn, const QString &sql, const QString &
     } catch (const std::exception &e) {
         file.cancelWriting();
         const auto *dbError = dynamic_cast<const db::DbError *>(&e);
-        ui::dialogs().message(QStringLiteral("An error has occurred during export of section %1. The error message is %2")
-                                  .arg(section, dbError ? dbError->message() : QString::fromStdString(e.what())),
-                              ui::Icon::Error);
-        return false;
+        throw EPYCException(QStringLiteral("An error has occurred during export of section %1. The error message is %2")
+                                 .arg(section, dbError ? dbError->message() : QString::fromStdString(e.what())));
     }
 }
 

@@ -44,11 +44,11 @@ public:
 };
 
 // Writes the section as a file of its own, replacing the file only once the
-// section is complete. True when it was written. A file that cannot be
-// created throws std::runtime_error; any other failure (a bad query, a
-// database or write error) shows "An error has occurred during export of
-// section <name>. The error message is <text>", leaves the file as it was
-// and answers false. Rows are read forward and written as they come; the
+// section is complete; answers true. A file that cannot be created throws
+// std::runtime_error; any other failure (a bad query, a database or write
+// error) leaves the file as it was and raises EPYCException "An error has
+// occurred during export of section <name>. The error message is <text>",
+// for the window to show. Rows are read forward and written as they come; the
 // total for the progress is counted only when progress is asked for.
 // Params binds further named parameters of the query (name without ':').
 bool ExportSectionFile(db::Connection &conn, const QString &sql, const QString &fileName, const QString &section,

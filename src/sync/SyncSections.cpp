@@ -1,6 +1,7 @@
 #include "sync/SyncSections.h"
 
 #include "core/GlobalState.h"
+#include "core/RowFailures.h"
 #include "core/SqlHelpers.h"
 #include "ladders/TCalcul.h"
 #include "reports/SectionFiles.h"
@@ -155,6 +156,9 @@ void GenerateSyncFile(db::Connection &conn, int profileId, const QDateTime &last
         return list;
     });
     const QDateTime since = lastSync.isValid() ? lastSync : QDateTime(QDate(1900, 1, 1), QTime(0, 0));
+    // An area that cannot be written is left out; the others are written and
+    // the failed ones raised together for the window to show.
+    RowFailures failed(QStringLiteral("generating the sync file"));
     for (const Area &a : areas) {
         const SyncSelect select =
             db::readOnly(conn, [&](db::Transaction &tr) { return BuildSyncSelect(tr, profileId, a.id); });
@@ -165,19 +169,18 @@ void GenerateSyncFile(db::Connection &conn, int profileId, const QDateTime &last
         QVariantMap params;
         if (select.selectSql.contains(QLatin1String(":LUD"), Qt::CaseInsensitive))
             params.insert(QStringLiteral("LUD"), since);
-        bool written = false;
         ProgressCell cell(target.progress);
         try {
-            written = reports::ExportSectionFile(conn, select.selectSql, sectionFile, a.name, QLatin1Char('\t'),
-                                                 QStringLiteral("yyyy-mm-dd"), select.formatLine, target.progress ? &cell : nullptr,
-                                                 QStringLiteral("\""), params);
-        } catch (const std::exception &) {
-            written = false;
+            if (reports::ExportSectionFile(conn, select.selectSql, sectionFile, a.name, QLatin1Char('\t'),
+                                           QStringLiteral("yyyy-mm-dd"), select.formatLine,
+                                           target.progress ? &cell : nullptr, QStringLiteral("\""), params))
+                reports::AppendTextToFile(outgoing, sectionFile, QStringLiteral("file"));
+        } catch (const std::exception &e) {
+            failed.add(a.name, e);
         }
-        if (written)
-            reports::AppendTextToFile(outgoing, sectionFile, QStringLiteral("file"));
     }
     status(QString());
+    failed.raise();
     status(QStringLiteral("Export Complete"));
 }
 

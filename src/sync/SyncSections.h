@@ -53,7 +53,9 @@ struct SyncFileTarget
 // Writes the outgoing change file: the section of every area of the profile in
 // process order (area 18 never), each with the rows its where part selects for
 // the last synchronisation time (bound as :LUD). Each area goes to a file of
-// its own (area name + ".txt") first; an area that fails is left out. The
+// its own (area name + ".txt") first; an area that fails is left out, the
+// others are still written, and the failed areas raise at the end as one
+// NamedFailure ("generating the sync file") naming each, with its error. The
 // outgoing file is deleted first and exists only when some area was written.
 void GenerateSyncFile(db::Connection &conn, int profileId, const QDateTime &lastSync, const SyncFileTarget &target);
 

@@ -6,6 +6,8 @@
 
 #include <import/TavrixRoster.h>
 
+#include "core/ErrorBox.h"
+
 #include <QDir>
 
 using namespace pennant;
@@ -182,12 +184,17 @@ TEST_F(TavrixRosterTest, FatalConditionsKeepTheDatabase)
         EXPECT_EQ(opened.size(), 1) << c.what;
     }
 
-    // A missing file: said in an error box, and the log still closed and offered.
+    // A missing file: the log still closed and offered, then the import
+    // raises and the window's command shows it in an error box.
     opened.clear();
     script.clear();
-    ImportTavrixRoster(conn(), folder.filePath("none.rdl"), true, folder.path(),
-                       [this](const QString &log) { opened << log; });
+    EXPECT_FALSE(RunCommand(EveryFailureIn(QStringLiteral("importing the Tavrix roster")), [&] {
+        ImportTavrixRoster(conn(), folder.filePath("none.rdl"), true, folder.path(),
+                           [this](const QString &log) { opened << log; });
+    }));
     ASSERT_EQ(script.asked().size(), 2);
-    EXPECT_TRUE(script.asked().at(0).text.startsWith("The file ") && script.asked().at(0).text.endsWith(" does not exist"));
+    EXPECT_EQ(script.asked().at(1).text, "The file " + QDir::toNativeSeparators(folder.filePath("none.rdl")) +
+                                             " does not exist");
+    EXPECT_EQ(script.asked().at(1).icon, ui::Icon::Error);
     EXPECT_EQ(opened.size(), 1);
 }

@@ -5,6 +5,9 @@
 
 #include "reports/DefinitionFiles.h"
 
+#include "core/EPYCException.h"
+#include "core/ErrorBox.h"
+
 #include <QFile>
 #include "BuildPaths.h"
 
@@ -144,11 +147,20 @@ TEST_F(DefinitionFilesTest, AValueAReaderWouldCutIsRefusedNamingItsKey)
         exec(QString::fromLatin1(c.update));
         dialogs.clear();
         const QString file = files.filePath("cut.cfg");
-        EXPECT_FALSE(reports::ExportReportDefinition(module.MainFIBDatabase, 901, file, true));
+        // The writer raises and shows nothing; the window's command shows the words.
+        QString refusal;
+        try {
+            (void)reports::ExportReportDefinition(module.MainFIBDatabase, 901, file, true);
+        } catch (const EPYCException &e) {
+            refusal = e.message();
+        }
+        EXPECT_TRUE(refusal.contains(QString::fromLatin1(c.key))) << refusal.toStdString();
+        EXPECT_TRUE(dialogs.asked().isEmpty());
+        EXPECT_FALSE(RunCommand(QStringLiteral("exporting the report definition"),
+                                [&] { (void)reports::ExportReportDefinition(module.MainFIBDatabase, 901, file, true); }));
         EXPECT_FALSE(QFile::exists(file));
         ASSERT_EQ(dialogs.asked().size(), 1);
-        EXPECT_TRUE(dialogs.asked().first().text.contains(QString::fromLatin1(c.key)))
-            << dialogs.asked().first().text.toStdString();
+        EXPECT_EQ(dialogs.asked().first().text, refusal);
         EXPECT_EQ(dialogs.asked().first().icon, ui::Icon::Error);
     }
 }

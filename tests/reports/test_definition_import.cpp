@@ -264,14 +264,18 @@ TEST_F(DefinitionImportTest, HostileAndFailingFilesLeaveNothingAndAreTriedAgain)
     const int reportsBefore = count("Select Count(*) from Reports");
 
     // SQL in a ladder column is refused as text that is no literal.
-    (void)apply("hostile.cfg", "###Ladder_Start###\r\n[Description]\r\nHostile\r\n[FieldHeaders]\r\n"
-                         "(Ladder_ID,Field_ID,Sort_Field,Sort_Order,Field_Order,Sort_Direction,Display,Display_EN,"
-                         "Display_FR,Display_ES,Decpts)\r\n[Fields]\r\n1\r\n1,'x');delete from Reports;--\r\n"
-                         "###Ladder_End###\r\n");
-    ASSERT_EQ(dialogs.asked().size(), 1);
-    EXPECT_TRUE(dialogs.asked()[0].text.startsWith("An error has occurred importing file " +
-                                                    reports.filePath("hostile.cfg") + ". The error message is "))
-        << dialogs.asked()[0].text.toStdString();
+    // The run shows nothing: the failure's words are in its result for the
+    // opening to show.
+    const auto hostile =
+        apply("hostile.cfg", "###Ladder_Start###\r\n[Description]\r\nHostile\r\n[FieldHeaders]\r\n"
+                             "(Ladder_ID,Field_ID,Sort_Field,Sort_Order,Field_Order,Sort_Direction,Display,Display_EN,"
+                             "Display_FR,Display_ES,Decpts)\r\n[Fields]\r\n1\r\n1,'x');delete from Reports;--\r\n"
+                             "###Ladder_End###\r\n");
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+    ASSERT_EQ(hostile.errors.size(), 1);
+    EXPECT_TRUE(hostile.errors[0].startsWith("An error has occurred importing file " + reports.filePath("hostile.cfg") +
+                                             ". The error message is "))
+        << hostile.errors[0].toStdString();
     EXPECT_EQ(count("Select Count(*) from Reports"), reportsBefore);
     EXPECT_EQ(count("Select Count(*) from LadderTypes where Description='Hostile'"), 0);
     QFile::remove(reports.filePath("hostile.cfg"));
@@ -282,7 +286,7 @@ TEST_F(DefinitionImportTest, HostileAndFailingFilesLeaveNothingAndAreTriedAgain)
                                "1,'F',0,1,'D','P',0\r\n2,'F',0,2,'DOWN','W',0\r\n###Ladder_End###\r\n";
     const auto first = apply("half.cfg", failing);
     EXPECT_EQ(first.failed.size(), 1);
-    EXPECT_EQ(dialogs.asked().size(), 1);
+    EXPECT_EQ(first.errors.size(), 1);
     EXPECT_EQ(count("Select Count(*) from LadderTypes where Description='Half'"), 0);
     EXPECT_EQ(count("Select Count(*) from LadderStruct s where not exists (Select 1 from LadderTypes l where "
                     "l.Ladder_ID=s.Ladder_ID)"),

@@ -279,6 +279,7 @@ TEST_F(Centre, MissingTemplateSaysWhereItLooked)
     form.btnPreviewClick();
     EXPECT_TRUE(dialogs.asked().last().text.startsWith(
         "This report does not appear to be present in your reports/custom reports folder (" + reports.path()));
+    EXPECT_EQ(dialogs.asked().last().icon, ui::Icon::Error);
     EXPECT_EQ(previews, 0);
     form.close();
 }

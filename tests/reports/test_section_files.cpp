@@ -5,6 +5,9 @@
 
 #include "reports/SectionFiles.h"
 
+#include "core/EPYCException.h"
+#include "core/ErrorBox.h"
+
 #include <QFile>
 #include <QLocale>
 
@@ -106,18 +109,25 @@ TEST_F(SectionFilesTest, ProgressAnEmptyQueryAndAFailure)
     EXPECT_EQ(three.shown[0], qMakePair(33, QStringLiteral("  33 % (1 of 3 records)")));
     EXPECT_EQ(three.shown[2], qMakePair(100, QStringLiteral("  100 % (3 of 3 records)")));
 
-    // A bad query: the error box, false, and the file as it was.
+    // A bad query raises, showing nothing, and leaves the file as it was; the
+    // window's command shows its words.
     const QString file = files.filePath("kept.txt");
     {
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("old");
     }
-    EXPECT_FALSE(reports::ExportSectionFile(module.MainFIBDatabase, "Select Nothing from NoSuchTable", file, "ROLES",
-                                            u'\t', "yyyy-mm-dd", {}, nullptr, "\""));
+    const auto badQuery = [&] {
+        (void)reports::ExportSectionFile(module.MainFIBDatabase, "Select Nothing from NoSuchTable", file, "ROLES",
+                                         u'\t', "yyyy-mm-dd", {}, nullptr, "\"");
+    };
+    EXPECT_THROW(badQuery(), EPYCException);
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+    EXPECT_FALSE(RunCommand(QStringLiteral("exporting"), badQuery));
     ASSERT_EQ(dialogs.asked().size(), 1);
     EXPECT_TRUE(dialogs.asked()[0].text.startsWith(
         "An error has occurred during export of section ROLES. The error message is "));
+    EXPECT_EQ(dialogs.asked()[0].icon, ui::Icon::Error);
     EXPECT_EQ(contents(file), "old");
 
     // A file that cannot be created reaches the caller.

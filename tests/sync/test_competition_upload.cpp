@@ -257,7 +257,8 @@ TEST_F(CompetitionUploadTest, AFailedOrCancelledGenerationLeavesNoZipAndKeepsThe
          "Generation failure There was a problem in exporting the following section Teams\nPlease contact Kestrelby "
          "support for assistance",
          {"Clubs.txt"},
-         {"Teams.txt", "Venues.txt"}},
+         {"Teams.txt", "Venues.txt"},
+         1},
         {"a report item whose template is missing",
          [](CompetitionUploadTest &t) {
              t.exec("update KBYUploader set RptName='NoSuchTemplate' where ProfileID=1 and CodeID=10");
@@ -293,6 +294,11 @@ TEST_F(CompetitionUploadTest, AFailedOrCancelledGenerationLeavesNoZipAndKeepsThe
         // The message is the window's to show: the generation itself shows no box.
         for (const ui::Question &q : dialogs.asked())
             EXPECT_NE(q.text, c.message);
+        if (QLatin1String(c.name) == QLatin1String("a query item that fails")) { // the section's own words reach the window
+            ASSERT_FALSE(sink.failures.isEmpty());
+            EXPECT_TRUE(sink.failures.first().startsWith(
+                "while generating data: An error has occurred during export of section TEAMS. The error message is "));
+        }
         for (const QString &f : c.written)
             EXPECT_TRUE(QFile::exists(exportFile(f))) << f.toStdString();
         for (const QString &f : c.notWritten)

@@ -4,6 +4,8 @@
 
 #include "sync/SyncSections.h"
 
+#include "core/ErrorBox.h"
+
 #include <QDir>
 #include <QLocale>
 
@@ -140,7 +142,17 @@ TEST_F(SyncSelectTest, OutgoingFileHoldsTheChangedRowsOfEveryAreaButEighteen)
     QStringList status;
     SyncFileTarget target{folder.path(), "memberSync.txt", [&](const QString &s) { status << s; }};
     writeFile(folder.filePath("memberSync.txt"), "left from before");
-    GenerateSyncFile(conn(), 9, QDateTime(QDate(2025, 6, 30), QTime(12, 0)), target);
+    // the failed area raises, naming it, once the others are written; nothing is shown
+    try {
+        GenerateSyncFile(conn(), 9, QDateTime(QDate(2025, 6, 30), QTime(12, 0)), target);
+        ADD_FAILURE() << "the failed area was not raised";
+    } catch (const NamedFailure &e) {
+        EXPECT_EQ(e.where(), "generating the sync file");
+        EXPECT_TRUE(e.message().startsWith(
+            "Teams: An error has occurred during export of section Teams. The error message is "))
+            << e.message().toStdString();
+    }
+    EXPECT_TRUE(dialogs.asked().isEmpty());
     const QByteArray out = readFile(folder.filePath("memberSync.txt"));
     EXPECT_EQ(out, "###Clubs_START###\r\n##Format:OnlineID,Name,Stamp\r\n"
                    "0\t\"New Club\"\t" + QDateTime(QDate(2026, 2, 1), QTime(0, 0)).toUTC().toString("yyyyMMddHHmmss").toUtf8() +
@@ -148,11 +160,12 @@ TEST_F(SyncSelectTest, OutgoingFileHoldsTheChangedRowsOfEveryAreaButEighteen)
     EXPECT_TRUE(QFile::exists(folder.filePath("Clubs.txt")));
     EXPECT_FALSE(QFile::exists(folder.filePath("NationalCustomFields.txt")));
     EXPECT_EQ(status.first(), "Preparing data for synchronisation...");
-    EXPECT_EQ(status.last(), "Export Complete");
-    EXPECT_FALSE(dialogs.asked().isEmpty()); // the failed area was reported
 
     // never synchronised: every row qualifies
+    exec("delete from SyncFields where ProfileID=9 and AreaID=3");
+    exec("delete from SyncData where ProfileID=9 and AreaID=3");
     GenerateSyncFile(conn(), 9, QDateTime(), target);
+    EXPECT_EQ(status.last(), "Export Complete");
     EXPECT_TRUE(readFile(folder.filePath("memberSync.txt")).contains("\"Old Club\""));
 
     // nothing to write: no outgoing file at all

@@ -704,8 +704,10 @@ void TEditStatsProfileForm::ExportClick()
     if (QFile::exists(file)
         && !ui::dialogs().confirm(QStringLiteral("This file already exists, do you wish to overwrite it?")))
         return;
-    if (reports::ExportStatProfileDefinition(conn_, id, file))
-        ui::dialogs().message(QStringLiteral("Stat Profile definition has been saved to the file %1").arg(file));
+    RunCommand(QStringLiteral("exporting the stat profile definition"), [&] {
+        if (reports::ExportStatProfileDefinition(conn_, id, file))
+            ui::dialogs().message(QStringLiteral("Stat Profile definition has been saved to the file %1").arg(file));
+    });
 }
 
 QString TEditStatsProfileForm::countText() const

@@ -687,7 +687,8 @@ void TKestrelbyForm::FormDblClick(const QString &programFile)
     target.exportFolder = Globals().ExportFolder;
     target.attachFileName = record.AttachFileName.isEmpty() ? QStringLiteral("MemberSync Export.txt") : record.AttachFileName;
     target.status = [this](const QString &line) { AddStatusLine(true, false, line); };
-    GenerateSyncFile(conn_, Profile, QDateTime::currentDateTime().addDays(-100), target);
+    RunCommand(EveryFailureIn(QStringLiteral("generating the sync file")),
+               [&] { GenerateSyncFile(conn_, Profile, QDateTime::currentDateTime().addDays(-100), target); });
 }
 
 void TKestrelbyForm::mouseDoubleClickEvent(QMouseEvent *event)
