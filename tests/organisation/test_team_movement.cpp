@@ -98,7 +98,7 @@ TEST_F(MovementTest, MoveCarriesALadderRecordWithFractionalTotals)
          "PenaltyPoints, For_, Against, InningsFor, InningsAgst, WDLRecord) "
          "values (1, 101, 4, -1, 4, 3, 1, 16.5, 2, 0.25, 240.5, 160.25, 8.5, 7.4, 'WWLW')");
     dialogs.answer(Button::Yes, QStringLiteral("transfer in with any records"));
-    const auto move = MoveTeam(conn(), 1, -1, 2, -1, 101);
+    const auto move = MoveTeam(conn(), 1, -1, 2, -1, 101, 5);
     ASSERT_TRUE(move.has_value()) << (dialogs.asked().isEmpty() ? std::string()
                                                                 : dialogs.asked().last().text.toStdString());
     EXPECT_EQ(dialogs.pending(), 0);
