@@ -54,7 +54,12 @@ protected:
         hooks.purgeDeletedRecords = [this] { ++purges; };
         hooks.restart = [this] { ++restarts; };
         hooks.sendProblemReport = [this](const QString &) { ++reports; };
-        hooks.failed = [this](const QString &text, const QString &title) { failures << ui::Question{.title = title, .text = text}; };
+        hooks.failed = [this](const QString &text, const QString &title) {
+            ui::Question q;
+            q.title = title;
+            q.text = text;
+            failures << q;
+        };
     }
     static QByteArray syncReply()
     {
