@@ -1308,7 +1308,7 @@ QString TWizardComp::checkPage(int page)
         break;
     case TournamentPage: {
         const bool roundRobin = compStyle() == 3;
-        if (noneOrZero("NUM_TEAMS"))
+        if (blank("NUM_TEAMS"))
             return refuse(QStringLiteral("NUM_TEAMS"), QStringLiteral("Please enter the number of teams required."), error,
                           -1);
         if (roundRobin && noneOrZero("NUM_ROUNDS"))
