@@ -173,6 +173,9 @@ TEST_F(GameImporterFormTest, LoadOpensTheEntryWindowOfTheFilesMatch)
             parent = d.parentWidget();
             d.reject();
         });
+        // Closing an unplayed match's entry window asks whether to undo it: No.
+        if (QLatin1String(c.window) == QLatin1String("pennant::results::TGeneralResultsForm"))
+            script.answer(ui::Button::No, "would you like to undo this match now");
         form.loadButton()->click();
         EXPECT_EQ(close.count, 1);
         EXPECT_EQ(opened, c.window);
