@@ -77,7 +77,14 @@ BackupDatabaseResult BackupDatabaseAutomatic(const BackupLocation &location, con
     const bool ran = work.runBackup(sourceDatabase.isEmpty() ? location.Location : sourceDatabase, result.backupName,
                                     result.zipName, showResult, folder);
     result.succeeded = ran && LastBackup().succeeded;
+    result.zipNotMoved = work.zipNotMoved();
     return result;
+}
+
+void RaiseZipNotMoved(const QString &zipNotMoved)
+{
+    if (!zipNotMoved.isEmpty())
+        throw EPYCException(zipNotMoved);
 }
 
 BackupReminder CheckBackupReminder(const BackupLocation &location, int backupDays, const QDate &today)
@@ -220,12 +227,10 @@ bool ZipAndEmail(const BackupLocation &location, const BackupEnvironment &enviro
                 Icon::Warning);
             return false;
         }
-        if (!QFileInfo::exists(location.WorkStationPath)) {
-            dialogs().message(QStringLiteral("The specified workstation path is not a valid path. Please use Edit "
-                                             "Location\nand right click the location to specify the workstation path."),
-                              Icon::Error);
-            return false;
-        }
+        if (!QFileInfo::exists(location.WorkStationPath))
+            throw EPYCException(QStringLiteral("The specified workstation path is not a valid path. Please use Edit "
+                                               "Location\nand right click the location to specify the workstation "
+                                               "path."));
     }
 
     // Whatever happens next (the message sent or cancelled, a step failing
@@ -250,14 +255,28 @@ bool ZipAndEmail(const BackupLocation &location, const BackupEnvironment &enviro
     } removeAtEnd{work, full, sent, started};
 
     // The full backup comes first; photos are only ever removed from a copy
-    // made from it.
+    // made from it. Each backup is named before it runs, so that one whose
+    // zip raised is taken away too.
+    full.backupName = BackupFileFor(location, environment, false);
     full = BackupDatabaseAutomatic(location, environment, false, false, progress);
     if (!full.succeeded)
         return false;
+    // What does not stop the package (a zip left outside the backup folder,
+    // the system information not written) is raised once it was handed on.
+    HeldFailure held;
+    const auto holdZipNotMoved = [&held](const BackupDatabaseResult &backup) {
+        if (!backup.zipNotMoved.isEmpty())
+            held.hold(std::make_exception_ptr(EPYCException(backup.zipNotMoved)));
+    };
+    holdZipNotMoved(full);
     if (options.removePhotos) {
+        sent.backupName = BackupFileFor(location, environment, true);
         sent = photoFreeBackup(location, environment, full.backupName, progress);
-        if (!sent.succeeded)
+        holdZipNotMoved(sent);
+        if (!sent.succeeded) {
+            held.raise();
             return false;
+        }
     } else {
         sent = full;
     }
@@ -269,7 +288,6 @@ bool ZipAndEmail(const BackupLocation &location, const BackupEnvironment &enviro
     const QString report = BuildSystemInfoReport(GatherSystemInfo(location, environment));
     // The package goes without the system information when it cannot be
     // written anywhere; that failure is raised once the package is handed on.
-    HeldFailure held;
     if (!WriteSystemInfoFile(package.infoFile, report)) {
         // The data folder refused it: then beside the zip.
         const QString besideZip = JoinPath(FolderOf(package.zipName), QStringLiteral("Info.txt"));

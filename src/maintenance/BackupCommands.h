@@ -32,7 +32,15 @@ struct [[nodiscard]] BackupDatabaseResult
     bool succeeded = false;
     QString zipName;    // the zip the backup was packed into
     QString backupName; // the backup file
+    // The backup was made, but its zip could not be copied into the backup
+    // folder: the error saying where it is, for the window to show.
+    QString zipNotMoved;
 };
+
+// The window's part after a backup that succeeded: a zip that stayed outside
+// the backup folder (ZipNotMoved not empty) is raised as a refusal in those
+// words, for the window's RunCommand to show.
+void RaiseZipNotMoved(const QString &zipNotMoved);
 
 // The backup without user interaction (the Data Manager's automatic backup,
 // the compact, the support e-mail): the backup folder is made when this
@@ -101,10 +109,13 @@ inline const QString NoLocationWarning =
 // removed again (also when the message is not sent or a step fails); the
 // full backup's zip stays in the backup folder and is the backup recorded
 // (LastBackup()). The working copy is restored beside the database, and
-// refused in words when that disk lacks room for it. False when the command
-// ended early. A failure of a backup or of the photo-free copy is raised; a
+// refused in words when that disk lacks room for it. A server location
+// elsewhere without a workstation path is told so (false); one whose
+// workstation path is not there is refused (EPYCException). False when the
+// command ended early. A failure of a backup or of the photo-free copy is raised; a
 // system information file that could not be written is raised once the
-// package was handed on without it.
+// package was handed on without it, and so is a zip of the command's that
+// could not be copied into the backup folder (see BackupRestoreIB::zipNotMoved).
 bool ZipAndEmail(const BackupLocation &location, const BackupEnvironment &environment,
                  const SupportEmailOptions &options, const SupportEditor &editor,
                  BackupProgress *progress = nullptr, SupportPackage *package = nullptr);

@@ -466,6 +466,7 @@ bool BackupRestoreIB::runBackup(const QString &databaseName, const QString &back
                           : QString();
     const bool wExists = !w.isEmpty() && QDir(w).exists();
     const QString server = serviceServer();
+    m_zipNotMoved.clear();
     bool ok = false;
     try {
         if (progressCancelled(m_progress) || !backupToFile(databaseName, backupFile))
@@ -493,10 +494,10 @@ bool BackupRestoreIB::runBackup(const QString &databaseName, const QString &back
                                      + QStringLiteral("and a zipped version has been saved as %1").arg(moved);
                         zipFile = moved;
                     } else {
-                        dialogs().message(QStringLiteral("There was an error in copying the zipped backup file to the "
-                                                         "backup folder %1 ,however a backup file is located at %2")
-                                              .arg(targetFolder, zipFile),
-                                          Icon::Error);
+                        // The backup itself is made: the window says where its zip is.
+                        m_zipNotMoved = QStringLiteral("There was an error in copying the zipped backup file to the "
+                                                       "backup folder %1 ,however a backup file is located at %2")
+                                            .arg(targetFolder, zipFile);
                     }
                 } else {
                     completion = QLatin1Char(' ') + QStringLiteral("and a zipped version has been saved as")
@@ -517,7 +518,7 @@ bool BackupRestoreIB::runBackup(const QString &databaseName, const QString &back
     } catch (const NamedFailure &) {
         throw;
     } catch (const EPYCException &) {
-        throw; // a refusal in its own words (no room for the backup)
+        throw; // a refusal in its own words (no room for the backup, a zip not made)
     } catch (const std::exception &e) {
         throw NamedFailure(BackupPlace, FailureMessage(e));
     }
@@ -594,8 +595,6 @@ bool BackupRestoreIB::restore(const QString &databaseName, const QString &backup
     // A zipped backup (the one on record after Zip and Email): its backup file first.
     if (backupFile.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive) && QFileInfo(backupFile).isFile()) {
         const QString extracted = backupFileFromZip(backupFile);
-        if (extracted.isEmpty())
-            return false;
         // The zip keeps the backup: what was taken out of it for this restore
         // goes again whatever the restore's outcome.
         struct RemoveExtracted
@@ -610,12 +609,9 @@ bool BackupRestoreIB::restore(const QString &databaseName, const QString &backup
     QString local = localView(databaseName);
     if (!QFileInfo::exists(backupFile)) {
         const bool remote = m_location.ConnectionType == 1 && !m_location.Server.isEmpty() && !serverIsThisComputer();
-        if (!remote) {
-            dialogs().message(QStringLiteral("The specified backup file cannot be found, please select a different "
-                                             "backup file to restore."),
-                              Icon::Error);
-            return false;
-        }
+        if (!remote)
+            throw EPYCException(QStringLiteral("The specified backup file cannot be found, please select a "
+                                               "different backup file to restore."));
         const QString station = m_location.WorkStationPath;
         if (station.isEmpty() || FolderOf(station).isEmpty() || !QDir(FolderOf(station)).exists()) {
             dialogs().message(QStringLiteral("You are restoring from a workstation, however the workstation path has "
@@ -910,16 +906,12 @@ QString BackupRestoreIB::backupFileFromZip(const QString &zipPath)
     if (!zip.open(zipPath, &error))
         throw NamedFailure(QStringLiteral("opening the zip file"), error.text());
     const QList<archive::ZipEntry> &entries = zip.entries();
-    if (entries.size() != 1 || entries.first().isDirectory || entries.first().baseName.isEmpty()) {
-        dialogs().message(refusal, Icon::Error);
-        return {};
-    }
+    if (entries.size() != 1 || entries.first().isDirectory || entries.first().baseName.isEmpty())
+        throw EPYCException(refusal);
     const QString name = entries.first().baseName;
     const QString suffix = QFileInfo(name).suffix().toLower();
-    if (suffix != QLatin1String("gbk") && suffix != QLatin1String("fbk")) {
-        dialogs().message(refusal, Icon::Error);
-        return {};
-    }
+    if (suffix != QLatin1String("gbk") && suffix != QLatin1String("fbk"))
+        throw EPYCException(refusal);
     log(QStringLiteral("Extracting backup file from zip.."));
     // Under a new name of its own: a backup of the same name beside the
     // database (the newest one, say) is never overwritten.
@@ -930,12 +922,9 @@ QString BackupRestoreIB::backupFileFromZip(const QString &zipPath)
                                             [this](int percent) { progressPosition(m_progress, percent); });
     zip.close();
     progressPosition(m_progress, -1);
-    if (extractedFile.isEmpty() || !QFileInfo::exists(extractedFile)) {
-        dialogs().message(QStringLiteral("The backup file has not been successfully extracted from the zip file.")
-                              + (why.isEmpty() ? QString() : QLatin1Char('\n') + why),
-                          Icon::Error);
-        return {};
-    }
+    if (extractedFile.isEmpty() || !QFileInfo::exists(extractedFile))
+        throw EPYCException(QStringLiteral("The backup file has not been successfully extracted from the zip file.")
+                            + (why.isEmpty() ? QString() : QLatin1Char('\n') + why));
     // The backup as the server sees it: beside the database.
     m_extractedHere = extractedFile;
     m_extractedAs = JoinPath(FolderOf(databaseFile()), FileNameOf(extractedFile));

@@ -166,9 +166,16 @@ public:
     // the backup file's name when empty) and moves the zip into TargetFolder.
     // ShowMessage: the completion box. False when cancelled; a failure is
     // raised, named "during the backup process", except a backup refused for
-    // want of room, raised in plain words naming the folder.
+    // want of room, raised in plain words naming the folder, and a zip that
+    // could not be made, raised in its own words (see ZipFile). A zip that
+    // could not be moved into TargetFolder stays where it was made and the
+    // backup still succeeds: zipNotMoved() says so for the window to show.
     bool runBackup(const QString &databaseName, const QString &backupFile, QString &zipFile, bool showMessage,
                    const QString &targetFolder);
+    // After runBackup: the error that the zip could not be copied into the
+    // backup folder and where the backup is instead; empty when the zip
+    // went where it belongs (or no zip was made).
+    const QString &zipNotMoved() const { return m_zipNotMoved; }
     // The backup itself, without zipping or messages: the engine's backup into
     // a partial file beside BackupFile, renamed to BackupFile once the engine
     // reported its end. Throws DbError on failure (EPYCException, in plain
@@ -182,7 +189,8 @@ public:
 
     // The Restore button: restores BackupFile into DatabaseName (as the server
     // sees it); a zip holding one backup file is unpacked first (see
-    // backupFileFromZip). Refusals throw EPYCException before anything changed;
+    // backupFileFromZip). Refusals (a backup file that is not there too)
+    // throw EPYCException before anything changed;
     // a failure (a database in use, a restore that did not run to its end) is
     // raised, named "restoring database", once the partial file is gone; the
     // other outcomes are returned (also in RestoreSucceeded). KeepFirstSyncCode:
@@ -208,14 +216,14 @@ public:
     // The Validate button: the validation and its closing message.
     bool validateButton(const QString &databaseName, const ValidationChoices &choices = {});
 
-    // A zip chosen as the backup to restore: refuses it unless it holds exactly
-    // one ".gbk" or ".fbk" file, extracts that file into the database's folder
-    // as this computer sees it, under a new name made from its own (never over
-    // a file that is there), and returns the backup file as the server sees
-    // it; empty after a refusal (the message was shown). Throws EPYCException
-    // for a server location without a workstation path; a zip that cannot be
-    // opened is raised, named "opening the zip file"; an extraction that
-    // fails says why. The extracted file is temporary: a successful restore
+    // A zip chosen as the backup to restore: refuses it (EPYCException) unless
+    // it holds exactly one ".gbk" or ".fbk" file, extracts that file into the
+    // database's folder as this computer sees it, under a new name made from
+    // its own (never over a file that is there), and returns the backup file
+    // as the server sees it. Throws EPYCException for a server location
+    // without a workstation path; a zip that cannot be opened is raised, named
+    // "opening the zip file"; an extraction that fails is refused in words
+    // that say why. The extracted file is temporary: a successful restore
     // from it removes it, and so does this object when it goes; restore()
     // given the zip itself removes it whatever the outcome.
     QString backupFileFromZip(const QString &zipPath);
@@ -259,6 +267,7 @@ private:
     BackupEnvironment m_env;
     BackupProgress *m_progress = nullptr;
     bool m_closeRequested = false;
+    QString m_zipNotMoved;
     // The backup last extracted from a zip: as the server sees it, and here.
     QString m_extractedAs, m_extractedHere;
     bool m_validationCompleted = false;

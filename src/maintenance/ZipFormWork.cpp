@@ -3,7 +3,7 @@
 #include "maintenance/BackupCommands.h"
 #include "maintenance/HeldFailure.h"
 #include "platform/archive/Zip.h"
-#include "platform/dialogs/Dialogs.h"
+#include "core/EPYCException.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,11 +66,9 @@ bool ZipFile(const QString &zipName, const QString &fileToZip, bool deleteExisti
         return false;
     }
     if (!ok) {
-        ui::dialogs().message(QStringLiteral("An error has occurred in making the backup file, the message is ")
-                                  + error.text(),
-                              ui::Icon::Error);
         LastBackup().succeeded = false;
-        return false;
+        throw EPYCException(QStringLiteral("An error has occurred in making the backup file, the message is ")
+                            + error.text());
     }
     progressText(progress, 1, QStringLiteral("Saving Zip File %1, please wait").arg(zipName));
     LastBackup().succeeded = true;
@@ -106,16 +104,29 @@ CompactResult CompactDatabase(const BackupLocation &location, const BackupEnviro
     CompactResult result;
     BackupRestoreIB work(location, environment, progress);
     result.sizeBeforeMB = FileSizeMB(localDatabaseFile(work, location));
+    // A refusal in its own words (no room for the backup, a zip not made, a
+    // backup file on a network drive) is handed back as a failure is.
     HeldFailure failed;
+    const auto step = [&failed](auto &&run) {
+        try {
+            failed.run(run);
+        } catch (const EPYCException &) {
+            failed.hold(std::current_exception());
+        }
+    };
     BackupDatabaseResult backup;
-    failed.run([&] { backup = BackupDatabaseAutomatic(location, environment, false, false, progress); });
+    step([&] { backup = BackupDatabaseAutomatic(location, environment, false, false, progress); });
     if (!backup.succeeded) {
         result.backupFailed = true;
         result.failure = failed.failure();
         return result;
     }
     work.Quiet = true;
-    failed.run([&] { result.succeeded = work.restore(location.Location, backup.backupName); });
+    step([&] { result.succeeded = work.restore(location.Location, backup.backupName); });
+    // The backup's zip that stayed outside the backup folder is said when
+    // nothing else failed.
+    if (!backup.zipNotMoved.isEmpty())
+        failed.hold(std::make_exception_ptr(EPYCException(backup.zipNotMoved)));
     result.failure = failed.failure();
     result.databaseUnchanged = !result.succeeded && !work.localView(location.Location).isEmpty();
     result.sizeAfterMB = FileSizeMB(localDatabaseFile(work, location));

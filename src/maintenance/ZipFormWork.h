@@ -29,8 +29,9 @@ QString MakeBackupZipName(const QString &folder, const QString &description, con
 // that fails leaves the old one as it was). DeleteExisting makes no
 // difference any more: the old zip's entries never survive either way.
 // The progress gets "Zipping <title>, please wait" and the percent done, and
-// may cancel. A failure shows "An error has occurred in making the backup file,
-// the message is ..." and gives false; LastBackup() records the outcome.
+// may cancel (false). A failure raises "An error has occurred in making the
+// backup file, the message is ..." (EPYCException); LastBackup() records the
+// outcome.
 bool ZipFile(const QString &zipName, const QString &fileToZip, bool deleteExisting, const QString &applicationTitle,
              BackupProgress *progress = nullptr);
 
@@ -44,8 +45,10 @@ struct [[nodiscard]] CompactResult
     bool databaseUnchanged = false; // the restore failed without touching the database
     double sizeBeforeMB = 0;
     double sizeAfterMB = 0;
-    // The failure of the backup or of the restore, named, for the window to
-    // show before the closing text; empty when neither failed.
+    // The failure of the backup or of the restore, named (or a refusal in its
+    // own words), for the window to show before the closing text; empty when
+    // neither failed. A backup whose zip stayed outside the backup folder
+    // says so here when nothing else failed.
     std::exception_ptr failure{};
 };
 

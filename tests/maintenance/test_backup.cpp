@@ -736,9 +736,14 @@ TEST_F(BackupTest, RefusalsBeforeAnythingChanges)
         EXPECT_EQ(e.message(), QStringLiteral("A file may not be restored from a network location, please move the "
                                               "file to a local drive before attempting to restore."));
     }
-    EXPECT_FALSE(work.restore(db.path(), file(QStringLiteral("nowhere.fbk"))));
-    EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("The specified backup file cannot be found, please select a "
-                                                       "different backup file to restore.")});
+    try {
+        (void)work.restore(db.path(), file(QStringLiteral("nowhere.fbk")));
+        ADD_FAILURE() << "no refusal";
+    } catch (const EPYCException &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("The specified backup file cannot be found, please select a different "
+                                              "backup file to restore."));
+    }
+    EXPECT_TRUE(dialogs.asked().isEmpty()) << askedTexts().join('\n').toStdString();
     EXPECT_EQ(filesIn(folder()), QStringList{QStringLiteral("test.fdb")});
 }
 
@@ -784,6 +789,49 @@ TEST_F(BackupTest, CompactRebuildsTheDatabaseAndSaysWhenItCouldNot)
     EXPECT_EQ(CompactMessage(sizes), QStringLiteral("Database compacted successfully.\nFile size before :   12.50 MB\n"
                                                     "File size after :    3.25 MB"));
     EXPECT_EQ(CompactMessage({true, false, false, 0, 3.25}), QStringLiteral("Database compacted successfully."));
+}
+
+// A refusal met by a step of the compact (the backup on a network drive,
+// which the restore will not read) comes back for the window to show, as a
+// failure does; the database stays as it was.
+TEST_F(BackupTest, CompactHandsARefusalOfItsRestoreBackToTheWindow)
+{
+    const DatabaseFacts before = factsOf(db.path());
+    env.isMappedNetworkDrive = [](const QString &path) { return path.endsWith(QLatin1String(".fbk")); };
+    CompactResult refused;
+    EXPECT_NO_THROW(refused = CompactDatabase(localLocation(db.path()), env, &progress));
+    EXPECT_FALSE(refused.succeeded);
+    EXPECT_FALSE(refused.backupFailed);
+    EXPECT_TRUE(dialogs.asked().isEmpty()) << askedTexts().join('\n').toStdString();
+    ASSERT_TRUE(refused.failure);
+    EXPECT_FALSE(RunCommand([&] { std::rethrow_exception(refused.failure); }));
+    EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("A file may not be restored from a network location, please "
+                                                       "move the file to a local drive before attempting to restore.")});
+    EXPECT_EQ(factsOf(db.path()), before);
+}
+
+// A backup whose zip cannot be copied into the backup folder is made all the
+// same: the zip stays where it was made, and the words that say so are kept
+// for the window (nothing is shown on the way but the completion).
+TEST_F(BackupTest, AZipThatCannotBeMovedLeavesTheBackupMadeAndSaysWhere)
+{
+    const QString backup = file(QStringLiteral("pennant.fbk"));
+    const QString notThere = file(QStringLiteral("no such folder"));
+    BackupRestoreIB work(localLocation(db.path()), env, &progress);
+    QString zip;
+    ASSERT_TRUE(work.runBackup(db.path(), backup, zip, true, notThere));
+    EXPECT_EQ(zip, file(QStringLiteral("pennant.zip")));
+    EXPECT_TRUE(QFileInfo(zip).isFile());
+    EXPECT_TRUE(LastBackup().succeeded);
+    EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("Backup of database %1 has been completed to backup file %2")
+                                            .arg(db.path(), backup)});
+    EXPECT_EQ(work.zipNotMoved(), QStringLiteral("There was an error in copying the zipped backup file to the backup "
+                                                 "folder %1 ,however a backup file is located at %2")
+                                      .arg(notThere, zip));
+    // The next backup that goes where it belongs says nothing of it.
+    QString second;
+    ASSERT_TRUE(work.runBackup(db.path(), backup, second, false, folder()));
+    EXPECT_TRUE(work.zipNotMoved().isEmpty());
 }
 
 TEST_F(BackupTest, SupportCopyWithoutPhotosLeavesTheDatabaseAlone)
@@ -1125,12 +1173,47 @@ TEST_F(BackupTest, ZipAndEmailOnAFullDiskFailsInWordsAndLeavesNothing)
     dialogs.clear();
     BackupRestoreIB work(localLocation(database), env, &progress);
     work.Quiet = true;
-    EXPECT_FALSE(work.restore(database, QDir(roomy.path()).filePath(zipped.first())));
+    EXPECT_FALSE(RunCommand([&] { (void)work.restore(database, QDir(roomy.path()).filePath(zipped.first())); }));
     ASSERT_EQ(dialogs.asked().size(), 1);
     EXPECT_TRUE(dialogs.asked().at(0).text.startsWith(
         QLatin1String("The backup file has not been successfully extracted from the zip file.\nThe backup ")))
         << dialogs.asked().at(0).text.toStdString();
     EXPECT_EQ(filesIn(own.path()), QStringList{QStringLiteral("club.fdb")});
+}
+
+// Zip and Email where the backup folder's disk holds the backup but not its
+// zip: the zip's failure is said in its own words, and the backup file the
+// command wrote is taken away again.
+TEST_F(BackupTest, ZipAndEmailWhoseZipFailsLeavesNoBackupFile)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a small file system needs root";
+    qint64 fullSize = 0;
+    {
+        test::TempDir trial;
+        env.backupFolder = trial.path();
+        const BackupDatabaseResult made = BackupDatabaseAutomatic(localLocation(db.path()), env, false, false, &progress);
+        ASSERT_TRUE(made.succeeded) << askedTexts().join('\n').toStdString();
+        fullSize = QFileInfo(made.backupName).size();
+    }
+    SmallDisk backups(fullSize + 64 * 1024);
+    if (!backups.mounted)
+        GTEST_SKIP() << "no memory file system can be mounted here";
+    env.backupFolder = backups.path();
+    int editorCalls = 0;
+    dialogs.clear();
+    LastBackup() = {};
+    EXPECT_FALSE(RunCommand([&] {
+        (void)ZipAndEmail(localLocation(db.path()), env, SupportEmailOptions{},
+                          [&](const SupportPackage &) { ++editorCalls; }, &progress);
+    }));
+    EXPECT_EQ(editorCalls, 0);
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_TRUE(dialogs.asked().at(0).text.startsWith(
+        QLatin1String("An error has occurred in making the backup file, the message is ")))
+        << dialogs.asked().at(0).text.toStdString();
+    EXPECT_EQ(filesIn(backups.path()), QStringList()) << filesIn(backups.path()).join(' ').toStdString();
+    EXPECT_FALSE(LastBackup().succeeded);
 }
 
 // A restore from a zip that fails (the backup in it is no backup) takes away
@@ -1213,17 +1296,23 @@ TEST_F(BackupTest, SupportEmailOfAServerElsewhereNeedsTheWorkstationPath)
     SupportEmailOptions options;
     options.supportAddress = QStringLiteral("help@example.org");
     EXPECT_FALSE(ZipAndEmail(location, env, options, {}, &progress));
-    location.WorkStationPath = file(QStringLiteral("no-such.fdb"));
-    EXPECT_FALSE(ZipAndEmail(location, env, options, {}, &progress));
-    ASSERT_EQ(dialogs.asked().size(), 2);
+    ASSERT_EQ(dialogs.asked().size(), 1);
     EXPECT_EQ(dialogs.asked().at(0).text,
               QStringLiteral("Zip and email is not supported with server based databases unless you specify the "
                              "workstation path\nby right clicking the location from the Edit Location menu.\nThe "
                              "alternative is to make a backup file, and then manually zip and email it to "
                              "help@example.org\nalong with a description of the problems you are experiencing."));
-    EXPECT_EQ(dialogs.asked().at(1).text,
-              QStringLiteral("The specified workstation path is not a valid path. Please use Edit Location\nand right "
-                             "click the location to specify the workstation path."));
+    // A workstation path that is not there: refused, for the window to show.
+    location.WorkStationPath = file(QStringLiteral("no-such.fdb"));
+    try {
+        (void)ZipAndEmail(location, env, options, {}, &progress);
+        ADD_FAILURE() << "no refusal";
+    } catch (const EPYCException &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("The specified workstation path is not a valid path. Please use Edit "
+                                              "Location\nand right click the location to specify the workstation "
+                                              "path."));
+    }
+    EXPECT_EQ(dialogs.asked().size(), 1);
     EXPECT_EQ(filesIn(folder()), QStringList{QStringLiteral("test.fdb")});
 }
 

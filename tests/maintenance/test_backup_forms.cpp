@@ -296,6 +296,104 @@ TEST_F(BackupWindowsTest, TheCompactButtonSaysWhatHappened)
     EXPECT_TRUE(dialogs.asked().last().text.startsWith(QLatin1String("The database was not compacted")));
 }
 
+// What the backup, the restore, the zips and Zip and Email refuse or fail
+// with comes to the window that ran them, and the window shows it in the
+// same words, with the error icon.
+TEST_F(BackupWindowsTest, TheWindowsShowTheRefusalsAndFailuresOfTheirWorkInTheirOwnWords)
+{
+    const BackupLocation location = localLocation(db.path());
+    const QDir folder(db.folder());
+    const QString notThere = folder.filePath(QStringLiteral("no such folder"));
+    const auto onlyError = [&](const QString &text) {
+        ASSERT_EQ(dialogs.asked().size(), 1) << text.toStdString();
+        EXPECT_EQ(dialogs.asked().at(0).text, text);
+        EXPECT_EQ(dialogs.asked().at(0).icon, ui::Icon::Error);
+    };
+
+    // The restore of a backup file that is not there.
+    {
+        BackupRestoreIBForm form;
+        form.SetupForLocation(location, env, folder.filePath(QStringLiteral("nowhere.fbk")), 1, false);
+        dialogs.clear();
+        form.RestoreButtonClick();
+        onlyError(QStringLiteral("The specified backup file cannot be found, please select a different backup file "
+                                 "to restore."));
+        EXPECT_EQ(form.statusText(), QStringLiteral("Restore not completed"));
+        EXPECT_TRUE(form.RestoreButton->isEnabled());
+    }
+
+    // A zip chosen as the backup that holds two files.
+    {
+        const QString zip = folder.filePath(QStringLiteral("two.zip"));
+        pennant::testing::makeZip(zip, {{QStringLiteral("a.fbk"), "1"}, {QStringLiteral("b.fbk"), "2"}});
+        BackupRestoreIBForm form;
+        form.SetupForLocation(location, env, folder.filePath(QStringLiteral("kept.fbk")), 1, false);
+        dialogs.clear();
+        dialogs.answerText(zip);
+        form.BrowseBackupFileClick();
+        ASSERT_EQ(dialogs.asked().size(), 2);
+        EXPECT_EQ(dialogs.asked().at(1).text,
+                  QStringLiteral("The zip file must contain a single backup file with the gbk or fbk extension."));
+        EXPECT_EQ(dialogs.asked().at(1).icon, ui::Icon::Error);
+        EXPECT_EQ(form.BackupFileEdit->text(), folder.filePath(QStringLiteral("kept.fbk")));
+    }
+
+    // A backup whose zip cannot be made: the backup is not completed.
+    {
+        BackupRestoreIBForm form;
+        form.SetupForLocation(location, env, folder.filePath(QStringLiteral("pennant.fbk")), 0, false);
+        QString zip = QDir(notThere).filePath(QStringLiteral("pennant.zip"));
+        dialogs.clear();
+        EXPECT_FALSE(form.RunBackup(db.path(), folder.filePath(QStringLiteral("pennant.fbk")), zip, true, db.folder()));
+        ASSERT_EQ(dialogs.asked().size(), 1);
+        EXPECT_TRUE(dialogs.asked().at(0).text.startsWith(
+            QLatin1String("An error has occurred in making the backup file, the message is ")))
+            << dialogs.asked().at(0).text.toStdString();
+        EXPECT_EQ(dialogs.asked().at(0).icon, ui::Icon::Error);
+        EXPECT_EQ(form.statusText(), QStringLiteral("Backup not completed"));
+        EXPECT_FALSE(LastBackup().succeeded);
+    }
+
+    // A zip that cannot be copied into the backup folder: the backup is made
+    // and says so, then the window says where the zip is.
+    {
+        BackupRestoreIBForm form;
+        const QString backup = folder.filePath(QStringLiteral("moved.fbk"));
+        form.SetupForLocation(location, env, backup, 0, false);
+        QString zip;
+        dialogs.clear();
+        EXPECT_TRUE(form.RunBackup(db.path(), backup, zip, true, notThere));
+        const QString made = folder.filePath(QStringLiteral("moved.zip"));
+        EXPECT_EQ(zip, made);
+        EXPECT_TRUE(QFileInfo(made).isFile());
+        ASSERT_EQ(dialogs.asked().size(), 2);
+        EXPECT_EQ(dialogs.asked().at(0).text,
+                  QStringLiteral("Backup of database %1 has been completed to backup file %2").arg(db.path(), backup));
+        EXPECT_EQ(dialogs.asked().at(1).text, QStringLiteral("There was an error in copying the zipped backup file to "
+                                                             "the backup folder %1 ,however a backup file is located "
+                                                             "at %2")
+                                                  .arg(notThere, made));
+        EXPECT_EQ(dialogs.asked().at(1).icon, ui::Icon::Error);
+        EXPECT_EQ(form.statusText(), QStringLiteral("Backup completed"));
+        EXPECT_TRUE(LastBackup().succeeded);
+    }
+
+    // Zip and Email of a server elsewhere whose workstation path is not there.
+    {
+        BackupLocation server = location;
+        server.ConnectionType = 1;
+        server.Server = QStringLiteral("club-server");
+        server.WorkStationPath = folder.filePath(QStringLiteral("no-such.fdb"));
+        env.isLocalHost = [](const QString &) { return false; };
+        int editorCalls = 0;
+        dialogs.clear();
+        EXPECT_FALSE(ZipAndEmailCommand(server, env, [&](const SupportPackage &) { ++editorCalls; }));
+        onlyError(QStringLiteral("The specified workstation path is not a valid path. Please use Edit Location\nand "
+                                 "right click the location to specify the workstation path."));
+        EXPECT_EQ(editorCalls, 0);
+    }
+}
+
 } // namespace
 } // namespace pennant::maintenance::testing
 

@@ -109,11 +109,17 @@ TEST(ZipFileOfABackup, AFailureIsReportedAndKeepsTheOldZip)
     makeZip(zip, {{QStringLiteral("kept.txt"), "kept"}});
     const QByteArray before = readFile(zip);
     LastBackup() = {true, QStringLiteral("earlier")};
-    EXPECT_FALSE(ZipFile(zip, dir.filePath(QStringLiteral("missing.fbk")), false, QStringLiteral("Pennantry")));
+    // Raised in its own words, for the window that runs it to show.
+    try {
+        (void)ZipFile(zip, dir.filePath(QStringLiteral("missing.fbk")), false, QStringLiteral("Pennantry"));
+        ADD_FAILURE() << "no failure";
+    } catch (const EPYCException &e) {
+        EXPECT_TRUE(e.message().startsWith(QLatin1String("An error has occurred in making the backup file, the "
+                                                         "message is ")))
+            << e.message().toStdString();
+    }
     EXPECT_FALSE(LastBackup().succeeded);
-    ASSERT_EQ(d.asked().size(), 1);
-    EXPECT_TRUE(d.asked().at(0).text.startsWith(
-        QLatin1String("An error has occurred in making the backup file, the message is ")));
+    EXPECT_TRUE(d.asked().isEmpty());
     EXPECT_EQ(readFile(zip), before);
 
     // Cancelled while compressing: nothing is written.

@@ -222,7 +222,10 @@ bool BackupRestoreIBForm::RunBackup(const QString &databaseName, const QString &
     bool ok = false;
     {
         ui::WaitCursor busy;
-        RunCommand([&] { ok = m_work->runBackup(databaseName, backupFile, zipFile, showMessage, targetFolder); });
+        RunCommand([&] {
+            ok = m_work->runBackup(databaseName, backupFile, zipFile, showMessage, targetFolder);
+            RaiseZipNotMoved(m_work->zipNotMoved());
+        });
     }
     EndRun(ok ? QStringLiteral("Backup completed") : QStringLiteral("Backup not completed"), ok);
     BackupButton->setEnabled(true);
@@ -287,6 +290,7 @@ void BackupRestoreIBForm::BackupButtonClick()
         ok = m_work->backupButton(DatabaseEdit->text(), BackupFileEdit->text());
         if (CloseAfterBackup)
             TimerClose->start();
+        RaiseZipNotMoved(m_work->zipNotMoved());
     });
 }
 
@@ -367,16 +371,14 @@ void BackupRestoreIBForm::BrowseBackupFileClick()
         BackupFileEdit->setText(chosen);
         return;
     }
+    QString backup;
     RunCommand(RefusalsShown, [&] {
-        QString backup;
-        {
-            ui::WaitCursor busy;
-            backup = m_work->backupFileFromZip(chosen);
-        }
-        EngineLog->clear();
-        if (!backup.isEmpty())
-            BackupFileEdit->setText(backup);
+        ui::WaitCursor busy;
+        backup = m_work->backupFileFromZip(chosen);
     });
+    EngineLog->clear();
+    if (!backup.isEmpty())
+        BackupFileEdit->setText(backup);
 }
 
 void BackupRestoreIBForm::showEvent(QShowEvent *event)

@@ -27,7 +27,10 @@ BackupDatabaseResult BackupDatabase(const BackupLocation &location, const Backup
         form.show();
         form.BeginRun(QStringLiteral("Backing up %1").arg(location.Location));
         BackupDatabaseResult result;
-        RunCommand([&] { result = BackupDatabaseAutomatic(location, environment, showResult, withoutPhotos, &form); });
+        RunCommand([&] {
+            result = BackupDatabaseAutomatic(location, environment, showResult, withoutPhotos, &form);
+            RaiseZipNotMoved(result.zipNotMoved);
+        });
         form.EndRun(result.succeeded ? QStringLiteral("Backup completed") : QStringLiteral("Backup not completed"),
                     result.succeeded);
         form.close();
