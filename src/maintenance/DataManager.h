@@ -141,6 +141,18 @@ struct LocationDialogOutcome {
     QString chosenWorkStationPath;
 };
 
+// The first run's question for the name of the organisation's location.
+// Refusal says why the name typed before was refused (the window shows it
+// first, as an error); empty the first time. Without Ask only the refusal
+// is shown: the attempts are used up.
+struct LocationNameQuestion {
+    QString caption;
+    QString prompt;
+    QString suggested;
+    QString refusal;
+    bool ask = true;
+};
+
 // A part of the Data Manager: it reaches the environment, the locations and
 // the settings, and the other parts, through the Data Manager that owns it.
 class DataManagerPart {
@@ -182,7 +194,8 @@ public:
     // built-in restore is raised, naming the backup file.
     bool restoreBackupToLocation(const QString &backupFile, const PennantRec &rec);
     // A failure to write the data source is raised, named by what it keeps
-    // from working.
+    // from working; missing ODBC drivers are raised as a NamedFailure with no
+    // work named (the window shows their words alone).
     void writeOdbcDataSource(const PennantRec &rec);
     // The running program: the environment's, else this process's file.
     QString programFile() const;
@@ -225,9 +238,9 @@ public:
     bool editLocationDetails(int mode, const QString &locationPath, const QString &workstationPath,
                              const std::function<bool(const PennantRec &)> &accept = {});
     void updateFromMainWorkstation(bool fromMenu);
-    // Whether the database of a location to add opens; when not, an error
-    // box names the location, then gives the engine's message.
-    bool locationOpens(const PennantRec &rec);
+    // Refuses a location to add whose database does not open: the refusal
+    // (EPYCException) names the location, then gives the engine's message.
+    void requireLocationOpens(const PennantRec &rec);
 };
 
 // New databases: a new location from the template, the first database of an
@@ -326,9 +339,10 @@ public:
     QString caption() const { return list_.caption(); }
     QString locationsLabel() const { return list_.locationsLabel(); }
 
-    // Launch: the checks, then the hand-over. Nothing when refused or stopped
-    // (the reason was shown); a database that cannot be reached raises its
-    // failure, named by the step.
+    // Launch: the checks, then the hand-over. Nothing when stopped by an
+    // answer; a refusal is raised (EPYCException) in the words the user
+    // reads, and a database that cannot be reached raises its failure, named
+    // by the step.
     std::optional<DataManagerResult> launch() { return launcher_.launch(); }
 
     // Activation of the window: the published list on a client workstation,
@@ -347,7 +361,9 @@ public:
     // comes again only after "Update Check Days".
     void runUpdateCheck() { updater_.runUpdateCheck(); }
 
-    // Commands.
+    // Commands. A refusal (a file that is no database, a folder that cannot
+    // be made, a backup that did not restore) is raised as EPYCException in
+    // the words the user reads; the window shows it.
     void addExistingLocation() { editor_.addExistingLocation(); }
     void makeNewLocation() { creator_.makeNewLocation(); }
     bool createFirstDatabase(QString organisationName) { return creator_.createFirstDatabase(std::move(organisationName)); }
@@ -369,7 +385,8 @@ public:
     // Runs the location dialog (mode 0 edit the current location, 1 add).
     // A location to add, or an edited one whose database, server, user,
     // password or connection changed, is stored only when Accept agrees
-    // (default: its database opens); it returns false after showing why.
+    // (default: its database opens); it raises why it does not (or returns
+    // false: not stored, nothing said).
     // Mode 1 returns whether the location was added. A location that could
     // not be published is stored all the same; that failure is raised after.
     bool editLocationDetails(int mode, const QString &locationPath, const QString &workstationPath,
@@ -421,6 +438,15 @@ public:
     // left, with accepted set on OK.
     using LocationDialogOutcome = pennant::LocationDialogOutcome;
     std::function<LocationDialogOutcome(const LocationDetails &)> locationDialog;
+
+    // The questions the logic hands to the window (the window installs them,
+    // InstallDataManagerQuestions; tests the window's or their own).
+    // The first run's name: nothing when cancelled. Not installed: no first
+    // database is offered.
+    std::function<std::optional<QString>(const LocationNameQuestion &)> locationName;
+    // The launch of data more recent than this program: true goes on. Not
+    // installed: not launched.
+    std::function<bool(const QString &question)> launchNewerData;
 
 private:
     DataManagerEnvironment env_;

@@ -1,7 +1,8 @@
 #pragma once
 // What the Data Manager's files share (with "using namespace datamanager"):
-// the dialogs service, the error box of its refusals, the folder names typed
-// by the user, and the clean-up of an abandoned addition.
+// the dialogs service, the folder names typed by the user, and the clean-up
+// of an abandoned addition. Its refusals are raised (EPYCException) for the
+// window that runs the command to show.
 
 #include "platform/dialogs/Dialogs.h"
 
@@ -14,11 +15,6 @@ namespace pennant::datamanager {
 using ui::Button;
 using ui::Icon;
 using ui::dialogs;
-
-inline void errorBox(const QString &text)
-{
-    dialogs().message(text, Icon::Error);
-}
 
 // Texts the user types into a folder name lose these characters.
 inline QString cleanFolderName(QString text)

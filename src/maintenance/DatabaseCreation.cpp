@@ -5,6 +5,7 @@
 #include "maintenance/DataManagerSupport.h"
 #include "maintenance/DatabaseCreation.h"
 
+#include "maintenance/HeldFailure.h"
 #include "maintenance/MachineSetup.h"
 #include "maintenance/PublishedLocations.h"
 #include "platform/db/DbError.h"
@@ -12,6 +13,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/dialogs/Dialogs.h"
+#include "core/EPYCException.h"
 #include "core/ErrorBox.h"
 
 #include <QDir>
@@ -20,6 +22,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <utility>
 
 namespace pennant {
 
@@ -32,6 +35,11 @@ QString siblingPath(const QString &path, const QString &name)
 {
     const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
     return cut < 0 ? name : path.left(cut + 1) + name;
+}
+
+QString notCreated(const QString &newFile)
+{
+    return QStringLiteral("Unable to create new database at location %1").arg(QDir::toNativeSeparators(newFile));
 }
 } // namespace
 
@@ -99,11 +107,8 @@ void DatabaseCreator::makeNewLocation()
         return;
     }
     const bool folderWasThere = QFileInfo(folder).isDir();
-    if (!folderWasThere && !QDir().mkdir(folder)) {
-        errorBox(QStringLiteral("Unable to create the folder, please check your access rights to this location."));
-        dm_.list().selectHighest();
-        return;
-    }
+    if (!folderWasThere && !QDir().mkdir(folder))
+        throw EPYCException(QStringLiteral("Unable to create the folder, please check your access rights to this location."));
     const QDir dir(folder);
     if ((QFileInfo::exists(dir.filePath(QStringLiteral("pennant.fdb"))) ||
          QFileInfo::exists(dir.filePath(QStringLiteral("pennant.gdb")))) &&
@@ -112,12 +117,9 @@ void DatabaseCreator::makeNewLocation()
                       Button::Yes | Button::No, Icon::Warning) != Button::Yes)
         return;
     const QString templateFile = TemplateDatabase(true);
-    if (templateFile.isEmpty()) {
-        errorBox(QStringLiteral("The blank database to be copied was not found.") + QLatin1Char('\n') +
-                 QStringLiteral("Please contact Kestrelby Support for assistance"));
-        dm_.list().selectHighest();
-        return;
-    }
+    if (templateFile.isEmpty())
+        throw EPYCException(QStringLiteral("The blank database to be copied was not found.") + QLatin1Char('\n') +
+                            QStringLiteral("Please contact Kestrelby Support for assistance"));
     const QString newFile = dir.filePath(QStringLiteral("pennant.fdb"));
     // The blank copy is made and set up under a name of its own, and takes
     // the place of "pennant.fdb" only when its set-up is complete and its
@@ -128,9 +130,7 @@ void DatabaseCreator::makeNewLocation()
     const QString madeFolder = folderWasThere ? QString() : folder;
     if (!copyTemplate(templateFile, building)) {
         removeMade(building, madeFolder);
-        errorBox(QStringLiteral("Unable to create new database at location %1").arg(QDir::toNativeSeparators(newFile)));
-        dm_.list().selectHighest();
-        return;
+        throw EPYCException(notCreated(newFile));
     }
     // A database on another computer is set up through its server.
     const bool network = IsMappedNetworkDrive(newFile);
@@ -141,16 +141,16 @@ void DatabaseCreator::makeNewLocation()
         added = dm_.editor().editLocationDetails(1, proposed, network ? newFile : QString(), [&](const PennantRec &rec) {
             // Only the database just made is set up, never one the dialog was
             // pointed at instead.
-            if (rec.Location != proposed)
-                return dm_.editor().locationOpens(rec);
+            if (rec.Location != proposed) {
+                dm_.editor().requireLocationOpens(rec);
+                return true;
+            }
             PennantRec copy = rec;
             copy.Location = siblingPath(rec.Location, buildingName);
             initialiseNewDatabase(organisation, ConnectString(copy), newFile);
             QFile::remove(newFile);
-            if (!QFile::rename(building, newFile)) {
-                errorBox(QStringLiteral("Unable to create new database at location %1").arg(QDir::toNativeSeparators(newFile)));
-                return false;
-            }
+            if (!QFile::rename(building, newFile))
+                throw EPYCException(notCreated(newFile));
             return true;
         });
     } catch (...) {
@@ -165,6 +165,8 @@ void DatabaseCreator::makeNewLocation()
 
 bool DatabaseCreator::createFirstDatabase(QString organisationName)
 {
+    if (!dm_.locationName)
+        return false;
     const QString title = env().applicationTitle;
     const auto firstRunOff = [] {
         WriteSetting(QStringLiteral("First Time Run"), 0, QStringLiteral("I"), true, ProductKey);
@@ -177,10 +179,15 @@ bool DatabaseCreator::createFirstDatabase(QString organisationName)
     QDir().mkpath(shared().dataFolder);
     QString folderName;
     bool made = false;
+    // Why the name typed was refused: the window shows it before it asks again.
+    QString refusal;
+    const LocationNameQuestion question{QStringLiteral("New %1 Location").arg(title),
+                                        QStringLiteral("Enter location name for your organisation's data"), suggested,
+                                        QString(), true};
     for (int attempt = 0; attempt < 3 && !made; ++attempt) {
-        const auto entered = dialogs().inputText(QStringLiteral("New %1 Location").arg(title),
-                                                 QStringLiteral("Enter location name for your organisation's data"),
-                                                 suggested);
+        LocationNameQuestion ask = question;
+        ask.refusal = std::exchange(refusal, QString());
+        const auto entered = dm_.locationName(ask);
         if (!entered) {
             if (!dialogs().confirm(QStringLiteral("You have cancelled the creation of a blank database,\nwould you like "
                                                   "to be prompted again next time to create a database?")))
@@ -189,12 +196,12 @@ bool DatabaseCreator::createFirstDatabase(QString organisationName)
         }
         const QString name = cleanFolderName(*entered).trimmed();
         if (name.isEmpty()) {
-            errorBox(QStringLiteral("Please enter your organisation name."));
+            refusal = QStringLiteral("Please enter your organisation name.");
             continue;
         }
         const QString folder = QDir(shared().dataFolder).filePath(name);
         if (QFileInfo::exists(folder)) {
-            errorBox(QStringLiteral("The folder %1 already exists.\nPlease try again.").arg(QDir::toNativeSeparators(folder)));
+            refusal = QStringLiteral("The folder %1 already exists.\nPlease try again.").arg(QDir::toNativeSeparators(folder));
             continue;
         }
         if (QDir().mkpath(folder)) {
@@ -205,6 +212,12 @@ bool DatabaseCreator::createFirstDatabase(QString organisationName)
             if (organisationName.isEmpty() || organisationName == QLatin1String("My Organisation"))
                 organisationName = entered->trimmed();
         }
+    }
+    if (!refusal.isEmpty()) {
+        LocationNameQuestion last = question;
+        last.refusal = refusal;
+        last.ask = false;
+        (void)dm_.locationName(last);
     }
     QString madeFolder;
     if (made) {
@@ -228,24 +241,27 @@ bool DatabaseCreator::createFirstDatabase(QString organisationName)
     const QString newFile = QDir(QDir(shared().dataFolder).filePath(folderName)).filePath(QStringLiteral("pennant.fdb"));
     const QString templateFile = TemplateDatabase(false);
     if (templateFile.isEmpty()) {
-        errorBox(QStringLiteral("The blank database to be copied was not found."));
         removeMade({}, madeFolder);
         firstRunOff();
-        return false;
+        throw EPYCException(QStringLiteral("The blank database to be copied was not found."));
     }
     if (!copyTemplate(templateFile, newFile)) {
-        errorBox(QStringLiteral("Unable to create new database at location %1").arg(QDir::toNativeSeparators(newFile)));
         removeMade({}, madeFolder);
         firstRunOff();
-        return false;
+        throw EPYCException(notCreated(newFile));
     }
     if (organisationName.isEmpty())
         organisationName = folderName;
+    // The database made is listed and launched even when selecting it meets
+    // a failure (its ODBC data source, say); that failure is raised after.
+    maintenance::HeldFailure held;
     if (IsMappedNetworkDrive(newFile)) {
         // The copy stays when the dialog is cancelled; nothing else is set up.
         if (!dm_.editor().editLocationDetails(1, newFile, {}, [&](const PennantRec &rec) {
-                if (rec.Location != newFile)
-                    return dm_.editor().locationOpens(rec);
+                if (rec.Location != newFile) {
+                    dm_.editor().requireLocationOpens(rec);
+                    return true;
+                }
                 initialiseNewDatabase(organisationName, ConnectString(rec), newFile);
                 return true;
             }))
@@ -260,8 +276,10 @@ bool DatabaseCreator::createFirstDatabase(QString organisationName)
             firstRunOff();
             throw;
         }
-        dm_.editor().addLocationRow(QStringLiteral("SIN"), folderName, newFile, NewLocationUser(),
-                                    NewLocationPassword(), {});
+        held.run([&] {
+            dm_.editor().addLocationRow(QStringLiteral("SIN"), folderName, newFile, NewLocationUser(),
+                                        NewLocationPassword(), {});
+        });
     }
     // The association named here is the workstation's (its crash reports
     // name it), unless the workstation was registered already.
@@ -270,8 +288,9 @@ bool DatabaseCreator::createFirstDatabase(QString organisationName)
             .trimmed()
             .isEmpty())
         WriteSetting(QStringLiteral("Registration_Name"), organisationName, QStringLiteral("S"), true, LauncherKey);
-    dm_.list().selectHighest();
+    held.run([&] { dm_.list().selectHighest(); });
     dm_.launcher().requestLaunch();
+    held.raise();
     return true;
 }
 

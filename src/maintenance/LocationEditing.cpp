@@ -13,7 +13,10 @@
 #include "platform/sys/Errors.h"
 #include "platform/sys/Process.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/dialogs/StatementText.h"
+#include "core/EPYCException.h"
 #include "core/ErrorBox.h"
+#include "core/FailureShownAs.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -68,19 +71,18 @@ int LocationList::selectHighest()
     return n;
 }
 
-bool LocationEditor::locationOpens(const PennantRec &rec)
+void LocationEditor::requireLocationOpens(const PennantRec &rec)
 {
     const QString database = ConnectString(rec);
-    auto c = std::make_unique<db::Connection>();
-    try {
-        c->open(dm_.server().connectionParams(database, true));
-        c->close();
-        return true;
-    } catch (const db::DbError &e) {
-        errorBox(QStringLiteral("The data location %1 cannot be opened, so it was not added. The error message was\n%2")
-                     .arg(QDir::toNativeSeparators(database), e.message()));
-        return false;
-    }
+    const auto notAdded = [&](const QString &message) {
+        return QStringLiteral("The data location %1 cannot be opened, so it was not added. The error message was\n%2")
+            .arg(QDir::toNativeSeparators(database), message);
+    };
+    FailureShownAs(notAdded, [&] {
+        db::Connection c;
+        c.open(dm_.server().connectionParams(database, true));
+        c.close();
+    });
 }
 
 void LocationEditor::addExistingLocation()
@@ -102,20 +104,16 @@ void LocationEditor::addExistingLocation()
     const bool database = suffix == QLatin1String("gdb") || suffix == QLatin1String("fdb");
     const bool zipped = suffix == QLatin1String("zip");
     const bool backup = suffix == QLatin1String("gbk") || suffix == QLatin1String("fbk");
-    if (!QFileInfo(file).isFile() || !(database || zipped || backup)) {
-        errorBox(QStringLiteral("You have not selected a valid database file."));
-        return;
-    }
+    if (!QFileInfo(file).isFile() || !(database || zipped || backup))
+        throw EPYCException(QStringLiteral("You have not selected a valid database file."));
 
     PennantRec rec;
     QString backupSource;
     const bool network = IsMappedNetworkDrive(file);
     if (network) {
-        if (settings::installationType() == 4) {
-            errorBox(QStringLiteral("This version does not support network locations, please select a file on a local "
-                                    "hard drive"));
-            return;
-        }
+        if (settings::installationType() == 4)
+            throw EPYCException(QStringLiteral("This version does not support network locations, please select a "
+                                               "file on a local hard drive"));
         rec.Server = GetServerOfPath(file);
         rec.ConnectionType = 1;
         rec.Protocol = 0;
@@ -146,18 +144,14 @@ void LocationEditor::addExistingLocation()
                 unpacked.emplace(QDir(shared().dataFolder).filePath(QStringLiteral(".unzip-XXXXXX")));
                 if (!unpacked->isValid()) {
                     unpacked.emplace();
-                    if (!unpacked->isValid()) {
-                        errorBox(QStringLiteral("The zip file %1 could not be unpacked: %2")
-                                     .arg(QDir::toNativeSeparators(file), unpacked->errorString()));
-                        return;
-                    }
+                    if (!unpacked->isValid())
+                        throw EPYCException(QStringLiteral("The zip file %1 could not be unpacked: %2")
+                                                .arg(QDir::toNativeSeparators(file), unpacked->errorString()));
                 }
             }
             const ZipBackupResult unzipped = ExtractSingleBackup(file, unpacked ? unpacked->path() : QString());
-            if (!unzipped.error.isEmpty()) {
-                errorBox(unzipped.error);
-                return;
-            }
+            if (!unzipped.error.isEmpty())
+                throw EPYCException(unzipped.error);
             const QString extracted = unzipped.backupFile;
             if (network) {
                 rec.WorkStationPath = withExtension(extracted, QStringLiteral(".fdb"));
@@ -169,31 +163,40 @@ void LocationEditor::addExistingLocation()
                 if (name.isEmpty())
                     name = QStringLiteral("Restored");
                 const QString folder = freeFolder(shared().dataFolder, name);
-                if (!QDir().mkpath(folder)) {
-                    errorBox(QStringLiteral("Unable to create the folder, please check your access rights to this "
-                                            "location."));
-                    return;
-                }
+                if (!QDir().mkpath(folder))
+                    throw EPYCException(QStringLiteral("Unable to create the folder, please check your access rights "
+                                                       "to this location."));
                 madeFolder = folder;
                 rec.Location = QDir(folder).filePath(QStringLiteral("pennant.fdb"));
             }
         }
         const bool targetWasThere = QFileInfo::exists(network ? rec.WorkStationPath : rec.Location);
-        const auto notAdded = [&] {
+        const QString notAdded = QStringLiteral("The location was not added because the restore was unsuccessful.");
+        // The restore's failure, then that nothing was added, in one box (the
+        // failure's statement left out first, which would take the line after).
+        const auto withNotAdded = [&](const QString &failure) {
+            return ui::MessageWithoutStatement(failure) + QLatin1Char('\n') + notAdded;
+        };
+        const auto removeRestored = [&] {
             if (!madeFolder.isEmpty())
                 removeMade(targetWasThere ? QString() : rec.Location, madeFolder);
-            errorBox(QStringLiteral("The location was not added because the restore was unsuccessful."));
         };
         bool restoredHere = false;
         try {
             restoredHere = dm_.server().restoreBackupToLocation(backupSource, rec);
+        } catch (const NamedFailure &e) {
+            removeRestored();
+            throw NamedFailure(e.where(), withNotAdded(e.message()));
+        } catch (const EPYCException &e) {
+            removeRestored();
+            throw EPYCException(withNotAdded(e.message()));
         } catch (const std::exception &) {
-            notAdded();
+            removeRestored();
             throw;
         }
         if (!restoredHere) {
-            notAdded();
-            return;
+            removeRestored();
+            throw EPYCException(notAdded);
         }
         if (!targetWasThere && !network)
             restored = rec.Location;
@@ -219,8 +222,17 @@ void LocationEditor::addExistingLocation()
             return;
         }
     }
-    if (!editLocationDetails(1, rec.Location, rec.WorkStationPath))
-        abandon();
+    const int countBefore = state().table.count();
+    try {
+        if (!editLocationDetails(1, rec.Location, rec.WorkStationPath))
+            abandon();
+    } catch (...) {
+        // Refused before it was added (its database does not open): what
+        // was restored goes.
+        if (state().table.count() == countBefore)
+            abandon();
+        throw;
+    }
     dm_.list().selectHighest();
 }
 
@@ -287,6 +299,13 @@ bool LocationEditor::editLocationDetails(int mode, const QString &locationPath, 
         ProposeLocationDetails(mode, current, locationPath, workstationPath, state().table);
     const LocationDialogOutcome out = dm_.locationDialog(proposal);
     const LocationDetails &d = out.details;
+    // Accept's answer; without one, its database must open (else refused).
+    const auto agreed = [&](const PennantRec &r) {
+        if (accept)
+            return accept(r);
+        requireLocationOpens(r);
+        return true;
+    };
 
     if (mode == 0 && !out.chosenWorkStationPath.isEmpty())
         state().table[state().current].WorkStationPath = out.chosenWorkStationPath;
@@ -300,7 +319,7 @@ bool LocationEditor::editLocationDetails(int mode, const QString &locationPath, 
         r.ImportPath = DefaultLocationFolder(QStringLiteral("Imports"), r.Description);
         // A location whose database does not open (or is not set up) is not
         // added: nothing is stored for it, and nothing offers to launch it.
-        if (accept ? !accept(r) : !locationOpens(r))
+        if (!agreed(r))
             return false;
         QDir().mkpath(r.ExportPath);
         QDir().mkpath(r.ImportPath);
@@ -316,7 +335,7 @@ bool LocationEditor::editLocationDetails(int mode, const QString &locationPath, 
         const bool wayChanged = r.Location != was.Location || r.Server != was.Server ||
                                 r.Username != was.Username || r.Password != was.Password ||
                                 r.ConnectionType != was.ConnectionType || r.Protocol != was.Protocol;
-        if (wayChanged && (accept ? !accept(r) : !locationOpens(r)))
+        if (wayChanged && !agreed(r))
             return false;
         state().table[state().current] = r;
     }
@@ -348,10 +367,10 @@ void LocationEditor::updateFromMainWorkstation(bool fromMenu)
                           Icon::Warning);
     for (int i = 0; i < imported.refused; ++i)
         dialogs().message(TooManyLocationsMessage(), Icon::Information);
-    if (!imported.error.isEmpty()) {
-        errorBox(imported.error);
-        return;
-    }
+    // Named with no work, so that the activation holds it and goes on; the
+    // window shows its words alone.
+    if (!imported.error.isEmpty())
+        throw NamedFailure({}, imported.error);
     if (fromMenu)
         dialogs().message(PublishedImportMessage(imported), Icon::Information);
     bool ok = false;

@@ -15,6 +15,7 @@
 #include "platform/settings/SettingsStore.h"
 #include "platform/sys/Errors.h"
 #include "platform/dialogs/Dialogs.h"
+#include "core/EPYCException.h"
 #include "core/ErrorBox.h"
 
 #include <QCoreApplication>
@@ -190,18 +191,15 @@ std::optional<DataManagerResult> LocationLauncher::launch()
     if (state().table.count() == 0 || !current)
         return std::nullopt;
     const PennantRec rec = *current;
-    if (rec.LocationType.size() >= 2 && rec.LocationType.at(1) == QLatin1Char('P')) {
-        errorBox(QStringLiteral("This is now an unsupported database type. Contact Kestrelby Support for help on how to "
-                                "upgrade this data if you still wish to run it."));
-        return std::nullopt;
-    }
+    // Refusals are raised in the words the user reads; the window shows them.
+    if (rec.LocationType.size() >= 2 && rec.LocationType.at(1) == QLatin1Char('P'))
+        throw EPYCException(QStringLiteral("This is now an unsupported database type. Contact Kestrelby Support for "
+                                           "help on how to upgrade this data if you still wish to run it."));
     const bool remote = rec.ConnectionType == 1 && !IsLocalHost(rec.Server);
-    if (remote && !IsMappedNetworkDrive(LocationProgramFolder(rec) + QFileInfo(dm_.server().programFile()).fileName())) {
-        errorBox(QStringLiteral("This location is on a network drive and must be pointed to a network folder to launch "
-                                "from.\nPlease select the network folder by right clicking on the location and Edit "
-                                "Details."));
-        return std::nullopt;
-    }
+    if (remote && !IsMappedNetworkDrive(LocationProgramFolder(rec) + QFileInfo(dm_.server().programFile()).fileName()))
+        throw EPYCException(QStringLiteral("This location is on a network drive and must be pointed to a network "
+                                           "folder to launch from.\nPlease select the network folder by right "
+                                           "clicking on the location and Edit Details."));
     state().connectString = ConnectString(rec);
     dm_.server().connect(state().connectString, true);
 
@@ -210,11 +208,10 @@ std::optional<DataManagerResult> LocationLauncher::launch()
         ~Disconnect() { m->disconnect(); }
     } closeAtEnd{&dm_.server()};
 
-    if (remote && !IsSupportedFirebirdVersion(dm_.server().connection().serverVersion())) {
-        errorBox(QStringLiteral("The server machine is not running the Firebird 2.1 or higher engine. Please launch the "
-                                "database from the server in order to allow the Firebird 2.1 upgrade to take place."));
-        return std::nullopt;
-    }
+    if (remote && !IsSupportedFirebirdVersion(dm_.server().connection().serverVersion()))
+        throw EPYCException(QStringLiteral("The server machine is not running the Firebird 2.1 or higher engine. "
+                                           "Please launch the database from the server in order to allow the "
+                                           "Firebird 2.1 upgrade to take place."));
     // What the launch decides on. A database that cannot tell them is not
     // launched: taken as 0, a failed read would pass for a very old database.
     int odsMajor = 0, odsMinor = 0, builtTo = 0, defaultSport = 0;
@@ -246,24 +243,21 @@ std::optional<DataManagerResult> LocationLauncher::launch()
     // a compact; Firebird 3's own structure is ODS 12.0.
     const bool needsCompact =
         builtTo < version::CompactBelowBuild || odsMajor <= 10 || (odsMajor == 11 && odsMinor <= 0);
-    if (builtTo < version::MinimumBuild) {
-        errorBox(QStringLiteral("This database is from an older version which cannot be upgraded directly to version 7. "
-                                "Please contact Kestrelby support for assistance"));
-        return std::nullopt;
-    }
+    if (builtTo < version::MinimumBuild)
+        throw EPYCException(QStringLiteral("This database is from an older version which cannot be upgraded directly "
+                                           "to version 7. Please contact Kestrelby support for assistance"));
     const QString scriptList = QDir(shared().programFolder).filePath(QStringLiteral("primerlistIB.cfg"));
-    if (!QFileInfo(scriptList).isFile()) {
-        errorBox(QStringLiteral("You are missing the configuration file primerlistib.cfg from the Vudorer folder, please "
-                                "contact Kestrelby support for assistance"));
-        return std::nullopt;
-    }
+    if (!QFileInfo(scriptList).isFile())
+        throw EPYCException(QStringLiteral("You are missing the configuration file primerlistib.cfg from the Vudorer "
+                                           "folder, please contact Kestrelby support for assistance"));
     const int latestBuild = ReadScriptListLevel(scriptList);
+    // The window asks; unanswered, data this program may not run is not launched.
     if (latestBuild < builtTo &&
-        dialogs().ask(QStringLiteral("You appear to have data which is more recent than the version of %1. It is highly "
-                                     "likely that this data will not run correctly.")
-                              .arg(env().applicationTitle) +
-                          QLatin1Char('\n') + QStringLiteral("Do you wish to continue?"),
-                      Button::Yes | Button::No, Icon::Error) != Button::Yes)
+        !(dm_.launchNewerData &&
+          dm_.launchNewerData(QStringLiteral("You appear to have data which is more recent than the version of %1. It "
+                                             "is highly likely that this data will not run correctly.")
+                                  .arg(env().applicationTitle) +
+                              QLatin1Char('\n') + QStringLiteral("Do you wish to continue?"))))
         return std::nullopt;
     if (builtTo < latestBuild) {
         const Button answer =
@@ -280,11 +274,9 @@ std::optional<DataManagerResult> LocationLauncher::launch()
             return std::nullopt;
         if (answer == Button::Yes) {
             dm_.server().disconnect();
-            if (!env().compactDatabase) {
-                errorBox(QStringLiteral("Compacting is not available in this installation, so the database cannot be "
-                                        "upgraded now."));
-                return std::nullopt;
-            }
+            if (!env().compactDatabase)
+                throw EPYCException(QStringLiteral("Compacting is not available in this installation, so the "
+                                                   "database cannot be upgraded now."));
             if (!env().compactDatabase(rec) && needsCompact)
                 return std::nullopt;
             dm_.server().connect(state().connectString, true);

@@ -1,7 +1,6 @@
 // The Data Manager: the reports' ODBC data source kept on the selected location.
 
 #include "maintenance/DataManager.h"
-#include "maintenance/DataManagerSupport.h"
 
 #include "maintenance/MachineSetup.h"
 #include "platform/machine/MachineServices.h"
@@ -9,18 +8,16 @@
 
 namespace pennant {
 
-using namespace datamanager;
-
 void DataManagerServer::writeOdbcDataSource(const PennantRec &rec)
 {
     if (env().odbcDataSourceName.isEmpty())
         return;
     const DatabaseCredentials c = credentials(env().systemLogin);
-    if (!shared().odbcDriverInstalled || env().odbcDriverFile.isEmpty()) {
-        errorBox(QStringLiteral("The Gemini ODBC drivers are not installed, you will not be able to access reports.\n"
-                                "Please contact Kestrelby support for assistance."));
-        return;
-    }
+    // Named with no work: the selection holds it until its settings are
+    // written, and the window shows the words alone.
+    if (!shared().odbcDriverInstalled || env().odbcDriverFile.isEmpty())
+        throw NamedFailure({}, QStringLiteral("The Gemini ODBC drivers are not installed, you will not be able to "
+                                              "access reports.\nPlease contact Kestrelby support for assistance."));
     const bool server = rec.ConnectionType == 1;
     sys::OdbcDataSource ds{env().odbcDataSourceName, OdbcDriverName,
                            {{QStringLiteral("Database"), state().databaseFile},

@@ -10,6 +10,7 @@
 #include "maintenance/PasswordHash.h"
 #include "maintenance/PublishedLocations.h"
 #include "maintenance/Version.h"
+#include "maintenance/forms/frmpnylaunch.h"
 #include "platform/archive/Zip.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -18,6 +19,7 @@
 #include "platform/machine/MachineServices.h"
 #include "platform/settings/IniFile.h"
 #include "platform/settings/SettingsStore.h"
+#include "core/EPYCException.h"
 #include "core/ErrorBox.h"
 
 #include <QCoreApplication>
@@ -26,6 +28,8 @@
 #include <QFileInfo>
 #include <QTcpServer>
 #include <QThread>
+
+#include <functional>
 
 using namespace pennant;
 using namespace pennant::test;
@@ -99,6 +103,7 @@ TEST_F(DataManagerTest, ANewcomerGetsTheOrganisationsDatabaseFromTheTemplate)
     installTemplate();
     installScriptList();
     DataManager m(environment);
+    InstallDataManagerQuestions(m);
     EXPECT_EQ(m.show(), 0);
     EXPECT_FALSE(m.view().launchEnabled);
     EXPECT_EQ(m.view().instruction, QStringLiteral("Select File --> Add Location to add to list"));
@@ -159,6 +164,7 @@ TEST_F(DataManagerTest, FirstRunNamingAttemptsCancelAndFailures)
     {
         // Three unusable names: the database is made as "My Organisation".
         DataManager m(environment);
+        InstallDataManagerQuestions(m);
         m.show();
         dialogs.answerText(QStringLiteral("./&")).answerText(QStringLiteral("Taken")).answerText(QStringLiteral("Taken"));
         EXPECT_TRUE(m.createFirstDatabase(QStringLiteral("A.B/C & D")));
@@ -174,6 +180,7 @@ TEST_F(DataManagerTest, FirstRunNamingAttemptsCancelAndFailures)
     {
         // Cancelled, and not to be asked again.
         DataManager m(environment);
+        InstallDataManagerQuestions(m);
         m.show();
         dialogs.answerCancel().answer(Button::No, QStringLiteral("prompted again next time"));
         EXPECT_FALSE(m.createFirstDatabase(QStringLiteral("Club")));
@@ -186,13 +193,66 @@ TEST_F(DataManagerTest, FirstRunNamingAttemptsCancelAndFailures)
         QFile::remove(programFolder() + QStringLiteral("/pennant.fdb"));
         WriteSetting(QStringLiteral("First Time Run"), 1, QStringLiteral("I"), true, ProductKey);
         DataManager m(environment);
+        InstallDataManagerQuestions(m);
         m.show();
         dialogs.answerText(QStringLiteral("Second"));
-        EXPECT_FALSE(m.createFirstDatabase(QStringLiteral("Club")));
+        bool made = true;
+        EXPECT_FALSE(RunCommand([&] { made = m.createFirstDatabase(QStringLiteral("Club")); }));
+        EXPECT_TRUE(made);
         EXPECT_TRUE(askedTexts().contains(QStringLiteral("The blank database to be copied was not found.")));
         EXPECT_EQ(ReadSetting(QStringLiteral("First Time Run"), 9, QStringLiteral("I"), true, ProductKey).toInt(), 0);
         EXPECT_EQ(m.table().count(), 1);
     }
+}
+
+// The Data Manager's logic shows no error box of its own: a refusal is
+// raised in the words the user reads (the window shows it), and the first
+// run's refusal of a name typed goes to the window's name question.
+TEST_F(DataManagerTest, RefusalsAreRaisedForTheWindow)
+{
+    installTemplate();
+    LocationState state;
+    DataManager m(environment, state);
+    m.show();
+    const auto refusalOf = [&](const std::function<void()> &command) {
+        try {
+            command();
+        } catch (const EPYCException &e) {
+            return e.message();
+        }
+        return QString();
+    };
+    WriteTextFile(settings.path(QStringLiteral("notes.txt")), "x");
+    dialogs.answerText(settings.path(QStringLiteral("notes.txt")));
+    EXPECT_EQ(refusalOf([&] { m.addExistingLocation(); }), QStringLiteral("You have not selected a valid database file."));
+    m.locationDialog = [&](const LocationDetails &proposal) {
+        DataManager::LocationDialogOutcome out{true, proposal, {}};
+        out.details.location = settings.path(QStringLiteral("gone/pennant.fdb"));
+        return out;
+    };
+    EXPECT_TRUE(refusalOf([&] { (void)m.editLocationDetails(1, {}, {}); })
+                    .startsWith(QStringLiteral("The data location ") +
+                                QDir::toNativeSeparators(settings.path(QStringLiteral("gone/pennant.fdb"))) +
+                                QStringLiteral(" cannot be opened, so it was not added. The error message was\n")));
+    EXPECT_EQ(state.table.count(), 0);
+
+    QList<LocationNameQuestion> questions;
+    m.locationName = [&](const LocationNameQuestion &q) -> std::optional<QString> {
+        questions << q;
+        if (!q.ask)
+            return std::nullopt;
+        return questions.size() == 1 ? QStringLiteral("./&") : QStringLiteral("Valley");
+    };
+    dialogs.clear();
+    EXPECT_TRUE(m.createFirstDatabase(QStringLiteral("Valley Club")));
+    ASSERT_EQ(questions.size(), 2);
+    EXPECT_EQ(questions.at(0).refusal, QString());
+    EXPECT_EQ(questions.at(1).refusal, QStringLiteral("Please enter your organisation name."));
+    EXPECT_TRUE(questions.at(1).ask);
+    EXPECT_EQ(questions.at(1).caption, QStringLiteral("New Pennantry Vudorer Location"));
+    EXPECT_EQ(questions.at(1).prompt, QStringLiteral("Enter location name for your organisation's data"));
+    for (const auto &q : dialogs.asked())
+        EXPECT_NE(q.icon, ui::Icon::Error) << q.text.toStdString();
 }
 
 TEST_F(DataManagerTest, ACopyIsWholeOrNothing)
@@ -245,14 +305,23 @@ TEST_F(DataManagerTest, LaunchChecksTheDatabaseLevel)
         state.table.append(r);
         RefreshLocations(state.table);
         DataManager m(environment, state);
+        InstallDataManagerQuestions(m);
         ASSERT_EQ(m.show(), 1);
         if (c.answer)
             dialogs.answer(*c.answer, QString::fromUtf8(c.message));
-        const auto result = m.launch();
+        // As the window runs it: a refusal raised ends in its box.
+        std::optional<DataManagerResult> result;
+        RunCommand([&] { result = m.launch(); });
         EXPECT_EQ(result.has_value(), c.launched);
         if (c.message) {
             EXPECT_TRUE(askedTexts().join(QLatin1Char('\n')).contains(QString::fromUtf8(c.message)))
                 << askedTexts().join(QLatin1Char('\n')).toStdString();
+        }
+        // A question, not an error: the window asks it with the warning icon.
+        for (const auto &q : dialogs.asked()) {
+            if (q.text.contains(QStringLiteral("more recent"))) {
+                EXPECT_EQ(q.icon, ui::Icon::Warning);
+            }
         }
         if (result) {
             EXPECT_TRUE(result->testMode);
@@ -270,14 +339,21 @@ TEST_F(DataManagerTest, LaunchRefusals)
     RefreshLocations(state.table);
     DataManager m(environment, state);
     m.show();
-    // No script list beside the program.
-    EXPECT_FALSE(m.launch().has_value());
-    EXPECT_TRUE(askedTexts().last().startsWith(QStringLiteral("You are missing the configuration file primerlistib.cfg")));
-
+    // No script list beside the program; a type no longer supported. Raised
+    // in the words the window shows, no box of the logic's own.
+    const auto refusal = [&] {
+        try {
+            (void)m.launch();
+        } catch (const EPYCException &e) {
+            return e.message();
+        }
+        return QString();
+    };
+    EXPECT_TRUE(refusal().startsWith(QStringLiteral("You are missing the configuration file primerlistib.cfg")));
     installScriptList();
     state.table[1].LocationType = QStringLiteral("SPX");
-    EXPECT_FALSE(m.launch().has_value());
-    EXPECT_TRUE(askedTexts().last().startsWith(QStringLiteral("This is now an unsupported database type.")));
+    EXPECT_TRUE(refusal().startsWith(QStringLiteral("This is now an unsupported database type.")));
+    EXPECT_TRUE(dialogs.asked().isEmpty()) << askedTexts().join(QLatin1Char('\n')).toStdString();
 
     // An edition whose default sport is not the database's asks first.
     state.table[1].LocationType = QStringLiteral("SIN");
@@ -413,11 +489,12 @@ TEST_F(DataManagerTest, AddingAnExistingDatabaseOrItsBackup)
               QString::number(version::SchemaLevel));
 
     // Not a database file at all; a file that is not there.
+    // Refused as the window runs the command: the refusal ends in its box.
     dialogs.answerText(settings.path(QStringLiteral("notes.txt")));
     WriteTextFile(settings.path(QStringLiteral("notes.txt")), "x");
-    m.addExistingLocation();
+    EXPECT_FALSE(RunCommand([&] { m.addExistingLocation(); }));
     dialogs.answerText(settings.path(QStringLiteral("gone.fdb")));
-    m.addExistingLocation();
+    EXPECT_FALSE(RunCommand([&] { m.addExistingLocation(); }));
     EXPECT_EQ(askedTexts().filter(QStringLiteral("You have not selected a valid database file.")).size(), 2);
     EXPECT_EQ(state.table.count(), 2);
 }
@@ -441,7 +518,7 @@ TEST_F(DataManagerTest, AZippedBackupMustHoldOneBackup)
     makeZip(dataFolder() + QStringLiteral("/sql.zip"), {{QStringLiteral("upgrade.sql"), "select"}});
     for (const char *name : {"/two.zip", "/sql.zip"}) {
         dialogs.answerText(dataFolder() + QString::fromUtf8(name));
-        m.addExistingLocation();
+        EXPECT_FALSE(RunCommand([&] { m.addExistingLocation(); }));
         EXPECT_EQ(askedTexts().last(),
                   QStringLiteral("The zip file must contain a single backup file with the gbk or fbk extension."));
     }
@@ -563,6 +640,7 @@ TEST_F(DataManagerTest, TheFirstRunNeverReplacesADatabase)
         tr.commit();
     }
     DataManager m(environment);
+    InstallDataManagerQuestions(m);
     m.show();
     dialogs.answerText(QString()).answerText(QStringLiteral("&")).answerText(QStringLiteral("./"));
     EXPECT_TRUE(m.createFirstDatabase(QString()));
@@ -672,11 +750,13 @@ TEST_F(DataManagerTest, SelectingPointsTheOdbcDataSourceAtTheLocation)
     const QString driverMissing = QStringLiteral("The Gemini ODBC drivers are not installed, you will not be able to "
                                                  "access reports.\nPlease contact Kestrelby support for assistance.");
     {
+        // Raised once the selection is done; the window shows the words alone.
         DataManager m(environment, state);
-        m.show();
-        m.showLocation(2);
-        m.showLocation(1);
-        EXPECT_EQ(askedTexts().filter(driverMissing).size(), 3);
+        EXPECT_FALSE(RunCommand([&] { m.show(); }));
+        EXPECT_FALSE(RunCommand([&] { m.showLocation(2); }));
+        EXPECT_EQ(state.current, 2);
+        EXPECT_FALSE(RunCommand([&] { m.showLocation(1); }));
+        EXPECT_EQ(askedTexts(), QStringList(3, driverMissing));
         EXPECT_FALSE(QFileInfo::exists(settings.path(QStringLiteral("odbc.ini"))));
     }
     dialogs.clear();
@@ -937,6 +1017,7 @@ TEST_F(DataManagerTest, ASetUpThatFailsLeavesNoLocationToLaunch)
         WriteSetting(QStringLiteral("Install_Organisation"), c.organisation, QStringLiteral("S"), true, ProductKey);
         LocationState state;
         DataManager m(environment, state);
+        InstallDataManagerQuestions(m);
         m.show();
         const QString folder = dataFolder() + QLatin1Char('/') + c.folder;
         // Run as the window runs them: the failure raised ends in the error box.
@@ -1057,7 +1138,8 @@ TEST_F(DataManagerTest, ALocationThatDoesNotOpenIsNotAdded)
             out.details.connectionType = c.server.isEmpty() ? 0 : 1;
             return out;
         };
-        EXPECT_FALSE(m.editLocationDetails(1, c.location, {}));
+        // As the window runs it: the refusal ends in its box.
+        EXPECT_FALSE(RunCommand([&] { (void)m.editLocationDetails(1, c.location, {}); }));
         EXPECT_EQ(state.table.count(), 0);
         LocationTable stored;
         LoadLocations(stored);
@@ -1098,7 +1180,7 @@ TEST_F(DataManagerTest, ALocationThatDoesNotOpenIsNotAdded)
             out.details.connectionType = c.server.isEmpty() ? 0 : 1;
             return out;
         };
-        EXPECT_FALSE(m.editLocationDetails(0, {}, {}));
+        EXPECT_FALSE(RunCommand([&] { (void)m.editLocationDetails(0, {}, {}); }));
         EXPECT_EQ(state.table[state.current].Location, good);
         ASSERT_EQ(dialogs.asked().size(), 1);
         EXPECT_TRUE(dialogs.asked().at(0).text.startsWith(QStringLiteral("The data location ")));

@@ -8,6 +8,7 @@
 #include "maintenance/forms/LoginForm.h"
 #include "maintenance/MachineSetup.h"
 #include "maintenance/PasswordHash.h"
+#include "maintenance/Version.h"
 #include "maintenance/forms/UpgradeErrorForm.h"
 #include "maintenance/forms/BackupRestoreIBForm.h"
 #include "maintenance/forms/WorkstationSettingsForm.h"
@@ -193,6 +194,91 @@ TEST_F(FormTest, RemovingThroughTheMenu)
     EXPECT_EQ(form.listedNumbers(), (QList<int>{1, 2}));
     EXPECT_EQ(form.LabelLocations->text(), QStringLiteral("Data Locations: 2"));
     EXPECT_EQ(state.table[2].Description, QStringLiteral("C"));
+}
+
+// The launch's refusals and its question reach the user through the window,
+// in the same words: a refusal in the error box, the question about data more
+// recent than the program with the warning icon, where No stops the launch
+// and Yes goes on.
+TEST_F(FormTest, TheWindowShowsTheLaunchsRefusalsAndAsksItsQuestion)
+{
+    const QString newer = settings.path(QStringLiteral("newer/pennant.fdb"));
+    MakeTemplateDatabaseFile(newer, version::SchemaLevel + 1);
+    LocationState state;
+    state.table.append(rec(QStringLiteral("Newer"), newer));
+    RefreshLocations(state.table);
+    WriteLauncherValue(QStringLiteral("Selected"), QStringLiteral("1"));
+    Tfrmpnylaunch form(environment, nullptr, state);
+    form.show();
+    ASSERT_EQ(form.selectedNumber(), 1);
+
+    // No script list beside the program: refused, in the error box.
+    const QString scriptList = programFolder() + QStringLiteral("/primerlistIB.cfg");
+    ASSERT_TRUE(QFile::rename(scriptList, scriptList + QStringLiteral(".away")));
+    dialogs.clear();
+    form.Launch->click();
+    EXPECT_FALSE(form.launchResult().has_value());
+    EXPECT_TRUE(form.isVisible());
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_EQ(dialogs.asked().at(0).text,
+              QStringLiteral("You are missing the configuration file primerlistib.cfg from the Vudorer folder, please "
+                             "contact Kestrelby support for assistance"));
+    EXPECT_EQ(dialogs.asked().at(0).icon, ui::Icon::Error);
+    ASSERT_TRUE(QFile::rename(scriptList + QStringLiteral(".away"), scriptList));
+
+    const QString question =
+        QStringLiteral("You appear to have data which is more recent than the version of Pennantry Vudorer. It is "
+                       "highly likely that this data will not run correctly.\nDo you wish to continue?");
+    for (const Button answer : {Button::No, Button::Yes}) {
+        SCOPED_TRACE(answer == Button::Yes ? "Yes" : "No");
+        dialogs.clear();
+        dialogs.answer(answer, QStringLiteral("more recent"));
+        form.Launch->click();
+        EXPECT_EQ(dialogs.pending(), 0);
+        ASSERT_EQ(dialogs.asked().size(), 1);
+        EXPECT_EQ(dialogs.asked().at(0).text, question);
+        EXPECT_EQ(dialogs.asked().at(0).icon, ui::Icon::Warning);
+        EXPECT_EQ(form.launchResult().has_value(), answer == Button::Yes);
+    }
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(form.launchResult()->connectString, newer);
+}
+
+// The refusals of adding and making locations reach the user through the
+// window in the same words: a file that is no database, and the first run's
+// name refused before it is asked again.
+TEST_F(FormTest, TheWindowShowsTheRefusalsOfAddingAndMakingLocations)
+{
+    MakeTemplateDatabaseFile(programFolder() + QStringLiteral("/pennant.fdb"));
+    LocationState state;
+    Tfrmpnylaunch form(environment, nullptr, state);
+    form.show();
+
+    WriteTextFile(settings.path(QStringLiteral("notes.txt")), "x");
+    dialogs.clear();
+    dialogs.answerText(settings.path(QStringLiteral("notes.txt")));
+    form.action(QStringLiteral("Load Existing Database(or Backup File)"))->trigger();
+    ASSERT_EQ(dialogs.asked().size(), 2);
+    EXPECT_EQ(dialogs.asked().at(1).text, QStringLiteral("You have not selected a valid database file."));
+    EXPECT_EQ(dialogs.asked().at(1).icon, ui::Icon::Error);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(state.table.count(), 0);
+
+    // A name that is nothing once cleaned: said, then asked again.
+    dialogs.clear();
+    dialogs.answerText(QStringLiteral("./&"), QStringLiteral("Enter location name"))
+        .answerText(QStringLiteral("Riverside"), QStringLiteral("Enter location name"));
+    form.FormActivate();
+    processUntil([&] { return !form.isVisible(); });
+    EXPECT_EQ(dialogs.pending(), 0);
+    const auto &asked = dialogs.asked();
+    ASSERT_GE(asked.size(), 4);
+    EXPECT_EQ(asked.at(1).kind, ui::Question::Kind::InputText);
+    EXPECT_EQ(asked.at(2).text, QStringLiteral("Please enter your organisation name."));
+    EXPECT_EQ(asked.at(2).icon, ui::Icon::Error);
+    EXPECT_EQ(asked.at(3).kind, ui::Question::Kind::InputText);
+    ASSERT_TRUE(form.launchResult().has_value());
+    EXPECT_EQ(form.launchResult()->connectString, settings.path(QStringLiteral("data/Riverside/pennant.fdb")));
 }
 
 // A failing command is shown and the window stays usable: nothing thrown by a

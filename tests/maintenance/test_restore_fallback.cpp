@@ -102,10 +102,11 @@ TEST_F(RestoreFallbackTest, ARenameThatFailsKeepsTheDatabaseItWouldReplace)
     // As the window runs it: the restore's failure ends in the error box.
     EXPECT_FALSE(RunCommand([&] { m.addExistingLocation(); }));
     EXPECT_EQ(state.table.count(), 0);
-    EXPECT_TRUE(askedTexts().contains(QStringLiteral("The location was not added because the restore was unsuccessful.")))
-        << askedTexts().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(askedTexts().filter(QStringLiteral("An error has occurred in restoring the backup file ")).size(), 1)
-        << askedTexts().join(QLatin1Char('\n')).toStdString();
+    // One box: the restore's failure, then that the location was not added.
+    const QStringList shown = askedTexts().filter(QStringLiteral("An error has occurred in restoring the backup file "));
+    ASSERT_EQ(shown.size(), 1) << askedTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(shown.at(0).endsWith(QStringLiteral("\nThe location was not added because the restore was unsuccessful.")))
+        << shown.at(0).toStdString();
     EXPECT_EQ(digest(live), before); // the old database, whole
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
               QStringList({QStringLiteral("club.fbk"), QStringLiteral("club.fdb")})); // no restored copy left

@@ -85,7 +85,10 @@ TEST_F(ServerLocationTest, AServerThatIsNotThisComputerNeedsTheProgramOnTheNetwo
     RefreshLocations(state.table);
     DataManager m(environment, state);
     m.show();
-    EXPECT_FALSE(m.launch().has_value());
+    // As the window runs it: the refusal raised ends in its box.
+    std::optional<DataManagerResult> refused;
+    EXPECT_FALSE(RunCommand([&] { refused = m.launch(); }));
+    EXPECT_FALSE(refused.has_value());
     ASSERT_FALSE(dialogs.asked().isEmpty());
     EXPECT_TRUE(dialogs.asked().last().text.startsWith(
         QStringLiteral("This location is on a network drive and must be pointed to a network folder to launch from.")));

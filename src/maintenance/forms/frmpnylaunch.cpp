@@ -58,6 +58,20 @@ DataManagerEnvironment WithUpdateCommand(DataManagerEnvironment env)
 }
 } // namespace
 
+void InstallDataManagerQuestions(DataManager &manager)
+{
+    manager.locationName = [](const LocationNameQuestion &question) -> std::optional<QString> {
+        if (!question.refusal.isEmpty())
+            ShowRefusal(question.refusal);
+        if (!question.ask)
+            return std::nullopt;
+        return ui::dialogs().inputText(question.caption, question.prompt, question.suggested);
+    };
+    manager.launchNewerData = [](const QString &question) {
+        return ui::dialogs().ask(question, ui::Button::Yes | ui::Button::No, ui::Icon::Warning) == ui::Button::Yes;
+    };
+}
+
 Tfrmpnylaunch::Tfrmpnylaunch(DataManagerEnvironment environment, QWidget *parent, LocationState &state)
     : ui::Form(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       manager_(WithUpdateCommand(std::move(environment)), state)
@@ -186,6 +200,7 @@ Tfrmpnylaunch::Tfrmpnylaunch(DataManagerEnvironment environment, QWidget *parent
     manager_.locationDialog = [this](const LocationDetails &proposal) {
         return RunLocationDialog(proposal, manager_, this);
     };
+    InstallDataManagerQuestions(manager_);
 
     // Creation: the database engine check.
     CheckDatabaseEngine(manager_.environment().applicationTitle);
@@ -418,7 +433,9 @@ void Tfrmpnylaunch::FormActivate()
             a->setVisible(false);
         if (QAction *a = action(QStringLiteral("&Update Locations from Main Workstation")))
             a->setVisible(false);
-        manager_.activate();
+        // A failure of the activation is shown here, and a database it made
+        // is launched all the same.
+        RunCommand(EveryFailureIn(QStringLiteral("the Data Manager")), [this] { manager_.activate(); });
         fillList();
     }
     if (manager_.launchRequested()) {

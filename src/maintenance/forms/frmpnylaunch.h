@@ -19,6 +19,12 @@ class QTimer;
 
 namespace pennant {
 
+// The questions the Data Manager's logic hands to its window: the first
+// run's name (a refusal of the name typed shown first, as an error) and
+// whether to launch data more recent than the program (a warning, Yes goes
+// on). The window installs them on its manager.
+void InstallDataManagerQuestions(DataManager &manager);
+
 class Tfrmpnylaunch : public ui::Form {
     Q_OBJECT
 public:
