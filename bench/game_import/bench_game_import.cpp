@@ -102,7 +102,7 @@ void BM_Import(benchmark::State &state)
     gameimport::TImportChoices choices;
     choices.pickImportMatch = [](const QStringList &) { return 0; };
     for (auto _ : state) {
-        if (gameimport::ImportGameExportFileV2(*g_conn, stats, g_file, choices) != kMatch) {
+        if (gameimport::ImportGameExportFileV2(*g_conn, stats, g_file, choices).matchId != kMatch) {
             state.SkipWithError("the import did not reach the match");
             break;
         }

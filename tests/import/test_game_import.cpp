@@ -322,8 +322,9 @@ TEST_F(GameImportTest, UnknownPlayerIsMatchedAddedOrIgnored)
                       "Zed " + QString::fromLatin1(surname) + " has not had his/her data imported. You will need to do this at a later stage.");
             EXPECT_EQ(count("select count(*) from GAMEPLAYERS where MATCHID=?", {Match}), 10);
         }
-        if (c.matched || c.newMember)
+        if (c.matched || c.newMember) {
             EXPECT_TRUE(imported.notImported.isEmpty());
+        }
     }
 }
 
