@@ -99,6 +99,10 @@ bool ImportCourtwiseMatch(int matchId, int compId)
                                         matchId, compId, gameimport::ProgramImportChoices(), wait.get());
     } catch (const EPYCException &) {
         throw;  // the refusal of a game file's name, shown by the picker
+    } catch (const NamedFailure &e) {
+        // named where it happened (an exporter that could not start)
+        ShowErrorMessage(e.message(), e.where());
+        return false;
     } catch (const std::exception &e) {
         ShowErrorMessage(FailureMessage(e), QStringLiteral("courtwise import"));
         return false;
