@@ -68,15 +68,17 @@ void importMatches()
     if (file.isEmpty())
         return;
     gameimport::RememberGameFileFolder(file);
-    int matchId = 0;
+    gameimport::TImportedGame imported;
     if (!RunCommand(EveryFailureIn(QStringLiteral("courtwise import")),
                     [&] {
                         auto wait = waitWindow();
-                        matchId = gameimport::ImportCourtwiseGame(conn(), StatsModule(), file, settings,
-                                                                  gameimport::ImportCaller::MainWindow, 0, 0,
-                                                                  gameimport::ProgramImportChoices(), wait.get());
+                        imported = gameimport::ImportCourtwiseGame(conn(), StatsModule(), file, settings,
+                                                                   gameimport::ImportCaller::MainWindow, 0, 0,
+                                                                   gameimport::ProgramImportChoices(), wait.get());
                     }))
         return;
+    gameimport::ShowPlayersNotImported(imported.notImported);
+    const int matchId = imported.matchId;
     if (matchId > 0 &&
         ui::dialogs().confirm(QStringLiteral("Match has been imported. Would you like to view the match now?")))
         results::OpenGeneralResultsForm(matchId, 1, QApplication::activeWindow());
@@ -93,12 +95,14 @@ bool ImportCourtwiseMatch(int matchId, int compId)
     if (file.isEmpty())
         return false;
     gameimport::RememberGameFileFolder(file);
+    gameimport::TImportedGame imported;
     try {
         auto wait = waitWindow();
-        gameimport::ImportCourtwiseGame(conn(), StatsModule(), file, settings, gameimport::ImportCaller::MatchPicker,
-                                        matchId, compId, gameimport::ProgramImportChoices(), wait.get());
+        imported = gameimport::ImportCourtwiseGame(conn(), StatsModule(), file, settings,
+                                                   gameimport::ImportCaller::MatchPicker, matchId, compId,
+                                                   gameimport::ProgramImportChoices(), wait.get());
     } catch (const EPYCException &) {
-        throw;  // the refusal of a game file's name, shown by the picker
+        throw;  // a refusal (the game file's name, no match found), shown by the picker
     } catch (const NamedFailure &e) {
         // named where it happened (an exporter that could not start)
         ShowErrorMessage(e.message(), e.where());
@@ -107,6 +111,7 @@ bool ImportCourtwiseMatch(int matchId, int compId)
         ShowErrorMessage(FailureMessage(e), QStringLiteral("courtwise import"));
         return false;
     }
+    gameimport::ShowPlayersNotImported(imported.notImported);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
 #include "import/GameExportImport.h"
+#include "import/forms/MatchImportedPlayerForm.h"
 #include "ladders/StatsModule.h"
 #include "shell/forms/WaitForm.h"
 #include "sync/PlaytraceGame.h"
@@ -37,15 +38,17 @@ bool ImportPlaytraceMatch()
                                                     QStringLiteral("Playtrace Export Files|*.exp"));
     if (file.isEmpty())
         return false;
-    try {
-        TWaitForm wait(QApplication::activeWindow());
-        wait.showNow();
-        gameimport::ImportPlaytraceExportFile(MaindataModule().MainFIBDatabase, StatsModule(), file,
-                                              gameimport::ProgramImportChoices(), &wait);
-    } catch (const std::exception &e) {
-        ShowErrorMessage(FailureMessage(e), QStringLiteral("playtrace import"));
+    // A refusal (no match found or chosen) in its own words, any other
+    // failure as the error of the import.
+    gameimport::TImportedGame imported;
+    if (!RunCommand(EveryFailureIn(QStringLiteral("playtrace import")), [&] {
+            TWaitForm wait(QApplication::activeWindow());
+            wait.showNow();
+            imported = gameimport::ImportPlaytraceExportFile(MaindataModule().MainFIBDatabase, StatsModule(), file,
+                                                             gameimport::ProgramImportChoices(), &wait);
+        }))
         return false;
-    }
+    gameimport::ShowPlayersNotImported(imported.notImported);
     return true;
 }
 

@@ -9,7 +9,8 @@ namespace pennant {
 // The export of one match; a failure ends the picker's loop with its reason.
 void ExportPlaytraceMatch(int matchId);
 // The import of a file the user chooses: true when a game was imported (a
-// failure is shown).
+// refusal or failure is shown; the players of the file it went on without
+// are told after its commit).
 bool ImportPlaytraceMatch();
 
 } // namespace pennant

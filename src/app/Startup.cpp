@@ -314,18 +314,9 @@ bool RunUpgradeRunner(db::Connection &conn, QWidget *parent, bool bootstrap)
     };
     maintenance::UpgradeRunner runner(options);
     // What the run could not do is shown once it is over, however it ended.
-    const auto showRefusals = [&runner] {
-        for (const QString &refusal : runner.refusals())
-            ShowRefusal(refusal);
-    };
     bool done = false;
-    try {
-        done = bootstrap ? runner.BootstrapDatabase() : runner.UpgradeDatabase();
-    } catch (...) {
-        showRefusals();
-        throw;
-    }
-    showRefusals();
+    RunShowingRefusals(runner.refusals(),
+                       [&] { done = bootstrap ? runner.BootstrapDatabase() : runner.UpgradeDatabase(); });
     return done;
 }
 

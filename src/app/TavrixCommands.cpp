@@ -39,6 +39,9 @@ bool MakeTavrixGameFile(int matchId)
     command.uploadSite = import::TavrixUploadSite();
     command.copyToClipboard = [](const QString &text) { QApplication::clipboard()->setText(text); };
     command.openAddress = [](const QString &address) { ShellOpenFile(address); };
+    command.acknowledgeWarnings = [](const QString &question) {
+        return ui::dialogs().confirm(question, ui::Icon::Warning);
+    };
     (void)RunCommand(EveryFailureIn(QStringLiteral("creating the Tavrix game file")),
                      [&] { (void)import::CreateTavrixGameFile(conn(), matchId, command); });
     return false;
@@ -55,9 +58,17 @@ bool ImportTavrixGameFileOfPicker()
         QString description = title;
         return PickFromSQLList(select, QStringLiteral("1"), captions, description, params).toInt();
     };
-    (void)RunCommand(EveryFailureIn(QStringLiteral("importing the Tavrix game file")), [&] {
-        (void)import::ImportTavrixGameFile(conn(), StatsModule(), file, confirm, Globals().ImportFolder);
-    });
+    const auto replacePlayed = [](const QString &question) {
+        return ui::dialogs().confirm(question, ui::Icon::Warning);
+    };
+    import::TavrixImported imported;
+    // What the points check found is told once the import has committed.
+    if (RunCommand(EveryFailureIn(QStringLiteral("importing the Tavrix game file")), [&] {
+            imported = import::ImportTavrixGameFile(conn(), StatsModule(), file, confirm, replacePlayed,
+                                                    Globals().ImportFolder);
+        }) &&
+        !imported.problems.isEmpty())
+        ui::dialogs().message(imported.problems, ui::Icon::Error);
     return true;
 }
 

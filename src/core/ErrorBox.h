@@ -5,6 +5,7 @@
 #include "platform/dialogs/Dialogs.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <functional>
@@ -141,5 +142,24 @@ void ShowUpdateError(const QString &message);
 
 // Shows a refusal as every refusal is shown.
 void ShowRefusal(const QString &refusal);
+
+// Runs Work, a run that goes on past what it refuses and gathers those
+// refusals in Refusals (a run's own list, read when Work ends), then shows
+// each refusal, however Work ended: returned or raised.
+template <typename Work>
+void RunShowingRefusals(const QStringList &refusals, Work &&work)
+{
+    const auto showRefusals = [&refusals] {
+        for (const QString &refusal : refusals)
+            ShowRefusal(refusal);
+    };
+    try {
+        std::forward<Work>(work)();
+    } catch (...) {
+        showRefusals();
+        throw;
+    }
+    showRefusals();
+}
 
 } // namespace pennant

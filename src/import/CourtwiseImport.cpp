@@ -79,9 +79,9 @@ void RememberGameFileFolder(const QString &chosenFile)
                      ProductKey);
 }
 
-int ImportCourtwiseGame(db::Connection &conn, TStatsModule &stats, const QString &chosenFile,
-                        const TCourtwiseSettings &settings, ImportCaller caller, int matchId, int compId,
-                        const TImportChoices &choices, WaitProgress *progress)
+TImportedGame ImportCourtwiseGame(db::Connection &conn, TStatsModule &stats, const QString &chosenFile,
+                                  const TCourtwiseSettings &settings, ImportCaller caller, int matchId, int compId,
+                                  const TImportChoices &choices, WaitProgress *progress)
 {
     const ExporterKind kind = ExporterKindOf(settings.exporter);
     QString exportFile = chosenFile;

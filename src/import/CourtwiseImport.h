@@ -64,10 +64,12 @@ inline const QString GameFileFolderSetting = QStringLiteral("Game Files Folder")
 // main window, the error "in converting game file" from the picker, with
 // what the exporter said on its standard error and never its path) before
 // any import: an older ".exp" is never read.
-// Import failures are thrown for the caller to show. The picker passes its
-// match and competition (used by the name-keyed reader); the main window 0.
-int ImportCourtwiseGame(db::Connection &conn, TStatsModule &stats, const QString &chosenFile,
-                        const TCourtwiseSettings &settings, ImportCaller caller, int matchId, int compId,
-                        const TImportChoices &choices, WaitProgress *progress = nullptr);
+// Import failures are thrown for the caller to show; the players the import
+// went on without are handed back with the match for it to tell. The picker
+// passes its match and competition (used by the name-keyed reader); the main
+// window 0.
+TImportedGame ImportCourtwiseGame(db::Connection &conn, TStatsModule &stats, const QString &chosenFile,
+                                  const TCourtwiseSettings &settings, ImportCaller caller, int matchId, int compId,
+                                  const TImportChoices &choices, WaitProgress *progress = nullptr);
 
 } // namespace pennant::gameimport

@@ -1,5 +1,6 @@
 #include "import/GameExportImport.h"
 
+#include "core/EPYCException.h"
 #include "core/WaitProgress.h"
 #include "fixtures/KnockoutProgression.h"
 #include "ladders/MatchLadderPoints.h"
@@ -11,7 +12,6 @@
 #include <platform/db/StatementCache.h>
 #include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
-#include <platform/dialogs/Dialogs.h>
 #include "platform/db/UpperCase.h"
 
 #include <QFileInfo>
@@ -113,10 +113,11 @@ private:
 
 // The name-keyed and live-statistics imports share everything but the
 // values' order, the match location and the last-played-round statements.
-int importMarked(db::Connection &conn, TStatsModule &stats, const TGameExport &g, TLocatedMatch m, bool currentOnly,
-                 const TImportChoices &choices, WaitProgress *progress)
+TImportedGame importMarked(db::Connection &conn, TStatsModule &stats, const TGameExport &g, TLocatedMatch m,
+                           bool currentOnly, const TImportChoices &choices, WaitProgress *progress)
 {
     const int matchId = m.matchId;
+    QStringList notImported;
     const ImportedPlayerWindow &askPlayer = choices.matchImportedPlayer;
     say(progress, 0, QStringLiteral("Importing "));
 
@@ -155,7 +156,7 @@ int importMarked(db::Connection &conn, TStatsModule &stats, const TGameExport &g
                 const TImportedPlayerChoice choice = askPlayer ? askPlayer(call) : TImportedPlayerChoice{};
                 playerId = ResolveImportedPlayer(tr, call, choice);
                 if (playerId <= 0) {
-                    ui::dialogs().message(NotImported.arg(p.fullName), ui::Icon::Error);
+                    notImported << p.fullName;
                     continue;
                 }
             }
@@ -213,7 +214,7 @@ int importMarked(db::Connection &conn, TStatsModule &stats, const TGameExport &g
     // Every member of both sides: the result moves on the team games of those
     // who sat it out as well.
     RebuildOwedMatchStats(conn, stats, matchId, true, progress);
-    return matchId;
+    return {matchId, notImported};
 }
 
 TLocatedMatch locate(db::Connection &conn, const TImportChoices &choices, const QString &select,
@@ -231,6 +232,14 @@ TLocatedMatch locate(db::Connection &conn, const TImportChoices &choices, const 
 }
 
 } // namespace
+
+QString NotImportedText(const QStringList &players)
+{
+    QStringList lines;
+    for (const QString &player : players)
+        lines << NotImported.arg(player);
+    return lines.join(QLatin1Char('\n'));
+}
 
 TImportChoices &ProgramImportChoices()
 {
@@ -310,49 +319,41 @@ int FindRegisteredPlayer(db::Transaction &tr, const QString &firstName, const QS
         .toInt();
 }
 
-int ImportGameExportFile(db::Connection &conn, TStatsModule &stats, const QString &fileName, int matchId, int compId,
-                         const TImportChoices &choices, WaitProgress *progress)
+TImportedGame ImportGameExportFile(db::Connection &conn, TStatsModule &stats, const QString &fileName, int matchId,
+                                   int compId, const TImportChoices &choices, WaitProgress *progress)
 {
     const TGameExport g = ReadGameExportFile(ExportLayout::NameKeyed, fileName);
     TLocatedMatch m;
     if (matchId == 0) {
         m = locate(conn, choices, LocateExportMatchSelect(compId > 0), compId > 0 ? QVariantList{compId} : QVariantList{},
                    g, -100);
-        if (m.matchId <= 0) {
-            ui::dialogs().message(NoGameFound, ui::Icon::Error);
-            return 0;
-        }
+        if (m.matchId <= 0)
+            throw EPYCException(NoGameFound);
     } else {
         m = db::readOnly(conn, [&](db::Transaction &tr) { return ReadImportMatch(tr, matchId, false); });
-        if (m.matchId <= 0) {
-            ui::dialogs().message(NoGameFound, ui::Icon::Error);
-            return 0;
-        }
+        if (m.matchId <= 0)
+            throw EPYCException(NoGameFound);
     }
     return importMarked(conn, stats, g, m, false, choices, progress);
 }
 
-int ImportPlaytraceExportFile(db::Connection &conn, TStatsModule &stats, const QString &fileName,
-                              const TImportChoices &choices, WaitProgress *progress)
+TImportedGame ImportPlaytraceExportFile(db::Connection &conn, TStatsModule &stats, const QString &fileName,
+                                        const TImportChoices &choices, WaitProgress *progress)
 {
     const int preselect = MatchNumberInFileName(fileName);
     const TGameExport g = ReadGameExportFile(ExportLayout::LiveStatistics, fileName);
     const TLocatedMatch m = locate(conn, choices, LocatePlaytraceMatchSelect(), {}, g, preselect);
-    if (m.matchId <= 0) {
-        ui::dialogs().message(NoGameFound, ui::Icon::Error);
-        return 0;
-    }
+    if (m.matchId <= 0)
+        throw EPYCException(NoGameFound);
     return importMarked(conn, stats, g, m, true, choices, progress);
 }
 
-int ImportGameExportFileV2(db::Connection &conn, TStatsModule &stats, const QString &fileName,
-                           const TImportChoices &choices, WaitProgress *progress)
+TImportedGame ImportGameExportFileV2(db::Connection &conn, TStatsModule &stats, const QString &fileName,
+                                     const TImportChoices &choices, WaitProgress *progress)
 {
     Q_UNUSED(stats);
-    if (!QFileInfo(fileName).isFile()) {
-        ui::dialogs().message(QStringLiteral("The import file %1 does not exist.").arg(fileName), ui::Icon::Error);
-        return 0;
-    }
+    if (!QFileInfo(fileName).isFile())
+        throw EPYCException(QStringLiteral("The import file %1 does not exist.").arg(fileName));
     const TGameExport g = ReadGameExportFile(ExportLayout::KeyCarrying, fileName);
 
     // The teams by their keys, else chosen.
@@ -363,11 +364,8 @@ int ImportGameExportFileV2(db::Connection &conn, TStatsModule &stats, const QStr
         if (count == 0) {
             teams[s] = choices.pickTeam ? choices.pickTeam(PickTeamSelect(), QStringLiteral("Locating ") + g.team(s + 1).name)
                                         : 0;
-            if (teams[s] <= 0) {
-                ui::dialogs().message(QStringLiteral("Import has been aborted, no matching team found."),
-                                      ui::Icon::Error);
-                return 0;
-            }
+            if (teams[s] <= 0)
+                throw EPYCException(QStringLiteral("Import has been aborted, no matching team found."));
         }
     }
 
@@ -396,13 +394,12 @@ int ImportGameExportFileV2(db::Connection &conn, TStatsModule &stats, const QStr
         }
     });
     const int chosen = candidates.isEmpty() || !choices.pickImportMatch ? -1 : choices.pickImportMatch(items);
-    if (chosen < 0 || chosen >= candidates.size()) {
-        ui::dialogs().message(QStringLiteral("No Match could be found for this import file."), ui::Icon::Error);
-        return 0;
-    }
+    if (chosen < 0 || chosen >= candidates.size())
+        throw EPYCException(QStringLiteral("No Match could be found for this import file."));
     const Candidate match = candidates.at(chosen);
     say(progress, 0, QStringLiteral("Importing ") + match.description);
 
+    QStringList notImported;
     db::inAction(conn, [&](db::Transaction &tr) {
         RowWriter rows(tr, match.matchId);
         for (const TExportTeamLine &t : g.teams) {
@@ -423,7 +420,7 @@ int ImportGameExportFileV2(db::Connection &conn, TStatsModule &stats, const QStr
                 if (playerId == 0 && choices.pickPlayer)
                     playerId = choices.pickPlayer(PickPlayerSelect(), QStringLiteral("Locating ") + p.fullName);
                 if (playerId <= 0) {
-                    ui::dialogs().message(NotImported.arg(p.fullName), ui::Icon::Error);
+                    notImported << p.fullName;
                     continue;
                 }
             }
@@ -451,7 +448,7 @@ int ImportGameExportFileV2(db::Connection &conn, TStatsModule &stats, const QStr
         // (a new one's row added) and both sides.
         results::MarkResultSeasonStatsForRebuild(tr, match.matchId);
     });
-    return match.matchId;
+    return {match.matchId, notImported};
 }
 
 } // namespace pennant::gameimport

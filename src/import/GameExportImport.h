@@ -20,8 +20,12 @@
 // the rebuild always works; the rebuild is owed from the commit on (noted with
 // the import), so that one cut off is finished at the next opening.
 //
-// Each returns the match number, or 0 when no match was found or chosen (the
-// user has been told).
+// Each returns the match imported and the players of the file left out of it
+// (neither found nor matched, added or picked: the import goes on without
+// them), for the window to tell once the import has committed. A file that is
+// missing, a team or a match that is not found or chosen is refused before
+// anything is written (EPYCException, in the words the user has always been
+// shown) for the window that runs the import to show.
 #include "import/GameExportFile.h"
 #include "import/ImportedPlayer.h"
 
@@ -92,11 +96,23 @@ TLocatedMatch ReadImportMatch(db::Transaction &tr, int matchId, bool reversed);
 int FindRegisteredPlayer(db::Transaction &tr, const QString &firstName, const QString &surname, int teamId,
                          int compId);
 
-int ImportGameExportFile(db::Connection &conn, TStatsModule &stats, const QString &fileName, int matchId, int compId,
-                         const TImportChoices &choices, WaitProgress *progress = nullptr);
-int ImportGameExportFileV2(db::Connection &conn, TStatsModule &stats, const QString &fileName,
-                           const TImportChoices &choices, WaitProgress *progress = nullptr);
-int ImportPlaytraceExportFile(db::Connection &conn, TStatsModule &stats, const QString &fileName,
-                              const TImportChoices &choices, WaitProgress *progress = nullptr);
+// What an import did: the match, and the players left out (their names as
+// the file gives them).
+struct TImportedGame
+{
+    int matchId = 0;
+    QStringList notImported;
+};
+// The note of the players left out, a line each: "<name> has not had his/her
+// data imported. You will need to do this at a later stage."; empty when none
+// was.
+QString NotImportedText(const QStringList &players);
+
+TImportedGame ImportGameExportFile(db::Connection &conn, TStatsModule &stats, const QString &fileName, int matchId,
+                                   int compId, const TImportChoices &choices, WaitProgress *progress = nullptr);
+TImportedGame ImportGameExportFileV2(db::Connection &conn, TStatsModule &stats, const QString &fileName,
+                                     const TImportChoices &choices, WaitProgress *progress = nullptr);
+TImportedGame ImportPlaytraceExportFile(db::Connection &conn, TStatsModule &stats, const QString &fileName,
+                                        const TImportChoices &choices, WaitProgress *progress = nullptr);
 
 } // namespace pennant::gameimport

@@ -356,15 +356,14 @@ QString CreateTavrixGameFile(db::Connection &conn, int matchId, const TavrixExpo
                            errors;
             if (!warnings.isEmpty())
                 text += QLatin1Char('\n') + warnings;
-            ui::dialogs().message(ApplyTerminology(text), ui::Icon::Error);
-            return;
+            throw EPYCException(ApplyTerminology(text));
         }
         if (!warnings.isEmpty() &&
-            !ui::dialogs().confirm(
-                ApplyTerminology(QStringLiteral("Do you acknowledge the following warning(s) before creating the "
-                                                "file?\n\n") +
-                                 warnings),
-                ui::Icon::Warning))
+            !(command.acknowledgeWarnings &&
+              command.acknowledgeWarnings(
+                  ApplyTerminology(QStringLiteral("Do you acknowledge the following warning(s) before creating the "
+                                                  "file?\n\n") +
+                                   warnings))))
             return;
         const QString fileName = ExportTavrixGameFile(conn, matchId, command.exportFolder);
         const QString shown = QDir::toNativeSeparators(fileName);
@@ -380,11 +379,11 @@ QString CreateTavrixGameFile(db::Connection &conn, int matchId, const TavrixExpo
             if (command.openAddress)
                 command.openAddress(command.uploadSite.trimmed());
         } else {
-            ui::dialogs().message(
+            // The file stays, its name on the clipboard: the upload is what cannot be done.
+            throw EPYCException(
                 QStringLiteral("No Tavrix website has been configured for uploading these files to, please do this "
                                "from Workstation Configuration -->  Paths. The path and name of the created match "
-                               "file has been added to the clipboard for pasting in the Tavrix Upload site"),
-                ui::Icon::Error);
+                               "file has been added to the clipboard for pasting in the Tavrix Upload site"));
         }
         created = fileName;
     }();
@@ -511,12 +510,12 @@ void WriteTavrixSideTotals(db::Transaction &tr, const TavrixGameTarget &t, int s
 namespace {
 
 // A refusal of the file: the message, and where in the file when it is about a line.
-void refuse(const QString &message, const QString &fileName, int line)
+[[noreturn]] void refuse(const QString &message, const QString &fileName, int line)
 {
     QString text = message;
     if (line > 0)
         text += QStringLiteral("\n\nLine %1 of %2").arg(line).arg(QDir::toNativeSeparators(fileName));
-    ui::dialogs().message(text, ui::Icon::Error);
+    throw EPYCException(text);
 }
 
 QString confirmationSelect()
@@ -551,12 +550,13 @@ void writeGame(db::Transaction &tr, const ImportTarget &t, const TavrixGame &g)
 
 } // namespace
 
-int ImportTavrixGameFile(db::Connection &conn, TStatsModule &stats, const QString &fileName,
-                         const TavrixMatchConfirmation &confirm, const QString &importFolder)
+TavrixImported ImportTavrixGameFile(db::Connection &conn, TStatsModule &stats, const QString &fileName,
+                                    const TavrixMatchConfirmation &confirm,
+                                    const TavrixReplaceConfirmation &replacePlayed, const QString &importFolder)
 {
     if (!QFileInfo(fileName).isFile())
-        return 0;
-    int imported = 0; // set once the import has committed
+        return {};
+    TavrixImported imported; // set once the import has committed
     // Each step that stops the command leaves the body; a failure raises.
     [&] {
         QFile file(fileName);
@@ -568,28 +568,23 @@ int ImportTavrixGameFile(db::Connection &conn, TStatsModule &stats, const QStrin
             g = ReadTavrixGameFile(file.readAll());
         } catch (const TavrixFileError &e) {
             refuse(e.message(), fileName, e.line());
-            return;
         }
 
         ImportTarget t;
-        const bool found = db::readOnly(conn, [&](db::Transaction &rt) {
+        db::readOnly(conn, [&](db::Transaction &rt) {
             t.team[0] = FindTeamByAlternateId(rt, g.teamA);
             t.team[1] = FindTeamByAlternateId(rt, g.teamB);
-            if (t.team[0] == 0 || t.team[1] == 0) {
+            if (t.team[0] == 0 || t.team[1] == 0)
                 refuse(QStringLiteral("Invalid file, team ids do not match existing teams"), fileName,
                        t.team[0] == 0 ? g.teamALine : g.teamBLine);
-                return false;
-            }
             if (g.date.isValid())
                 t.matchId = db::scalar(rt, QStringLiteral("Select first 1 Match_ID from Matches where Team_1=? and Team_2=?"
                                                           " and Match_Date=?"),
                                        {t.team[0], t.team[1], g.date})
                                 .toInt();
-            if (t.matchId == 0) {
+            if (t.matchId == 0)
                 refuse(QStringLiteral("No game between these two teams can be found on %1").arg(DisplayDate(g.date)),
                        fileName, g.dateLine);
-                return false;
-            }
             db::Query m(rt, QStringLiteral("Select Played, Locked, Comp_ID, Include_Player_Stats from Matches where"
                                            " Match_ID=?"));
             m.setParams({t.matchId});
@@ -598,10 +593,7 @@ int ImportTavrixGameFile(db::Connection &conn, TStatsModule &stats, const QStrin
             t.locked = VarIsTrue(m.asVariant(1));
             t.compId = m.asInt(2);
             t.playerStats = m.asString(3) == QLatin1String("T");
-            return true;
         });
-        if (!found)
-            return;
 
         const int chosen = confirm ? confirm(confirmationSelect(), {t.matchId},
                                              QStringLiteral("Game ID\nDetails\nRound\nCompetition\nMatch Date\nTime\n"
@@ -610,15 +602,13 @@ int ImportTavrixGameFile(db::Connection &conn, TStatsModule &stats, const QStrin
                                    : 0;
         if (chosen != t.matchId)
             return;
-        if (t.locked) {
-            ui::dialogs().message(QStringLiteral("The game is locked and cannot be imported"), ui::Icon::Error);
-            return;
-        }
+        if (t.locked)
+            throw EPYCException(QStringLiteral("The game is locked and cannot be imported"));
         if (t.played &&
-            !ui::dialogs().confirm(QStringLiteral("This game has already been flagged as played. Proceeding with the "
-                                                  "import will remove all existing statistics from the game and "
-                                                  "replace them with what is in the import file. Proceed?"),
-                                   ui::Icon::Warning))
+            !(replacePlayed &&
+              replacePlayed(QStringLiteral("This game has already been flagged as played. Proceeding with the "
+                                           "import will remove all existing statistics from the game and "
+                                           "replace them with what is in the import file. Proceed?"))))
             return;
         if (!importFolder.isEmpty()) {
             const QString leftOver = QDir(importFolder).filePath(QStringLiteral("%1.sql").arg(t.matchId));
@@ -626,10 +616,8 @@ int ImportTavrixGameFile(db::Connection &conn, TStatsModule &stats, const QStrin
                 QFile::remove(leftOver);
         }
         const QString problem = TavrixResultsProblem(g);
-        if (!problem.isEmpty()) {
+        if (!problem.isEmpty())
             refuse(problem, fileName, g.resultsLine);
-            return;
-        }
 
         // The players' statistics rebuild is owed from the game's commit on
         // (noted with it), so that one cut off is finished at the next opening.
@@ -638,7 +626,7 @@ int ImportTavrixGameFile(db::Connection &conn, TStatsModule &stats, const QStrin
             if (t.playerStats)
                 MarkStatsRebuildPending(tr, t.matchId);
         });
-        imported = t.matchId;
+        imported.matchId = t.matchId;
         // Every member of both sides: the result moves on the team games of those who sat it out.
         if (t.playerStats)
             RebuildOwedMatchStats(conn, stats, t.matchId);
@@ -646,9 +634,8 @@ int ImportTavrixGameFile(db::Connection &conn, TStatsModule &stats, const QStrin
         QString errors, warnings;
         ValidateTavrixGame(conn, t.matchId, errors, warnings, TavrixPoints);
         if (!errors.isEmpty() || !warnings.isEmpty())
-            ui::dialogs().message(QStringLiteral("The following problems have been found with this game :\n%1\n%2\n")
-                                      .arg(errors, warnings),
-                                  ui::Icon::Error);
+            imported.problems =
+                QStringLiteral("The following problems have been found with this game :\n%1\n%2\n").arg(errors, warnings);
     }();
     return imported;
 }

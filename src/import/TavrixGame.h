@@ -68,12 +68,19 @@ struct TavrixExportCommand
     QString uploadSite;
     std::function<void(const QString &text)> copyToClipboard;
     std::function<void(const QString &address)> openAddress;
+    // The warnings of the checks put to the user before the file is written
+    // (the question's text given): true when they are acknowledged. Empty:
+    // they are not.
+    std::function<bool(const QString &question)> acknowledgeWarnings;
 };
 // The command: the Export right (area 41), all checks, warnings acknowledged,
-// the file written, its name on the clipboard and the upload site opened.
-// Every outcome is told through the dialogs service; a refusal (the right)
-// or failure raises, for the window to show as the error "in creating the
-// Tavrix game file". Returns the file written, empty when none was.
+// the file written, its name on the clipboard and the upload site opened
+// after telling so. A refusal (the right, the errors of the checks) or
+// failure raises, for the window to show as the error "in creating the
+// Tavrix game file"; so does a file written when no upload site is
+// configured (the file stays, its name on the clipboard), in the words the
+// user has always been shown. Returns the file written, empty when the
+// warnings were not acknowledged.
 QString CreateTavrixGameFile(db::Connection &conn, int matchId, const TavrixExportCommand &command);
 
 // ------------------------------------------------------------------ writing a game into its match
@@ -115,13 +122,29 @@ void WriteTavrixSideTotals(db::Transaction &tr, const TavrixGameTarget &target, 
 using TavrixMatchConfirmation =
     std::function<int(const QString &select, const QVariantList &params, const QString &captions, const QString &title)>;
 
-// Imports the game file into its match (see above). Every outcome is told
-// through the dialogs service; a refusal or failure raises, for the window to
-// show as the error "in importing the Tavrix game file". Returns the match
-// imported, 0 when none was.
+// The question before a game already played is replaced by the file's (its
+// text given): true to go on. Empty: not to.
+using TavrixReplaceConfirmation = std::function<bool(const QString &question)>;
+
+// What an import did: the match imported (0 when the match's confirmation or
+// the replacement of a played game was declined) and what the points check
+// found on it, "The following problems have been found with this game :"
+// and the errors and warnings (empty when none), for the window to tell once
+// the import has committed.
+struct TavrixImported
+{
+    int matchId = 0;
+    QString problems;
+};
+
+// Imports the game file into its match (see above). A refusal (with the line
+// of the file it is about) or failure raises, for the window to show as the
+// error "in importing the Tavrix game file"; the questions are put through
+// Confirm and ReplacePlayed.
 // ImportFolder is where a "<match>.sql" file left for the match is removed.
-int ImportTavrixGameFile(db::Connection &conn, TStatsModule &stats, const QString &fileName,
-                         const TavrixMatchConfirmation &confirm, const QString &importFolder);
+TavrixImported ImportTavrixGameFile(db::Connection &conn, TStatsModule &stats, const QString &fileName,
+                                    const TavrixMatchConfirmation &confirm,
+                                    const TavrixReplaceConfirmation &replacePlayed, const QString &importFolder);
 
 // The open-file dialog's filter of game files.
 inline constexpr char TavrixGameFileFilter[] = "Tavrix Game Files|*.Tavrix|All Files|*.*";

@@ -91,7 +91,8 @@ protected:
         TImportChoices choices;
         choices.pickImportMatch = [](const QStringList &) { return 0; };
         return ImportCourtwiseGame(conn(), stats, file, {exporter, games}, caller, caller == ImportCaller::MatchPicker ? Match : 0,
-                                   Comp, choices);
+                                   Comp, choices)
+            .matchId;
     }
     QString args()
     {
@@ -130,7 +131,8 @@ TEST_F(CourtwiseImportTest, StatisticsExporterFromTheMainWindowGetsTheNoticeAndT
         return Match;
     };
     ASSERT_EQ(ImportCourtwiseGame(conn(), stats, games + "/final.bbg", {"/x/courttally", games},
-                                  ImportCaller::MainWindow, 0, 0, choices),
+                                  ImportCaller::MainWindow, 0, 0, choices)
+                  .matchId,
               Match);
     EXPECT_EQ(located, 1);  // the main window gives no match
     EXPECT_EQ(script.asked().first().text, ClickExportNotice);
@@ -151,7 +153,8 @@ TEST_F(CourtwiseImportTest, StatisticsExporterFromTheMainWindowGetsTheNoticeAndT
     // Without a key player (no X display) the command says so and goes on.
     sys::setKeyMacroPlayer(nullptr);
     ASSERT_EQ(ImportCourtwiseGame(conn(), stats, games + "/final.bbg", {"/x/courttally", games},
-                                  ImportCaller::MainWindow, 0, 0, choices),
+                                  ImportCaller::MainWindow, 0, 0, choices)
+                  .matchId,
               Match);
     ASSERT_EQ(script.asked().size(), 2);
     EXPECT_EQ(script.asked().at(0).text, ClickExportNotice);

@@ -4,6 +4,8 @@
 #include "ImportFixture.h"
 #include "SavedResultRows.h"
 
+#include <core/EPYCException.h>
+#include <core/ErrorBox.h>
 #include <core/WaitProgress.h>
 #include <import/GameExportImport.h>
 
@@ -83,7 +85,7 @@ TEST_F(GameImportTest, KeyCarryingFileWritesRowsAndTakesTheClosingScores)
     const QString file = writeFile("game.exp", CourtdumpSample());
     Choices choices;
     const auto c = choices.make();
-    ASSERT_EQ(ImportGameExportFileV2(conn(), stats, file, c), Match);
+    ASSERT_EQ(ImportGameExportFileV2(conn(), stats, file, c).matchId, Match);
     // Every match between the two teams, earliest first.
     ASSERT_EQ(choices.items.size(), 2);
     EXPECT_TRUE(choices.items.at(0).startsWith(QString("5001, %1 Round:1 Harbour Hawks vs Valley Vipers Imported :F")
@@ -107,7 +109,7 @@ TEST_F(GameImportTest, KeyCarryingFileWritesRowsAndTakesTheClosingScores)
 
     // Again: the same rows.
     const QStringList before = snapshot();
-    ASSERT_EQ(ImportGameExportFileV2(conn(), stats, file, c), Match);
+    ASSERT_EQ(ImportGameExportFileV2(conn(), stats, file, c).matchId, Match);
     EXPECT_EQ(snapshot(), before);
 }
 
@@ -117,27 +119,42 @@ TEST_F(GameImportTest, KeyCarryingScoresGoToEachTeamsSideOfTheMatch)
     Choices choices;
     choices.item = 1;  // 5002: the Vipers are its side 1
     const auto c = choices.make();
-    ASSERT_EQ(ImportGameExportFileV2(conn(), stats, file, c), Later);
+    ASSERT_EQ(ImportGameExportFileV2(conn(), stats, file, c).matchId, Later);
     EXPECT_EQ(matchRow(Later), "8|10|501|T|T");
     EXPECT_EQ(scalar("select PLAYED from MATCHES where MATCH_ID=?", {Match}).toString(), "F");
 }
 
+// Each refusal raises before anything is written; the window that runs the
+// import (its RunCommand) shows it in the words the user has always seen.
 TEST_F(GameImportTest, KeyCarryingRefusalsWriteNothing)
 {
     const QStringList before = snapshot();
     Choices choices;
     choices.item = -1;
     const auto c = choices.make();
-    EXPECT_EQ(ImportGameExportFileV2(conn(), stats, folder.filePath("none.exp"), c), 0);
-    EXPECT_EQ(ImportGameExportFileV2(conn(), stats, writeFile("game.exp", CourtdumpSample()), c), 0);
-    // A team key not in the database and no team chosen.
     QByteArray unknown = CourtdumpSample();
     unknown.replace(",502,99,", ",999,99,");
-    EXPECT_EQ(ImportGameExportFileV2(conn(), stats, writeFile("unknown.exp", unknown), c), 0);
-    ASSERT_EQ(script.asked().size(), 3);
-    EXPECT_EQ(script.asked().at(0).text, QString("The import file %1 does not exist.").arg(folder.filePath("none.exp")));
-    EXPECT_EQ(script.asked().at(1).text, "No Match could be found for this import file.");
-    EXPECT_EQ(script.asked().at(2).text, "Import has been aborted, no matching team found.");
+    const struct {
+        const char *what;
+        QString file;
+        QString shown;
+    } cases[] = {
+        {"no file", folder.filePath("none.exp"), QString("The import file %1 does not exist.").arg(folder.filePath("none.exp"))},
+        {"no match chosen", writeFile("game.exp", CourtdumpSample()), "No Match could be found for this import file."},
+        // A team key not in the database and no team chosen.
+        {"unknown team", writeFile("unknown.exp", unknown), "Import has been aborted, no matching team found."},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        script.clear();
+        EXPECT_THROW((void)ImportGameExportFileV2(conn(), stats, k.file, c), EPYCException);
+        EXPECT_TRUE(script.asked().isEmpty());  // the import itself shows nothing
+        EXPECT_FALSE(RunCommand(EveryFailureIn("courtwise import"),
+                                [&] { (void)ImportGameExportFileV2(conn(), stats, k.file, c); }));
+        ASSERT_EQ(script.asked().size(), 1);
+        EXPECT_EQ(script.asked().at(0).text, k.shown);
+        EXPECT_EQ(script.asked().at(0).icon, ui::Icon::Error);
+    }
     EXPECT_EQ(snapshot(), before);
 }
 
@@ -146,7 +163,7 @@ TEST_F(GameImportTest, NameKeyedFileRunsTheBookkeeping)
     const QString file = writeFile("game.exp", NameKeyedSample());
     Choices choices;
     const auto c = choices.make();
-    ASSERT_EQ(ImportGameExportFile(conn(), stats, file, Match, Comp, c), Match);
+    ASSERT_EQ(ImportGameExportFile(conn(), stats, file, Match, Comp, c).matchId, Match);
     EXPECT_EQ(count("select count(*) from TEAMSTAT where MATCHID=?", {Match}), 10);
     EXPECT_EQ(teamRows(Match).at(1), "502|0|3|2|2|6|4");
     // Scores from the team lines of pass 0.
@@ -168,7 +185,7 @@ TEST_F(GameImportTest, NameKeyedFileRunsTheBookkeeping)
     EXPECT_EQ(scalar("select GAMESPLAYED from SEASONSTATS where PLAYERID=1001").toInt(), 1);
 
     const QStringList before = snapshot();
-    ASSERT_EQ(ImportGameExportFile(conn(), stats, file, Match, Comp, c), Match);
+    ASSERT_EQ(ImportGameExportFile(conn(), stats, file, Match, Comp, c).matchId, Match);
     EXPECT_EQ(snapshot(), before);
 }
 
@@ -196,13 +213,13 @@ TEST_F(GameImportTest, AnImportedResultLeavesTheRowsOfTheProgramsSave)
 
     Choices choices;
     choices.item = 2;  // 5000, 5001, 5002 by date
-    ASSERT_EQ(ImportGameExportFileV2(conn(), stats, writeFile("keyed.exp", CourtdumpSample()), choices.make()), Later);
+    ASSERT_EQ(ImportGameExportFileV2(conn(), stats, writeFile("keyed.exp", CourtdumpSample()), choices.make()).matchId, Later);
     ASSERT_TRUE(RebuildFlaggedPlayerStats(stats));
     EXPECT_EQ(count("select GAMESPLAYED from SEASONSTATS where PLAYERID=1002"), 1);
     expectTheProgramsRows(Later);
 
     ASSERT_EQ(ImportGameExportFile(conn(), stats, writeFile("named.exp", NameKeyedSample()), Match, Comp,
-                                   choices.make()),
+                                   choices.make()).matchId,
               Match);
     EXPECT_EQ(count("select TEAMGAMES from SEASONSTATS where PLAYERID=2006"), 3);
     EXPECT_EQ(count("select GAMESPLAYED from SEASONSTATS where PLAYERID=1002"), 2);
@@ -215,11 +232,11 @@ TEST_F(GameImportTest, NameKeyedStat28TakesTheStoredStat22And23)
     const QString file = writeFile("game.exp", NameKeyedSample());
     Choices choices;
     const auto c = choices.make();
-    ASSERT_EQ(ImportGameExportFile(conn(), stats, file, Match, Comp, c), Match);
+    ASSERT_EQ(ImportGameExportFile(conn(), stats, file, Match, Comp, c).matchId, Match);
     const double fresh = scalar("select STAT28 from TEAMSTAT where MATCHID=? and TEAMID=? and PERIODNO=0",
                                 {Match, Hawks}).toDouble();
     exec("update TEAMSTAT set STAT22=5, STAT23=2 where MATCHID=? and TEAMID=? and PERIODNO=0", {Match, Hawks});
-    ASSERT_EQ(ImportGameExportFile(conn(), stats, file, Match, Comp, c), Match);
+    ASSERT_EQ(ImportGameExportFile(conn(), stats, file, Match, Comp, c).matchId, Match);
     EXPECT_EQ(rows("select STAT22, STAT23, STAT28 from TEAMSTAT where MATCHID=? and TEAMID=? and PERIODNO=0",
                    {Match, Hawks}),
               QStringList{QString("5|2|%1").arg(fresh + 5 - 2)});
@@ -232,7 +249,7 @@ TEST_F(GameImportTest, LocatedAndReversedMatchTakesTheFirstTeamAsSideTwo)
     choices.match = Match;
     choices.reverse = true;
     const auto c = choices.make();
-    ASSERT_EQ(ImportGameExportFile(conn(), stats, file, 0, Comp, c), Match);
+    ASSERT_EQ(ImportGameExportFile(conn(), stats, file, 0, Comp, c).matchId, Match);
     EXPECT_EQ(choices.asked.first(), "Locating match Harbour Hawks vs Valley Vipers");
     EXPECT_TRUE(choices.select.contains("m.Comp_ID=:CompID"));
     EXPECT_EQ(choices.params, QVariantList{Comp});
@@ -241,12 +258,14 @@ TEST_F(GameImportTest, LocatedAndReversedMatchTakesTheFirstTeamAsSideTwo)
     EXPECT_EQ(teamRows(Match).at(1), "502|0|4|3|2|10|5");
     EXPECT_EQ(matchRow(Match), "6|10|502|T|T");
 
-    // Nothing chosen: the user is told, nothing written.
+    // Nothing chosen: refused for the window to show, nothing written.
     const QStringList before = snapshot();
     choices.match = 0;
     const auto none = choices.make();
-    EXPECT_EQ(ImportGameExportFile(conn(), stats, file, 0, 0, none), 0);
+    EXPECT_FALSE(RunCommand(EveryFailureIn("courtwise import"),
+                            [&] { (void)ImportGameExportFile(conn(), stats, file, 0, 0, none); }));
     EXPECT_FALSE(choices.select.contains(":CompID"));
+    ASSERT_EQ(script.asked().size(), 1);
     EXPECT_EQ(script.asked().last().text, "No game could be found for this import file. Import will be cancelled.");
     EXPECT_EQ(snapshot(), before);
 }
@@ -279,7 +298,10 @@ TEST_F(GameImportTest, UnknownPlayerIsMatchedAddedOrIgnored)
         Choices choices;
         choices.players = {c.choice};
         const auto made = choices.make();
-        ASSERT_EQ(ImportGameExportFile(conn(), stats, file, Match, Comp, made), Match);
+        const TImportedGame imported = ImportGameExportFile(conn(), stats, file, Match, Comp, made);
+        ASSERT_EQ(imported.matchId, Match);
+        // The import shows nothing itself: a player left out is handed back.
+        EXPECT_TRUE(script.asked().isEmpty()) << script.asked().first().text.toStdString();
         const QString date = QDate::currentDate().addDays(-7).toString("dd/MM/yyyy");
         EXPECT_EQ(choices.asked, QStringList{QString("Zed|%1|501|-1|00|%2").arg(QString::fromLatin1(surname), date)});
         const int newId = count("select PLAYER_ID from PLAYRAW where SURNAME=?", {QString::fromLatin1(surname)});
@@ -295,10 +317,13 @@ TEST_F(GameImportTest, UnknownPlayerIsMatchedAddedOrIgnored)
         } else if (c.matched) {
             EXPECT_EQ(count("select count(*) from GAMEPLAYERS where PLAYERID=1099"), 1);
         } else {
-            EXPECT_EQ(script.asked().last().text,
+            EXPECT_EQ(imported.notImported, QStringList{"Zed " + QString::fromLatin1(surname)});
+            EXPECT_EQ(NotImportedText(imported.notImported),
                       "Zed " + QString::fromLatin1(surname) + " has not had his/her data imported. You will need to do this at a later stage.");
             EXPECT_EQ(count("select count(*) from GAMEPLAYERS where MATCHID=?", {Match}), 10);
         }
+        if (c.matched || c.newMember)
+            EXPECT_TRUE(imported.notImported.isEmpty());
     }
 }
 
@@ -342,9 +367,9 @@ TEST_F(GameImportTest, WaitWindowNamesTheWholeGameWhileAPlayerIsAsked)
         };
         const QString file = writeFile("game.exp", c.text);
         if (c.nameKeyed)
-            ASSERT_EQ(ImportGameExportFile(conn(), stats, file, Match, Comp, made, &wait), Match);
+            ASSERT_EQ(ImportGameExportFile(conn(), stats, file, Match, Comp, made, &wait).matchId, Match);
         else
-            ASSERT_EQ(ImportGameExportFileV2(conn(), stats, file, made, &wait), Match);
+            ASSERT_EQ(ImportGameExportFileV2(conn(), stats, file, made, &wait).matchId, Match);
         ASSERT_EQ(shownWhileAsked.size(), 1);
         EXPECT_TRUE(shownWhileAsked.first().startsWith("Importing "));
         EXPECT_TRUE(shownWhileAsked.first().endsWith("|Importing Period 0"));
@@ -395,7 +420,7 @@ TEST_F(GameImportTest, LiveStatisticsFilePreselectsItsMatchAndStoresItsColumns)
     Choices choices;
     choices.match = Match;
     const auto c = choices.make();
-    ASSERT_EQ(ImportPlaytraceExportFile(conn(), stats, writeFile("ptxg5001.exp", text), c), Match);
+    ASSERT_EQ(ImportPlaytraceExportFile(conn(), stats, writeFile("ptxg5001.exp", text), c).matchId, Match);
     EXPECT_EQ(choices.preselect, Match);
     EXPECT_TRUE(choices.select.contains("t1.NickName"));
     EXPECT_FALSE(choices.select.contains(":CompID"));

@@ -4,6 +4,7 @@
 #include "ImportFixture.h"
 #include "SavedResultRows.h"
 
+#include <core/EPYCException.h>
 #include <core/ErrorBox.h>
 #include <import/TavrixGame.h>
 #include <results/MatchSave.h>
@@ -91,10 +92,13 @@ protected:
         return ExportTavrixGameFile(conn(), Match, folder.path());
     }
 
+    // The import, its questions put as the picker's command puts them (the
+    // already-played one through the dialogs); what the points check found
+    // is kept in Problems.
     int import(const QString &path, int confirmWith = -1)
     {
         confirmTitles.clear();
-        return ImportTavrixGameFile(
+        const TavrixImported imported = ImportTavrixGameFile(
             conn(), stats, path,
             [&](const QString &select, const QVariantList &params, const QString &captions, const QString &title) {
                 confirmTitles << title;
@@ -102,7 +106,17 @@ protected:
                 confirmRows = rows(select, params);
                 return confirmWith < 0 ? params.value(0).toInt() : confirmWith;
             },
-            folder.path());
+            [](const QString &question) { return ui::dialogs().confirm(question, ui::Icon::Warning); }, folder.path());
+        foundProblems = imported.problems;
+        return imported.matchId;
+    }
+    // The same run as the picker's command runs it: a refusal or failure
+    // shown; -1 when it failed.
+    int importShown(const QString &path, int confirmWith = -1)
+    {
+        int imported = -1;
+        (void)RunCommand(EveryFailureIn("importing the Tavrix game file"), [&] { imported = import(path, confirmWith); });
+        return imported;
     }
 
     QStringList problems(int checks)
@@ -113,7 +127,7 @@ protected:
     }
 
     QStringList confirmTitles, confirmRows;
-    QString confirmCaptions;
+    QString confirmCaptions, foundProblems;
 };
 
 // ------------------------------------------------------------------ checks
@@ -341,7 +355,8 @@ TEST_F(TavrixGameTest, ImportRefusalsWriteNothing)
             script.answer(ui::Button::No, "already been flagged as played");
         else if (QString(c.what).contains("extra") || QString(c.what).contains("score"))
             script.answer(ui::Button::Yes, "already been flagged as played");
-        EXPECT_EQ(import(writeFile("refused.Tavrix", c.file), c.confirm), 0) << c.what;
+        // Raised, and shown by the picker's command; a question declined ends it quietly.
+        EXPECT_EQ(importShown(writeFile("refused.Tavrix", c.file), c.confirm), c.message.isEmpty() ? 0 : -1) << c.what;
         EXPECT_EQ(script.pending(), 0) << c.what;
         QStringList said;
         for (const auto &q : script.asked())
@@ -357,8 +372,11 @@ TEST_F(TavrixGameTest, ImportRefusalsWriteNothing)
     }
     // A refusal about a line says which.
     script.clear();
-    import(writeFile("refused.Tavrix", edited(3, "X99;Nobody")));
+    EXPECT_THROW(import(writeFile("refused.Tavrix", edited(3, "X99;Nobody"))), EPYCException);
+    EXPECT_TRUE(script.asked().isEmpty());
+    EXPECT_EQ(importShown(writeFile("refused.Tavrix", edited(3, "X99;Nobody"))), -1);
     ASSERT_EQ(script.asked().size(), 1);
+    EXPECT_EQ(script.asked().at(0).icon, ui::Icon::Error);
     EXPECT_TRUE(script.asked().at(0).text.contains("Line 4 of")) << script.asked().at(0).text.toStdString();
 }
 
@@ -383,12 +401,13 @@ TEST_F(TavrixGameTest, ImportDetails)
     EXPECT_EQ(count("select count(*) from TEAMSTAT where MATCHID=?", {Match}), 16);  // periods 0 to 7, both sides
     EXPECT_EQ(count("select count(*) from GAMEPLAYERS where MATCHID=? and PLAYERID=0", {Match}), 0);
     EXPECT_EQ(rows("select PLAYNO from GAMEPLAYERS where MATCHID=? and PLAYERID=2001", {Match}), QStringList{"0"});
-    // The points check runs on what was imported and tells what it found.
-    ASSERT_EQ(script.asked().size(), 1);
-    EXPECT_TRUE(script.asked().at(0).text.startsWith("The following problems have been found with this game :\n"
-                                                     "The sum of points for each period(1) does not equal the total(0)"
-                                                     " for Harbour Hawks"))
-        << script.asked().at(0).text.toStdString();
+    // The points check runs on what was imported; what it found is handed
+    // back for the window to tell after the commit.
+    EXPECT_TRUE(script.asked().isEmpty()) << script.asked().at(0).text.toStdString();
+    EXPECT_TRUE(foundProblems.startsWith("The following problems have been found with this game :\n"
+                                         "The sum of points for each period(1) does not equal the total(0)"
+                                         " for Harbour Hawks"))
+        << foundProblems.toStdString();
 }
 
 TEST_F(TavrixGameTest, AFailureMidImportChangesNothing)
@@ -417,6 +436,11 @@ TEST_F(TavrixGameTest, ExportCommandAsksChecksAndTells)
     command.exportFolder = folder.path();
     command.copyToClipboard = [&](const QString &t) { clipboard << t; };
     command.openAddress = [&](const QString &a) { opened << a; };
+    command.acknowledgeWarnings = [](const QString &q) { return ui::dialogs().confirm(q, ui::Icon::Warning); };
+    const auto createShown = [&] {
+        return RunCommand(EveryFailureIn("creating the Tavrix game file"),
+                          [&] { (void)CreateTavrixGameFile(conn(), Match, command); });
+    };
     const QString expectedName = QDir::toNativeSeparators(folder.filePath("5001 Harbour Hawks vs Valley Vipers.txt"));
 
     // Without the Export right: refused, nothing written.
@@ -440,11 +464,15 @@ TEST_F(TavrixGameTest, ExportCommandAsksChecksAndTells)
     EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
     EXPECT_TRUE(clipboard.isEmpty());
 
-    // Errors shown with the warnings, no file.
+    // Errors refuse it, raised and shown by the picker's command with the
+    // warnings, no file.
     exec("update GAMEPLAYERS set PLAYNO='3' where PLAYERID=1001");
     script.clear();
-    EXPECT_TRUE(CreateTavrixGameFile(conn(), Match, command).isEmpty());
+    EXPECT_THROW((void)CreateTavrixGameFile(conn(), Match, command), EPYCException);
+    EXPECT_TRUE(script.asked().isEmpty());
+    EXPECT_FALSE(createShown());
     ASSERT_EQ(script.asked().size(), 1);
+    EXPECT_EQ(script.asked().at(0).icon, ui::Icon::Error);
     EXPECT_EQ(script.asked().at(0).text,
               "The game may not be exported until the following errors and warnings are attended to:\n\n"
               "There are players in the game whose player number is not between 4 and 19\n"
@@ -453,7 +481,9 @@ TEST_F(TavrixGameTest, ExportCommandAsksChecksAndTells)
     exec("update GAMEPLAYERS set PLAYNO='4' where PLAYERID=1001");
     exec("update GAMEPLAYERS set STAT20=41 where TEAMID=502 and PLAYERID>0");
 
-    // The upload site: an https address is opened, anything else is not.
+    // The upload site: an https address is opened, anything else is not (the
+    // file made all the same, its name on the clipboard, and the command
+    // refused in the words the user has always seen).
     const struct
     {
         QString site;
@@ -466,13 +496,28 @@ TEST_F(TavrixGameTest, ExportCommandAsksChecksAndTells)
         clipboard.clear();
         opened.clear();
         command.uploadSite = s.site;
-        EXPECT_EQ(QDir::toNativeSeparators(CreateTavrixGameFile(conn(), Match, command)), expectedName);
+        QFile::remove(expectedName);
+        QString made;
+        EXPECT_EQ(RunCommand(EveryFailureIn("creating the Tavrix game file"),
+                             [&] { made = CreateTavrixGameFile(conn(), Match, command); }),
+                  s.opens)
+            << s.site.toStdString();
+        if (s.opens) {
+            EXPECT_EQ(QDir::toNativeSeparators(made), expectedName);
+        }
+        EXPECT_TRUE(QFileInfo::exists(expectedName));
         EXPECT_EQ(clipboard, QStringList{expectedName});
         EXPECT_EQ(opened, s.opens ? QStringList{s.site} : QStringList{}) << s.site.toStdString();
         ASSERT_EQ(script.asked().size(), 1);
         EXPECT_EQ(script.asked().at(0).text.startsWith("Tavrix game file has been created at " + expectedName), s.opens);
-        EXPECT_EQ(script.asked().at(0).text.startsWith("No Tavrix website has been configured"), !s.opens);
+        EXPECT_EQ(script.asked().at(0).text,
+                  s.opens ? script.asked().at(0).text
+                          : "No Tavrix website has been configured for uploading these files to, please do this from "
+                            "Workstation Configuration -->  Paths. The path and name of the created match file has "
+                            "been added to the clipboard for pasting in the Tavrix Upload site");
+        EXPECT_EQ(script.asked().at(0).icon, s.opens ? ui::Icon::Information : ui::Icon::Error);
     }
+    command.uploadSite = "https://upload.example.org/games";
 
     // Characters a file name cannot hold are left out.
     exec("update TEAMS set NAME='A/B' where TEAM_ID=?", {Hawks});

@@ -387,7 +387,8 @@ const std::map<QString, Action> &actions()
              const auto theMatchFound = [](const QString &, const QVariantList &params, const QString &,
                                            const QString &) { return params.value(0).toInt(); };
              return import::ImportTavrixGameFile(m.MainFIBDatabase, stats, copied(p, QStringLiteral("game.Tavrix")),
-                                                 theMatchFound, p.folder) > 0;
+                                                 theMatchFound, {}, p.folder)
+                        .matchId > 0;
          }},
         {QStringLiteral("game-export"),
          [](TMaindataModule &m, const Paths &p, QTextStream &) {
@@ -396,7 +397,8 @@ const std::map<QString, Action> &actions()
              TStatsModule stats(m.MainFIBDatabase);
              const QString file = copied(p, QFileInfo(p.input).fileName());
              return gameimport::ImportGameExportFile(m.MainFIBDatabase, stats, file,
-                                                     QFileInfo(p.input).baseName().toInt(), 0, {}) > 0;
+                                                     QFileInfo(p.input).baseName().toInt(), 0, {})
+                        .matchId > 0;
          }},
         {QStringLiteral("member-import"),
          [](TMaindataModule &m, const Paths &p, QTextStream &err) {

@@ -772,7 +772,7 @@ TEST_F(WarehouseRunTest, ASeasonImportedFromGameFilesReachesTheWarehouseWhole)
         f.close();
         gameimport::TImportChoices choices;
         choices.pickImportMatch = [item](const QStringList &) { return item; };
-        ASSERT_EQ(gameimport::ImportGameExportFileV2(conn(), stats, gameFile, choices), matches[item]);
+        ASSERT_EQ(gameimport::ImportGameExportFileV2(conn(), stats, gameFile, choices).matchId, matches[item]);
     };
     for (int i = 0; i < matches.size(); ++i)
         importGame(i, pennant::testing::CourtdumpSample());

@@ -1,8 +1,11 @@
 #include "import/forms/MatchImportedPlayerForm.h"
 
+#include "import/GameExportImport.h"
+
 #include <platform/db/Query.h>
 #include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
+#include <platform/dialogs/Dialogs.h>
 #include <platform/ui/DataSetModel.h>
 
 #include <QFont>
@@ -133,6 +136,12 @@ TImportedPlayerChoice TfrmMatchImportedPlayer::Execute(db::Connection &connectio
     if (form.exec() != QDialog::Accepted)
         return {};
     return form.choice();
+}
+
+void ShowPlayersNotImported(const QStringList &players)
+{
+    if (!players.isEmpty())
+        ui::dialogs().message(NotImportedText(players), ui::Icon::Error);
 }
 
 } // namespace pennant::gameimport

@@ -10,6 +10,8 @@
 #include <platform/db/DataSet.h>
 #include <platform/ui/Form.h>
 
+#include <QStringList>
+
 class QLabel;
 class QPushButton;
 class QTableView;
@@ -55,5 +57,9 @@ private:
     ui::DataSetModel *model_ = nullptr;
     QPushButton *btnMatch = nullptr, *btnAddNew = nullptr, *btnIgnore = nullptr;
 };
+
+// Tells, once an import has committed, which players of its file it went on
+// without (one box naming each, NotImportedText); nothing when there is none.
+void ShowPlayersNotImported(const QStringList &players);
 
 } // namespace pennant::gameimport

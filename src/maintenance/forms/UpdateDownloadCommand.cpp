@@ -139,22 +139,15 @@ UpdateOutcome RunProgramUpdate(const UpgradeRequest &request, const QString &app
     // The download's own errors are shown in their words, any other failure
     // as the error "in updating the program".
     // What the download went on past is shown once it is over, however it ended.
-    const auto showRefusals = [&download] {
-        for (const QString &refusal : download.refusals())
-            ShowRefusal(refusal);
-    };
     if (!RunCommand(EveryFailureIn(QStringLiteral("updating the program")), [&] {
-            try {
-                download.upgradeNow(request.programFolder, request.edition, request.method, request.version,
-                                    request.cdDrive);
-            } catch (const maintenance::UpdateDownloadError &e) {
-                showRefusals();
-                throw EPYCException(e.text());
-            } catch (...) {
-                showRefusals();
-                throw;
-            }
-            showRefusals();
+            RunShowingRefusals(download.refusals(), [&] {
+                try {
+                    download.upgradeNow(request.programFolder, request.edition, request.method, request.version,
+                                        request.cdDrive);
+                } catch (const maintenance::UpdateDownloadError &e) {
+                    throw EPYCException(e.text());
+                }
+            });
         }))
         return outcome;
     outcome.pending = download.updatePending();
