@@ -1,5 +1,6 @@
 #include "app/AboutBox.h"
 
+#include "core/ErrorBox.h"
 #include "core/UserRights.h"
 #include "core/ShellHelpers.h"
 #include "core/TextDecoding.h"
@@ -87,7 +88,8 @@ TAboutBox::TAboutBox(const QString &sportDisplayName, const QDateTime &loginTime
     // The maker's web site.
     QLabel *link = label("WebLink", QStringLiteral("<a href=\"%1\">%1</a>").arg(AboutWebAddress));
     link->setTextFormat(Qt::RichText);
-    connect(link, &QLabel::linkActivated, this, [](const QString &address) { ShellOpenFile(address); });
+    connect(link, &QLabel::linkActivated, this,
+            [](const QString &address) { (void)RunCommand([&] { ShellOpenFile(address); }); });
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("btnOK"));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);

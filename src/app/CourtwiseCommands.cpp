@@ -103,6 +103,10 @@ bool ImportCourtwiseMatch(int matchId, int compId)
                                                    gameimport::ProgramImportChoices(), wait.get());
     } catch (const EPYCException &) {
         throw;  // a refusal (the game file's name, no match found), shown by the picker
+    } catch (const NamedFailure &e) {
+        // named where it happened (an exporter that could not start)
+        ShowErrorMessage(e.message(), e.where());
+        return false;
     } catch (const std::exception &e) {
         ShowErrorMessage(FailureMessage(e), QStringLiteral("courtwise import"));
         return false;

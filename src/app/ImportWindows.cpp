@@ -26,7 +26,7 @@ bool madeMatchFile(bool ok, const QString &fileNameOrError, const QString &creat
     }
     // The words are the customer's; the path stays as it is.
     if (ui::dialogs().confirm(ApplyTerminology(createdAt).arg(fileNameOrError)))
-        ShellOpenDocument(fileNameOrError);
+        (void)RunCommand([&] { ShellOpenDocument(fileNameOrError); });
     return false;
 }
 

@@ -486,7 +486,7 @@ void TPennantryMainForm::buildMenus()
     commands.SetHandler(MainCommand::Exit1Click, [this] { Exit1Click(); });
     // The language of the interface, chosen and shown at once.
     commands.SetHandler(MainCommand::Language1Click, [this] {
-        if (ChooseInterfaceLanguage())
+        if (ChooseLanguageAndGlyphs())
             LanguageChanged();
     });
     commands.SetHandler(MainCommand::About1Click, [this] {

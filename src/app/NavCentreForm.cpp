@@ -183,7 +183,8 @@ TNavCentreForm::TNavCentreForm(QWidget *parent) : ui::FormWidget(parent)
                                   .arg(NavSupportAddress, NavHelpAddress));
     credit->setObjectName(QStringLiteral("CreditLine"));
     credit->setTextFormat(Qt::RichText);
-    connect(credit, &QLabel::linkActivated, this, [](const QString &link) { ShellOpenFile(link); });
+    connect(credit, &QLabel::linkActivated, this,
+            [](const QString &link) { (void)RunCommand([&] { ShellOpenFile(link); }); });
     credit_ = credit;
     connect(cxPCNavCentre, &QTabWidget::currentChanged, this, &TNavCentreForm::tabChanging);
     tabChanging(0);
@@ -337,7 +338,7 @@ bool TNavCentreForm::clickButton(const QString &caption)
     if (caption == QLatin1String("Upload to Web"))
         return MainCommands().Run(MainCommand::UploadtoKestrelby1Click);
     if (caption == QLatin1String("Help")) {
-        ShellOpenFile(NavHelpAddress);
+        (void)RunCommand([] { ShellOpenFile(NavHelpAddress); });
         return true;
     }
     if (caption == QLatin1String("Exit")) {

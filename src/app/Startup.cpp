@@ -93,6 +93,21 @@ void SendCrashReport(const QString &report, const QStringList &files)
                                           QApplication::activeWindow());
 }
 
+void CreateMainDataModule(TMaindataModule &module)
+{
+    (void)RunCommand({.shows = CommandShows::Refusals}, [&] { module.MainDataModuleCreate(); });
+    (void)RunCommand([&] { module.LoadImageList(); });
+}
+
+bool ChooseLanguageAndGlyphs()
+{
+    if (!ChooseInterfaceLanguage())
+        return false;
+    if (MaindataModuleExists())
+        (void)RunCommand([] { MaindataModule().LoadImageList(); });
+    return true;
+}
+
 void ApplyCommandLine(const QStringList &arguments)
 {
     TGlobalState &g = Globals();
@@ -229,7 +244,7 @@ DataManagerEnvironment DataManagerEnvironmentOfTheShell()
         if (TPennantryMainForm *main = mainWindow())
             main->UpdateStatusBar();
     };
-    env.chooseLanguage = [] { return ChooseInterfaceLanguage(); };
+    env.chooseLanguage = ChooseLanguageAndGlyphs;
     env.languageChanged = [mainWindow] {
         if (TPennantryMainForm *main = mainWindow())
             main->LanguageChanged();

@@ -13,6 +13,8 @@ class QWidget;
 
 namespace pennant {
 
+class TMaindataModule;
+
 // Installs EncryptText as the cipher of the Data Manager's credentials files.
 void InstallCredentialCipher();
 
@@ -30,6 +32,16 @@ void SendCrashReport(const QString &report, const QStringList &files);
 // What SendCrashReport gives the editor: the message and the window's texts.
 maintenance::SupportPackage CrashReportPackage(const QString &report, const QStringList &files);
 maintenance::SupportEditorOptions CrashReportEditorOptions();
+
+// Creates the main data module as the program starts (MainDataModuleCreate),
+// then loads the glyphs of its language (LoadImageList): each failure is
+// shown and the start goes on.
+void CreateMainDataModule(TMaindataModule &module);
+
+// The File menus' language choice (ChooseInterfaceLanguage), then the glyphs
+// of the language chosen: a missing glyph file is shown and the language stays
+// chosen. False when the user cancelled.
+bool ChooseLanguageAndGlyphs();
 
 // Reads the command line into the program-wide state (the password is never
 // logged: the log gets DescribeCommandLine).

@@ -143,8 +143,9 @@ int main(int argc, char **argv)
     // The command line is read above; the module's creation relies on it
     // (the report data source, the credentials).
     TMaindataModule module;
-    // Credentials that could not be read are shown; the start goes on.
-    RunCommand({.shows = CommandShows::Refusals}, [&] { module.MainDataModuleCreate(); });
+    // Credentials that could not be read, or glyphs missing, are shown; the
+    // start goes on.
+    CreateMainDataModule(module);
     TStatsModule statsModule(module.MainFIBDatabase);
     ReadWorkstationSettings();
     // Every window of the program in its place, and the main window.

@@ -212,9 +212,8 @@ void ExportCourtwiseTeams(db::Connection &conn, int matchId, int compId, const C
         if (!QDir().mkpath(folder))
             throw EPYCException(QStringLiteral("The folder %1 could not be created.").arg(folder));
         // The exporter's exit code is not looked at: the files it made speak for it.
-        sys::ProgramHandle exporter = RunProgram(settings.teamExporter, folder, {roster, QStringLiteral("/auto")});
-        if (exporter)
-            exporter.waitForFinished(-1);
+        // An exporter that cannot start raises: no team files are announced.
+        RunProgram(settings.teamExporter, folder, {roster, QStringLiteral("/auto")}).waitForFinished(-1);
     }
 
     ui::dialogs().message(QStringLiteral("The team files for this competition have been created in the folder %1.\n"

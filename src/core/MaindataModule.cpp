@@ -19,7 +19,6 @@
 #include <platform/db/Transaction.h>
 #include <platform/settings/IniFile.h>
 #include <platform/settings/SettingsStore.h>
-#include <platform/dialogs/Dialogs.h>
 
 #include <exception>
 
@@ -247,8 +246,6 @@ bool ChooseInterfaceLanguage()
     WriteSetting(QCoreApplication::applicationFilePath(), code, QStringLiteral("S"), false,
                  QStringLiteral("Software\\Borland\\Locales"));
     ApplyInterfaceLanguage(code);
-    if (MaindataModuleExists())
-        MaindataModule().LoadImageList();
     return true;
 }
 
@@ -309,9 +306,6 @@ void TMaindataModule::MainDataModuleCreate()
     ClearanceTypeFilter = 0;
     ReportCategory = 0;
 
-    // 10. The glyphs of the interface language.
-    LoadImageList();
-
     if (credentialsFailure)
         std::rethrow_exception(credentialsFailure);
 }
@@ -338,10 +332,9 @@ void TMaindataModule::LoadImageList()
         return;
     ImageList.Clear();
     const QString title = QGuiApplication::applicationDisplayName();
-    ui::dialogs().message(
-        QStringLiteral("The graphic file %1 for %2 is missing. Please upgrade %3 or contact Support for assistance.")
-            .arg(QDir::toNativeSeparators(path), title, title),
-        ui::Icon::Error);
+    throw NamedFailure(
+        {}, QStringLiteral("The graphic file %1 for %2 is missing. Please upgrade %3 or contact Support for assistance.")
+                .arg(QDir::toNativeSeparators(path), title, title));
 }
 
 // Court allocation ------------------------------------------------------------------

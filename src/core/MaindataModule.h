@@ -137,8 +137,9 @@ public:
     //     and "Pennantry Vantory" is registered for the command line's
     //     database (RegisterOdbcDataSource, version "6", dialect "3");
     //  8. the user's rights are cleared (nothing granted until a sign-in);
-    //  9. the working fields are cleared;
-    // 10. LoadImageList.
+    //  9. the working fields are cleared.
+    // The glyphs of the language (LoadImageList) are loaded by the start-up
+    // after the creation, which shows their failure.
     // Every step is taken whatever failed before it. Credentials that could
     // not be read are thrown at the end: a refusal as it is, any other failure
     // as a NamedFailure naming "reading the database credentials"; the other
@@ -149,9 +150,10 @@ public:
     void DataModuleDestroy();
 
     // Loads ImageList from ImageListFileName(InterfaceLanguage) in the
-    // program folder. A missing (or unreadable) file shows "The graphic file
-    // %s for %s is missing. Please upgrade %s or contact Support for
-    // assistance." and leaves the list empty; the program goes on.
+    // program folder. A missing (or unreadable) file leaves the list empty
+    // and raises NamedFailure "The graphic file %s for %s is missing. Please
+    // upgrade %s or contact Support for assistance." (the window that asked
+    // shows it; the program goes on).
     void LoadImageList();
     TImageList ImageList;
 
@@ -227,8 +229,8 @@ QString InterfaceLanguageFromSetting(const QString &value);
 void ApplyInterfaceLanguage(const QString &chosen);
 
 // The language choice of the File menus: English, French or Spanish; the
-// choice is stored for this program and applied at once (the image list is
-// loaded again). False when the user cancelled.
+// choice is stored for this program and applied at once (the window that asks
+// loads the image list again). False when the user cancelled.
 bool ChooseInterfaceLanguage();
 
 // The kind of a sport number: every sport 0 to 22 is its own kind; any other

@@ -1,5 +1,6 @@
 #include "core/ShellHelpers.h"
 
+#include "core/ErrorBox.h"
 #include "platform/sys/Desktop.h"
 #include "platform/sys/KeyMacro.h"
 #include "platform/dialogs/Dialogs.h"
@@ -34,7 +35,7 @@ void ShellOpenFile(const QString &fileOrAddress)
     }
     const bool missing = !QFileInfo::exists(url.toLocalFile());
     if (missing || fileOrAddress.isEmpty() || !sys::openUrl(url))
-        ui::dialogs().message(QStringLiteral("Unable to open the file %1").arg(fileOrAddress), ui::Icon::Error);
+        throw NamedFailure({}, QStringLiteral("Unable to open the file %1").arg(fileOrAddress));
 }
 
 void ShellOpenDocument(const QString &fileName, const QString &noViewer)
@@ -43,10 +44,9 @@ void ShellOpenDocument(const QString &fileName, const QString &noViewer)
     if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile()))
         return;
     if (!sys::openUrl(url))
-        ui::dialogs().message(noViewer.isEmpty()
-                                  ? QStringLiteral("You do not appear to have a viewer configured for this type of file.")
-                                  : noViewer,
-                              ui::Icon::Error);
+        throw NamedFailure({}, noViewer.isEmpty()
+                                   ? QStringLiteral("You do not appear to have a viewer configured for this type of file.")
+                                   : noViewer);
 }
 
 sys::ProgramHandle RunProgram(const QString &exe, const QString &workDir, const QStringList &args,
@@ -64,10 +64,8 @@ sys::ProgramHandle RunProgram(const QString &exe, const QString &workDir, const 
     sys::ProgramHandle handle;
     if (!program.isEmpty())
         handle = sys::startProgram(program, workDir, arguments, nullptr, errorFile);
-    if (!handle) {
-        ui::dialogs().message(QStringLiteral("Unable to execute the program %1").arg(exe), ui::Icon::Error);
-        return handle;
-    }
+    if (!handle)
+        throw NamedFailure({}, QStringLiteral("Unable to execute the program %1").arg(exe));
     if (!macro.isEmpty())
         if (sys::KeyMacroPlayer *player = sys::keyMacroPlayer())
             player->play(handle.processId(), macro);
@@ -81,8 +79,6 @@ int RunKeyMacro(const QString &exe, const QString &workDir, const QStringList &a
     const QString errorFile =
         errorText && errors.isValid() ? errors.filePath(QStringLiteral("stderr.txt")) : QString();
     sys::ProgramHandle handle = RunProgram(exe, workDir, args, macro, SW_SHOWNORMAL, errorFile);
-    if (!handle)
-        return -1;
     while (!handle.waitForFinished(10))
         QCoreApplication::processEvents();
     if (errorText) {

@@ -14,10 +14,10 @@ class QWidget;
 namespace pennant {
 
 // Opens a file or a web address with its associated program. A missing file,
-// or a file that cannot be opened, shows the error box "Unable to open the
-// file %s" with the name. A web address opens in the desktop's browser (a
-// "mailto:" address in its mail program); when none can be started the
-// message NoProgramForAddress gives the address.
+// or a file that cannot be opened, raises NamedFailure "Unable to open the
+// file %s" with the name (the window that asked shows it). A web address opens
+// in the desktop's browser (a "mailto:" address in its mail program); when
+// none can be started the message NoProgramForAddress gives the address.
 void ShellOpenFile(const QString &fileOrAddress);
 // "No web browser could be started on this computer. Please open <address>
 // in your web browser." ("No e-mail program ... Please write to <address>."
@@ -25,8 +25,8 @@ void ShellOpenFile(const QString &fileOrAddress);
 QString NoProgramForAddress(const QUrl &address);
 
 // Opens a file with its associated program; only a file that no program can
-// open is reported (NoViewer, by default "You do not appear to have a viewer
-// configured for this type of file."). A missing file is not reported.
+// open raises, as NamedFailure NoViewer (by default "You do not appear to have
+// a viewer configured for this type of file."). A missing file is no failure.
 void ShellOpenDocument(const QString &fileName, const QString &noViewer = {});
 
 // The window state a started program asks for (kept for callers; the desktop
@@ -37,8 +37,8 @@ enum ShowCommand { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOWMINIMIZED = 2, SW_SHOW
 // name found on the search path) with Args, in WorkDir (the current folder
 // when empty). Each non-empty element of Args reaches the program as one
 // argument, exactly as given (no command interpreter is involved); empty
-// elements are left out. When the program cannot start: the error box
-// "Unable to execute the program %s" with Exe, and an empty handle. With a
+// elements are left out. A program that cannot start raises NamedFailure
+// "Unable to execute the program %s" with Exe. With a
 // Macro the installed keystroke-macro player plays it into the program. The
 // handle belongs to the caller, who may wait for the program
 // (ProgramHandle::waitForFinished); dropping it leaves the program running.
@@ -48,8 +48,8 @@ sys::ProgramHandle RunProgram(const QString &exe, const QString &workDir, const 
 // Starts the program as RunProgram does (with Macro played once by the
 // installed keystroke-macro player, only into a window of that program), then
 // waits until it has ended while the program's own windows keep being
-// served. Returns the program's exit code; -1 when it could not be started
-// (RunProgram has said so) or did not end normally. With ErrorText the
+// served. Returns the program's exit code; -1 when it did not end normally
+// (one that cannot start raises as RunProgram does). With ErrorText the
 // program's standard error comes back in it (its last lines, trimmed).
 int RunKeyMacro(const QString &exe, const QString &workDir, const QStringList &args, const QString &macro = {},
                 QString *errorText = nullptr);
@@ -57,8 +57,8 @@ int RunKeyMacro(const QString &exe, const QString &workDir, const QStringList &a
 // The help centre's page, opened whatever topic is asked for.
 extern const QString HelpCentreAddress;
 
-// Opens the help centre (ShellOpenFile of HelpCentreAddress); the topic
-// arguments are not used.
+// Opens the help centre (ShellOpenFile of HelpCentreAddress, a web address:
+// nothing is raised); the topic arguments are not used.
 void ShowHelpTopic(QWidget *form = nullptr, int helpContext = 0, const QString &page = {},
                    const QString &anchor = {});
 // ShowHelpTopic with page "Release Notes".

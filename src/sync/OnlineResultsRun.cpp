@@ -3,6 +3,7 @@
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
 #include "core/KeyAllocation.h"
+#include "core/RowFailures.h"
 #include "core/TextDecoding.h"
 #include "core/WaitProgress.h"
 #include "ladders/StatsModule.h"
@@ -215,8 +216,19 @@ OnlineResultsOutcome ImportOnlineResults(db::Connection &connection, TStatsModul
         ui::dialogs().confirm(QStringLiteral("Online results processing is now complete. Would you like to see the "
                                              "import log file of matches processed?"),
                               ui::Icon::Question) &&
-        hooks.openLog)
-        hooks.openLog(logFileName);
+        hooks.openLog) {
+        try {
+            hooks.openLog(logFileName);
+        } catch (const NamedFailure &e) {
+            if (!statsFailed)
+                throw;
+            // A log that cannot be opened is said after the rows that failed.
+            RowFailures both(statsFailed->where());
+            both.addRows(*statsFailed);
+            both.add({}, e);
+            both.raise();
+        }
+    }
     if (statsFailed)
         throw *statsFailed;
     return out;

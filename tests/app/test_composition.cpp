@@ -559,9 +559,10 @@ TEST_F(Composition, TheMatchPickersFilesAreOfferedToOpenOnceWritten)
          "Match_Time, Played, Include_In_Stats, Include_Player_Stats, RecStatus) "
          "values (71001, 7101, -1, 1, 1, 7111, 7112, '2024-04-13', '14:00', 'F', 'T', 'T', 1)");
     QList<QUrl> opened;
+    bool viewer = true;
     const sys::UrlOpener before = sys::setUrlOpener([&](const QUrl &u) {
         opened << u;
-        return true;
+        return viewer;
     });
     results::TPickMatchForm picker(module.MainFIBDatabase);
     picker.CompID = 7101;
@@ -573,15 +574,24 @@ TEST_F(Composition, TheMatchPickersFilesAreOfferedToOpenOnceWritten)
         const char *kind;
         void (results::TPickMatchForm::*command)();
         bool open;
+        bool viewer = true;
     } cases[] = {{"import", &results::TPickMatchForm::MakeaMatchImportFile1Click, true},
-                 {"export", &results::TPickMatchForm::MakeaMatchExportFile1Click, false}};
+                 {"export", &results::TPickMatchForm::MakeaMatchExportFile1Click, false},
+                 // no program for it: the window says so in the words the user has always read
+                 {"import", &results::TPickMatchForm::MakeaMatchImportFile1Click, true, false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.kind);
         dialogs.clear();
         opened.clear();
+        viewer = c.viewer;
         dialogs.answer(c.open ? ui::Button::Yes : ui::Button::No, QStringLiteral("file has been created at"));
         (picker.*c.command)();
-        ASSERT_EQ(dialogs.asked().size(), 1);
+        ASSERT_EQ(dialogs.asked().size(), c.viewer ? 1 : 2);
+        if (!c.viewer) {
+            EXPECT_EQ(dialogs.asked().at(1).text,
+                      QStringLiteral("You do not appear to have a viewer configured for this type of file."));
+            EXPECT_EQ(dialogs.asked().at(1).icon, ui::Icon::Error);
+        }
         const QString text = dialogs.asked().first().text;
         const QString head = QStringLiteral("Match %1 file has been created at ").arg(QString::fromUtf8(c.kind));
         const QString tail = QStringLiteral(". Would you like to open the file now?");

@@ -241,15 +241,39 @@ TEST(RunProgram, AProgramFileInTheCurrentFolderRunsItselfInTheWorkingFolder)
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("work/first")));
 }
 
-TEST(RunProgram, AProgramThatCannotStartShowsTheErrorBoxAndGivesNoHandle)
+TEST(RunProgram, AProgramThatCannotStartRaisesItsFailureForTheWindowToShow)
 {
     ScriptedDialogs d;
     ScopedDialogs use(d);
-    sys::ProgramHandle none = RunProgram("/opt/missing/courtdump", QString(), {"/AUTO"});
-    EXPECT_FALSE(none.isValid());
-    ASSERT_EQ(d.asked().size(), 1);
-    EXPECT_EQ(d.asked().first().text, "Unable to execute the program /opt/missing/courtdump");
-    EXPECT_EQ(d.asked().first().icon, Icon::Error);
+    QTemporaryDir dir;
+    // A file that is there but is no program.
+    const QString notAProgram = dir.filePath("courtdump");
+    {
+        QFile f(notAProgram);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a program\n");
+    }
+    QFile::setPermissions(notAProgram, QFile::ReadOwner | QFile::WriteOwner);
+    for (const QString &exe : {QStringLiteral("/opt/missing/courtdump"), notAProgram}) {
+        SCOPED_TRACE(exe.toStdString());
+        d.clear();
+        try {
+            (void)RunProgram(exe, QString(), {"/AUTO"});
+            ADD_FAILURE() << "the program started";
+        } catch (const NamedFailure &e) {
+            EXPECT_EQ(e.message(), "Unable to execute the program " + exe);
+            EXPECT_TRUE(e.where().isEmpty());
+        }
+        EXPECT_TRUE(d.asked().isEmpty()) << "the logic shows no box";
+        int code = 0;
+        EXPECT_THROW(code = RunKeyMacro(exe, QString(), {"/AUTO"}), NamedFailure);
+        EXPECT_EQ(code, 0);
+        // The window's command shows the very words.
+        EXPECT_FALSE(RunCommand([&] { (void)RunProgram(exe, QString(), {"/AUTO"}); }));
+        ASSERT_EQ(d.asked().size(), 1);
+        EXPECT_EQ(d.asked().first().text, "Unable to execute the program " + exe);
+        EXPECT_EQ(d.asked().first().icon, Icon::Error);
+    }
 }
 
 TEST(RunProgram, AMacroIsHandedToThePlayerWithTheProgram)
@@ -279,18 +303,34 @@ TEST(ShellOpen, FilesAndAddressesGoToTheDesktopAndFailuresAreShown)
         RecordingOpener opener;
         ShellOpenFile(file);
         ShellOpenFile("https://results.example.org/club?id=7");
-        ShellOpenFile(dir.filePath("missing.pdf"));
         ASSERT_EQ(opener.opened.size(), 2);
         EXPECT_EQ(opener.opened.at(0), QUrl::fromLocalFile(file));
         EXPECT_EQ(opener.opened.at(1), QUrl("https://results.example.org/club?id=7"));
+        EXPECT_TRUE(d.asked().isEmpty());
     }
-    ASSERT_EQ(d.asked().size(), 1);
-    EXPECT_EQ(d.asked().first().text, "Unable to open the file " + dir.filePath("missing.pdf"));
-    {
-        RecordingOpener failing(false);
-        ShellOpenFile(file);
+    // A missing file, and a file the desktop cannot open: the failure is
+    // raised (no box from the logic) and the window's command shows it.
+    struct Case {
+        QString file;
+        bool desktopOpens;
+    };
+    const Case cases[] = {{dir.filePath("missing.pdf"), true}, {file, false}, {QString(), true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        d.clear();
+        RecordingOpener opener(c.desktopOpens);
+        try {
+            ShellOpenFile(c.file);
+            ADD_FAILURE() << "the file was opened";
+        } catch (const NamedFailure &e) {
+            EXPECT_EQ(e.message(), "Unable to open the file " + c.file);
+        }
+        EXPECT_TRUE(d.asked().isEmpty());
+        EXPECT_FALSE(RunCommand([&] { ShellOpenFile(c.file); }));
+        ASSERT_EQ(d.asked().size(), 1);
+        EXPECT_EQ(d.asked().first().text, "Unable to open the file " + c.file);
+        EXPECT_EQ(d.asked().first().icon, Icon::Error);
     }
-    EXPECT_EQ(d.asked().last().text, "Unable to open the file " + file);
 }
 
 TEST(ShellOpen, ADocumentWithoutViewerIsReportedAndAMissingOneIsNot)
@@ -303,9 +343,23 @@ TEST(ShellOpen, ADocumentWithoutViewerIsReportedAndAMissingOneIsNot)
     RecordingOpener failing(false);
     ShellOpenDocument(dir.filePath("missing.xyz"));
     EXPECT_TRUE(d.asked().isEmpty());
-    ShellOpenDocument(file);
-    ASSERT_EQ(d.asked().size(), 1);
-    EXPECT_EQ(d.asked().first().text, "You do not appear to have a viewer configured for this type of file.");
+    struct Case {
+        QString noViewer, shown;
+    };
+    const Case cases[] = {
+        {QString(), "You do not appear to have a viewer configured for this type of file."},
+        {"Install a viewer for exports.", "Install a viewer for exports."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        d.clear();
+        EXPECT_THROW(ShellOpenDocument(file, c.noViewer), NamedFailure);
+        EXPECT_TRUE(d.asked().isEmpty()) << "the logic shows no box";
+        EXPECT_FALSE(RunCommand([&] { ShellOpenDocument(file, c.noViewer); }));
+        ASSERT_EQ(d.asked().size(), 1);
+        EXPECT_EQ(d.asked().first().text, c.shown);
+        EXPECT_EQ(d.asked().first().icon, Icon::Error);
+    }
 }
 
 TEST(ShellOpen, HelpOpensTheHelpCentreWhateverTheTopic)

@@ -15,6 +15,7 @@
 #include <QAbstractTableModel>
 #include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTableWidget>
@@ -129,6 +130,24 @@ TEST_F(ExportGridTest, AfterTheExportYesOpensTheFileAndNoDoesNot)
         EXPECT_EQ(f.readAll(), "\"Club\",\"Teams\"\r\n\"Rovers\",\"4\"\r\n");
         EXPECT_EQ(opened, yes ? QList<QUrl>{QUrl::fromLocalFile(path)} : QList<QUrl>{});
     }
+}
+
+// The file is written; a desktop without a program for it is told in the
+// words the user has always read, and the export still counts as done.
+TEST_F(ExportGridTest, AnExportedFileWithoutAViewerIsSaidAndTheExportStands)
+{
+    (void)sys::setUrlOpener([this](const QUrl &u) {
+        opened << u;
+        return false;
+    });
+    const QString path = dir.filePath("clubs.csv");
+    dialogs.answerText(path).answer(Button::Yes, "has been exported");
+    EXPECT_TRUE(ExportGrid(3, &view, "Clubs"));
+    EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(path)});
+    ASSERT_EQ(dialogs.asked().size(), 3);
+    EXPECT_EQ(dialogs.asked().at(2).text, "You do not appear to have a viewer configured for this type of file.");
+    EXPECT_EQ(dialogs.asked().at(2).icon, Icon::Error);
+    EXPECT_TRUE(QFileInfo::exists(path));
 }
 
 TEST_F(ExportGridTest, AFileThatCannotBeWrittenIsReportedAndNotOffered)

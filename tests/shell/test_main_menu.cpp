@@ -11,16 +11,19 @@
 #include "core/ErrorBox.h"
 #include "core/MainCommand.h"
 #include "core/Rights.h"
+#include "app/CourtwiseCommands.h"
 #include "app/MainForm.h"
 #include "app/NavCentreForm.h"
 
 #include <platform/db/Connection.h>
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
+#include <platform/settings/SettingsStore.h>
 
 #include <QLabel>
 #include <QAction>
 #include <QCloseEvent>
+#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -309,6 +312,36 @@ TEST_F(MainMenu, ChecksOnTheOpenDatabaseBeforeTheWindow)
     Globals().DefaultSport = 5;
     EXPECT_FALSE(MainCommands().Run(MainCommand::LaunchCourtwise1Click));
     EXPECT_EQ(lastText(), "The Courtwise interface is available only when the default sport is Basketball.");
+}
+
+// A program the command cannot start: its failure is shown by the command in
+// the words the user has always read, and nothing else is asked.
+TEST_F(MainMenu, AProgramThatCannotStartIsShownByTheCommandThatStartsIt)
+{
+    if (!templateFound)
+        GTEST_SKIP() << "no template database";
+    openDatabase();
+    UserRights().LoadFromLevelStr(QString(LevelStrLength, QLatin1Char('T')));
+    InstallCourtwiseCommands();
+    const auto reset = qScopeGuard([] { MainCommands().Reset(); });
+    Globals().DefaultSport = 6;
+    // The configured program is a file, but no program.
+    const QString product = settings.path(QStringLiteral("Courtwise/Courtwise.exe"));
+    test::ScratchSettings::write(product, "not a program");
+    QFile::setPermissions(product, QFile::ReadOwner | QFile::WriteOwner);
+    WriteSetting(QStringLiteral("Courtwise Exe"), product, QStringLiteral("S"), true, ProductKey);
+    {
+        db::Transaction tr(module.MainFIBDatabase);
+        db::Query q(tr, "update IDCtrl set PennantHoopFolder=:F");
+        q.setParam(QStringLiteral("F"), settings.path(QStringLiteral("Courtwise")));
+        q.execute();
+        tr.commit();
+    }
+    dialogs.clear();
+    EXPECT_FALSE(MainCommands().Run(MainCommand::LaunchCourtwise1Click));
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_EQ(dialogs.asked().first().text, "Unable to execute the program " + product);
+    EXPECT_EQ(dialogs.asked().first().icon, ui::Icon::Error);
 }
 
 TEST_F(MainMenu, SecondUserRefusesTheOneUserCommands)

@@ -13,9 +13,11 @@
 #include <platform/machine/MachineServices.h>
 #include <platform/settings/IniFile.h>
 #include <platform/dialogs/ScriptedDialogs.h>
+#include <app/Startup.h>
 #include <core/CourtAllocation.h>
 #include <core/Credentials.h>
 #include <core/EPYCException.h>
+#include <core/ErrorBox.h>
 #include <core/GlobalState.h>
 #include <core/ImageList.h>
 #include <core/MaindataModule.h>
@@ -235,7 +237,7 @@ TEST_F(ModuleCreation, FrenchChosenForTheProgramGivesFrenchNamesAndImageList)
     Globals().AtProgramStart = false;
     {
         TMaindataModule module;
-        module.MainDataModuleCreate();
+        CreateMainDataModule(module);
         const TGlobalState &g = Globals();
         EXPECT_EQ(g.InterfaceLanguage, QStringLiteral("FR"));
         EXPECT_EQ(g.HelpFileName, QStringLiteral("Pennantry Vantory Manual_FR.pdf"));
@@ -255,9 +257,10 @@ TEST_F(ModuleCreation, ChoosingALanguageStoresAndAppliesIt)
 {
     installImageList(QStringLiteral("ImageList_ES.iml"));
     TMaindataModule module;
-    module.MainDataModuleCreate();
+    CreateMainDataModule(module);
+    dialogs.clear();
     dialogs.answerChoice(2); // Spanish
-    ASSERT_TRUE(ChooseInterfaceLanguage());
+    ASSERT_TRUE(ChooseLanguageAndGlyphs());
     EXPECT_EQ(Globals().InterfaceLanguage, QStringLiteral("ES"));
     EXPECT_EQ(Globals().HelpFileName, QStringLiteral("Pennantry Vantory Manual_ES.pdf"));
     EXPECT_EQ(QFileInfo(module.ImageList.FileName()).fileName(), QStringLiteral("ImageList_ES.iml"));
@@ -268,23 +271,48 @@ TEST_F(ModuleCreation, ChoosingALanguageStoresAndAppliesIt)
     dialogs.answerCancel();
     EXPECT_FALSE(ChooseInterfaceLanguage());
     EXPECT_EQ(Globals().InterfaceLanguage, QStringLiteral("ES"));
+
+    // French without its glyph file: the language is chosen all the same and
+    // the missing file is shown once.
+    dialogs.clear();
+    dialogs.answerChoice(1);
+    ASSERT_TRUE(ChooseLanguageAndGlyphs());
+    EXPECT_EQ(Globals().InterfaceLanguage, QStringLiteral("FR"));
+    EXPECT_FALSE(module.ImageList.IsLoaded());
+    ASSERT_EQ(dialogs.asked().size(), 2);
+    EXPECT_TRUE(dialogs.asked().at(1).text.startsWith(QStringLiteral("The graphic file ")))
+        << dialogs.asked().at(1).text.toStdString();
+    EXPECT_TRUE(dialogs.asked().at(1).text.contains(QStringLiteral("ImageList_FR.iml")));
+    EXPECT_EQ(dialogs.asked().at(1).icon, Icon::Error);
 }
 
 TEST_F(ModuleCreation, NoChoiceGivesEnglishAndTheMissingFileIsReportedOnce)
 {
     Globals().InterfaceLanguage = QStringLiteral("FR");
     TMaindataModule module;
-    module.MainDataModuleCreate();
+    CreateMainDataModule(module);
     EXPECT_EQ(Globals().InterfaceLanguage, QStringLiteral("EN"));
     EXPECT_EQ(Globals().HelpFileName, QStringLiteral("Pennantry Vantory Manual.pdf"));
     EXPECT_FALSE(module.ImageList.IsLoaded());
+    // The start shows it once and goes on.
     ASSERT_EQ(dialogs.asked().size(), 1);
     const QString path = QDir::toNativeSeparators(QDir(settings::programFolder()).filePath(QStringLiteral("ImageList.iml")));
     const QString title = QGuiApplication::applicationDisplayName();
-    EXPECT_EQ(dialogs.asked().at(0).text,
-              QStringLiteral("The graphic file %1 for %2 is missing. Please upgrade %2 or contact Support for assistance.")
-                  .arg(path, title));
+    const QString missing =
+        QStringLiteral("The graphic file %1 for %2 is missing. Please upgrade %2 or contact Support for assistance.")
+            .arg(path, title);
+    EXPECT_EQ(dialogs.asked().at(0).text, missing);
     EXPECT_EQ(dialogs.asked().at(0).icon, Icon::Error);
+
+    // The module itself shows nothing: it raises.
+    try {
+        module.LoadImageList();
+        ADD_FAILURE() << "the image list was loaded";
+    } catch (const NamedFailure &e) {
+        EXPECT_EQ(e.message(), missing);
+        EXPECT_TRUE(e.where().isEmpty());
+    }
+    EXPECT_EQ(dialogs.asked().size(), 1);
 
     // After the file arrives (a change of language reloads it) the list loads.
     installImageList(QStringLiteral("ImageList.iml"));
@@ -334,8 +362,13 @@ TEST_F(ModuleCreation, CredentialsThatCannotBeReadAreRaisedAfterEveryStep)
     }
     EXPECT_TRUE(UserRights().UserID.isEmpty());
     EXPECT_TRUE(module.CourtVenueIDs.isEmpty());
-    EXPECT_TRUE(module.ImageList.IsLoaded());
     EXPECT_TRUE(dialogs.asked().isEmpty());
+    // The start shows the failure and goes on: the glyphs are loaded.
+    CreateMainDataModule(module);
+    ASSERT_EQ(dialogs.asked().size(), 1);
+    EXPECT_TRUE(dialogs.asked().first().text.startsWith(QStringLiteral("Unable to create file")))
+        << dialogs.asked().first().text.toStdString();
+    EXPECT_TRUE(module.ImageList.IsLoaded());
 }
 
 TEST_F(ModuleCreation, ADataSourceOfItsOwnIsRegisteredAtStartAndRemovedAtTheEnd)

@@ -1,5 +1,6 @@
 #include "import/forms/GameImporterForm.h"
 
+#include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/ShellHelpers.h"
 #include "import/GameImporter.h"
@@ -208,7 +209,7 @@ void TGameImporterForm::btnImportClick()
     RefreshFileGrid();
     UpdateImportButtons();
     if (ui::dialogs().confirm(QStringLiteral("Import finished, would you like to view the import log?")))
-        ShellOpenDocument(logFile_);
+        (void)RunCommand([this] { ShellOpenDocument(logFile_); });
     if (!failure.isEmpty())
         ui::dialogs().message(failure, ui::Icon::Error);
 }
@@ -217,7 +218,7 @@ void TGameImporterForm::btnPreviewClick()
 {
     const int row = FileGrid->currentRow();
     if (row >= 0 && row < files_.size() && QFileInfo(files_.at(row)).isFile())
-        ShellOpenDocument(files_.at(row));
+        (void)RunCommand([&] { ShellOpenDocument(files_.at(row)); });
 }
 
 void TGameImporterForm::btnLoadClick()

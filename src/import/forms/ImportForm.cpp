@@ -508,7 +508,7 @@ void TImportForm::importMembers()
         MemberListsChanged();
     ui::dialogs().message(outcome.Message, outcome.Failed ? ui::Icon::Error : ui::Icon::Information);
     if (ui::dialogs().confirm(QStringLiteral("Import finished, would you like to view the import log?")))
-        ShellOpenDocument(hooks.LogFile);
+        (void)RunCommand([&] { ShellOpenDocument(hooks.LogFile); });
     importing_ = false;
     selectFileButton_->setEnabled(true);
     importButton_->setEnabled(true);
@@ -551,7 +551,7 @@ void TImportForm::importFixtures()
         if (!block.Error.isEmpty())
             ShowErrorMessage(block.Error, QStringLiteral("updating match data"));
     if (ui::dialogs().confirm(QStringLiteral("Import finished, would you like to view the import log?")))
-        ShellOpenDocument(hooks.LogFile);
+        (void)RunCommand([&] { ShellOpenDocument(hooks.LogFile); });
 
     // What was imported leaves the grid; the blocks that were refused or failed
     // stay, with the cell of the first refusal current, to be corrected.
@@ -608,7 +608,7 @@ void TImportForm::importPostalCodes()
         failed = true;
     }
     if (ui::dialogs().confirm(QStringLiteral("Import finished, would you like to view the import log?")))
-        ShellOpenDocument(hooks.LogFile);
+        (void)RunCommand([&] { ShellOpenDocument(hooks.LogFile); });
     if (!failed)
         accept();
 }

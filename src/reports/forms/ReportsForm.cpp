@@ -448,7 +448,7 @@ void TReportsForm::HideAdsClick()
 
 void TReportsForm::ContactUsClick()
 {
-    ShellOpenFile(SupportPage);
+    (void)RunCommand([] { ShellOpenFile(SupportPage); });
 }
 
 } // namespace pennant

@@ -77,7 +77,7 @@ bool ExportGrid(int format, QTableView *grid, const QString &baseName)
     }
     if (ui::dialogs().confirm(
             QStringLiteral("The data has been exported to %1.\nWould you like to open the file now?").arg(fileName)))
-        ShellOpenDocument(fileName);
+        (void)RunCommand([&] { ShellOpenDocument(fileName); });
     return true;
 }
 
@@ -277,7 +277,7 @@ bool ExportGridAsDocument(QTableView *grid, const QString &baseName, const QStri
     }
     if (ui::dialogs().confirm(
             QStringLiteral("The data has been exported to %1.\nWould you like to open the file now?").arg(fileName)))
-        ShellOpenDocument(fileName);
+        (void)RunCommand([&] { ShellOpenDocument(fileName); });
     return true;
 }
 
@@ -507,7 +507,7 @@ bool ExportGridToFile(int format, QTableView *grid, const QString &fileName, boo
     if (format != 1 && offerToOpen
         && ui::dialogs().confirm(
             QStringLiteral("The data has been exported to %1.\nWould you like to open the file now?").arg(path)))
-        ShellOpenDocument(path);
+        (void)RunCommand([&] { ShellOpenDocument(path); });
     return true;
 }
 
