@@ -1,11 +1,26 @@
 #pragma once
-// The console reporter of the benchmarks, keeping the best wall time of each
+// The console reporter of the benchmarks, keeping the best time of each
 // benchmark (by name, with "/<args>" when it has arguments) so that a
 // benchmark's main() can print its comparison and "ratio <name>: <value>".
+//
+// The clock is the one the benchmark is registered with. A benchmark whose
+// path and floor both run in this process is registered with
+// MeasureProcessCPUTime(), and its time is the CPU time of the whole process
+// (every thread, the embedded engine's with them), user and system: on a
+// machine shared with other work it grows little with the load, where the
+// wall time grows with every wait for a core. It leaves out the waits for the
+// disk (the scratch databases keep the engine's default forced writes, so a
+// commit waits for its pages on the disk), which is the engine's and the
+// disk's, not the program's: what a ratio is about is the work the program
+// adds to the database work. A benchmark registered otherwise keeps the wall
+// time, or the time it gave for each iteration with UseManualTime().
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,14 +38,37 @@ public:
         for (const Run &r : runs) {
             if (r.run_type != Run::RT_Iteration || r.iterations == 0 || r.error_occurred)
                 continue;
-            const double seconds = r.real_accumulated_time / double(r.iterations);
+            const double seconds = (OnProcessCpuClock(r) ? r.cpu_accumulated_time : r.real_accumulated_time) /
+                                   double(r.iterations);
             const std::string name = r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args);
             auto it = best.find(name);
             if (it == best.end() || seconds < it->second)
                 best[name] = seconds;
         }
     }
+
+    // Whether Run was timed on the process's CPU clock (MeasureProcessCPUTime()
+    // without UseManualTime()).
+    static bool OnProcessCpuClock(const Run &r)
+    {
+        const std::string &type = r.run_name.time_type;
+        return type.rfind("process_time", 0) == 0 && type.find("manual_time") == std::string::npos;
+    }
 };
+
+// The CPU time, in seconds, of this process (every thread) and of its child
+// processes that have ended and been waited for (as QProcess::waitForFinished
+// does): the clock of a benchmark that runs an outside program as a child, the
+// difference of two readings around the work given to UseManualTime().
+inline double CpuSecondsWithChildren()
+{
+    timespec own{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &own);
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return double(own.tv_sec) + double(own.tv_nsec) / 1e9 + seconds(children.ru_utime) + seconds(children.ru_stime);
+}
 
 // How many rounds RunInRounds runs: PENNANT_BENCH_ROUNDS when set to a
 // number of 1 or more, else Fallback.
