@@ -19,6 +19,8 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <map>
@@ -85,10 +87,32 @@ inline int BenchRounds(int fallback = 4)
 // repetitions of all the rounds. On a shared machine a stretch of load then
 // slows some repetitions of both sides, never one side's whole run, and the
 // best of many repetitions is the time of the work itself.
-inline void RunInRounds(benchmark::BenchmarkReporter *reporter, int rounds = BenchRounds())
+//
+// With a BestTimeReporter the rounds go on past Rounds while the round before
+// still lowered some benchmark's best by more than 2% (a best still falling is
+// not yet the time of the work), up to three times Rounds in all and as long as
+// the rounds so far took under MoreRoundsWithin seconds of wall time, so that a
+// benchmark of short pieces gets more of them and a long one is not run for
+// ever.
+inline void RunInRounds(benchmark::BenchmarkReporter *reporter, int rounds = BenchRounds(),
+                        double moreRoundsWithin = 40)
 {
-    for (int round = 0; round < rounds; ++round)
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    auto *best = dynamic_cast<BestTimeReporter *>(reporter);
+    std::map<std::string, double> before;
+    for (int round = 0;; ++round) {
+        const bool lowered = best && std::any_of(best->best.begin(), best->best.end(), [&before](const auto &b) {
+                                 const auto it = before.find(b.first);
+                                 return it == before.end() || b.second < it->second * 0.98;
+                             });
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        if (round >= rounds && (!lowered || round >= 3 * rounds || seconds >= moreRoundsWithin))
+            break;
+        if (best)
+            before = best->best;
         benchmark::RunSpecifiedBenchmarks(reporter);
+    }
 }
 
 } // namespace pennant::bench
