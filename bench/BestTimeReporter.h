@@ -88,18 +88,25 @@ inline int BenchRounds(int fallback = 4)
 // slows some repetitions of both sides, never one side's whole run, and the
 // best of many repetitions is the time of the work itself.
 //
-// With a BestTimeReporter the rounds go on past Rounds while the round before
-// still lowered some benchmark's best by more than 2% (a best still falling is
-// not yet the time of the work), up to three times Rounds in all and as long as
-// the rounds so far took under MoreRoundsWithin seconds of wall time, so that a
-// benchmark of short pieces gets more of them and a long one is not run for
-// ever.
+// With a BestTimeReporter a warm-up round comes first, its times printed but
+// not kept: the first repetition of a program runs on a database that no run
+// of the same work has left its record versions and pages in, and can come out
+// far lower than every one after it. The rounds then go on past Rounds while
+// the round before still lowered some benchmark's best by more than 2% (a best
+// still falling is not yet the time of the work), up to three times Rounds in
+// all and as long as the rounds so far took under MoreRoundsWithin seconds of
+// wall time, so that a benchmark of short pieces gets more of them and a long
+// one is not run for ever.
 inline void RunInRounds(benchmark::BenchmarkReporter *reporter, int rounds = BenchRounds(),
                         double moreRoundsWithin = 40)
 {
     using Clock = std::chrono::steady_clock;
-    const Clock::time_point start = Clock::now();
     auto *best = dynamic_cast<BestTimeReporter *>(reporter);
+    if (best) {
+        BestTimeReporter warmUp;
+        benchmark::RunSpecifiedBenchmarks(&warmUp);
+    }
+    const Clock::time_point start = Clock::now();
     std::map<std::string, double> before;
     for (int round = 0;; ++round) {
         const bool lowered = best && std::any_of(best->best.begin(), best->best.end(), [&before](const auto &b) {
