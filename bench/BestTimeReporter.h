@@ -92,12 +92,13 @@ inline int BenchRounds(int fallback = 4)
 // not kept: the first repetition of a program runs on a database that no run
 // of the same work has left its record versions and pages in, and can come out
 // far lower than every one after it. The rounds then go on past Rounds while
-// the round before still lowered some benchmark's best by more than 2% (a best
-// still falling is not yet the time of the work), up to three times Rounds in
-// all and as long as the rounds so far took under MoreRoundsWithin seconds of
-// wall time, so that a benchmark of short pieces gets more of them and a long
-// one is not run for ever.
-inline void RunInRounds(benchmark::BenchmarkReporter *reporter, int rounds = BenchRounds(),
+// they have taken less than AtLeast seconds of wall time (up to ten times
+// Rounds): a short benchmark's best then comes from many stretches of the
+// machine's load, not from the one or two its few rounds fell in. And they go
+// on while the round before still lowered some benchmark's best by more than
+// 2% (a best still falling is not yet the time of the work), up to three times
+// Rounds in all and as long as the rounds took under MoreRoundsWithin seconds.
+inline void RunInRounds(benchmark::BenchmarkReporter *reporter, int rounds = BenchRounds(), double atLeast = 8,
                         double moreRoundsWithin = 40)
 {
     using Clock = std::chrono::steady_clock;
@@ -114,7 +115,9 @@ inline void RunInRounds(benchmark::BenchmarkReporter *reporter, int rounds = Ben
                                  return it == before.end() || b.second < it->second * 0.98;
                              });
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        if (round >= rounds && (!lowered || round >= 3 * rounds || seconds >= moreRoundsWithin))
+        const bool tooShort = best && seconds < atLeast && round < 10 * rounds;
+        const bool falling = lowered && round < 3 * rounds && seconds < moreRoundsWithin;
+        if (round >= rounds && !tooShort && !falling)
             break;
         if (best)
             before = best->best;
