@@ -107,8 +107,9 @@ int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
-    // Many rounds of a few runs each: the two sides take turns all along.
-    pennant::bench::RunInRounds(&reporter, pennant::bench::BenchRounds(20));
+    // Many rounds of a few runs each, about 12 s in all: the two sides take
+    // turns all along, and meet the machine's quiet stretches alike.
+    pennant::bench::RunInRounds(&reporter, pennant::bench::BenchRounds(60));
     const auto native = reporter.nsPerIteration.find("BM_Native");
     const auto formula = reporter.nsPerIteration.find("BM_CompiledFormula");
     if (native == reporter.nsPerIteration.end() || formula == reporter.nsPerIteration.end())
