@@ -233,7 +233,10 @@ int main(int argc, char **argv)
     NoDialogs noDialogs;
     ui::ScopedDialogs use(noDialogs);
     benchmark::Initialize(&n, args.data());
-    pennant::bench::RunInRounds(nullptr, pennant::bench::BenchRounds(2));
+    // A reporter of our own: the library's default one is freed after each
+    // run of the benchmarks, and a second round would use it freed.
+    benchmark::ConsoleReporter console;
+    pennant::bench::RunInRounds(&console, pennant::bench::BenchRounds(2));
     benchmark::Shutdown();
     if (!g_failure.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(g_failure));
