@@ -5,19 +5,23 @@
 # that fails (exit code not 0) is named with its message and makes the
 # script end with exit code 1 after the others have run.
 #
-# Usage: bench/run_benchmarks.sh [-n runs] [-b build-folder] [-o log-folder] [name ...]
+# Usage: bench/run_benchmarks.sh [-n runs] [-b build-folder] [-o log-folder] [-c cpus] [name ...]
 #   names: benchmark programs without "bench_" (all of them when none given)
+#   cpus:  run the benchmarks on these processors only (taskset -c), e.g. 0-5
+#          where a virtual machine's other processors are slower
 
 set -u
 runs=3
 build="$(cd "$(dirname "$0")/.." && pwd)/build"
 logs=""
-while getopts "n:b:o:" opt; do
+cpus=""
+while getopts "n:b:o:c:" opt; do
     case $opt in
         n) runs=$OPTARG ;;
         b) build=$OPTARG ;;
         o) logs=$OPTARG ;;
-        *) echo "usage: $0 [-n runs] [-b build-folder] [-o log-folder] [name ...]" >&2; exit 2 ;;
+        c) cpus=$OPTARG ;;
+        *) echo "usage: $0 [-n runs] [-b build-folder] [-o log-folder] [-c cpus] [name ...]" >&2; exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))
@@ -34,7 +38,9 @@ fi
 echo "machine: $(uname -n), $(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GB", $2/1048576}' /proc/meminfo)," \
      "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"
 echo "load at start: $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "runs: $runs, logs: $logs"
+echo "runs: $runs, logs: $logs${cpus:+, processors: $cpus}"
+pin=()
+[ -z "$cpus" ] || pin=(taskset -c "$cpus")
 
 failed=0
 ratios="$logs/ratios.txt"
@@ -43,7 +49,7 @@ for p in "${programs[@]}"; do
     name=$(basename "$p")
     for i in $(seq 1 "$runs"); do
         log="$logs/$name.$i.log"
-        if "$p" > "$log" 2>&1; then
+        if "${pin[@]}" "$p" > "$log" 2>&1; then
             sed -n 's/^ratio \([^:]*\): \([0-9.]*\)$/\1 \2/p' "$log" >> "$ratios"
         else
             rc=$?

@@ -7,6 +7,11 @@
 // gbak's time includes starting a process and the engine, which ours (in a
 // running program) does not; that fixed cost is measured as gbak's backup of
 // an empty database and taken off gbak's times before the ratios are made.
+//
+// Each run's time is CPU time (timedOnCpu): this process's (ours runs in the
+// embedded engine's service threads) with that of the gbak child it waited
+// for, so that the ratios compare the work of the two ways, not the machine's
+// other load or the disk's waits, on both sides alike.
 // Ends with "ratio backup: <ours / gbak>" and "ratio restore: <ours / gbak>".
 
 #include "../BestTimeReporter.h"
@@ -115,37 +120,47 @@ void runGbak(const QStringList &args)
     p.readAllStandardOutput();
 }
 
+// Runs Work as the iteration, its time the CPU time this process and the
+// children it waited for spent on it (the benchmarks use UseManualTime()).
+template <class Work>
+void timedOnCpu(benchmark::State &state, Work &&work)
+{
+    const double start = pennant::bench::CpuSecondsWithChildren();
+    work();
+    state.SetIterationTime(pennant::bench::CpuSecondsWithChildren() - start);
+}
+
 void BM_OursBackup(benchmark::State &state)
 {
     BackupRestoreIB work(location(g_database), environment());
     for (auto _ : state) {
-        state.PauseTiming();
         QFile::remove(path("ours.fbk"));
-        state.ResumeTiming();
-        if (!work.backupToFile(g_database, path("ours.fbk")))
-            throw std::runtime_error("backup cancelled");
+        timedOnCpu(state, [&] {
+            if (!work.backupToFile(g_database, path("ours.fbk")))
+                throw std::runtime_error("backup cancelled");
+        });
     }
 }
 
 void BM_GbakBackup(benchmark::State &state)
 {
     for (auto _ : state) {
-        state.PauseTiming();
         QFile::remove(path("gbak.fbk"));
-        state.ResumeTiming();
-        runGbak({QStringLiteral("-b"), QStringLiteral("-v"), QStringLiteral("-g"), QStringLiteral("-l"), g_database,
-                 path("gbak.fbk")});
+        timedOnCpu(state, [] {
+            runGbak({QStringLiteral("-b"), QStringLiteral("-v"), QStringLiteral("-g"), QStringLiteral("-l"),
+                     g_database, path("gbak.fbk")});
+        });
     }
 }
 
 void BM_GbakStartUp(benchmark::State &state)
 {
     for (auto _ : state) {
-        state.PauseTiming();
         QFile::remove(path("empty.fbk"));
-        state.ResumeTiming();
-        runGbak({QStringLiteral("-b"), QStringLiteral("-v"), QStringLiteral("-g"), QStringLiteral("-l"), g_empty,
-                 path("empty.fbk")});
+        timedOnCpu(state, [] {
+            runGbak({QStringLiteral("-b"), QStringLiteral("-v"), QStringLiteral("-g"), QStringLiteral("-l"), g_empty,
+                     path("empty.fbk")});
+        });
     }
 }
 
@@ -155,11 +170,11 @@ void BM_OursRestore(benchmark::State &state)
     BackupRestoreIB work(location(target), environment());
     work.Quiet = true;
     for (auto _ : state) {
-        state.PauseTiming();
         QFile::remove(target);
-        state.ResumeTiming();
-        if (!work.restore(target, path("gbak.fbk")))
-            throw std::runtime_error("restore failed");
+        timedOnCpu(state, [&] {
+            if (!work.restore(target, path("gbak.fbk")))
+                throw std::runtime_error("restore failed");
+        });
     }
 }
 
@@ -167,11 +182,11 @@ void BM_GbakRestore(benchmark::State &state)
 {
     const QString target = path("gbak-restored.fdb");
     for (auto _ : state) {
-        state.PauseTiming();
         QFile::remove(target);
-        state.ResumeTiming();
-        runGbak({QStringLiteral("-c"), QStringLiteral("-v"), QStringLiteral("-use_all_space"), path("gbak.fbk"),
-                 target});
+        timedOnCpu(state, [&] {
+            runGbak({QStringLiteral("-c"), QStringLiteral("-v"), QStringLiteral("-use_all_space"), path("gbak.fbk"),
+                     target});
+        });
     }
 }
 
@@ -180,11 +195,11 @@ using Collector = pennant::bench::BestTimeReporter;
 } // namespace
 
 // gbak's backup comes first: the restores read its file.
-BENCHMARK(BM_GbakBackup)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_OursBackup)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_GbakStartUp)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_GbakRestore)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_OursRestore)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GbakBackup)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_OursBackup)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_GbakStartUp)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_GbakRestore)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_OursRestore)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 int main(int argc, char **argv)
 {

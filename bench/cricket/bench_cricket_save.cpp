@@ -221,8 +221,8 @@ bench::LikeForLike likeForLike()
 
 } // namespace
 
-BENCHMARK(BM_Floor)->Iterations(10)->Repetitions(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CricketSave)->Iterations(10)->Repetitions(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Floor)->Iterations(10)->Repetitions(3)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_CricketSave)->Iterations(10)->Repetitions(3)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 int main(int argc, char **argv)
 {

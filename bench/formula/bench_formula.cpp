@@ -42,7 +42,7 @@ void BM_Native(benchmark::State &state)
         ++i;
     }
 }
-BENCHMARK(BM_Native)->Iterations(200'000)->Repetitions(5);
+BENCHMARK(BM_Native)->Iterations(200'000)->Repetitions(5)->MeasureProcessCPUTime();
 
 void BM_CompiledFormula(benchmark::State &state)
 {
@@ -60,7 +60,7 @@ void BM_CompiledFormula(benchmark::State &state)
         ++i;
     }
 }
-BENCHMARK(BM_CompiledFormula)->Iterations(200'000)->Repetitions(5);
+BENCHMARK(BM_CompiledFormula)->Iterations(200'000)->Repetitions(5)->MeasureProcessCPUTime();
 
 // The same through the evaluator's text interface, the way a caller that loads
 // each row as lines uses it (for comparison; not part of the ratio).
@@ -79,7 +79,7 @@ void BM_TextInterface(benchmark::State &state)
         ++i;
     }
 }
-BENCHMARK(BM_TextInterface)->Iterations(20'000);
+BENCHMARK(BM_TextInterface)->Iterations(20'000)->MeasureProcessCPUTime();
 
 class RatioReporter : public benchmark::ConsoleReporter
 {
@@ -87,12 +87,13 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        // The best repetition of every round: the time of the work itself.
+        // The best repetition of every round: the time of the work itself,
+        // on the process's CPU clock (see BestTimeReporter).
         for (const Run &run : runs) {
             if (run.run_type != Run::RT_Iteration || run.iterations == 0)
                 continue;
             const std::string name = run.run_name.function_name;
-            const double ns = run.GetAdjustedRealTime();
+            const double ns = run.GetAdjustedCPUTime();
             if (auto it = nsPerIteration.find(name); it == nsPerIteration.end() || ns < it->second)
                 nsPerIteration[name] = ns;
         }
@@ -106,8 +107,9 @@ int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
-    // Many rounds of a few runs each: the two sides take turns all along.
-    pennant::bench::RunInRounds(&reporter, pennant::bench::BenchRounds(20));
+    // Many rounds of a few runs each, about 12 s in all: the two sides take
+    // turns all along, and meet the machine's quiet stretches alike.
+    pennant::bench::RunInRounds(&reporter, pennant::bench::BenchRounds(60));
     const auto native = reporter.nsPerIteration.find("BM_Native");
     const auto formula = reporter.nsPerIteration.find("BM_CompiledFormula");
     if (native == reporter.nsPerIteration.end() || formula == reporter.nsPerIteration.end())

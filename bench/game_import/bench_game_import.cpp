@@ -167,8 +167,8 @@ void BM_Floor(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->Repetitions(5)->MeasureProcessCPUTime();
+BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond)->Repetitions(5)->MeasureProcessCPUTime();
 
 } // namespace
 

@@ -127,10 +127,10 @@ void BM_SectionFloor(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_ImportFloor)->Iterations(10)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ImportUnchanged)->Iterations(10)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SectionFloor)->Iterations(2)->Repetitions(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Section)->Iterations(2)->Repetitions(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ImportFloor)->Iterations(10)->Repetitions(5)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_ImportUnchanged)->Iterations(10)->Repetitions(5)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_SectionFloor)->Iterations(2)->Repetitions(3)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_Section)->Iterations(2)->Repetitions(3)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 int main(int argc, char **argv)
 {

@@ -233,7 +233,7 @@ void BM_ReportCsv(benchmark::State &state)
 {
     engineExport(state, QStringLiteral("Members.rpt"), report::efCsv, QStringLiteral("engine.csv"), kMembers);
 }
-BENCHMARK(BM_ReportCsv)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReportCsv)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // The floor: the same select, the same lines, one file written whole.
 void BM_DirectCsv(benchmark::State &state)
@@ -259,19 +259,19 @@ void BM_DirectCsv(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * kMembers);
 }
-BENCHMARK(BM_DirectCsv)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DirectCsv)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_ReportPdf(benchmark::State &state)
 {
     engineExport(state, QStringLiteral("Members.rpt"), report::efPdf, QStringLiteral("members.pdf"), kMembers);
 }
-BENCHMARK(BM_ReportPdf)->Iterations(1)->Repetitions(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReportPdf)->Iterations(1)->Repetitions(2)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_ReportGroupedPdf(benchmark::State &state)
 {
     engineExport(state, QStringLiteral("Grouped.rpt"), report::efPdf, QStringLiteral("grouped.pdf"), kGrouped);
 }
-BENCHMARK(BM_ReportGroupedPdf)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReportGroupedPdf)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // The floor: the same select, and the same texts at the same places on A4
 // pages (title at the top of each page, a club's heading, its members, its
@@ -348,7 +348,7 @@ void BM_DirectGroupedPdf(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * kGrouped);
 }
-BENCHMARK(BM_DirectGroupedPdf)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DirectGroupedPdf)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 } // namespace
 

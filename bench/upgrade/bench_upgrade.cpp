@@ -12,12 +12,19 @@
 // EXECUTE BLOCK holds semicolons. A line naming a routine of the runner's own
 // (R) goes to isql-fb as the statement doing that routine's database work
 // (routineSql); a routine without one fails the benchmark rather than leave
-// work out of the floor. Ends with "ratio upgrade: <runner / isql-fb>";
+// work out of the floor. Each way's time is the CPU time of its best run: the
+// runner's is this process's (the engine's threads with it), isql-fb's that of
+// the child process (start-up and engine included) with what this process
+// spent starting it and waiting, read by CpuSecondsWithChildren. The commits'
+// waits for the disk are left out on both sides. The two ways take turns, two
+// rounds (PENNANT_BENCH_ROUNDS) of two runs each. Ends with "ratio upgrade:
+// <runner / isql-fb>";
 // when either way fails, the failure goes to standard error and the program
 // ends with exit code 1 and no ratio.
 //
 // Usage: bench_upgrade [--schema <folder>] [benchmark options]
 
+#include "../BestTimeReporter.h"
 #include "maintenance/Upgrade.h"
 #include "core/MaindataModule.h"
 
@@ -33,7 +40,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <chrono>
 #include <cstdio>
 #include <stdexcept>
 #include "BuildPaths.h"
@@ -43,11 +49,19 @@ using namespace pennant;
 namespace {
 
 QString g_schema = QStringLiteral(PENNANT_SCHEMA_DIR);
+QString g_failure;
+// The best (lowest) CPU time of each way's runs, in seconds, and how many ran.
 double g_runnerSeconds = 0;
 double g_isqlSeconds = 0;
 int g_runnerRuns = 0;
 int g_isqlRuns = 0;
-QString g_failure;
+
+void keepBest(double &best, int &runs, double seconds)
+{
+    if (runs == 0 || seconds < best)
+        best = seconds;
+    ++runs;
+}
 
 // Records the first failure and ends the benchmark's runs. Called with the
 // timer paused; the timer stays paused (the library refuses to resume a run
@@ -99,7 +113,7 @@ void BM_UpgradeRunner(benchmark::State &state)
         maintenance::UpgradeRunner runner(o);
         state.ResumeTiming();
 
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = pennant::bench::CpuSecondsWithChildren();
         QString error;
         try {
             if (!runner.UpgradeDatabase())
@@ -107,7 +121,7 @@ void BM_UpgradeRunner(benchmark::State &state)
         } catch (const std::exception &e) {
             error = QString::fromUtf8(e.what());
         }
-        const auto t1 = std::chrono::steady_clock::now();
+        const double t1 = pennant::bench::CpuSecondsWithChildren();
 
         state.PauseTiming();
         if (error.isEmpty() && maintenance::ReadBuiltTo() != runner.lastProcessed())
@@ -117,8 +131,7 @@ void BM_UpgradeRunner(benchmark::State &state)
             fail(state, QStringLiteral("upgrade runner failed: ") + error);
             break;
         }
-        g_runnerSeconds += std::chrono::duration<double>(t1 - t0).count();
-        ++g_runnerRuns;
+        keepBest(g_runnerSeconds, g_runnerRuns, t1 - t0);
         state.ResumeTiming();
     }
 }
@@ -174,10 +187,10 @@ void BM_Isql(benchmark::State &state)
         QProcess p;
         state.ResumeTiming();
 
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = pennant::bench::CpuSecondsWithChildren();
         p.start(isql, {QStringLiteral("-bail"), QStringLiteral("-q"), QStringLiteral("-i"), f.fileName(), path});
         p.waitForFinished(-1);
-        const auto t1 = std::chrono::steady_clock::now();
+        const double t1 = pennant::bench::CpuSecondsWithChildren();
 
         state.PauseTiming();
         const QByteArray err = p.readAllStandardError();
@@ -185,8 +198,7 @@ void BM_Isql(benchmark::State &state)
             fail(state, QStringLiteral("isql-fb failed: ") + QString::fromUtf8(err.left(600)));
             break;
         }
-        g_isqlSeconds += std::chrono::duration<double>(t1 - t0).count();
-        ++g_isqlRuns;
+        keepBest(g_isqlSeconds, g_isqlRuns, t1 - t0);
         state.ResumeTiming();
     }
 }
@@ -221,17 +233,20 @@ int main(int argc, char **argv)
     NoDialogs noDialogs;
     ui::ScopedDialogs use(noDialogs);
     benchmark::Initialize(&n, args.data());
-    benchmark::RunSpecifiedBenchmarks();
+    // A reporter of our own: the library's default one is freed after each
+    // run of the benchmarks, and a second round would use it freed.
+    benchmark::ConsoleReporter console;
+    pennant::bench::RunInRounds(&console, pennant::bench::BenchRounds(2));
     benchmark::Shutdown();
     if (!g_failure.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(g_failure));
         return 1;
     }
     if (g_runnerRuns > 0 && g_isqlRuns > 0) {
-        const double runner = g_runnerSeconds / g_runnerRuns;
-        const double isql = g_isqlSeconds / g_isqlRuns;
-        std::printf("upgrade runner: %.2f s, isql-fb: %.2f s (mean of %d and %d runs)\n", runner, isql, g_runnerRuns,
-                    g_isqlRuns);
+        const double runner = g_runnerSeconds;
+        const double isql = g_isqlSeconds;
+        std::printf("upgrade runner: %.2f s, isql-fb: %.2f s of CPU (best of %d and %d runs)\n", runner, isql,
+                    g_runnerRuns, g_isqlRuns);
         std::printf("ratio upgrade: %.2f\n", runner / isql);
     }
     return 0;

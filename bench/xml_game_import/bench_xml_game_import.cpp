@@ -216,8 +216,8 @@ void BM_Floor(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_Floor)->Iterations(1)->Repetitions(10)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Import)->Iterations(1)->Repetitions(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Floor)->Iterations(1)->Repetitions(10)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_Import)->Iterations(1)->Repetitions(10)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 int main(int argc, char **argv)
 {
