@@ -29,10 +29,16 @@
 
 namespace pennant::bench {
 
+// The time a benchmark keeps is a low one of all its repetitions, not the
+// lowest: the tenth of them sorted from the fastest (the lowest while there
+// are fewer than ten). One repetition that met an unusually quiet stretch
+// then does not decide a run's figure alone, where the lowest of many keeps
+// the stretches of load out.
 class BestTimeReporter : public benchmark::ConsoleReporter
 {
 public:
     std::map<std::string, double> best;  // seconds per iteration
+    std::map<std::string, std::vector<double>> repetitions;
 
     void ReportRuns(const std::vector<Run> &runs) override
     {
@@ -43,9 +49,9 @@ public:
             const double seconds = (OnProcessCpuClock(r) ? r.cpu_accumulated_time : r.real_accumulated_time) /
                                    double(r.iterations);
             const std::string name = r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args);
-            auto it = best.find(name);
-            if (it == best.end() || seconds < it->second)
-                best[name] = seconds;
+            std::vector<double> &times = repetitions[name];
+            times.insert(std::upper_bound(times.begin(), times.end(), seconds), seconds);
+            best[name] = times[times.size() / 10];
         }
     }
 

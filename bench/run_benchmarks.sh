@@ -39,8 +39,11 @@ echo "machine: $(uname -n), $(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GB",
      "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"
 echo "load at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "runs: $runs, logs: $logs${cpus:+, processors: $cpus}"
-pin=()
-[ -z "$cpus" ] || pin=(taskset -c "$cpus")
+# Each program runs with its addresses fixed (setarch -R, no address-space
+# randomisation): where its code, heap and the engine's page cache land moves
+# a run's CPU time for the whole run, a level of its own from run to run.
+pin=(setarch "$(uname -m)" -R)
+[ -z "$cpus" ] || pin+=(taskset -c "$cpus")
 
 failed=0
 ratios="$logs/ratios.txt"
