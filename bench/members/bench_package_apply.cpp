@@ -43,6 +43,20 @@ void enterMembers(Connection &conn)
     tr.commit();
 }
 
+// Outside the timing: reads every member row once in a transaction of its
+// own after the repetition's commit, so that the engine clears the record
+// versions the repetition left there now rather than during the next
+// repetition of either side (they are not that repetition's work).
+void clearOldVersions(benchmark::State &state)
+{
+    state.PauseTiming();
+    Transaction tr(*g_conn);
+    Query rows(tr, "select count(*) from Playraw");
+    rows.open();
+    tr.commit();
+    state.ResumeTiming();
+}
+
 void BM_PackageApply(benchmark::State &state)
 {
     NullWaitProgress progress;
@@ -51,6 +65,7 @@ void BM_PackageApply(benchmark::State &state)
         if (ReapplyMemberPackage(tr, kPackage, progress) != kHolders)
             state.SkipWithError("not every holder was updated");
         tr.commit();
+        clearOldVersions(state);
     }
     state.SetItemsProcessed(state.iterations() * kHolders);
 }
@@ -79,6 +94,7 @@ void BM_Floor(benchmark::State &state)
                 state.SkipWithError("not every holder was read");
         }
         tr.commit();
+        clearOldVersions(state);
     }
     state.SetItemsProcessed(state.iterations() * kHolders);
 }
