@@ -93,6 +93,15 @@ protected:
         exec("update MATCHES set MATCH_DATE=? where MATCH_ID=?", {QDate(2010, 3, 7), Match});
     }
 
+    // The one box shown is the error Text, and the database is as Before.
+    void expectRefusedInWords(const QString &text, const QStringList &before)
+    {
+        ASSERT_EQ(watching.boxes.size(), 1);
+        EXPECT_EQ(watching.boxes.at(0).question.text, text);
+        EXPECT_EQ(watching.boxes.at(0).question.icon, ui::Icon::Error);
+        EXPECT_EQ(snapshot(), before);
+    }
+
     test::ScratchSettings settings;
     WatchingDialogs watching{conn()};
     QString previousImport, previousExport;
@@ -129,10 +138,7 @@ TEST_F(ImportCommandsTest, PlaytraceImportTellsThePlayersLeftOutAfterItsCommit)
     const QStringList before = snapshot();
     watching.answerText(file);
     EXPECT_FALSE(ImportPlaytraceMatch());
-    ASSERT_EQ(watching.boxes.size(), 1);
-    EXPECT_EQ(watching.boxes.at(0).question.text, "No game could be found for this import file. Import will be cancelled.");
-    EXPECT_EQ(watching.boxes.at(0).question.icon, ui::Icon::Error);
-    EXPECT_EQ(snapshot(), before);
+    expectRefusedInWords("No game could be found for this import file. Import will be cancelled.", before);
 
     // The match chosen; the two unknown players ignored.
     watching.boxes.clear();
@@ -183,10 +189,7 @@ TEST_F(ImportCommandsTest, TavrixCommandsShowWhatTheirWorkRaisedOrFound)
     const QStringList before = snapshot();
     watching.answerText(file);
     EXPECT_TRUE(ImportTavrixGameFileOfPicker());
-    ASSERT_EQ(watching.boxes.size(), 1);
-    EXPECT_EQ(watching.boxes.at(0).question.text, "The game is locked and cannot be imported");
-    EXPECT_EQ(watching.boxes.at(0).question.icon, ui::Icon::Error);
-    EXPECT_EQ(snapshot(), before);
+    expectRefusedInWords("The game is locked and cannot be imported", before);
     exec("update MATCHES set LOCKED='F' where MATCH_ID=?", {Match});
 
     // Imported; what the points check found is told after the commit.
