@@ -68,11 +68,39 @@ TDuplicateOptions duplicateOptions()
     return o;
 }
 
+// Outside the timing: removes the copy Comp a repetition made and reads the
+// tables once, so that the engine clears the removed rows now. Each
+// repetition of either side then copies into the same database, not one
+// holding every copy made before it (the copy reads the registrations, and
+// more of them with each copy left behind).
+void removeCopy(benchmark::State &state, int comp)
+{
+    state.PauseTiming();
+    {
+        db::Transaction tr(*g_conn);
+        exec(tr, "delete from RegPlay where Comp_ID=?", {comp});
+        exec(tr, "delete from Competitors where CompID=?", {comp});
+        exec(tr, "delete from CompGroups where CompID=?", {comp});
+        exec(tr, "delete from Comp where Comp_ID=?", {comp});
+        tr.commit();
+    }
+    db::Transaction tr(*g_conn);
+    for (const char *table : {"RegPlay", "Competitors", "CompGroups", "Comp"}) {
+        db::Query rows(tr, QStringLiteral("select count(*) from ") + QLatin1String(table));
+        rows.open();
+    }
+    tr.commit();
+    state.ResumeTiming();
+}
+
 void BM_Duplicate(benchmark::State &state)
 {
     const TDuplicateOptions o = duplicateOptions();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(DuplicateComp(*g_conn, kSource, o));
+    for (auto _ : state) {
+        const int copy = DuplicateComp(*g_conn, kSource, o);
+        benchmark::DoNotOptimize(copy);
+        removeCopy(state, copy);
+    }
 }
 
 // Reads Sql's rows for the source competition, one list of values a row.
@@ -132,8 +160,10 @@ void floorCopy()
 
 void BM_Floor(benchmark::State &state)
 {
-    for (auto _ : state)
+    for (auto _ : state) {
         floorCopy();
+        removeCopy(state, g_floorComp);
+    }
 }
 
 bench::LikeForLike likeForLike()

@@ -63,11 +63,26 @@ int newComp()
     return id;
 }
 
-// The teams leave the competition again, so that the next run finds them in none.
+// The competition goes again with its competitors and registrations, so that
+// the next run finds the teams in none, in a database holding no more rows
+// than the run before found (the entry looks up each team's competitions and
+// would read more of them with every competition left behind); the tables
+// are read once so that the engine clears the removed rows now, not in a
+// later run.
 void releaseTeams(int compId)
 {
+    {
+        db::Transaction tr(*g_conn);
+        exec(tr, "delete from RegPlay where Comp_ID=?", {compId});
+        exec(tr, "delete from Competitors where CompID=?", {compId});
+        exec(tr, "delete from Comp where Comp_ID=?", {compId});
+        tr.commit();
+    }
     db::Transaction tr(*g_conn);
-    exec(tr, "Update Competitors set Recstatus=-1 where CompID=?", {compId});
+    for (const char *table : {"RegPlay", "Competitors", "Comp"}) {
+        db::Query rows(tr, QStringLiteral("select count(*) from ") + QLatin1String(table));
+        rows.open();
+    }
     tr.commit();
 }
 
