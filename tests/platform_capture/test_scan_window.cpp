@@ -338,6 +338,33 @@ TEST_F(ScanningDevice, TheWindowsCancelStopsTheScanAndThenClosesWithoutAPicture)
     EXPECT_EQ(bitmap(), before);
 }
 
+// The driver stops its reader at the end of every scan, and at once when a
+// scan fails: scan after scan ends, however the stop meets the reader.
+TEST_F(ScanningDevice, ScanAfterScanEndsWhetherItSucceedsOrFails)
+{
+    constexpr int Rounds = 1000;
+    int taken = 0, failed = 0;
+    QImage target;
+    takePicture(target, [&](ScanSession &session, QObject *) {
+        for (int round = 0; round < Rounds; ++round) {
+            const bool jam = round % 2 == 1;
+            const QString status = jam ? QStringLiteral("SANE_STATUS_JAMMED") : QStringLiteral("Default");
+            set(session, {{"read-return-value", status}});
+            const ScanOutcome outcome = session.scan({}, {});
+            if (outcome == (jam ? ScanOutcome::Failed : ScanOutcome::Taken))
+                ++(jam ? failed : taken);
+            else
+                ADD_FAILURE() << "round " << round << ": " << session.failure().toStdString();
+        }
+        set(session, {{"read-return-value", QStringLiteral("Default")}});
+        return session.scan({}, {}) == ScanOutcome::Taken;
+    });
+    EXPECT_EQ(taken, Rounds / 2);
+    EXPECT_EQ(failed, Rounds / 2);
+    EXPECT_EQ(ready, 1);
+    EXPECT_EQ(target.size(), QSize(157, 196));
+}
+
 TEST_F(ScanningDevice, AFailedScanIsToldAndTheWindowStays)
 {
     QImage target = earlierPicture();

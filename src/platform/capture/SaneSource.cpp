@@ -10,12 +10,38 @@
 #include <sane/sane.h>
 
 #include <dlfcn.h>
+#include <pthread.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <type_traits>
 #include <utility>
+
+// A scanner's driver may read from its device on a thread of its own and stop
+// that thread by cancelling it, having asked for it to be cancelled at any
+// instruction. A thread cancelled inside malloc or free leaves the heap's lock
+// taken: the driver's next thread, or the cancelled one as it ends, then waits
+// for it for ever, and the scan never ends. A driver's thread is cancelled
+// only where it waits (a read, a write, a sleep) instead, which stops its
+// reader just as soon; every other caller gets what it asks for. The program
+// exports this name (see the library's link options), so the drivers it loads
+// call it.
+extern "C" __attribute__((visibility("default"))) int pthread_setcanceltype(int type, int *oldtype)
+{
+    using SetCancelType = int (*)(int, int *);
+    static const auto real = reinterpret_cast<SetCancelType>(::dlsym(RTLD_NEXT, "pthread_setcanceltype"));
+    if (!real)
+        return ENOSYS;
+    if (type == PTHREAD_CANCEL_ASYNCHRONOUS) {
+        Dl_info caller{};
+        if (::dladdr(__builtin_return_address(0), &caller) && caller.dli_fname &&
+            std::strncmp(::basename(caller.dli_fname), "libsane", 7) == 0)
+            type = PTHREAD_CANCEL_DEFERRED;
+    }
+    return real(type, oldtype);
+}
 
 namespace pennant::capture {
 
