@@ -264,15 +264,11 @@ bool ZipAndEmail(const BackupLocation &location, const BackupEnvironment &enviro
     // What does not stop the package (a zip left outside the backup folder,
     // the system information not written) is raised once it was handed on.
     HeldFailure held;
-    const auto holdZipNotMoved = [&held](const BackupDatabaseResult &backup) {
-        if (!backup.zipNotMoved.isEmpty())
-            held.hold(std::make_exception_ptr(EPYCException(backup.zipNotMoved)));
-    };
-    holdZipNotMoved(full);
+    held.holdRefusal(full.zipNotMoved);
     if (options.removePhotos) {
         sent.backupName = BackupFileFor(location, environment, true);
         sent = photoFreeBackup(location, environment, full.backupName, progress);
-        holdZipNotMoved(sent);
+        held.holdRefusal(sent.zipNotMoved);
         if (!sent.succeeded) {
             held.raise();
             return false;

@@ -3,6 +3,7 @@
 // done, and the failure is raised once it is (or handed to the window that
 // shows it). Only named failures are held; anything else leaves at once.
 
+#include "core/EPYCException.h"
 #include "core/ErrorBox.h"
 
 #include <exception>
@@ -29,6 +30,12 @@ public:
     {
         if (!failure_)
             failure_ = std::move(failure);
+    }
+    // Holds a refusal in the words the user reads; nothing when Words is empty.
+    void holdRefusal(const QString &words)
+    {
+        if (!words.isEmpty())
+            hold(std::make_exception_ptr(EPYCException(words)));
     }
     explicit operator bool() const { return bool(failure_); }
     std::exception_ptr failure() const { return failure_; }

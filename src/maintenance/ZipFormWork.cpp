@@ -125,8 +125,7 @@ CompactResult CompactDatabase(const BackupLocation &location, const BackupEnviro
     step([&] { result.succeeded = work.restore(location.Location, backup.backupName); });
     // The backup's zip that stayed outside the backup folder is said when
     // nothing else failed.
-    if (!backup.zipNotMoved.isEmpty())
-        failed.hold(std::make_exception_ptr(EPYCException(backup.zipNotMoved)));
+    failed.holdRefusal(backup.zipNotMoved);
     result.failure = failed.failure();
     result.databaseUnchanged = !result.succeeded && !work.localView(location.Location).isEmpty();
     result.sizeAfterMB = FileSizeMB(localDatabaseFile(work, location));
