@@ -456,8 +456,8 @@ bool leaveOrphanPages(const QString &database, int count)
 // (Validate DB and Validate Full), Validate Full alone and Mend DB alone.
 TEST_F(BackupTest, PageWarningsAloneAreAHealthyDatabase)
 {
-    // The engine's summary comes with its counts or, now and then, as its
-    // heading alone: either way no error is counted.
+    // The engine's summary comes with its counts, also when the validation
+    // ends before its start has been answered.
     const struct Case {
         const char *what;
         ValidationChoices choices;
@@ -481,14 +481,14 @@ TEST_F(BackupTest, PageWarningsAloneAreAHealthyDatabase)
         EXPECT_TRUE(work.validateButton(db.path(), c.choices)) << progress.log.join('\n').toStdString();
         const ValidationFindings &found = work.validationFindings();
         EXPECT_EQ(found.errors, 0);
+        EXPECT_GT(found.warnings, 0) << progress.log.join('\n').toStdString();
         EXPECT_TRUE(progress.log.join('\n').contains(QLatin1String("Summary of validation errors")))
             << progress.log.join('\n').toStdString();
         ASSERT_EQ(dialogs.asked().size(), 1);
         EXPECT_EQ(dialogs.asked().at(0).icon, Icon::Information);
         EXPECT_TRUE(dialogs.asked().at(0).text.startsWith(
             QLatin1String("Validation seems to indicate that your database is healthy.")));
-        EXPECT_EQ(dialogs.asked().at(0).text.contains(QRegularExpression(QStringLiteral("Number of .* warnings : [1-9]"))),
-                  found.warnings > 0)
+        EXPECT_TRUE(dialogs.asked().at(0).text.contains(QRegularExpression(QStringLiteral("Number of .* warnings : [1-9]"))))
             << dialogs.asked().at(0).text.toStdString();
     }
 }

@@ -121,13 +121,27 @@ ServiceResult Services::run(const QByteArray &start, const ServiceOutput &output
 {
     Session svc(attach());
     fb::Status st;
-    svc->start(&st, unsigned(start.size()), reinterpret_cast<const unsigned char *>(start.constData()));
-    if (st.failed())
-        throw st.error({});
-
-    ServiceResult result;
     const unsigned char receive[] = {isc_info_svc_line};
     unsigned char buf[16384];
+    svc->start(&st, unsigned(start.size()), reinterpret_cast<const unsigned char *>(start.constData()));
+    if (st.failed()) {
+        // A task that ends at once (the validation of a small database) can
+        // fail its start with the part of its status written so far: the
+        // summary's heading without the counts under it. The next query
+        // gives the whole status; a different failure there (the task
+        // never began) leaves the start's own.
+        const DbError started = st.error({});
+        fb::Status whole;
+        svc->query(&whole, 0, nullptr, sizeof receive, receive, sizeof buf, buf);
+        if (whole.failed()) {
+            const DbError complete = whole.error({});
+            if (complete.gdsCode() == started.gdsCode())
+                throw complete;
+        }
+        throw started;
+    }
+
+    ServiceResult result;
     for (;;) {
         svc->query(&st, 0, nullptr, sizeof receive, receive, sizeof buf, buf);
         if (st.failed())
