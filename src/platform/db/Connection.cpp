@@ -111,6 +111,7 @@ void Connection::Private::attach(const ConnectionParams &params, bool create, co
             context = DatabaseOpenElsewhereText(params.database);
         status.raise(context);
     }
+    fb::KeepPluginsLoaded();
     att = a;
     database = params.database;
     user = params.user;

@@ -1,10 +1,38 @@
 #include "FbApi.h"
 
 #include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <dlfcn.h>
+#include <link.h>
 
 #include <ibase.h>
 
 namespace pennant::db::fb {
+
+void KeepPluginsLoaded()
+{
+    Firebird::IConfigManager *config = master()->getConfigManager();
+    const char *folder = config ? config->getDirectory(Firebird::IConfigManager::DIR_PLUGINS) : nullptr;
+    if (!folder || !*folder)
+        return;
+    struct Found {
+        std::string folder;
+        std::vector<std::string> files;
+    } found{std::string(folder) + '/', {}};
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *data) {
+            auto *f = static_cast<Found *>(data);
+            if (info->dlpi_name && std::string_view(info->dlpi_name).starts_with(f->folder))
+                f->files.emplace_back(info->dlpi_name);
+            return 0;
+        },
+        &found);
+    for (const std::string &file : found.files)
+        (void)dlopen(file.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
 
 Firebird::IMaster *master()
 {
