@@ -475,11 +475,10 @@ void WriteRow(db::Transaction &tr, const TQuickContext &ctx, const TQuickRow &ro
     const TQuickCells &c = row.cells;
     const int sport = ctx.sport;
     const bool bowls = sport == QuickSport::LawnBowls;
-    const bool whole = sport == QuickSport::Football || sport == QuickSport::Volleyball ||
-                       sport == QuickSport::BeachVolleyball || sport == QuickSport::Baseball ||
-                       sport == QuickSport::Softball || sport == QuickSport::Basketball;
-    const auto number = [&](const QString &t) -> double { return whole ? QuickWholeNumber(t) : QuickDecimal(t); };
-    const double a1 = number(c[4]), b1 = number(c[5]), a2 = number(c[11]), b2 = number(c[12]);
+    // Every cell is stored as it stands (the save refused whole-number cells
+    // holding anything else before this).
+    const double a1 = QuickDecimal(c[4]), b1 = QuickDecimal(c[5]), a2 = QuickDecimal(c[11]),
+                 b2 = QuickDecimal(c[12]);
     const double score1 = QuickDecimal(c[QuickCol::Score1]), score2 = QuickDecimal(c[QuickCol::Score2]);
 
     QStringList sets;
@@ -489,8 +488,8 @@ void WriteRow(db::Transaction &tr, const TQuickContext &ctx, const TQuickRow &ro
         params << value;
     };
     if (sport == QuickSport::Baseball || sport == QuickSport::Softball) {
-        set("Innings", std::trunc(a1));
-        set("Innings_2", std::trunc(a2));
+        set("Innings", a1);
+        set("Innings_2", a2);
     }
     if (bowls || sport == QuickSport::Cricket) {
         set("Team1_Total_Pts", score1);
@@ -571,8 +570,8 @@ void WriteRow(db::Transaction &tr, const TQuickContext &ctx, const TQuickRow &ro
             SetTeamStats(tr, row.matchId, teams[s], 0, {"Stat21"}, {scores[s]});
             SetTeamStats(tr, row.matchId, teams[s], 1, {"Stat21"}, {as[s]});
             SetTeamStats(tr, row.matchId, teams[s], 2, {"Stat21"}, {bs[s]});
-            SetTeamStats(tr, row.matchId, teams[s], 3, {"Stat21"}, {double(QuickWholeNumber(c[base + 2]))});
-            SetTeamStats(tr, row.matchId, teams[s], 4, {"Stat21"}, {double(QuickWholeNumber(c[base + 3]))});
+            SetTeamStats(tr, row.matchId, teams[s], 3, {"Stat21"}, {QuickDecimal(c[base + 2])});
+            SetTeamStats(tr, row.matchId, teams[s], 4, {"Stat21"}, {QuickDecimal(c[base + 3])});
         }
     } else if (sport == QuickSport::Football) {
         for (int s = 0; s < 2; ++s) {
@@ -590,7 +589,7 @@ void WriteRow(db::Transaction &tr, const TQuickContext &ctx, const TQuickRow &ro
         double sums[2] = {0, 0};
         for (int s = 0; s < 2; ++s)
             for (int k = 0; k < 5; ++k)
-                sums[s] += QuickWholeNumber(c[(s == 0 ? 4 : 11) + k]);
+                sums[s] += QuickDecimal(c[(s == 0 ? 4 : 11) + k]);
         for (int s = 0; s < 2; ++s) {
             const int base = s == 0 ? 4 : 11;
             QStringList columns{"Stat1", "Stat2"};
@@ -598,7 +597,7 @@ void WriteRow(db::Transaction &tr, const TQuickContext &ctx, const TQuickRow &ro
             for (int k = 2; k < 5; ++k)
                 if (!c[base + k].trimmed().isEmpty()) {
                     columns << QStringLiteral("Stat%1").arg(k + 1);
-                    values << QuickWholeNumber(c[base + k]);
+                    values << QuickDecimal(c[base + k]);
                 }
             columns << "Stat6" << "Stat7";
             values << sums[s] << sums[1 - s];
@@ -725,6 +724,12 @@ TQuickSaveResult SaveMatchResult(db::Transaction &tr, const TQuickContext &ctx, 
                                          row.cells[column == 8 ? QuickCol::Team1 : QuickCol::Team2]);
                 return refused;
             }
+
+    if (const QString refusal = QuickWholeNumberRefusal(ctx, row.cells); !refusal.isEmpty()) {
+        TQuickSaveResult refused;
+        refused.error = QStringLiteral("The result of %1 was not saved.\n").arg(SidesText(row)) + refusal;
+        return refused;
+    }
 
     TQuickSaveResult result = RunQuickAction(tr, QStringLiteral("updating match data"), [&](db::Transaction &tr,
                                                                                             TQuickSaveResult &r) {

@@ -88,12 +88,13 @@ TFootballScore FootballScoreText(int goals, int behinds, int superGoals, bool us
 
 void CalcSetsWon(TQuickCells &cells)
 {
+    // Counted on the set points as they stand in the cells (and are stored).
     double won1 = 0, won2 = 0;
     for (int set = 0; set < 5; ++set) {
         const QString &a = cells[4 + set], &b = cells[11 + set];
         if (a.trimmed().isEmpty() && b.trimmed().isEmpty())
             continue;
-        Count(QuickWholeNumber(a), QuickWholeNumber(b), won1, won2);
+        Count(QuickDecimal(a), QuickDecimal(b), won1, won2);
     }
     cells[QuickCol::Score1] = QuickNumberText(won1);
     cells[QuickCol::Score2] = QuickNumberText(won2);
@@ -101,15 +102,17 @@ void CalcSetsWon(TQuickCells &cells)
 
 void CalcBowlsSets(TQuickCells &cells)
 {
-    const int set1a = QuickWholeNumber(cells[4]), set1b = QuickWholeNumber(cells[11]);
+    // Shots may carry decimals: each set is decided on the figures stored,
+    // never on cut-down ones.
+    const double set1a = QuickDecimal(cells[4]), set1b = QuickDecimal(cells[11]);
     if (set1a == 0 && set1b == 0)
         return;
     double sets1 = 0, sets2 = 0;
     Count(set1a, set1b, sets1, sets2);
-    const int set2a = QuickWholeNumber(cells[5]), set2b = QuickWholeNumber(cells[12]);
+    const double set2a = QuickDecimal(cells[5]), set2b = QuickDecimal(cells[12]);
     Count(set2a, set2b, sets1, sets2);
     if (set2a > 0 && set2b > 0) {
-        const int tieA = QuickWholeNumber(cells[6]), tieB = QuickWholeNumber(cells[13]);
+        const double tieA = QuickDecimal(cells[6]), tieB = QuickDecimal(cells[13]);
         if (tieA > tieB)
             sets1 += 1;
         else if (tieB > tieA)
@@ -117,8 +120,8 @@ void CalcBowlsSets(TQuickCells &cells)
     }
     cells[QuickCol::Score1] = QuickNumberText(sets1);
     cells[QuickCol::Score2] = QuickNumberText(sets2);
-    cells[8] = QuickNumberText(QuickDecimal(cells[4]) + QuickDecimal(cells[5]));
-    cells[15] = QuickNumberText(QuickDecimal(cells[11]) + QuickDecimal(cells[12]));
+    cells[8] = QuickNumberText(set1a + set2a);
+    cells[15] = QuickNumberText(set1b + set2b);
 }
 
 double CalcRinkPoints(int side, const TQuickCells &cells, const TQuickRowFacts &facts)
@@ -272,6 +275,26 @@ QString QuickCellTextRefusal(const TQuickContext &ctx, const QString &caption, c
                      .arg(t, caption);
 }
 
+QString QuickWholeNumberRefusal(const TQuickContext &ctx, const TQuickCells &cells)
+{
+    if (ctx.sport == QuickSport::LawnBowls)
+        return {};
+    const TQuickLayout layout = QuickEntryLayout(ctx, true, 4);
+    for (int column : QuickColumnSet(ctx, true)) {
+        if (column == QuickCol::Score1 || column == QuickCol::Score2)
+            continue;
+        const QString text = cells[column].trimmed();
+        bool ok = false;
+        const double value = QuickDecimal(text, &ok);
+        if (text.isEmpty() || (ok && value == std::trunc(value)))
+            continue;
+        return QStringLiteral("%1 of %2 holds %3, but it takes a whole number: type the whole number there, then "
+                              "save again.")
+            .arg(layout.captions[column], cells[SideOf(column) == 1 ? QuickCol::Team1 : QuickCol::Team2], text);
+    }
+    return {};
+}
+
 QList<int> QuickColumnSet(const TQuickContext &ctx, bool rowUsesSuperGoals)
 {
     switch (ctx.sport) {
@@ -326,10 +349,10 @@ bool QuickCellEdited(const TQuickContext &ctx, TQuickCells &cells, const TQuickR
     switch (ctx.sport) {
     case QuickSport::Basketball:
         if (ctx.basketballQuarters) {
-            int sum = 0;
+            double sum = 0;
             for (int q = 0; q < 4; ++q)
-                sum += QuickWholeNumber(cells[base + q]);
-            cells[base + 5] = QString::number(sum);
+                sum += QuickDecimal(cells[base + q]);
+            cells[base + 5] = QuickNumberText(sum);
         }
         break;
     case QuickSport::LawnBowls:

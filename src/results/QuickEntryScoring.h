@@ -116,6 +116,13 @@ bool QuickKeyAccepted(const TQuickContext &ctx, QChar key);
 // accepted, else the words refusing it, naming the cell by Caption.
 QString QuickCellTextRefusal(const TQuickContext &ctx, const QString &caption, const QString &text);
 
+// The detail cells every sport but lawn bowls stores as whole numbers
+// (goals, behinds, innings, quarters, set points) take nothing else: a
+// fraction there, read from a match stored so elsewhere, is neither cut down
+// nor written back changed. Empty when each such cell holds a whole number or
+// nothing, else the words refusing the save, naming the cell and its side.
+QString QuickWholeNumberRefusal(const TQuickContext &ctx, const TQuickCells &cells);
+
 // The columns Enter and Tab step through.
 QList<int> QuickColumnSet(const TQuickContext &ctx, bool rowUsesSuperGoals);
 struct TQuickCellPos

@@ -500,3 +500,111 @@ TEST(QuickEntryDayChoice, TheNextDayWithUnplayedMatchesFromToday)
     for (const Case &c : cases)
         EXPECT_EQ(QuickEntryDayToChoose(c.days, c.today), c.chosen) << c.what;
 }
+
+// What a saved row stores is what its cells hold, and the sets and scores
+// derived from them are counted on those same figures: reloaded, the row's
+// cells work out to the stored sets and score again.
+TEST_F(QuickEntryTest, StoredSetsAndPeriodsAreWhatTheCellsHold)
+{
+    addComp(95, 6, "Hoops", 6);
+    addTeam(95, 951);
+    addTeam(95, 952);
+    addMatch(9501, 95, 1, 951, 952);
+    const TQuickContext quarters{QuickSport::Basketball, 'R', true};
+    struct Case
+    {
+        const char *what;
+        TQuickContext ctx;
+        int match;
+        std::initializer_list<std::pair<int, const char *>> typed;
+        int recount;   // a detail column whose edit works the derived cells out again
+        std::vector<std::pair<const char *, const char *>> stored;
+    } cases[] = {
+        {"bowls sets won 2-1 by half a shot", SetsDay, 9301,
+         {{4, "10.5"}, {11, "10"}, {5, "10"}, {12, "21"}, {6, "7"}, {13, "5"}}, 4,
+         {{"select STAT28 from TEAMSTAT where MATCHID=9301 and TEAMID=931 and PERIODNO=0", "10.5"},
+          {"select TEAM1_POINTS||'/'||TEAM2_POINTS from MATCHES where MATCH_ID=9301", "2/1"},
+          {"select TEAM1_BOWLING_PTS||'/'||TEAM2_BOWLING_PTS from MATCHES where MATCH_ID=9301", "2/1"},
+          {"select TEAM_1_SCORE from MATCHES where MATCH_ID=9301", "20.5"},
+          {"select WINNER from MATCHES where MATCH_ID=9301", "931"}}},
+        {"quarters", quarters, 9501, {{4, "10"}, {5, "12"}, {6, "8"}, {7, "20"}, {11, "9"}, {12, "9"}, {13, "9"},
+                                      {14, "9"}},
+         4,
+         {{"select sum(STAT21) from TEAMSTAT where MATCHID=9501 and TEAMID=951 and PERIODNO between 1 and 4", "50"},
+          {"select TEAM_1_SCORE||'/'||TEAM_2_SCORE from MATCHES where MATCH_ID=9501", "50/36"},
+          {"select WINNER from MATCHES where MATCH_ID=9501", "951"}}},
+    };
+    for (const Case &c : cases) {
+        TQuickRow row = FindRow(LoadQuickEntryDay(conn(), day(), c.ctx, false), c.match);
+        Type(c.ctx, row, c.typed);
+        const TQuickSaveResult r = SaveMatchResult(conn(), c.ctx, row);
+        ASSERT_TRUE(r.ok) << c.what << ": " << r.error.toStdString();
+        for (const auto &[sql, value] : c.stored) {
+            const QVariant v = scalar(QString::fromLatin1(sql));
+            const QString text = v.typeId() == QMetaType::Double ? QuickNumberText(v.toDouble()) : v.toString().trimmed();
+            EXPECT_EQ(text, QString::fromLatin1(value)) << c.what << ": " << sql;
+        }
+        TQuickRow again = FindRow(LoadQuickEntryDay(conn(), day(), c.ctx, false), c.match);
+        TQuickCells worked = again.cells;
+        QuickCellEdited(c.ctx, worked, again.facts, c.recount);
+        for (int column : {8, 9, 15, 16})
+            EXPECT_EQ(QuickDecimal(worked[column]), QuickDecimal(again.cells[column])) << c.what << " column " << column;
+    }
+}
+
+// A fraction stored in a whole-number cell (a quarter of 10.5) is shown as
+// it is and never saved back cut down: saving the row for another cell is
+// refused in words naming that cell, and nothing is written; the whole
+// number typed there saves the row, whose score adds up its quarters.
+TEST_F(QuickEntryTest, AStoredFractionInAWholeNumberCellIsRefusedNotCutDown)
+{
+    addComp(95, 6, "Hoops", 6);
+    addTeam(95, 951);
+    addTeam(95, 952);
+    addMatch(9501, 95, 1, 951, 952);
+    const TQuickContext quarters{QuickSport::Basketball, 'R', true};
+    const double q1[4] = {10.5, 12, 8, 20}, q2[4] = {9, 9, 9, 9};
+    for (int p = 1; p <= 4; ++p)
+        for (int team : {951, 952})
+            exec("insert into TEAMSTAT (MATCHID, TEAMID, PERIODNO, STAT21) values (9501, ?, ?, ?)",
+                 {team, p, team == 951 ? q1[p - 1] : q2[p - 1]});
+    exec("update MATCHES set TEAM_1_SCORE=50.5, TEAM_2_SCORE=36, PLAYED='T', WINNER=951 where MATCH_ID=9501");
+    exec("update or insert into TEAMSTAT (MATCHID, TEAMID, PERIODNO, STAT7, STAT8) values (9001, 901, 0, 10.5, 2)"
+         " matching (MATCHID, TEAMID, PERIODNO)");
+    exec("update or insert into TEAMSTAT (MATCHID, TEAMID, PERIODNO, STAT1) values (9401, 942, 0, 25.5)"
+         " matching (MATCHID, TEAMID, PERIODNO)");
+    struct Case
+    {
+        const char *what;
+        TQuickContext ctx;
+        int match;
+        int shownColumn;
+        const char *shown;
+        std::initializer_list<std::pair<int, const char *>> typed;
+        const char *words;
+    } cases[] = {
+        {"a quarter", quarters, 9501, 4, "10.5", {{12, "10"}}, "Qtr 1 of Team 951 holds 10.5"},
+        {"goals", FootballDay, 9001, 4, "10.5", {{11, "3"}}, "Goals of Team 901 holds 10.5"},
+        {"a volleyball set", VolleyDay, 9401, 11, "25.5", {{4, "25"}}, "Set 1 of Team 942 holds 25.5"},
+    };
+    for (const Case &c : cases) {
+        TQuickRow row = FindRow(LoadQuickEntryDay(conn(), day(), c.ctx, false), c.match);
+        EXPECT_EQ(row.cells[c.shownColumn], QString::fromLatin1(c.shown)) << c.what;
+        Type(c.ctx, row, c.typed);
+        const QStringList before = snapshot();
+        const TQuickSaveResult r = SaveMatchResult(conn(), c.ctx, row);
+        EXPECT_FALSE(r.ok) << c.what;
+        EXPECT_TRUE(r.error.contains(QString::fromLatin1(c.words))) << c.what << ": " << r.error.toStdString();
+        EXPECT_EQ(snapshot(), before) << c.what;
+    }
+    // The whole number typed over the fraction: saved, and the score is its quarters.
+    TQuickRow row = FindRow(LoadQuickEntryDay(conn(), day(), quarters, false), 9501);
+    Type(quarters, row, {{12, "10"}, {4, "11"}});
+    const TQuickSaveResult r = SaveMatchResult(conn(), quarters, row);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(scalar("select sum(STAT21) from TEAMSTAT where MATCHID=9501 and TEAMID=951 and PERIODNO between 1 and 4")
+                  .toDouble(),
+              51);
+    EXPECT_EQ(scalar("select TEAM_1_SCORE from MATCHES where MATCH_ID=9501").toDouble(), 51);
+    EXPECT_EQ(scalar("select TEAM_2_SCORE from MATCHES where MATCH_ID=9501").toDouble(), 37);
+}

@@ -203,6 +203,17 @@ TEST(QuickEntryScoring, DerivedCells)
                                                     {13, "x"}, {14, "x"}}),
          5, {{8, "32.5"}, {9, "13"}, {16, "1"}}},
         {"basketball quarters", {6, 'R', true}, {}, Row({{4, "10"}, {5, "12"}, {6, "8"}, {7, "20"}}), 7, {{9, "50"}}},
+        // Decided on the figures as they stand, never on cut-down ones.
+        {"bowls sets won by half a shot", {3, 'S'}, {},
+         Row({{4, "10.5"}, {11, "10"}, {5, "10"}, {12, "21"}, {6, "7"}, {13, "5"}}), 13,
+         {{9, "2"}, {16, "1"}, {8, "20.5"}, {15, "31"}}},
+        {"bowls sets, set 1 only a fraction", {3, 'S'}, {}, Row({{4, "0.5"}}), 4,
+         {{9, "1.5"}, {16, "0.5"}, {8, "0.5"}, {15, "0"}}},
+        {"bowls tie break by half a shot", {3, 'S'}, {},
+         Row({{4, "21"}, {11, "10"}, {5, "10"}, {12, "21"}, {6, "5"}, {13, "5.5"}}), 13, {{9, "1"}, {16, "2"}}},
+        {"quarters add up as stored", {6, 'R', true}, {}, Row({{4, "10.5"}, {5, "12"}, {6, "8"}, {7, "20"}}), 5,
+         {{9, "50.5"}}},
+        {"volleyball set by a stored fraction", {11}, {}, Row({{4, "25.5"}, {11, "25"}}), 11, {{9, "1"}, {16, "0"}}},
         {"any other sport derives nothing", {10}, {}, Row({{4, "3"}}), 4, {{9, ""}}},
     };
     for (Case &c : cases) {
@@ -266,4 +277,35 @@ TEST(QuickEntryScoring, DecimalsReadWithAPointOnAnyLocale)
     EXPECT_EQ(QuickWholeNumber("7.9"), 7);
     EXPECT_EQ(QuickWholeNumber(""), 0);
     QLocale::setDefault(before);
+}
+
+// Whole-number cells take nothing else; a fraction there (stored elsewhere)
+// is refused by name, never cut down. Lawn bowls takes decimals.
+TEST(QuickEntryScoring, WholeNumberCellsRefuseAFractionByName)
+{
+    struct Case
+    {
+        const char *what;
+        TQuickContext ctx;
+        TQuickCells cells;
+        const char *words;   // empty: accepted
+    } cases[] = {
+        {"quarters whole", {6, 'R', true}, Row({{4, "10"}, {12, "3"}}), ""},
+        {"a quarter of 10.5", {6, 'R', true}, Row({{4, "10"}, {13, "10.5"}}), "Qtr 3 of Away holds 10.5"},
+        {"goals of 7.5", {1}, Row({{4, "7.5"}, {5, "2"}}), "Goals of Home holds 7.5"},
+        {"super goals of 1.5", {1}, Row({{6, "1.5"}}), "Spr Gls of Home holds 1.5"},
+        {"innings of 8.5", {2}, Row({{11, "8.5"}}), "Innings of Away holds 8.5"},
+        {"volleyball set of 25.5", {11}, Row({{8, "25.5"}}), "Set 5 of Home holds 25.5"},
+        {"a typed score is no detail cell", {10}, Row({{9, "2.5"}}), ""},
+        {"bowls sets take decimals", {3, 'S'}, Row({{4, "10.5"}, {11, "10"}}), ""},
+        {"bowls rinks take decimals", {3, 'R'}, Row({{4, "20.5"}}), ""},
+        {"empty cells", {11}, Row({}), ""},
+    };
+    for (const Case &c : cases) {
+        const QString refusal = QuickWholeNumberRefusal(c.ctx, c.cells);
+        if (*c.words == 0)
+            EXPECT_TRUE(refusal.isEmpty()) << c.what << ": " << refusal.toStdString();
+        else
+            EXPECT_TRUE(refusal.contains(QString::fromLatin1(c.words))) << c.what << ": " << refusal.toStdString();
+    }
 }

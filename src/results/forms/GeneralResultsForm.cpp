@@ -37,6 +37,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
+#include <QMetaProperty>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -157,6 +159,65 @@ void RefuseLineWithoutTick(const db::DataSet &d, const ui::DataSetModel &model)
     }
 }
 
+// A data set's rows as text, its stored fields only (what the calculated
+// ones show follows from them and from other data sets), the row being
+// edited as it stands in its editors' data. Nothing when it is closed.
+QStringList RowsText(const db::DataSet &d)
+{
+    QStringList rows;
+    if (!d.isOpen())
+        return rows;
+    for (int r = 0; r < d.recordCount(); ++r) {
+        QStringList cells;
+        for (int f = 0; f < d.fieldCount(); ++f) {
+            if (d.isCalculated(f))
+                continue;
+            const QVariant v = d.value(r, f);
+            cells << (v.isNull() ? QStringLiteral("\x01") : v.toString());
+        }
+        rows << cells.join(QChar(0x1f));
+    }
+    return rows;
+}
+
+// True while a data set holds something not stored: changes kept for the
+// save, a new row, or a row being edited whose values differ from its own.
+bool HoldsUnsavedRows(const db::DataSet &d)
+{
+    if (!d.isOpen())
+        return false;
+    if (d.hasPendingUpdates() || d.state() == db::DataSetState::Insert)
+        return true;
+    if (d.state() != db::DataSetState::Edit)
+        return false;
+    for (int f = 0; f < d.fieldCount(); ++f) {
+        const QString name = d.field(f).name;
+        // A field read twice under one name is compared once, by its first.
+        if (d.isCalculated(f) || d.fieldIndex(name) != f)
+            continue;
+        const QVariant now = d.value(f), was = d.oldValue(name);
+        if (now.isNull() != was.isNull() || (!now.isNull() && now.toString() != was.toString()))
+            return true;
+    }
+    return false;
+}
+
+// Whether what a cell's editor holds is what the cell holds (a number as a
+// number, whatever its text; empty as no value).
+bool SameCellValue(const QVariant &typed, const QVariant &stored)
+{
+    const QString a = typed.isNull() ? QString() : typed.toString().trimmed();
+    const QString b = stored.isNull() ? QString() : stored.toString().trimmed();
+    if (a == b)
+        return true;
+    bool okStored = false, okTyped = false;
+    const double y = QLocale::c().toDouble(b, &okStored);
+    double x = QLocale::c().toDouble(a, &okTyped);
+    if (!okTyped)
+        x = QLocale().toDouble(a, &okTyped);
+    return okStored && okTyped && x == y;
+}
+
 } // namespace
 
 TGeneralResultsForm::TGeneralResultsForm(db::Connection &connection, QWidget *parent)
@@ -177,13 +238,33 @@ TGeneralResultsForm::TGeneralResultsForm(db::Connection &connection, QWidget *pa
     };
     OpenFixtureTemplates = [this] { TEditFixturesForm::Execute(conn_, 3, 0, this); };
     EntryInProgress = true;
-    registerDataSet(QStringLiteral("FIBMatchesQuery"), FIBMatchesQuery);
-    registerDataSet(QStringLiteral("FIBTeam1StatsQuery"), FIBTeam1StatsQuery);
-    registerDataSet(QStringLiteral("FIBTeam2StatsQuery"), FIBTeam2StatsQuery);
-    registerDataSet(QStringLiteral("FIBGameLineup1Query"), FIBGameLineup1Query);
-    registerDataSet(QStringLiteral("FIBGameLineup2Query"), FIBGameLineup2Query);
-    registerDataSet(QStringLiteral("FIBPlayerRolesQuery"), FIBPlayerRolesQuery);
-    registerDataSet(QStringLiteral("FIBGroundQuery"), FIBGroundQuery);
+    // Every data set of the window, in this one place: each is named for
+    // support, and what was typed is looked for in all of them (TypedWork).
+    const auto side = [this](int s) {
+        return FIBMatchesQuery.isOpen() ? FIBMatchesQuery.value(s == 1 ? "TEAM1NAME" : "TEAM2NAME").toString()
+                                        : QString();
+    };
+    const auto words = [](const char *text) { return [text] { return QString::fromLatin1(text); }; };
+    const auto ofSide = [side](const char *text, int s) {
+        return [text, s, side] { return QString::fromLatin1(text).arg(side(s)); };
+    };
+    own(QStringLiteral("FIBMatchesQuery"), FIBMatchesQuery, words("the match's scores and details"));
+    own(QStringLiteral("FIBTeam1StatsQuery"), FIBTeam1StatsQuery, ofSide("the team statistics of %1", 1));
+    own(QStringLiteral("FIBTeam2StatsQuery"), FIBTeam2StatsQuery, ofSide("the team statistics of %1", 2));
+    own(QStringLiteral("FIBGameLineup1Query"), FIBGameLineup1Query,
+        ofSide("the line-up and player statistics of %1", 1));
+    own(QStringLiteral("FIBGameLineup2Query"), FIBGameLineup2Query,
+        ofSide("the line-up and player statistics of %1", 2));
+    own(QStringLiteral("FIBPlayerRolesQuery"), FIBPlayerRolesQuery, words("the players' roles"));
+    own(QStringLiteral("FIBBowls1Query"), FIBBowls1Query, ofSide("the rink scores of %1", 1));
+    own(QStringLiteral("FIBBowls2Query"), FIBBowls2Query, ofSide("the rink scores of %1", 2));
+    own(QStringLiteral("FIBPlayerMatchQuery"), FIBPlayerMatchQuery, words("the individual games"));
+    own(QStringLiteral("FIBCompQuery"), FIBCompQuery, words("the competition's game template and match duration"));
+    own(QStringLiteral("FIBPlayerQuery"), FIBPlayerQuery, ofSide("the registered players of %1", 1));
+    own(QStringLiteral("FIBPlayerQuery2"), FIBPlayerQuery2, ofSide("the registered players of %1", 2));
+    own(QStringLiteral("FIBMatchFixtureQuery"), FIBMatchFixtureQuery, words("the game templates"));
+    own(QStringLiteral("FIBGroundQuery"), FIBGroundQuery, words("the venues"));
+    own(QStringLiteral("FIBFinalsTypeQuery"), FIBFinalsTypeQuery, words("the match types"));
     for (db::DataSet *d : {&FIBMatchesQuery, &FIBTeam1StatsQuery, &FIBTeam2StatsQuery, &FIBGameLineup1Query,
                            &FIBGameLineup2Query})
         d->setCachedUpdates(true);
@@ -700,7 +781,6 @@ void TGeneralResultsForm::buildBowlsSets()
 void TGeneralResultsForm::FormShow()
 {
     Loading = true;
-    matchTyped_ = statsTyped_[0] = statsTyped_[1] = false;
     try {
         pages_->setCurrentIndex(MatchPage);
         pages_->setTabVisible(IndividualPage, false);
@@ -757,6 +837,7 @@ void TGeneralResultsForm::FormShow()
             pages_->setTabVisible(TeamsPage, false);
             SetupPlayerCompetition();
             Loading = false;
+            settleTypedWork();
             return;
         }
 
@@ -866,20 +947,20 @@ void TGeneralResultsForm::FormShow()
         // Follow what is typed.
         subs_[0] = m.subscribe([this](const db::DataSetChange &c) {
             if (c.kind == db::DataSetChange::FieldChanged && !Loading) {
-                matchTyped_ = true;
                 matchFieldChanged(FIBMatchesQuery.field(c.field).name.toUpper());
             }
         });
         for (int side = 1; side <= 2 && CompetitorKind == 1; ++side)
             subs_[side] = teamStats(side).subscribe([this, side](const db::DataSetChange &c) {
                 if (c.kind == db::DataSetChange::FieldChanged && !Loading) {
-                    statsTyped_[side - 1] = true;
                     scoreFieldChanged(side, teamStats(side).field(c.field).name.toUpper());
                 }
             });
         Loading = false;
         if (!hasResults && SportID != 3)
             pages_->setCurrentIndex(Players1Page);
+        // What the opening put in the data sets is no one's typing.
+        settleTypedWork();
     } catch (...) {
         Loading = false;
         throw;
@@ -1222,26 +1303,70 @@ void TGeneralResultsForm::countOnLadder()
     (void)CountMatchOnLadder(tr_, StatsModule(), MatchID);
 }
 
+void TGeneralResultsForm::own(const QString &name, db::DataSet &dataSet, std::function<QString()> what)
+{
+    registerDataSet(name, dataSet);
+    owned_.push_back({&dataSet, std::move(what), {}});
+}
+
+QList<const db::DataSet *> TGeneralResultsForm::ownedDataSets() const
+{
+    QList<const db::DataSet *> all;
+    for (const TOwnedDataSet &o : owned_)
+        all << o.dataSet;
+    return all;
+}
+
+void TGeneralResultsForm::settleTypedWork()
+{
+    for (TOwnedDataSet &o : owned_)
+        o.settled = RowsText(*o.dataSet);
+}
+
+QStringList TGeneralResultsForm::commitOpenEditors()
+{
+    QStringList refused;
+    // The page an editor stands on, for the words.
+    const auto pageOf = [this](const QWidget *w) {
+        for (; w; w = w->parentWidget())
+            for (int i = 0; i < 12; ++i)
+                if (w == page_[i])
+                    return pages_->tabText(i);
+        return windowTitle();
+    };
+    // A field typed into and not left yet.
+    for (ui::FieldBindings *fields : findChildren<ui::FieldBindings *>())
+        if (fields->isModified())
+            if (const QString problem = fields->submit(); !problem.isEmpty())
+                refused << QStringLiteral("what is typed on the page \"%1\" (%2)").arg(pageOf(fields->panel()), problem);
+    // A grid cell still open for typing: its editor is a child of the grid's
+    // viewport; the grid writes it through the cell's delegate.
+    for (QAbstractItemView *view : findChildren<QAbstractItemView *>()) {
+        if (!view->model() || !view->itemDelegate())
+            continue;
+        for (QWidget *editor : view->viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            const QMetaProperty user = editor->metaObject()->userProperty();
+            if (!user.isValid())
+                continue;
+            emit view->itemDelegate()->commitData(editor);
+            const QModelIndex index = view->indexAt(editor->geometry().center());
+            const QVariant typed = user.read(editor);
+            if (index.isValid() && !SameCellValue(typed, index.data(Qt::EditRole)))
+                refused << QStringLiteral("\"%1\" typed on the page \"%2\", which cannot be stored as it stands")
+                               .arg(typed.toString(), pageOf(view));
+        }
+    }
+    return refused;
+}
+
 QStringList TGeneralResultsForm::TypedWork()
 {
+    const QStringList held = commitOpenEditors();
     QStringList typed;
-    const auto teamName = [this](int side) {
-        return FIBMatchesQuery.isOpen() ? FIBMatchesQuery.value(side == 1 ? "TEAM1NAME" : "TEAM2NAME").toString()
-                                        : QString();
-    };
-    if (matchTyped_)
-        typed << QStringLiteral("the match's scores and details");
-    for (int side = 1; side <= 2; ++side)
-        if (statsTyped_[side - 1])
-            typed << QStringLiteral("the team statistics of %1").arg(teamName(side));
-    for (int side = 1; side <= 2; ++side) {
-        const db::DataSet &d = lineup(side);
-        if (d.isOpen() && (d.hasPendingUpdates() || d.state() != db::DataSetState::Browse))
-            typed << QStringLiteral("the line-up and player statistics of %1").arg(teamName(side));
-    }
-    if (IndividualMatchesModified)
-        typed << QStringLiteral("the individual games");
-    return typed;
+    for (const TOwnedDataSet &o : owned_)
+        if (HoldsUnsavedRows(*o.dataSet) && RowsText(*o.dataSet) != o.settled)
+            typed << o.what();
+    return typed + held;
 }
 
 void TGeneralResultsForm::reject()
