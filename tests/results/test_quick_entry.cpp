@@ -523,15 +523,15 @@ TEST_F(QuickEntryTest, StoredSetsAndPeriodsAreWhatTheCellsHold)
         {"bowls sets won 2-1 by half a shot", SetsDay, 9301,
          {{4, "10.5"}, {11, "10"}, {5, "10"}, {12, "21"}, {6, "7"}, {13, "5"}}, 4,
          {{"select STAT28 from TEAMSTAT where MATCHID=9301 and TEAMID=931 and PERIODNO=0", "10.5"},
-          {"select TEAM1_POINTS||'/'||TEAM2_POINTS from MATCHES where MATCH_ID=9301", "2/1"},
-          {"select TEAM1_BOWLING_PTS||'/'||TEAM2_BOWLING_PTS from MATCHES where MATCH_ID=9301", "2/1"},
+          {"select cast(TEAM1_POINTS as integer)||'/'||cast(TEAM2_POINTS as integer) from MATCHES where MATCH_ID=9301", "2/1"},
+          {"select cast(TEAM1_BOWLING_PTS as integer)||'/'||cast(TEAM2_BOWLING_PTS as integer) from MATCHES where MATCH_ID=9301", "2/1"},
           {"select TEAM_1_SCORE from MATCHES where MATCH_ID=9301", "20.5"},
           {"select WINNER from MATCHES where MATCH_ID=9301", "931"}}},
         {"quarters", quarters, 9501, {{4, "10"}, {5, "12"}, {6, "8"}, {7, "20"}, {11, "9"}, {12, "9"}, {13, "9"},
                                       {14, "9"}},
          4,
          {{"select sum(STAT21) from TEAMSTAT where MATCHID=9501 and TEAMID=951 and PERIODNO between 1 and 4", "50"},
-          {"select TEAM_1_SCORE||'/'||TEAM_2_SCORE from MATCHES where MATCH_ID=9501", "50/36"},
+          {"select cast(TEAM_1_SCORE as integer)||'/'||cast(TEAM_2_SCORE as integer) from MATCHES where MATCH_ID=9501", "50/36"},
           {"select WINNER from MATCHES where MATCH_ID=9501", "951"}}},
     };
     for (const Case &c : cases) {

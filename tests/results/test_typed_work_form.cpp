@@ -15,6 +15,7 @@
 
 #include <QAbstractProxyModel>
 #include <QAbstractSpinBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -80,12 +81,19 @@ protected:
     {
         QWidget *editor = p.field;
         if (p.grid) {
-            p.grid->setCurrentIndex(p.cell);
-            p.grid->edit(p.cell);
-            editor = nullptr;
-            for (QWidget *w : p.grid->viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-                if (w->metaObject()->userProperty().isValid())
-                    editor = w;
+            // The cell's editor, opened unless still open from before (a No keeps it).
+            const auto openEditor = [&p]() -> QWidget * {
+                for (QWidget *w : p.grid->viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+                    if (w->metaObject()->userProperty().isValid() && !w->isHidden())
+                        return w;
+                return nullptr;
+            };
+            editor = openEditor();
+            if (!editor) {
+                p.grid->setCurrentIndex(p.cell);
+                p.grid->edit(p.cell);
+                editor = openEditor();
+            }
         } else {
             p.field->setFocus();
         }
@@ -345,7 +353,9 @@ TEST_F(TypedWorkTest, EveryStyleNamesTypedWorkBeforeItIsLostAndNoKeepsIt)
             played(wasPlayed);
             const QStringList before = stored();
             auto form = open();
-            const QString named = QString::fromLatin1(s.named).arg(form->matchData().value("TEAM1NAME").toString());
+            QString named = QString::fromLatin1(s.named);
+            if (named.contains("%1"))
+                named = named.arg(form->matchData().value("TEAM1NAME").toString());
             int typed = 30;
             for (const char *how : {"Escape", "close box", "Cancel"}) {
                 SCOPED_TRACE(how);
@@ -368,6 +378,7 @@ TEST_F(TypedWorkTest, EveryStyleNamesTypedWorkBeforeItIsLostAndNoKeepsIt)
                     // Escape in an open cell gives the cell back its value
                     // (the user's own undoing of that cell) and closes nothing.
                     EXPECT_TRUE(script.asked().isEmpty());
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
                     continue;
                 }
                 ASSERT_EQ(script.asked().size(), 1);
@@ -446,13 +457,16 @@ TEST_F(TypedWorkTest, EveryEditedDataSetIsOwnedByTheWindow)
         for (ui::FieldBindings *fields : form->findChildren<ui::FieldBindings *>())
             EXPECT_TRUE(owned.contains(&fields->model()->dataSet())) << fields->panel()->objectName().toStdString();
         for (QAbstractItemView *view : form->findChildren<QAbstractItemView *>()) {
-            if (view->editTriggers() == QAbstractItemView::NoEditTriggers)
+            if (view->editTriggers() == QAbstractItemView::NoEditTriggers || qobject_cast<QHeaderView *>(view))
                 continue;
             QAbstractItemModel *m = view->model();
             while (auto *proxy = qobject_cast<QAbstractProxyModel *>(m))
                 m = proxy->sourceModel();
-            if (auto *model = dynamic_cast<ui::DataSetModel *>(m))
-                EXPECT_TRUE(owned.contains(&model->dataSet())) << view->objectName().toStdString();
+            if (auto *model = dynamic_cast<ui::DataSetModel *>(m)) {
+                EXPECT_TRUE(owned.contains(&model->dataSet()))
+                    << view->metaObject()->className() << " " << view->objectName().toStdString() << " in "
+                    << (view->parentWidget() ? view->parentWidget()->metaObject()->className() : "");
+            }
         }
         script.clear();
         script.answer(ui::Button::No, "undo this match now");

@@ -1345,13 +1345,18 @@ QStringList TGeneralResultsForm::commitOpenEditors()
         if (!view->model() || !view->itemDelegate())
             continue;
         for (QWidget *editor : view->viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            // (A closed editor waits hidden for its deletion.)
             const QMetaProperty user = editor->metaObject()->userProperty();
-            if (!user.isValid())
+            if (!user.isValid() || editor->isHidden())
+                continue;
+            // An editor showing what its cell holds is left alone: nothing
+            // was typed there.
+            const QModelIndex index = view->indexAt(editor->geometry().center());
+            if (!index.isValid() || SameCellValue(user.read(editor), index.data(Qt::EditRole)))
                 continue;
             emit view->itemDelegate()->commitData(editor);
-            const QModelIndex index = view->indexAt(editor->geometry().center());
             const QVariant typed = user.read(editor);
-            if (index.isValid() && !SameCellValue(typed, index.data(Qt::EditRole)))
+            if (!SameCellValue(typed, index.data(Qt::EditRole)))
                 refused << QStringLiteral("\"%1\" typed on the page \"%2\", which cannot be stored as it stands")
                                .arg(typed.toString(), pageOf(view));
         }
