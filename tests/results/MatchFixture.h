@@ -15,6 +15,8 @@
 
 #include <QDate>
 
+#include <initializer_list>
+
 #include <gtest/gtest.h>
 
 namespace pennant::testing {
@@ -86,13 +88,18 @@ protected:
     // Every row of the tables a save or an undo writes, as text.
     QStringList snapshot()
     {
+        return rowsOf({"select * from MATCHES order by MATCH_ID", "select * from GAMEPLAYERS order by 1,2,3",
+                       "select * from TEAMSTAT order by 1,2,3", "select * from SEASONSTATS order by 1,2,3",
+                       "select * from TEAMSEASONSTATS order by 1,2", "select * from COMPETITORS order by 1,2,3",
+                       "select * from COMPGROUPS order by 1,2", "select * from LADDERS2 order by 1,2,3,4"});
+    }
+
+    // The rows the selects read, as text (times of the last change left out).
+    QStringList rowsOf(std::initializer_list<const char *> selects)
+    {
         QStringList rows;
         db::Transaction tr(conn(), db::TransactionOptions::readOnlyCommitted());
-        for (const char *sql :
-             {"select * from MATCHES order by MATCH_ID", "select * from GAMEPLAYERS order by 1,2,3",
-              "select * from TEAMSTAT order by 1,2,3", "select * from SEASONSTATS order by 1,2,3",
-              "select * from TEAMSEASONSTATS order by 1,2", "select * from COMPETITORS order by 1,2,3",
-              "select * from COMPGROUPS order by 1,2", "select * from LADDERS2 order by 1,2,3,4"}) {
+        for (const char *sql : selects) {
             db::Query q(tr, sql);
             for (q.open(); !q.eof(); q.next()) {
                 QStringList cells;

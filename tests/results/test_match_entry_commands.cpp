@@ -560,8 +560,9 @@ TEST_F(EntryCommandsTest, GamesGridTakesDigitsOnly)
     QKeyEvent digit(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, "1");
     QApplication::sendEvent(editor, &digit);
     EXPECT_EQ(editor->property("text").toString(), "71");
-    // The match is not played: closing asks whether to undo it.
-    script.answer(ui::Button::No, "undo this match now");
+    // The 71 still in its editor is named before it is lost; the match is
+    // not played: closing then asks whether to undo it.
+    script.answer(ui::Button::Yes, "the individual games").answer(ui::Button::No, "undo this match now");
     form->close();
     EXPECT_EQ(script.pending(), 0);
 }

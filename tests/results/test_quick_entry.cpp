@@ -501,16 +501,30 @@ TEST(QuickEntryDayChoice, TheNextDayWithUnplayedMatchesFromToday)
         EXPECT_EQ(QuickEntryDayToChoose(c.days, c.today), c.chosen) << c.what;
 }
 
+namespace {
+
+// Basketball by quarters: "Hoops" (95) with 9501 (951 v 952) on the day.
+class QuartersTest : public QuickEntryTest
+{
+protected:
+    TQuickContext addQuartersMatch()
+    {
+        addComp(95, 6, "Hoops", 6);
+        addTeam(95, 951);
+        addTeam(95, 952);
+        addMatch(9501, 95, 1, 951, 952);
+        return {QuickSport::Basketball, 'R', true};
+    }
+};
+
+} // namespace
+
 // What a saved row stores is what its cells hold, and the sets and scores
 // derived from them are counted on those same figures: reloaded, the row's
 // cells work out to the stored sets and score again.
-TEST_F(QuickEntryTest, StoredSetsAndPeriodsAreWhatTheCellsHold)
+TEST_F(QuartersTest, StoredSetsAndPeriodsAreWhatTheCellsHold)
 {
-    addComp(95, 6, "Hoops", 6);
-    addTeam(95, 951);
-    addTeam(95, 952);
-    addMatch(9501, 95, 1, 951, 952);
-    const TQuickContext quarters{QuickSport::Basketball, 'R', true};
+    const TQuickContext quarters = addQuartersMatch();
     struct Case
     {
         const char *what;
@@ -523,15 +537,21 @@ TEST_F(QuickEntryTest, StoredSetsAndPeriodsAreWhatTheCellsHold)
         {"bowls sets won 2-1 by half a shot", SetsDay, 9301,
          {{4, "10.5"}, {11, "10"}, {5, "10"}, {12, "21"}, {6, "7"}, {13, "5"}}, 4,
          {{"select STAT28 from TEAMSTAT where MATCHID=9301 and TEAMID=931 and PERIODNO=0", "10.5"},
-          {"select cast(TEAM1_POINTS as integer)||'/'||cast(TEAM2_POINTS as integer) from MATCHES where MATCH_ID=9301", "2/1"},
-          {"select cast(TEAM1_BOWLING_PTS as integer)||'/'||cast(TEAM2_BOWLING_PTS as integer) from MATCHES where MATCH_ID=9301", "2/1"},
+          {"select cast(TEAM1_POINTS as integer)||'/'||cast(TEAM2_POINTS as integer) from MATCHES where"
+           " MATCH_ID=9301",
+           "2/1"},
+          {"select cast(TEAM1_BOWLING_PTS as integer)||'/'||cast(TEAM2_BOWLING_PTS as integer) from MATCHES where"
+           " MATCH_ID=9301",
+           "2/1"},
           {"select TEAM_1_SCORE from MATCHES where MATCH_ID=9301", "20.5"},
           {"select WINNER from MATCHES where MATCH_ID=9301", "931"}}},
         {"quarters", quarters, 9501, {{4, "10"}, {5, "12"}, {6, "8"}, {7, "20"}, {11, "9"}, {12, "9"}, {13, "9"},
                                       {14, "9"}},
          4,
          {{"select sum(STAT21) from TEAMSTAT where MATCHID=9501 and TEAMID=951 and PERIODNO between 1 and 4", "50"},
-          {"select cast(TEAM_1_SCORE as integer)||'/'||cast(TEAM_2_SCORE as integer) from MATCHES where MATCH_ID=9501", "50/36"},
+          {"select cast(TEAM_1_SCORE as integer)||'/'||cast(TEAM_2_SCORE as integer) from MATCHES where"
+           " MATCH_ID=9501",
+           "50/36"},
           {"select WINNER from MATCHES where MATCH_ID=9501", "951"}}},
     };
     for (const Case &c : cases) {
@@ -548,7 +568,8 @@ TEST_F(QuickEntryTest, StoredSetsAndPeriodsAreWhatTheCellsHold)
         TQuickCells worked = again.cells;
         QuickCellEdited(c.ctx, worked, again.facts, c.recount);
         for (int column : {8, 9, 15, 16})
-            EXPECT_EQ(QuickDecimal(worked[column]), QuickDecimal(again.cells[column])) << c.what << " column " << column;
+            EXPECT_EQ(QuickDecimal(worked[column]), QuickDecimal(again.cells[column]))
+                << c.what << " column " << column;
     }
 }
 
@@ -556,13 +577,9 @@ TEST_F(QuickEntryTest, StoredSetsAndPeriodsAreWhatTheCellsHold)
 // it is and never saved back cut down: saving the row for another cell is
 // refused in words naming that cell, and nothing is written; the whole
 // number typed there saves the row, whose score adds up its quarters.
-TEST_F(QuickEntryTest, AStoredFractionInAWholeNumberCellIsRefusedNotCutDown)
+TEST_F(QuartersTest, AStoredFractionInAWholeNumberCellIsRefusedNotCutDown)
 {
-    addComp(95, 6, "Hoops", 6);
-    addTeam(95, 951);
-    addTeam(95, 952);
-    addMatch(9501, 95, 1, 951, 952);
-    const TQuickContext quarters{QuickSport::Basketball, 'R', true};
+    const TQuickContext quarters = addQuartersMatch();
     const double q1[4] = {10.5, 12, 8, 20}, q2[4] = {9, 9, 9, 9};
     for (int p = 1; p <= 4; ++p)
         for (int team : {951, 952})

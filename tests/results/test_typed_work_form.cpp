@@ -8,7 +8,6 @@
 #include "TestResultWindows.h"
 
 #include <core/GlobalState.h>
-#include <platform/db/Query.h>
 #include <platform/ui/DataSetModel.h>
 #include <platform/ui/FieldBindings.h>
 #include <results/forms/GeneralResultsForm.h>
@@ -23,7 +22,6 @@
 #include <QTest>
 
 #include <functional>
-#include <optional>
 
 using namespace pennant;
 using namespace pennant::results;
@@ -136,23 +134,11 @@ protected:
     // What a save or an undo writes for this match, as text.
     QStringList stored()
     {
-        QStringList rows;
-        db::Transaction tr(conn(), db::TransactionOptions::readOnlyCommitted());
-        for (const char *sql :
-             {"select * from MATCHES where MATCH_ID=8001", "select * from TEAMSTAT where MATCHID=8001 order by 1,2,3",
-              "select * from TEAMSTATBOWLS where MATCH_ID=8001 order by 1,2",
-              "select * from MATCHSCORES where MATCHID=8001 order by 1,2",
-              "select * from GAMEPLAYERS where MATCHID=8001 order by 1,2,3"}) {
-            db::Query q(tr, sql);
-            for (q.open(); !q.eof(); q.next()) {
-                QStringList cells;
-                for (int i = 0; i < q.fieldCount(); ++i)
-                    if (q.field(i).name.toUpper() != "LASTUPDATED" && q.field(i).name.toUpper() != "UPDATETIME")
-                        cells << q.asString(i);
-                rows << cells.join('|');
-            }
-        }
-        return rows;
+        return rowsOf({"select * from MATCHES where MATCH_ID=8001",
+                       "select * from TEAMSTAT where MATCHID=8001 order by 1,2,3",
+                       "select * from TEAMSTATBOWLS where MATCH_ID=8001 order by 1,2",
+                       "select * from MATCHSCORES where MATCHID=8001 order by 1,2",
+                       "select * from GAMEPLAYERS where MATCHID=8001 order by 1,2,3"});
     }
 
     void played(bool on)
@@ -229,10 +215,10 @@ protected:
                  exec("update COMP set SPORT_ID=3, SCORESTYLE='R', NUM_RINKS=2, RINK_WIN_PTS=2, RINK_LOSS_PTS=0,"
                       " RINK_TIE_PTS=1, WIN_PTS=10, LOSS_PTS=0, DRAW_PTS=5 where COMP_ID=?",
                       {Comp});
-                 exec("insert into TEAMSTATBOWLS (MATCH_ID, TEAM_ID, RINK_1, RINK_2, AGGREGATE) values (?, ?, 25, 23, 48)",
-                      {Match, Team1});
-                 exec("insert into TEAMSTATBOWLS (MATCH_ID, TEAM_ID, RINK_1, RINK_2, AGGREGATE) values (?, ?, 20, 23, 43)",
-                      {Match, Team2});
+                 const char *rinks = "insert into TEAMSTATBOWLS (MATCH_ID, TEAM_ID, RINK_1, RINK_2, AGGREGATE)"
+                                     " values (?, ?, ?, 23, ?)";
+                 exec(rinks, {Match, Team1, 25, 48});
+                 exec(rinks, {Match, Team2, 20, 43});
              },
              [](TGeneralResultsForm &f) { return Place{f.rinkEditor(1, 1), nullptr, {}}; },
              [](TGeneralResultsForm &f) { return f.bowlsRinks(1).value("RINK_1"); }, "the rink scores of %1"},
@@ -298,9 +284,10 @@ protected:
     void reset()
     {
         Globals().ClientID.clear();
-        for (const char *sql : {"delete from TEAMSTAT where MATCHID=8001", "delete from TEAMSTATBOWLS where MATCH_ID=8001",
-                                "delete from MATCHSCORES where MATCHID=8001", "delete from GAMEPLAYERS where MATCHID=8001",
-                                "delete from ACTIVESTATS where COMPID=80", "delete from STATCODES where UNIQUEID>=990200"})
+        for (const char *sql :
+             {"delete from TEAMSTAT where MATCHID=8001", "delete from TEAMSTATBOWLS where MATCH_ID=8001",
+              "delete from MATCHSCORES where MATCHID=8001", "delete from GAMEPLAYERS where MATCHID=8001",
+              "delete from ACTIVESTATS where COMPID=80", "delete from STATCODES where UNIQUEID>=990200"})
             exec(sql);
         exec("update COMP set SPORT_ID=10, SCORESTYLE=null, NUM_RINKS=null, HASRESULTS='T' where COMP_ID=?", {Comp});
         exec("update MATCHES set INNINGS=null where MATCH_ID=?", {Match});

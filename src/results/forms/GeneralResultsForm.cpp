@@ -1338,7 +1338,8 @@ QStringList TGeneralResultsForm::commitOpenEditors()
     for (ui::FieldBindings *fields : findChildren<ui::FieldBindings *>())
         if (fields->isModified())
             if (const QString problem = fields->submit(); !problem.isEmpty())
-                refused << QStringLiteral("what is typed on the page \"%1\" (%2)").arg(pageOf(fields->panel()), problem);
+                refused << QStringLiteral("what is typed on the page \"%1\" (%2)")
+                               .arg(pageOf(fields->panel()), problem);
     // A grid cell still open for typing: its editor is a child of the grid's
     // viewport; the grid writes it through the cell's delegate.
     for (QAbstractItemView *view : findChildren<QAbstractItemView *>()) {
