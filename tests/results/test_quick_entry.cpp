@@ -33,6 +33,12 @@ TQuickRow FindRow(const TQuickDay &d, int matchId)
     return {};
 }
 
+// A stored value as text: a number as the grid shows it ("2.5", "36").
+QString StoredText(const QVariant &v)
+{
+    return v.typeId() == QMetaType::Double ? QuickNumberText(v.toDouble()) : v.toString().trimmed();
+}
+
 // Types the cells one after another as the grid does.
 void Type(const TQuickContext &ctx, TQuickRow &row, std::initializer_list<std::pair<int, const char *>> cells)
 {
@@ -147,11 +153,9 @@ TEST_F(QuickEntryTest, DerivedAndStoredValues)
         EXPECT_TRUE(row.changed) << c.what;
         const TQuickSaveResult r = SaveMatchResult(conn(), c.ctx, row);
         ASSERT_TRUE(r.ok) << c.what << ": " << r.error.toStdString();
-        for (const auto &[sql, value] : c.stored) {
-            const QVariant v = scalar(QString::fromLatin1(sql));
-            const QString text = v.typeId() == QMetaType::Double ? QuickNumberText(v.toDouble()) : v.toString().trimmed();
-            EXPECT_EQ(text, QString::fromLatin1(value)) << c.what << ": " << sql;
-        }
+        for (const auto &[sql, value] : c.stored)
+            EXPECT_EQ(StoredText(scalar(QString::fromLatin1(sql))), QString::fromLatin1(value))
+                << c.what << ": " << sql;
     }
 }
 
@@ -559,11 +563,9 @@ TEST_F(QuartersTest, StoredSetsAndPeriodsAreWhatTheCellsHold)
         Type(c.ctx, row, c.typed);
         const TQuickSaveResult r = SaveMatchResult(conn(), c.ctx, row);
         ASSERT_TRUE(r.ok) << c.what << ": " << r.error.toStdString();
-        for (const auto &[sql, value] : c.stored) {
-            const QVariant v = scalar(QString::fromLatin1(sql));
-            const QString text = v.typeId() == QMetaType::Double ? QuickNumberText(v.toDouble()) : v.toString().trimmed();
-            EXPECT_EQ(text, QString::fromLatin1(value)) << c.what << ": " << sql;
-        }
+        for (const auto &[sql, value] : c.stored)
+            EXPECT_EQ(StoredText(scalar(QString::fromLatin1(sql))), QString::fromLatin1(value))
+                << c.what << ": " << sql;
         TQuickRow again = FindRow(LoadQuickEntryDay(conn(), day(), c.ctx, false), c.match);
         TQuickCells worked = again.cells;
         QuickCellEdited(c.ctx, worked, again.facts, c.recount);
