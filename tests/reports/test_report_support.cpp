@@ -449,7 +449,7 @@ height = 14
         PrepareReport(crpe, file, QStringLiteral("Member letters"), toExport, false);
     }
     // Exports the prepared report as Format with Separator and Delimiter to File.
-    report::ExportOptions &exportAs(int format, const QString &separator, const QString &delimiter, const QString &file)
+    report::ExportOptions &exportAs(int format, const QString &separator, const QString &delimiter, QString file)
     {
         report::ExportOptions &o = crpe.Report()->exportOptions();
         o = WrittenAs(format, separator, delimiter);
