@@ -833,10 +833,10 @@ TEST_F(Merge, EveryBareExportRefusesAValueThatBreaksItsRecord)
 }
 
 // Every value is merged as text, as the export wrote it: mobile numbers of
-// bare digits keep their leading zeros (and a "12.50" its last) in every
-// letter of every export of separated values, with a text delimiter or
-// without one; the letters are read back by Python's own zip and XML
-// readers.
+// bare digits keep their leading zeros (and a "12.50" its last), and an
+// address its double quotes, in every letter of every export of separated
+// values, with a text delimiter or without one; the letters are read back by
+// Python's own zip and XML readers.
 TEST_F(Merge, EveryLetterKeepsTheValuesAsTheExportWroteThem)
 {
     if (!office::OfficeMergeAvailable())
@@ -849,8 +849,8 @@ TEST_F(Merge, EveryLetterKeepsTheValuesAsTheExportWroteThem)
                     QStringLiteral("select PLAYER_ID, FIRST_NAME from PLAYRAW where PLAYER_ID > 0 order by PLAYER_ID"))) {
         const QString mobile = mobiles[letters.size() % mobiles.size()];
         exec(QStringLiteral("update PLAYRAW set ADDRESS_1 = :A, MOBILE = :M where PLAYER_ID = :Id"),
-             {QStringLiteral("%1 Main Street").arg(v[0].toInt()), mobile, v[0]});
-        letters << QStringLiteral("Dear %1 of %2 Main Street, we will call you on %3.")
+             {QStringLiteral("\"The Elms\" %1 Main Street").arg(v[0].toInt()), mobile, v[0]});
+        letters << QStringLiteral("Dear %1 of \"The Elms\" %2 Main Street, we will call you on %3.")
                        .arg(v[1].toString())
                        .arg(v[0].toInt())
                        .arg(mobile);
