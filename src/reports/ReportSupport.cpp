@@ -1,6 +1,7 @@
 #include "reports/ReportSupport.h"
 
 #include "core/EPYCException.h"
+#include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/MaindataModule.h"
 #include "core/ShellHelpers.h"
@@ -328,7 +329,8 @@ void ExportToDestination(report::Report &report, const QString &reportName)
 
 QString LastMergedDocument;
 
-bool MailMerge(const QString &masterDoc, const QString &dataFile, const report::ExportOptions &written)
+bool MailMerge(const QString &masterDoc, const QString &dataFile, const report::ExportOptions &written,
+               const std::optional<report::SplitValue> &split)
 {
     if (!QFileInfo(masterDoc).isFile())
         throw EPYCException(QStringLiteral("Master document file ") + masterDoc + QStringLiteral(" does not exist."));
@@ -358,20 +360,23 @@ bool MailMerge(const QString &masterDoc, const QString &dataFile, const report::
     const office::OfficeMergeData data{dataFile, layout.separator.front(), layout.delimiter};
     // Values written bare: one holding the separator or a line break would
     // split its record into letters of their own.
-    if (const std::optional<office::BrokenRecord> broken = office::FirstBrokenRecord(data)) {
-        QStringList values;
-        for (const QString &v : broken->texts)
-            values << u'"' + v + u'"';
+    if (split) {
         const QString separator =
             layout.separator == QStringLiteral("\t") ? QStringLiteral("the tab") : u'"' + layout.separator + u'"';
+        const QString holds = split->breaks == u'\n'   ? QStringLiteral("a line break")
+                              : split->breaks == u'\r' ? QStringLiteral("a carriage return")
+                                                       : separator + QStringLiteral(", the separator");
+        QString shown = split->value;
+        shown.replace(QStringLiteral("\r\n"), QStringLiteral("\u23CE")).replace(u'\n', u'\u23CE').replace(u'\r', u'\u23CE');
+        const QString where = split->record == 0
+                                  ? QStringLiteral("its heading line names the column \"%1\"").arg(shown)
+                                  : QStringLiteral("its record %1 has \"%2\" as \"%3\"")
+                                        .arg(QString::number(split->record), shown, split->column);
         throw EPYCException(
-            QStringLiteral("%1 cannot be merged: its line %2 holds %3 values (%4) where its heading line names %5. "
-                           "The report's export writes its values without a text delimiter, so a value holding %6 "
-                           "or a line break does not read back whole. Export it with a text delimiter (%7, %8, or "
-                           "%9 with a delimiter).")
-                .arg(dataFile, QString::number(broken->line), QString::number(broken->values),
-                     values.join(QStringLiteral(", ")), QString::number(broken->columns), separator,
-                     u'"' + report::exportFormatName(report::efCsv) + u'"',
+            QStringLiteral("%1 cannot be merged: %2, which holds %3. The report's export writes its values without a "
+                           "text delimiter, so a value holding %4, a line break or a carriage return does not read "
+                           "back whole. Export it with a text delimiter (%5, %6, or %7 with a delimiter).")
+                .arg(dataFile, where, holds, separator, u'"' + report::exportFormatName(report::efCsv) + u'"',
                      u'"' + report::exportFormatName(report::efTabSeparated) + u'"',
                      u'"' + report::exportFormatName(report::efCharSeparated) + u'"'));
     }
@@ -405,8 +410,18 @@ bool MailMerge(const QString &masterDoc, const QString &dataFile, const report::
         throw EPYCException(
             QStringLiteral("The mail merge between %1 and %2 failed: %3").arg(masterDoc, dataFile, merged.error));
     LastMergedDocument = merged.mergedFile;
-    // The merged document opens in the desktop's program for it.
-    ShellOpenDocument(merged.mergedFile);
+    // The merged document opens in the desktop's program for it; without one
+    // the user still learns that the letters are written, and where.
+    try {
+        ShellOpenDocument(merged.mergedFile);
+    } catch (const NamedFailure &noViewer) {
+        ui::dialogs().message(QStringLiteral("The mail merge is done: %1 in %2.\n\nThe merged document could not "
+                                             "be shown. %3")
+                                  .arg(merged.records == 1 ? QStringLiteral("1 letter is")
+                                                           : QStringLiteral("%1 letters are").arg(merged.records),
+                                       merged.mergedFile, noViewer.message()),
+                              ui::Icon::Warning);
+    }
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace pennant {
 
@@ -78,28 +79,31 @@ void ApplyExportOptions(const QString &text);
 // (report::ReportError) reach the caller.
 void ExportToDestination(report::Report &report, const QString &reportName);
 
-// Mail merge of DataFile, written by an export with the options Written:
-// both files must exist (EPYCException "Master document file <M> does not
-// exist." / "<D> does not exist."); an export that writes no separated values
-// (text, paginated text, workbooks, documents, ...) or whose separator is not
-// one character, and a file of bare values (no text delimiter) whose record
-// a value holding the separator or a line break split, are refused with the
-// reason (EPYCException) before anything is asked. The user is asked; on
-// Yes, with LibreOffice Writer installed, the word processor merges a copy of
-// the master document (OpenDocument text or Word document; the master's
-// bytes stay as they were), reads the data file with the separator and
-// string delimiter it was written with, merges every record into a new
-// document beside the master ("<master> - merged.odt", or "... - merged
-// (2).odt" when that name is taken; a file is never replaced), and the merged
-// document opens in the desktop's program for it (ShellOpenDocument). The
-// word processor runs unseen beside the window with
-// the wait window (ReportRunOuterWindows::waitWindow) and its Cancel, which
-// stops the merge (false, nothing written). A data file without records, a
-// merge field naming no column of the data file, or any other failure is an
-// EPYCException saying why (platform/office/OfficeMailMerge.h). Without the
-// word processor both files open in the desktop's programs and the user is
-// told to merge there. True when merged or opened.
-bool MailMerge(const QString &masterDoc, const QString &dataFile, const report::ExportOptions &written);
+// Mail merge of DataFile, written by an export with the options Written: both
+// files must exist (EPYCException "Master document file <M> does not exist." /
+// "<D> does not exist."); an export that writes no separated values (text,
+// paginated text, workbooks, documents, ...) or whose separator is not one
+// character, and an export of bare values (no text delimiter) that wrote a
+// value holding the separator, a line break or a carriage return (Split, as
+// the export found it: Report::splitValue), are refused with the reason
+// (EPYCException) before anything is asked. The user is asked; on Yes, with
+// LibreOffice Writer installed, the word processor merges a copy of the master
+// document (OpenDocument text or Word document; the master's bytes stay as
+// they were), reads the data file with the separator and string delimiter it
+// was written with, every value as text as it was written, merges every record
+// into a new document beside the master ("<master> - merged.odt", or "... -
+// merged (2).odt" when that name is taken; a file is never replaced), and the
+// merged document opens in the desktop's program for it (ShellOpenDocument;
+// without one the user is told that the merge is done, where the document is,
+// and that it could not be shown). The word processor runs unseen beside the
+// window with the wait window (ReportRunOuterWindows::waitWindow) and its
+// Cancel, which stops the merge (false, nothing written). A data file without
+// records, a merge field naming no column of the data file, or any other
+// failure is an EPYCException saying why (platform/office/OfficeMailMerge.h).
+// Without the word processor both files open in the desktop's programs and the
+// user is told to merge there. True when merged or opened.
+bool MailMerge(const QString &masterDoc, const QString &dataFile, const report::ExportOptions &written,
+               const std::optional<report::SplitValue> &split);
 // The document the last merge wrote.
 extern QString LastMergedDocument;
 

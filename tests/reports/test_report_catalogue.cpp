@@ -408,6 +408,117 @@ TEST_F(Catalogue, AReportAddedWithTheProposedValuesRunsAtOnceForItsAuthor)
     }
 }
 
+// The master document of a mail merge is kept by its full path: one of 200
+// characters, chosen in the definition dialog among the text documents the
+// merge takes, is saved with the report and comes back; one longer than the
+// report can keep is refused in words on OK, and the report keeps the path it
+// had.
+TEST_F(Catalogue, TheMasterDocumentIsKeptByItsFullPath)
+{
+    // Real documents: one at a path of 200 characters, one deeper than any path the report keeps.
+    const QString name = QStringLiteral("Fees letter.odt");
+    const QString folder = files.filePath(QString(200 - files.path().size() - name.size() - 2, u'm'));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString master = QDir(folder).filePath(name);
+    test::writeFile(master, QStringLiteral("letter"));
+    ASSERT_EQ(master.size(), 200);
+    QString deep = files.path();
+    for (int i = 0; i < 5; ++i)
+        deep += u'/' + QString(210, QChar(u'a' + i));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    const QString tooLong = QDir(deep).filePath(name);
+    test::writeFile(tooLong, QStringLiteral("letter"));
+    ASSERT_GT(tooLong.size(), 1024);
+
+    const auto chooseAndSave = [this](TAddReportForm &f, const QString &document) {
+        TAddReportForm *add = &f;
+        QTimer::singleShot(0, add, [this, add, document] {
+            dialogs.answerText(document);
+            add->ChooseMasterDocClick();
+            add->btnOk->click();
+            if (add->isVisible())
+                clickLater(add->btnCancel);
+        });
+    };
+    TEditReportsForm form(module.MainFIBDatabase);
+    form.show();
+    dialogs.answerText(reports.filePath("Member List_O.rpt"));
+    ModalDriver driver;
+    driver.then<TAddReportForm>([&](TAddReportForm &f) { chooseAndSave(f, master); });
+    form.AddClick();
+    ASSERT_TRUE(driver.done());
+    const int id = form.CurrentReportID();
+    EXPECT_EQ(row("select MASTER_DOC from REPORTS where REPORT_ID = ?", {id}), (QVariantList{master}));
+    bool offered = false;
+    for (const ui::Question &q : dialogs.asked())
+        if (q.title == "Select Master Document") {
+            offered = true;
+            for (const char *pattern : {"*.odt", "*.docx", "*.doc"})
+                EXPECT_TRUE(q.filter.split(u'|').value(1).split(u';').contains(QLatin1String(pattern)))
+                    << pattern << " " << q.filter.toStdString();
+        }
+    EXPECT_TRUE(offered);
+
+    // Reopened, it is there; a path longer than the report keeps is refused, and nothing changes.
+    dialogs.clear();
+    ModalDriver again;
+    again.then<TAddReportForm>([&](TAddReportForm &f) {
+        EXPECT_EQ(qobject_cast<QLineEdit *>(f.ApplicationFields()->editor("MASTER_DOC"))->text(), master);
+        chooseAndSave(f, tooLong);
+    });
+    form.EditClick();
+    EXPECT_TRUE(again.done());
+    QStringList said;
+    for (const ui::Question &q : dialogs.asked())
+        said << q.text;
+    EXPECT_TRUE(said.contains("Master Document Name: The text is longer than 1024 characters."))
+        << said.join('\n').toStdString();
+    EXPECT_EQ(row("select MASTER_DOC from REPORTS where REPORT_ID = ?", {id}), (QVariantList{master}));
+    form.close();
+}
+
+// A database made while the master document's column held 64 characters
+// gets the wider column from its upgrade line, every stored path kept; the
+// line run again changes nothing, and a new database has the column already.
+TEST_F(Catalogue, TheUpgradeWidensTheMasterDocumentKeepingTheStoredPaths)
+{
+    const auto length = [this] {
+        return row("select f.RDB$CHARACTER_LENGTH from RDB$RELATION_FIELDS r join RDB$FIELDS f on f.RDB$FIELD_NAME = "
+                   "r.RDB$FIELD_SOURCE where r.RDB$RELATION_NAME = 'REPORTS' and r.RDB$FIELD_NAME = 'MASTER_DOC'")
+            .value(0)
+            .toInt();
+    };
+    EXPECT_EQ(length(), 1024);
+    QString line;
+    {
+        QFile list(QDir(QStringLiteral(PENNANT_SCHEMA_DIR)).filePath(QStringLiteral("primerlistIB.cfg")));
+        ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+        for (const QString &l : QString::fromUtf8(list.readAll()).split(u'\n'))
+            if (l.section(u',', 1, 1) == QLatin1String("L") && l.contains("ALTER COLUMN MASTER_DOC TYPE"))
+                line = l.section(u',', 2);
+    }
+    ASSERT_FALSE(line.isEmpty());
+
+    // The column as older databases hold it, with a path in it.
+    exec("alter table REPORTS drop MASTER_DOC");
+    exec("alter table REPORTS add MASTER_DOC varchar(64)");
+    const QString stored = QStringLiteral("/home/club/Letters/Fees letter.odt");
+    exec("insert into REPORTS (REPORT_ID, NAME, MAIL_MERGE, MASTER_DOC) values (1, 'Fees', 'T', ?)", {stored});
+    exec("insert into REPORTS (REPORT_ID, NAME) values (2, 'Plain')");
+    ASSERT_EQ(length(), 64);
+    for (int run = 0; run < 2; ++run) {
+        exec(line);
+        EXPECT_EQ(length(), 1024) << run;
+        EXPECT_EQ(row("select list(coalesce(MASTER_DOC, '-'), '|') from (select MASTER_DOC from REPORTS "
+                      "where REPORT_ID in (1, 2) order by REPORT_ID)"),
+                  (QVariantList{stored + "|-"}))
+            << run;
+    }
+    const QString longer = QStringLiteral("/home/club/") + QString(200, u'x') + QStringLiteral(".odt");
+    exec("update REPORTS set MASTER_DOC = ? where REPORT_ID = 2", {longer});
+    EXPECT_EQ(row("select MASTER_DOC from REPORTS where REPORT_ID = 2"), (QVariantList{longer}));
+}
+
 TEST_F(Catalogue, ACancelledNewReportLeavesNothing)
 {
     TEditReportsForm form(module.MainFIBDatabase);

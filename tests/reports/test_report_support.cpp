@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include "BuildPaths.h"
 
@@ -194,10 +195,10 @@ TEST_F(Support, MailMergeKeepsItsChecksAndQuestion)
     const QString doc = files.filePath(QStringLiteral("letter.odt"));
     const QString data = files.filePath(QStringLiteral("data.csv"));
     const report::ExportOptions csv = WrittenAs(report::efCsv);
-    EXPECT_THROW(MailMerge(doc, data, csv), EPYCException);
+    EXPECT_THROW(MailMerge(doc, data, csv, std::nullopt), EPYCException);
     test::writeFile(doc, QStringLiteral("x"));
     try {
-        MailMerge(doc, data, csv);
+        MailMerge(doc, data, csv, std::nullopt);
         FAIL();
     } catch (const EPYCException &e) {
         EXPECT_EQ(e.message(), data + " does not exist.");
@@ -206,7 +207,7 @@ TEST_F(Support, MailMergeKeepsItsChecksAndQuestion)
     // A separator the word processor cannot read is refused before anything is asked.
     for (const char *separator : {"||", ""}) {
         try {
-            MailMerge(doc, data, WrittenAs(report::efCharSeparated, QString::fromUtf8(separator)));
+            MailMerge(doc, data, WrittenAs(report::efCharSeparated, QString::fromUtf8(separator)), std::nullopt);
             FAIL() << separator;
         } catch (const EPYCException &e) {
             EXPECT_TRUE(e.message().contains("separated by one character")) << e.message().toStdString();
@@ -225,10 +226,10 @@ TEST_F(Support, MailMergeKeepsItsChecksAndQuestion)
         return true;
     });
     dialogs.answer(ui::Button::No, QStringLiteral("mail merge"));
-    EXPECT_FALSE(MailMerge(doc, data, csv));
+    EXPECT_FALSE(MailMerge(doc, data, csv, std::nullopt));
     EXPECT_TRUE(opened.isEmpty());
     dialogs.answer(ui::Button::Yes, QStringLiteral("mail merge"));
-    EXPECT_TRUE(MailMerge(doc, data, csv));
+    EXPECT_TRUE(MailMerge(doc, data, csv, std::nullopt));
     EXPECT_EQ(opened, (QStringList{doc, data}));
     sys::setUrlOpener(oldOpener);
     qputenv("PATH", path);
@@ -384,7 +385,7 @@ public:
     Merge()
         : before(InstallReportRunOuterWindows(&windows)), opener(sys::setUrlOpener([this](const QUrl &u) {
               opened << u.toLocalFile();
-              return true;
+              return viewer;
           }))
     {
     }
@@ -396,8 +397,86 @@ public:
     MergeWindows windows;
     ReportRunOuterWindows *before;
     QStringList opened;
+    bool viewer = true; // whether the desktop has a program for what is opened
     sys::UrlOpener opener;
+
+    // The member letters (name, address, mobile of every member) prepared
+    // for an export, the address's column under Heading.
+    void prepareMemberLetters(const QString &heading = QStringLiteral("Address"))
+    {
+        const QString file = reports.filePath(QStringLiteral("Member letters.rpt"));
+        test::writeFile(file, QStringLiteral(R"([report]
+title = Member Letters
+table = PLAYRAW p
+from = PLAYRAW p
+where = p.PLAYER_ID > 0
+order = {Playraw.Player_ID}
+
+[section Details]
+type = details
+height = 14
+
+[object Name]
+kind = 1
+field = 1
+source = {Playraw.First_Name}
+heading = Name
+left = 0
+top = 0
+width = 80
+height = 14
+
+[object Address]
+kind = 1
+field = 1
+source = {Playraw.Address_1}
+heading = %1
+left = 90
+top = 0
+width = 160
+height = 14
+
+[object Mobile]
+kind = 1
+field = 1
+source = {Playraw.Mobile}
+heading = Mobile
+left = 260
+top = 0
+width = 90
+height = 14
+)").arg(heading));
+        PrepareReport(crpe, file, QStringLiteral("Member letters"), toExport, false);
+    }
+    // Exports the prepared report as Format with Separator and Delimiter to File.
+    report::ExportOptions &exportAs(int format, const QString &separator, const QString &delimiter, QString file)
+    {
+        report::ExportOptions &o = crpe.Report()->exportOptions();
+        o = WrittenAs(format, separator, delimiter);
+        o.destinationType = report::edDiskFile;
+        o.diskFileName = file;
+        crpe.Report()->exportReport();
+        return o;
+    }
 };
+
+// The paragraphs of an OpenDocument text as Python's own zip and XML readers
+// find them (not this program's), one a line.
+QStringList ParagraphsReadByPython(const QString &document)
+{
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, zipfile, xml.etree.ElementTree as tree\n"
+                                 "root = tree.fromstring(zipfile.ZipFile(sys.argv[1]).read('content.xml'))\n"
+                                 "for p in root.iter('{urn:oasis:names:tc:opendocument:xmlns:text:1.0}p'):\n"
+                                 "    sys.stdout.buffer.write((''.join(p.itertext()) + '\\n').encode('utf-8'))\n"),
+                  document});
+    if (!python.waitForFinished(60000) || python.exitCode() != 0)
+        return {QStringLiteral("(python3 could not read %1: %2)")
+                    .arg(document, QString::fromUtf8(python.readAllStandardError()))};
+    return QString::fromUtf8(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
 
 // Every export format a report can be set to: the separated values merge one
 // letter for every record, read with the separator and delimiter they were
@@ -452,7 +531,7 @@ TEST_F(Merge, EveryExportFormatMergesEachRecordOrIsRefused)
         dialogs.clear();
         if (!separated) {
             try {
-                MailMerge(doc, data, o);
+                MailMerge(doc, data, o, r.splitValue());
                 ADD_FAILURE() << "not refused";
             } catch (const EPYCException &e) {
                 EXPECT_TRUE(e.message().startsWith(data + " cannot be merged: the report exports it as \"" + name +
@@ -465,7 +544,7 @@ TEST_F(Merge, EveryExportFormatMergesEachRecordOrIsRefused)
         if (!office)
             continue;
         dialogs.answer(ui::Button::Yes, QStringLiteral("mail merge"));
-        ASSERT_TRUE(MailMerge(doc, data, o));
+        ASSERT_TRUE(MailMerge(doc, data, o, r.splitValue()));
         ++merges;
         EXPECT_EQ(LastMergedDocument, merges == 1 ? files.filePath(QStringLiteral("Fixture letter - merged (2).odt"))
                                                   : files.filePath(QStringLiteral("Fixture letter - merged (%1).odt")
@@ -497,7 +576,7 @@ TEST_F(Merge, NoRecordsMissingColumnsAndCancel)
     const auto failure = [&](const QString &data, const report::ExportOptions &o) {
         dialogs.answer(ui::Button::Yes, QStringLiteral("mail merge"));
         try {
-            MailMerge(doc, data, o);
+            MailMerge(doc, data, o, std::nullopt);
         } catch (const EPYCException &e) {
             return e.message();
         }
@@ -524,7 +603,7 @@ TEST_F(Merge, NoRecordsMissingColumnsAndCancel)
     test::writeFile(plain, QStringLiteral("Dear member, your fees are due.\n"));
     dialogs.answer(ui::Button::Yes, QStringLiteral("mail merge"));
     try {
-        MailMerge(plain, members, WrittenAs(report::efTabSeparated));
+        MailMerge(plain, members, WrittenAs(report::efTabSeparated), std::nullopt);
         ADD_FAILURE() << "merged";
     } catch (const EPYCException &e) {
         EXPECT_TRUE(e.message().endsWith("The master document Plain letter.txt holds no merge fields: every letter "
@@ -535,18 +614,18 @@ TEST_F(Merge, NoRecordsMissingColumnsAndCancel)
 
     windows.cancelAfter = 3;
     dialogs.answer(ui::Button::Yes, QStringLiteral("mail merge"));
-    EXPECT_FALSE(MailMerge(doc, members, WrittenAs(report::efTabSeparated)));
+    EXPECT_FALSE(MailMerge(doc, members, WrittenAs(report::efTabSeparated), std::nullopt));
     EXPECT_FALSE(QFile::exists(merged));
     EXPECT_EQ(windows.lines.mid(windows.lines.size() - 3), (QStringList{"Mail merge in the word processor, please wait..", "Members.txt",
                                           "into Fees letter.odt"}));
 
     windows.cancelAfter = -1;
     dialogs.answer(ui::Button::Yes, QStringLiteral("mail merge"));
-    ASSERT_TRUE(MailMerge(doc, members, WrittenAs(report::efTabSeparated)));
+    ASSERT_TRUE(MailMerge(doc, members, WrittenAs(report::efTabSeparated), std::nullopt));
     EXPECT_EQ(LastMergedDocument, merged);
     // The master keeps its merge fields for the next run of the same files.
     dialogs.answer(ui::Button::Yes, QStringLiteral("mail merge"));
-    ASSERT_TRUE(MailMerge(doc, members, WrittenAs(report::efTabSeparated)));
+    ASSERT_TRUE(MailMerge(doc, members, WrittenAs(report::efTabSeparated), std::nullopt));
     EXPECT_EQ(LastMergedDocument, files.filePath(QStringLiteral("Fees letter - merged (2).odt")));
     for (const QString &document : {merged, LastMergedDocument}) {
         const QString text = DocumentText(document);
@@ -589,7 +668,7 @@ TEST_F(Merge, WordAndOpenDocumentMastersMergeEveryRecordAndStayAsTheyWere)
             const QString merged = files.filePath(base + (run == 0 ? " - merged.odt" : " - merged (2).odt"));
             opened.clear();
             dialogs.answer(ui::Button::Yes, QStringLiteral("mail merge"));
-            ASSERT_TRUE(MailMerge(master, data[run], WrittenAs(report::efCsv)));
+            ASSERT_TRUE(MailMerge(master, data[run], WrittenAs(report::efCsv), std::nullopt));
             EXPECT_EQ(LastMergedDocument, merged);
             EXPECT_EQ(opened, QStringList{merged});
             const QString words = DocumentWords(merged);
@@ -605,7 +684,7 @@ TEST_F(Merge, WordAndOpenDocumentMastersMergeEveryRecordAndStayAsTheyWere)
 // Values written without a text delimiter: one holding the separator or a
 // line break would split its record (a letter of its own, every field after
 // it wrong); such a merge is refused before anything is asked, naming the
-// values of the line that does not read back. Enclosed, the same values merge.
+// record, the column and the value. Enclosed, the same values merge.
 TEST_F(Merge, BareValuesThatSplitTheirRecordAreRefused)
 {
     prepare();
@@ -619,11 +698,11 @@ TEST_F(Merge, BareValuesThatSplitTheirRecordAreRefused)
     };
     const Case cases[] = {
         {report::efCharSeparated, QStringLiteral(";"), QStringLiteral(" "), QStringLiteral("North; South"),
-         QStringLiteral("\"North\", \" South\"")},
+         QStringLiteral("its record 1 has \"North; South\" as \"Home Team\", which holds \";\", the separator.")},
         {report::efTabText, QStringLiteral("\t"), QString(), QStringLiteral("Riverbend\nUnited"),
-         QStringLiteral("(\"United\") where its heading line names")},
+         QStringLiteral("its record 1 has \"Riverbend\u23CEUnited\" as \"Home Team\", which holds a line break.")},
         {report::efCharSeparated, QStringLiteral(","), QString(), QStringLiteral("East,\nWest"),
-         QStringLiteral("\"East\", \"\") where its heading line names")},
+         QStringLiteral("its record 1 has \"East,\u23CEWest\" as \"Home Team\", which holds \",\", the separator.")},
     };
     int n = 0;
     for (const Case &c : cases) {
@@ -636,12 +715,11 @@ TEST_F(Merge, BareValuesThatSplitTheirRecordAreRefused)
         r.exportReport();
         dialogs.clear();
         try {
-            MailMerge(doc, o.diskFileName, o);
+            MailMerge(doc, o.diskFileName, o, r.splitValue());
             ADD_FAILURE() << "not refused";
         } catch (const EPYCException &e) {
-            EXPECT_TRUE(e.message().startsWith(o.diskFileName + " cannot be merged: its line "))
+            EXPECT_TRUE(e.message().startsWith(o.diskFileName + " cannot be merged: " + c.named))
                 << e.message().toStdString();
-            EXPECT_TRUE(e.message().contains(c.named)) << e.message().toStdString();
             EXPECT_TRUE(e.message().contains("does not read back whole. Export it with a text delimiter"))
                 << e.message().toStdString();
         }
@@ -654,9 +732,193 @@ TEST_F(Merge, BareValuesThatSplitTheirRecordAreRefused)
         o.fieldSeparator = c.separator;
         r.exportReport();
         dialogs.answer(ui::Button::No, QStringLiteral("mail merge"));
-        EXPECT_FALSE(MailMerge(doc, o.diskFileName, o));
+        EXPECT_FALSE(MailMerge(doc, o.diskFileName, o, r.splitValue()));
         EXPECT_EQ(dialogs.pending(), 0);
     }
+}
+
+// Every export of bare values (no text delimiter), whatever its separator,
+// refuses the merge of a value that holds a line break, a carriage return or
+// the separator, found where the export wrote it: also when the line the
+// break leaves has as many values as the heading line (a two-line address,
+// "12 High St" then "Springfield, VIC", under "Name,Address,Mobile"), when a
+// lone carriage return or a break ending the value leaves no line of another
+// count, and when a heading holds the separator. Nothing is asked, nothing
+// written; the same values enclosed in a delimiter are offered for the merge.
+TEST_F(Merge, EveryBareExportRefusesAValueThatBreaksItsRecord)
+{
+    const QString doc = files.filePath(QStringLiteral("Member letter.odt"));
+    WriteMasterDocument(doc, QStringLiteral("Dear <Name> of <Address>, we will call you on <Mobile>."));
+    const int record = row(QStringLiteral("select count(*) from PLAYRAW where PLAYER_ID > 0 and PLAYER_ID <= 2"))
+                           .value(0).toInt();
+    struct Layout {
+        int format;
+        QString separator, delimiter, named; // named: how the refusal names the separator
+    };
+    const Layout layouts[] = {
+        {report::efTabText, QStringLiteral("\t"), QString(), QStringLiteral("the tab")},
+        {report::efCharSeparated, QStringLiteral(","), QString(), QStringLiteral("\",\"")},
+        {report::efCharSeparated, QStringLiteral(";"), QStringLiteral(" "), QStringLiteral("\";\"")},
+        {report::efCharSeparated, QStringLiteral("|"), QString(), QStringLiteral("\"|\"")},
+    };
+    struct Case {
+        QString address, heading; // %1: the separator
+        bool inHeading;           // the heading holds it, not the record
+        QString shown;            // the value as the refusal shows it
+        QString holds;            // %1: how the refusal names the separator
+        bool sameCount;           // the line the break leaves has the heading line's count
+    };
+    const Case cases[] = {
+        {QStringLiteral("12 High St\nSpringfield%1 VIC"), QStringLiteral("Address"), false,
+         QStringLiteral("12 High St\u23CESpringfield%1 VIC"), QStringLiteral("a line break"), true},
+        {QStringLiteral("12 High St\rSpringfield"), QStringLiteral("Address"), false,
+         QStringLiteral("12 High St\u23CESpringfield"), QStringLiteral("a carriage return"), false},
+        {QStringLiteral("12 High St\r\nSpringfield%1 VIC"), QStringLiteral("Address"), false,
+         QStringLiteral("12 High St\u23CESpringfield%1 VIC"), QStringLiteral("a carriage return"), true},
+        {QStringLiteral("12 High St\n"), QStringLiteral("Address"), false, QStringLiteral("12 High St\u23CE"),
+         QStringLiteral("a line break"), false},
+        {QStringLiteral("Unit 4%1 12 High St"), QStringLiteral("Address"), false, QStringLiteral("Unit 4%1 12 High St"),
+         QStringLiteral("%1, the separator"), false},
+        {QStringLiteral("12 High St"), QStringLiteral("Street%1 Town"), true, QStringLiteral("Street%1 Town"),
+         QStringLiteral("%1, the separator"), false},
+    };
+    int n = 0;
+    for (const Layout &l : layouts) {
+        const auto fill = [&l](QString text) { return text.replace(QStringLiteral("%1"), l.separator); };
+        for (const Case &c : cases) {
+            const QString address = fill(c.address);
+            SCOPED_TRACE(QStringLiteral("%1 \"%2\": %3 under %4")
+                             .arg(report::exportFormatName(l.format), l.separator, address, fill(c.heading))
+                             .toStdString());
+            exec(QStringLiteral("update PLAYRAW set ADDRESS_1 = :Address where PLAYER_ID = 2"), {address});
+            prepareMemberLetters(fill(c.heading));
+            const report::ExportOptions &o = exportAs(l.format, l.separator, l.delimiter,
+                                                      files.filePath(QStringLiteral("Members %1.txt").arg(++n)));
+            if (c.sameCount) {
+                // The old count of values per line would have let it pass.
+                const QStringList lines = test::readFile(o.diskFileName).split(u'\n');
+                ASSERT_GT(lines.size(), record + 1);
+                EXPECT_EQ(lines[record + 1].split(l.separator).size(), lines[0].split(l.separator).size())
+                    << lines[record + 1].toStdString();
+            }
+            const QString where = c.inHeading ? "its heading line names the column \"" + fill(c.shown) + u'"'
+                                              : QStringLiteral("its record %1 has \"").arg(record) + fill(c.shown) +
+                                                    QStringLiteral("\" as \"Address\"");
+            const QString holds = QString(c.holds).replace(QStringLiteral("%1"), l.named);
+            dialogs.clear();
+            try {
+                MailMerge(doc, o.diskFileName, o, crpe.Report()->splitValue());
+                ADD_FAILURE() << "not refused";
+            } catch (const EPYCException &e) {
+                EXPECT_EQ(e.message(),
+                          o.diskFileName + " cannot be merged: " + where + ", which holds " + holds +
+                              ". The report's export writes its values without a text delimiter, so a value holding " +
+                              l.named + ", a line break or a carriage return does not read back whole. Export it "
+                              "with a text delimiter (\"" + report::exportFormatName(report::efCsv) + "\", \"" +
+                              report::exportFormatName(report::efTabSeparated) + "\", or \"" +
+                              report::exportFormatName(report::efCharSeparated) + "\" with a delimiter).");
+            }
+            EXPECT_TRUE(dialogs.asked().isEmpty());
+            EXPECT_FALSE(QFile::exists(files.filePath(QStringLiteral("Member letter - merged.odt"))));
+
+            // Enclosed, the same values read back whole: the merge is offered.
+            const report::ExportOptions &enclosed =
+                exportAs(report::efCharSeparated, l.separator, QStringLiteral("\""), o.diskFileName);
+            EXPECT_FALSE(crpe.Report()->splitValue().has_value());
+            dialogs.answer(ui::Button::No, QStringLiteral("mail merge"));
+            EXPECT_FALSE(MailMerge(doc, enclosed.diskFileName, enclosed, crpe.Report()->splitValue()));
+            EXPECT_EQ(dialogs.pending(), 0);
+        }
+    }
+}
+
+// Every value is merged as text, as the export wrote it: mobile numbers of
+// bare digits keep their leading zeros (and a "12.50" its last), and an
+// address its double quotes, in every letter of every export of separated
+// values, with a text delimiter or without one; the letters are read back by
+// Python's own zip and XML readers.
+TEST_F(Merge, EveryLetterKeepsTheValuesAsTheExportWroteThem)
+{
+    if (!office::OfficeMergeAvailable())
+        GTEST_SKIP() << "LibreOffice Writer with python3-uno is not installed";
+    const QStringList mobiles{QStringLiteral("0400001016"), QStringLiteral("0000007112"), QStringLiteral("007"),
+                              QStringLiteral("12.50")};
+    QStringList letters;
+    for (const QVariantList &v :
+         test::rows(module.MainFIBDatabase,
+                    QStringLiteral("select PLAYER_ID, FIRST_NAME from PLAYRAW where PLAYER_ID > 0 order by PLAYER_ID"))) {
+        const QString mobile = mobiles[letters.size() % mobiles.size()];
+        exec(QStringLiteral("update PLAYRAW set ADDRESS_1 = :A, MOBILE = :M where PLAYER_ID = :Id"),
+             {QStringLiteral("\"The Elms\" %1 Main Street").arg(v[0].toInt()), mobile, v[0]});
+        letters << QStringLiteral("Dear %1 of \"The Elms\" %2 Main Street, we will call you on %3.")
+                       .arg(v[1].toString())
+                       .arg(v[0].toInt())
+                       .arg(mobile);
+    }
+    ASSERT_GE(letters.size(), mobiles.size());
+    prepareMemberLetters();
+    const QString doc = files.filePath(QStringLiteral("Member letter.odt"));
+    WriteMasterDocument(doc, QStringLiteral("Dear <Name> of <Address>, we will call you on <Mobile>."));
+    struct Layout {
+        int format;
+        QString separator, delimiter;
+    };
+    const Layout layouts[] = {
+        {report::efTabText, QStringLiteral("\t"), QString()},
+        {report::efCharSeparated, QStringLiteral(","), QString()},
+        {report::efCharSeparated, QStringLiteral(";"), QStringLiteral(" ")},
+        {report::efCharSeparated, QStringLiteral("|"), QString()},
+        {report::efCsv, QStringLiteral(","), QStringLiteral("\"")},
+        {report::efTabSeparated, QStringLiteral("\t"), QStringLiteral("\"")},
+    };
+    int n = 0;
+    for (const Layout &l : layouts) {
+        SCOPED_TRACE(QStringLiteral("%1 \"%2\" \"%3\"")
+                         .arg(report::exportFormatName(l.format), l.separator, l.delimiter)
+                         .toStdString());
+        const report::ExportOptions &o =
+            exportAs(l.format, l.separator, l.delimiter, files.filePath(QStringLiteral("Members %1.txt").arg(++n)));
+        // The data file holds the zeros.
+        EXPECT_TRUE(test::readFile(o.diskFileName).contains(l.separator + l.delimiter.trimmed() + "0400001016"));
+        dialogs.answer(ui::Button::Yes, QStringLiteral("mail merge"));
+        ASSERT_TRUE(MailMerge(doc, o.diskFileName, o, crpe.Report()->splitValue()));
+        const QStringList paragraphs = ParagraphsReadByPython(LastMergedDocument);
+        EXPECT_EQ(paragraphs.filter(QStringLiteral("we will call you on")).size(), letters.size())
+            << paragraphs.join(u'\n').toStdString();
+        for (const QString &letter : letters)
+            EXPECT_TRUE(paragraphs.contains(letter)) << letter.toStdString() << "\n"
+                                                     << paragraphs.join(u'\n').toStdString();
+        EXPECT_EQ(dialogs.pending(), 0);
+    }
+}
+
+// Without a program on the desktop for the merged document the user learns
+// that the merge is done, how many letters it wrote and where they are, and
+// that the document could not be shown.
+TEST_F(Merge, WithoutAViewerTheUserIsToldTheMergeIsDoneAndWhere)
+{
+    if (!office::OfficeMergeAvailable())
+        GTEST_SKIP() << "LibreOffice Writer with python3-uno is not installed";
+    const int members = row(QStringLiteral("select count(*) from PLAYRAW where PLAYER_ID > 0")).value(0).toInt();
+    prepareMemberLetters();
+    const QString doc = files.filePath(QStringLiteral("Member letter.odt"));
+    WriteMasterDocument(doc, QStringLiteral("Dear <Name>, your fees are due."));
+    const report::ExportOptions &o =
+        exportAs(report::efTabText, QStringLiteral("\t"), QString(), files.filePath(QStringLiteral("Members.txt")));
+    viewer = false;
+    dialogs.clear();
+    dialogs.answer(ui::Button::Yes, QStringLiteral("mail merge"));
+    ASSERT_TRUE(MailMerge(doc, o.diskFileName, o, crpe.Report()->splitValue()));
+    const QString merged = files.filePath(QStringLiteral("Member letter - merged.odt"));
+    EXPECT_EQ(LastMergedDocument, merged);
+    EXPECT_EQ(opened, QStringList{merged});
+    ASSERT_EQ(dialogs.asked().size(), 2);
+    EXPECT_EQ(dialogs.asked().last().text,
+              QStringLiteral("The mail merge is done: %1 letters are in %2.\n\nThe merged document could not be "
+                             "shown. You do not appear to have a viewer configured for this type of file.")
+                  .arg(members)
+                  .arg(merged));
+    EXPECT_EQ(ParagraphsReadByPython(merged).filter(QStringLiteral("your fees are due")).size(), members);
 }
 
 TEST_F(Support, MenuReportListAndTribunalReport)

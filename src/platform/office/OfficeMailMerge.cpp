@@ -41,8 +41,8 @@ const char *const MergeScript = R"PY(# Mail merge in LibreOffice Writer through 
 # is read, never written), data file (separated values with a heading line),
 # merged document (made new; never over a file that exists), the office
 # program, a work folder, the separator (one character), the string
-# delimiter (empty: none). The office runs unseen with a profile of its own
-# and ends with the merge. Prints "office <pid>" once the office is started
+# delimiter (empty: none; every value is read as text all the same). The
+# office runs unseen with a profile of its own and ends with the merge. Prints "office <pid>" once the office is started
 # and "merged <records>" when done; errors go to standard error with exit code 2. A
 # cancelled merge ends with SIGTERM, which ends the office started for it
 # (the caller also ends the office's process group itself).
@@ -73,7 +73,29 @@ dataName = os.path.basename(data)
 table = "records"
 records = os.path.join(work, "records")
 os.makedirs(records)
-shutil.copyfile(data, os.path.join(records, table + ".csv"))
+if delimiter:
+    shutil.copyfile(data, os.path.join(records, table + ".csv"))
+else:
+    # Every value is merged as text, as it was written: the text driver reads
+    # a column of bare digits as numbers ("0400001016" would print as
+    # 400001016), an enclosed value always as text. So bare values are
+    # enclosed in the copy (they hold no separator and no line break: the
+    # caller refuses such values).
+    delimiter = "'" if separator == '"' else '"'
+    with open(data, encoding="utf-8", errors="surrogateescape", newline="") as source_file:
+        lines = source_file.read().split("\n")
+    enclosed = []
+    for line in lines:
+        if line.endswith("\r"):
+            line = line[:-1]
+        if not line.strip():
+            enclosed.append("")
+            continue
+        enclosed.append(separator.join(delimiter + value.replace(delimiter, delimiter * 2) + delimiter
+                                       for value in line.split(separator)))
+    with open(os.path.join(records, table + ".csv"), "w", encoding="utf-8", errors="surrogateescape",
+              newline="") as target_file:
+        target_file.write("\n".join(enclosed))
 # The master is read, never written: the merge works on a copy of its own.
 copy = os.path.join(work, "master" + os.path.splitext(master)[1].lower())
 shutil.copyfile(master, copy)
@@ -250,6 +272,11 @@ bool OfficeMergeAvailable()
     return !officeProgram().isEmpty() && !unoPython().isEmpty();
 }
 
+QString MasterDocumentFilter()
+{
+    return QStringLiteral("Text documents (*.odt *.docx *.doc)|*.odt;*.docx;*.doc;*.ODT;*.DOCX;*.DOC|All files|*");
+}
+
 int SeparatedRecordCount(const OfficeMergeData &data)
 {
     QFile file(data.file);
@@ -274,30 +301,6 @@ int SeparatedRecordCount(const OfficeMergeData &data)
     if (filled)
         ++lines;
     return std::max(0, lines - 1);
-}
-
-std::optional<BrokenRecord> FirstBrokenRecord(const OfficeMergeData &data)
-{
-    if (!data.delimiter.isEmpty())
-        return std::nullopt; // enclosed values hold separators and line breaks whole
-    QFile file(data.file);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
-    qsizetype columns = -1;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        QString line = lines[i];
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        if (line.trimmed().isEmpty())
-            continue;
-        const QStringList values = line.split(data.separator);
-        if (columns < 0)
-            columns = values.size();
-        else if (values.size() != columns)
-            return BrokenRecord{int(i + 1), int(values.size()), int(columns), values};
-    }
-    return std::nullopt;
 }
 
 QString MergedDocumentName(const QString &master)

@@ -5,7 +5,8 @@
 // MERGEFIELDs the office reads as merge fields without a data source) is
 // opened, its merge fields are bound to the data file's columns (separated
 // values with a heading line, read with the separator and string delimiter
-// it was written with, under a name of the merge's own), the word
+// it was written with, every value as text as it stands in the file (bare
+// values too: leading zeros stay), under a name of the merge's own), the word
 // processor's own merge runs over every record and writes the merged
 // document, and the office ends. The master document itself is only read:
 // its bytes stay as they were. Showing the merged document is the caller's.
@@ -28,7 +29,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <optional>
 
 namespace pennant::office {
 
@@ -50,6 +50,10 @@ struct [[nodiscard]] OfficeMergeResult {
 // Whether the word processor and its automation bridge are installed.
 bool OfficeMergeAvailable();
 
+// The master documents the merge takes (OpenDocument texts and Word
+// documents), as a file dialog's filter "Description|patterns|...".
+QString MasterDocumentFilter();
+
 // The records of a separated-values file after its heading line (values
 // enclosed in Delimiter may hold separators and line breaks; blank lines are
 // no records); -1 when the file cannot be read.
@@ -59,18 +63,6 @@ int SeparatedRecordCount(const OfficeMergeData &data);
 // name followed by " - merged.odt", beside it; when a file of that name
 // exists (the user's, perhaps edited), " - merged (2).odt" and so on.
 QString MergedDocumentName(const QString &master);
-
-// A record of Data that does not read back whole: when its values stand bare
-// (no delimiter), a value holding the separator or a line break splits its
-// record, and the line it leaves has another number of values than the
-// heading line. Empty when every line has as many values as the heading.
-struct BrokenRecord {
-    int line = 0;       // in the file, 1 the heading line
-    int values = 0;     // the line's
-    int columns = 0;    // the heading line's
-    QStringList texts;  // the line's values
-};
-std::optional<BrokenRecord> FirstBrokenRecord(const OfficeMergeData &data);
 
 // Merges Data into Master. Output: the merged document's file (".odt"), which
 // must not exist yet (an existing file is never replaced); empty for

@@ -29,6 +29,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -90,6 +91,16 @@ struct SeparatedLayout {
     QString delimiter;
 };
 SeparatedLayout separatedLayout(const ExportOptions &options);
+
+// A value an export of separated values wrote bare (without a text
+// delimiter) although it holds the separator, a line break or a carriage
+// return: whoever reads the file takes it for two values or two records.
+struct SplitValue {
+    int record = 0;  // 0 the heading line, else the record's number from 1
+    QString column;  // the column's heading
+    QString value;
+    QChar breaks;    // the first character of the value that splits it
+};
 
 // The records of one run: one row per record, one column per selected value.
 // A grouped report's records come sorted by their groups, outermost first.
@@ -204,6 +215,10 @@ public:
     // at all. For the Excel codes the file's extension becomes ".xlsx" (the
     // options' file name is updated).
     void exportReport();
+    // Of the last export of separated values without a text delimiter, the
+    // first value it wrote that splits its record (see SplitValue); none
+    // when every value reads back whole, and after any other export.
+    const std::optional<SplitValue> &splitValue() const { return split_; }
 
     struct Private;
     Private *d_private() const { return d.get(); }
@@ -212,6 +227,7 @@ private:
     TemplateDef def_;
     db::Connection *connection_ = nullptr;
     ExportOptions export_;
+    std::optional<SplitValue> split_;
     QHash<QString, bool> switches_;
     QHash<QString, std::shared_ptr<Report>> subreports_;
     std::unique_ptr<Private> d;

@@ -239,11 +239,23 @@ QString cell(const Table &t, int c, const QVariant &v, bool useFormats)
     return displayText(v, useFormats ? t.objects[c]->format : QString());
 }
 
-QByteArray separated(const Table &t, const QString &separator, const QString &delimiter, bool headings, bool useFormats)
+// Values stand bare when Delimiter is blank; Split (when given) then gets the
+// first of them that holds the separator, a line break or a carriage return.
+QByteArray separated(const Table &t, const QString &separator, const QString &delimiter, bool headings, bool useFormats,
+                     std::optional<SplitValue> *split)
 {
-    const auto quote = [&](const QString &s) {
-        if (delimiter.trimmed().isEmpty())
+    const bool bare = delimiter.trimmed().isEmpty();
+    int record = 0;
+    const auto quote = [&](const QString &s, int column) {
+        if (bare) {
+            if (split && !*split)
+                for (qsizetype i = 0; i < s.size(); ++i)
+                    if (s[i] == u'\n' || s[i] == u'\r' || (!separator.isEmpty() && QStringView(s).mid(i).startsWith(separator))) {
+                        *split = SplitValue{record, t.headings.value(column), s, s[i]};
+                        break;
+                    }
             return s;
+        }
         QString q = s;
         q.replace(delimiter, delimiter + delimiter);
         return delimiter + q + delimiter;
@@ -251,14 +263,15 @@ QByteArray separated(const Table &t, const QString &separator, const QString &de
     QString out;
     if (headings) {
         QStringList line;
-        for (const QString &h : t.headings)
-            line.append(quote(h));
+        for (int c = 0; c < t.headings.size(); ++c)
+            line.append(quote(t.headings[c], c));
         out += line.join(separator) + u'\n';
     }
     for (const QVariantList &row : t.values) {
+        ++record;
         QStringList line;
         for (int c = 0; c < row.size(); ++c)
-            line.append(quote(cell(t, c, row[c], useFormats)));
+            line.append(quote(cell(t, c, row[c], useFormats), c));
         out += line.join(separator) + u'\n';
     }
     return out.toUtf8();
@@ -497,6 +510,7 @@ SeparatedLayout separatedLayout(const ExportOptions &o)
 void Report::exportReport()
 {
     ExportOptions &o = export_;
+    split_.reset();
     if (!exportFormatSupported(o.formatType))
         throw ReportError(QStringLiteral("The export format %1 is not supported.").arg(o.formatType));
     if (o.destinationType != edDiskFile)
@@ -579,7 +593,7 @@ void Report::exportReport()
     switch (o.formatType) {
     case efCsv: case efTabSeparated: case efCharSeparated: case efTabText: {
         const SeparatedLayout layout = separatedLayout(o);
-        bytes = separated(t, layout.separator, layout.delimiter, true, formats || o.formatType == efTabText);
+        bytes = separated(t, layout.separator, layout.delimiter, true, formats || o.formatType == efTabText, &split_);
         break;
     }
     case efText: bytes = plainText(t, 0); break;

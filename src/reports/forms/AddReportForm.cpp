@@ -11,6 +11,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Transaction.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/office/OfficeMailMerge.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/FieldBindings.h"
 #include "reports/ReportCatalogue.h"
@@ -378,13 +379,13 @@ void TAddReportForm::buildBindings()
          {QStringLiteral("EXPORT"), QStringLiteral("Export Report"), FieldKind::Check}},
         exportPanel_);
     exportPanel_->layout()->addWidget(exportFields_->panel());
-    auto *appFields = new ui::FieldBindings(
+    appFields_ = new ui::FieldBindings(
         *row_,
         {{QStringLiteral("APP_ID"), QStringLiteral("Application Name"), FieldKind::Lookup,
           ui::Lookup::fromDataSet(*apps_, QStringLiteral("APP_ID"), QStringLiteral("NAME"))},
          {QStringLiteral("MASTER_DOC"), QStringLiteral("Master Document Name")}},
         ApplicationGroup);
-    ApplicationGroup->layout()->addWidget(appFields->panel());
+    ApplicationGroup->layout()->addWidget(appFields_->panel());
     auto *chooseMaster = new QPushButton(QStringLiteral("Select Master Document..."), ApplicationGroup);
     chooseMaster->setObjectName(QStringLiteral("btnChooseMasterDoc"));
     ApplicationGroup->layout()->addWidget(chooseMaster);
@@ -641,7 +642,7 @@ void TAddReportForm::OkClick()
 {
     if (!row_)
         return;
-    for (ui::FieldBindings *b : {general_, paramFields_, exportFields_}) {
+    for (ui::FieldBindings *b : {general_, paramFields_, exportFields_, appFields_}) {
         if (const QString problem = b->submit(); !problem.isEmpty()) {
             ui::dialogs().message(problem, ui::Icon::Error);
             return;
@@ -786,7 +787,7 @@ void TAddReportForm::ChooseMasterDocClick()
 {
     const QString file = ui::dialogs().openFileName(QStringLiteral("Select Master Document"),
                                                     row_->value(QStringLiteral("MASTER_DOC")).toString(),
-                                                    QStringLiteral("Word document (*.docx *.doc)|*.DOCX;*.DOC"));
+                                                    office::MasterDocumentFilter());
     if (file.isEmpty() || !row_)
         return;
     if (row_->state() == db::DataSetState::Browse)

@@ -95,6 +95,7 @@ public:
     ui::FieldBindings *ExportFields() const { return exportFields_; }
 
     ui::FieldBindings *ParamFields() const { return paramFields_; }
+    ui::FieldBindings *ApplicationFields() const { return appFields_; }
     db::DataSet &Views() { return *views_; }
 
 protected:
@@ -118,7 +119,7 @@ private:
     TReportTemplateInfo template_;
     QStringList usedParameters_;
     std::unique_ptr<db::DataSet> categories_, levels_, apps_, views_, active_, inactive_, params_;
-    ui::FieldBindings *general_ = nullptr, *exportFields_ = nullptr, *paramFields_ = nullptr;
+    ui::FieldBindings *general_ = nullptr, *exportFields_ = nullptr, *paramFields_ = nullptr, *appFields_ = nullptr;
     db::DataSetSubscription rowFollower_;
     TReportExportOptions loaded_;
     bool adding_ = false;
