@@ -103,7 +103,7 @@ QString paramList(qsizetype n)
 // triggers, which would have logged it as a new record to send back).
 void markHeld(db::Transaction &tr, int area, const QVariantList &keys)
 {
-    db::exec(tr, QStringLiteral("Execute Procedure KBIDWH_HELD(?,?,?,?,?)"), QVariantList{area} + keys);
+    db::exec(tr, QStringLiteral("Execute Procedure KBIDWH_HELD(?,?,?,?,?)"), QVariantList{QVariant(area)} + keys);
 }
 
 // The rows of a statistics reply ("response.data" as a list).
