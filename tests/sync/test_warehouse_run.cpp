@@ -1755,7 +1755,8 @@ const QString TeamPeriodLine = "statistics/teammatch/matches/91/teams/81/periods
 
 // A game downloaded from the warehouse, then a person, a team and a period
 // line corrected and a team period line deleted: the next run sends the three
-// changes and the deletion, each once, and nothing as a new record.
+// changes and the deletion, each once, and none of them as a new record (a
+// line of a game entered here still goes as one).
 TEST_P(WarehouseDownloadedCorrectionsTest, CorrectionsAndADeletionReachTheWarehouse)
 {
     const DownloadedCorrections c = GetParam();
@@ -1769,6 +1770,10 @@ TEST_P(WarehouseDownloadedCorrectionsTest, CorrectionsAndADeletionReachTheWareho
     exec("Update TeamStat set Stat21=83 where MatchID=7401 and TeamID=7201 and PeriodNo=0");
     exec("Update GamePeriodPlayers set Stat21=8 where MatchID=7401 and PlayerID=7301 and PeriodNo=5");
     exec("Delete from TeamStat where MatchID=7401 and TeamID=7201 and PeriodNo=5");
+    // a game entered here, its line waiting as a new record: the upgrade leaves it so
+    exec("Insert into Matches(Match_ID, Comp_ID, Team_1, Team_2, Ground_ID, Recstatus, UploadtoPTX, Imported2, Played,"
+         " Match_Date, RoundNo, GroupNo) values (7402, 7101, 7202, 7201, 7001, 1, 'F', 'F', 'T', '2026-01-17', 2, 0)");
+    exec("Insert into GamePlayers(MatchID, TeamID, PlayerID, Stat21, Stat20) values (7402, 7202, 7303, 5, 20)");
     if (c.ranFirstShippedLines) {
         maintenance::RunSQLScript(conn(), QStringLiteral(PENNANT_PROGRAM_DIR "/69_warehouse_records_never_given.sql"),
                                   true);
@@ -1781,7 +1786,8 @@ TEST_P(WarehouseDownloadedCorrectionsTest, CorrectionsAndADeletionReachTheWareho
 
     const WarehouseRunOutcome outcome = run();
     ASSERT_TRUE(outcome.ran) << outcome.refusal.toStdString();
-    QStringList expected{"PUT " + PersonLine + " 22", "PUT " + PeriodLine + " 8", "PUT " + TeamLine + " 83"};
+    QStringList expected{"PUT " + PersonLine + " 22", "PUT " + PeriodLine + " 8", "PUT " + TeamLine + " 83",
+                         "POST leagues/L1/statistics/personmatch 5"};
     // the deletion those lines dropped cannot be known again
     if (!c.ranFirstShippedLines)
         expected << "DELETE " + TeamPeriodLine + " ";
