@@ -410,25 +410,23 @@ void duplicateTeams(db::Transaction &tr, int source, int target, const TDuplicat
         {target, source, target});
 }
 
+// Whether the competition update trigger leaves the columns of a row as
+// written, for the rest of the transaction.
+void setCompFillsSkipped(db::Transaction &tr, bool skipped)
+{
+    db::exec(tr, QStringLiteral("select rdb$set_context('USER_TRANSACTION', 'PENNANT_SKIP_FILLS', ?) from rdb$database"),
+             {skipped ? QVariant(QStringLiteral("1")) : QVariant()});
+}
+
 } // namespace
 
 int DuplicateComp(db::Connection &conn, int sourceCompId, const TDuplicateOptions &options, int newCompId,
                   const QString &copyOf)
 {
     return db::inAction(conn, [&](db::Transaction &tr) {
-        // The copy is not a change the user made to the record: the update
-        // trigger's fills stay out of it.
-        db::exec(tr,
-                 QStringLiteral(
-                     "select rdb$set_context('USER_TRANSACTION', 'PENNANT_SKIP_TRIGGERS', '1') from rdb$database"));
         QVariantMap row = readRow(tr, QStringLiteral("Select * from Comp c where c.Comp_ID=?"), {sourceCompId});
-        if (row.isEmpty()) {
-            db::exec(
-                tr,
-                QStringLiteral(
-                    "select rdb$set_context('USER_TRANSACTION', 'PENNANT_SKIP_TRIGGERS', null) from rdb$database"));
+        if (row.isEmpty())
             return 0;
-        }
         for (const char *col : {"COMP_ID", "ONLINEID", "TAVRIXID", "CATEGORYTAVRIXID", "LASTUPDATED"})
             row.remove(QString::fromLatin1(col));
         QString name = copyOf;
@@ -440,6 +438,11 @@ int DuplicateComp(db::Connection &conn, int sourceCompId, const TDuplicateOption
         row[QStringLiteral("FINALS_DRAWN_UP")] = QStringLiteral("F");
         row[QStringLiteral("LASTUPDATED")] = QDateTime::currentDateTime();
         int target = newCompId;
+        // The copy keeps the source's columns as they are: the update
+        // trigger's fills (ladder name, display order) stay out of it. Every
+        // other trigger runs, the change log's among them, so that the
+        // warehouse gets the new competition before its pools.
+        setCompFillsSkipped(tr, true);
         if (target != 0 &&
             db::scalarInt(tr, QStringLiteral("select count(*) from COMP where COMP_ID=?"), {target}) > 0) {
             updateRow(tr, QStringLiteral("COMP"), QStringLiteral("COMP_ID"), target, row);
@@ -448,9 +451,7 @@ int DuplicateComp(db::Connection &conn, int sourceCompId, const TDuplicateOption
             row[QStringLiteral("COMP_ID")] = target;
             insertRow(tr, QStringLiteral("COMP"), row);
         }
-        db::exec(tr,
-                 QStringLiteral(
-                     "select rdb$set_context('USER_TRANSACTION', 'PENNANT_SKIP_TRIGGERS', null) from rdb$database"));
+        setCompFillsSkipped(tr, false);
         copyChildRows(tr, QStringLiteral("COMPGROUPLEVELS"), sourceCompId, target, {}, {});
         copyChildRows(tr, QStringLiteral("COMPGROUPS"), sourceCompId, target, {QStringLiteral("TAVRIXID")},
                       {{QStringLiteral("STARTED"), QStringLiteral("F")}, {QStringLiteral("LASTROUNDPLAYED"), 0}});

@@ -97,6 +97,15 @@ QString paramList(qsizetype n)
     return marks.join(QLatin1Char(','));
 }
 
+// A line written from the warehouse's statistics is held there: its change
+// log row says so, so that a later change of the line goes as a change and
+// its deletion as a deletion (the line was written without the change-log
+// triggers, which would have logged it as a new record to send back).
+void markHeld(db::Transaction &tr, int area, const QVariantList &keys)
+{
+    db::exec(tr, QStringLiteral("Execute Procedure KBIDWH_HELD(?,?,?,?,?)"), QVariantList{QVariant(area)} + keys);
+}
+
 // The rows of a statistics reply ("response.data" as a list).
 const WarehouseJson *rowsOf(const WarehouseReply &reply)
 {
@@ -177,7 +186,8 @@ bool WarehouseSession::storeGame(qint64 matchId, qint64 competitionId, qint64 te
     int points[2] = {0, 0};
     try {
         db::inAction(connection_, [&](db::Transaction &tr) {
-            // the rows written here came from the warehouse: the change log skips them
+            // the rows written here came from the warehouse: the change-log
+            // triggers skip them, and each line is marked as held there
             (void)db::scalar(tr, QStringLiteral("Select rdb$set_context('USER_TRANSACTION','PENNANT_SKIP_TRIGGERS','1') from "
                                         "rdb$database"));
             const qint64 teams[2] = {team1, team2};
@@ -219,10 +229,7 @@ bool WarehouseSession::storeGame(qint64 matchId, qint64 competitionId, qint64 te
                                  QStringLiteral("Insert into GamePeriodPlayers(MatchID,TeamID,PlayerID,PeriodNo,%1) Values(%2)")
                                      .arg(personColumns, paramList(values.size())),
                                  values);
-                        db::exec(tr,
-                                 QStringLiteral("Update KBIDWHLOG Set Uploaded=CURRENT_TIMESTAMP where AreaID=17 and ID1=:MID"
-                                                " and ID2=:TID and ID3=:PID"),
-                                 {matchId, team, member});
+                        markHeld(tr, 17, {matchId, team, member, period});
                         logged << name + QStringLiteral(" - game stats for period %1 imported").arg(period);
                     } else {
                         db::exec(tr,
@@ -230,10 +237,7 @@ bool WarehouseSession::storeGame(qint64 matchId, qint64 competitionId, qint64 te
                                                 " matching (MatchID,TeamID,PlayerID)")
                                      .arg(personColumns, paramList(values.size())),
                                  values);
-                        db::exec(tr,
-                                 QStringLiteral("Update KBIDWHLOG Set Uploaded=CURRENT_TIMESTAMP where AreaID=16 and ID1=:MID"
-                                                " and ID2=:TID and ID3=:PID"),
-                                 {matchId, team, member});
+                        markHeld(tr, 16, {matchId, team, member, QVariant()});
                         logged << name + QStringLiteral(" -  game stats for entire game imported");
                     }
                 }
@@ -263,10 +267,7 @@ bool WarehouseSession::storeGame(qint64 matchId, qint64 competitionId, qint64 te
                                             " matching (MatchID,TeamID,Periodno)")
                                  .arg(teamColumns, paramList(values.size())),
                              values);
-                    db::exec(tr,
-                             QStringLiteral("Update KBIDWHLOG Set Uploaded=CURRENT_TIMESTAMP where AreaID=15 and ID1=:MID and"
-                                            " ID2=:TID and ID3=:PID"),
-                             {matchId, team, period});
+                    markHeld(tr, 15, {matchId, team, period, QVariant()});
                     logged << (period == 0 ? QStringLiteral("Team statistics for %1 for entire game have been updated")
                                                  .arg(teamName)
                                            : QStringLiteral("Team statistics for %1 for Period %2 have been updated")

@@ -319,3 +319,34 @@ TEST_F(CompListTest, ArchiveAndGroupChoicesCarryTheIds)
 }
 
 } // namespace
+
+// With a warehouse profile, the copy of a basketball competition is logged for
+// the warehouse with its pools, as a new competition or over the wizard's row
+// (sent already), and keeps the source's ladder name and display order as
+// they are: the update's fills stay out of the copy.
+TEST_F(CompDuplicateTest, TheCopyIsLoggedForTheWarehouseAndKeepsItsColumns)
+{
+    struct Case
+    {
+        const char *name;
+        int wizardRow;
+        const char *logged;   // the copy's pending change-log row
+    };
+    const Case cases[] = {{"new competition", 0, "0"}, {"the wizard's row", 40, "1"}};
+    exec("insert into KBYUPLOADERPROFILES (PROFILEID, DESCRIPTION, UPLOADERTYPE) values (6, 'Warehouse', 6)");
+    addComp(1, {{"NAME", "Hoops"}, {"SPORT_ID", 6}, {"LADDER_NAME", ""}});
+    insertRow("COMPGROUPS", {{"COMPID", 1}, {"GROUPNO", 1}});
+    addComp(40, {{"NAME", "New"}, {"SPORT_ID", 6}});
+    exec("update KBIDWHLOG set UPLOADED=LASTUPDATED, POSTED=LASTUPDATED");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int copy = DuplicateComp(conn(), 1, {}, c.wizardRow);
+        ASSERT_GT(copy, 1);
+        EXPECT_EQ(rows("select NAME, LADDER_NAME, DISPLAYORDER from COMP where COMP_ID=?", {copy}),
+                  QStringList{"Copy of Hoops//null"});
+        EXPECT_EQ(rows("select AREAID, ACTIONTYPE, ID2 from KBIDWHLOG where ID1=? and"
+                       " LASTUPDATED>coalesce(UPLOADED, '1899-12-31') order by AREAID",
+                       {copy}),
+                  (QStringList{QStringLiteral("6/%1/null").arg(c.logged), "8/0/1"}));
+    }
+}

@@ -239,7 +239,7 @@ TEST(SchemaObjects, ProceduresViewsGeneratorsAndRoleExist)
     auto &conn = db->connection();
     for (const char *p : {"UPDATEMEMBERSEASONRECORD", "LINEUPTEMPPROC", "LINEUPTEMPPROCCRICKET", "TEMPCSTATSPROC",
                           "GETTOPNCOMPSTATS", "GETCLUBCHAMPPTS", "GETREPLAYGAMES", "GETFAIRPLAYPTS", "UPDATEKBIDS",
-                          "KBIDWH_LOGCHANGE"})
+                          "KBIDWH_LOGCHANGE", "KBIDWH_HELD"})
         EXPECT_EQ(count(conn, "select count(*) from rdb$procedures where rdb$procedure_name = ?", {p}), 1) << p;
     EXPECT_EQ(count(conn, "select count(*) from rdb$relations where rdb$relation_name = 'GAMESBYDAY' "
                           "and rdb$view_blr is not null"), 1);

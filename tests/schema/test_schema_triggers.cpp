@@ -225,3 +225,77 @@ TEST(SchemaTriggers, CompetitionLadderNameFollowsTheName)
     EXPECT_EQ(count(conn, "select count(*) from comp where comp_id = 7 and recstatus = 1 and ladder_id = 2 "
                           "and profileid = 1 and compstyle = 1 and last_round_played = 0 and hasresults = 'T'"), 1);
 }
+
+// A line the warehouse gave us (written without the change-log triggers) and
+// marked as held there: what happens to it later is sent as a change or a
+// deletion, never as a new record, whether it had no row before or a
+// creation still waiting; marking it is no change to send.
+TEST(SchemaTriggers, ALineHeldByTheWarehouseIsChangedOrDeletedThere)
+{
+    struct Case
+    {
+        const char *name;
+        bool waitingCreation;     // the line was logged as new before the warehouse gave it
+        QStringList afterwards;   // statements run after the line is held, in one transaction
+        const char *logged;       // action of the pending row, or "" for none
+    };
+    const QString line = "insert into gameplayers (matchid, teamid, playerid, stat21) values (4, 1, 9, 12)";
+    const Case cases[] = {
+        {"nothing", false, {}, ""},
+        {"nothing after a waiting creation", true, {}, ""},
+        {"changed", false, {"update gameplayers set stat21 = 15 where matchid = 4"}, "1"},
+        {"deleted", false, {"delete from gameplayers where matchid = 4"}, "2"},
+        {"saved again", false, {"delete from gameplayers where matchid = 4", line}, "1"},
+        {"changed after a waiting creation", true, {"update gameplayers set stat21 = 15 where matchid = 4"}, "1"},
+        {"deleted after a waiting creation", true, {"delete from gameplayers where matchid = 4"}, "2"},
+        {"held again", false, {"execute procedure kbidwh_held(16, 4, 1, 9, null)"}, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto db = templateCopy();
+        auto &conn = db->connection();
+        exec(conn, "insert into kbyuploaderprofiles (profileid, description, uploadertype) values (6, 'Warehouse', 6)");
+        exec(conn, "insert into comp (comp_id, name, sport_id) values (1, 'Hoops', 6)");
+        exec(conn, "insert into matches (match_id, comp_id, team_1, team_2) values (4, 1, 1, 2)");
+        if (c.waitingCreation)
+            exec(conn, line);
+        else
+            execAll(conn, {"select rdb$set_context('USER_TRANSACTION', 'PENNANT_SKIP_TRIGGERS', '1') from rdb$database",
+                           line});
+        exec(conn, "execute procedure kbidwh_held(16, 4, 1, 9, null)");
+        if (!c.afterwards.isEmpty())
+            execAll(conn, c.afterwards);
+        EXPECT_EQ(count(conn, "select count(*) from kbidwhlog where areaid = 16"), 1);
+        EXPECT_EQ(rowTexts(conn, "select actiontype from kbidwhlog where areaid = 16 and id1 = 4 and id2 = 1 and id3 = 9"
+                                 " and id4 is null and lastupdated > coalesce(uploaded, '1899-12-31')"),
+                  *c.logged ? QStringList{c.logged} : QStringList{});
+        EXPECT_EQ(count(conn, "select count(*) from kbidwhlog where areaid = 16 and uploaded is not null"
+                              " and posted is not null"),
+                  1);
+    }
+}
+
+// The copy of a competition keeps its columns as written (PENNANT_SKIP_FILLS:
+// no ladder name or display order filled in) while the change log and the
+// last-updated stamp still run.
+TEST(SchemaTriggers, CompetitionFillsAloneCanBeSkipped)
+{
+    auto db = templateCopy();
+    auto &conn = db->connection();
+    exec(conn, "insert into kbyuploaderprofiles (profileid, description, uploadertype) values (6, 'Warehouse', 6)");
+    exec(conn, "insert into comp (comp_id, name, sport_id) values (7, 'Hoops', 6)");
+    exec(conn, "update kbidwhlog set uploaded = lastupdated, posted = lastupdated");
+    exec(conn, "update comp set ladder_name = null, displayorder = null, lastupdated = '2020-01-01' where comp_id = 7");
+    EXPECT_EQ(rowTexts(conn, "select ladder_name, displayorder from comp where comp_id = 7"), QStringList{"Hoops|7"});
+    exec(conn, "update kbidwhlog set uploaded = lastupdated");
+
+    execAll(conn, {"select rdb$set_context('USER_TRANSACTION', 'PENNANT_SKIP_FILLS', '1') from rdb$database",
+                   "update comp set name = 'Copy of Hoops', ladder_name = null, displayorder = null,"
+                   " lastupdated = '2020-01-01' where comp_id = 7"});
+    EXPECT_EQ(rowTexts(conn, "select ladder_name, displayorder from comp where comp_id = 7"), QStringList{"|"});
+    EXPECT_GT(scalar(conn, "select lastupdated from comp where comp_id = 7").toDateTime(),
+              QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
+    EXPECT_EQ(rowTexts(conn, "select actiontype from kbidwhlog where areaid = 6 and id1 = 7"
+                             " and lastupdated > coalesce(uploaded, '1899-12-31')"),
+              QStringList{"1"});
+}

@@ -11,12 +11,14 @@
 
 #include "core/EPYCException.h"
 #include "core/UploaderSecrets.h"
+#include "competitions/CompetitionList.h"
 #include "core/UserRights.h"
 #include "import/GameExportImport.h"
 #include "ladders/StatsModule.h"
 #include "maintenance/SqlScript.h"
 #include "maintenance/Upgrade.h"
 #include "platform/settings/SettingsStore.h"
+#include "results/MatchSave.h"
 #include "sync/forms/KestrelbyForm.h"
 #include "sync/WarehouseDownload.h"
 #include "sync/WarehouseRun.h"
@@ -110,6 +112,23 @@ protected:
     }
 
     int count(const QString &sql, const QVariantList &params = {}) { return value(sql, params).toInt(); }
+
+    // Brings the database up from schema level Level with the program's
+    // upgrade runner and the shipped list.
+    void upgradeFrom(int level)
+    {
+        exec("Update VERSIONIB set BUILT_TO=?", {level});
+        maintenance::UpgradeOptions options;
+        options.programFolder = QStringLiteral(PENNANT_PROGRAM_DIR);
+        options.logFolder = exportDir.path();
+        options.bootstrapFolder = database.folder();
+        options.interactive = false;
+        options.setSweep = false;
+        maintenance::UpgradeRunner runner(options);
+        ASSERT_TRUE(runner.UpgradeDatabase());
+        EXPECT_EQ(runner.errorCount(), 0);
+        EXPECT_GT(maintenance::ReadBuiltTo(), level);
+    }
 
     pennant::testing::PythonPeer peer;
     QTemporaryDir scenario;
@@ -1521,22 +1540,6 @@ class WarehouseEditedBeforeFirstSyncTest : public WarehouseSeasonTest,
                                            public ::testing::WithParamInterface<EditedBeforeFirstSync>
 {
 protected:
-    // Brings the database up from schema level Level with the program's
-    // upgrade runner and the shipped list.
-    void upgradeFrom(int level)
-    {
-        exec("Update VERSIONIB set BUILT_TO=?", {level});
-        maintenance::UpgradeOptions options;
-        options.programFolder = QStringLiteral(PENNANT_PROGRAM_DIR);
-        options.logFolder = exportDir.path();
-        options.bootstrapFolder = database.folder();
-        options.interactive = false;
-        options.setSweep = false;
-        maintenance::UpgradeRunner runner(options);
-        ASSERT_TRUE(runner.UpgradeDatabase());
-        EXPECT_EQ(runner.errorCount(), 0);
-        EXPECT_GT(maintenance::ReadBuiltTo(), level);
-    }
     // The records the peer created under Path, by their externalId.
     QStringList storedUnder(const QString &path) const
     {
@@ -1667,3 +1670,267 @@ INSTANTIATE_TEST_SUITE_P(FirstSync, WarehouseEditedBeforeFirstSyncTest,
                              return info.param.olderDatabase ? std::string("OlderDatabaseUpgraded")
                                                              : std::string("LoggedNow");
                          });
+
+namespace {
+
+// Where the corrections of a downloaded game meet the program.
+struct DownloadedCorrections
+{
+    const char *name;
+    // The database was at the schema level before the records the warehouse
+    // was never given were told apart, its download left the game's lines
+    // without change-log rows, and it was upgraded with the corrections
+    // waiting
+    bool olderDatabase;
+    // ... after it ran the two upgrade lines that treated those lines as
+    // never given, as they were first shipped
+    bool ranFirstShippedLines;
+};
+
+// The two upgrade lines as they were first shipped: they made the waiting
+// changes of lines the warehouse gave us creations, and dropped their waiting
+// deletions.
+const char *const FirstShippedNeverGivenChanges =
+    "UPDATE KBIDWHLOG l SET ACTIONTYPE = 0, ERRORDESC = NULL WHERE l.ACTIONTYPE = 1 AND l.AREAID <> 19 AND l.UPLOADED IS"
+    " NULL AND l.POSTED IS NULL AND NOT EXISTS (SELECT 1 FROM KBIDWHLOOKUP k WHERE k.AREAID = l.AREAID AND k.ID1 = l.ID1"
+    " AND k.KBIDWHID > 0 AND (l.AREAID <> 7 OR k.ID2 = l.ID2)) AND NOT EXISTS (SELECT 1 FROM KBIDWHLOG o WHERE o.AREAID ="
+    " l.AREAID AND o.ID1 IS NOT DISTINCT FROM l.ID1 AND o.ID2 IS NOT DISTINCT FROM l.ID2 AND o.ID3 IS NOT DISTINCT FROM"
+    " l.ID3 AND o.ID4 IS NOT DISTINCT FROM l.ID4 AND (o.UPLOADED IS NOT NULL OR o.POSTED IS NOT NULL))";
+const char *const FirstShippedNeverGivenDeletions =
+    "DELETE FROM KBIDWHLOG l WHERE l.ACTIONTYPE = 2 AND l.AREAID <> 19 AND l.UPLOADED IS NULL AND l.POSTED IS NULL AND"
+    " NOT EXISTS (SELECT 1 FROM KBIDWHLOOKUP k WHERE k.AREAID = l.AREAID AND k.ID1 = l.ID1 AND k.KBIDWHID > 0 AND"
+    " (l.AREAID <> 7 OR k.ID2 = l.ID2)) AND NOT EXISTS (SELECT 1 FROM KBIDWHLOG o WHERE o.AREAID = l.AREAID AND o.ID1 IS"
+    " NOT DISTINCT FROM l.ID1 AND o.ID2 IS NOT DISTINCT FROM l.ID2 AND o.ID3 IS NOT DISTINCT FROM l.ID3 AND o.ID4 IS NOT"
+    " DISTINCT FROM l.ID4 AND (o.UPLOADED IS NOT NULL OR o.POSTED IS NOT NULL))";
+
+class WarehouseDownloadedGameTest : public WarehouseDownloadTest
+{
+protected:
+    // The first run: the game is downloaded, everything else sent.
+    void downloadTheGame()
+    {
+        const WarehouseRunOutcome first = run();
+        ASSERT_TRUE(first.ran) << first.refusal.toStdString();
+        ASSERT_EQ(value("Select Imported2 from Matches where Match_ID=7401").toString(), "T");
+        ASSERT_EQ(count("Select count(*) from GamePlayers where MatchID=7401") +
+                      count("Select count(*) from GamePeriodPlayers where MatchID=7401") +
+                      count("Select count(*) from TeamStat where MatchID=7401"),
+                  6);
+        requestsBefore = requests().size();
+    }
+    // The statistics requests of the runs since the download, as "METHOD
+    // path" (a creation as the path and the document's points).
+    QStringList statisticsSent() const
+    {
+        QStringList sent;
+        for (const QJsonObject &r : requests().mid(requestsBefore))
+            if (r["method"].toString() != "GET" && r["path"].toString().contains("statistics/"))
+                sent << r["method"].toString() + ' ' + r["path"].toString() + ' ' +
+                            QJsonDocument::fromJson(r["body"].toString().toUtf8())
+                                .object()["sPoints"]
+                                .toVariant()
+                                .toString();
+        sent.sort();
+        return sent;
+    }
+    int pendingLines()
+    {
+        return count("Select count(*) from KBIDWHLOG where AreaID in (15,16,17)"
+                     " and LastUpdated>Coalesce(Uploaded,'1899-12-31')");
+    }
+    qsizetype requestsBefore = 0;
+};
+
+class WarehouseDownloadedCorrectionsTest : public WarehouseDownloadedGameTest,
+                                           public ::testing::WithParamInterface<DownloadedCorrections>
+{
+};
+
+const QString PersonLine = "statistics/personmatch/matches/91/teams/81/persons/71/periods/REGULAR/0";
+const QString PeriodLine = "statistics/personmatch/matches/91/teams/81/persons/71/periods/OVERTIME/5";
+const QString TeamLine = "statistics/teammatch/matches/91/teams/81/periods/REGULAR/0";
+const QString TeamPeriodLine = "statistics/teammatch/matches/91/teams/81/periods/OVERTIME/5";
+
+} // namespace
+
+// A game downloaded from the warehouse, then a person, a team and a period
+// line corrected and a team period line deleted: the next run sends the three
+// changes and the deletion, each once, and none of them as a new record (a
+// line of a game entered here still goes as one).
+TEST_P(WarehouseDownloadedCorrectionsTest, CorrectionsAndADeletionReachTheWarehouse)
+{
+    const DownloadedCorrections c = GetParam();
+    if (c.olderDatabase)
+        maintenance::RunSQLScript(conn(), QStringLiteral(PENNANT_PROGRAM_DIR "/68_warehouse_sent_creations.sql"), true);
+    downloadTheGame();
+    if (c.olderDatabase) // what the older download left: no row of the lines
+        exec("Delete from KBIDWHLOG where AreaID in (15,16,17)");
+
+    exec("Update GamePlayers set Stat21=22 where MatchID=7401 and PlayerID=7301");
+    exec("Update TeamStat set Stat21=83 where MatchID=7401 and TeamID=7201 and PeriodNo=0");
+    exec("Update GamePeriodPlayers set Stat21=8 where MatchID=7401 and PlayerID=7301 and PeriodNo=5");
+    exec("Delete from TeamStat where MatchID=7401 and TeamID=7201 and PeriodNo=5");
+    // a game entered here, its line waiting as a new record: the upgrade leaves it so
+    exec("Insert into Matches(Match_ID, Comp_ID, Team_1, Team_2, Ground_ID, Recstatus, UploadtoPTX, Imported2, Played,"
+         " Match_Date, RoundNo, GroupNo) values (7402, 7101, 7202, 7201, 7001, 1, 'F', 'F', 'T', '2026-01-17', 2, 0)");
+    exec("Insert into GamePlayers(MatchID, TeamID, PlayerID, Stat21, Stat20) values (7402, 7202, 7303, 5, 20)");
+    if (c.ranFirstShippedLines) {
+        maintenance::RunSQLScript(conn(), QStringLiteral(PENNANT_PROGRAM_DIR "/69_warehouse_records_never_given.sql"),
+                                  true);
+        exec(FirstShippedNeverGivenChanges);
+        exec(FirstShippedNeverGivenDeletions);
+        upgradeFrom(2574);
+    } else if (c.olderDatabase) {
+        upgradeFrom(2570);
+    }
+
+    const WarehouseRunOutcome outcome = run();
+    ASSERT_TRUE(outcome.ran) << outcome.refusal.toStdString();
+    QStringList expected{"PUT " + PersonLine + " 22", "PUT " + PeriodLine + " 8", "PUT " + TeamLine + " 83",
+                         "POST leagues/L1/statistics/personmatch 5"};
+    // the deletion those lines dropped cannot be known again
+    if (!c.ranFirstShippedLines)
+        expected << "DELETE " + TeamPeriodLine + " ";
+    expected.sort();
+    EXPECT_EQ(statisticsSent().join('\n').toStdString(), expected.join('\n').toStdString());
+    EXPECT_FALSE(QFile::exists(QDir(scenario.path()).filePath("refused.jsonl")));
+    EXPECT_EQ(pendingLines(), 0) << pennant::test::rowTexts(conn(), "Select * from KBIDWHLOG where AreaID in (15,16,17)")
+                                        .join('\n')
+                                        .toStdString();
+
+    // nothing waits for the next run
+    const WarehouseRunOutcome next = run();
+    EXPECT_FALSE(next.ran);
+    EXPECT_EQ(next.refusal, WarehouseNoDataMessage);
+}
+
+INSTANTIATE_TEST_SUITE_P(Download, WarehouseDownloadedCorrectionsTest,
+                         ::testing::Values(DownloadedCorrections{"LoggedNow", false, false},
+                                           DownloadedCorrections{"OlderDatabaseUpgraded", true, false},
+                                           DownloadedCorrections{"UpgradedAfterTheFirstShippedLines", true, true}),
+                         [](const ::testing::TestParamInfo<DownloadedCorrections> &info) {
+                             return std::string(info.param.name);
+                         });
+
+// A downloaded game saved again through the match save, its lines deleted and
+// written anew (one corrected), or its result taken back and its players'
+// lines entered again: the lines the warehouse holds go as changes, those no
+// longer there as deletions, none as a new record refused every run.
+TEST_F(WarehouseDownloadedGameTest, ADownloadedGameSavedAgainReachesTheWarehouse)
+{
+    struct Case
+    {
+        const char *name;
+        bool takenBack;
+        QStringList sent;
+    };
+    const QString person71 = PersonLine;
+    const QString person73 = "statistics/personmatch/matches/91/teams/82/persons/73/periods/REGULAR/0";
+    const QString team82 = "statistics/teammatch/matches/91/teams/82/periods/REGULAR/0";
+    const Case cases[] = {
+        {"lines written anew",
+         false,
+         {"PUT " + person71 + " 24", "PUT " + person73 + " 30", "PUT " + PeriodLine + " 6", "PUT " + TeamLine + " 81",
+          "PUT " + TeamPeriodLine + " 9", "PUT " + team82 + " 79"}},
+        {"result taken back and entered again",
+         true,
+         {"PUT " + person71 + " 20", "PUT " + person73 + " 30", "DELETE " + TeamLine + " ", "DELETE " + TeamPeriodLine + " ",
+          "DELETE " + team82 + " "}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != cases) { // a fresh game each time
+            exec("Delete from KBIDWHLOG where AreaID in (15,16,17)");
+            exec("Update Matches set Imported2='F', Played='F' where Match_ID=7401");
+            scenarioFile("matches_91.json", envelope("{\"matchStatus\":\"COMPLETE\"}"));
+        }
+        downloadTheGame();
+        // the warehouse no longer offers the game: the next run sends what the save changed
+        QFile::remove(QDir(scenario.path()).filePath("matches_91.json"));
+        if (c.takenBack) {
+            const QStringList rows = pennant::testing::RowsOfTheProgramsSave(conn(), stats, 7401, 6);
+            ASSERT_FALSE(rows.isEmpty());
+        } else {
+            const auto saved = results::SaveMatchResult(conn(), 7401, {}, [](db::Transaction &tr) {
+                for (const QString table : {"GamePlayers", "GamePeriodPlayers", "TeamStat"}) {
+                    QList<QVariantMap> lines;
+                    db::Query q(tr, "Select * from " + table + " where MatchID=7401");
+                    for (q.open(); !q.eof(); q.next()) {
+                        QVariantMap line;
+                        for (int i = 0; i < q.fieldCount(); ++i)
+                            if (!q.isNull(i))
+                                line.insert(q.field(i).name.toUpper(), q.asVariant(i));
+                        lines << line;
+                    }
+                    q.close();
+                    db::exec(tr, "Delete from " + table + " where MatchID=7401");
+                    for (QVariantMap line : lines) {
+                        if (table == "GamePlayers" && line.value("PLAYERID").toInt() == 7301)
+                            line["STAT21"] = 24;
+                        db::exec(tr,
+                                 QStringLiteral("Insert into %1 (%2) values (%3)")
+                                     .arg(table, line.keys().join(','),
+                                          QStringList(line.size(), QStringLiteral("?")).join(',')),
+                                 line.values());
+                    }
+                }
+            });
+            ASSERT_TRUE(saved.ok) << saved.error.toStdString();
+        }
+        const WarehouseRunOutcome outcome = run();
+        ASSERT_TRUE(outcome.ran) << outcome.refusal.toStdString();
+        QStringList expected = c.sent;
+        expected.sort();
+        EXPECT_EQ(statisticsSent().join('\n').toStdString(), expected.join('\n').toStdString());
+        EXPECT_FALSE(QFile::exists(QDir(scenario.path()).filePath("refused.jsonl")));
+        EXPECT_EQ(pendingLines(), 0);
+    }
+}
+
+// A basketball competition duplicated, as a new competition or over the row
+// the new-competition wizard made (sent already): the next run gives the
+// warehouse the copy before its pools, and nothing is left waiting.
+TEST_F(WarehouseRunTest, ADuplicatedCompetitionReachesTheWarehouseWithItsPools)
+{
+    struct Case
+    {
+        const char *name;
+        int wizardRow;   // 0: a new competition
+    };
+    const Case cases[] = {{"new competition", 0}, {"the wizard's row", 7150}};
+    startPeer();
+    addProfile();
+    exec("Insert into Comp(Comp_ID, Name, Sport_ID, Recstatus) values (7101, 'Cup', 6, 1)");
+    exec("Insert into CompGroups(CompID, GroupNo, GroupName) values (7101, 1, 'Pool A')");
+    exec("Insert into Comp(Comp_ID, Name, Sport_ID, Recstatus) values (7150, 'New', 6, 1)");
+    const WarehouseRunOutcome first = run();
+    ASSERT_TRUE(first.ran) << first.refusal.toStdString();
+    ASSERT_EQ(first.recordsLeft, 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype before = requests().size();
+        const int copy = competitions::DuplicateComp(conn(), 7101, {}, c.wizardRow);
+        ASSERT_GT(copy, 0);
+        const WarehouseRunOutcome outcome = run();
+        ASSERT_TRUE(outcome.ran) << outcome.refusal.toStdString();
+        EXPECT_EQ(outcome.recordsLeft, 0)
+            << pennant::test::rowTexts(conn(), "Select * from KBIDWHLOG where Coalesce(ErrorDesc,'')<>''")
+                   .join('\n')
+                   .toStdString();
+        const qint64 wh = value("Select KBIDWHID from KBIDWHLookup where AreaID=6 and ID1=?", {copy}).toLongLong();
+        ASSERT_GT(wh, 0);
+        QStringList sent;
+        for (const QJsonObject &r : requests().mid(before))
+            if (r["path"].toString().contains("competitions"))
+                sent << r["method"].toString() + ' ' + r["path"].toString();
+        const QString competition = c.wizardRow ? "PUT competitions/" + QString::number(wh)
+                                                : QStringLiteral("POST leagues/L1/competitions");
+        ASSERT_TRUE(sent.contains(competition)) << sent.join('\n').toStdString();
+        const QString pools = "POST competitions/" + QString::number(wh) + "/pools";
+        ASSERT_TRUE(sent.contains(pools)) << sent.join('\n').toStdString();
+        if (!c.wizardRow) { // the pools wait for the competition's warehouse id
+            EXPECT_LT(sent.indexOf(competition), sent.indexOf(pools));
+        }
+        EXPECT_FALSE(QFile::exists(QDir(scenario.path()).filePath("refused.jsonl")));
+    }
+}
