@@ -37,7 +37,10 @@ struct OpeningTidy
 // starts a transaction on it (it may close and open the connection again).
 // It does not return to the event loop until it ends: a termination signal
 // meanwhile ends the program at once (sys::TerminationSignal::EndAtOnce),
-// and the next opening tidies again. Hooks: TidyAfterUncleanEnd's seam.
+// but only once the clearing of a cut-off schema change has committed
+// (whose commits a cut could leave half-written), and the next opening
+// finishes the tidy and puts the sweep interval back. Hooks:
+// TidyAfterUncleanEnd's seam.
 maintenance::UncleanEndTidy TidyUncleanEndAtOpening(db::Connection &connection,
                                                     const maintenance::UncleanEndTidyHooks &hooks = {});
 // The second, once the database is at the program's level (the table of

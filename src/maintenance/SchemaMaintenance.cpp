@@ -13,6 +13,7 @@
 #include <platform/db/Query.h>
 #include <platform/db/Statements.h>
 #include <platform/db/Transaction.h>
+#include <platform/sys/TerminationSignal.h>
 
 #include <firebird/Interface.h>
 
@@ -289,7 +290,7 @@ void dropLeftClaim(db::Connection &connection)
 
 } // namespace
 
-int ClearInterruptedSchemaChanges(db::Connection &connection)
+int ClearInterruptedSchemaChanges(db::Connection &connection, const std::function<void(const QString &)> &atStep)
 {
     // The claim of a clearing that was itself cut off goes first, even when
     // that clearing had reached every leftover id before it was cut off.
@@ -311,7 +312,11 @@ int ClearInterruptedSchemaChanges(db::Connection &connection)
         // domain of its own (the owner's right to use a dropped table's own
         // domain would stay behind).
         runDdl(connection, QStringLiteral("create table ") + kClaim + QStringLiteral(" (X RDB$RELATION_ID)"));
+        if (atStep)
+            atStep(QStringLiteral("claim made"));
         runDdl(connection, QStringLiteral("drop table ") + kClaim);
+        if (atStep)
+            atStep(QStringLiteral("claim dropped"));
         left = leftoverRelationIds(connection);
     }
     return before - left.count;
@@ -396,7 +401,10 @@ struct LeftoverPage
 
 struct UncleanEndLook
 {
-    bool left = false;
+    bool left = false;  // the engine's figures say a transaction did not end
+    int kept = -1;      // the sweep interval a cut-off tidy kept (-1: none)
+    bool claimLeft = false;  // the short-lived table of a cut-off clearing is there
+    bool found() const { return left || kept >= 0 || claimLeft; }
     int users = -1;     // user attachments, this look's own among them (-1: unknown)
     int interval = -1;  // the sweep interval (-1: unknown)
     int pageSize = 0;
@@ -499,13 +507,67 @@ int writeUnwrittenLeftoverPages(const QString &file, int pageSize, const QList<L
     return written;
 }
 
+// Whether the database can keep the sweep interval a tidy turned off (its
+// level has the column).
+bool canKeepSweepInterval(db::Connection &connection)
+{
+    return db::readOnly(connection, [](db::Transaction &tr) {
+        return db::exists(tr, QStringLiteral("select 1 from RDB$RELATION_FIELDS where RDB$RELATION_NAME = 'VERSIONIB' "
+                                             "and RDB$FIELD_NAME = 'TIDYSWEEPINTERVAL'"));
+    });
+}
+
+// Keeps Interval in the database unless an interval is kept already (that
+// of a tidy cut off before, which turned this one off); false when the
+// database cannot keep it. Through an attachment that starts no sweep.
+bool keepSweepInterval(const db::ConnectionParams &params, int interval)
+{
+    if (interval < 0)
+        return false;
+    try {
+        db::Connection c;
+        c.open(BeforeTidyConnectionParams(params));
+        if (!canKeepSweepInterval(c))
+            return false;
+        return db::inAction(c, [&](db::Transaction &tr) {
+                   return db::exec(tr, QStringLiteral("update VERSIONIB set TIDYSWEEPINTERVAL = "
+                                                      "coalesce(TIDYSWEEPINTERVAL, cast(:I as integer))"), {interval});
+               }) > 0;
+    } catch (const db::DbError &) {
+        return false;
+    }
+}
+
+// Forgets the kept interval once it is put back. A failure leaves it for the
+// next opening, which tidies again and puts it back again.
+void forgetKeptSweepInterval(const db::ConnectionParams &params)
+{
+    try {
+        db::Connection c;
+        c.open(BeforeTidyConnectionParams(params));
+        if (canKeepSweepInterval(c))
+            db::inAction(c, [](db::Transaction &tr) {
+                db::exec(tr, QStringLiteral("update VERSIONIB set TIDYSWEEPINTERVAL = null where TIDYSWEEPINTERVAL is not null"));
+            });
+    } catch (const db::DbError &) {
+    }
+}
+
 UncleanEndLook lookAtUncleanEnd(const db::ConnectionParams &params)
 {
     db::Connection look;
     look.open(BeforeTidyConnectionParams(params));
     UncleanEndLook seen;
     seen.left = UncleanEndLeftoversRemain(look);
-    if (seen.left) {
+    try {
+        seen.kept = KeptSweepInterval(look);
+    } catch (const db::DbError &) {
+        // Not readable (no right to it): as at a level without it.
+    }
+    seen.claimLeft = db::readOnly(look, [](db::Transaction &tr) {
+        return db::exists(tr, QStringLiteral("select 1 from RDB$RELATIONS where RDB$RELATION_NAME = :N"), {kClaim});
+    });
+    if (seen.found()) {
         seen.users = ActiveUserCount(look);
         seen.interval = DatabaseSweepInterval(look);
         seen.pageSize = db::scalarInt(look, QStringLiteral("select MON$PAGE_SIZE from MON$DATABASE"));
@@ -520,12 +582,33 @@ UncleanEndLook lookAtUncleanEnd(const db::ConnectionParams &params)
 
 } // namespace
 
+QStringList UncleanEndTidySteps()
+{
+    return {QStringLiteral("looked"),     QStringLiteral("kept"),        QStringLiteral("sweep off"),
+            QStringLiteral("validating"), QStringLiteral("clearing"),    QStringLiteral("claim made"),
+            QStringLiteral("claim dropped"), QStringLiteral("sweeping"), QStringLiteral("swept"),
+            QStringLiteral("sweep back")};
+}
+
+int KeptSweepInterval(db::Connection &connection)
+{
+    if (!canKeepSweepInterval(connection))
+        return -1;
+    const QVariant kept = db::scalar(
+        connection, QStringLiteral("select first 1 TIDYSWEEPINTERVAL from VERSIONIB where TIDYSWEEPINTERVAL is not null"));
+    return kept.isValid() && !kept.isNull() ? kept.toInt() : -1;
+}
+
 UncleanEndTidy TidyAfterUncleanEnd(db::Connection &connection, const db::ServiceParams &serviceParams,
                                    const UncleanEndTidyHooks &hooks)
 {
     UncleanEndTidy tidy;
     const db::ConnectionParams params = connection.params();
     const bool connected = connection.isConnected();
+    auto step = [&](const char *name) {
+        if (hooks.atStep)
+            hooks.atStep(QLatin1String(name));
+    };
     UncleanEndLook seen;
     try {
         seen = lookAtUncleanEnd(params);
@@ -535,17 +618,26 @@ UncleanEndTidy TidyAfterUncleanEnd(db::Connection &connection, const db::Service
         tidy.failure = e.message();
         return tidy;
     }
-    tidy.found = seen.left;
+    // A transaction that did not end, or a tidy cut off after it had kept
+    // the sweep interval (its own transactions all ended) or in its clearing.
+    tidy.found = seen.found();
     if (!tidy.found)
         return tidy;
+    step("looked");
     // Ours: the look and the caller's connection. An unknown count is taken
     // for others.
     tidy.othersAttached = seen.users < 0 ? 1 : qMax(0, seen.users - 1 - (connected ? 1 : 0));
     const db::ServiceTarget target = db::ServiceTargetFor(params.database, serviceParams);
+    // The interval to put back once the database is tidy: the one a cut-off
+    // tidy kept, else the one seen now, kept in the database before it is
+    // turned off, so that a tidy cut off from here on leaves it to the next.
+    const int interval = seen.kept >= 0 ? seen.kept : seen.interval;
+    if (seen.kept < 0)
+        (void)keepSweepInterval(params, seen.interval);
+    step("kept");
     // Off (0) for the tidy's own steps, when this turned it off.
     bool sweepTurnedOff = false;
     if (tidy.othersAttached == 0) {
-        const int interval = seen.interval;
         try {
             if (connected)
                 connection.close();
@@ -557,8 +649,9 @@ UncleanEndTidy TidyAfterUncleanEnd(db::Connection &connection, const db::Service
             // still holds, every later detach in this process waits for it
             // for good. The tidy's own sweep runs instead, and the interval
             // is set back once it has.
-            if (interval != 0)
+            if (seen.interval != 0)
                 sweepTurnedOff = SetDatabaseSweepInterval(serviceParams, params.database, 0);
+            step("sweep off");
             // Pages a cut-off schema change never wrote, in a file of this
             // machine that nobody has open now.
             bool attachedSince = false;
@@ -573,6 +666,7 @@ UncleanEndTidy TidyAfterUncleanEnd(db::Connection &connection, const db::Service
                 // itself after all.
                 tidy.othersAttached = 1;
             } else {
+                step("validating");
                 db::ValidateOptions full;
                 full.full = true;
                 // Warnings (pages nothing points to: lost space) are no damage.
@@ -581,16 +675,23 @@ UncleanEndTidy TidyAfterUncleanEnd(db::Connection &connection, const db::Service
                     if (const QRegularExpressionMatch m = errors.match(line); m.hasMatch())
                         tidy.damage += m.captured(1).toInt();
                 tidy.mended = true;
+                step("clearing");
                 // A schema change cut off in its commit can leave a page list
                 // naming pages it never wrote; a sweep reads it and stops there
                 // ("wrong page type"). Cleared first, as the next upgrade would.
+                // Its commits are not cut off by an end signal: one cut in
+                // its turn could leave a record format without its index
+                // entry, which nothing but a backup and restore removes. A
+                // signal meanwhile ends the program once it has cleared.
                 try {
                     db::Connection clearing;
                     clearing.open(BeforeTidyConnectionParams(params));
-                    tidy.schemaLeftoversCleared = ClearInterruptedSchemaChanges(clearing);
+                    const sys::TerminationSignal::HoldOff whole;
+                    tidy.schemaLeftoversCleared = ClearInterruptedSchemaChanges(clearing, hooks.atStep);
                 } catch (const db::DbError &e) {
                     tidy.failure = e.message();
                 }
+                step("sweeping");
                 db::Services(target.params).sweep(target.database);
             }
         } catch (const db::DbError &e) {
@@ -600,20 +701,30 @@ UncleanEndTidy TidyAfterUncleanEnd(db::Connection &connection, const db::Service
             if (connected)
                 connection.reopen();
             seen = lookAtUncleanEnd(params);
-            tidy.swept = tidy.mended && !seen.left;
+            tidy.swept = tidy.mended && !seen.left && !seen.claimLeft;
         } catch (const db::DbError &e) {
             if (tidy.failure.isEmpty())
                 tidy.failure = e.message();
         }
         if (tidy.swept) {
-            // The automatic sweep as it was (unknown: it stays off).
-            if (sweepTurnedOff && (interval < 0 || !SetDatabaseSweepInterval(serviceParams, params.database, interval)))
+            step("swept");
+            // The automatic sweep as it was (unknown: it stays off). The kept
+            // interval goes once it is back.
+            const bool putBack = interval > 0 || sweepTurnedOff
+                                     ? interval >= 0 && SetDatabaseSweepInterval(serviceParams, params.database, interval)
+                                     : true;
+            if (putBack) {
+                step("sweep back");
+                forgetKeptSweepInterval(params);
+            } else {
                 tidy.sweepHeldOff = true;
+            }
             return tidy;
         }
     }
     // Left for an opening that has the database to itself; until then no
-    // automatic sweep may pass over what the transaction left.
+    // automatic sweep may pass over what the transaction left (the interval
+    // it had is kept for that opening).
     tidy.sweepHeldOff =
         seen.interval == 0 || sweepTurnedOff || SetDatabaseSweepInterval(serviceParams, params.database, 0);
     return tidy;

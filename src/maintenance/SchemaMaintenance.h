@@ -77,9 +77,14 @@ int ActiveUserCount(db::Connection &connection);
 // the commit wrote without its index entry is out of the engine's reach and
 // is neither counted nor cleared (validation reports it as an index error;
 // a backup and restore removes it).
+// Each round is two commits of a schema change, which a cut (a kill) could
+// leave half-written in turn: the opening's tidy holds termination signals
+// off while it clears. AtStep, when given, is called after each commit with
+// "claim made" or "claim dropped" (a test holds the clearing there).
 // Returns the number of relation ids cleared (0: nothing was left); throws
 // db::DbError when the database cannot be changed.
-int ClearInterruptedSchemaChanges(db::Connection &connection);
+int ClearInterruptedSchemaChanges(db::Connection &connection,
+                                  const std::function<void(const QString &)> &atStep = {});
 // The number of relation ids with such leftovers.
 int InterruptedSchemaChangeLeftovers(db::Connection &connection);
 // The name of the short-lived table. One that a kill cut off in its create's
@@ -133,10 +138,29 @@ struct UncleanEndTidy
 // a database file of this machine once the look has found the database to
 // itself and every attachment of the tidy's own is closed, right before the
 // pages are written (an attachment made there is one made after the look).
+// AtStep is called with the name of each step the tidy has reached
+// (UncleanEndTidySteps, in their order), before it goes on.
 struct UncleanEndTidyHooks
 {
     std::function<void()> beforeWritingPages;
+    std::function<void(const QString &)> atStep;
 };
+
+// The steps of a tidy that has the database to itself and finds a cut-off
+// schema change to clear, in their order: "looked" (nothing written yet),
+// "kept" (the sweep interval kept in the database), "sweep off" (the
+// automatic sweep turned off), "validating" (the pages a cut-off schema
+// change never wrote are written), "clearing" (validated), "claim made" and
+// "claim dropped" (inside the clearing, whose commits must not be cut
+// off), "sweeping" (cleared), "swept" (swept and looked at again),
+// "sweep back" (the interval put back; the kept one is forgotten next).
+QStringList UncleanEndTidySteps();
+
+// The sweep interval that a tidy turned off and has not yet put back, as the
+// database keeps it (VERSIONIB.TIDYSWEEPINTERVAL) for the next opening; -1
+// when none is kept (or the database is at a level without the column).
+// Throws db::DbError when it cannot be read.
+int KeptSweepInterval(db::Connection &connection);
 
 // Run when a database is opened, before anyone works on it (Connection open,
 // none of its transactions started). When UncleanEndLeftoversRemain, the
@@ -165,7 +189,12 @@ struct UncleanEndTidyHooks
 // the database to itself: Connection is closed for it and opened again.
 // While the tidy works the engine's automatic sweep is off (sweep interval
 // 0; the validation would start it), and once the tidy's own sweep has run
-// the interval is set back to what it was.
+// the interval is set back to what it was. The interval it turns off is
+// kept in the database first (KeptSweepInterval) and forgotten only once it
+// is put back: a tidy cut off anywhere (a kill, the end of the program)
+// leaves it there, and the next opening takes it for an unclean end, tidies
+// again (finishing a clearing cut off between its rounds) and puts that
+// interval back. Termination signals wait while the clearing commits.
 // When other workstations are attached (a server) nothing is mended or
 // swept, and the engine's automatic sweep (which would strike the same way)
 // is turned off (sweep interval 0) until an opening that has the database

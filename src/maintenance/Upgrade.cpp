@@ -410,11 +410,12 @@ void UpgradeRunner::setSweepInterval(int interval)
     const QString database = connection.database();
     // A transaction that never ended, whose record versions the opening
     // could not yet remove, keeps the automatic sweep off: a sweep would
-    // count what is left of it as committed.
+    // count what is left of it as committed. So does a tidy of the opening
+    // that has not ended (it puts back the interval it kept).
     if (interval > 0) {
         bool left = true;
         try {
-            left = UncleanEndLeftoversRemain(connection);
+            left = UncleanEndLeftoversRemain(connection) || KeptSweepInterval(connection) >= 0;
         } catch (const std::exception &) {
             // Not known: left as it is.
         }

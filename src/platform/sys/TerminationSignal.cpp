@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -14,13 +15,24 @@ namespace {
 
 volatile sig_atomic_t writeEnd = -1;
 volatile sig_atomic_t endAtOnce = 0;  // EndAtOnce scopes alive
+volatile sig_atomic_t heldOff = 0;    // HoldOff scopes alive
+volatile sig_atomic_t heldSignal = 0; // the first signal that came while held off
+
+void endNow(int signalNumber)
+{
+    static const char text[] = "Ending at once on a termination signal\n";
+    (void)!::write(STDERR_FILENO, text, sizeof text - 1);
+    ::_exit(128 + signalNumber);
+}
 
 extern "C" void onTermination(int signalNumber)
 {
     if (endAtOnce > 0) {
-        static const char text[] = "Ending at once on a termination signal\n";
-        (void)!::write(STDERR_FILENO, text, sizeof text - 1);
-        ::_exit(128 + signalNumber);
+        if (heldOff == 0)
+            endNow(signalNumber);
+        if (heldSignal == 0)
+            heldSignal = signalNumber;
+        return;
     }
     const int saved = errno;
     const char byte = char(signalNumber);
@@ -106,6 +118,41 @@ TerminationSignal::EndAtOnce::~EndAtOnce()
 {
     if (counted_)
         endAtOnce = endAtOnce - 1;
+}
+
+TerminationSignal::HoldOff::HoldOff()
+{
+    if (writeEnd < 0)
+        return;
+    heldOff = heldOff + 1;
+    counted_ = true;
+    for (const int signalNumber : signalNumbers())
+        install(signalNumber);
+}
+
+TerminationSignal::HoldOff::~HoldOff()
+{
+    if (!counted_)
+        return;
+    // The signals stay blocked while the count and the held signal are
+    // looked at, so that none falls between the two.
+    sigset_t watched, before;
+    sigemptyset(&watched);
+    for (const int signalNumber : signalNumbers())
+        sigaddset(&watched, signalNumber);
+    pthread_sigmask(SIG_BLOCK, &watched, &before);
+    heldOff = heldOff - 1;
+    const int held = heldSignal;
+    if (heldOff == 0)
+        heldSignal = 0;
+    if (heldOff == 0 && held != 0) {
+        if (endAtOnce > 0)
+            endNow(held);
+        const char byte = char(held);
+        if (writeEnd >= 0)
+            (void)!::write(writeEnd, &byte, 1);
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 TerminationSignal::~TerminationSignal()

@@ -37,10 +37,10 @@ public:
     // While one lives, a termination signal ends the program at once (exit
     // status 128 + the signal's number), as a kill would, instead of
     // waiting for the event loop: for a step of the main thread that does
-    // not return to it for long and that is safe to cut off (the opening's
-    // tidy after an unclean end, which the next opening does again). Takes
-    // the signals back from a library that took them over. Nothing when no
-    // watcher is installed.
+    // not return to it for long and that is safe to cut off wherever no
+    // HoldOff lives (the opening's tidy after an unclean end, which the next
+    // opening finishes). Takes the signals back from a library that took
+    // them over. Nothing when no watcher is installed.
     class EndAtOnce
     {
     public:
@@ -48,6 +48,25 @@ public:
         ~EndAtOnce();
         EndAtOnce(const EndAtOnce &) = delete;
         EndAtOnce &operator=(const EndAtOnce &) = delete;
+
+    private:
+        bool counted_ = false;
+    };
+
+    // While one lives inside an EndAtOnce, a termination signal waits: the
+    // part that cannot be cut off (a schema change whose commit a cut would
+    // leave half-written) runs to its end, and the program ends at once as
+    // the last HoldOff goes, with the status of the first signal that came
+    // meanwhile. Outside an EndAtOnce the signal reaches the event loop as
+    // always. Takes the signals back from a library that took them over
+    // (make the attachments the part needs before it starts).
+    class HoldOff
+    {
+    public:
+        HoldOff();
+        ~HoldOff();
+        HoldOff(const HoldOff &) = delete;
+        HoldOff &operator=(const HoldOff &) = delete;
 
     private:
         bool counted_ = false;
