@@ -16,9 +16,14 @@ constexpr char kHeaderRecord = 0;
 constexpr unsigned char kEndAttribute = 0;
 constexpr unsigned char kFormatAttribute = 2;   // the backup format's number
 constexpr unsigned char kDatabaseAttribute = 7; // the database backed up
-constexpr qint64 kHeaderLimit = 2048;            // the header is far shorter
+constexpr qint64 kHeaderLimit = 16384;           // far more than a header with the longest path
+// The byte after an attribute's value is the next attribute's type, always
+// below this; a path's own bytes never are.
+constexpr unsigned char kFirstTextByte = 0x20;
 
-QString normalPath(const QString &path)
+} // namespace
+
+QString NormalDatabasePath(const QString &path)
 {
     QString p = QDir::cleanPath(QString(path).replace(QLatin1Char('\\'), QLatin1Char('/')));
     static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:/"));
@@ -26,8 +31,6 @@ QString normalPath(const QString &path)
         p = p.toLower();
     return p;
 }
-
-} // namespace
 
 QString BackupSourceDatabase(const QString &backupFile)
 {
@@ -44,7 +47,14 @@ QString BackupSourceDatabase(const QString &backupFile)
         const auto attribute = static_cast<unsigned char>(header.at(at));
         if (attribute == kEndAttribute)
             return hasFormat ? QString::fromUtf8(database) : QString();
-        const auto length = static_cast<unsigned char>(header.at(at + 1));
+        qsizetype length = static_cast<unsigned char>(header.at(at + 1));
+        // The engine writes a value's length in one byte but the value whole:
+        // a database path of 256 bytes or more follows its length taken
+        // modulo 256. Where the next type byte should be, the path goes on.
+        if (attribute == kDatabaseAttribute)
+            while (at + 2 + length < header.size()
+                   && static_cast<unsigned char>(header.at(at + 2 + length)) >= kFirstTextByte)
+                length += 256;
         if (at + 2 + length > header.size())
             return {};
         if (attribute == kFormatAttribute)
@@ -60,7 +70,7 @@ bool SameDatabaseFile(const QString &a, const QString &b)
 {
     if (a.isEmpty() || b.isEmpty())
         return false;
-    if (normalPath(a) == normalPath(b))
+    if (NormalDatabasePath(a) == NormalDatabasePath(b))
         return true;
     const QFileInfo fa(a), fb(b);
     return fa.exists() && fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath();

@@ -13,6 +13,10 @@ namespace pennant::maintenance {
 // read); empty when the file cannot be read or is no engine backup.
 QString BackupSourceDatabase(const QString &backupFile);
 
+// A database path with its separators and "." / ".." parts made alike
+// (lower-cased when it begins with a drive letter).
+QString NormalDatabasePath(const QString &path);
+
 // Whether two names of a database file name the same file: equal once their
 // separators and "." / ".." parts are made alike (ignoring case for a path with
 // a drive letter), or the same file on this computer.
