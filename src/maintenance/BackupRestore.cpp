@@ -252,6 +252,30 @@ QString folderProblemText(const FolderProblem &problem, const QString &folder, c
     return text;
 }
 
+// A backup of a database whose path is 256 bytes or more, which the engine's
+// restore cannot read as the engine wrote it: a copy that it can (see
+// MendBackupHeader), in Folder under a temporary name; empty when Backup
+// needs none. A copy that cannot be written is refused, naming the folder
+// and why.
+QString mendedCopy(const QString &backup, const QString &folder)
+{
+    const QString mended = JoinPath(folder, PartialFileName(backup));
+    switch (MendBackupHeader(backup, mended)) {
+    case HeaderMend::NotNeeded:
+        return {};
+    case HeaderMend::Mended:
+        return mended;
+    case HeaderMend::Failed:
+        break;
+    }
+    throw EPYCException(
+        (QStringLiteral("The backup file %1 names a database path longer than 255 bytes, and its copy that the "
+                        "database engine can read could not be written. ")
+             .arg(QDir::toNativeSeparators(backup))
+         + folderProblemText(folderProblem(folder, QFileInfo(backup).size()), folder, QStringLiteral("the copy")))
+            .trimmed());
+}
+
 bool reportsEnd(const db::ServiceResult &result, QLatin1String marker)
 {
     for (const QString &line : result.lines)
@@ -521,6 +545,11 @@ bool BackupRestoreIB::backupToFile(const QString &databaseName, const QString &b
         const QFileInfo made(localPartial);
         if (!made.isFile() || made.size() == 0)
             throw db::DbError(QStringLiteral("The backup file %1 was not written.").arg(target));
+        // Written so that the engine's restore can read it, whatever the database's path.
+        if (const QString mended = mendedCopy(localPartial, FolderOf(localPartial)); !mended.isEmpty()) {
+            QFile::remove(localPartial);
+            localPartial = mended;
+        }
         flushToDisk(localPartial);
         QString why;
         if (!replaceFile(localPartial, localBackup, &why))
@@ -779,6 +808,24 @@ bool BackupRestoreIB::restoreFile(const QString &databaseName, const QString &ba
         serverTarget = JoinPath(FolderOf(databaseName), name);
         localPartial = JoinPath(FolderOf(local), name);
     }
+    // A backup the engine made from a database path of 256 bytes or more,
+    // which its restore cannot read as written: restored from a mended copy
+    // beside the database, gone again afterwards.
+    QString engineBackup = backupFile;
+    struct RemoveMended
+    {
+        QString here;
+        ~RemoveMended()
+        {
+            if (!here.isEmpty())
+                QFile::remove(here);
+        }
+    } mended;
+    if (viaPartial && QFileInfo::exists(backupFile)) {
+        mended.here = mendedCopy(backupFile, FolderOf(local));
+        if (!mended.here.isEmpty())
+            engineBackup = JoinPath(FolderOf(databaseName), FileNameOf(mended.here));
+    }
     bool failed = false;
     QString failure;
     bool cancelled = false;
@@ -789,7 +836,7 @@ bool BackupRestoreIB::restoreFile(const QString &databaseName, const QString &ba
         options.pageSize = m_env.restorePageSize;
         options.verbose = true;
         db::Services services({serviceServer(), m_env.adminUser, m_env.adminPassword, m_env.connectTimeoutSeconds});
-        const db::ServiceResult r = services.restore(backupFile, serverTarget, options, [&](const QString &line) {
+        const db::ServiceResult r = services.restore(engineBackup, serverTarget, options, [&](const QString &line) {
             log(line);
             return !viaPartial || !progressCancelled(m_progress);
         });

@@ -1618,7 +1618,10 @@ TEST(BackupSource, ALongDatabasePathIsReadWhole)
 }
 
 // A database whose path is longer than 255 bytes: its backup's header names
-// it whole, and its own backup is restored over it without a question.
+// it whole, and its own backup is restored over it without a question. The
+// engine's own restore reads the backup as it is written; a backup left as
+// the engine writes it (which its restore cannot read) is restored all the
+// same, and stays as it was.
 TEST_F(BackupTest, ALongPathsOwnBackupIsRestoredWithoutAQuestion)
 {
     for (const int length : {255, 256, 300, 520}) {
@@ -1654,6 +1657,31 @@ TEST_F(BackupTest, ALongPathsOwnBackupIsRestoredWithoutAQuestion)
                                                            "file %2")
                                                 .arg(database, made.backupName)});
         EXPECT_EQ(rowCount(database, QStringLiteral("BK_MATCHES")), 5000);
+
+        // The engine's restore reads the backup as written.
+        db::Services services({{}, QStringLiteral("SYSDBA"), {}, 15});
+        const QString copy = place.filePath(QStringLiteral("copy.fdb"));
+        EXPECT_NO_THROW((void)services.restore(made.backupName, copy, {}, {}));
+        EXPECT_EQ(rowCount(copy, QStringLiteral("BK_MATCHES")), 5000);
+
+        // A backup as the engine writes it.
+        const QString raw = place.filePath(QStringLiteral("raw.fbk"));
+        (void)services.backup(database, raw, {}, {});
+        ASSERT_TRUE(QFileInfo(raw).isFile());
+        EXPECT_EQ(BackupSourceDatabase(raw), database);
+        const QByteArray rawBytes = [&] {
+            QFile f(raw);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        addMatches(database, 5, 400001);
+        dialogs.clear();
+        ASSERT_TRUE(work.restore(database, raw)) << askedTexts().join('\n').toStdString();
+        EXPECT_EQ(askedTexts().size(), 1) << askedTexts().join('\n').toStdString();
+        EXPECT_EQ(rowCount(database, QStringLiteral("BK_MATCHES")), 5000);
+        QFile f(raw);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), rawBytes);
+        EXPECT_TRUE(QDir(folderPath).entryList({QStringLiteral("*.partial")}, QDir::Files).isEmpty());
     }
 }
 
