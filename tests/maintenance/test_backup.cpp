@@ -1027,15 +1027,16 @@ TEST(BackupSource, OnlyAnEngineBackupNamesItsDatabase)
 }
 
 // A small disk of its own (a memory file system mounted on a temporary
-// folder; needs root), unmounted again when it goes.
+// folder, read-only when asked; needs root), unmounted again when it goes.
 struct SmallDisk
 {
     test::TempDir dir;
     bool mounted = false;
-    explicit SmallDisk(qint64 bytes)
+    explicit SmallDisk(qint64 bytes, bool readOnly = false)
     {
+        const QString options = (readOnly ? QStringLiteral("ro,") : QString()) + QStringLiteral("size=%1").arg(bytes);
         mounted = QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
-                                                               QStringLiteral("-o"), QStringLiteral("size=%1").arg(bytes),
+                                                               QStringLiteral("-o"), options,
                                                                QStringLiteral("tmpfs"), dir.path()}) == 0;
     }
     ~SmallDisk()
@@ -1719,30 +1720,12 @@ TEST_F(BackupTest, TheQuestionAboutAnotherLocationsZipNamesTheZip)
     EXPECT_EQ(rowCount(db.path(), QStringLiteral("BK_MATCHES")), 7);
 }
 
-// A disk of its own (a memory file system), mounted read-only.
-struct ReadOnlyDisk
-{
-    test::TempDir dir;
-    bool mounted = false;
-    ReadOnlyDisk()
-    {
-        mounted = QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
-                                                               QStringLiteral("-o"), QStringLiteral("ro,size=1m"),
-                                                               QStringLiteral("tmpfs"), dir.path()}) == 0;
-    }
-    ~ReadOnlyDisk()
-    {
-        if (mounted)
-            QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), dir.path()});
-    }
-};
-
 // A backup folder this program cannot write in (on a read-only disk, or not
 // there and not to be made): the backup fails in plain words naming the
 // folder and why, never the engine's temporary file.
 TEST_F(BackupTest, ABackupFolderThatCannotBeWrittenIsNamedWithTheReason)
 {
-    ReadOnlyDisk disk;
+    SmallDisk disk(1024 * 1024, true);
     if (!disk.mounted) {
         // Without mounting, a folder without the right to write (not for root).
         if (::geteuid() == 0)

@@ -350,7 +350,11 @@ TEST(PlaceTexts, EveryPlaceInTheProgramReadsAfterAnErrorHasOccurredIn)
     EXPECT_TRUE(seen(QStringLiteral("generating data")));
     EXPECT_TRUE(seen(QStringLiteral("restoring database")));
 
+    QSet<QString> reported;
     for (const Place &place : scan.places) {
+        if (reported.contains(place.file + QLatin1Char('\n') + place.text))
+            continue;
+        reported.insert(place.file + QLatin1Char('\n') + place.text);
         const QString problem = placeProblem(place.text, place.whole);
         EXPECT_TRUE(problem.isEmpty()) << place.file.toStdString() << ": \"" << place.text.toStdString() << "\" "
                                        << problem.toStdString() << " (\"An error has occurred in "
