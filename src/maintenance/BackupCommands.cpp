@@ -83,11 +83,14 @@ QString BackupFileFor(const BackupLocation &location, const BackupEnvironment &e
     // added, so that one location's backup never replaces another's. Which
     // name is taken depends on the full backup, so that the copy without
     // photos goes with it.
+    // A location that already has a backup under its marked name keeps it.
     QString name = readable;
     const auto fullBackup = [&](const QString &stem) { return JoinPath(folder, stem + QStringLiteral(".fbk")); };
+    const QString marked = readable + QLatin1Char('-') + locationMark(work, database);
+    const QString markedHere = work.localView(fullBackup(marked));
+    const bool keepsMarked = QFileInfo::exists(markedHere) && backupFileIsOwn(markedHere, location, database);
     if (const QString here = work.localView(fullBackup(readable));
-        !here.isEmpty() && !backupFileIsOwn(here, location, database)) {
-        const QString marked = readable + QLatin1Char('-') + locationMark(work, database);
+        keepsMarked || (!here.isEmpty() && !backupFileIsOwn(here, location, database))) {
         name = marked;
         for (int n = 2; !backupFileIsOwn(work.localView(fullBackup(name)), location, database); ++n)
             name = marked + QLatin1Char('-') + QString::number(n);

@@ -1571,6 +1571,12 @@ TEST_F(BackupTest, EachLocationKeepsItsOwnBackupWhateverItsDescription)
         // The name asked for now is the one each wrote, with and without photos.
         EXPECT_EQ(BackupFileFor(b, env, false), b.BackupFile);
         EXPECT_EQ(BackupFileFor(b, env, true), WithExtension(b.BackupFile, QStringLiteral("(without photos).fbk")));
+        // The readable name gone (the first's file removed): each keeps its own name.
+        ASSERT_TRUE(QFile::remove(a.BackupFile));
+        EXPECT_EQ(BackupFileFor(b, env, false), b.BackupFile);
+        EXPECT_EQ(BackupFileFor(a, env, false), a.BackupFile);
+        ASSERT_TRUE(BackupDatabaseAutomatic(a, env, false, false, &progress).succeeded);
+        EXPECT_EQ(LastBackup().fileName, a.BackupFile);
 
         // Each location's proposed restore brings its own data back, without a question.
         addMatches(aDb, 5, 300001);
