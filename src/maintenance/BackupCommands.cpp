@@ -1,6 +1,7 @@
 #include "maintenance/BackupCommands.h"
 #include "platform/settings/DataFolder.h"
 
+#include "maintenance/BackupSource.h"
 #include "maintenance/BackupSystemInfo.h"
 #include "maintenance/HeldFailure.h"
 #include "maintenance/SchemaMaintenance.h"
@@ -17,6 +18,7 @@
 #include "core/ErrorBox.h"
 #include "core/TextHelpers.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -35,24 +37,67 @@ QString BackupFolderFor(const BackupLocation &location, const BackupEnvironment 
     return FolderOf(BackupRestoreIB(location, environment).databaseFile());
 }
 
+namespace {
+
+// A mark of the location's own, from its database (as the server sees it):
+// the same for every backup of the location, different for another database.
+QString locationMark(const BackupRestoreIB &work, const QString &database)
+{
+    const QByteArray key = work.connectString(NormalDatabasePath(database)).toUtf8();
+    return QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(8));
+}
+
+// Whether the backup file Here (as this computer sees it) may be written by
+// the location: it is not there, or it was made from the location's database.
+bool backupFileIsOwn(const QString &here, const BackupLocation &location, const QString &database)
+{
+    if (!QFileInfo::exists(here))
+        return true;
+    const QString source = BackupSourceDatabase(here);
+    return SameDatabaseFile(source, database) || SameDatabaseFile(source, location.Location);
+}
+
+} // namespace
+
 QString BackupFileFor(const BackupLocation &location, const BackupEnvironment &environment, bool withoutPhotos)
 {
     // The engine of a local location runs in this program and writes where
     // the backup goes; a server writes on its own disks, beside the database.
-    const QString database = BackupRestoreIB(location, environment).databaseFile();
+    const BackupRestoreIB work(location, environment);
+    const QString database = work.databaseFile();
     const bool shared = !location.isServer() && !environment.backupFolder.isEmpty();
-    QString name = QStringLiteral("pennant");
+    const QString folder = shared ? environment.backupFolder : FolderOf(database);
+    QString readable = QStringLiteral("pennant");
     if (shared) {
         // The backup folder holds the backups of every local location: each
-        // file carries its location's name, so that one never replaces another's.
+        // file carries its location's name.
         QString own = ReplaceFileNameChars(location.Description, {}).trimmed();
         if (own.isEmpty())
             own = QFileInfo(FileNameOf(database)).completeBaseName();
-        name += QLatin1Char('(') + own + QLatin1Char(')');
+        readable += QLatin1Char('(') + own + QLatin1Char(')');
+    }
+    // The readable name is the location's while no backup of another database
+    // is there under it (two descriptions that differ only in the characters
+    // a file name cannot hold, another user's location of the same name,
+    // another database in the same folder): else the location's own mark is
+    // added, so that one location's backup never replaces another's. Which
+    // name is taken depends on the full backup, so that the copy without
+    // photos goes with it.
+    // A location that already has a backup under its marked name keeps it.
+    QString name = readable;
+    const auto fullBackup = [&](const QString &stem) { return JoinPath(folder, stem + QStringLiteral(".fbk")); };
+    const QString marked = readable + QLatin1Char('-') + locationMark(work, database);
+    const QString markedHere = work.localView(fullBackup(marked));
+    const bool keepsMarked = QFileInfo::exists(markedHere) && backupFileIsOwn(markedHere, location, database);
+    if (const QString here = work.localView(fullBackup(readable));
+        keepsMarked || (!here.isEmpty() && !backupFileIsOwn(here, location, database))) {
+        name = marked;
+        for (int n = 2; !backupFileIsOwn(work.localView(fullBackup(name)), location, database); ++n)
+            name = marked + QLatin1Char('-') + QString::number(n);
     }
     if (withoutPhotos)
         name += QStringLiteral("(without photos)");
-    return JoinPath(shared ? environment.backupFolder : FolderOf(database), name + QStringLiteral(".fbk"));
+    return fullBackup(name);
 }
 
 BackupDatabaseResult BackupDatabaseAutomatic(const BackupLocation &location, const BackupEnvironment &environment,

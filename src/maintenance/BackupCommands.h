@@ -21,7 +21,12 @@ namespace pennant::maintenance {
 // local location when the machine setting "Backup Folder" is set, in that
 // folder and named by the location, "pennant(<Description>).fbk" or
 // "pennant(<Description>)(without photos).fbk" (the description without the
-// characters a file name cannot hold), since every local location shares it.
+// characters a file name cannot hold; the database's file name when that
+// leaves nothing), since every local location shares it. Where a backup made
+// from another database is there under that name (as far as this computer
+// can see the folder), the location's own mark follows the name
+// ("pennant(<Description>)-<8 hex digits>.fbk", made from its database's
+// path): one location's backup never replaces another's.
 QString BackupFileFor(const BackupLocation &location, const BackupEnvironment &environment, bool withoutPhotos);
 // The backup folder: the machine setting "Backup Folder" when set, else the
 // database file's folder.
@@ -48,7 +53,7 @@ void RaiseZipNotMoved(const QString &zipNotMoved);
 // folder for a server location that has one), and the backup runs at once.
 // SourceDatabase: back up that database instead of the location's (the
 // photo-free copy for support). ShowResult: the completion box. A failure of
-// the backup is raised, named "during the backup process".
+// the backup is raised, named "backing up the database" (see runBackup).
 BackupDatabaseResult BackupDatabaseAutomatic(const BackupLocation &location, const BackupEnvironment &environment,
                                              bool showResult, bool withoutPhotos, BackupProgress *progress = nullptr,
                                              const QString &sourceDatabase = {});

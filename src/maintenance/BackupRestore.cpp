@@ -53,7 +53,7 @@ struct RunFailure
 };
 
 // What a failure of the backup and of the restore is named in the error box.
-const QString BackupPlace = QStringLiteral("during the backup process");
+const QString BackupPlace = QStringLiteral("backing up the database");
 const QString RestorePlace = QStringLiteral("restoring database");
 
 QString normalFolder(const QString &folder)
@@ -147,8 +147,10 @@ bool copyFileWhole(const QString &from, const QString &to)
 {
     const QString partial = JoinPath(FolderOf(to), PartialFileName(to));
     QFile::remove(partial);
-    if (!QFile::copy(from, partial))
+    if (!QFile::copy(from, partial)) {
+        QFile::remove(partial);
         return false;
+    }
     flushToDisk(partial);
     if (!replaceFile(partial, to, nullptr)) {
         QFile::remove(partial);
@@ -179,6 +181,99 @@ bool isDiskFull(const QString &text)
         if (text.contains(words, Qt::CaseInsensitive))
             return true;
     return false;
+}
+
+QString megabytes(qint64 bytes)
+{
+    return QString::number(double(qMax<qint64>(bytes, 0)) / (1024.0 * 1024.0), 'f', 1);
+}
+
+// What keeps a file from being written in a folder (as this computer sees it).
+struct FolderProblem
+{
+    enum class Kind { None, Missing, ReadOnly, NoRoom } kind = Kind::None;
+    qint64 bytesFree = -1; // the disk's free room; -1 when unknown
+};
+
+// Looks at Folder for a file of about Needed bytes (0: of any size): a
+// folder that is not there, one this program may not write in (a read-only
+// disk, or no right to write), or a disk with less room than Needed (or none).
+FolderProblem folderProblem(const QString &folder, qint64 needed)
+{
+    FolderProblem problem;
+    if (folder.isEmpty())
+        return problem;
+    if (!QFileInfo(folder).isDir()) {
+        problem.kind = FolderProblem::Kind::Missing;
+        return problem;
+    }
+    const QStorageInfo disk(folder);
+    if (disk.isValid()) {
+        problem.bytesFree = disk.bytesAvailable();
+        if (disk.isReadOnly()) {
+            problem.kind = FolderProblem::Kind::ReadOnly;
+            return problem;
+        }
+        if (problem.bytesFree < qMax<qint64>(needed, 1)) {
+            problem.kind = FolderProblem::Kind::NoRoom;
+            return problem;
+        }
+    }
+    // Rights are the system's to judge: a file is made and taken away again.
+    QFile probe(JoinPath(folder, PartialFileName(QStringLiteral("write-check"))));
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        problem.kind = FolderProblem::Kind::ReadOnly;
+        return problem;
+    }
+    probe.close();
+    probe.remove();
+    return problem;
+}
+
+// The sentence that says a folder's problem, naming it and What could not go
+// there ("the backup file pennant.fbk"); empty for none.
+QString folderProblemText(const FolderProblem &problem, const QString &folder, const QString &what)
+{
+    const QString shown = QDir::toNativeSeparators(folder);
+    switch (problem.kind) {
+    case FolderProblem::Kind::None:
+        return {};
+    case FolderProblem::Kind::Missing:
+        return QStringLiteral("The folder %1 does not exist, so %2 cannot be written there.").arg(shown, what);
+    case FolderProblem::Kind::ReadOnly:
+        return QStringLiteral("The folder %1 is read-only for this program, so %2 cannot be written there.")
+            .arg(shown, what);
+    case FolderProblem::Kind::NoRoom:
+        break;
+    }
+    QString text = QStringLiteral("There is not enough free disk space in the folder %1 for %2.").arg(shown, what);
+    if (problem.bytesFree >= 0)
+        text += QStringLiteral(" Its disk has %1 MB free.").arg(megabytes(problem.bytesFree));
+    return text;
+}
+
+// A backup of a database whose path is 256 bytes or more, which the engine's
+// restore cannot read as the engine wrote it: a copy that it can (see
+// MendBackupHeader), in Folder under a temporary name; empty when Backup
+// needs none. A copy that cannot be written is refused, naming the folder
+// and why.
+QString mendedCopy(const QString &backup, const QString &folder)
+{
+    const QString mended = JoinPath(folder, PartialFileName(backup));
+    switch (MendBackupHeader(backup, mended)) {
+    case HeaderMend::NotNeeded:
+        return {};
+    case HeaderMend::Mended:
+        return mended;
+    case HeaderMend::Failed:
+        break;
+    }
+    throw EPYCException(
+        (QStringLiteral("The backup file %1 names a database path longer than 255 bytes, and its copy that the "
+                        "database engine can read could not be written. ")
+             .arg(QDir::toNativeSeparators(backup))
+         + folderProblemText(folderProblem(folder, QFileInfo(backup).size()), folder, QStringLiteral("the copy")))
+            .trimmed());
 }
 
 bool reportsEnd(const db::ServiceResult &result, QLatin1String marker)
@@ -422,21 +517,22 @@ bool BackupRestoreIB::backupToFile(const QString &databaseName, const QString &b
             return localPartial.isEmpty() || !progressCancelled(m_progress);
         });
     } catch (const db::DbError &e) {
-        if (!isDiskFull(e.message()))
-            throw;
-        // The engine names neither the file nor the disk, and its own lines
-        // say nothing more to the user: the refusal is said in plain words.
+        // The engine names its temporary file and neither the folder nor why
+        // it could not write there: the refusal says both in plain words.
         const QString folder = FolderOf(localBackup.isEmpty() ? backupFile : localBackup);
-        QString text = QStringLiteral("The backup was not made. There is not enough free disk space in the folder %1 "
-                                      "for the backup file %2.")
-                           .arg(QDir::toNativeSeparators(folder), FileNameOf(backupFile));
-        if (!localBackup.isEmpty()) {
-            const QStorageInfo disk(folder);
-            if (disk.isValid())
-                text += QStringLiteral(" Its disk has %1 MB free.")
-                            .arg(QString::number(double(qMax<qint64>(disk.bytesAvailable(), 0)) / (1024.0 * 1024.0), 'f', 1));
-        }
-        text += QStringLiteral(" Please make room there or choose a backup folder on another disk.");
+        FolderProblem problem;
+        if (isDiskFull(e.message()))
+            problem = {FolderProblem::Kind::NoRoom,
+                       localBackup.isEmpty() ? -1 : folderProblem(folder, 0).bytesFree};
+        else if (!localBackup.isEmpty())
+            problem = folderProblem(folder, 0);
+        if (problem.kind == FolderProblem::Kind::None)
+            throw;
+        QString text = QStringLiteral("The backup was not made. ")
+                       + folderProblemText(problem, folder, QStringLiteral("the backup file %1").arg(FileNameOf(backupFile)));
+        text += problem.kind == FolderProblem::Kind::NoRoom
+                    ? QStringLiteral(" Please make room there or choose a backup folder on another disk.")
+                    : QStringLiteral(" Please choose a backup folder that this program can write in.");
         throw EPYCException(text);
     }
     if (result.cancelled) {
@@ -449,6 +545,11 @@ bool BackupRestoreIB::backupToFile(const QString &databaseName, const QString &b
         const QFileInfo made(localPartial);
         if (!made.isFile() || made.size() == 0)
             throw db::DbError(QStringLiteral("The backup file %1 was not written.").arg(target));
+        // Written so that the engine's restore can read it, whatever the database's path.
+        if (const QString mended = mendedCopy(localPartial, FolderOf(localPartial)); !mended.isEmpty()) {
+            QFile::remove(localPartial);
+            localPartial = mended;
+        }
         flushToDisk(localPartial);
         QString why;
         if (!replaceFile(localPartial, localBackup, &why))
@@ -498,6 +599,11 @@ bool BackupRestoreIB::runBackup(const QString &databaseName, const QString &back
                         m_zipNotMoved = QStringLiteral("There was an error in copying the zipped backup file to the "
                                                        "backup folder %1 ,however a backup file is located at %2")
                                             .arg(targetFolder, zipFile);
+                        const QString why = folderProblemText(
+                            folderProblem(target, QFileInfo(zipFile).size()), target,
+                            QStringLiteral("the zip file %1").arg(FileNameOf(zipFile)));
+                        if (!why.isEmpty())
+                            m_zipNotMoved += QStringLiteral(". ") + why;
                     }
                 } else {
                     completion = QLatin1Char(' ') + QStringLiteral("and a zipped version has been saved as")
@@ -569,7 +675,8 @@ bool BackupRestoreIB::restoreToNewFile(const QString &backupFile, const QString 
     return !r.cancelled;
 }
 
-bool BackupRestoreIB::confirmBackupSource(const QString &databaseName, const QString &backupFile) const
+bool BackupRestoreIB::confirmBackupSource(const QString &databaseName, const QString &backupFile,
+                                          const QString &shownAs) const
 {
     // A database that is not there yet has no data of its own to lose.
     if (const QString target = localView(databaseName); !target.isEmpty() && !QFileInfo::exists(target))
@@ -581,7 +688,7 @@ bool BackupRestoreIB::confirmBackupSource(const QString &databaseName, const QSt
     return dialogs().confirm(QStringLiteral("The backup file %1 was made from the database %2, not from the database "
                                             "%3 that it would replace. Restoring it gives %3 the data of %2. Do you "
                                             "wish to proceed?")
-                                 .arg(backupFile, source, databaseName),
+                                 .arg(shownAs, source, databaseName),
                              Icon::Warning);
 }
 
@@ -602,8 +709,15 @@ bool BackupRestoreIB::restore(const QString &databaseName, const QString &backup
             BackupRestoreIB &work;
             ~RemoveExtracted() { work.removeExtractedBackup(); }
         } removeAtEnd{*this};
-        return restore(databaseName, extracted, keepFirstSyncCode);
+        // The questions and messages name the zip that was chosen.
+        return restoreFile(databaseName, extracted, keepFirstSyncCode, backupFile);
     }
+    return restoreFile(databaseName, backupFile, keepFirstSyncCode, backupFile);
+}
+
+bool BackupRestoreIB::restoreFile(const QString &databaseName, const QString &backupFile, bool keepFirstSyncCode,
+                                  const QString &shownAs)
+{
     const QString firstSyncCode = readFirstSyncCode(databaseName);
 
     QString local = localView(databaseName);
@@ -625,7 +739,7 @@ bool BackupRestoreIB::restore(const QString &databaseName, const QString &backup
             local = station; // the server reads the backup itself
     }
 
-    if (!Quiet && !confirmBackupSource(databaseName, backupFile))
+    if (!Quiet && !confirmBackupSource(databaseName, backupFile, shownAs))
         return false;
     if (!Quiet && !firstSyncCode.isEmpty()
         && !dialogs().confirm(
@@ -654,13 +768,30 @@ bool BackupRestoreIB::restore(const QString &databaseName, const QString &backup
             if (copyFileWhole(local, bak)) {
                 log(QStringLiteral("Pre-restore copy completed"));
                 log(QString());
-            } else if (!dialogs().confirm(
-                           QStringLiteral("An attempt to rename the current database file before restoring has failed. "
-                                          "It is advised that you not proceed with the restore\nprocess because there "
-                                          "will be no current database if the restore process fails. Do you wish to "
-                                          "proceed anyway?"),
-                           Icon::Warning)) {
-                return false;
+            } else {
+                // No room for the copy (or no right to write beside the
+                // database): the restore, which writes its new database there
+                // too, cannot go either. Nothing has changed yet.
+                const qint64 size = QFileInfo(local).size();
+                const FolderProblem problem = folderProblem(FolderOf(local), size);
+                if (problem.kind != FolderProblem::Kind::None)
+                    throw EPYCException(
+                        QStringLiteral("The database was not restored. ")
+                        + folderProblemText(problem, FolderOf(local),
+                                            QStringLiteral("the copy of the database that is made before a restore "
+                                                           "(about %1 MB)")
+                                                .arg(megabytes(size)))
+                        + (problem.kind == FolderProblem::Kind::NoRoom
+                               ? QStringLiteral(" The restore needs that room beside the database too. Please make "
+                                                "room there and restore again.")
+                               : QString()));
+                if (!dialogs().confirm(
+                        QStringLiteral("An attempt to rename the current database file before restoring has failed. "
+                                       "It is advised that you not proceed with the restore\nprocess because there "
+                                       "will be no current database if the restore process fails. Do you wish to "
+                                       "proceed anyway?"),
+                        Icon::Warning))
+                    return false;
             }
         }
     }
@@ -677,6 +808,24 @@ bool BackupRestoreIB::restore(const QString &databaseName, const QString &backup
         serverTarget = JoinPath(FolderOf(databaseName), name);
         localPartial = JoinPath(FolderOf(local), name);
     }
+    // A backup the engine made from a database path of 256 bytes or more,
+    // which its restore cannot read as written: restored from a mended copy
+    // beside the database, gone again afterwards.
+    QString engineBackup = backupFile;
+    struct RemoveMended
+    {
+        QString here;
+        ~RemoveMended()
+        {
+            if (!here.isEmpty())
+                QFile::remove(here);
+        }
+    } mended;
+    if (viaPartial && QFileInfo::exists(backupFile)) {
+        mended.here = mendedCopy(backupFile, FolderOf(local));
+        if (!mended.here.isEmpty())
+            engineBackup = JoinPath(FolderOf(databaseName), FileNameOf(mended.here));
+    }
     bool failed = false;
     QString failure;
     bool cancelled = false;
@@ -687,7 +836,7 @@ bool BackupRestoreIB::restore(const QString &databaseName, const QString &backup
         options.pageSize = m_env.restorePageSize;
         options.verbose = true;
         db::Services services({serviceServer(), m_env.adminUser, m_env.adminPassword, m_env.connectTimeoutSeconds});
-        const db::ServiceResult r = services.restore(backupFile, serverTarget, options, [&](const QString &line) {
+        const db::ServiceResult r = services.restore(engineBackup, serverTarget, options, [&](const QString &line) {
             log(line);
             return !viaPartial || !progressCancelled(m_progress);
         });
@@ -695,7 +844,7 @@ bool BackupRestoreIB::restore(const QString &databaseName, const QString &backup
         if (!cancelled && !reportsEnd(r, kRestoreFinished))
             throw RunFailure{QStringLiteral("The restore of %1 did not run to its end; the backup file may be "
                                             "incomplete.")
-                                 .arg(backupFile)};
+                                 .arg(shownAs)};
         if (!cancelled && viaPartial) {
             if (!QFileInfo(localPartial).isFile())
                 throw RunFailure{QStringLiteral("The restored database did not appear at %1.").arg(localPartial)};
@@ -729,7 +878,7 @@ bool BackupRestoreIB::restore(const QString &databaseName, const QString &backup
         log(QStringLiteral("Restore Completed"));
         if (!Quiet)
             dialogs().message(QStringLiteral("Restore of database %1 has been completed from backup file %2")
-                                  .arg(databaseName, backupFile));
+                                  .arg(databaseName, shownAs));
         if (keepFirstSyncCode) {
             NamingFailures(QStringLiteral("keeping the first sync code"), [&] {
                 db::Connection conn;
@@ -835,6 +984,46 @@ QString ValidationClosingText(const ValidationFindings &findings)
            + QStringLiteral("\n\nThe database engine reported:\n") + findings.errorLines.join(QLatin1Char('\n'));
 }
 
+qint64 BackupRestoreIB::lastAttachmentId(const QString &databaseName) const
+{
+    try {
+        db::Connection conn;
+        conn.open(BeforeTidyConnectionParams(
+            {connectString(databaseName), m_env.adminUser, m_env.adminPassword, {}, m_env.connectTimeoutSeconds}));
+        return db::scalar(conn, QStringLiteral("select current_connection from rdb$database")).toLongLong();
+    } catch (const db::DbError &) {
+        return -1; // the engine cannot open it: it holds no attachment of its own either
+    }
+}
+
+void BackupRestoreIB::endAttachmentsLeftBy(const QString &databaseName, qint64 since) const
+{
+    if (since < 0)
+        return;
+    // The attachments the engine made for its own work since then: no
+    // program's, which come through the network (a server's) or are none
+    // (the embedded engine's file is this program's alone), nor the engine's
+    // own system attachments.
+    try {
+        db::Connection conn;
+        conn.open(BeforeTidyConnectionParams(
+            {connectString(databaseName), m_env.adminUser, m_env.adminPassword, {}, m_env.connectTimeoutSeconds}));
+        const qint64 ended = db::inAction(conn, [&](db::Transaction &tr) {
+            db::Query q(tr, QStringLiteral("delete from mon$attachments where mon$attachment_id > :SINCE and "
+                                           "mon$attachment_id <> current_connection and mon$system_flag = 0 and "
+                                           "mon$remote_protocol is null"));
+            q.setParam(QStringLiteral("SINCE"), since);
+            return q.execute();
+        });
+        if (ended > 0)
+            log(QStringLiteral("The database engine's validation left %1 connection(s) to the database; they have "
+                               "been closed.")
+                    .arg(ended));
+    } catch (const db::DbError &e) {
+        log(e.message());
+    }
+}
+
 bool BackupRestoreIB::runValidation(const QString &databaseName, const ValidationChoices &choices)
 {
     m_findings = {};
@@ -849,6 +1038,10 @@ bool BackupRestoreIB::runValidation(const QString &databaseName, const Validatio
     options.killShadows = choices.killShadows;
     options.sweep = choices.sweepDb;
     options.listLimbo = choices.limboTransactions;
+    // The engine's validation that fails on a page it cannot read (past the
+    // file's end) leaves its own connection to the database open: that one
+    // is closed again, so that the restore the failure calls for can run.
+    const qint64 before = lastAttachmentId(databaseName);
     try {
         db::Services services({serviceServer(), m_env.adminUser, m_env.adminPassword, m_env.connectTimeoutSeconds});
         const db::ServiceResult r = services.validate(databaseName, options, [&](const QString &line) {
@@ -865,6 +1058,7 @@ bool BackupRestoreIB::runValidation(const QString &databaseName, const Validatio
         }
     } catch (const db::DbError &e) {
         log(e.message());
+        endAttachmentsLeftBy(databaseName, before);
         throw NamedFailure(QStringLiteral("validating the database"), e.message());
     }
     log(QStringLiteral("Validation is complete"));

@@ -165,7 +165,7 @@ public:
     // where this computer can reach the file, zips it into ZipFile (made from
     // the backup file's name when empty) and moves the zip into TargetFolder.
     // ShowMessage: the completion box. False when cancelled; a failure is
-    // raised, named "during the backup process", except a backup refused for
+    // raised, named "backing up the database", except a backup refused for
     // want of room, raised in plain words naming the folder, and a zip that
     // could not be made, raised in its own words (see ZipFile). A zip that
     // could not be moved into TargetFolder stays where it was made and the
@@ -197,14 +197,20 @@ public:
     // the restored database gets the first sync code of the database it
     // replaces; a failure to write it is raised after the restore succeeded.
     // Unless Quiet, a backup made from another database than DatabaseName
-    // (its header names it) is restored only when the person says so.
+    // (its header names it) is restored only when the person says so (the
+    // question names the zip, for a backup taken out of one). A database
+    // folder without room for the pre-restore copy (or that this program may
+    // not write in) is refused in plain words (EPYCException) before anything
+    // changed, naming the folder and the room free.
     bool restore(const QString &databaseName, const QString &backupFile, bool keepFirstSyncCode = false);
     // Set when the window should close itself after a refused restore.
     bool closeRequested() const { return m_closeRequested; }
 
     // Validates DatabaseName; true when the engine reported no error
     // (warnings do not count; see ReadValidationOutput). A validation the
-    // engine could not run is raised, named "validating the database".
+    // engine could not run is raised, named "validating the database", once
+    // the connections that the engine's failed validation left to the
+    // database are closed.
     bool runValidation(const QString &databaseName, const ValidationChoices &choices = {});
     // What the last validation found.
     const ValidationFindings &validationFindings() const { return m_findings; }
@@ -260,8 +266,18 @@ private:
     void log(const QString &line) const { progressLog(m_progress, line); }
     bool isMapped(const QString &path) const;
     QString readFirstSyncCode(const QString &databaseName) const;
-    // The question before a backup made from another database replaces DatabaseName.
-    bool confirmBackupSource(const QString &databaseName, const QString &backupFile) const;
+    // The number of an attachment made to DatabaseName now (every later one
+    // has a higher number); -1 when it cannot be attached.
+    qint64 lastAttachmentId(const QString &databaseName) const;
+    // Ends the attachments to DatabaseName that the engine made for its own
+    // work after Since (a failed validation leaves its own open).
+    void endAttachmentsLeftBy(const QString &databaseName, qint64 since) const;
+    // The question before a backup made from another database replaces
+    // DatabaseName; it names the backup as ShownAs (the zip it came from).
+    bool confirmBackupSource(const QString &databaseName, const QString &backupFile, const QString &shownAs) const;
+    // The restore of a backup file, named ShownAs to the person.
+    bool restoreFile(const QString &databaseName, const QString &backupFile, bool keepFirstSyncCode,
+                     const QString &shownAs);
 
     BackupLocation m_location;
     BackupEnvironment m_env;

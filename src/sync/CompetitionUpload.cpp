@@ -52,7 +52,7 @@ private:
     UploaderStatusSink &sink_;
 };
 
-const QString GeneratingPlace = QStringLiteral("while generating data");
+const QString GeneratingPlace = QStringLiteral("generating data");
 
 void appendToList(QByteArray &list, const QString &itemFile)
 {

@@ -60,7 +60,7 @@ QString UploadMessageBody(const CompetitionProfileSettings &settings);
 // One report item: the template exported to ReportName + ".txt" in the export
 // folder and its lines appended to List (the list file's text). Filter: a record-selection condition joined
 // to the template's own (with the member condition when it reads members).
-// A failure raises (the generation shows it "while generating data").
+// A failure raises (the generation shows it "generating data").
 void GenerateExport(db::Connection &connection, const QString &reportName, bool membership, const QString &filter,
                     QByteArray &list);
 // The ladder item: per ladder design of the profile's competitions a "Ladder"

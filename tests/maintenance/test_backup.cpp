@@ -23,7 +23,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QtEndian>
+
+#include <functional>
 
 #include <unistd.h>
 
@@ -264,7 +267,7 @@ TEST_F(BackupTest, AFailedBackupLeavesNoFileAndKeepsTheLastBackup)
     EXPECT_FALSE(LastBackup().succeeded);
     ASSERT_EQ(dialogs.asked().size(), 1);
     EXPECT_TRUE(dialogs.asked().at(0).text.startsWith(
-        QLatin1String("An error has occurred in during the backup process. The error message was\n")));
+        QLatin1String("An error has occurred in backing up the database. The error message was\n")));
     EXPECT_TRUE(dialogs.asked().at(0).text.contains(QLatin1String("missing.fdb")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), good);
@@ -825,8 +828,10 @@ TEST_F(BackupTest, AZipThatCannotBeMovedLeavesTheBackupMadeAndSaysWhere)
     EXPECT_TRUE(LastBackup().succeeded);
     EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("Backup of database %1 has been completed to backup file %2")
                                             .arg(db.path(), backup)});
+    // ... and why: the folder is not there.
     EXPECT_EQ(work.zipNotMoved(), QStringLiteral("There was an error in copying the zipped backup file to the backup "
-                                                 "folder %1 ,however a backup file is located at %2")
+                                                 "folder %1 ,however a backup file is located at %2. The folder %1 "
+                                                 "does not exist, so the zip file pennant.zip cannot be written there.")
                                       .arg(notThere, zip));
     // The next backup that goes where it belongs says nothing of it.
     QString second;
@@ -1022,15 +1027,16 @@ TEST(BackupSource, OnlyAnEngineBackupNamesItsDatabase)
 }
 
 // A small disk of its own (a memory file system mounted on a temporary
-// folder; needs root), unmounted again when it goes.
+// folder, read-only when asked; needs root), unmounted again when it goes.
 struct SmallDisk
 {
     test::TempDir dir;
     bool mounted = false;
-    explicit SmallDisk(qint64 bytes)
+    explicit SmallDisk(qint64 bytes, bool readOnly = false)
     {
+        const QString options = (readOnly ? QStringLiteral("ro,") : QString()) + QStringLiteral("size=%1").arg(bytes);
         mounted = QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
-                                                               QStringLiteral("-o"), QStringLiteral("size=%1").arg(bytes),
+                                                               QStringLiteral("-o"), options,
                                                                QStringLiteral("tmpfs"), dir.path()}) == 0;
     }
     ~SmallDisk()
@@ -1502,6 +1508,380 @@ TEST(SystemInfoReport, TheLinesInTheirOrder)
     const QList<QByteArray> lines = written.readAll().split('\n');
     EXPECT_EQ(lines.first(), QByteArray("Pennantry Version :7.2.1"));
     EXPECT_EQ(lines.at(3), QByteArray("Build Number :740 of 742"));
+}
+
+// Two locations whose descriptions make the same file name (they differ only
+// in characters a file name cannot hold or in blanks, are the same, or are
+// empty for two databases of one file name), or whose databases share a
+// folder without a backup folder: each keeps a backup of its own. The first
+// keeps the readable name; the other's name carries its own mark. A location
+// backed up again writes over its own file only, under the same name, and
+// its own backup is restored without a question.
+TEST_F(BackupTest, EachLocationKeepsItsOwnBackupWhateverItsDescription)
+{
+    struct Case
+    {
+        const char *a, *b;
+        bool backupFolder;  // a shared backup folder; else beside the databases
+        bool sameFolder;    // the two databases in one folder
+        const char *readable; // the first location's backup file
+    };
+    const Case cases[] = {
+        {"Club:A", "ClubA", true, false, "pennant(ClubA).fbk"},
+        {"Club A", "Club A ", true, false, "pennant(Club A).fbk"},
+        {"Tigers?", "Tigers*", true, false, "pennant(Tigers).fbk"},
+        {"Club", "Club", true, false, "pennant(Club).fbk"},
+        {"", "", true, false, "pennant(pennant).fbk"},
+        {"North", "South", false, true, "pennant.fbk"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("\"%1\" and \"%2\"").arg(QLatin1String(c.a), QLatin1String(c.b)).toStdString());
+        test::TempDir place, backups;
+        env.backupFolder = c.backupFolder ? backups.path() : QString();
+        // Two databases called pennant.fdb, in folders of their own or in one.
+        QDir(place.path()).mkpath(QStringLiteral("a"));
+        QDir(place.path()).mkpath(QStringLiteral("b"));
+        const QString aDb = place.filePath(QStringLiteral("a/pennant.fdb"));
+        const QString bDb = place.filePath(c.sameFolder ? QStringLiteral("a/second.fdb") : QStringLiteral("b/pennant.fdb"));
+        ASSERT_TRUE(QFile::copy(db.path(), aDb));
+        ASSERT_TRUE(QFile::copy(db.path(), bDb));
+        addMatches(bDb, 30, 200001); // B's data differs from A's
+        BackupLocation a = localLocation(aDb, QString::fromUtf8(c.a));
+        BackupLocation b = localLocation(bDb, QString::fromUtf8(c.b));
+
+        QSet<QString> files;
+        for (BackupLocation *location : {&a, &b, &a, &b}) {
+            const BackupDatabaseResult made = BackupDatabaseAutomatic(*location, env, false, false, &progress);
+            ASSERT_TRUE(made.succeeded) << askedTexts().join('\n').toStdString();
+            // A location backed up again keeps its file's name.
+            if (!location->BackupFile.isEmpty()) {
+                EXPECT_EQ(made.backupName, location->BackupFile);
+            }
+            location->BackupFile = LastBackup().fileName;
+            files.insert(made.backupName);
+        }
+        const QString folder = c.backupFolder ? backups.path() : FolderOf(aDb);
+        EXPECT_EQ(a.BackupFile, JoinPath(folder, QString::fromUtf8(c.readable)));
+        EXPECT_NE(a.BackupFile, b.BackupFile);
+        EXPECT_EQ(files.size(), 2);
+        EXPECT_EQ(BackupSourceDatabase(a.BackupFile), aDb);
+        EXPECT_EQ(BackupSourceDatabase(b.BackupFile), bDb);
+        EXPECT_TRUE(FileNameOf(b.BackupFile).contains(QRegularExpression(QStringLiteral("-[0-9a-f]{8}\\.fbk$"))))
+            << b.BackupFile.toStdString();
+        // The name asked for now is the one each wrote, with and without photos.
+        EXPECT_EQ(BackupFileFor(b, env, false), b.BackupFile);
+        EXPECT_EQ(BackupFileFor(b, env, true), WithExtension(b.BackupFile, QStringLiteral("(without photos).fbk")));
+        // The readable name gone (the first's file removed): each keeps its own name.
+        ASSERT_TRUE(QFile::remove(a.BackupFile));
+        EXPECT_EQ(BackupFileFor(b, env, false), b.BackupFile);
+        EXPECT_EQ(BackupFileFor(a, env, false), a.BackupFile);
+        ASSERT_TRUE(BackupDatabaseAutomatic(a, env, false, false, &progress).succeeded);
+        EXPECT_EQ(LastBackup().fileName, a.BackupFile);
+
+        // Each location's proposed restore brings its own data back, without a question.
+        addMatches(aDb, 5, 300001);
+        addMatches(bDb, 5, 300001);
+        for (const BackupLocation *location : {&a, &b}) {
+            BackupRestoreIB work(*location, env, &progress);
+            dialogs.clear();
+            const QString proposed = ProposedRestoreFile(*location, env);
+            ASSERT_TRUE(work.restore(location->Location, proposed)) << askedTexts().join('\n').toStdString();
+            EXPECT_EQ(askedTexts(),
+                      QStringList{QStringLiteral("Restore of database %1 has been completed from backup file %2")
+                                      .arg(location->Location, proposed)});
+        }
+        EXPECT_EQ(rowCount(aDb, QStringLiteral("BK_MATCHES")), 5000);
+        EXPECT_EQ(rowCount(bDb, QStringLiteral("BK_MATCHES")), 5030);
+    }
+}
+
+// The engine writes a database path of 256 bytes or more whole, after its
+// length taken modulo 256: the path is read whole all the same.
+TEST(BackupSource, ALongDatabasePathIsReadWhole)
+{
+    test::TempDir dir;
+    for (const int length : {1, 254, 255, 256, 257, 300, 511, 512, 700}) {
+        SCOPED_TRACE(length);
+        QByteArray path = "/d/";
+        while (path.size() < length - 4)
+            path += path.size() % 40 == 39 ? '/' : char('a' + path.size() % 26);
+        path = (path + ".fdb").right(length);
+        path[0] = '/';
+        const QByteArray header = QByteArray("\x00\x02\x04\x0a\x00\x00\x00", 7) + '\x07' + char(length % 256) + path
+                                  + QByteArray("\x01\x03") + "Mon" + QByteArray("\x08\x04\x01\x00\x00\x00", 6)
+                                  + QByteArray(1, '\0') + QByteArray("data");
+        const QString name = dir.filePath(QStringLiteral("long%1.fbk").arg(length));
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(header);
+        f.close();
+        EXPECT_EQ(BackupSourceDatabase(name), QString::fromUtf8(path));
+        // Cut anywhere inside the path: no database.
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(header.left(9 + length / 2));
+        f.close();
+        EXPECT_EQ(BackupSourceDatabase(name), QString());
+    }
+}
+
+// A database whose path is longer than 255 bytes: its backup's header names
+// it whole, and its own backup is restored over it without a question. The
+// engine's own restore reads the backup as it is written; a backup left as
+// the engine writes it (which its restore cannot read) is restored all the
+// same, and stays as it was.
+TEST_F(BackupTest, ALongPathsOwnBackupIsRestoredWithoutAQuestion)
+{
+    for (const int length : {255, 256, 300, 520}) {
+        SCOPED_TRACE(length);
+        test::TempDir place;
+        // Folders of 60 characters down to the length asked for.
+        QString folderPath = place.path();
+        const QString fileName = QStringLiteral("club.fdb");
+        while (QFile::encodeName(folderPath).size() + 61 + 1 + 1 + fileName.size() + 1 <= length)
+            folderPath += QLatin1Char('/') + QString(60, QLatin1Char('f'));
+        const int rest = length - int(QFile::encodeName(folderPath).size()) - 1 - int(fileName.size()) - 1;
+        ASSERT_GT(rest, 0);
+        folderPath += QLatin1Char('/') + QString(rest, QLatin1Char('g'));
+        ASSERT_TRUE(QDir().mkpath(folderPath));
+        const QString database = folderPath + QLatin1Char('/') + fileName;
+        ASSERT_EQ(QFile::encodeName(database).size(), length);
+        ASSERT_TRUE(QFile::copy(db.path(), database));
+
+        env.backupFolder.clear();
+        BackupLocation location = localLocation(database);
+        const BackupDatabaseResult made = BackupDatabaseAutomatic(location, env, false, false, &progress);
+        ASSERT_TRUE(made.succeeded) << askedTexts().join('\n').toStdString();
+        EXPECT_EQ(BackupSourceDatabase(made.backupName), database);
+        // Backed up again: the same file, its own.
+        location.BackupFile = made.backupName;
+        EXPECT_EQ(BackupFileFor(location, env, false), made.backupName);
+
+        addMatches(database, 5, 300001);
+        BackupRestoreIB work(location, env, &progress);
+        dialogs.clear();
+        ASSERT_TRUE(work.restore(database, made.backupName)) << askedTexts().join('\n').toStdString();
+        EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("Restore of database %1 has been completed from backup "
+                                                           "file %2")
+                                                .arg(database, made.backupName)});
+        EXPECT_EQ(rowCount(database, QStringLiteral("BK_MATCHES")), 5000);
+
+        // The engine's restore reads the backup as written.
+        db::Services services({{}, QStringLiteral("SYSDBA"), {}, 15});
+        const QString copy = place.filePath(QStringLiteral("copy.fdb"));
+        EXPECT_NO_THROW((void)services.restore(made.backupName, copy, {}, {}));
+        EXPECT_EQ(rowCount(copy, QStringLiteral("BK_MATCHES")), 5000);
+
+        // A backup as the engine writes it.
+        const QString raw = place.filePath(QStringLiteral("raw.fbk"));
+        (void)services.backup(database, raw, {}, {});
+        ASSERT_TRUE(QFileInfo(raw).isFile());
+        EXPECT_EQ(BackupSourceDatabase(raw), database);
+        const QByteArray rawBytes = [&] {
+            QFile f(raw);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        addMatches(database, 5, 400001);
+        dialogs.clear();
+        ASSERT_TRUE(work.restore(database, raw)) << askedTexts().join('\n').toStdString();
+        EXPECT_EQ(askedTexts().size(), 1) << askedTexts().join('\n').toStdString();
+        EXPECT_EQ(rowCount(database, QStringLiteral("BK_MATCHES")), 5000);
+        QFile f(raw);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), rawBytes);
+        EXPECT_TRUE(QDir(folderPath).entryList({QStringLiteral("*.partial")}, QDir::Files).isEmpty());
+    }
+}
+
+// Another location's zip chosen for a restore: the question and the
+// completion name the zip that was chosen, never the backup taken out of it
+// for the restore (which is gone again afterwards).
+TEST_F(BackupTest, TheQuestionAboutAnotherLocationsZipNamesTheZip)
+{
+    test::TestDatabase southDb;
+    fillSampleDatabase(southDb.connection(), 7);
+    southDb.connection().close();
+    const BackupDatabaseResult south =
+        BackupDatabaseAutomatic(localLocation(southDb.path(), QStringLiteral("South")), env, false, false, &progress);
+    ASSERT_TRUE(south.succeeded) << askedTexts().join('\n').toStdString();
+    ASSERT_TRUE(QFileInfo(south.zipName).isFile());
+
+    const QStringList before = filesIn(folder());
+    BackupRestoreIB work(localLocation(db.path()), env, &progress);
+    const QString question = QStringLiteral("The backup file %1 was made from the database %2, not from the "
+                                            "database %3 that it would replace.")
+                                 .arg(south.zipName, southDb.path(), db.path());
+    for (const Button answer : {Button::No, Button::Yes}) {
+        dialogs.clear();
+        dialogs.answer(answer, question);
+        EXPECT_EQ(work.restore(db.path(), south.zipName), answer == Button::Yes);
+        EXPECT_EQ(dialogs.pending(), 0) << askedTexts().join('\n').toStdString();
+        EXPECT_FALSE(askedTexts().join('\n').contains(QLatin1String(".fbk"))) << askedTexts().join('\n').toStdString();
+        // The backup taken out of the zip is gone (the pre-restore copy stays).
+        QStringList after = filesIn(folder());
+        after.removeAll(QStringLiteral("test.BAK"));
+        EXPECT_EQ(after, before);
+    }
+    EXPECT_EQ(askedTexts().last(), QStringLiteral("Restore of database %1 has been completed from backup file %2")
+                                       .arg(db.path(), south.zipName));
+    EXPECT_EQ(rowCount(db.path(), QStringLiteral("BK_MATCHES")), 7);
+}
+
+// A backup folder this program cannot write in (on a read-only disk, or not
+// there and not to be made): the backup fails in plain words naming the
+// folder and why, never the engine's temporary file.
+TEST_F(BackupTest, ABackupFolderThatCannotBeWrittenIsNamedWithTheReason)
+{
+    SmallDisk disk(1024 * 1024, true);
+    if (!disk.mounted) {
+        // Without mounting, a folder without the right to write (not for root).
+        if (::geteuid() == 0)
+            GTEST_SKIP() << "no read-only file system can be mounted here";
+        QFile::setPermissions(disk.dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+    const QString readOnly = disk.dir.path();
+    struct Case
+    {
+        const char *name;
+        QString folder;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"read-only", readOnly, "is read-only for this program"},
+        {"missing", readOnly + QStringLiteral("/Backups"), "does not exist"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        env.backupFolder = c.folder;
+        dialogs.clear();
+        EXPECT_FALSE(RunCommand([&] { (void)BackupDatabaseAutomatic(localLocation(db.path()), env, false, false, &progress); }));
+        EXPECT_FALSE(LastBackup().succeeded);
+        ASSERT_EQ(dialogs.asked().size(), 1);
+        const QString text = dialogs.asked().at(0).text;
+        EXPECT_EQ(text, QStringLiteral("The backup was not made. The folder %1 %2, so the backup file pennant(North "
+                                       "Club).fbk cannot be written there. Please choose a backup folder that this "
+                                       "program can write in.")
+                            .arg(QDir::toNativeSeparators(FolderOf(JoinPath(c.folder, QStringLiteral("x")))),
+                                 QLatin1String(c.reason)));
+        EXPECT_FALSE(text.contains(QLatin1String("partial"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QLatin1String("An error has occurred"))) << text.toStdString();
+    }
+    if (!disk.mounted)
+        QFile::setPermissions(disk.dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// The database's disk without room for the pre-restore copy: the restore and
+// the compact are refused in plain words naming the folder and the room
+// free, before anything changed; nothing is left behind on that disk.
+TEST_F(BackupTest, ARestoreWithoutRoomForThePreRestoreCopySaysSo)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a small file system needs root";
+    const qint64 size = QFileInfo(db.path()).size();
+    SmallDisk full(size + size / 2); // the database and half a copy more
+    if (!full.mounted)
+        GTEST_SKIP() << "no memory file system can be mounted here";
+    const QString database = full.dir.filePath(QStringLiteral("club.fdb"));
+    ASSERT_TRUE(QFile::copy(db.path(), database));
+    // Its backup goes to a folder with room.
+    test::TempDir backups;
+    env.backupFolder = backups.path();
+    const BackupLocation location = localLocation(database);
+    const BackupDatabaseResult made = BackupDatabaseAutomatic(location, env, false, false, &progress);
+    ASSERT_TRUE(made.succeeded) << askedTexts().join('\n').toStdString();
+    const DatabaseFacts before = factsOf(database);
+    const QRegularExpression said(
+        QStringLiteral("^The database was not restored\\. There is not enough free disk space in the folder %1 for "
+                       "the copy of the database that is made before a restore \\(about [0-9.]+ MB\\)\\. Its disk "
+                       "has [0-9.]+ MB free\\. The restore needs that room beside the database too\\. Please make "
+                       "room there and restore again\\.$")
+            .arg(QRegularExpression::escape(QDir::toNativeSeparators(FolderOf(database)))));
+
+    struct Step
+    {
+        const char *name;
+        std::function<void()> run;
+    };
+    const Step steps[] = {
+        {"restore",
+         [&] {
+             BackupRestoreIB work(location, env, &progress);
+             (void)work.restore(database, made.backupName);
+         }},
+        {"quiet restore (the compact's)",
+         [&] {
+             BackupRestoreIB work(location, env, &progress);
+             work.Quiet = true;
+             (void)work.restore(database, made.backupName);
+         }},
+        {"compact",
+         [&] {
+             const CompactResult compact = CompactDatabase(location, env, &progress);
+             EXPECT_FALSE(compact.succeeded);
+             EXPECT_FALSE(compact.backupFailed);
+             EXPECT_TRUE(compact.databaseUnchanged);
+             if (compact.failure)
+                 std::rethrow_exception(compact.failure);
+         }},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        dialogs.clear();
+        EXPECT_FALSE(RunCommand(step.run));
+        ASSERT_EQ(dialogs.asked().size(), 1) << askedTexts().join('\n').toStdString();
+        EXPECT_TRUE(said.match(dialogs.asked().at(0).text).hasMatch()) << dialogs.asked().at(0).text.toStdString();
+        EXPECT_EQ(filesIn(full.dir.path()), QStringList{QStringLiteral("club.fdb")});
+        EXPECT_EQ(factsOf(database), before);
+    }
+}
+
+// Cuts the database file's last quarter off: the pages its tables use
+// there lie past the file's end, and reading them is an input/output error.
+bool cutTheLastPagesOff(const QString &database)
+{
+    QFile f(database);
+    const qint64 pageSize = 8192;
+    return f.resize(f.size() * 3 / 4 / pageSize * pageSize);
+}
+
+// Check/Repair of a database whose pages reach past its file's end ends in
+// the engine's input/output error; the database is left to nobody: the
+// restore it advises runs at once (no "in use"), and the validation of the
+// restored database finds it sound.
+TEST_F(BackupTest, ARestoreRunsAfterACheckThatEndedInAnInputOutputError)
+{
+    const BackupLocation location = localLocation(db.path());
+    const BackupDatabaseResult made = BackupDatabaseAutomatic(location, env, false, false, &progress);
+    ASSERT_TRUE(made.succeeded) << askedTexts().join('\n').toStdString();
+    const DatabaseFacts before = factsOf(db.path());
+    ASSERT_TRUE(cutTheLastPagesOff(db.path()));
+
+    for (const ValidationChoices &choices : {ValidationChoices{}, [] {
+             ValidationChoices c;
+             c.validateDb = c.validateFull = false;
+             c.mendDb = true;
+             return c;
+         }()}) {
+        BackupRestoreIB check(location, env, &progress);
+        dialogs.clear();
+        bool healthy = false;
+        const bool ran = RunCommand([&] { healthy = check.validateButton(db.path(), choices); });
+        // Ended in the engine's error, named.
+        EXPECT_FALSE(ran);
+        ASSERT_EQ(dialogs.asked().size(), 1);
+        EXPECT_TRUE(dialogs.asked().at(0).text.startsWith(QLatin1String("An error has occurred in validating the "
+                                                                        "database. The error message was\n")))
+            << askedTexts().join('\n').toStdString();
+        QString why;
+        EXPECT_FALSE(check.databaseInUse(db.path(), &why)) << why.toStdString();
+    }
+
+    BackupRestoreIB work(location, env, &progress);
+    work.Quiet = true;
+    dialogs.clear();
+    EXPECT_TRUE(RunCommand([&] { EXPECT_TRUE(work.restore(db.path(), made.backupName)); }))
+        << askedTexts().join('\n').toStdString();
+    EXPECT_EQ(factsOf(db.path()), before);
+    EXPECT_EQ(validationReport(db.path()), QStringList());
 }
 
 } // namespace

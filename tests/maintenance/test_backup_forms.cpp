@@ -371,7 +371,8 @@ TEST_F(BackupWindowsTest, TheWindowsShowTheRefusalsAndFailuresOfTheirWorkInTheir
                   QStringLiteral("Backup of database %1 has been completed to backup file %2").arg(db.path(), backup));
         EXPECT_EQ(dialogs.asked().at(1).text, QStringLiteral("There was an error in copying the zipped backup file to "
                                                              "the backup folder %1 ,however a backup file is located "
-                                                             "at %2")
+                                                             "at %2. The folder %1 does not exist, so the zip file "
+                                                             "moved.zip cannot be written there.")
                                                   .arg(notThere, made));
         EXPECT_EQ(dialogs.asked().at(1).icon, ui::Icon::Error);
         EXPECT_EQ(form.statusText(), QStringLiteral("Backup completed"));

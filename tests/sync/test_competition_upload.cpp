@@ -290,14 +290,14 @@ TEST_F(CompetitionUploadTest, AFailedOrCancelledGenerationLeavesNoZipAndKeepsThe
         // A failing item is handed to the window to show, once, before the message that says why.
         EXPECT_EQ(sink.failures.size(), c.failuresShown) << sink.failures.join(" | ").toStdString();
         for (const QString &failure : sink.failures)
-            EXPECT_TRUE(failure.startsWith("while generating data: ")) << failure.toStdString();
+            EXPECT_TRUE(failure.startsWith("generating data: ")) << failure.toStdString();
         // The message is the window's to show: the generation itself shows no box.
         for (const ui::Question &q : dialogs.asked())
             EXPECT_NE(q.text, c.message);
         if (QLatin1String(c.name) == QLatin1String("a query item that fails")) { // the section's own words reach the window
             ASSERT_FALSE(sink.failures.isEmpty());
             EXPECT_TRUE(sink.failures.first().startsWith(
-                "while generating data: An error has occurred during export of section TEAMS. The error message is "));
+                "generating data: An error has occurred during export of section TEAMS. The error message is "));
         }
         for (const QString &f : c.written)
             EXPECT_TRUE(QFile::exists(exportFile(f))) << f.toStdString();
