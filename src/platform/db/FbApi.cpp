@@ -76,6 +76,9 @@ Firebird::IMaster *master()
         shutdownConfirmationRegistered =
             fb_shutdown_callback(status, confirmShutdown, fb_shut_confirmation, nullptr) == 0;
         std::atexit([] {
+            // Also when the engine asks nobody (it shut down before, or the
+            // library already sees the process ending): the libraries go at
+            // the end of the process all the same.
             KeepPluginCodeMapped();
             fb_shutdown(5000, fb_shutrsn_app_stopped);
         });
