@@ -12,6 +12,8 @@
 #include "BuildPaths.h"
 
 #include <csignal>
+#include <memory>
+#include <vector>
 
 namespace pennant::db::testing {
 namespace {
@@ -150,6 +152,40 @@ TEST(Connection, AProgramThatEndsOnSignalsKeepsItsConnectionForItsClosingSteps)
         EXPECT_EQ(helper.exitCode(), 0) << out.constData() << helper.readAllStandardError().constData();
         EXPECT_TRUE(out.contains(QByteArray("received ") + c.name)) << out.constData();
         EXPECT_TRUE(out.contains(c.connection)) << out.constData();
+    }
+}
+
+// A program whose connection an administrator ended (deleted from
+// MON$ATTACHMENTS) ends soon after. The engine ends the attachment in a
+// thread of its own, which may still be running when the engine shuts down
+// at the end of the process: the program ends cleanly all the same. The race
+// is narrow, so the program runs many times, four at a time (each on a
+// database of its own), with pauses before its end about as long as that
+// thread takes.
+TEST(Connection, AProgramWhoseConnectionWasEndedElsewhereEndsCleanly)
+{
+    constexpr int together = 4;
+    std::vector<std::unique_ptr<test::TestDatabase>> databases;
+    for (int i = 0; i < together; ++i) {
+        databases.push_back(std::make_unique<test::TestDatabase>(test::TestDatabase::Kind::Blank));
+        databases.back()->connection().close();
+    }
+    const int pausesMs[] = {0, 1, 3, 10, 30};
+    for (const int pause : pausesMs) {
+        SCOPED_TRACE("pause of " + std::to_string(pause) + " ms before the end");
+        for (int round = 0; round < 3; ++round) {
+            QProcess programs[together];
+            for (int i = 0; i < together; ++i)
+                programs[i].start(QString::fromUtf8(ENDED_ATTACHMENT_HELPER),
+                                  {databases[i]->path(), QString::number(pause)});
+            for (QProcess &program : programs) {
+                ASSERT_TRUE(program.waitForFinished(120000));
+                const QByteArray out = program.readAllStandardOutput();
+                EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << out.constData();
+                EXPECT_EQ(program.exitCode(), 0) << out.constData() << program.readAllStandardError().constData();
+                EXPECT_TRUE(out.contains("the connection was ended")) << out.constData();
+            }
+        }
     }
 }
 

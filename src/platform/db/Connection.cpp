@@ -44,23 +44,9 @@ bool isOpenElsewhere(fb::Status &status)
 
 } // namespace
 
-namespace {
-
-int refuseShutdownOnSignal(int reason, int, void *)
-{
-    // Non-zero refuses: the engine leaves its connections alone.
-    return reason == fb_shutrsn_signal ? 1 : 0;
-}
-
-} // namespace
-
 void KeepConnectionsOnEndSignals()
 {
-    static const bool registered = [] {
-        ISC_STATUS_ARRAY status{};
-        return fb_shutdown_callback(status, refuseShutdownOnSignal, fb_shut_confirmation, nullptr) == 0;
-    }();
-    if (!registered)
+    if (!fb::RefuseShutdownOnSignals())
         qWarning("The database engine's shutdown on a signal could not be refused");
 }
 
@@ -111,7 +97,6 @@ void Connection::Private::attach(const ConnectionParams &params, bool create, co
             context = DatabaseOpenElsewhereText(params.database);
         status.raise(context);
     }
-    fb::KeepPluginsLoaded();
     att = a;
     database = params.database;
     user = params.user;

@@ -1,5 +1,6 @@
 #include "FbApi.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -12,7 +13,16 @@
 
 namespace pennant::db::fb {
 
-void KeepPluginsLoaded()
+namespace {
+
+// Marks every module of the engine's plugins folder mapped in this process
+// (the embedded engine among them) to stay mapped until the process ends.
+// Done only once the engine shuts down for good. While the process runs, the
+// engine's plugin manager lets a module nobody uses go a minute after its last
+// use and loads it afresh at the next attachment; a module kept mapped through
+// that would keep the state of its shut-down engine, and every later
+// attachment would be refused ("connection shutdown").
+void KeepPluginCodeMapped()
 {
     Firebird::IConfigManager *config = master()->getConfigManager();
     const char *folder = config ? config->getDirectory(Firebird::IConfigManager::DIR_PLUGINS) : nullptr;
@@ -34,6 +44,26 @@ void KeepPluginsLoaded()
         (void)dlopen(file.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
+std::atomic_bool refuseShutdownOnSignal{false};
+bool shutdownConfirmationRegistered = false;
+
+// Asked before every shutdown of the engine: on a signal, at the end of the
+// process, when the engine's library goes. The one callback of this process
+// that refuses, on a signal when the program keeps its connections. A
+// shutdown that goes ahead lets the engine's modules go at once, while a
+// thread of the engine's own may still be running (one ending an attachment
+// deleted from MON$ATTACHMENTS elsewhere, which the engine does not wait
+// for): their code stays mapped, and the thread ends in it.
+int confirmShutdown(int reason, int, void *)
+{
+    if (reason == fb_shutrsn_signal && refuseShutdownOnSignal)
+        return 1;
+    KeepPluginCodeMapped();
+    return 0;
+}
+
+} // namespace
+
 Firebird::IMaster *master()
 {
     // The embedded engine runs inside this process: shut it down before the
@@ -42,10 +72,25 @@ Firebird::IMaster *master()
     // racing the library's own clean-up.
     static Firebird::IMaster *m = [] {
         Firebird::IMaster *mm = Firebird::fb_get_master_interface();
-        std::atexit([] { fb_shutdown(5000, fb_shutrsn_app_stopped); });
+        ISC_STATUS_ARRAY status{};
+        shutdownConfirmationRegistered =
+            fb_shutdown_callback(status, confirmShutdown, fb_shut_confirmation, nullptr) == 0;
+        std::atexit([] {
+            // Also when the engine asks nobody (it shut down before, or the
+            // library already sees the process ending): the libraries go at
+            // the end of the process all the same.
+            KeepPluginCodeMapped();
+            fb_shutdown(5000, fb_shutrsn_app_stopped);
+        });
         return mm;
     }();
     return m;
+}
+
+bool RefuseShutdownOnSignals()
+{
+    refuseShutdownOnSignal = true;
+    return master() && shutdownConfirmationRegistered;
 }
 
 Firebird::IUtil *util()

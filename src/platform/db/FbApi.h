@@ -17,13 +17,9 @@ namespace pennant::db::fb {
 
 Firebird::IMaster *master();   // created on first use; the one process-wide object
 Firebird::IUtil *util();
-// Marks the engine's plugins this process has loaded (the embedded engine
-// among them) to stay loaded until the process ends; called after each
-// attachment. The engine does not wait for every thread of its own when it
-// lets a plugin go: one that ends an attachment ended from elsewhere
-// (deleted from MON$ATTACHMENTS) can run on after the last detach, in code
-// that would otherwise have been unloaded.
-void KeepPluginsLoaded();
+// The engine's shutdown on a termination signal is refused from now on (its
+// connections stay open); false when the engine could not be asked to.
+bool RefuseShutdownOnSignals();
 
 // A status vector with the checking wrapper, reused across calls.
 class Status

@@ -109,7 +109,6 @@ IService *Services::attach()
                                                    reinterpret_cast<const unsigned char *>(spb.constData()));
     provider->release();
     st.check(QStringLiteral("Cannot reach the services manager %1:").arg(QString::fromUtf8(name)));
-    fb::KeepPluginsLoaded();
     return svc;
 }
 
