@@ -320,12 +320,11 @@ void TSupportMessageEditor::AttachmentClick()
 
 void TSupportMessageEditor::SetupClick()
 {
-    mail::TWorkstationSetupForm setup(this);
-    setup.ShowOnlyPage(mail::EmailPage);
-    setup.setWindowTitle(QStringLiteral("Workstation Configuration - Email Setup"));
     // The server is read from the settings at each Send; a sender address
     // given there fills an empty Email box.
-    if (setup.exec() == QDialog::Accepted && EmailEdit->text().trimmed().isEmpty())
+    if (mail::OpenWorkstationSetupAsCommand(this, mail::EmailPage,
+                                            QStringLiteral("Workstation Configuration - Email Setup"))
+        && EmailEdit->text().trimmed().isEmpty())
         EmailEdit->setText(MachineSenderAddress());
 }
 
