@@ -128,7 +128,7 @@ protected:
 
 TEST_F(CommandEntrances, AWindowOpensACommandsWindowWithTheMenusChecksAndWindow)
 {
-    const int sport = scalar("select min(SPORT_ID) from SPORTS").toInt();
+    const int sport = scalar("select min(ID) from SPORTS").toInt();
     const int compId = competitions::AddDefaultCompetition(conn(), sport, {0, -1, true});
     // The picker lists it with the ladders.
     exec("update COMP set NAME='Entrance Cup', RECSTATUS=1, STARTED='T', NUM_TEAMS=4, TEAMS_REGISTERED=4, "
@@ -276,12 +276,12 @@ TEST_F(CommandEntrances, AWindowOpensACommandsWindowWithTheMenusChecksAndWindow)
 TEST_F(CommandEntrances, AFailingOpeningShowsOneBoxUnderTheCommandsCaption)
 {
     UserRights().LoadFromLevelStr(everyRight());
-    const int sport = scalar("select min(SPORT_ID) from SPORTS").toInt();
+    const int sport = scalar("select min(ID) from SPORTS").toInt();
     const int compId = competitions::AddDefaultCompetition(conn(), sport, {0, -1, true});
     insertRow(conn(), "CLUBS", {{"CLUB_ID", 9101}, {"NAME", "Entrance Club"}, {"RECSTATUS", 1}});
     insertRow(conn(), "LEAGUE", {{"ID", 9101}, {"NAME", "Entrance League"}, {"RECSTATUS", 1}});
     insertRow(conn(), "SEASONS", {{"SEASON_ID", 9101}, {"SEASONNAME", "Entrance Season"}, {"RECSTATUS", 1}});
-    insertRow(conn(), "GRADES", {{"GRADE_ID", 9101}, {"NAME", "Entrance Grade"}});
+    insertRow(conn(), "VOTESYS", {{"ID", 9101}, {"NAME", "Entrance Votes"}, {"NUMBER_OF_VOTES", 3}});
     const auto fromCompetition = [&](const char *hint) {
         return [&, hint] {
             competitions::TCompsForm form(conn());
@@ -310,9 +310,10 @@ TEST_F(CommandEntrances, AFailingOpeningShowsOneBoxUnderTheCommandsCaption)
              league.QuickAddSeasonClick();
              league.reject();
          }},
-        {"grades whose rows cannot be read", "alter table GRADES add UNREADABLE computed by (1/0)",
-         MainCommand::Grades1Click, {}},
-        {"the same grades from a competition", nullptr, MainCommand::Grades1Click, fromCompetition("Add/Edit Grades")},
+        {"voting systems whose rows cannot be read", "alter table VOTESYS add UNREADABLE computed by (1/0)",
+         MainCommand::VotingSystems1Click, {}},
+        {"the same voting systems from a competition", nullptr, MainCommand::VotingSystems1Click,
+         fromCompetition("Add/Edit Voting Systems")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
