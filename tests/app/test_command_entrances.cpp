@@ -109,6 +109,23 @@ protected:
         closer.stop();
         return seen;
     }
+    // The competition window of CompId, as the competition picker opens it.
+    std::unique_ptr<competitions::TCompsForm> openCompetition(int compId)
+    {
+        auto form = std::make_unique<competitions::TCompsForm>(conn());
+        form->CompID = compId;
+        form->FormMode = 2;
+        form->FormShow();
+        return form;
+    }
+    // Presses the quick-add button of Hint in the competition window of CompId.
+    void pressInCompetition(int compId, const char *hint)
+    {
+        const auto form = openCompetition(compId);
+        QPushButton *b = buttonWithHint(*form, QString::fromLatin1(hint));
+        ASSERT_NE(b, nullptr) << hint;
+        b->click();
+    }
     QStringList texts() const
     {
         QStringList shown;
@@ -137,17 +154,7 @@ TEST_F(CommandEntrances, AWindowOpensACommandsWindowWithTheMenusChecksAndWindow)
     insertRow(conn(), "LEAGUE", {{"ID", 9101}, {"NAME", "Entrance League"}, {"RECSTATUS", 1}});
     insertRow(conn(), "PLAYRAW", {{"PLAYER_ID", 9101}, {"SURNAME", "Entrant"}, {"FIRST_NAME", "Al"}, {"RECSTATUS", 1}});
 
-    const auto compsForm = [&](const char *hint) {
-        return [&, hint] {
-            competitions::TCompsForm form(conn());
-            form.CompID = compId;
-            form.FormMode = 2;
-            form.FormShow();
-            QPushButton *b = buttonWithHint(form, QString::fromLatin1(hint));
-            ASSERT_NE(b, nullptr) << hint;
-            b->click();
-        };
-    };
+    const auto compsForm = [&](const char *hint) { return [&, hint] { pressInCompetition(compId, hint); }; };
     const auto wizard = [&](const char *button) {
         return [&, button] {
             competitions::TWizardComp w(conn(), compId);
@@ -185,11 +192,8 @@ TEST_F(CommandEntrances, AWindowOpensACommandsWindowWithTheMenusChecksAndWindow)
         {"competition's sponsor voting", MainCommand::VotingSystems1Click, compsForm("Add/Edit Sponsor Voting System")},
         {"competition's seed templates", MainCommand::EditSeedTemplates1Click,
          [&] {
-             competitions::TCompsForm form(conn());
-             form.CompID = compId;
-             form.FormMode = 2;
-             form.FormShow();
-             form.EditSeedTemplatesClick();
+             const auto form = openCompetition(compId);
+             form->EditSeedTemplatesClick();
          }},
         {"message's e-mail set-up", MainCommand::WorkstationConfiguration1Click,
          [&] {
@@ -282,17 +286,7 @@ TEST_F(CommandEntrances, AFailingOpeningShowsOneBoxUnderTheCommandsCaption)
     insertRow(conn(), "LEAGUE", {{"ID", 9101}, {"NAME", "Entrance League"}, {"RECSTATUS", 1}});
     insertRow(conn(), "SEASONS", {{"SEASON_ID", 9101}, {"SEASONNAME", "Entrance Season"}, {"RECSTATUS", 1}});
     insertRow(conn(), "VOTESYS", {{"ID", 9101}, {"NAME", "Entrance Votes"}, {"NUMBER_OF_VOTES", 3}});
-    const auto fromCompetition = [&](const char *hint) {
-        return [&, hint] {
-            competitions::TCompsForm form(conn());
-            form.CompID = compId;
-            form.FormMode = 2;
-            form.FormShow();
-            QPushButton *b = buttonWithHint(form, QString::fromLatin1(hint));
-            ASSERT_NE(b, nullptr) << hint;
-            b->click();
-        };
-    };
+    const auto fromCompetition = [&](const char *hint) { return [&, hint] { pressInCompetition(compId, hint); }; };
     struct Case {
         const char *name;
         const char *breaking; // what the database lacks from then on

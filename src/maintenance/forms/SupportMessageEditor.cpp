@@ -321,9 +321,10 @@ void TSupportMessageEditor::AttachmentClick()
 void TSupportMessageEditor::SetupClick()
 {
     // The server is read from the settings at each Send; a sender address
-    // given there fills an empty Email box.
-    if (mail::OpenWorkstationSetupAsCommand(this, mail::EmailPage,
-                                            QStringLiteral("Workstation Configuration - Email Setup"))
+    // given there fills an empty Email box. The e-mail page is not run as its
+    // command: an error report goes out before anyone signs in, and whoever
+    // is signed in, so its mail settings ask no right.
+    if (mail::OpenWorkstationSetup(this, mail::EmailPage, QStringLiteral("Workstation Configuration - Email Setup"))
         && EmailEdit->text().trimmed().isEmpty())
         EmailEdit->setText(MachineSenderAddress());
 }
