@@ -73,8 +73,7 @@ struct ProgramCompetitionWindowsImpl final : competitions::CompetitionOuterWindo
 void InstallCompetitionWindows()
 {
     MainCommands().SetHandler(MainCommand::EditSeedTemplates1Click, [] {
-        competitions::TEditSeedForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
-        form.exec();
+        competitions::OpenSeedTemplates(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
     });
     static ProgramCompetitionWindowsImpl windows;
     competitions::InstallCompetitionOuterWindows(&windows);
@@ -102,8 +101,10 @@ void InstallCompetitionListWindows(TPennantryMainForm &mainForm, TStatsModule &s
     MainCommands().SetHandler(MainCommand::VenueAdministrationClick,
                               [] { OpenVenueAdministration(MaindataModule().MainFIBDatabase, QApplication::activeWindow()); });
     modal(MainCommand::EditRoundDescriptions1Click, [](db::Connection &c, QWidget *w) { return new TEditRoundDescForm(c, w); });
-    modal(MainCommand::Grades1Click, [](db::Connection &c, QWidget *w) { return new TEditGradeForm(c, w); });
-    modal(MainCommand::VotingSystems1Click, [](db::Connection &c, QWidget *w) { return new TEditVoteSysForm(c, w); });
+    MainCommands().SetHandler(MainCommand::Grades1Click,
+                              [] { OpenGrades(MaindataModule().MainFIBDatabase, QApplication::activeWindow()); });
+    MainCommands().SetHandler(MainCommand::VotingSystems1Click,
+                              [] { OpenVotingSystems(MaindataModule().MainFIBDatabase, QApplication::activeWindow()); });
     auto archive = [](int mode) {
         TCompArchiveForm form(MaindataModule().MainFIBDatabase, mode, QApplication::activeWindow());
         if (form.exec() != QDialog::Accepted)

@@ -10,8 +10,7 @@ void InstallContractWindows()
 {
     // "Contract Templates" of the main menu.
     MainCommands().SetHandler(MainCommand::ContractTemplates1Click, [] {
-        TEditContractTemplatesForm form(MaindataModule().MainFIBDatabase);
-        form.exec();
+        OpenContractTemplates(MaindataModule().MainFIBDatabase);
     });
 }
 

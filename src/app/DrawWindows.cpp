@@ -26,9 +26,7 @@ void InstallDrawWindows()
     MainCommands().SetHandler(MainCommand::CustomFixtures1Click, [] { ShowFixturesAdministration(0, 0); });
     MainCommands().SetHandler(MainCommand::FinalsSystems1Click, [] { ShowFixturesAdministration(4, 0); });
     MainCommands().SetHandler(MainCommand::TournEditFixClick, [] {
-        TTournamentFixtureForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
-        form.CurrentFixtureID = -1;
-        form.exec();
+        OpenTournamentFixture(MaindataModule().MainFIBDatabase, -1, QApplication::activeWindow());
     });
 }
 

@@ -21,8 +21,7 @@ void ShowLadderView(int compId)
 void InstallLadderViewWindows()
 {
     MainCommands().SetHandler(MainCommand::LadderAdjustments1Click, [] {
-        TEditLaddAdjForm2 form(MaindataModule().MainFIBDatabase, StatsModule(), QApplication::activeWindow());
-        form.exec();
+        OpenLadderAdjustments(MaindataModule().MainFIBDatabase, StatsModule(), QApplication::activeWindow());
     });
 }
 

@@ -72,8 +72,7 @@ struct MailOuterWindowsOfProgram final : mail::MailOuterWindows
 void InstallMailWindows()
 {
     MainCommands().SetHandler(MainCommand::WorkstationConfiguration1Click, [] {
-        mail::TWorkstationSetupForm form(QApplication::activeWindow());
-        form.exec();
+        mail::OpenWorkstationSetup(QApplication::activeWindow());
     });
     // The mailing-list groups and the Email Centre.
     MainCommands().SetHandler(MainCommand::Categories1Click, [] {

@@ -20,8 +20,7 @@ void InstallMatchOfficialWindows()
                                     QApplication::activeWindow());
     });
     MainCommands().SetHandler(MainCommand::UmpirePaymentsClick, [] {
-        TUmpirePay form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
-        form.exec();
+        OpenUmpirePayments(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
     });
 }
 

@@ -41,8 +41,7 @@ void InstallOrganisationWindows(TPennantryMainForm &mainForm)
         ShowCodesWindow(MaindataModule().MainFIBDatabase, request);
     });
     commands.SetHandler(MainCommand::PostalCodeAdministration1Click, [] {
-        TEditPostcodeForm form(MaindataModule().MainFIBDatabase);
-        form.exec();
+        OpenPostalCodes(MaindataModule().MainFIBDatabase);
     });
     commands.SetCodesEditor([](int codeType) { ShowCodesWindow(MaindataModule().MainFIBDatabase, codeType, false, false); });
 }

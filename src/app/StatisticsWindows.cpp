@@ -45,8 +45,7 @@ void InstallStatisticsWindows()
         ShowStatsProfileAdmin(MaindataModule().MainFIBDatabase, true, QApplication::activeWindow());
     });
     MainCommands().SetHandler(MainCommand::CareerStatsConfig1Click, [] {
-        TCareerStatsSetupForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
-        form.exec();
+        OpenCareerStatsSetup(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
     });
     MainCommands().SetHandler(MainCommand::AggregateCareerStatistics1Click, [] {
         TViewCareerStats form(MaindataModule().MainFIBDatabase, StatsModule(), QApplication::activeWindow());

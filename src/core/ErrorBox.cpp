@@ -5,6 +5,7 @@
 #include "platform/db/DbError.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/dialogs/StatementText.h"
+#include "platform/dialogs/WindowOpening.h"
 
 namespace pennant {
 
@@ -72,6 +73,15 @@ bool RunCommand(const QString &where, const std::function<void()> &command)
 
 bool RunCommand(const std::function<void()> &command) { return RunCommand(CommandFailures{}, command); }
 
+namespace {
+
+// A failure met while a command's window opens is kept for the command's
+// runner, which shows it once under the command's caption
+// (platform/dialogs/WindowOpening.h); a refusal is shown where it happens.
+bool keptForTheOpening() { return ui::keepOpeningFailure(std::current_exception()); }
+
+} // namespace
+
 bool RunCommand(const CommandFailures &failures, const std::function<void()> &command)
 {
     try {
@@ -80,15 +90,18 @@ bool RunCommand(const CommandFailures &failures, const std::function<void()> &co
     } catch (const EPYCException &e) {
         ui::dialogs().message(ErrorMessageText(e.message(), {}), failures.refusalIcon);
     } catch (const NamedFailure &e) {
-        ShowErrorMessage(e.message(), e.where());
+        if (!keptForTheOpening())
+            ShowErrorMessage(e.message(), e.where());
     } catch (const db::DbError &e) {
         if (failures.shows == CommandShows::Refusals)
             throw;
-        ShowErrorMessage(e.message(), failures.where);
+        if (!keptForTheOpening())
+            ShowErrorMessage(e.message(), failures.where);
     } catch (const std::exception &e) {
         if (failures.shows != CommandShows::Everything)
             throw;
-        ShowErrorMessage(FailureMessage(e), failures.whereForOthers ? failures.where : QString());
+        if (!keptForTheOpening())
+            ShowErrorMessage(FailureMessage(e), failures.whereForOthers ? failures.where : QString());
     }
     return false;
 }

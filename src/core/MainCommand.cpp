@@ -5,6 +5,7 @@
 #include "core/Rights.h"
 
 #include <platform/dialogs/Dialogs.h>
+#include <platform/dialogs/WindowOpening.h>
 
 #include <QHash>
 
@@ -309,7 +310,12 @@ bool RunAsMainCommand(MainCommand command, const std::function<bool()> &run)
     try {
         if (!PassMainCommandChecks(command))
             return false;
-        return run();
+        // A failure the window's work would show while the window opens is
+        // kept and shown here, once, under the command's caption.
+        const ui::WindowOpening opening;
+        const bool ran = run();
+        opening.rethrowKeptFailure();
+        return ran;
     } catch (const EPYCException &e) {
         ui::dialogs().message(e.message(), ui::Icon::Error);
         return false;

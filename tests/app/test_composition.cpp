@@ -419,7 +419,9 @@ TEST_F(Composition, ACommandsWindowOpenedByAWindowIsTheMenusWindow)
     };
     for (const MainCommand command : {MainCommand::CompetitionTypes1Click, MainCommand::SeasonsClick,
                                       MainCommand::AgeGroupsOnline1Click, MainCommand::LadderDesignClick,
-                                      MainCommand::ConfigureStatsProfiles1Click}) {
+                                      MainCommand::ConfigureStatsProfiles1Click, MainCommand::Leagues1Click,
+                                      MainCommand::Grades1Click, MainCommand::VotingSystems1Click,
+                                      MainCommand::EditSeedTemplates1Click}) {
         SCOPED_TRACE(MainCommandName(command).toStdString());
         dialogs.clear();
         int fromMenuType = 0;

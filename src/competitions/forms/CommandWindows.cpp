@@ -1,8 +1,12 @@
 #include "competitions/forms/CommandWindows.h"
 
+#include "competitions/forms/EditSeedForm.h"
+#include "competitions/forms/VotingGradeForms.h"
+
 #include <ladders/forms/LadderDesignForms.h>
 #include <ladders/forms/StatsProfileForms.h>
 #include <organisation/forms/CodesForms.h>
+#include <organisation/forms/LeaguesForms.h>
 #include <organisation/forms/SeasonForms.h>
 
 #include <stdexcept>
@@ -23,6 +27,18 @@ bool OpenCommandWindow(MainCommand command, db::Connection &conn, QWidget *paren
         // The system codes of the competition types.
         open = [&] { organisation::ShowCodesWindow(conn, -36, false, false); };
         break;
+    case MainCommand::Leagues1Click:
+        open = [&] { organisation::OpenLeagueList(conn, QStringLiteral("League"), parent); };
+        break;
+    case MainCommand::Grades1Click:
+        open = [&] { OpenGrades(conn, parent); };
+        break;
+    case MainCommand::VotingSystems1Click:
+        open = [&] { OpenVotingSystems(conn, parent); };
+        break;
+    case MainCommand::EditSeedTemplates1Click:
+        open = [&] { OpenSeedTemplates(conn, parent); };
+        break;
     case MainCommand::LadderDesignClick:
         open = [&] { OpenLadderTemplates(conn, parent); };
         break;
@@ -34,6 +50,14 @@ bool OpenCommandWindow(MainCommand command, db::Connection &conn, QWidget *paren
                                + MainCommandName(command).toStdString());
     }
     return OpenAsMainCommand(command, open);
+}
+
+int OpenLadderTemplatesCommand(db::Connection &conn, int ladderId, QWidget *parent)
+{
+    int chosen = 0;
+    OpenAsMainCommand(MainCommand::LadderDesignClick,
+                      [&] { chosen = OpenLadderTemplates(conn, parent, ladderId); });
+    return chosen;
 }
 
 } // namespace pennant::competitions

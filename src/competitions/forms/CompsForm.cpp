@@ -5,7 +5,7 @@
 #include "competitions/forms/CompsFormKnockout.h"
 #include "competitions/forms/CompsFormTeams.h"
 
-#include "competitions/forms/EditSeedForm.h"
+#include "competitions/forms/CommandWindows.h"
 
 #include "competitions/CompFormQueries.h"
 #include "competitions/CompGroups.h"
@@ -1120,8 +1120,7 @@ void TCompsForm::ApplyChampionshipClick()
 
 void TCompsForm::EditSeedTemplatesClick()
 {
-    TEditSeedForm seeds(conn_, this);
-    seeds.exec();
+    OpenCommandWindow(MainCommand::EditSeedTemplates1Click, conn_, this);
     openSeedSystems();
     knockout_->RefreshKnockout();
 }

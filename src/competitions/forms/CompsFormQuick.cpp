@@ -5,7 +5,6 @@
 #include "competitions/forms/CompsForm.h"
 
 #include "competitions/forms/CommandWindows.h"
-#include "competitions/forms/VotingGradeForms.h"
 #include "competitions/forms/WizardComp.h"
 
 #include <core/EPYCException.h>
@@ -17,7 +16,6 @@
 #include <fixtures/CompetitionDialogs.h>
 #include <members/MemberServices.h>
 #include <organisation/forms/CodesForms.h>
-#include <organisation/forms/LeaguesForms.h>
 #include <platform/db/DbError.h>
 #include <platform/dialogs/Dialogs.h>
 
@@ -46,10 +44,8 @@ void TCompsForm::addQuickButtons()
     };
     const QList<Quick> quick{
         {"General", "Add/Edit Grades",
-         [this] {
-             CheckWrite(raGrades);
-             TEditGradeForm form(conn_, this);
-             form.exec();
+         [command, this] {
+             command(MainCommand::Grades1Click);
              OpenDataSet(grades_);
          }},
         {"General", "Add/Edit Competition Types",
@@ -59,16 +55,12 @@ void TCompsForm::addQuickButtons()
          }},
         {"General", "Add/Edit Seasons",
          [command, this] {
-             CheckWrite(raSeasons);
              command(MainCommand::SeasonsClick);
              OpenDataSet(seasons_);
          }},
         {"General", "Add/Edit Leagues/Associations",
-         [this] {
-             CheckWrite(raLeagues);
-             organisation::TEditLeaguesForm form(conn_, this);
-             form.OpenFormWith(QStringLiteral("League"));
-             form.exec();
+         [command, this] {
+             command(MainCommand::Leagues1Click);
              OpenDataSet(leagues_);
          }},
         {"General", "Add/Edit Competition Levels",
@@ -80,7 +72,6 @@ void TCompsForm::addQuickButtons()
          }},
         {"General", "Add/Edit Age Groups",
          [command, this] {
-             CheckWrite(raAgeGroups);
              command(MainCommand::AgeGroupsOnline1Click);
              OpenDataSet(ageGroups_);
          }},
@@ -105,15 +96,13 @@ void TCompsForm::addQuickButtons()
              OpenDataSet(sponsors_);
          }},
         {"Sponsor and Awards", "Add/Edit Voting Systems",
-         [this] {
-             TEditVoteSysForm form(conn_, this);
-             form.exec();
+         [command, this] {
+             command(MainCommand::VotingSystems1Click);
              OpenDataSet(votingSystems_);
          }},
         {"Sponsor and Awards", "Add/Edit Sponsor Voting System",
-         [this] {
-             TEditVoteSysForm form(conn_, this);
-             form.exec();
+         [command, this] {
+             command(MainCommand::VotingSystems1Click);
              OpenDataSet(votingSystems_);
          }},
         {"Tournament", "Add/Edit Fixture Templates",

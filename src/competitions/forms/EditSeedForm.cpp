@@ -91,4 +91,10 @@ QVariant TEditSeedForm::openSystem(bool adding)
     return key;
 }
 
+void OpenSeedTemplates(db::Connection &conn, QWidget *parent)
+{
+    TEditSeedForm form(conn, parent);
+    form.exec();
+}
+
 } // namespace pennant::competitions

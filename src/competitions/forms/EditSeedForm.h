@@ -45,4 +45,9 @@ private:
     db::DataSet systems_;  // built after the base: the base touches it only from build() on
 };
 
+// The seeding systems (the window of the command EditSeedTemplates1Click),
+// modal over Parent. The menu's handler opens it; a window opening it itself
+// runs it as its command (OpenCommandWindow, competitions/forms/CommandWindows.h).
+void OpenSeedTemplates(db::Connection &conn, QWidget *parent = nullptr);
+
 } // namespace pennant::competitions

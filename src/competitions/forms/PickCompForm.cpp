@@ -9,6 +9,7 @@
 #include "competitions/forms/WizardFinalsForm.h"
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
+#include "core/MainCommand.h"
 #include "core/ShellHelpers.h"
 #include "core/Rights.h"
 #include "core/WorkstationSettings.h"
@@ -707,9 +708,9 @@ void TPickCompForm::AdjustClick()
     runGuarded(
         [&] {
             CheckWrite(raLadders, wkAll, AreaRightsRefusal);
-            TEditLaddAdjForm2 adjustments(conn_, StatsModule(), this);
-            adjustments.OpenForCompetition(CurrentRow().compId, ListStatus);
-            adjustments.exec();
+            OpenAsMainCommand(MainCommand::LadderAdjustments1Click, [this] {
+                OpenLadderAdjustments(conn_, StatsModule(), this, CurrentRow().compId, ListStatus);
+            });
         },
         QStringLiteral("the ladder adjustments"));
 }

@@ -200,4 +200,16 @@ QVariant TEditGradeForm::openGrade(bool adding)
     return id;
 }
 
+void OpenGrades(db::Connection &conn, QWidget *parent)
+{
+    TEditGradeForm form(conn, parent);
+    form.exec();
+}
+
+void OpenVotingSystems(db::Connection &conn, QWidget *parent)
+{
+    TEditVoteSysForm form(conn, parent);
+    form.exec();
+}
+
 } // namespace pennant::competitions

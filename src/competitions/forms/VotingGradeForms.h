@@ -73,4 +73,11 @@ private:
     db::DataSet list_;
 };
 
+// The grades (the window of the command Grades1Click) and the voting systems
+// (VotingSystems1Click), modal over Parent. The menu's handler opens them; a
+// window opening one itself runs it as its command (OpenCommandWindow,
+// competitions/forms/CommandWindows.h).
+void OpenGrades(db::Connection &conn, QWidget *parent = nullptr);
+void OpenVotingSystems(db::Connection &conn, QWidget *parent = nullptr);
+
 } // namespace pennant::competitions

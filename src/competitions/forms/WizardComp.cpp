@@ -15,13 +15,11 @@
 #include <competitions/CompetitionOuterWindows.h>
 #include <competitions/WizardCompQueries.h>
 #include <competitions/forms/CommandWindows.h>
-#include <competitions/forms/VotingGradeForms.h>
 #include <fixtures/forms/EditFixturesForm.h>
 #include <members/MemberServices.h>
 #include <organisation/forms/CodesForms.h>
 #include <ladders/StatValues.h>
 #include <ladders/StatsModule.h>
-#include <ladders/forms/LadderDesignForms.h>
 #include <ladders/forms/ViewStatsForm.h>
 #include <organisation/forms/LeaguesForms.h>
 #include <platform/db/DbError.h>
@@ -844,13 +842,8 @@ void TWizardComp::addQuickButtons()
          }},
         {LeaguePage, "Add/Edit Ladder Types",
          [this] {
-             int chosen = 0;
-             {
-                 TLadderTemplates list(conn_, this);
-                 list.LadderID = comp_.value(QStringLiteral("LADDER_ID")).toInt();
-                 list.exec();
-                 chosen = list.LadderID;
-             }
+             const int chosen =
+                 OpenLadderTemplatesCommand(conn_, comp_.value(QStringLiteral("LADDER_ID")).toInt(), this);
              readList(ladderTypes_);
              // The template chosen there, when it is offered for the competition's sport.
              if (chosen > 0 && ladderTypes_.locate(QStringLiteral("LADDER_ID"), chosen))
@@ -863,14 +856,9 @@ void TWizardComp::addQuickButtons()
              templates(4, "FINALS_SYSTEM");
          }},
         {StatisticsPage, "Add/Edit Voting Systems",
-         [this] {
+         [this, command] {
              CheckWrite(NoArea, wkAdd);
-             {
-                 TEditVoteSysForm list(conn_, this);
-                 list.exec();
-             }
-             readList(votingSystems_);
-             showBindingsAgain();
+             command(MainCommand::VotingSystems1Click, [this] { readList(votingSystems_); showBindingsAgain(); })();
          }},
         {StatisticsPage, "Add/Edit Stats Profiles",
          [this, command] { command(MainCommand::ConfigureStatsProfiles1Click, [this] { LoadStatProfiles(); showBindingsAgain(); })(); }},

@@ -2,6 +2,7 @@
 #include "core/Language.h"
 
 #include "core/ErrorBox.h"
+#include "core/MainCommand.h"
 #include "core/GlobalState.h"
 #include "core/Rights.h"
 #include "ladders/LadderOuterWindows.h"
@@ -354,16 +355,13 @@ void TViewCareerStats::ChooseKind(const QString &kind)
 
 void TViewCareerStats::ConfigureCareerStats()
 {
-    CheckWrite(raPlayerStats);
+    // The set-up changes the configuration too; its command asks the
+    // statistics' area.
     CheckWrite(raConfig);
-    TCareerStatsSetupForm setup(conn_, this);
-    if (onSetupShown) {
-        setup.show();
-        onSetupShown(setup);
-    } else {
-        setup.exec();
-    }
-    if (setup.Changed)
+    bool changed = false;
+    OpenAsMainCommand(MainCommand::CareerStatsConfig1Click,
+                      [&] { changed = OpenCareerStatsSetup(conn_, this, onSetupShown); });
+    if (changed)
         SetUpSQL();
 }
 
@@ -407,6 +405,19 @@ void TViewCareerStats::ExportCareer(int format)
 QString TViewCareerStats::countText() const
 {
     return CountLabel->text();
+}
+
+bool OpenCareerStatsSetup(db::Connection &conn, QWidget *parent,
+                          const std::function<void(TCareerStatsSetupForm &)> &shown)
+{
+    TCareerStatsSetupForm setup(conn, parent);
+    if (shown) {
+        setup.show();
+        shown(setup);
+    } else {
+        setup.exec();
+    }
+    return setup.Changed;
 }
 
 } // namespace pennant

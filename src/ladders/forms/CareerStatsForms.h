@@ -11,6 +11,7 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QActionGroup;
@@ -122,5 +123,14 @@ private:
     QCheckBox *AllLevels = nullptr;
     QLabel *CountLabel = nullptr;
 };
+
+// The career statistics set-up (the window of the command
+// CareerStatsConfig1Click), modal over Parent; true when it changed the
+// career statistics (Changed). Shown, when given (tests), is called with the
+// window shown instead of running it modally. The menu's handler opens it; a
+// window opening it itself runs it as its command (OpenAsMainCommand,
+// core/MainCommand.h).
+bool OpenCareerStatsSetup(db::Connection &conn, QWidget *parent = nullptr,
+                          const std::function<void(TCareerStatsSetupForm &)> &shown = {});
 
 } // namespace pennant

@@ -258,4 +258,12 @@ void TEditLaddAdjForm2::RebuildClick()
     });
 }
 
+void OpenLadderAdjustments(db::Connection &conn, TStatsModule &stats, QWidget *parent, int compId, int compFilter)
+{
+    TEditLaddAdjForm2 form(conn, stats, parent);
+    if (compId > 0)
+        form.OpenForCompetition(compId, compFilter);
+    form.exec();
+}
+
 } // namespace pennant

@@ -74,4 +74,12 @@ private:
     int rememberedComp_ = 0;
 };
 
+// The ladder adjustments (the window of the command LadderAdjustments1Click),
+// modal over Parent; on the competition CompId (0: none chosen) among those of
+// CompFilter (as OpenForCompetition). The menu's handler opens it; a window
+// opening it itself runs it as its command (OpenAsMainCommand,
+// core/MainCommand.h).
+void OpenLadderAdjustments(db::Connection &conn, TStatsModule &stats, QWidget *parent = nullptr, int compId = 0,
+                           int compFilter = 1);
+
 } // namespace pennant

@@ -849,10 +849,12 @@ void TLadderTemplates::done(int result)
     ui::Form::done(result);
 }
 
-void OpenLadderTemplates(db::Connection &conn, QWidget *parent)
+int OpenLadderTemplates(db::Connection &conn, QWidget *parent, int ladderId)
 {
     TLadderTemplates form(conn, parent);
+    form.LadderID = ladderId;
     form.exec();
+    return form.LadderID;
 }
 
 } // namespace pennant

@@ -166,8 +166,9 @@ private:
 };
 
 // The ladder templates (the window of the command LadderDesignClick), modal
-// over Parent. The menu's handler opens it; a window opening it itself runs
-// it as its command (OpenAsMainCommand, core/MainCommand.h).
-void OpenLadderTemplates(db::Connection &conn, QWidget *parent = nullptr);
+// over Parent, on the template LadderId (0: the first); the template chosen
+// there when it closes. The menu's handler opens it; a window opening it
+// itself runs it as its command (OpenAsMainCommand, core/MainCommand.h).
+int OpenLadderTemplates(db::Connection &conn, QWidget *parent = nullptr, int ladderId = 0);
 
 } // namespace pennant

@@ -6,6 +6,7 @@
 #include "mail/forms/MailOuterWindows.h"
 
 #include "core/ErrorBox.h"
+#include "core/MainCommand.h"
 #include "core/ShellHelpers.h"
 #include "core/Terminology.h"
 #include "core/SqlHelpers.h"
@@ -320,10 +321,8 @@ void TGroupEmailForm::RemoveRecipientsClick()
 
 void TGroupEmailForm::EditGroupsClick()
 {
-    if (!AllowedWrite(NoArea, wkAdd))
-        return;
-    TEditCategoryForm groups(connection_, this);
-    groups.exec();
+    // The groups as their command opens them, with its checks.
+    OpenAsMainCommand(MainCommand::Categories1Click, [this] { OpenMailingGroups(connection_, this); });
     readGroups();
 }
 

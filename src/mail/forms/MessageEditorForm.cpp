@@ -106,10 +106,7 @@ TMessageEditorForm::TMessageEditorForm(QWidget *parent)
     connect(OnlineTimer, &QTimer::timeout, this, &TMessageEditorForm::OnlineTimerTimer);
 
     m_editor->openEmailSetup = [this] {
-        TWorkstationSetupForm setup(this);
-        setup.ShowOnlyPage(EmailPage);
-        setup.setWindowTitle(QStringLiteral("Workstation Configuration - Email Setup"));
-        return setup.exec() == QDialog::Accepted;
+        return OpenWorkstationSetupAsCommand(this, EmailPage, QStringLiteral("Workstation Configuration - Email Setup"));
     };
     m_editor->onlineTimer = [this](bool running) {
         if (running)

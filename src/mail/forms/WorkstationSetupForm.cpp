@@ -1,6 +1,7 @@
 #include "mail/forms/WorkstationSetupForm.h"
 
 #include "core/ErrorBox.h"
+#include "core/MainCommand.h"
 #include "mail/forms/MailOuterWindows.h"
 #include "core/GlobalState.h"
 #include "core/MailSettings.h"
@@ -434,6 +435,24 @@ void TWorkstationSetupForm::OKBtnClick()
         accept();
         break;
     }
+}
+
+bool OpenWorkstationSetup(QWidget *parent, int onlyPage, const QString &caption)
+{
+    TWorkstationSetupForm form(parent);
+    if (onlyPage >= 0)
+        form.ShowOnlyPage(onlyPage);
+    if (!caption.isEmpty())
+        form.setWindowTitle(caption);
+    return form.exec() == QDialog::Accepted;
+}
+
+bool OpenWorkstationSetupAsCommand(QWidget *parent, int onlyPage, const QString &caption)
+{
+    bool accepted = false;
+    OpenAsMainCommand(MainCommand::WorkstationConfiguration1Click,
+                      [&] { accepted = OpenWorkstationSetup(parent, onlyPage, caption); });
+    return accepted;
 }
 
 } // namespace pennant::mail

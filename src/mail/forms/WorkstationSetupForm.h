@@ -92,4 +92,13 @@ private:
     bool m_shown = false;
 };
 
+// The workstation configuration (the window of the command
+// WorkstationConfiguration1Click), modal over Parent: every page, or the page
+// OnlyPage alone (SetupPage) under Caption when one is given; true when it
+// closed with OK. The menu's handler opens it.
+bool OpenWorkstationSetup(QWidget *parent, int onlyPage = -1, const QString &caption = {});
+// The same, opened by another window: run as its command (OpenAsMainCommand,
+// core/MainCommand.h), after the command's checks; false when refused too.
+bool OpenWorkstationSetupAsCommand(QWidget *parent, int onlyPage, const QString &caption = {});
+
 } // namespace pennant::mail

@@ -320,12 +320,12 @@ void TSupportMessageEditor::AttachmentClick()
 
 void TSupportMessageEditor::SetupClick()
 {
-    mail::TWorkstationSetupForm setup(this);
-    setup.ShowOnlyPage(mail::EmailPage);
-    setup.setWindowTitle(QStringLiteral("Workstation Configuration - Email Setup"));
     // The server is read from the settings at each Send; a sender address
-    // given there fills an empty Email box.
-    if (setup.exec() == QDialog::Accepted && EmailEdit->text().trimmed().isEmpty())
+    // given there fills an empty Email box. The e-mail page is not run as its
+    // command: an error report goes out before anyone signs in, and whoever
+    // is signed in, so its mail settings ask no right.
+    if (mail::OpenWorkstationSetup(this, mail::EmailPage, QStringLiteral("Workstation Configuration - Email Setup"))
+        && EmailEdit->text().trimmed().isEmpty())
         EmailEdit->setText(MachineSenderAddress());
 }
 

@@ -659,4 +659,11 @@ void TEditContractTemplatesForm::done(int result)
     ListEditForm::done(result);
 }
 
+int OpenContractTemplates(db::Connection &connection, QWidget *parent, bool pick)
+{
+    TEditContractTemplatesForm form(connection, parent);
+    form.SetPickMode(pick);
+    return form.exec() == QDialog::Accepted && pick ? form.GetChosenTemplate() : 0;
+}
+
 } // namespace pennant

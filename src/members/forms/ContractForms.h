@@ -167,4 +167,10 @@ private:
     int chosen_ = 0;
 };
 
+// The contract templates (the window of the command ContractTemplates1Click),
+// modal over Parent; in Pick mode (OK shown, no Apply) the template chosen
+// with OK, else 0. The menu's handler opens it; a window opening it itself
+// runs it as its command (OpenAsMainCommand, core/MainCommand.h).
+int OpenContractTemplates(db::Connection &connection, QWidget *parent = nullptr, bool pick = false);
+
 } // namespace pennant

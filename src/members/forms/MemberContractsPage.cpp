@@ -3,6 +3,7 @@
 #include "core/ChooseOption.h"
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
+#include "core/MainCommand.h"
 #include "core/SqlHelpers.h"
 #include "core/Rights.h"
 #include "ladders/PlayerContracts.h"
@@ -180,11 +181,12 @@ void TMemberContractsPage::AddContractClick()
     RunCommand(EveryFailureIn(QStringLiteral("adding the contract")), [&] {
         db::Transaction &tr = writeTransaction_();
         if (option == 1) {
-            TEditContractTemplatesForm list(*tr.connection(), window());
-            list.SetPickMode(true);
-            if (list.exec() != QDialog::Accepted || list.GetChosenTemplate() <= 0)
+            int chosen = 0;
+            OpenAsMainCommand(MainCommand::ContractTemplates1Click,
+                              [&] { chosen = OpenContractTemplates(*tr.connection(), window(), true); });
+            if (chosen <= 0)
                 return;
-            const int id = CopyContractFromTemplate(tr, list.GetChosenTemplate(), playerId_);
+            const int id = CopyContractFromTemplate(tr, chosen, playerId_);
             if (id > 0)
                 key = id;
         } else {

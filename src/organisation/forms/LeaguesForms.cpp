@@ -15,6 +15,7 @@
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/KeyAllocation.h"
+#include "core/MainCommand.h"
 #include "core/SqlHelpers.h"
 #include "core/Terminology.h"
 #include "core/Rights.h"
@@ -72,10 +73,7 @@ TLeaguesForm::TLeaguesForm(db::Connection &connection, QWidget *parent)
                      {EntityLeague, [this] { return id_; }, [] { return 0; }, [](int member) { ShowMemberForm(member); }})
 {
     showClubForm = [](TClubsForm &f) { return f.exec(); };
-    showSeasonWindow = [this] {
-        TEditSeasonsForm form(connection_, this);
-        form.exec();
-    };
+    showSeasonWindow = [this] { OpenSeasons(connection_, this); };
     showTourList = [this] {
         TEditTourForm form(connection_, this);
         form.exec();
@@ -302,7 +300,8 @@ void TLeaguesForm::QuickAddSeasonClick()
         CheckWrite(NoArea, wkAdd);
         if (const QString problem = submitAll(); !problem.isEmpty())
             throw EPYCException(problem);
-        showSeasonWindow();
+        // The season administration as its command opens it, with its checks.
+        OpenAsMainCommand(MainCommand::SeasonsClick, showSeasonWindow);
         RefreshDataSet(seasons_, {RefreshTransaction::Commit});
         for (const auto &b : bindings_)
             b->revert();

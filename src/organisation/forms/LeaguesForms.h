@@ -55,7 +55,8 @@ public:
                 *btnQuickAddContact = nullptr;
 
     std::function<int(TClubsForm &)> showClubForm;
-    // The season administration (the season quick-add); the tour list (the tour quick-add).
+    // The season administration (the season quick-add, run as its command
+    // SeasonsClick); the tour list (the tour quick-add).
     std::function<void()> showSeasonWindow;
     std::function<void()> showTourList;
 

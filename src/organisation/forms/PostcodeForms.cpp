@@ -456,4 +456,10 @@ void TEditPostcodeForm::reject()
     ListEditForm::reject();
 }
 
+void OpenPostalCodes(db::Connection &connection, QWidget *parent)
+{
+    TEditPostcodeForm form(connection, parent);
+    form.exec();
+}
+
 } // namespace pennant::organisation

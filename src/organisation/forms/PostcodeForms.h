@@ -119,4 +119,10 @@ private:
     QString chosenPostcode_, chosenSuburb_;
 };
 
+// The postal codes (the window of the command PostalCodeAdministration1Click),
+// modal over Parent; the menu's handler opens it. The address boxes' look-up
+// (TEditPostcodeForm::Pick) is not the command: it writes nothing and needs
+// no right.
+void OpenPostalCodes(db::Connection &connection, QWidget *parent = nullptr);
+
 } // namespace pennant::organisation

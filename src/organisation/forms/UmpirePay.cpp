@@ -174,4 +174,10 @@ void TUmpirePay::GradesClick()
     LoadGrid();
 }
 
+void OpenUmpirePayments(db::Connection &connection, QWidget *parent)
+{
+    TUmpirePay form(connection, parent);
+    form.exec();
+}
+
 } // namespace pennant::organisation

@@ -57,4 +57,10 @@ private:
     QVector<QVector<QString>> loadedCells_; // the rates as read, to know whether any was changed
 };
 
+// The match officials' payment rates (the window of the command
+// UmpirePaymentsClick), modal over Parent. The menu's handler opens it; a
+// window opening it itself runs it as its command (OpenAsMainCommand,
+// core/MainCommand.h).
+void OpenUmpirePayments(db::Connection &connection, QWidget *parent = nullptr);
+
 } // namespace pennant::organisation

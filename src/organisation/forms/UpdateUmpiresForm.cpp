@@ -5,6 +5,7 @@
 
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
+#include "core/MainCommand.h"
 #include "core/GlobalState.h"
 #include "core/ShellHelpers.h"
 #include "core/SqlHelpers.h"
@@ -645,10 +646,7 @@ void TUpdateUmpiresForm::DefaultPaymentsClick()
 {
     RunCommand(OfficialDataWork, [this] {
         CheckWrite(NoArea, wkEdit);
-        {
-            TUmpirePay pay(connection_, this);
-            pay.exec();
-        }
+        OpenAsMainCommand(MainCommand::UmpirePaymentsClick, [this] { OpenUmpirePayments(connection_, this); });
         const QVariant keep = allocations_.isEmpty() ? QVariant() : allocations_.value(QStringLiteral("OFFICIALNAME"));
         loadAllocations(keep.isValid() ? QVariantList{keep} : QVariantList{});
     });

@@ -5,12 +5,26 @@
 #include "platform/dialogs/Hooks.h"
 #include "platform/ui/FieldBindings.h"
 
+#include <QTimer>
+
 namespace pennant::ui {
 
 // --- FormBehaviour
 
 void FormBehaviour::beforeShow()
 {
+    if (opening_) {
+        // The opening ends once the window shows and its loop runs; a
+        // failure kept meanwhile closes it (its runner shows the failure).
+        QTimer::singleShot(0, form_, [form = form_, opening = std::move(opening_)] {
+            if (!endOpening(opening))
+                return;
+            if (qobject_cast<QDialog *>(form))
+                form->hide(); // ends its loop, Rejected
+            else
+                form->close();
+        });
+    }
     shown_ = true;
     if (setUp_)
         return;
@@ -65,6 +79,13 @@ bool FormBehaviour::mayClose(bool changes)
 Form::Form(QWidget *parent, Qt::WindowFlags flags) : FormBase(parent, flags) {}
 
 Form::~Form() = default;
+
+int Form::exec()
+{
+    if (behaviour_.openingFailed())
+        return QDialog::Rejected;
+    return QDialog::exec();
+}
 
 void Form::done(int result)
 {

@@ -35,6 +35,7 @@
 // the menu, tool bar and work area.
 
 #include "platform/dialogs/Hooks.h"
+#include "platform/dialogs/WindowOpening.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -52,7 +53,10 @@ namespace pennant::ui {
 class FormBehaviour
 {
 public:
-    explicit FormBehaviour(QWidget *form) : form_(form) {}
+    // A window built under a command's runner takes part in its opening
+    // (platform/dialogs/WindowOpening.h): it closes at once when the opening
+    // failed.
+    explicit FormBehaviour(QWidget *form) : form_(form), opening_(openingOfNewWindow()) {}
 
     // Before the first showing: set-up and saved position (once).
     void beforeShow();
@@ -69,9 +73,12 @@ public:
     static bool fieldsModified(const QWidget *form);
     // With Changes, asks whether to close without saving them; true: close.
     static bool mayClose(bool changes);
+    // True when the opening this window took part in failed before it showed.
+    bool openingFailed() const { return ui::openingFailed(opening_); }
 
 private:
     QWidget *form_;
+    std::shared_ptr<OpeningState> opening_;
     bool setUp_ = false;
     bool shown_ = false;
     bool remember_ = true;
@@ -136,6 +143,9 @@ class Form : public FormBase<QDialog>
 public:
     explicit Form(QWidget *parent = nullptr, Qt::WindowFlags flags = {});
     ~Form() override;
+
+    // A window whose opening failed before it showed is not shown (Rejected).
+    int exec() override;
 
 protected:
     // Accept, reject, Escape and the close box all end here.

@@ -293,7 +293,9 @@ void ListEditor::reload(const QVariant &key)
         if (key.isNull() || def_.keyField.isEmpty())
             showFirstRow();
     } catch (const std::exception &e) {
-        showFailure(def_.readPhrase, messageOf(e));
+        // While the window opens its runner shows the failure.
+        if (!keepOpeningFailure(std::current_exception()))
+            showFailure(def_.readPhrase, messageOf(e));
     }
     if (edtSearch)
         edtSearch->clear();

@@ -108,11 +108,7 @@ TKestrelbySetupForm::TKestrelbySetupForm(db::Connection &connection, QWidget *pa
         form.OpenRoundsFor(compId, false);
         return form.exec() == QDialog::Accepted;
     };
-    openWorkstationSetup = [this](int page) {
-        mail::TWorkstationSetupForm form(this);
-        form.ShowOnlyPage(page);
-        form.exec();
-    };
+    openWorkstationSetup = [this](int page) { mail::OpenWorkstationSetupAsCommand(this, page); };
     testMembership = TestMembershipSettings;
     lookupLeague = lookupOnlineLeague;
     listSmtpServers = mail::ListSmtpServers;
