@@ -7,6 +7,7 @@
 // Those that show the pick list (the member and game reports) are in
 // reports/forms/ReportRoutines.h.
 
+#include "core/WaitProgress.h"
 #include "reports/KBYCrpe.h"
 
 #include <QDateTime>
@@ -93,13 +94,14 @@ void ExportToDestination(report::Report &report, const QString &reportName);
 // (2).odt" when that name is taken; a file is never replaced), and the merged
 // document opens in the desktop's program for it (ShellOpenDocument). The
 // word processor runs unseen beside the window with
-// the wait window (ReportRunOuterWindows::waitWindow) and its Cancel, which
-// stops the merge (false, nothing written). A data file without records, a
+// the wait window the calling window hands (WaitWindow; none: without one)
+// and its Cancel, which stops the merge (false, nothing written). A data file without records, a
 // merge field naming no column of the data file, or any other failure is an
 // EPYCException saying why (platform/office/OfficeMailMerge.h). Without the
 // word processor both files open in the desktop's programs and the user is
 // told to merge there. True when merged or opened.
-bool MailMerge(const QString &masterDoc, const QString &dataFile, const report::ExportOptions &written);
+bool MailMerge(const QString &masterDoc, const QString &dataFile, const report::ExportOptions &written,
+               const WaitWindowFactory &waitWindow = {});
 // The document the last merge wrote.
 extern QString LastMergedDocument;
 

@@ -1268,6 +1268,8 @@ QString TWizardComp::checkPage(int page)
         return QStringLiteral(" ");
     const auto blank = [this](const char *field) { return textValue(QString::fromLatin1(field)).isEmpty(); };
     const auto noneOrZero = [this](const char *field) { return intValue(QString::fromLatin1(field)) == 0; };
+    // A number of rounds is at least one: none, zero and a negative number are refused alike.
+    const auto noRounds = [this] { return intValue(QStringLiteral("NUM_ROUNDS")) < 1; };
     const int warning = int(Icon::Warning), error = int(Icon::Error);
     const QString templateMessage = ApplyTerminology(
         QStringLiteral("You must enter a fixture template. Only templates with competitors equal to and slightly above "
@@ -1300,7 +1302,7 @@ QString TWizardComp::checkPage(int page)
         if (noneOrZero("NUM_TEAMS"))
             return refuse(QStringLiteral("NUM_TEAMS"), QStringLiteral("Please enter the number of teams required."), error,
                           41);
-        if (noneOrZero("NUM_ROUNDS"))
+        if (noRounds())
             return refuse(QStringLiteral("NUM_ROUNDS"), QStringLiteral("Please enter the number of rounds to play."),
                           error, 42);
         if (noneOrZero("FIXTURE_ID"))
@@ -1311,7 +1313,7 @@ QString TWizardComp::checkPage(int page)
         if (blank("NUM_TEAMS"))
             return refuse(QStringLiteral("NUM_TEAMS"), QStringLiteral("Please enter the number of teams required."), error,
                           -1);
-        if (roundRobin && noneOrZero("NUM_ROUNDS"))
+        if (roundRobin && noRounds())
             return refuse(QStringLiteral("NUM_ROUNDS"), QStringLiteral("Please enter the number of rounds to play."),
                           error, -1);
         if (noneOrZero("FIXTURE_ID"))
@@ -1324,7 +1326,7 @@ QString TWizardComp::checkPage(int page)
                 return refuse(QStringLiteral("TEAMSPERGROUP"),
                               QStringLiteral("Please enter the number of  teams per pool in this competition."), error,
                               -1);
-            if (noneOrZero("NUM_ROUNDS"))
+            if (noRounds())
                 return refuse(QStringLiteral("NUM_ROUNDS"),
                               QStringLiteral("You must enter the rounds per pool for this competition."), error, -1);
             if (blank("TEAMSTOPROGRESS"))
