@@ -291,6 +291,11 @@ TWizardComp::TWizardComp(db::Connection &conn, int compId, QWidget *parent)
     otherCount_ = OtherCompetitionCount(conn_, CompID);
 
     buildPages();
+    // A template chosen in its list gives the rounds (and teams) at once, not
+    // when the focus leaves the list.
+    for (const auto &fields : bindings_)
+        if (auto *templates = qobject_cast<QComboBox *>(fields->editor(QStringLiteral("FIXTURE_ID"))))
+            connect(templates, &QComboBox::activated, fields.get(), [panel = fields.get()] { (void)panel->submit(); });
     // The help beside the pages keeps a readable width however narrow the pages are.
     lblHelp->setMinimumWidth(240);
     comp_.changed = [this](const db::DataSetChange &c) {
