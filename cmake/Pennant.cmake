@@ -501,8 +501,8 @@ function(pennant_check_guards)
     message(FATAL_ERROR "guard check: ignoring the result of PostAndCommit compiles; it must not")
   endif()
   message(STATUS "Guard checks: widget headers in logic (header-only too) refused, forms libraries in logic "
-                 "refused, includes against the floors refused, detours through the window interfaces refused, "
-                 "ignored results refused")
+                 "refused, includes against the floors refused, detours through the window interfaces and installed "
+                 "functions refused, ignored results refused")
 endfunction()
 
 # The error boxes shown below <root> outside the windows: a call of one of
@@ -1560,9 +1560,10 @@ endfunction()
 
 # pennant_check_doors(FLOORS <floor>... WINDOW_FOLDERS <folder>... APP <folder> EXCEPTIONS <fault>...)
 # Fails the configuration when a method of a class in APP that implements a
-# window interface (<Name>OuterWindows) opens a window that one of the
-# method's callers, a window, could include itself (see
-# _pennant_door_faults): an interface serves only what the floors forbid.
+# window interface (<Name>OuterWindows, or any base of one) opens a window
+# that one of the method's callers, a window, could include itself, or a
+# function APP installs in logic does so for a window that calls what reads it
+# (see _pennant_door_faults): an interface serves only what the floors forbid.
 # FLOORS and WINDOW_FOLDERS as for pennant_check_floors; EXCEPTIONS lists
 # faults ("<source>: <interface>::<method> -> <header> (from <caller>)") left
 # to move.
@@ -1572,8 +1573,9 @@ function(pennant_check_doors)
                        "${ARG_EXCEPTIONS}" faults)
   if(faults)
     list(JOIN faults "\n  " lines)
-    message(FATAL_ERROR "door check: a window interface serves only windows its caller's floor may not include; "
+    message(FATAL_ERROR "door check: a window interface or installed function serves only windows its caller's "
+                        "floor may not include; "
                         "open these directly:\n  ${lines}")
   endif()
-  message(STATUS "Door check: every window interface serves only what the floors forbid")
+  message(STATUS "Door check: every window interface and installed function serves only what the floors forbid")
 endfunction()

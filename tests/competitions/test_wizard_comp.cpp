@@ -74,6 +74,17 @@ protected:
         }
     }
     QString title(TWizardComp &w) { return w.lblTitle->text(); }
+    // A competition of rounds on the fixture page, with neither a template nor
+    // a number of teams or rounds yet (a new competition holds 0).
+    void blankFixturePage(TWizardComp &w)
+    {
+        w.show();
+        fillIn(w, 1);
+        w.comp().setValue("FIXTURE_ID", QVariant());
+        w.comp().setValue("NUM_TEAMS", 0);
+        w.comp().setValue("NUM_ROUNDS", 0);
+        w.goToPage(TWizardComp::FixturePage);
+    }
 };
 
 TEST_F(WizardCompTest, PagesFollowTheStyleBothWaysAndFinishWritesTheGroups)
@@ -199,12 +210,7 @@ TEST_F(WizardCompTest, TeamsTypedBeforeTheTemplateStillTakeItsRounds)
 {
     const int id = newRow();
     TWizardComp w(conn(), id);
-    w.show();
-    fillIn(w, 1);
-    w.comp().setValue("FIXTURE_ID", QVariant());
-    w.comp().setValue("NUM_TEAMS", 0);
-    w.comp().setValue("NUM_ROUNDS", 0);
-    w.goToPage(TWizardComp::FixturePage);
+    blankFixturePage(w);
     w.comp().setValue("NUM_TEAMS", 10);
     w.comp().setValue("FIXTURE_ID", 9);
     EXPECT_EQ(w.comp().value("NUM_TEAMS").toInt(), 10);
@@ -232,12 +238,7 @@ TEST_F(WizardCompTest, AChosenTemplateShowsItsRoundsAtOnceAndRoundsBelowOneAreRe
 {
     const int id = newRow();
     TWizardComp w(conn(), id);
-    w.show();
-    fillIn(w, 1);
-    w.comp().setValue("FIXTURE_ID", QVariant());
-    w.comp().setValue("NUM_TEAMS", 0);
-    w.comp().setValue("NUM_ROUNDS", 0);
-    w.goToPage(TWizardComp::FixturePage);
+    blankFixturePage(w);
     auto *templates = qobject_cast<QComboBox *>(w.editor("FIXTURE_ID"));
     auto *rounds = qobject_cast<QLineEdit *>(w.editor("NUM_ROUNDS"));
     ASSERT_NE(templates, nullptr);
