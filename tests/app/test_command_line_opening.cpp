@@ -45,6 +45,7 @@ class CommandLineOpening : public ::testing::Test {
 protected:
     CommandLineOpening()
     {
+        QDir().mkpath(settings.path(QStringLiteral("files")));
         database = settings.path(QStringLiteral("files")) + QStringLiteral("/Hill Cup.fdb");
         EXPECT_TRUE(QFile::copy(qEnvironmentVariable("PENNANT_TEMPLATE_DB"), database));
         QFile::setPermissions(database, QFile::ReadOwner | QFile::WriteOwner);
@@ -125,6 +126,8 @@ protected:
 // they were; the scan's picture goes into the export folder either way.
 TEST_F(CommandLineOpening, TheLocationsFoldersAreUsedAndTheScanGoesThere)
 {
+    // (Without the template the opening would fall back to the Data Manager.)
+    ASSERT_TRUE(QFileInfo(database).isFile()) << "no copy of the blank template";
     const QString files = settings.path(QStringLiteral("files"));
     const QString savedExports = files + QStringLiteral("/saved/exports");
     const QString savedImports = files + QStringLiteral("/saved/imports");
@@ -153,12 +156,13 @@ TEST_F(CommandLineOpening, TheLocationsFoldersAreUsedAndTheScanGoesThere)
         ASSERT_NE(s->window->navCentre(), nullptr);
         EXPECT_FALSE(s->ended);
         EXPECT_EQ(s->module->DatabaseName(), database);
-        EXPECT_EQ(Globals().ExportFolder, c.exports);
-        EXPECT_EQ(Globals().ImportFolder, c.imports);
+        EXPECT_EQ(Globals().ExportFolder.toStdString(), c.exports.toStdString());
+        EXPECT_EQ(Globals().ImportFolder.toStdString(), c.imports.toStdString());
         EXPECT_TRUE(QFileInfo(c.exports).isDir());
         EXPECT_TRUE(QFileInfo(c.imports).isDir());
         // The scan's picture is written into the export folder.
-        EXPECT_EQ(capture::WebCamera().BitmapFile(), QDir(c.exports).filePath(QStringLiteral("pennant.bmp")));
+        EXPECT_EQ(capture::WebCamera().BitmapFile().toStdString(),
+                  QDir(c.exports).filePath(QStringLiteral("pennant.bmp")).toStdString());
         finish(*s);
     }
 }
