@@ -10,7 +10,6 @@
 #include "ladders/LadderOuterWindows.h"
 #include "mail/forms/MailOuterWindows.h"
 #include "members/MemberOuterWindows.h"
-#include "members/MemberWaitWindow.h"
 #include "organisation/forms/OrganisationOuterWindows.h"
 #include "organisation/forms/TeamsForm.h"
 #include "organisation/forms/UmpirePay.h"
@@ -79,8 +78,6 @@ const QList<THookProbe> &InstallableHooks()
                        [](MemberOuterWindows *w) { return InstallMemberOuterWindows(w); });
         p << swapProbe(QStringLiteral("InstallMailOuterWindows"),
                        [](mail::MailOuterWindows *w) { return mail::InstallMailOuterWindows(w); });
-        p << swapProbe(QStringLiteral("SetMemberWaitWindowFactory"),
-                       [](MemberWaitWindowFactory f) { return SetMemberWaitWindowFactory(std::move(f)); });
         return p;
     }();
     return probes;

@@ -29,6 +29,7 @@
 #include "results/forms/EditRoundForm.h"
 #include "results/forms/GeneralResultsForm.h"
 #include "results/forms/RoundDescForm.h"
+#include "shell/forms/WaitForm.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -121,7 +122,8 @@ void InstallCompetitionListWindows(TPennantryMainForm &mainForm, TStatsModule &s
                                             : QStringLiteral("Unarchiving cancelled"));
             return;
         }
-        MemberCompetitionArchiver archiver(MaindataModule().MainFIBDatabase);
+        const std::unique_ptr<WaitProgress> wait = ShowWaitWindow(QApplication::activeWindow());
+        MemberCompetitionArchiver archiver(MaindataModule().MainFIBDatabase, wait.get());
         RunCommand([&] {
             ArchiveCompetitionList(form.chosenLines(),
                                    mode == 0 ? QStringLiteral("Archive") : QStringLiteral("Unarchive"), archiver);

@@ -13,6 +13,7 @@
 #include "core/WorkstationSettings.h"
 #include "ladders/StatsModule.h"
 
+#include "maintenance/DataLocations.h"
 #include "maintenance/DataManager.h"
 #include "maintenance/SchemaMaintenance.h"
 #include "maintenance/Upgrade.h"
@@ -41,6 +42,21 @@ void LogMissingHook(const char *what)
 }
 
 namespace {
+
+// A database opened by its name is location 0, named after its file: its
+// export and import folders are those saved for it, else the location's own
+// (made when missing), as a location the Data Manager launches has them, so
+// that exports and scans never fall back to the working or temporary folder.
+void UseCommandLineDatabaseFolders(const QString &databaseName, const QString &description)
+{
+    TGlobalState &g = Globals();
+    for (const auto &[kind, folder] : {std::pair{QStringLiteral("Exports"), &g.ExportFolder},
+                                       std::pair{QStringLiteral("Imports"), &g.ImportFolder}}) {
+        *folder = DefaultLocationFolder(kind, description);
+        QDir().mkpath(*folder);
+    }
+    LoadCommandLineDatabaseFolders(databaseName);
+}
 
 // What a step of the opening's tidy did, logged as soon as it has run.
 void logTidy(const QString &done)
@@ -82,7 +98,7 @@ void TDatabaseOpening::Tick()
         module_.SetDatabaseName(g.CommandLine.CommandLineDBName);
         g.CurrentLocation = 0;
         g.CurrentLocationDescription = QFileInfo(g.CommandLine.CommandLineDBName).completeBaseName();
-        LoadCommandLineDatabaseFolders(g.CommandLine.CommandLineDBName);
+        UseCommandLineDatabaseFolders(g.CommandLine.CommandLineDBName, g.CurrentLocationDescription);
         g.AtProgramStart = false;
         const bool ok = OpenWorkingDatabase();
         g.CommandLine.CommandLineDBName.clear(); // never retried

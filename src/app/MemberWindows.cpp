@@ -7,7 +7,6 @@
 #include "core/UserRights.h"
 #include "members/MemberOuterWindows.h"
 #include "members/MemberServices.h"
-#include "members/MemberWaitWindow.h"
 #include "members/forms/EditMemberTypeForm.h"
 #include "members/forms/EditPlayerForm.h"
 #include "members/forms/MemberListGrid.h"
@@ -23,7 +22,6 @@
 #include "platform/db/DbError.h"
 #include "members/MemberLayouts.h"
 #include "platform/db/Statements.h"
-#include "shell/forms/WaitForm.h"
 
 #include <memory>
 
@@ -74,11 +72,6 @@ void InstallMemberWindows()
 {
     static MemberWindowsOfTheProgram outerWindows;
     InstallMemberOuterWindows(&outerWindows);
-    SetMemberWaitWindowFactory([]() -> std::unique_ptr<WaitProgress> {
-        auto window = std::make_unique<TWaitForm>();
-        window->showNow();
-        return window;
-    });
     // "Membership Packages" (the command checks area 39 before it runs).
     MainCommands().SetHandler(MainCommand::MemberTypes1Click,
                               [] { OpenMembershipPackages(MaindataModule().MainFIBDatabase); });

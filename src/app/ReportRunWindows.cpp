@@ -12,9 +12,6 @@
 #include "reports/forms/ParamExpertForm.h"
 #include "reports/forms/ReportOuterWindows.h"
 #include "reports/forms/ReportsForm.h"
-#include "shell/forms/WaitForm.h"
-
-#include <QApplication>
 
 namespace pennant {
 
@@ -44,14 +41,6 @@ struct ReportOuterWindowsOfProgram final : ReportOuterWindows
     void mailExport(const QString &to, const QString &subject, const QString &attachment) override
     {
         ComposeMessage(to, subject, {attachment});
-    }
-    std::unique_ptr<WaitProgress> waitWindow() override
-    {
-        // Over the modal window that runs the report, so that its Cancel can be clicked.
-        QWidget *over = QApplication::activeModalWidget();
-        auto wait = std::make_unique<TWaitForm>(over ? over : QApplication::activeWindow());
-        wait->showNow();
-        return wait;
     }
 };
 

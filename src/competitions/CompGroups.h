@@ -93,8 +93,9 @@ QList<TStageCompetitor> StageCompetitors(db::Connection &conn, int compId, QChar
 // their group. Then the stage's competitors are renumbered.
 void AssignPoolNumbers(db::Connection &conn, int compId, QChar stage, int level, int numGroups, int perGroup,
                        int base);
-// The pool size the pool button proposes and its question (see the Part of
-// the form): fewer listed than required divides the listed among the pools.
+// The pool size the pool button proposes and its question: the level's pools
+// of its size, or, with fewer listed than required, the listed divided among
+// the pools.
 struct TPoolAssignment
 {
     int numGroups = 0;

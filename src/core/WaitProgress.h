@@ -22,6 +22,9 @@
 
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 namespace pennant {
 
 class WaitProgress {
@@ -48,6 +51,10 @@ inline const QString StatsRebuild = QStringLiteral("Are you sure you wish to can
 inline const QString LadderRebuild = QStringLiteral("Do you wish to stop the ladder rebuild?");
 inline const QString Archiving = QStringLiteral("Do you wish to stop the archiving process?");
 } // namespace CancelQuestions
+
+// Opens the wait window of an operation that shows one only on some of its
+// ways (none: the operation works silently); a window hands its own down.
+using WaitWindowFactory = std::function<std::unique_ptr<WaitProgress>()>;
 
 // Shows nothing and is never cancelled.
 class NullWaitProgress : public WaitProgress {

@@ -157,7 +157,7 @@ QStringList averagesClearing(int sport)
     }
 }
 
-// The member rows of a sport (the Part's select, with ids as numbers). Sides,
+// The member rows of a sport (member, team and competition, with ids as numbers). Sides,
 // with a competition: only the members with a game line (in cricket an
 // innings) for those teams there.
 QString memberRowsSQL(int sport, int compId, int matchId, int playerId, bool rebuildAll, const QString &sides = {})

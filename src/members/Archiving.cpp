@@ -277,12 +277,12 @@ bool UnarchiveCompetition(db::Connection &conn, int compId, const QString &idLis
 
 bool MemberCompetitionArchiver::ArchiveCompetition(int compID, const QString &ids, bool flag)
 {
-    return pennant::ArchiveCompetition(conn_, compID, ids, flag);
+    return pennant::ArchiveCompetition(conn_, compID, ids, flag, progress_);
 }
 
 bool MemberCompetitionArchiver::UnarchiveCompetition(int compID, const QString &ids)
 {
-    return pennant::UnarchiveCompetition(conn_, compID, ids);
+    return pennant::UnarchiveCompetition(conn_, compID, ids, progress_);
 }
 
 } // namespace pennant

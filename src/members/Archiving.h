@@ -91,12 +91,17 @@ bool UnarchiveCompetition(db::Connection &conn, int compId, const QString &idLis
 // The competition archiver that ArchiveCompetitionList calls.
 class MemberCompetitionArchiver : public CompetitionArchiver {
 public:
-    explicit MemberCompetitionArchiver(db::Connection &conn) : conn_(conn) {}
+    // Progress: the wait window the caller shows (none: silent).
+    explicit MemberCompetitionArchiver(db::Connection &conn, WaitProgress *progress = nullptr)
+        : conn_(conn), progress_(progress)
+    {
+    }
     [[nodiscard]] bool ArchiveCompetition(int compID, const QString &ids, bool flag) override;
     bool UnarchiveCompetition(int compID, const QString &ids) override;
 
 private:
     db::Connection &conn_;
+    WaitProgress *progress_ = nullptr;
 };
 
 } // namespace pennant

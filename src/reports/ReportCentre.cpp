@@ -82,7 +82,7 @@ bool outputReport(TKBYCrpe &crpe, const TReportCentreRow &row, int mode, const Q
     }
     // The merge takes the file this run wrote, read as it was written.
     if (exported && row.MailMerge && r.exportOptions().destinationType == report::edDiskFile)
-        MailMerge(row.MasterDoc, r.exportOptions().diskFileName, r.exportOptions(), r.splitValue());
+        MailMerge(row.MasterDoc, r.exportOptions().diskFileName, r.exportOptions(), r.splitValue(), context.WaitWindow);
     return run;
 }
 

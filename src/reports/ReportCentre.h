@@ -5,6 +5,7 @@
 // joined formula, output, mail merge), the usage count, and the texts of the
 // row menu. The window is reports/forms/ReportsForm.h.
 
+#include "core/WaitProgress.h"
 #include "reports/KBYCrpe.h"
 #include "reports/ReportParameters.h"
 
@@ -71,6 +72,9 @@ struct TReportRunContext {
         Prepare;
     // Records the use of the row's report (the list's usage update).
     std::function<void()> RecordUsage;
+    // The calling window's wait window, shown while a mail merge runs (none:
+    // the merge runs without one).
+    WaitWindowFactory WaitWindow;
 };
 TReportRunContext ReportRunContextOfProgram();
 

@@ -1,14 +1,10 @@
 #pragma once
 // What the report routines (no widgets) have done by windows of higher floors:
-// the message editor of a mailed export, the wait window of a mail merge. Part of the
-// report windows' outer windows (reports/forms/ReportOuterWindows.h), which
-// install it with themselves; a test of the routines alone installs its own.
-
-#include "core/WaitProgress.h"
+// the message editor of a mailed export. The report windows' outer windows
+// (reports/forms/ReportOuterWindows.h) derive from it and install it with
+// themselves; a test of the routines alone installs its own.
 
 #include <QString>
-
-#include <memory>
 
 namespace pennant {
 
@@ -18,9 +14,6 @@ struct ReportRunOuterWindows
     // The message editor of a mailed export: recipients ("," between them),
     // subject and the attachment.
     virtual void mailExport(const QString &to, const QString &subject, const QString &attachment) = 0;
-    // The wait window shown while the word processor merges (its Cancel
-    // stops the merge); none (nullptr): the merge runs without one.
-    virtual std::unique_ptr<WaitProgress> waitWindow() { return nullptr; }
 };
 
 // Installs the one the report routines use (nullptr: none); returns the one before.

@@ -330,7 +330,8 @@ void ExportToDestination(report::Report &report, const QString &reportName)
 QString LastMergedDocument;
 
 bool MailMerge(const QString &masterDoc, const QString &dataFile, const report::ExportOptions &written,
-               const std::optional<report::SplitValue> &split)
+               const std::optional<report::SplitValue> &split,
+               const WaitWindowFactory &waitWindow)
 {
     if (!QFileInfo(masterDoc).isFile())
         throw EPYCException(QStringLiteral("Master document file ") + masterDoc + QStringLiteral(" does not exist."));
@@ -394,7 +395,7 @@ bool MailMerge(const QString &masterDoc, const QString &dataFile, const report::
                               ui::Icon::Information);
         return true;
     }
-    std::unique_ptr<WaitProgress> window = ReportRunOuter().waitWindow();
+    std::unique_ptr<WaitProgress> window = waitWindow ? waitWindow() : nullptr;
     NullWaitProgress silent;
     WaitProgress &wait = window ? *window : silent;
     wait.setLine(0, QStringLiteral("Mail merge in the word processor, please wait.."));

@@ -7,6 +7,7 @@
 // Those that show the pick list (the member and game reports) are in
 // reports/forms/ReportRoutines.h.
 
+#include "core/WaitProgress.h"
 #include "reports/KBYCrpe.h"
 
 #include <QDateTime>
@@ -96,14 +97,15 @@ void ExportToDestination(report::Report &report, const QString &reportName);
 // merged document opens in the desktop's program for it (ShellOpenDocument;
 // without one the user is told that the merge is done, where the document is,
 // and that it could not be shown). The word processor runs unseen beside the
-// window with the wait window (ReportRunOuterWindows::waitWindow) and its
-// Cancel, which stops the merge (false, nothing written). A data file without
+// window with the wait window the calling window hands (WaitWindow; none:
+// without one) and its Cancel, which stops the merge (false, nothing written). A data file without
 // records, a merge field naming no column of the data file, or any other
 // failure is an EPYCException saying why (platform/office/OfficeMailMerge.h).
 // Without the word processor both files open in the desktop's programs and the
 // user is told to merge there. True when merged or opened.
 bool MailMerge(const QString &masterDoc, const QString &dataFile, const report::ExportOptions &written,
-               const std::optional<report::SplitValue> &split);
+               const std::optional<report::SplitValue> &split,
+               const WaitWindowFactory &waitWindow = {});
 // The document the last merge wrote.
 extern QString LastMergedDocument;
 

@@ -4,6 +4,8 @@
 #include <competitions/forms/CompsFormKnockout.h>
 #include <competitions/forms/CompsFormTeams.h>
 #include <core/UserRights.h>
+#include <platform/settings/SettingsStore.h>
+#include <platform/ui/FormPosition.h>
 #include <fixtures/CompetitionDialogs.h>
 #include <fixtures/forms/CompetitorNumberForms.h>
 #include <organisation/forms/TeamsForm.h>
@@ -19,6 +21,9 @@
 #include <QListWidget>
 #include <QTabWidget>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
 #include <QTableView>
 #include <QTableWidget>
 
@@ -286,6 +291,55 @@ TEST_F(CompsFormTest, SportAndStyleDecideTabsAndBoxes)
             EXPECT_EQ(form->pages()->tabText(T::BasketballTab), "Basketball");
         }
         form->CloseButtonClick();
+    }
+}
+
+// The window opens at the size its pages and tabs need, as far as the screen
+// has room: each shown page whole (no scrolling) and every tab in sight,
+// unless the window already takes the whole room that way.
+TEST_F(CompsFormTest, OpensWithItsPagesWholeAndItsTabsInSight)
+{
+    using T = TCompsForm;
+    const QList<QPair<int, int>> kinds{{1, 1}, {3, 2}, {7, 3}, {6, 1}, {10, 3}};
+    int id = 100;
+    for (const auto &[sport, style] : kinds) {
+        addComp(++id, {{"SPORT_ID", sport}, {"COMPSTYLE", style}, {"NUMGROUPS", 2}, {"TEAMSPERGROUP", 4}});
+        // Opened as for the first time: no size kept from an opening before.
+        {
+            settings::SettingsEditor store(false);
+            for (const char *value : {"Width", "Height", "Left", "Top", "Maximised"})
+                store.deleteValue(QStringLiteral("CompsForm\\") + QLatin1String(value), ProductKey);
+            store.commit();
+        }
+        auto form = open(id);
+        const QSize room = ui::roomOnScreen(form.get());
+        form->show();
+        settle();
+        const bool wholeWidth = form->width() >= room.width(), wholeHeight = form->height() >= room.height();
+        QTabBar *tabs = form->pages()->tabBar();
+        EXPECT_TRUE(tabs->width() >= tabs->sizeHint().width() || wholeWidth)
+            << sport << "/" << style << ": tabs " << tabs->width() << " of " << tabs->sizeHint().width();
+        int shown = 0;
+        for (int i = 0; i < form->pages()->count(); ++i) {
+            if (!form->isTabShown(T::Tab(i)))
+                continue;
+            ++shown;
+            form->pages()->setCurrentIndex(i);
+            settle();
+            auto *area = qobject_cast<QScrollArea *>(form->pages()->widget(i));
+            ASSERT_NE(area, nullptr);
+            const QSize page = area->widget()->sizeHint();
+            // Whole across: a page taller than the room scrolls down beside
+            // its bar, never sideways.
+            const int bar = area->verticalScrollBar()->isVisible() ? area->verticalScrollBar()->width() : 0;
+            EXPECT_TRUE(area->viewport()->width() + bar >= page.width() || wholeWidth)
+                << sport << "/" << style << " " << form->pages()->tabText(i).toStdString() << ": "
+                << area->viewport()->width() << " of " << page.width();
+            EXPECT_TRUE(area->viewport()->height() >= page.height() || wholeHeight)
+                << sport << "/" << style << " " << form->pages()->tabText(i).toStdString() << ": "
+                << area->viewport()->height() << " of " << page.height();
+        }
+        EXPECT_GT(shown, 2);
     }
 }
 

@@ -74,6 +74,17 @@ protected:
         }
     }
     QString title(TWizardComp &w) { return w.lblTitle->text(); }
+    // A competition of rounds on the fixture page, with neither a template nor
+    // a number of teams or rounds yet (a new competition holds 0).
+    void blankFixturePage(TWizardComp &w)
+    {
+        w.show();
+        fillIn(w, 1);
+        w.comp().setValue("FIXTURE_ID", QVariant());
+        w.comp().setValue("NUM_TEAMS", 0);
+        w.comp().setValue("NUM_ROUNDS", 0);
+        w.goToPage(TWizardComp::FixturePage);
+    }
 };
 
 TEST_F(WizardCompTest, PagesFollowTheStyleBothWaysAndFinishWritesTheGroups)
@@ -162,12 +173,14 @@ TEST_F(WizardCompTest, EachCheckKeepsItsPageWithItsMessage)
         {1, TWizardComp::FixturePage, "NUM_TEAMS", {}, "Please enter the number of teams required."},
         {1, TWizardComp::FixturePage, "NUM_ROUNDS", {}, "Please enter the number of rounds to play."},
         {1, TWizardComp::FixturePage, "NUM_ROUNDS", 0, "Please enter the number of rounds to play."},
+        {1, TWizardComp::FixturePage, "NUM_ROUNDS", -3, "Please enter the number of rounds to play."},
         {1, TWizardComp::FixturePage, "NUM_TEAMS", 0, "Please enter the number of teams required."},
         {1, TWizardComp::FixturePage, "FIXTURE_ID", {}, nullptr},
         {2, TWizardComp::TournamentPage, "NUM_TEAMS", {}, "Please enter the number of teams required."},
         {2, TWizardComp::TournamentPage, "FIXTURE_ID", {}, nullptr},
         {3, TWizardComp::TournamentPage, "NUM_ROUNDS", {}, "Please enter the number of rounds to play."},
         {3, TWizardComp::TournamentPage, "NUM_ROUNDS", 0, "Please enter the number of rounds to play."},
+        {3, TWizardComp::TournamentPage, "NUM_ROUNDS", -3, "Please enter the number of rounds to play."},
         {3, TWizardComp::TournamentPage, "NUMGROUPS", 0, "Please enter the number of pools for this competition."},
         {3, TWizardComp::TournamentPage, "TEAMSPERGROUP", {},
          "Please enter the number of  teams per pool in this competition."},
@@ -197,12 +210,7 @@ TEST_F(WizardCompTest, TeamsTypedBeforeTheTemplateStillTakeItsRounds)
 {
     const int id = newRow();
     TWizardComp w(conn(), id);
-    w.show();
-    fillIn(w, 1);
-    w.comp().setValue("FIXTURE_ID", QVariant());
-    w.comp().setValue("NUM_TEAMS", 0);
-    w.comp().setValue("NUM_ROUNDS", 0);
-    w.goToPage(TWizardComp::FixturePage);
+    blankFixturePage(w);
     w.comp().setValue("NUM_TEAMS", 10);
     w.comp().setValue("FIXTURE_ID", 9);
     EXPECT_EQ(w.comp().value("NUM_TEAMS").toInt(), 10);
@@ -221,6 +229,41 @@ TEST_F(WizardCompTest, TeamsTypedBeforeTheTemplateStillTakeItsRounds)
     EXPECT_EQ(w.currentPage(), TWizardComp::FixturePage);
     ASSERT_EQ(dialogs.asked().size(), 1);
     EXPECT_EQ(dialogs.asked().at(0).text, "Please enter the number of rounds to play.");
+    w.Unfinished = false;
+}
+
+// A template chosen in its list shows its rounds in the rounds box at once,
+// while the list still has the focus; a number typed below one is refused.
+TEST_F(WizardCompTest, AChosenTemplateShowsItsRoundsAtOnceAndRoundsBelowOneAreRefused)
+{
+    const int id = newRow();
+    TWizardComp w(conn(), id);
+    blankFixturePage(w);
+    auto *templates = qobject_cast<QComboBox *>(w.editor("FIXTURE_ID"));
+    auto *rounds = qobject_cast<QLineEdit *>(w.editor("NUM_ROUNDS"));
+    ASSERT_NE(templates, nullptr);
+    ASSERT_NE(rounds, nullptr);
+    EXPECT_EQ(rounds->text(), "0");
+    const int at = templates->findData(9);
+    ASSERT_GE(at, 0);
+    templates->setCurrentIndex(at);
+    emit templates->activated(at);
+    EXPECT_EQ(w.comp().value("NUM_ROUNDS").toInt(), 9);
+    EXPECT_EQ(rounds->text(), "9");
+    // Rounds typed as a person types them: below one stays on the page.
+    for (const char *typed : {"-3", "0", ""}) {
+        rounds->setText(QString::fromLatin1(typed));
+        dialogs.clear();
+        EXPECT_FALSE(w.next()) << typed;
+        EXPECT_EQ(w.currentPage(), TWizardComp::FixturePage) << typed;
+        ASSERT_EQ(dialogs.asked().size(), 1) << typed;
+        EXPECT_EQ(dialogs.asked().at(0).text, "Please enter the number of rounds to play.") << typed;
+    }
+    rounds->setText("4");
+    dialogs.clear();
+    EXPECT_TRUE(w.next());
+    EXPECT_TRUE(dialogs.asked().isEmpty()) << dialogs.asked().value(0).text.toStdString();
+    EXPECT_EQ(w.comp().value("NUM_ROUNDS").toInt(), 4);
     w.Unfinished = false;
 }
 

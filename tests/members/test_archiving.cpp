@@ -8,7 +8,6 @@
 #include <core/TextHelpers.h>
 #include <core/WaitProgress.h>
 #include <members/Archiving.h>
-#include <members/MemberWaitWindow.h>
 
 namespace pennant::testing {
 namespace {
@@ -211,7 +210,7 @@ TEST_F(Archiving, ClubMembersAreArchivedWholeOrNotAtAll)
     EXPECT_TRUE(dialogs.asked().isEmpty()) << errorTexts().toStdString();
 }
 
-TEST_F(Archiving, TheInstalledWaitWindowIsUsedWhenTheCallerGivesNone)
+TEST_F(Archiving, TheWaitWindowTheCallerHandsShowsTheProgress)
 {
     struct Window : NullWaitProgress {
         QStringList *lines;
@@ -219,10 +218,13 @@ TEST_F(Archiving, TheInstalledWaitWindowIsUsedWhenTheCallerGivesNone)
         void setLine(int, const QString &text) override { *lines << text; }
     };
     QStringList lines;
-    auto previous = SetMemberWaitWindowFactory([&lines] { return std::make_unique<Window>(&lines); });
-    (void)ArchiveClubMembers(conn(), 1);
-    SetMemberWaitWindowFactory(previous);
+    Window window(&lines);
+    (void)ArchiveClubMembers(conn(), 1, &window);
     EXPECT_EQ(lines, QStringList{"Archiving players, please wait"});
+    // Without one the archiving works silently.
+    lines.clear();
+    (void)ArchiveClubMembers(conn(), 1);
+    EXPECT_TRUE(lines.isEmpty());
 }
 
 TEST_F(Archiving, TribunalRecords)

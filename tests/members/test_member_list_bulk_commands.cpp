@@ -9,7 +9,7 @@
 #include "mail/MessageEditor.h"
 #include "mail/forms/CategoryForm.h"
 #include "members/MemberBulkActions.h"
-#include "members/MemberWaitWindow.h"
+#include "core/WaitProgress.h"
 #include "members/forms/EditPlayerForm.h"
 #include "members/forms/MemberListBulkCommands.h"
 #include "platform/ui/FetchingQueryModel.h"
@@ -61,7 +61,6 @@ protected:
                  "values (?, ?, ?, 1, 4, 'T', 'T')",
                  {i, QStringLiteral("Sur%1").arg(i), QStringLiteral("F%1").arg(i)});
     }
-    ~MemberListBulk() override { SetMemberWaitWindowFactory({}); }
 
     std::unique_ptr<TEditPlayerForm> open()
     {
@@ -145,7 +144,7 @@ TEST_F(MemberListBulk, CancelKeepsTheMembersDoneAndAFailureKeepsNone)
 {
     auto form = open();
     select(*form, {1, 2, 3, 4, 5});
-    SetMemberWaitWindowFactory([] { return std::make_unique<CancellingWait>(2); });
+    form->bulkCommands().waitWindow = [] { return std::make_unique<CancellingWait>(2); };
     dialogs.answer(ui::Button::Yes, "record inactive");
     form->bulkCommands().RecordInactiveClick();
     EXPECT_EQ(lastMessage(), "2 member(s) successfully made record inactive.");
@@ -153,7 +152,7 @@ TEST_F(MemberListBulk, CancelKeepsTheMembersDoneAndAFailureKeepsNone)
     EXPECT_EQ(count("select count(*) from MEMACTIONS"), 2);
     // A failure at the third member: none of the five changes, the error is shown.
     exec("update PLAYRAW set RECSTATUS = 1");
-    SetMemberWaitWindowFactory({});
+    form->bulkCommands().waitWindow = {};
     exec("create exception TEST_FAILURE 'injected failure'");
     exec("create trigger TEST_FAIL_THIRD for PLAYRAW active before update position 99 as "
          "begin if (new.PLAYER_ID = 3 and new.RECSTATUS = 0) then exception TEST_FAILURE; end");

@@ -372,7 +372,8 @@ struct MergeWindows final : ReportRunOuterWindows {
     int cancelAfter = -1;
     int shown = 0;
     void mailExport(const QString &, const QString &, const QString &) override {}
-    std::unique_ptr<WaitProgress> waitWindow() override
+    // The wait window the calling window hands the merge.
+    std::unique_ptr<WaitProgress> waitWindow()
     {
         ++shown;
         return std::make_unique<MergeWait>(&lines, &question, cancelAfter);
@@ -395,6 +396,7 @@ public:
         InstallReportRunOuterWindows(before);
     }
     MergeWindows windows;
+    const WaitWindowFactory waitWindow = [this] { return windows.waitWindow(); };
     ReportRunOuterWindows *before;
     QStringList opened;
     bool viewer = true; // whether the desktop has a program for what is opened
@@ -531,7 +533,7 @@ TEST_F(Merge, EveryExportFormatMergesEachRecordOrIsRefused)
         dialogs.clear();
         if (!separated) {
             try {
-                MailMerge(doc, data, o, r.splitValue());
+                MailMerge(doc, data, o, r.splitValue(), waitWindow);
                 ADD_FAILURE() << "not refused";
             } catch (const EPYCException &e) {
                 EXPECT_TRUE(e.message().startsWith(data + " cannot be merged: the report exports it as \"" + name +
@@ -544,7 +546,7 @@ TEST_F(Merge, EveryExportFormatMergesEachRecordOrIsRefused)
         if (!office)
             continue;
         dialogs.answer(ui::Button::Yes, QStringLiteral("mail merge"));
-        ASSERT_TRUE(MailMerge(doc, data, o, r.splitValue()));
+        ASSERT_TRUE(MailMerge(doc, data, o, r.splitValue(), waitWindow));
         ++merges;
         EXPECT_EQ(LastMergedDocument, merges == 1 ? files.filePath(QStringLiteral("Fixture letter - merged (2).odt"))
                                                   : files.filePath(QStringLiteral("Fixture letter - merged (%1).odt")
@@ -576,7 +578,7 @@ TEST_F(Merge, NoRecordsMissingColumnsAndCancel)
     const auto failure = [&](const QString &data, const report::ExportOptions &o) {
         dialogs.answer(ui::Button::Yes, QStringLiteral("mail merge"));
         try {
-            MailMerge(doc, data, o, std::nullopt);
+            MailMerge(doc, data, o, std::nullopt, waitWindow);
         } catch (const EPYCException &e) {
             return e.message();
         }
@@ -603,7 +605,7 @@ TEST_F(Merge, NoRecordsMissingColumnsAndCancel)
     test::writeFile(plain, QStringLiteral("Dear member, your fees are due.\n"));
     dialogs.answer(ui::Button::Yes, QStringLiteral("mail merge"));
     try {
-        MailMerge(plain, members, WrittenAs(report::efTabSeparated), std::nullopt);
+        MailMerge(plain, members, WrittenAs(report::efTabSeparated), std::nullopt, waitWindow);
         ADD_FAILURE() << "merged";
     } catch (const EPYCException &e) {
         EXPECT_TRUE(e.message().endsWith("The master document Plain letter.txt holds no merge fields: every letter "
@@ -614,18 +616,18 @@ TEST_F(Merge, NoRecordsMissingColumnsAndCancel)
 
     windows.cancelAfter = 3;
     dialogs.answer(ui::Button::Yes, QStringLiteral("mail merge"));
-    EXPECT_FALSE(MailMerge(doc, members, WrittenAs(report::efTabSeparated), std::nullopt));
+    EXPECT_FALSE(MailMerge(doc, members, WrittenAs(report::efTabSeparated), std::nullopt, waitWindow));
     EXPECT_FALSE(QFile::exists(merged));
     EXPECT_EQ(windows.lines.mid(windows.lines.size() - 3), (QStringList{"Mail merge in the word processor, please wait..", "Members.txt",
                                           "into Fees letter.odt"}));
 
     windows.cancelAfter = -1;
     dialogs.answer(ui::Button::Yes, QStringLiteral("mail merge"));
-    ASSERT_TRUE(MailMerge(doc, members, WrittenAs(report::efTabSeparated), std::nullopt));
+    ASSERT_TRUE(MailMerge(doc, members, WrittenAs(report::efTabSeparated), std::nullopt, waitWindow));
     EXPECT_EQ(LastMergedDocument, merged);
     // The master keeps its merge fields for the next run of the same files.
     dialogs.answer(ui::Button::Yes, QStringLiteral("mail merge"));
-    ASSERT_TRUE(MailMerge(doc, members, WrittenAs(report::efTabSeparated), std::nullopt));
+    ASSERT_TRUE(MailMerge(doc, members, WrittenAs(report::efTabSeparated), std::nullopt, waitWindow));
     EXPECT_EQ(LastMergedDocument, files.filePath(QStringLiteral("Fees letter - merged (2).odt")));
     for (const QString &document : {merged, LastMergedDocument}) {
         const QString text = DocumentText(document);
@@ -668,7 +670,7 @@ TEST_F(Merge, WordAndOpenDocumentMastersMergeEveryRecordAndStayAsTheyWere)
             const QString merged = files.filePath(base + (run == 0 ? " - merged.odt" : " - merged (2).odt"));
             opened.clear();
             dialogs.answer(ui::Button::Yes, QStringLiteral("mail merge"));
-            ASSERT_TRUE(MailMerge(master, data[run], WrittenAs(report::efCsv), std::nullopt));
+            ASSERT_TRUE(MailMerge(master, data[run], WrittenAs(report::efCsv), std::nullopt, waitWindow));
             EXPECT_EQ(LastMergedDocument, merged);
             EXPECT_EQ(opened, QStringList{merged});
             const QString words = DocumentWords(merged);
@@ -715,7 +717,7 @@ TEST_F(Merge, BareValuesThatSplitTheirRecordAreRefused)
         r.exportReport();
         dialogs.clear();
         try {
-            MailMerge(doc, o.diskFileName, o, r.splitValue());
+            MailMerge(doc, o.diskFileName, o, r.splitValue(), waitWindow);
             ADD_FAILURE() << "not refused";
         } catch (const EPYCException &e) {
             EXPECT_TRUE(e.message().startsWith(o.diskFileName + " cannot be merged: " + c.named))
@@ -732,7 +734,7 @@ TEST_F(Merge, BareValuesThatSplitTheirRecordAreRefused)
         o.fieldSeparator = c.separator;
         r.exportReport();
         dialogs.answer(ui::Button::No, QStringLiteral("mail merge"));
-        EXPECT_FALSE(MailMerge(doc, o.diskFileName, o, r.splitValue()));
+        EXPECT_FALSE(MailMerge(doc, o.diskFileName, o, r.splitValue(), waitWindow));
         EXPECT_EQ(dialogs.pending(), 0);
     }
 }

@@ -37,8 +37,11 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QTabBar>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace pennant::competitions {
 
@@ -59,6 +62,21 @@ bool isTrue(const QVariant &v)
 {
     return v.toString().trimmed().toUpper() == QLatin1String("T");
 }
+
+// A page's scroll area that asks for its whole page: the window opens with
+// every page shown whole where the screen has room, and scrolls only where it
+// has not.
+class WholePageArea : public QScrollArea
+{
+public:
+    QSize sizeHint() const override
+    {
+        if (!widget())
+            return QScrollArea::sizeHint();
+        const int frame = 2 * frameWidth();
+        return widget()->sizeHint().expandedTo(widget()->minimumSizeHint()) + QSize(frame, frame);
+    }
+};
 
 void openLookup(db::DataSet &ds, const QString &sql)
 {
@@ -82,7 +100,7 @@ TCompsForm::TCompsForm(db::Connection &conn, QWidget *parent)
     Pages = new QTabWidget(this);
     root->addWidget(Pages);
     for (int i = 0; i < TabCount; ++i) {
-        auto *scroll = new QScrollArea;
+        auto *scroll = new WholePageArea;
         scroll->setWidgetResizable(true);
         auto *page = new QWidget;
         auto *layout = new QVBoxLayout(page);
@@ -104,11 +122,7 @@ TCompsForm::TCompsForm(db::Connection &conn, QWidget *parent)
     connect(ok, &QPushButton::clicked, this, [this] { SaveCloseButtonClick(); });
     connect(cancel, &QPushButton::clicked, this, [this] { CloseButtonClick(); });
     connect(help, &QPushButton::clicked, this, &TCompsForm::helpRequested);
-    WaitWindowFactory = [] {
-        auto window = std::make_unique<TWaitForm>();
-        window->showNow();
-        return std::unique_ptr<WaitProgress>(std::move(window));
-    };
+    WaitWindowFactory = WaitWindowOver(this);
 
     comp_.setName(QStringLiteral("CompQuery"));
     comp_.setSelectSql(CompRecordStatement());
@@ -175,6 +189,15 @@ int TCompsForm::compInt(const QString &field) const
 bool TCompsForm::compTrue(const QString &field) const
 {
     return isTrue(comp_.value(field));
+}
+
+QSize TCompsForm::sizeHint() const
+{
+    // The pages whole (their areas ask for them), and every tab in sight.
+    QSize size = Form::sizeHint();
+    const int beside = size.width() - Pages->sizeHint().width();
+    size.setWidth(std::max(size.width(), Pages->tabBar()->sizeHint().width() + beside + 8));
+    return size;
 }
 
 void TCompsForm::showEvent(QShowEvent *event)

@@ -129,6 +129,8 @@ public:
     // Club championship "Apply": the four point values into the competitors.
     void ApplyChampionshipClick();
 
+    QSize sizeHint() const override;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void reject() override;

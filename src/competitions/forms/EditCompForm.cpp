@@ -22,6 +22,7 @@
 #include <platform/db/Statements.h>
 #include <platform/dialogs/Dialogs.h>
 #include <platform/ui/FormPosition.h>
+#include <shell/forms/WaitForm.h>
 
 #include <QAction>
 #include <QApplication>
@@ -464,7 +465,7 @@ void TEditCompForm::MakeHistoricalClick()
     if (!dialogs().confirm(
             ApplyTerminology(QStringLiteral("Are you sure that you wish to flag %1 as an historical competition?")).arg(name)))
         return;
-    if (!RunCommand([&] { (void)ArchiveCompetition(conn_, id, {}, false); }))
+    if (!RunCommand([&] { (void)ArchiveCompetition(conn_, id, {}, false, ShowWaitWindow(this).get()); }))
         ShowErrorMessage(QStringLiteral("The competition could not be made historical."), QStringLiteral("updating competition data"));
     OpenCompetitionList();
 }
@@ -479,7 +480,7 @@ void TEditCompForm::MakeCurrentClick()
     if (!dialogs().confirm(
             ApplyTerminology(QStringLiteral("Are you sure that you wish to flag %1 as a current competition?")).arg(name)))
         return;
-    if (!RunCommand([&] { UnarchiveCompetition(conn_, id, {}); }))
+    if (!RunCommand([&] { UnarchiveCompetition(conn_, id, {}, ShowWaitWindow(this).get()); }))
         ShowErrorMessage(QStringLiteral("The competition could not be made current."), QStringLiteral("updating competition data"));
     OpenCompetitionList();
 }

@@ -289,6 +289,11 @@ TWizardComp::TWizardComp(db::Connection &conn, int compId, QWidget *parent)
     otherCount_ = OtherCompetitionCount(conn_, CompID);
 
     buildPages();
+    // A template chosen in its list gives the rounds (and teams) at once, not
+    // when the focus leaves the list.
+    for (const auto &fields : bindings_)
+        if (auto *templates = qobject_cast<QComboBox *>(fields->editor(QStringLiteral("FIXTURE_ID"))))
+            connect(templates, &QComboBox::activated, fields.get(), [panel = fields.get()] { (void)panel->submit(); });
     // The help beside the pages keeps a readable width however narrow the pages are.
     lblHelp->setMinimumWidth(240);
     comp_.changed = [this](const db::DataSetChange &c) {
@@ -1256,6 +1261,8 @@ QString TWizardComp::checkPage(int page)
         return QStringLiteral(" ");
     const auto blank = [this](const char *field) { return textValue(QString::fromLatin1(field)).isEmpty(); };
     const auto noneOrZero = [this](const char *field) { return intValue(QString::fromLatin1(field)) == 0; };
+    // A number of rounds is at least one: none, zero and a negative number are refused alike.
+    const auto noRounds = [this] { return intValue(QStringLiteral("NUM_ROUNDS")) < 1; };
     const int warning = int(Icon::Warning), error = int(Icon::Error);
     const QString templateMessage = ApplyTerminology(
         QStringLiteral("You must enter a fixture template. Only templates with competitors equal to and slightly above "
@@ -1288,7 +1295,7 @@ QString TWizardComp::checkPage(int page)
         if (noneOrZero("NUM_TEAMS"))
             return refuse(QStringLiteral("NUM_TEAMS"), QStringLiteral("Please enter the number of teams required."), error,
                           41);
-        if (noneOrZero("NUM_ROUNDS"))
+        if (noRounds())
             return refuse(QStringLiteral("NUM_ROUNDS"), QStringLiteral("Please enter the number of rounds to play."),
                           error, 42);
         if (noneOrZero("FIXTURE_ID"))
@@ -1299,7 +1306,7 @@ QString TWizardComp::checkPage(int page)
         if (blank("NUM_TEAMS"))
             return refuse(QStringLiteral("NUM_TEAMS"), QStringLiteral("Please enter the number of teams required."), error,
                           -1);
-        if (roundRobin && noneOrZero("NUM_ROUNDS"))
+        if (roundRobin && noRounds())
             return refuse(QStringLiteral("NUM_ROUNDS"), QStringLiteral("Please enter the number of rounds to play."),
                           error, -1);
         if (noneOrZero("FIXTURE_ID"))
@@ -1312,7 +1319,7 @@ QString TWizardComp::checkPage(int page)
                 return refuse(QStringLiteral("TEAMSPERGROUP"),
                               QStringLiteral("Please enter the number of  teams per pool in this competition."), error,
                               -1);
-            if (noneOrZero("NUM_ROUNDS"))
+            if (noRounds())
                 return refuse(QStringLiteral("NUM_ROUNDS"),
                               QStringLiteral("You must enter the rounds per pool for this competition."), error, -1);
             if (blank("TEAMSTOPROGRESS"))

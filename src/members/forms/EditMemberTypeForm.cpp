@@ -7,9 +7,9 @@
 #include "core/ShellHelpers.h"
 #include "core/SqlHelpers.h"
 #include "core/Rights.h"
-#include "members/MemberWaitWindow.h"
 #include "members/MembershipPackage.h"
 #include "members/forms/MemberDialogParts.h"
+#include "shell/forms/WaitForm.h"
 
 #include <platform/db/Connection.h>
 #include <platform/db/DbError.h>
@@ -179,8 +179,8 @@ void TMemberTypeForm::store()
                                          .arg(holders),
                                      ui::Button::Yes | ui::Button::No, ui::Icon::Warning)
                        == ui::Button::Yes) {
-                ScopedMemberWait wait(nullptr);
-                updated_ = ReapplyMemberPackage(tr_, id_, wait.progress());
+                const std::unique_ptr<WaitProgress> wait = ShowWaitWindow(this);
+                updated_ = ReapplyMemberPackage(tr_, id_, *wait);
             }
             tr_.commit();
         } catch (const std::exception &) {

@@ -15,7 +15,6 @@
 #include "mail/forms/CategoryForm.h"
 #include "mail/forms/MessageEditorForm.h"
 #include "members/MemberServices.h"
-#include "members/MemberWaitWindow.h"
 #include "members/forms/EditPlayerForm.h"
 #include "members/forms/MemberListGrid.h"
 #include "members/forms/InternalClearanceForm.h"
@@ -27,6 +26,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ui/FetchingQueryModel.h"
 #include "shell/forms/PreviewForm.h"
+#include "shell/forms/WaitForm.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QAction>
@@ -76,6 +76,7 @@ struct ClearanceMemberReset {
 TMemberListBulkCommands::TMemberListBulkCommands(TEditPlayerForm &list) : QObject(&list), list_(list)
 {
     pickTag = [this] { return EditCodesDialog(list_.conn_, -24, true, false); };
+    waitWindow = WaitWindowOver(&list_);
     pickDate = [](const QString &caption) { return PickDate(QString(), caption); };
     composeEmail = [this](int messageId, const mail::RecipientArguments &r) {
         mail::TMessageEditorForm editor(&list_);
@@ -279,6 +280,13 @@ void TMemberListBulkCommands::reload()
     list_.RefreshMemberList(list_.filters_.MemberListWhere, false);
 }
 
+std::unique_ptr<WaitProgress> TMemberListBulkCommands::openWait() const
+{
+    if (std::unique_ptr<WaitProgress> window = waitWindow ? waitWindow() : nullptr)
+        return window;
+    return std::make_unique<NullWaitProgress>();
+}
+
 // ------------------------------------------------------------------ status
 
 void TMemberListBulkCommands::FinancialClick(bool financial)
@@ -326,8 +334,8 @@ void TMemberListBulkCommands::walkRecordStatus(
     MemberWalkResult result;
     {
         ui::WaitCursor wait;
-        ScopedMemberWait window(nullptr);
-        if (!RunAction(shownAll(where), list_.conn_, [&](db::Transaction &tr) { result = walk(tr, ids, window.progress()); }))
+        const std::unique_ptr<WaitProgress> window = openWait();
+        if (!RunAction(shownAll(where), list_.conn_, [&](db::Transaction &tr) { result = walk(tr, ids, *window); }))
             return list_.RefocusSearchBox();
     }
     reload();
@@ -481,9 +489,9 @@ void TMemberListBulkCommands::LetterCaseClick(const QString &caption, const QStr
         return;
     {
         ui::WaitCursor wait;
-        ScopedMemberWait window(nullptr);
+        const std::unique_ptr<WaitProgress> window = openWait();
         if (!RunAction(shownAll(QStringLiteral("changing the letter case of members")), list_.conn_, [&](db::Transaction &tr) {
-                RecaseMemberColumn(tr, column, letterCase, &window.progress());
+                RecaseMemberColumn(tr, column, letterCase, window.get());
             }))
             return;
     }
@@ -642,9 +650,9 @@ void TMemberListBulkCommands::TagClick()
     MemberWalkResult result;
     {
         ui::WaitCursor wait;
-        ScopedMemberWait window(nullptr);
+        const std::unique_ptr<WaitProgress> window = openWait();
         if (!RunAction(shownAll(QStringLiteral("tagging members")), list_.conn_,
-                           [&](db::Transaction &tr) { result = TagMembers(tr, ids, tagId, window.progress()); }))
+                           [&](db::Transaction &tr) { result = TagMembers(tr, ids, tagId, *window); }))
             return list_.RefocusSearchBox();
     }
     reload();
@@ -762,9 +770,9 @@ void TMemberListBulkCommands::DeleteClick()
         return;
     MemberWalkResult result;
     {
-        ScopedMemberWait window(nullptr);
+        const std::unique_ptr<WaitProgress> window = openWait();
         if (!RunAction(shownAll(QStringLiteral("deleting member data")), list_.conn_, [&](db::Transaction &tr) {
-                result = DeleteMembers(tr, ids, signedInUser(), window.progress());
+                result = DeleteMembers(tr, ids, signedInUser(), *window);
             })) {
             reload();
             return;

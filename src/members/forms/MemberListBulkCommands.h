@@ -6,6 +6,7 @@
 // members/MemberBulkActions.h run in one transaction that commits once; a
 // failure rolls the action back and is shown.
 
+#include "core/WaitProgress.h"
 #include "members/MemberBulkActions.h"
 
 #include <QDate>
@@ -49,6 +50,9 @@ public:
     // The camera and the preview: the picture taken and accepted, passed to
     // Store (nothing when cancelled or failed).
     std::function<void(QWidget *window, std::function<void(const QByteArray &jpeg)> store)> takePhoto;
+    // The wait window over the list that the walks over many members report
+    // to (none: they work silently).
+    WaitWindowFactory waitWindow;
 
     // The status, member status and batch-processing entries of the list's menu.
     void BuildStatusMenus(QMenu *menu);
@@ -93,6 +97,8 @@ private:
     QVariant value(int row, const QString &field) const;
     QString memberName(int row) const;
     void reload();
+    // The wait window of a walk (a silent one without waitWindow).
+    std::unique_ptr<WaitProgress> openWait() const;
     // A menu entry that runs Run.
     QAction *addEntry(QMenu *menu, const QString &caption, std::function<void()> run);
 

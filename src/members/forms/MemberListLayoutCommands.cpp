@@ -26,6 +26,7 @@
 #include "members/forms/MemberListSearch.h"
 #include "members/forms/MemberReportChoice.h"
 #include "shell/forms/ExportGrid.h"
+#include "shell/forms/WaitForm.h"
 #include "platform/sys/TypedDates.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -720,7 +721,7 @@ void TEditPlayerForm::MergeSelectedMembersClick()
                                ui::Icon::Warning))
         return;
     if (!RunCommand(EveryFailureIn(QStringLiteral("merging member data")),
-                    [&] { MergeMembers(conn_, primary, secondary, false); }))
+                    [&] { MergeMembers(conn_, primary, secondary, false, ShowWaitWindow(this).get()); }))
         return; // the list stays as it was
     runListCommand([this] { RefreshMemberList(filters_.MemberListWhere, false); });
     selectMember(primary);

@@ -19,6 +19,7 @@
 #include "platform/sys/MessageText.h"
 #include "shell/forms/ExportGrid.h"
 #include "shell/forms/FormCommon.h"
+#include "shell/forms/WaitForm.h"
 
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
@@ -361,7 +362,7 @@ void TEditClubForm::ArchiveClubClick()
             // failure passes to RunCommand, which shows it).
             db::inAction(connection_, [&](db::Transaction &tr) {
                 if (withMembers)
-                    (void)ArchiveClubMembers(tr, club);  // the count is not shown
+                    (void)ArchiveClubMembers(tr, club, ShowWaitWindow(this).get());  // the count is not shown
                 ArchiveClub(tr, club);
             });
         }
@@ -384,7 +385,7 @@ void TEditClubForm::UnarchiveClick()
             return;
         // A failure leaves the command (shown by RunCommand); the club stays archived then.
         if (ui::dialogs().confirm(QStringLiteral("Do you wish to transfer the players as well?")))
-            (void)UnarchiveClubMembers(connection_, club);
+            (void)UnarchiveClubMembers(connection_, club, ShowWaitWindow(this).get());
         UnarchiveClub(connection_, club);
         RefreshArchivedClubs();
         RefreshClubList();

@@ -24,6 +24,7 @@
 #include "reports/forms/AddReportForm.h"
 #include "reports/forms/ReportParametersForm.h"
 #include "reports/forms/ReportRoutines.h"
+#include "shell/forms/WaitForm.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -304,6 +305,7 @@ void TEditReportsForm::RunReport(int mode)
         return true;
     };
     context.RecordUsage = [this, id] { RecordCatalogueReportUsage(conn_, id); };
+    context.WaitWindow = WaitWindowOver(this);
     bool ran = false;
     if (!RunCommand(EditFailures(),
                     [&] { ran = RunCatalogueReport(ReportEngine(), row, mode, context) >= ReportRunOutcome::Cancelled; }))

@@ -19,6 +19,7 @@
 #include "reports/ReportSupport.h"
 #include "reports/forms/ReportParametersForm.h"
 #include "reports/forms/ShowInfo.h"
+#include "shell/forms/WaitForm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -337,6 +338,8 @@ void TReportsForm::RunReport(int mode, int viewNo)
     context.AskParameters = [](const TReportCentreRow &r, QString &selection) {
         return AskReportParameters(selection, r.paramRow());
     };
+    // Over this window, so that a mail merge's Cancel can be clicked.
+    context.WaitWindow = WaitWindowOver(this);
     bool counted = false;
     context.RecordUsage = [this, &counted] {
         RecordReportUsage(*FIBReportQuery);

@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -133,6 +134,18 @@ void TWaitForm::closeEvent(QCloseEvent *event)
         event->ignore();
     else
         ui::FormWidget::closeEvent(event);
+}
+
+std::unique_ptr<WaitProgress> ShowWaitWindow(QWidget *owner)
+{
+    auto window = std::make_unique<TWaitForm>(owner);
+    window->showNow();
+    return window;
+}
+
+WaitWindowFactory WaitWindowOver(QWidget *owner)
+{
+    return [owner = QPointer<QWidget>(owner)] { return ShowWaitWindow(owner.data()); };
 }
 
 } // namespace pennant

@@ -50,4 +50,10 @@ private:
     bool cancelled_ = false;
 };
 
+// The wait window over Owner, shown at once: what a window hands its work.
+std::unique_ptr<WaitProgress> ShowWaitWindow(QWidget *owner);
+// The same, opened when the work asks for it (none once Owner is gone: the
+// window is then shown over no window).
+WaitWindowFactory WaitWindowOver(QWidget *owner);
+
 } // namespace pennant

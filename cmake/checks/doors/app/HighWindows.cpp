@@ -3,7 +3,8 @@
 // called by a window of the higher floor, directly, by a main command (named
 // here or by the caller), through a routine of the program, through a logic
 // routine a window calls, from a window that includes the interface through
-// another header, and beside logic of the caller's own floor. The window the
+// another header, beside logic of the caller's own floor, and through the
+// accessor of the interface's base. The window the
 // top floor's import shows its progress in is none.
 #include "app/Helpers.h"
 #include "high/Codes.h"
@@ -31,6 +32,7 @@ struct HighWindowsOfApp final : high::HighOuterWindows
     void showLowAgain() override { OpenLowForm(2); }
     int importTop() override { return ImportThroughTop(); }
     void showLowForCode() override { OpenLowForm(high::PickCode()); }
+    int waitLow() override { return OpenLowForm(6); }
 };
 
 } // namespace

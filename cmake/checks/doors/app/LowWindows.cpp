@@ -1,7 +1,9 @@
 // The program's implementation of the lowest floor's windows: the number
 // picker, which a window of the higher floor reaches through two sources of
-// logic in two folders.
+// logic in two folders; and the progress window installed as a function,
+// which a window of the higher floor reaches through the routine that reads it.
 #include "low/LowOuterWindows.h"
+#include "low/Progress.h"
 #include "low/forms/LowForm.h"
 
 namespace {
@@ -12,3 +14,8 @@ struct LowWindowsOfApp final : low::LowOuterWindows
 };
 
 } // namespace
+
+void InstallLowWindows()
+{
+    low::SetProgressWindow([] { return OpenLowForm(7); });
+}

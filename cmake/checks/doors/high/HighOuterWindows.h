@@ -1,9 +1,11 @@
 #pragma once
-// The windows the higher floor reaches through the program.
+// The windows the higher floor reaches through the program, with its base.
+#include "high/HighRunHooks.h"
+
 namespace high {
 enum class MainCommand;
 
-struct HighOuterWindows
+struct HighOuterWindows : HighRunHooks
 {
     virtual ~HighOuterWindows() = default;
     virtual void showLow(int id) = 0;        // a lower floor's window, called by a window: a detour

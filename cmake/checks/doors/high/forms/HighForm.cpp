@@ -1,10 +1,14 @@
 // A window of the higher floor, which calls the interface for windows it
-// could open itself (the detours, one through logic of two sources), for one
-// it may not include and for work of a floor it may not include.
+// could open itself (the detours, one through logic of two sources, one
+// through the base of the interface, one through a function the program
+// installs), for one it may not include and for work of a floor it may not
+// include.
 #include "high/Codes.h"
 #include "high/HighOuterWindows.h"
+#include "high/Merge.h"
 #include "high/Movement.h"
 #include "high/forms/HighForm.h"
+#include "low/Progress.h"
 
 void ShowAll()
 {
@@ -19,4 +23,7 @@ void ShowAll()
     high::OuterWindows().importTop();
     high::OuterWindows().showLowForCode();
     high::Withdraw();
+    high::Merge();
+    low::CountWithProgress();
+    low::CountQuietly();
 }
