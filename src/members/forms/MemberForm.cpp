@@ -19,6 +19,7 @@
 #include "members/MembershipPackage.h"
 #include "shell/forms/EditorHelpers.h"
 #include "platform/db/UpperCase.h"
+#include "platform/ui/PageTabs.h"
 
 #include <platform/db/Connection.h>
 #include <platform/db/DbError.h>
@@ -493,7 +494,7 @@ void TMemberForm::buildWindow()
 
     pages_ = new QTabWidget(this);
     pages_->setObjectName(QStringLiteral("MemberPages"));
-    pages_->setTabPosition(QTabWidget::West);
+    ui::setPagesAtLeft(pages_);
     main->addWidget(pages_, 1);
 
     QWidget *contact = addFieldsPage(QStringLiteral("tabContactDetails"), QStringLiteral("Contact Details"),

@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -556,6 +557,20 @@ FieldBindings::FieldBindings(db::DataSet &dataSet, QList<FieldDef> fields, QWidg
 }
 
 FieldBindings::~FieldBindings() = default;
+
+void FieldBindings::addBeside(const QString &field, QWidget *widget)
+{
+    QWidget *e = editor(field);
+    if (!e || !widget || !panel_->layout())
+        return;
+    auto *holder = new QWidget(panel_);
+    holder->setObjectName(QStringLiteral("row") + field.toUpper());
+    delete panel_->layout()->replaceWidget(e, holder);
+    auto *row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(e, 1);
+    row->addWidget(widget);
+}
 
 QWidget *FieldBindings::editor(const QString &field) const
 {

@@ -358,6 +358,11 @@ QSize firstSize(const QWidget *form)
     return size.boundedTo(roomOnScreen(form));
 }
 
+QSize pagesNeed(const QWidget *form)
+{
+    return form->sizeHint().expandedTo(neededSize(form)).expandedTo(form->minimumSize()).boundedTo(roomOnScreen(form));
+}
+
 bool fitsScreen(const QWidget *form)
 {
     const QSize room = roomOnScreen(form);
@@ -406,7 +411,14 @@ void RestoreFormPosition(QWidget *form)
     const int width = store.read(name + QStringLiteral("\\Width"), first.width(), I, ProductKey).toInt();
     const int height = store.read(name + QStringLiteral("\\Height"), first.height(), I, ProductKey).toInt();
     const int top = store.read(name + QStringLiteral("\\Top"), form->y(), I, ProductKey).toInt();
-    form->resize(width, height);
+    // A size kept from an earlier version, or from another kind of the same
+    // window (a competition of another sport, with other pages), never cuts
+    // what the window's pages need now: it is raised to what they want, as
+    // far as the screen has room.
+    QSize size(width, height);
+    if (form->isWindow())
+        size = size.expandedTo(ui::pagesNeed(form));
+    form->resize(size);
     // A window that would open in the corner or where nobody can see it
     // opens in the middle of its owner.
     if (ui::isUsablePosition(form, QPoint(left, top)))

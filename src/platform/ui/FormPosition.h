@@ -23,7 +23,8 @@ namespace pennant {
 // error reporter (the caller is a close handler).
 void SaveFormPosition(QWidget *form);
 // Maximises the window when it was saved maximised; otherwise applies the
-// stored Width and Height (without them, the window's first size: see
+// stored Width and Height, never below what its pages need (ui::pagesNeed)
+// (without them, the window's first size: see
 // ui::firstSize) and the stored Left and Top (each defaulting to the current
 // value). A position of 0,0, or one where the start of the title bar
 // is on no screen (inside no parent, for a window within another), opens the
@@ -41,6 +42,9 @@ namespace ui {
 bool rememberFormSizes();
 void setRememberFormSizes(bool on);
 
+// What the window's pages want (its size hint, never below what its layout
+// needs), as far as the screen has room: the least a kept size opens at.
+QSize pagesNeed(const QWidget *form);
 // The name under which a window's position is kept.
 QString formSettingsName(const QWidget *form);
 // True when the user can resize the window.
