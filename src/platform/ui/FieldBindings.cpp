@@ -519,6 +519,10 @@ FieldBindings::FieldBindings(db::DataSet &dataSet, QList<FieldDef> fields, QWidg
         if (auto *check = qobject_cast<QCheckBox *>(e)) {
             check->setText(caption);
             layout->addRow(check);
+            // A box is written into the row as it is clicked, as a text is
+            // when the focus leaves it, so that what follows the box (editors
+            // it enables, a box ticked with it) follows while it is edited.
+            connect(check, &QCheckBox::clicked, delegates, [delegates, check] { emit delegates->commitData(check); });
         } else {
             b.label = new QLabel(caption, panel_);
             b.label->setObjectName(QStringLiteral("lbl") + b.def.field);

@@ -37,6 +37,8 @@ void FormBehaviour::beforeShow()
     // is wide enough for its title.
     fitToScreen(form_);
     fitTitle(form_);
+    // Once laid out, every tab of its page controls in sight.
+    QMetaObject::invokeMethod(form_, [form = form_] { showEveryTab(form); }, Qt::QueuedConnection);
 }
 
 void FormBehaviour::closing()

@@ -14,7 +14,9 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QMdiSubWindow>
 #include <QScrollArea>
+#include <QTabBar>
 #include <QMainWindow>
 #include <QMetaObject>
 #include <QScreen>
@@ -289,6 +291,50 @@ void fitTitle(QWidget *form)
     const int wanted = std::min({titleWidth(form), roomOnScreen(form).width(), form->maximumWidth()});
     if (form->width() < wanted)
         form->resize(wanted, form->height());
+}
+
+void showEveryTab(QWidget *form)
+{
+    if (!form || !form->isVisible())
+        return;
+    // The frame that is resized: the window itself, or the frame of a window
+    // inside the main window.
+    QWidget *frame = form;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(form->parentWidget()))
+        frame = sub;
+    else if (!form->isWindow() || qobject_cast<QMainWindow *>(form))
+        return;
+    const QSize room = frame->isWindow() ? roomOnScreen(frame)
+                                         : frame->parentWidget()->size().boundedTo(roomOnScreen(form));
+    // A page control's own size hint leaves a bar with arrows as wide as it
+    // likes; each bar shown gets what all its tabs need, as far as the room goes.
+    for (int pass = 0; pass < 2; ++pass) {
+        if (QLayout *layout = form->layout())
+            layout->activate();
+        QSize missing(0, 0);
+        for (QTabBar *bar : form->findChildren<QTabBar *>()) {
+            if (!bar->isVisibleTo(form) || bar->count() < 2)
+                continue;
+            const QTabBar::Shape shape = bar->shape();
+            const bool down = shape == QTabBar::RoundedWest || shape == QTabBar::RoundedEast ||
+                              shape == QTabBar::TriangularWest || shape == QTabBar::TriangularEast;
+            if (down)
+                missing.setHeight(qMax(missing.height(), bar->sizeHint().height() - bar->height()));
+            else
+                missing.setWidth(qMax(missing.width(), bar->sizeHint().width() - bar->width()));
+        }
+        const QSize wanted = (frame->size() + missing).boundedTo(room).expandedTo(frame->size());
+        if (wanted == frame->size())
+            return;
+        frame->resize(wanted);
+        // Grown past an edge of the screen, it moves in.
+        if (const QRect area = availableArea(frame); frame->isWindow() && area.isValid()) {
+            const QRect outer = frame->frameGeometry();
+            const QPoint in(qMin(0, area.right() - outer.right()), qMin(0, area.bottom() - outer.bottom()));
+            if (!in.isNull())
+                frame->move(qMax(area.left(), frame->x() + in.x()), qMax(area.top(), frame->y() + in.y()));
+        }
+    }
 }
 
 bool fitToScreen(QWidget *form)

@@ -75,6 +75,10 @@ QSize roomOnScreen(const QWidget *form);
 // screen. Windows inside another window are left alone. True when the
 // contents were put into a scroll area.
 bool fitToScreen(QWidget *form);
+// Widens a shown window (or heightens it, for tabs down its side) until every
+// tab of each page control in sight is shown whole, without the bar's
+// arrows, as far as the screen has room. Run once the window is laid out.
+void showEveryTab(QWidget *form);
 // The width a window's title bar needs to show its title whole: the title as
 // the desktop shows it (with the program's name after it) and room for the
 // bar's icon and buttons.
