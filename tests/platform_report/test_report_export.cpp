@@ -299,12 +299,15 @@ QStringList readBySpreadsheet(const QString &file, const QString &importFilter)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
     office.setProcessEnvironment(env);
-    office.start(QStringLiteral("soffice"),
-                 {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(out.filePath("profile")).toString(),
-                  QStringLiteral("--headless"), QStringLiteral("--infilter=") + importFilter,
-                  QStringLiteral("--convert-to"),
-                  QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false"),
-                  QStringLiteral("--outdir"), out.filePath("csv"), file});
+    QStringList arguments{QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(out.filePath("profile")).toString(),
+                          QStringLiteral("--headless")};
+    // the character set of the older worksheets (12: Latin-1), which the suite would take for a PC code page
+    if (!importFilter.isEmpty())
+        arguments << QStringLiteral("--infilter=") + importFilter;
+    arguments << QStringLiteral("--convert-to")
+              << QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false")
+              << QStringLiteral("--outdir") << out.filePath("csv") << file;
+    office.start(QStringLiteral("soffice"), arguments);
     if (!office.waitForFinished(180000))
         return {QStringLiteral("(the office suite did not finish)")};
     QFile csv(out.filePath("csv/") + QFileInfo(file).completeBaseName() + QStringLiteral(".csv"));
@@ -331,7 +334,7 @@ TEST_F(ReportExport, DifAndTheWorksheetsReadBackInTheSpreadsheet)
         {efDif, "round2.dif", "DIF:UTF8", "08/03/2008"},
         {efLotusWks, "round2.wks", "Lotus:12", "03/08/2008"},
         {efLotusWk1, "round2.wk1", "Lotus:12", "03/08/2008"},
-        {efLotusWk3, "round2.wk3", "Lotus:12", "08/03/2008"},
+        {efLotusWk3, "round2.wk3", "", "08/03/2008"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
@@ -367,6 +370,9 @@ TEST_F(ReportExport, AValueAFormatCannotHoldIsRefusedAndNothingIsWritten)
         {efLotusWk1, "Łódź",
          "The 1-2-3 worksheet (WK1) export cannot hold record 1's \"Home Team\", \"Łódź\": it has \"Ł\", which the "
          "worksheet's character set (Latin-1) does not have. Choose another export format."},
+        {efLotusWk3, "Łódź",
+         "The 1-2-3 worksheet (WK3) export cannot hold record 1's \"Home Team\", \"Łódź\": it has \"Ł\", which the "
+         "worksheet's character set (PC code page 850) does not have. Choose another export format."},
         {efLotusWks, "Line\nbreak",
          "The 1-2-3 worksheet (WKS) export cannot hold record 1's \"Home Team\", \"Line\u23CEbreak\": it has a line "
          "break, and the format keeps one line per value. Choose another export format."},

@@ -152,8 +152,9 @@ TEST(Desktop, TheOpenersExitStatusIsItsAnswer)
         SCOPED_TRACE(c.what);
         test::FakeDesktopOpener opener(QString::fromUtf8(c.body));
         EXPECT_EQ(sys::openUrl(QUrl::fromLocalFile(file)), c.opened);
-        if (QString(c.body).contains("RECORD"))
+        if (QString(c.body).contains("RECORD")) {
             EXPECT_EQ(opener.args(), file + u'\n');
+        }
     }
     {
         test::FakeDesktopOpener opener(QStringLiteral("RECORD"));

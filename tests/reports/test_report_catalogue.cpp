@@ -116,6 +116,33 @@ TEST_F(Catalogue, TheDefinitionsOkChecksTheExportOptionsInOrder)
     }
 }
 
+// Every format of the definition's list is either written by a run or named
+// as one that is not, in words; the save dialog of "File Name" offers the
+// extension of what is written.
+TEST_F(Catalogue, EveryListedFormatIsWrittenOrRefusedInWords)
+{
+    for (const auto &[name, code] : ReportExportFormats()) {
+        if (code == 0)
+            continue;
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_NE(report::exportFormatSupported(code), !report::exportFormatRefusal(code).isEmpty());
+        if (!report::exportFormatSupported(code)) {
+            EXPECT_TRUE(report::exportFormatRefusal(code).contains(name)) << "the refusal names the format";
+        }
+    }
+    const struct {
+        int code;
+        const char *extension;
+    } filters[] = {{2, "dif"}, {3, ""}, {11, "wk1"}, {12, "wk3"}, {13, "wks"}, {34, "txt"}, {40, "csv"}, {5, "csv"}};
+    for (const auto &f : filters) {
+        SCOPED_TRACE(f.code);
+        EXPECT_EQ(ReportExportFileFilter(f.code).second, QString::fromLatin1(f.extension));
+        if (*f.extension) {
+            EXPECT_EQ(report::exportFormatExtension(f.code), QStringLiteral(".") + f.extension);
+        }
+    }
+}
+
 TEST_F(Catalogue, PasswordsAreStoredEmptyAndUsedParametersAskForParameters)
 {
     exec("insert into REPORTS (REPORT_ID, NAME, PARAM_REQD) values (1, 'R', 'F')");

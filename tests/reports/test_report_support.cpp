@@ -940,8 +940,9 @@ TEST_F(Merge, TheUserIsAlwaysToldTheMergeIsDoneAndWhere)
             sys::setUrlOpener(mine);
         const QString merged = files.filePath(QString::fromUtf8(c.merged));
         EXPECT_EQ(LastMergedDocument, merged);
-        if (!c.desktop)
+        if (!c.desktop) {
             EXPECT_EQ(opened, QStringList{merged});
+        }
         ASSERT_EQ(dialogs.asked().size(), 2);
         const QString done = QStringLiteral("The mail merge is done: %1 letters are in %2.").arg(members).arg(merged);
         EXPECT_EQ(dialogs.asked().last().text,

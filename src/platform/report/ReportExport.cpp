@@ -481,7 +481,9 @@ QByteArray definitionText(const Report &r)
     add(QStringLiteral("File"), QFileInfo(d.fileName).fileName());
     add(QStringLiteral("Title"), r.title());
     add(QStringLiteral("Comments"), d.comments);
-    out << QStringLiteral("Page: A4 %1, margins of %2 points").arg(d.landscape ? QStringLiteral("landscape") : QStringLiteral("portrait")).arg(d.margin);
+    out << QStringLiteral("Page: %1, margins of %2 points")
+               .arg(d.landscape ? QStringLiteral("landscape") : QStringLiteral("portrait"))
+               .arg(d.margin);
     out << QString() << QStringLiteral("Database tables");
     for (const TableDef &table : d.tables)
         out << QStringLiteral("  ") + table.name + (table.alias.isEmpty() ? QString() : QStringLiteral(" (") + table.alias + u')');
@@ -502,7 +504,7 @@ QByteArray definitionText(const Report &r)
     if (!d.sqlExpressions.isEmpty()) {
         out << QString() << QStringLiteral("SQL expressions");
         for (const SqlExpressionDef &e : d.sqlExpressions)
-            out << QStringLiteral("  {%%%1} = %2").arg(e.name, e.sql);
+            out << QStringLiteral("  {%") + e.name + QStringLiteral("} = ") + e.sql;
     }
     if (!d.groups.isEmpty()) {
         out << QString() << QStringLiteral("Groups");

@@ -80,6 +80,42 @@ QByteArray extendedDouble(double v)
     return b;
 }
 
+// Release 3 keeps its labels in the multi-byte set of the family, whose
+// first group (the bytes 0x80 to 0xFF alone) is the PC code page 850: the
+// characters of those bytes, in order.
+constexpr char16_t codePage850[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+    0x00FF, 0x00D6, 0x00DC, 0x00F8, 0x00A3, 0x00D8, 0x00D7, 0x0192,
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,
+    0x00BF, 0x00AE, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x00C1, 0x00C2, 0x00C0,
+    0x00A9, 0x2563, 0x2551, 0x2557, 0x255D, 0x00A2, 0x00A5, 0x2510,
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x00E3, 0x00C3,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x00A4,
+    0x00F0, 0x00D0, 0x00CA, 0x00CB, 0x00C8, 0x0131, 0x00CD, 0x00CE,
+    0x00CF, 0x2518, 0x250C, 0x2588, 0x2584, 0x00A6, 0x00CC, 0x2580,
+    0x00D3, 0x00DF, 0x00D4, 0x00D2, 0x00F5, 0x00D5, 0x00B5, 0x00FE,
+    0x00DE, 0x00DA, 0x00DB, 0x00D9, 0x00FD, 0x00DD, 0x00AF, 0x00B4,
+    0x00AD, 0x00B1, 0x2017, 0x00BE, 0x00B6, 0x00A7, 0x00F7, 0x00B8,
+    0x00B0, 0x00A8, 0x00B7, 0x00B9, 0x00B3, 0x00B2, 0x25A0, 0x00A0,
+};
+
+// The byte of a character in a label of that kind; 0 when the kind's
+// character set does not have it.
+char labelByte(Sheet123 kind, char16_t u)
+{
+    if (u >= 0x20 && u < 0x7F)
+        return char(u);
+    if (kind != Sheet123::Wk3)
+        return u >= 0xA0 && u <= 0xFF ? char(u) : '\0';
+    for (int i = 0; i < 128; ++i)
+        if (codePage850[i] == u)
+            return char(0x80 + i);
+    return '\0';
+}
+
 bool isNumberValue(const QVariant &v)
 {
     switch (v.typeId()) {
@@ -141,11 +177,15 @@ QByteArray worksheet123(Sheet123 kind, const QStringList &headings, const std::v
             if (u < 0x20 || (u >= 0x7F && u < 0xA0))
                 refuse(QStringLiteral("it has a control character (%1), which a label cannot hold")
                            .arg(QStringLiteral("U+%1").arg(int(u), 4, 16, QLatin1Char('0')).toUpper()));
-            if (u > 0xFF)
-                refuse(QStringLiteral("it has \"%1\", which the worksheet's character set (Latin-1) does not have")
-                           .arg(c));
+            if (!labelByte(kind, u))
+                refuse(QStringLiteral("it has \"%1\", which the worksheet's character set (%2) does not have")
+                           .arg(c)
+                           .arg(kind == Sheet123::Wk3 ? QStringLiteral("PC code page 850") : QStringLiteral("Latin-1")));
         }
-        return QByteArray(1, '\'') + text.toLatin1() + QByteArray(1, '\0');
+        QByteArray bytes(1, '\'');
+        for (const QChar c : text)
+            bytes.append(labelByte(kind, c.unicode()));
+        return bytes + QByteArray(1, '\0');
     };
 
     Records r;

@@ -12,7 +12,9 @@
 // count) with a date format in the older two and a dd/mm/yyyy label in
 // release 3, whose cell records carry no format; any other value is a
 // left-aligned label; an invalid or null value leaves the cell empty.
-// Labels are written in Latin-1, the family's character set.
+// Labels are written in the family's character sets: Latin-1 in the older
+// two, the PC code page 850 (the first group of the multi-byte set) in
+// release 3.
 
 #include <QByteArray>
 #include <QString>
@@ -33,8 +35,8 @@ constexpr int label123Length = 240;
 
 // Throws ReportError, in words naming the record, the column and the value,
 // for what the sheet cannot hold: more rows or columns than above, a label
-// longer than 240 characters, or a character outside Latin-1's printable
-// ones (a line break among them).
+// longer than 240 characters, a line break or another control character,
+// or a character the kind's character set does not have.
 QByteArray worksheet123(Sheet123 kind, const QStringList &headings, const std::vector<QVariantList> &rows);
 
 } // namespace pennant::report
