@@ -20,6 +20,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QGroupBox>
+#include <QLabel>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QDir>
@@ -581,6 +583,7 @@ TEST_F(Catalogue, TheExportPageFollowsItsBoxesAsTheyAreClicked)
     // Opened again, the stored format is named as one that cannot be written.
     ModalDriver again;
     again.then<TAddReportForm>([&](TAddReportForm &f) {
+        f.Pages->setCurrentIndex(3);
         EXPECT_TRUE(f.ExportOptionsGroup->isEnabled());
         EXPECT_TRUE(f.FormatNote->isVisibleTo(&f));
         EXPECT_EQ(f.FormatNote->text(), report::exportFormatRefusal(33));

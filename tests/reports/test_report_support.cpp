@@ -993,7 +993,9 @@ TEST_F(Merge, AMergedNameTooLongForTheFileSystemIsRefusedBeforeWriterRuns)
     prepare();
     report::Report &r = *crpe.Report();
     const QString master = files.filePath(QString(245, u'a') + QStringLiteral(".odt"));
-    WriteMasterDocument(master, QStringLiteral("Match <Match> is played at the ground of <Home Team>."));
+    const QString written = files.filePath(QStringLiteral("letter.odt")); // a long name leaves no room for a temporary one
+    WriteMasterDocument(written, QStringLiteral("Match <Match> is played at the ground of <Home Team>."));
+    ASSERT_TRUE(QFile::rename(written, master));
     report::ExportOptions &o = r.exportOptions();
     o = WrittenAs(report::efCsv, QStringLiteral(","), QStringLiteral("\""));
     o.destinationType = report::edDiskFile;
