@@ -148,16 +148,6 @@ int columnAt(const Table &t, const ReportObject &o)
     return std::max(best, 0);
 }
 
-bool isNumber(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Double: case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // A group header or footer, or the report footer, as one line of the table:
 // the texts of its objects in the columns they stand over. With Split (the
@@ -185,7 +175,7 @@ QVariantList bandLine(const Table &t, const Section &s, const ValueContext &c, Q
             continue;
         Part part{text, {}};
         if (o->kind == okField)
-            if (const QVariant v = objectValue(*o, c); isNumber(v))
+            if (const QVariant v = objectValue(*o, c); isNumberValue(v))
                 part.number = v;
         cells[columnAt(t, *o)].append(part);
         any = true;
@@ -342,8 +332,6 @@ void refuseLineBreak(const Table &t, const QString &format, int record, int colu
                           .arg(format, QString::number(record), t.headings.value(column), shown));
 }
 
-bool isNumberCell(const QVariant &v) { return isNumber(v) && v.typeId() != QMetaType::Bool; }
-
 // Data Interchange Format: a header (the title, the columns and rows), then
 // one tuple per line of the table, the headings first; numbers as numeric
 // values (unless the report's number format is asked for), every other
@@ -368,7 +356,7 @@ QByteArray dif(const Report &r, const Table &t, bool dateFormat, bool numberForm
         out << QStringLiteral("-1,0") << QStringLiteral("BOT");
         for (int c = 0; c < row.size(); ++c) {
             const QVariant &v = row[c];
-            if (isNumberCell(v) && !numberFormat) {
+            if (isNumberValue(v) && !numberFormat) {
                 const bool whole = v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float;
                 out << QStringLiteral("0,") + (whole ? QString::number(v.toLongLong())
                                                      : QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest))
@@ -405,7 +393,7 @@ QByteArray recordStyle(const Table &t, bool dateFormat, bool numberFormat)
             const bool formatted = v.typeId() == QMetaType::QDate ? dateFormat : numberFormat;
             const QString text = v.isNull() ? QString() : cell(t, c, v, formatted);
             refuseLineBreak(t, name, record, c, text);
-            if (isNumberCell(v))
+            if (isNumberValue(v))
                 right[c] = true;
             widths[c] = std::max(widths[c], int(text.size()));
             line.append(text);
@@ -683,6 +671,17 @@ QByteArray workbook(const Table &t, bool headings)
 }
 
 } // namespace
+
+bool isNumberValue(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Double: case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
 
 QString exportFormatName(int code)
 {

@@ -1,7 +1,6 @@
 #include "platform/report/Worksheet123.h"
 
-#include "platform/report/Formula.h"
-#include "platform/report/Report.h"
+#include "platform/report/ReportInternals.h"
 
 #include <QDate>
 #include <QtEndian>
@@ -116,16 +115,6 @@ char labelByte(Sheet123 kind, char16_t u)
     return '\0';
 }
 
-bool isNumberValue(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Double: case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
 
 QString kindName(Sheet123 kind)
 {
