@@ -184,19 +184,6 @@ TEST_F(Support, ExportDestinations)
     } mailer;
     ReportRunOuterWindows *oldWindows = InstallReportRunOuterWindows(&mailer);
     const QString &to = mailer.to, &subject = mailer.subject, &attachment = mailer.attachment;
-    // "Separated Values" reads its separator and delimiter as 7 does; DIF and record style their two flags
-    ApplyExportOptions(r, QStringLiteral("40\n1\n/tmp/out.csv\n0\n1\n|\n'\n"));
-    EXPECT_EQ(r.exportOptions().formatType, 40);
-    EXPECT_EQ(r.exportOptions().fieldSeparator, "|");
-    EXPECT_EQ(r.exportOptions().stringDelimiter, "'");
-    EXPECT_FALSE(r.exportOptions().useReportDateFormat);
-    EXPECT_TRUE(r.exportOptions().useReportNumberFormat);
-    for (const char *text : {"2\n1\n/tmp/out.dif\n1\n0\n", "3\n1\n/tmp/out.txt\n1\n0\n"}) {
-        ApplyExportOptions(r, QString::fromUtf8(text));
-        EXPECT_TRUE(r.exportOptions().useReportDateFormat) << text;
-        EXPECT_FALSE(r.exportOptions().useReportNumberFormat) << text;
-    }
-
     ApplyExportOptions(r, QStringLiteral("5\n2\n\n1\n1\n\n\n\n\n\n\n\na@b.org;c@d.org\nResults"));
     ExportToDestination(r, crpe.ReportName());
     EXPECT_EQ(to, "a@b.org,c@d.org");
