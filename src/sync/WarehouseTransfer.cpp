@@ -17,7 +17,7 @@ namespace pennant::sync {
 
 namespace {
 
-const QString PendingCondition = QStringLiteral("LASTUPDATED >COALESCE(UPLOADED,'1899-12-31')");
+const QString &PendingCondition = WarehousePendingCondition;
 
 QString elapsedText(qint64 ms, bool withMilliseconds)
 {
@@ -289,6 +289,39 @@ void WarehouseSession::nameWaiting(int area, int pass, const QString &parentColu
     });
 }
 
+void WarehouseSession::closeRowsOfGoneRecords(const QList<WarehouseLogRow> &rows)
+{
+    if (rows.isEmpty())
+        return;
+    QStringList closed;
+    db::inAction(connection_, [&](db::Transaction &tr) {
+        closed.clear();
+        for (const WarehouseLogRow &row : rows) {
+            const QString which = QStringLiteral("%1 %2/%3/%4/%5 (log row %6)")
+                                      .arg(areaFields(row.area).name)
+                                      .arg(row.id1)
+                                      .arg(row.id2)
+                                      .arg(row.id3)
+                                      .arg(row.id4)
+                                      .arg(row.logId);
+            if (db::exec(tr, QStringLiteral("Delete from KBIDWHLOG where LogID=? and ActionType=0 and Uploaded is null "
+                                            "and Posted is null and LastUpdated<=?"),
+                         {row.logId, row.lastUpdated}) > 0) {
+                closed << QStringLiteral("Not sent: %1 is no longer here, and the warehouse was never given it")
+                              .arg(which);
+            } else if (db::exec(tr, QStringLiteral("Update KBIDWHLOG set ActionType=2, ErrorDesc=null where LogID=? "
+                                                   "and ActionType<>2 and LastUpdated<=?"),
+                                {row.logId, row.lastUpdated}) > 0) {
+                closed << QStringLiteral("Not sent: %1 is no longer here; the warehouse may hold it, so its deletion "
+                                         "goes instead")
+                              .arg(which);
+            }
+        }
+    });
+    for (const QString &line : closed)
+        log(line);
+}
+
 void WarehouseSession::sendHeldAsChanges(QList<WarehouseLogRow> &rows, int &done, int total)
 {
     QList<WarehouseLogRow> creations;
@@ -442,6 +475,7 @@ void WarehouseSession::PostLogRecord(const WarehouseLogRow &row)
     const bool picture = IsWarehousePictureArea(row.area);
     QString file, url, waits, incomplete;
     QByteArray text;
+    bool gone = false;
     const bool ready = db::readOnly(connection_, [&](db::Transaction &tr) {
         if (picture) {
             if (!pictures_)
@@ -456,6 +490,7 @@ void WarehouseSession::PostLogRecord(const WarehouseLogRow &row)
             const WarehouseJson doc = documentOf(tr, row);
             text = WarehouseDocumentText(doc);
             if (!IsDocumentComplete(doc, row.area)) {
+                gone = !WarehouseRecordExists(tr, areaFields(row.area), row);
                 log(QStringLiteral("Invalid data \r\n") + QString::fromUtf8(text));
                 incomplete = WarehouseDocumentWaits(doc, row.area);
                 return false;
@@ -467,7 +502,10 @@ void WarehouseSession::PostLogRecord(const WarehouseLogRow &row)
         return true;
     });
     if (!ready) {
-        finishRow(row, false, incomplete);
+        if (gone)
+            closeRowsOfGoneRecords({row});
+        else
+            finishRow(row, false, incomplete);
         return;
     }
     if (!waits.isEmpty()) {
@@ -513,6 +551,7 @@ bool WarehouseSession::PostLogBatch(const QList<WarehouseLogRow> &rows, int &err
     QList<WarehouseLogRow> sent;
     QStringList sentIds; // the externalId of each document sent
     QList<FinishedRow> waiting;
+    QList<WarehouseLogRow> gone;
     if (hooks_.status)
         hooks_.status->SetLastLineProgress(-1, QStringLiteral("Building data for %1 records").arg(rows.size()));
     QElapsedTimer clock;
@@ -526,7 +565,10 @@ bool WarehouseSession::PostLogBatch(const QList<WarehouseLogRow> &rows, int &err
             const WarehouseJson doc = area == 7 ? documentOf(tr, row) : docs.at(i);
             if (!IsDocumentComplete(doc, area)) {
                 log(QStringLiteral("Invalid data\r\n") + QString::fromUtf8(WarehouseDocumentText(doc)));
-                waiting << FinishedRow{row, false, WarehouseDocumentWaits(doc, area)};
+                if (WarehouseRecordExists(tr, areaFields(area), row))
+                    waiting << FinishedRow{row, false, WarehouseDocumentWaits(doc, area)};
+                else
+                    gone << row;
             } else if (const QString waits = WarehouseCreationWaits(tr, row); !waits.isEmpty()) {
                 log(QStringLiteral("Not sent: ") + waits);
                 waiting << FinishedRow{row, false, waits};
@@ -543,6 +585,7 @@ bool WarehouseSession::PostLogBatch(const QList<WarehouseLogRow> &rows, int &err
     });
     log(QStringLiteral("Time to build data ") + elapsedText(clock.elapsed(), true));
     finishRows(waiting);
+    closeRowsOfGoneRecords(gone);
     if (sent.isEmpty())
         return true;
     const QByteArray text = WarehouseDocumentText(documents);
@@ -642,12 +685,14 @@ void WarehouseSession::PutLogRecord(const WarehouseLogRow &row)
     WarehouseAddress address;
     QDateTime seen;
     QString incomplete;
+    bool gone = false;
     const bool complete = db::readOnly(connection_, [&](db::Transaction &tr) {
         if (row.area == 19)
             seen = db::scalar(tr, QStringLiteral("Select CURRENT_TIMESTAMP from RDB$DATABASE")).toDateTime();
         const WarehouseJson doc = documentOf(tr, row);
         text = WarehouseDocumentText(doc);
         if (!IsDocumentComplete(doc, row.area)) {
+            gone = !WarehouseRecordExists(tr, areaFields(row.area), row);
             log(QStringLiteral("Invalid data \r\n") + QString::fromUtf8(text));
             incomplete = WarehouseDocumentWaits(doc, row.area);
             return false;
@@ -656,7 +701,10 @@ void WarehouseSession::PutLogRecord(const WarehouseLogRow &row)
         return true;
     });
     if (!complete) {
-        finishRow(row, false, incomplete);
+        if (gone)
+            closeRowsOfGoneRecords({row});
+        else
+            finishRow(row, false, incomplete);
         return;
     }
     if (!address.ok) {

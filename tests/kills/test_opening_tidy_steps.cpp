@@ -7,8 +7,10 @@
 //
 // The database: one that a kill left in the commit of a new table (a
 // transaction that did not end, a relation id whose page list names pages
-// never written), at the level that keeps the tidy's sweep interval, with
-// the automatic sweep at an interval of its own.
+// never written), with the automatic sweep at an interval of its own: at the
+// level that keeps the tidy's sweep interval, below it (the tidy gives the
+// database the column that keeps it), and one that records no level (the
+// interval cannot be kept there, and the tidy leaves the sweep alone).
 
 #include "ActionKill.h"
 
@@ -109,26 +111,93 @@ Opening openAsTheProgramDoes(const QString &database)
     return {run.exitCode, run.out.trimmed(), run.errors};
 }
 
+// Whether the database has the column that keeps the tidy's interval.
+bool hasKeptIntervalColumn(const QString &database)
+{
+    db::Connection c;
+    c.open(lookParams(database));
+    return db::readOnly(c, [](db::Transaction &tr) {
+        return db::exists(tr, QStringLiteral("select 1 from RDB$RELATION_FIELDS where RDB$RELATION_NAME = 'VERSIONIB' "
+                                             "and RDB$FIELD_NAME = 'TIDYSWEEPINTERVAL'"));
+    });
+}
+
+enum class Level { WithTheColumn, BelowTheColumn, NoneRecorded };
+
 class OpeningTidySteps : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() override { prepare(Level::WithTheColumn); }
+
+    void prepare(Level level)
     {
         prepared = test::unzipDatabase(QDir(QStringLiteral(MAINTENANCE_DATA_DIR)).filePath(QStringLiteral("killed_in_commit.zip")),
                                        work.filePath(QStringLiteral("prepared.fdb")));
         test::writeThroughTheCache(prepared);
-        const QString line = keptIntervalLine();
-        ASSERT_FALSE(line.isEmpty()) << "no upgrade line gives the column";
-        {
+        ASSERT_FALSE(hasKeptIntervalColumn(prepared));
+        if (level != Level::BelowTheColumn) {
+            const QString line = keptIntervalLine();
+            ASSERT_FALSE(line.isEmpty()) << "no upgrade line gives the column";
             db::Connection c;
             c.open(lookParams(prepared));
-            db::inAction(c, [&](db::Transaction &tr) { db::exec(tr, line); });
+            db::inAction(c, [&](db::Transaction &tr) {
+                // A database whose first upgrade has not recorded a level yet
+                // has no row in VERSIONIB (and no column there to keep).
+                db::exec(tr, level == Level::NoneRecorded ? QStringLiteral("delete from VERSIONIB") : line);
+            });
         }
         ASSERT_TRUE(SetDatabaseSweepInterval({}, prepared, kIntervalBefore));
         const Facts before = factsOf(prepared);
         ASSERT_EQ(before.interval, kIntervalBefore);
         ASSERT_EQ(before.kept, -1);
         ASSERT_EQ(before.leftovers, 1);
+    }
+
+    // Runs the opening's tidy over a copy of the prepared database, held at
+    // Step and ended there by Signal; the copy.
+    QString cutAt(const QString &step, int signalNumber)
+    {
+        const QString database = test::copyDatabase(prepared, work.filePath(QStringLiteral("held.fdb")));
+        QTemporaryDir lockFolder;
+        QProcess p;
+        test::useOwnEngineLockFolder(p, lockFolder);
+        p.start(QStringLiteral(TIDY_STEP_HELPER), {QStringLiteral("held"), step, database});
+        EXPECT_TRUE(p.waitForStarted(10000));
+        const QByteArray at = "at " + step.toUtf8() + '\n';
+        QByteArray out;
+        QDeadlineTimer limit(120000);
+        while (!out.contains(at) && p.state() == QProcess::Running && !limit.hasExpired()) {
+            p.waitForReadyRead(100);
+            out += p.readAllStandardOutput();
+        }
+        if (!out.contains(at)) {
+            ADD_FAILURE() << "the tidy did not reach the step\n" << out.toStdString()
+                          << p.readAllStandardError().toStdString();
+            p.kill();
+            p.waitForFinished(10000);
+            return database;
+        }
+        const qint64 pid = p.processId();
+        EXPECT_GT(pid, 0);
+        ::kill(pid_t(pid), signalNumber);
+        // Held at a step whose signal waits: it goes on once its input ends.
+        p.closeWriteChannel();
+        const bool ended = p.waitForFinished(120000);
+        if (!ended) {
+            p.kill();
+            p.waitForFinished(10000);
+        }
+        EXPECT_TRUE(ended) << "the signal did not end the program";
+        out += p.readAllStandardOutput();
+        if (signalNumber == SIGKILL) {
+            EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
+        } else {
+            EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(p.exitCode(), 128 + signalNumber) << out.toStdString() << p.readAllStandardError().toStdString();
+            // Ended at once: the tidy did not go on to its end.
+            EXPECT_FALSE(out.contains("opening: ")) << out.toStdString();
+        }
+        return database;
     }
 
     // After an opening that finished what was left: clean, the interval as
@@ -157,65 +226,85 @@ bool insideTheClearing(const QString &step)
     return step == QLatin1String("claim made") || step == QLatin1String("claim dropped");
 }
 
-TEST_F(OpeningTidySteps, ASignalOrAKillAtAnyStepIsFinishedByTheNextOpening)
+// Each step ended by each signal, the steps first each once (their signals
+// taking turns), then again with the next signal, as long as the kills'
+// budget lasts; at the level that keeps the interval and below it.
+class OpeningTidyStepsAtALevel : public OpeningTidySteps, public ::testing::WithParamInterface<Level>
+{
+protected:
+    void SetUp() override { prepare(GetParam()); }
+};
+
+TEST_P(OpeningTidyStepsAtALevel, ASignalOrAKillAtAnyStepIsFinishedByTheNextOpening)
 {
     const QStringList steps = UncleanEndTidySteps();
     ASSERT_TRUE(steps.contains(QStringLiteral("claim made")));
-    for (const QString &step : steps) {
-        for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
-            SCOPED_TRACE(QStringLiteral("%1 at \"%2\"").arg(QString::fromLocal8Bit(strsignal(signalNumber)), step).toStdString());
-            const QString database = test::copyDatabase(prepared, work.filePath(QStringLiteral("held.fdb")));
-            QTemporaryDir lockFolder;
-            QProcess p;
-            test::useOwnEngineLockFolder(p, lockFolder);
-            p.start(QStringLiteral(TIDY_STEP_HELPER), {QStringLiteral("held"), step, database});
-            ASSERT_TRUE(p.waitForStarted(10000));
-            const QByteArray at = "at " + step.toUtf8() + '\n';
-            QByteArray out;
-            QDeadlineTimer limit(120000);
-            while (!out.contains(at) && p.state() == QProcess::Running && !limit.hasExpired()) {
-                p.waitForReadyRead(100);
-                out += p.readAllStandardOutput();
-            }
-            ASSERT_TRUE(out.contains(at)) << "the tidy did not reach the step\n"
-                                          << out.toStdString() << p.readAllStandardError().toStdString();
-            const qint64 pid = p.processId();
-            ASSERT_GT(pid, 0);
-            ::kill(pid_t(pid), signalNumber);
-            // Held at a step whose signal waits: it goes on once its input ends.
-            p.closeWriteChannel();
-            const bool ended = p.waitForFinished(120000);
-            if (!ended) {
-                p.kill();
-                p.waitForFinished(10000);
-            }
-            ASSERT_TRUE(ended) << "the signal did not end the program";
-            out += p.readAllStandardOutput();
-            if (signalNumber == SIGKILL) {
-                EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
-            } else {
-                EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-                EXPECT_EQ(p.exitCode(), 128 + signalNumber) << out.toStdString() << p.readAllStandardError().toStdString();
-                // Ended at once: the tidy did not go on to its end.
-                EXPECT_FALSE(out.contains("opening: ")) << out.toStdString();
-            }
+    const int signalNumbers[] = {SIGTERM, SIGINT, SIGHUP, SIGKILL};
+    const test::KillBudget budget(int(steps.size()));
+    for (int run = 0; run < 4 * steps.size() && budget.another(run); ++run) {
+        const QString &step = steps.at(run % steps.size());
+        const int signalNumber = signalNumbers[(run % steps.size() + run / steps.size()) % 4];
+        SCOPED_TRACE(QStringLiteral("%1 at \"%2\"").arg(QString::fromLocal8Bit(strsignal(signalNumber)), step).toStdString());
+        const QString database = cutAt(step, signalNumber);
+        if (HasFatalFailure())
+            return;
 
-            const Facts cut = factsOf(database);
-            // From its first write on, the tidy keeps the interval in the
-            // database until it has put it back.
-            EXPECT_EQ(cut.kept, step == QLatin1String("looked") ? -1 : kIntervalBefore);
-            if (signalNumber != SIGKILL && insideTheClearing(step)) {
-                // The clearing went on to its end before the program ended.
-                EXPECT_EQ(cut.leftovers, 0);
-                EXPECT_FALSE(cut.claim);
-            }
-
-            const Opening next = openAsTheProgramDoes(database);
-            EXPECT_EQ(next.exitCode, 0) << next.out.toStdString() << next.errors.toStdString();
-            EXPECT_TRUE(next.out.contains(QLatin1String("did not end cleanly: validated and swept"))) << next.out.toStdString();
-            expectFinished(database);
+        const Facts cut = factsOf(database);
+        // From its first write on, the tidy keeps the interval in the
+        // database until it has put it back (giving a database below the
+        // level of the column the column first).
+        EXPECT_EQ(cut.kept, step == QLatin1String("looked") ? -1 : kIntervalBefore);
+        EXPECT_EQ(hasKeptIntervalColumn(database), GetParam() == Level::WithTheColumn || step != QLatin1String("looked"));
+        if (signalNumber != SIGKILL && insideTheClearing(step)) {
+            // The clearing went on to its end before the program ended.
+            EXPECT_EQ(cut.leftovers, 0);
+            EXPECT_FALSE(cut.claim);
         }
+
+        const Opening next = openAsTheProgramDoes(database);
+        EXPECT_EQ(next.exitCode, 0) << next.out.toStdString() << next.errors.toStdString();
+        EXPECT_TRUE(next.out.contains(QLatin1String("did not end cleanly: validated and swept"))) << next.out.toStdString();
+        expectFinished(database);
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(, OpeningTidyStepsAtALevel, ::testing::Values(Level::WithTheColumn, Level::BelowTheColumn),
+                         [](const ::testing::TestParamInfo<Level> &info) {
+                             return std::string(info.param == Level::WithTheColumn ? "WithTheKeptIntervalColumn"
+                                                                                   : "BelowItsLevel");
+                         });
+
+// A database that records no level cannot keep the interval: the tidy
+// leaves the automatic sweep as it was, so that a kill anywhere in it
+// leaves the interval too, and the next opening tidies and says so.
+TEST_F(OpeningTidySteps, WhereTheIntervalCannotBeKeptTheSweepIsLeftAlone)
+{
+    prepare(Level::NoneRecorded);
+    for (const char *step : {"sweep off", "validating", "sweeping"}) {
+        SCOPED_TRACE(step);
+        const QString database = cutAt(QString::fromLatin1(step), SIGKILL);
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ(factsOf(database).interval, kIntervalBefore);
+        EXPECT_FALSE(hasKeptIntervalColumn(database));
+        const Opening next = openAsTheProgramDoes(database);
+        EXPECT_EQ(next.exitCode, 0) << next.out.toStdString() << next.errors.toStdString();
+        EXPECT_TRUE(next.out.contains(QLatin1String("did not end cleanly: validated and swept"))) << next.out.toStdString();
+        expectFinished(database);
+    }
+    // Held off by another workstation, it leaves the interval too.
+    const QString database = test::copyDatabase(prepared, work.filePath(QStringLiteral("shared.fdb")));
+    {
+        db::Connection connection;
+        connection.open({database, QStringLiteral("SYSDBA"), {}, {}, 15});
+        db::Connection other;
+        other.open(lookParams(database));
+        const UncleanEndTidy tidy = TidyAfterUncleanEnd(connection, {});
+        EXPECT_EQ(tidy.othersAttached, 1);
+        EXPECT_FALSE(tidy.sweepHeldOff);
+        EXPECT_TRUE(tidy.sweepLeftAlone);
+    }
+    EXPECT_EQ(factsOf(database).interval, kIntervalBefore);
 }
 
 // A tidy that does not have the database to itself mends and sweeps nothing
