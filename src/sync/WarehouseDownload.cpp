@@ -283,26 +283,15 @@ bool WarehouseSession::storeGame(qint64 matchId, qint64 competitionId, qint64 te
             // the lines written are, superseded by what the warehouse gave.
             QList<WarehouseLogRow> pending;
             {
-                db::Query q(tr, QStringLiteral("Select LogID, AreaID, ActionType, ID1, ID2, ID3, ID4, Posted from "
-                                               "KBIDWHLOG where AreaID in (15,16,17) and ID1=:MID and ID2 in (:T1,:T2) "
-                                               "and ActionType in (0,1) and ") +
+                db::Query q(tr, QStringLiteral("Select ") + WarehouseLogRowColumns +
+                                    QStringLiteral(" from KBIDWHLOG l where l.AreaID in (15,16,17) and l.ID1=:MID and "
+                                                   "l.ID2 in (:T1,:T2) and l.ActionType in (0,1) and ") +
                                     WarehousePendingCondition);
                 q.setParam(0, matchId);
                 q.setParam(1, team1);
                 q.setParam(2, team2);
-                for (q.open(); !q.eof(); q.next()) {
-                    WarehouseLogRow r;
-                    r.logId = q.asInt64(0);
-                    r.area = q.asInt(1);
-                    r.action = q.asInt(2);
-                    r.id1 = q.asInt64(3);
-                    r.id2 = q.asInt64(4);
-                    r.id3 = q.isNull(5) ? 0 : q.asInt64(5);
-                    r.id4 = q.isNull(6) ? 0 : q.asInt64(6);
-                    if (!q.isNull(7))
-                        r.posted = q.asDateTime(7);
-                    pending << r;
-                }
+                for (q.open(); !q.eof(); q.next())
+                    pending << ReadWarehouseLogRow(q);
                 q.close();
             }
             for (const WarehouseLogRow &r : pending) {

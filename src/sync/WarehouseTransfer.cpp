@@ -172,10 +172,26 @@ WarehouseSession::Exchange WarehouseSession::exchange(const QString &url, const 
     return x;
 }
 
+WarehouseLogRow ReadWarehouseLogRow(const db::Query &q)
+{
+    WarehouseLogRow r;
+    r.logId = q.asInt64(0);
+    r.area = q.asInt(1);
+    r.action = q.asInt(2);
+    r.id1 = q.isNull(3) ? 0 : q.asInt64(3);
+    r.id2 = q.isNull(4) ? 0 : q.asInt64(4);
+    r.id3 = q.isNull(5) ? 0 : q.asInt64(5);
+    r.id4 = q.isNull(6) ? 0 : q.asInt64(6);
+    r.lastUpdated = q.asDateTime(7);
+    if (!q.isNull(8))
+        r.posted = q.asDateTime(8);
+    return r;
+}
+
 QList<WarehouseLogRow> WarehouseSession::pendingRows(int area, int pass, const QString &parentColumn, qint64 parent)
 {
-    QString sql = QStringLiteral("Select l.LogID, l.AreaID, l.ActionType, l.ID1, l.ID2, l.ID3, l.ID4, l.LastUpdated,"
-                                 " l.Posted, (Select count(*) from KBIDWHLookup k where k.AreaID=l.AreaID"
+    QString sql = QStringLiteral("Select ") + WarehouseLogRowColumns +
+                  QStringLiteral(", (Select count(*) from KBIDWHLookup k where k.AreaID=l.AreaID"
                                  " and k.ID1=l.ID1 and k.KBIDWHID>0)\r\nfrom KBIDWHLOG l\r\n"
                                  "WHERE ") +
                   PendingCondition + QStringLiteral("\r\nand ActionType=:at AND AreaID=:CA");
@@ -190,17 +206,7 @@ QList<WarehouseLogRow> WarehouseSession::pendingRows(int area, int pass, const Q
         if (!parentColumn.isEmpty())
             q.setParam(2, parent);
         for (q.open(); !q.eof(); q.next()) {
-            WarehouseLogRow r;
-            r.logId = q.asInt64(0);
-            r.area = q.asInt(1);
-            r.action = q.asInt(2);
-            r.id1 = q.isNull(3) ? 0 : q.asInt64(3);
-            r.id2 = q.isNull(4) ? 0 : q.asInt64(4);
-            r.id3 = q.isNull(5) ? 0 : q.asInt64(5);
-            r.id4 = q.isNull(6) ? 0 : q.asInt64(6);
-            r.lastUpdated = q.asDateTime(7);
-            if (!q.isNull(8))
-                r.posted = q.asDateTime(8);
+            WarehouseLogRow r = ReadWarehouseLogRow(q);
             r.held = createdIdKey(r.area) && r.area != 7 && q.asInt(9) > 0;
             rows << r;
         }

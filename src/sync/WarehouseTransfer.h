@@ -28,10 +28,19 @@ namespace pennant {
 class TStatsModule;
 }
 
+namespace pennant::db {
+class Query;
+}
+
 namespace pennant::sync {
 
 // The change-log rows (KBIDWHLOG) still to send: changed since they last went.
 inline const QString WarehousePendingCondition = QStringLiteral("LASTUPDATED >COALESCE(UPLOADED,'1899-12-31')");
+// The columns of a change-log row (alias l) that ReadWarehouseLogRow reads
+// from the start of a select's row, in their order.
+inline const QString WarehouseLogRowColumns =
+    QStringLiteral("l.LogID, l.AreaID, l.ActionType, l.ID1, l.ID2, l.ID3, l.ID4, l.LastUpdated, l.Posted");
+WarehouseLogRow ReadWarehouseLogRow(const db::Query &q);
 
 // What a run reports to and asks of the window.
 struct WarehouseRunHooks

@@ -122,6 +122,21 @@ bool hasKeptIntervalColumn(const QString &database)
     });
 }
 
+// The opening's tidy of Database while another attachment is there: made
+// before the tidy's look, or after it, right before the tidy writes pages.
+UncleanEndTidy tidyBesideAnotherAttachment(const QString &database, bool madeAfterTheLook = false)
+{
+    db::Connection connection;
+    connection.open({database, QStringLiteral("SYSDBA"), {}, {}, 15});
+    db::Connection other;
+    UncleanEndTidyHooks hooks;
+    if (madeAfterTheLook)
+        hooks.beforeWritingPages = [&] { other.open(lookParams(database)); };
+    else
+        other.open(lookParams(database));
+    return TidyAfterUncleanEnd(connection, {}, hooks);
+}
+
 enum class Level { WithTheColumn, BelowTheColumn, NoneRecorded };
 
 class OpeningTidySteps : public ::testing::Test
@@ -294,16 +309,10 @@ TEST_F(OpeningTidySteps, WhereTheIntervalCannotBeKeptTheSweepIsLeftAlone)
     }
     // Held off by another workstation, it leaves the interval too.
     const QString database = test::copyDatabase(prepared, work.filePath(QStringLiteral("shared.fdb")));
-    {
-        db::Connection connection;
-        connection.open({database, QStringLiteral("SYSDBA"), {}, {}, 15});
-        db::Connection other;
-        other.open(lookParams(database));
-        const UncleanEndTidy tidy = TidyAfterUncleanEnd(connection, {});
-        EXPECT_EQ(tidy.othersAttached, 1);
-        EXPECT_FALSE(tidy.sweepHeldOff);
-        EXPECT_TRUE(tidy.sweepLeftAlone);
-    }
+    const UncleanEndTidy tidy = tidyBesideAnotherAttachment(database);
+    EXPECT_EQ(tidy.othersAttached, 1);
+    EXPECT_FALSE(tidy.sweepHeldOff);
+    EXPECT_TRUE(tidy.sweepLeftAlone);
     EXPECT_EQ(factsOf(database).interval, kIntervalBefore);
 }
 
@@ -318,35 +327,18 @@ TEST_F(OpeningTidySteps, ATidyHeldOffByAnotherAttachmentLeavesTheIntervalForTheN
         SCOPED_TRACE(madeAfterTheLook ? "an attachment made after the look" : "another workstation attached");
         const QString database = test::copyDatabase(prepared, work.filePath(QStringLiteral("shared.fdb")));
         {
-            db::Connection connection;
-            connection.open({database, QStringLiteral("SYSDBA"), {}, {}, 15});
-            db::Connection other;
-            UncleanEndTidyHooks hooks;
-            if (madeAfterTheLook)
-                hooks.beforeWritingPages = [&] { other.open(lookParams(database)); };
-            else
-                other.open(lookParams(database));
-            const UncleanEndTidy tidy = TidyAfterUncleanEnd(connection, {}, hooks);
+            const UncleanEndTidy tidy = tidyBesideAnotherAttachment(database, madeAfterTheLook);
             EXPECT_TRUE(tidy.found);
             EXPECT_EQ(tidy.othersAttached, 1);
             EXPECT_FALSE(tidy.swept);
             EXPECT_TRUE(tidy.sweepHeldOff);
-            other.close();
-            connection.close();
         }
         const Facts held = factsOf(database);
         EXPECT_EQ(held.interval, 0);
         EXPECT_EQ(held.kept, kIntervalBefore);
 
         // A second tidy held off in its turn keeps the interval first kept.
-        {
-            db::Connection connection;
-            connection.open({database, QStringLiteral("SYSDBA"), {}, {}, 15});
-            db::Connection other;
-            other.open(lookParams(database));
-            const UncleanEndTidy tidy = TidyAfterUncleanEnd(connection, {});
-            EXPECT_EQ(tidy.othersAttached, 1);
-        }
+        EXPECT_EQ(tidyBesideAnotherAttachment(database).othersAttached, 1);
         EXPECT_EQ(factsOf(database).kept, kIntervalBefore);
 
         const Opening alone = openAsTheProgramDoes(database);

@@ -1887,6 +1887,78 @@ TEST_F(WarehouseDownloadedGameTest, ADownloadedGameSavedAgainReachesTheWarehouse
     }
 }
 
+// Lines of a live-scored game entered here before the warehouse gave the
+// game, which its download replaced with the warehouse's own lines and did
+// not give back: their creations and changes still waiting are closed with
+// the download (one never sent is dropped, any other counts as delivered),
+// none is offered to the warehouse, and the run's log names each. Rows that
+// a download left waiting before, their lines gone without the change log
+// seeing it, are closed by the next run: dropped when never sent, else sent
+// as the deletion. Nothing is left for the run after.
+TEST_F(WarehouseDownloadedGameTest, WaitingRowsOfLinesTheDownloadRemovedAreClosed)
+{
+    struct Line
+    {
+        const char *name, *insert, *logged;
+        enum { NeverSent, CreationSent, Changed } was;
+        bool rowStays;
+    };
+    const Line lines[] = {
+        {"a person's line never sent",
+         "Insert into GamePlayers(MatchID, TeamID, PlayerID, Stat21, Stat20) values (7401, 7201, 7302, 4, 5)",
+         "AreaID=16 and ID1=7401 and ID2=7201 and ID3=7302", Line::NeverSent, false},
+        {"a period line whose creation went out, its answer lost",
+         "Insert into GamePeriodPlayers(MatchID, TeamID, PlayerID, PeriodNo, Stat21) values (7401, 7201, 7301, 3, 2)",
+         "AreaID=17 and ID1=7401 and ID2=7201 and ID3=7301 and ID4=3", Line::CreationSent, true},
+        {"a team line delivered and changed since",
+         "Insert into TeamStat(MatchID, TeamID, PeriodNo, Stat21) values (7401, 7202, 2, 11)",
+         "AreaID=15 and ID1=7401 and ID2=7202 and ID3=2", Line::Changed, true},
+    };
+    for (const Line &line : lines) {
+        exec(line.insert);
+        ASSERT_EQ(count(QStringLiteral("Select count(*) from KBIDWHLOG where ActionType=0 and ") + line.logged), 1)
+            << line.name;
+        if (line.was == Line::CreationSent)
+            exec(QStringLiteral("Update KBIDWHLOG set Posted=CURRENT_TIMESTAMP where ") + line.logged);
+        if (line.was == Line::Changed) {
+            exec(QStringLiteral("Update KBIDWHLOG set Posted=LastUpdated, Uploaded=LastUpdated where ") + line.logged);
+            exec("Update TeamStat set Stat21=12 where MatchID=7401 and TeamID=7202 and PeriodNo=2");
+            ASSERT_EQ(count(QStringLiteral("Select count(*) from KBIDWHLOG where ActionType=1 and ") + line.logged +
+                            " and " + WarehousePendingCondition),
+                      1);
+        }
+    }
+
+    downloadTheGame();
+    for (const Line &line : lines) {
+        SCOPED_TRACE(line.name);
+        EXPECT_EQ(count(QStringLiteral("Select count(*) from KBIDWHLOG where ") + line.logged), line.rowStays ? 1 : 0);
+    }
+    EXPECT_EQ(pendingLines(), 0);
+    for (const QJsonObject &r : requests())
+        EXPECT_FALSE(r["method"].toString() != "GET" && r["path"].toString().contains("statistics/"))
+            << r["method"].toString().toStdString() << ' ' << r["path"].toString().toStdString();
+    QFile log(profile.LogFileName);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(log.readAll()).count("is not in the game the warehouse gave"), 3);
+
+    // Left waiting by an earlier download: a creation never sent, and one
+    // whose answer was lost.
+    for (const auto &[person, posted] : {std::pair{7301, false}, {7302, true}})
+        exec("Insert into KBIDWHLOG(LogID, AreaID, ActionType, ID1, ID2, ID3, LastUpdated, Posted)"
+             " values (Next Value for GEN_KBIDWHLOG_ID, 16, 0, 7401, 7202, ?, CURRENT_TIMESTAMP, ?)",
+             {person, posted ? QVariant(QDateTime::currentDateTime()) : QVariant()});
+    const WarehouseRunOutcome next = run();
+    ASSERT_TRUE(next.ran) << next.refusal.toStdString();
+    EXPECT_EQ(statisticsSent(),
+              QStringList{"DELETE statistics/personmatch/matches/91/teams/82/persons/72/periods/REGULAR/0 "});
+    EXPECT_EQ(count("Select count(*) from KBIDWHLOG where AreaID=16 and ID2=7202 and ID3=7301"), 0);
+    EXPECT_EQ(pendingLines(), 0);
+    const WarehouseRunOutcome after = run();
+    EXPECT_FALSE(after.ran);
+    EXPECT_EQ(after.refusal, WarehouseNoDataMessage);
+}
+
 // A basketball competition duplicated, as a new competition or over the row
 // the new-competition wizard made (sent already): the next run gives the
 // warehouse the copy before its pools, and nothing is left waiting.
