@@ -120,8 +120,9 @@ TEST(UncleanEnd, AnInputOutputErrorInTheTidyLeavesNoAttachmentBehind)
             connection.open({database, QStringLiteral("SYSDBA"), {}, {}, 15});
             maintenance::UncleanEndTidyHooks hooks;
             hooks.atStep = [&](const QString &at) {
-                if (at == QLatin1String(step))
+                if (at == QLatin1String(step)) {
                     EXPECT_TRUE(cutTheLastPagesOff(database, pageSize));
+                }
             };
             tidy = maintenance::TidyAfterUncleanEnd(connection, {}, hooks);
         }

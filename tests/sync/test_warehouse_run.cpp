@@ -219,8 +219,13 @@ TEST_F(WarehouseRunTest, ItemErrorsIncompleteRowsAndChangedPicturesAreHandledPer
     exec("Insert into Grounds(Ground_ID, Name, VenueName) values (6002, 'REFUSE this hall', 'REFUSE this hall')");
     exec("Insert into Grounds(Ground_ID, Name, VenueName) values (6003, 'Three', 'Third Hall')");
     // pool rows of a competition the warehouse does not know: incomplete, kept pending
-    exec("Insert into KBIDWHLOG(AreaID, ActionType, ID1, ID2) values (8, 0, 6999, 1)");
+    exec("Insert into Comp(Comp_ID, Name, Sport_ID, Recstatus) values (6999, 'Unknown Cup', 6, 1)");
+    exec("Insert into CompGroups(CompID, GroupNo, GroupName) values (6999, 1, 'Pool A')");
+    exec("Insert into KBIDWHLOG(AreaID, ActionType, ID1, ID2) select 8, 0, 6999, 1 from RDB$DATABASE where not exists"
+         " (select 1 from KBIDWHLOG where AreaID=8 and ID1=6999)");
     exec("Update KBIDWHLOG set ErrorDesc='old' where AreaID=8 and ID1=6999");
+    // and the row of a pool that is no longer there: it could never be sent
+    exec("Insert into KBIDWHLOG(AreaID, ActionType, ID1, ID2) values (8, 0, 6998, 1)");
 
     WarehouseSession session(conn(), profile);
     session.SendAreaChanges(2, 0);
@@ -237,6 +242,8 @@ TEST_F(WarehouseRunTest, ItemErrorsIncompleteRowsAndChangedPicturesAreHandledPer
               "Waits for its competition to reach the warehouse");
     EXPECT_TRUE(requestsTo("POST", "pools").isEmpty());
     EXPECT_TRUE(readFile(profile.LogFileName).contains("Invalid data"));
+    EXPECT_EQ(count("Select count(*) from KBIDWHLOG where AreaID=8 and ID1=6998"), 0);
+    EXPECT_TRUE(readFile(profile.LogFileName).contains("is no longer here, and the warehouse was never given it"));
 
     // a changed member photo is posted again as a file; its file does not stay behind
     exec("Insert into Playraw(Player_ID, First_Name, Surname) values (6101, 'Bo', 'Tan')");
@@ -1942,16 +1949,23 @@ TEST_F(WarehouseDownloadedGameTest, WaitingRowsOfLinesTheDownloadRemovedAreClose
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(log.readAll()).count("is not in the game the warehouse gave"), 3);
 
-    // Left waiting by an earlier download: a creation never sent, and one
-    // whose answer was lost.
-    for (const auto &[person, posted] : {std::pair{7301, false}, {7302, true}})
-        exec("Insert into KBIDWHLOG(LogID, AreaID, ActionType, ID1, ID2, ID3, LastUpdated, Posted)"
-             " values (Next Value for GEN_KBIDWHLOG_ID, 16, 0, 7401, 7202, ?, CURRENT_TIMESTAMP, ?)",
-             {person, posted ? QVariant(QDateTime::currentDateTime()) : QVariant()});
+    // Left waiting by an earlier download: a creation never sent, one whose
+    // answer was lost, and a change of a line the warehouse holds.
+    const struct
+    {
+        int action, team, person;
+        bool posted;
+    } left[] = {{0, 7202, 7301, false}, {0, 7202, 7302, true}, {1, 7201, 7303, true}};
+    for (const auto &row : left)
+        exec("Insert into KBIDWHLOG(LogID, AreaID, ActionType, ID1, ID2, ID3, LastUpdated, Posted, Uploaded)"
+             " values (Next Value for GEN_KBIDWHLOG_ID, 16, ?, 7401, ?, ?, CURRENT_TIMESTAMP, ?, ?)",
+             {row.action, row.team, row.person, row.posted ? QVariant(QDateTime::currentDateTime()) : QVariant(),
+              row.action == 1 ? QVariant(QDateTime::currentDateTime().addDays(-1)) : QVariant()});
     const WarehouseRunOutcome next = run();
     ASSERT_TRUE(next.ran) << next.refusal.toStdString();
     EXPECT_EQ(statisticsSent(),
-              QStringList{"DELETE statistics/personmatch/matches/91/teams/82/persons/72/periods/REGULAR/0 "});
+              (QStringList{"DELETE statistics/personmatch/matches/91/teams/81/persons/73/periods/REGULAR/0 ",
+                           "DELETE statistics/personmatch/matches/91/teams/82/persons/72/periods/REGULAR/0 "}));
     EXPECT_EQ(count("Select count(*) from KBIDWHLOG where AreaID=16 and ID2=7202 and ID3=7301"), 0);
     EXPECT_EQ(pendingLines(), 0);
     const WarehouseRunOutcome after = run();
