@@ -102,9 +102,8 @@ TEST(UncleanEnd, AnInputOutputErrorInTheTidyLeavesNoAttachmentBehind)
         SCOPED_TRACE(step);
         const QString database = test::unzipDatabase(
             QDir(QStringLiteral(MAINTENANCE_DATA_DIR)).filePath(QStringLiteral("opening_after_killed_upgrade.zip")),
-            work.filePath(QStringLiteral("cut.fdb")));
-        const QString backup = work.filePath(QStringLiteral("before.fbk"));
-        QFile::remove(backup);
+            work.filePath(QStringLiteral("cut at %1.fdb").arg(QLatin1String(step))));
+        const QString backup = work.filePath(QStringLiteral("before %1.fbk").arg(QLatin1String(step)));
         db::Services().backup(database, backup);
         int pageSize = 0;
         {
@@ -127,6 +126,8 @@ TEST(UncleanEnd, AnInputOutputErrorInTheTidyLeavesNoAttachmentBehind)
             tidy = maintenance::TidyAfterUncleanEnd(connection, {}, hooks);
         }
         EXPECT_TRUE(tidy.found);
+        // Validated when the sweep met the error.
+        EXPECT_EQ(tidy.mended, QLatin1String(step) == QLatin1String("sweeping")) << tidy.failure.toStdString();
         EXPECT_FALSE(tidy.swept);
         EXPECT_FALSE(tidy.failure.isEmpty());
         EXPECT_EQ(otherAttachments(database), 0);
