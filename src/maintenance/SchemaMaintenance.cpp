@@ -22,6 +22,7 @@
 #include <QScopeGuard>
 
 #include <cerrno>
+#include <climits>
 #include <utility>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -581,10 +582,32 @@ bool giveKeptIntervalColumn(db::Connection &connection)
     return canKeepSweepInterval(connection);
 }
 
+// The sequence that keeps the interval in a database that records no level
+// yet (no row in VERSIONIB: its first upgrade has not got that far).
+const QString kKeptIntervalSequence = QStringLiteral("PENNANT_TIDY_SWEEP_INTERVAL");
+
+bool keptIntervalSequenceExists(db::Connection &connection)
+{
+    return db::readOnly(connection, [](db::Transaction &tr) {
+        return db::exists(tr, QStringLiteral("select 1 from RDB$GENERATORS where RDB$GENERATOR_NAME = :N"),
+                          {kKeptIntervalSequence});
+    });
+}
+
+// The interval the sequence keeps (0: none; a sequence just made holds 0).
+qint64 keptIntervalSequenceValue(db::Connection &connection)
+{
+    return db::readOnly(connection, [](db::Transaction &tr) {
+        return db::scalarInt64(tr, QStringLiteral("select gen_id(") + kKeptIntervalSequence +
+                                       QStringLiteral(", 0) from RDB$DATABASE"));
+    });
+}
+
 // Keeps Interval in the database unless an interval is kept already (that
-// of a tidy cut off before, which turned this one off), giving a database
-// below the level of the column the column first; false when the database
-// cannot keep it (no level recorded, no right to change it). Through an
+// of a tidy cut off before, which turned this one off): in VERSIONIB, giving
+// a database below the level of the column the column first, or, in a
+// database that records no level, in a sequence of its own, made for it.
+// False when the database cannot keep it (no right to change it). Through an
 // attachment that starts no sweep.
 bool keepSweepInterval(const db::ConnectionParams &params, int interval)
 {
@@ -593,12 +616,24 @@ bool keepSweepInterval(const db::ConnectionParams &params, int interval)
     try {
         db::Connection c;
         c.open(BeforeTidyConnectionParams(params));
-        if (!canKeepSweepInterval(c) && !giveKeptIntervalColumn(c))
-            return false;
-        db::inAction(c, [&](db::Transaction &tr) {
-            db::exec(tr, QStringLiteral("update VERSIONIB set TIDYSWEEPINTERVAL = "
-                                        "coalesce(TIDYSWEEPINTERVAL, cast(:I as integer))"), {interval});
-        });
+        if (canKeepSweepInterval(c) || giveKeptIntervalColumn(c)) {
+            db::inAction(c, [&](db::Transaction &tr) {
+                db::exec(tr, QStringLiteral("update VERSIONIB set TIDYSWEEPINTERVAL = "
+                                            "coalesce(TIDYSWEEPINTERVAL, cast(:I as integer))"), {interval});
+            });
+        } else {
+            if (!keptIntervalSequenceExists(c)) {
+                const sys::TerminationSignal::HoldOff whole;
+                runDdl(c, QStringLiteral("create sequence ") + kKeptIntervalSequence);
+            }
+            // A sequence's value is no transaction's: it holds from here on.
+            if (const qint64 now = keptIntervalSequenceValue(c); now <= 0)
+                db::inAction(c, [&](db::Transaction &tr) {
+                    (void)db::scalar(tr, QStringLiteral("select gen_id(") + kKeptIntervalSequence +
+                                             QStringLiteral(", cast(:I as bigint)) from RDB$DATABASE"),
+                                     {qint64(interval) - now});
+                });
+        }
         return KeptSweepInterval(c) >= 0;
     } catch (const db::DbError &) {
         return false;
@@ -616,6 +651,10 @@ void forgetKeptSweepInterval(const db::ConnectionParams &params)
             db::inAction(c, [](db::Transaction &tr) {
                 db::exec(tr, QStringLiteral("update VERSIONIB set TIDYSWEEPINTERVAL = null where TIDYSWEEPINTERVAL is not null"));
             });
+        if (keptIntervalSequenceExists(c)) {
+            const sys::TerminationSignal::HoldOff whole;
+            runDdl(c, QStringLiteral("drop sequence ") + kKeptIntervalSequence);
+        }
     } catch (const db::DbError &) {
     }
 }
@@ -659,11 +698,16 @@ QStringList UncleanEndTidySteps()
 
 int KeptSweepInterval(db::Connection &connection)
 {
-    if (!canKeepSweepInterval(connection))
-        return -1;
-    const QVariant kept = db::scalar(
-        connection, QStringLiteral("select first 1 TIDYSWEEPINTERVAL from VERSIONIB where TIDYSWEEPINTERVAL is not null"));
-    return kept.isValid() && !kept.isNull() ? kept.toInt() : -1;
+    if (canKeepSweepInterval(connection)) {
+        const QVariant kept = db::scalar(
+            connection, QStringLiteral("select first 1 TIDYSWEEPINTERVAL from VERSIONIB where TIDYSWEEPINTERVAL is not null"));
+        if (kept.isValid() && !kept.isNull())
+            return kept.toInt();
+    }
+    if (keptIntervalSequenceExists(connection))
+        if (const qint64 kept = keptIntervalSequenceValue(connection); kept > 0 && kept <= INT_MAX)
+            return int(kept);
+    return -1;
 }
 
 UncleanEndTidy TidyAfterUncleanEnd(db::Connection &connection, const db::ServiceParams &serviceParams,
@@ -698,10 +742,9 @@ UncleanEndTidy TidyAfterUncleanEnd(db::Connection &connection, const db::Service
     // The interval to put back once the database is tidy: the one a cut-off
     // tidy kept, else the one seen now, kept in the database before it is
     // turned off, so that a tidy cut off from here on leaves it to the next.
-    // An interval that cannot be kept (a database that records no level,
-    // no right to change it, an interval that cannot be read) is not turned
-    // off: a tidy cut off before it had put it back would leave the
-    // automatic sweep off for good.
+    // An interval that cannot be kept (no right to change the database, an
+    // interval that cannot be read) is not turned off: a tidy cut off before
+    // it had put it back would leave the automatic sweep off for good.
     const int interval = seen.kept >= 0 ? seen.kept : seen.interval;
     const bool kept = seen.kept >= 0 || seen.interval == 0 || keepSweepInterval(params, seen.interval);
     tidy.sweepLeftAlone = !kept;

@@ -184,9 +184,10 @@ struct UncleanEndTidyHooks
 QStringList UncleanEndTidySteps();
 
 // The sweep interval that a tidy turned off and has not yet put back, as the
-// database keeps it (VERSIONIB.TIDYSWEEPINTERVAL) for the next opening; -1
-// when none is kept (or the database is at a level without the column).
-// Throws db::DbError when it cannot be read.
+// database keeps it for the next opening (VERSIONIB.TIDYSWEEPINTERVAL, or in
+// a database that records no level yet the sequence
+// PENNANT_TIDY_SWEEP_INTERVAL, which is there only while it keeps one); -1
+// when none is kept. Throws db::DbError when it cannot be read.
 int KeptSweepInterval(db::Connection &connection);
 
 // Run when a database is opened, before anyone works on it (Connection open,
@@ -218,13 +219,13 @@ int KeptSweepInterval(db::Connection &connection);
 // 0; the validation would start it), and once the tidy's own sweep has run
 // the interval is set back to what it was. The interval it turns off is
 // kept in the database first (KeptSweepInterval; a database below the level
-// of its column is given the column, as the upgrade line that adds it does)
-// and forgotten only once it is put back: a tidy cut off anywhere (a kill,
-// the end of the program) leaves it there, and the next opening takes it for
-// an unclean end, tidies again (finishing a clearing cut off between its
-// rounds) and puts that interval back. An interval that cannot be kept (a
-// database that records no level yet, no right to change it) is not turned
-// off (SweepLeftAlone). Termination signals wait while the clearing and the
+// of its column is given the column, as the upgrade line that adds it does,
+// and one that records no level a sequence of its own) and forgotten only
+// once it is put back: a tidy cut off anywhere (a kill, the end of the
+// program) leaves it there, and the next opening takes it for an unclean
+// end, tidies again (finishing a clearing cut off between its rounds) and
+// puts that interval back. An interval that cannot be kept (no right to
+// change the database) is not turned off (SweepLeftAlone). Termination signals wait while the clearing and the
 // column commit. The attachments the engine's validation and sweep make
 // end with them, also when the engine ends them in an error
 // (EngineTaskAttachments).

@@ -10,7 +10,7 @@
 // never written), with the automatic sweep at an interval of its own: at the
 // level that keeps the tidy's sweep interval, below it (the tidy gives the
 // database the column that keeps it), and one that records no level (the
-// interval cannot be kept there, and the tidy leaves the sweep alone).
+// tidy keeps the interval in a sequence of its own, gone once it is back).
 
 #include "ActionKill.h"
 
@@ -225,6 +225,15 @@ protected:
         EXPECT_EQ(after.kept, -1);
         EXPECT_EQ(after.leftovers, 0);
         EXPECT_FALSE(after.claim);
+        // Nothing of the tidy's own stays: no sequence keeping an interval.
+        {
+            db::Connection c;
+            c.open(lookParams(database));
+            EXPECT_FALSE(db::readOnly(c, [](db::Transaction &tr) {
+                return db::exists(tr, QStringLiteral("select 1 from RDB$GENERATORS where RDB$GENERATOR_NAME = "
+                                                     "'PENNANT_TIDY_SWEEP_INTERVAL'"));
+            }));
+        }
         const Opening again = openAsTheProgramDoes(database);
         EXPECT_EQ(again.exitCode, 0) << again.errors.toStdString();
         EXPECT_EQ(again.out.toStdString(), "opening:");
@@ -269,7 +278,8 @@ TEST_P(OpeningTidyStepsAtALevel, ASignalOrAKillAtAnyStepIsFinishedByTheNextOpeni
         // database until it has put it back (giving a database below the
         // level of the column the column first).
         EXPECT_EQ(cut.kept, step == QLatin1String("looked") ? -1 : kIntervalBefore);
-        EXPECT_EQ(hasKeptIntervalColumn(database), GetParam() == Level::WithTheColumn || step != QLatin1String("looked"));
+        EXPECT_EQ(hasKeptIntervalColumn(database),
+                  GetParam() == Level::WithTheColumn || (GetParam() == Level::BelowTheColumn && step != QLatin1String("looked")));
         if (signalNumber != SIGKILL && insideTheClearing(step)) {
             // The clearing went on to its end before the program ended.
             EXPECT_EQ(cut.leftovers, 0);
@@ -283,38 +293,21 @@ TEST_P(OpeningTidyStepsAtALevel, ASignalOrAKillAtAnyStepIsFinishedByTheNextOpeni
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(, OpeningTidyStepsAtALevel, ::testing::Values(Level::WithTheColumn, Level::BelowTheColumn),
-                         [](const ::testing::TestParamInfo<Level> &info) {
-                             return std::string(info.param == Level::WithTheColumn ? "WithTheKeptIntervalColumn"
-                                                                                   : "BelowItsLevel");
-                         });
-
-// A database that records no level cannot keep the interval: the tidy
-// leaves the automatic sweep as it was, so that a kill anywhere in it
-// leaves the interval too, and the next opening tidies and says so.
-TEST_F(OpeningTidySteps, WhereTheIntervalCannotBeKeptTheSweepIsLeftAlone)
+const char *nameOf(Level level)
 {
-    prepare(Level::NoneRecorded);
-    for (const char *step : {"sweep off", "validating", "sweeping"}) {
-        SCOPED_TRACE(step);
-        const QString database = cutAt(QString::fromLatin1(step), SIGKILL);
-        if (HasFatalFailure())
-            return;
-        EXPECT_EQ(factsOf(database).interval, kIntervalBefore);
-        EXPECT_FALSE(hasKeptIntervalColumn(database));
-        const Opening next = openAsTheProgramDoes(database);
-        EXPECT_EQ(next.exitCode, 0) << next.out.toStdString() << next.errors.toStdString();
-        EXPECT_TRUE(next.out.contains(QLatin1String("did not end cleanly: validated and swept"))) << next.out.toStdString();
-        expectFinished(database);
-    }
-    // Held off by another workstation, it leaves the interval too.
-    const QString database = test::copyDatabase(prepared, work.filePath(QStringLiteral("shared.fdb")));
-    const UncleanEndTidy tidy = tidyBesideAnotherAttachment(database);
-    EXPECT_EQ(tidy.othersAttached, 1);
-    EXPECT_FALSE(tidy.sweepHeldOff);
-    EXPECT_TRUE(tidy.sweepLeftAlone);
-    EXPECT_EQ(factsOf(database).interval, kIntervalBefore);
+    return level == Level::WithTheColumn    ? "WithTheKeptIntervalColumn"
+           : level == Level::BelowTheColumn ? "BelowItsLevel"
+                                            : "NoLevelRecorded";
 }
+
+void PrintTo(Level level, std::ostream *os)
+{
+    *os << nameOf(level);
+}
+
+INSTANTIATE_TEST_SUITE_P(, OpeningTidyStepsAtALevel,
+                         ::testing::Values(Level::WithTheColumn, Level::BelowTheColumn, Level::NoneRecorded),
+                         [](const ::testing::TestParamInfo<Level> &info) { return std::string(nameOf(info.param)); });
 
 // A tidy that does not have the database to itself mends and sweeps nothing
 // and keeps the automatic sweep off: another workstation attached when it

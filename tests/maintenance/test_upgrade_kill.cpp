@@ -1008,8 +1008,8 @@ TEST_F(UpgradeKillTest, TheOpeningOfAnAliasWritesItsPagesIntoTheDatabaseTheAlias
 // writes pages, as the opening was held in a detach that never returned)
 // ends the program at once, as a kill would; the next opening tidies again
 // and puts back the sweep interval the database had, which the tidy had
-// turned off (the database is below the level that keeps it: the tidy gave
-// it the column first).
+// turned off (the database records no level yet: the tidy kept the interval
+// in a sequence of its own, gone once it is back).
 TEST_F(UpgradeKillTest, AnEndSignalDuringTheOpeningsTidyEndsTheProgram)
 {
     constexpr int kInterval = 5555;
