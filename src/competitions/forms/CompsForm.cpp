@@ -1,4 +1,6 @@
 #include "competitions/forms/CompsForm.h"
+
+#include "core/CommandWindowRights.h"
 #include "core/Rights.h"
 #include "competitions/forms/CompsFormDraw.h"
 #include "competitions/forms/CompsFormOfficials.h"
@@ -94,6 +96,7 @@ TCompsForm::TCompsForm(db::Connection &conn, QWidget *parent)
       ageGroups_(conn), fixtures_(conn), finalsSystems_(conn), gameFixtures_(conn), seedSystems_(conn),
       ladderTypes_(conn), statProfiles_(conn), standards_(conn)
 {
+    ui::declareCommand(this, CommandWindowRights(MainCommand::Details1Click));
     setObjectName(QStringLiteral("CompsForm"));
     setWindowTitle(QStringLiteral("Competition Details"));
     auto *root = new QVBoxLayout(this);

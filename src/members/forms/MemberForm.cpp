@@ -1,5 +1,7 @@
 #include "members/forms/MemberForm.h"
 
+#include "core/CommandWindowRights.h"
+
 #include "members/forms/MemberContractsPage.h"
 
 #include "core/ErrorBox.h"
@@ -141,6 +143,7 @@ TMemberForm::TMemberForm(QWidget *parent)
 {
     setObjectName(QStringLiteral("MemberForm"));
     setWindowTitle(QStringLiteral("Member Details"));
+    ui::declareCommand(this, CommandWindowRights(MainCommand::MemberAdminClick));
     db::Connection &conn = MaindataModule().MainFIBDatabase;
 
     // The column lists and switches of the settings.
@@ -998,6 +1001,8 @@ bool TMemberForm::runDuplicateCheck(bool *closed)
 
 void TMemberForm::SaveBtnClick(bool plus)
 {
+    if (!ui::windowAllows(this, FIBMemberQuery.state() == db::DataSetState::Insert ? ui::WindowAdds : ui::WindowEdits))
+        return;
     if (const QString problem = submitAll(); !problem.isEmpty()) {
         ui::dialogs().message(problem, ui::Icon::Warning);
         return;
