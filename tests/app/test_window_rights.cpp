@@ -30,6 +30,7 @@
 #include "core/Rights.h"
 #include "core/UserRights.h"
 #include "fixtures/forms/EditFixturesForm.h"
+#include "fixtures/forms/FixtureWizardForm.h"
 #include "ladders/StatsModule.h"
 #include "members/forms/MemberForm.h"
 #include "organisation/SystemCodes.h"
@@ -610,6 +611,16 @@ TEST_F(WindowRights, EveryPlaceThatBuildsACommandsWindowRefusesWhomTheCommandRef
              list.AddClick();
          }},
         {"app/MemberWindows.cpp: InstallMemberListWindow", "TEditPlayerForm", menu(MainCommand::MemberAdminClick)},
+        {"fixtures/forms/FixtureWizardForm.cpp: TFixtureWizard::Execute", "TFixtureWizardForm",
+         [&] {
+             TFixtureWizard wizard(conn());
+             fixtures::FixtureWizardSetup setup;
+             setup.compId = compId;
+             setup.numTeams = 4;
+             setup.startDate = QDate::currentDate();
+             fixtures::FixtureWizardChoice choice;
+             (void)wizard.Execute(setup, choice);
+         }},
     };
 
     // Every place the sources build a declared window in is here, and nothing else.
@@ -663,3 +674,81 @@ TEST_F(WindowRights, EveryPlaceThatBuildsACommandsWindowRefusesWhomTheCommandRef
 }
 
 } // namespace
+
+namespace {
+
+// The window classes of the sources: a class whose bases lead to a window of
+// the form foundation.
+QSet<QString> windowClasses()
+{
+    static const QRegularExpression derived(
+        QStringLiteral("\\bclass\\s+(\\w+)\\s*(?:final\\s*)?:\\s*public\\s+(?:[\\w]+::)*(\\w+)"));
+    QMap<QString, QString> baseOf;
+    for (QDirIterator it(sourceRoot(), {QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QString code = codeOnly(readSource(it.next()));
+        for (auto m = derived.globalMatch(code); m.hasNext();) {
+            const QRegularExpressionMatch d = m.next();
+            baseOf.insert(d.captured(1), d.captured(2));
+        }
+    }
+    const QSet<QString> foundation{QStringLiteral("Form"), QStringLiteral("FormWidget"),
+                                   QStringLiteral("FormMainWindow"), QStringLiteral("FormBase")};
+    QSet<QString> windows;
+    for (auto it = baseOf.cbegin(); it != baseOf.cend(); ++it) {
+        QString base = it.value();
+        for (int depth = 0; depth < 16 && !foundation.contains(base) && baseOf.contains(base); ++depth)
+            base = baseOf.value(base);
+        if (foundation.contains(base))
+            windows.insert(it.key());
+    }
+    return windows;
+}
+
+} // namespace
+
+// The tables the declared windows write are their commands' data: a window
+// class that writes one of them declares a command too (the source read as
+// above; a table written through a data set's update table).
+TEST(WindowRightsSources, AWindowThatWritesACommandsTableDeclaresACommand)
+{
+    const SourceScan scan = scanSources();
+    ASSERT_FALSE(scan.declared.isEmpty()) << sourceRoot().toStdString();
+    const QSet<QString> windows = windowClasses();
+    ASSERT_TRUE(windows.contains(QStringLiteral("TLeaguesForm")));
+    static const QRegularExpression updates(
+        QStringLiteral("setUpdateTable\\(\\s*(?:QStringLiteral\\(\\s*)?\"(\\w+)\""));
+    QMap<QString, QSet<QString>> written; // class: tables
+    for (QDirIterator it(sourceRoot(), {QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QString path = it.next();
+        if (!path.contains(QStringLiteral("/forms/")))
+            continue;
+        const QString text = readSource(path);
+        const QString code = codeOnly(text);
+        for (auto m = updates.globalMatch(text); m.hasNext();) {
+            const QRegularExpressionMatch u = m.next();
+            const QString cls = functionAround(code, u.capturedStart()).section(QStringLiteral("::"), -2, -2);
+            if (!cls.isEmpty())
+                written[cls].insert(u.captured(1).toUpper());
+        }
+    }
+    QMap<QString, QString> owner; // table: a declared class writing it
+    for (auto it = written.cbegin(); it != written.cend(); ++it)
+        if (scan.declared.contains(it.key()))
+            for (const QString &table : it.value())
+                owner.insert(table, it.key());
+    ASSERT_TRUE(owner.contains(QStringLiteral("TRIBUNAL")));
+    // Left to do: the match entry window serves two commands (Full Match
+    // Entry and Finals Match Results); the pickers run each as its command.
+    const QSet<QString> notYet{QStringLiteral("TGeneralResultsForm")};
+    for (auto it = written.cbegin(); it != written.cend(); ++it) {
+        if (!windows.contains(it.key()) || scan.declared.contains(it.key()) || notYet.contains(it.key()))
+            continue;
+        for (const QString &table : it.value())
+            EXPECT_FALSE(owner.contains(table))
+                << it.key().toStdString() << " writes " << table.toStdString() << ", the data of "
+                << scan.declared.value(owner.value(table)).toStdString() << " (" << owner.value(table).toStdString()
+                << "), and declares no command";
+    }
+}

@@ -650,6 +650,9 @@ QCheckBox *TMemberForm::roleBox(MemberRole role) const { return roleBoxes_[int(r
 
 int TMemberForm::OpenMember(int playerId)
 {
+    // A new member takes a key: nothing is prepared for a user the window refuses.
+    if (!ui::windowMayOpen(this))
+        return 0;
     // The grade, club, state-team and national-team lists are read again.
     RunCommand(QStringLiteral("reading the member pick lists"), [&] {
         for (db::DataSet *ds : {&FIBGradeQuery, &FIBPlayerClubQuery, codeLists_[6].get()})
