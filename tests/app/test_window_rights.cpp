@@ -20,17 +20,20 @@
 #include "app/MainForm.h"
 #include "competitions/CompetitionList.h"
 #include "competitions/forms/CompsForm.h"
+#include "competitions/forms/CompsFormOfficials.h"
 #include "competitions/forms/CompsFormTeams.h"
 #include "competitions/forms/EditSeedForm.h"
 #include "competitions/forms/VenueListForms.h"
 #include "competitions/forms/VotingGradeForms.h"
 #include "competitions/forms/WizardComp.h"
 #include "core/CommandWindowRights.h"
+#include "core/ErrorBox.h"
 #include "core/MaindataModule.h"
 #include "core/Rights.h"
 #include "core/UserRights.h"
 #include "fixtures/forms/EditFixturesForm.h"
 #include "fixtures/forms/FixtureWizardForm.h"
+#include "fixtures/forms/Pickers.h"
 #include "ladders/StatsModule.h"
 #include "members/forms/MemberForm.h"
 #include "organisation/SystemCodes.h"
@@ -259,9 +262,9 @@ QString levelRefusedBy(MainCommand command)
     return rights.areas.isEmpty() ? LevelRefusing({}, rights.kinds) : LevelRefusing(rights.areas);
 }
 
-bool isClass(const QWidget *w, const QString &cls)
+// Whether Name (a class name as the meta-object gives it) is Cls, in any namespace.
+bool isClass(const QString &name, const QString &cls)
 {
-    const QString name = QString::fromLatin1(w->metaObject()->className());
     return name == cls || name.endsWith(QStringLiteral("::") + cls);
 }
 
@@ -309,16 +312,23 @@ protected:
                 return;
             note(w);
             if (auto *d = qobject_cast<QDialog *>(w))
-                d->reject();
+                accepting && accepting(w) ? d->accept() : d->reject();
             if (w->isVisible())
                 w->hide();
         });
         closer.start();
-        action();
+        // A place shows its failures itself: one escaping it would end the program.
+        try {
+            action();
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << "the place let a failure escape: " << e.what();
+        }
         closer.stop();
         QApplication::processEvents();
+        // A window of the work area shows in the main window (not shown itself here).
         for (QWidget *w : QApplication::allWidgets())
-            if (w->isVisible() && (w->inherits("pennant::ui::Form") || w->inherits("pennant::ui::FormWidget")))
+            if ((w->inherits("pennant::ui::Form") || w->inherits("pennant::ui::FormWidget")) &&
+                (w->isVisible() || (main && main->isAncestorOf(w) && w->isVisibleTo(main.get()))))
                 note(w);
         closeWorkArea();
         return seen;
@@ -346,6 +356,8 @@ protected:
         return form;
     }
 
+    // A window the closer accepts instead (a step a place passes on its way).
+    std::function<bool(QWidget *)> accepting;
     ScratchSettings settings;
     ui::ScriptedDialogs dialogs;
     ui::ScopedDialogs useDialogs{dialogs};
@@ -382,6 +394,13 @@ TEST_F(WindowRights, EveryPlaceThatBuildsACommandsWindowRefusesWhomTheCommandRef
                                 {"TEAMISPLAYER", "F"}});
     insertRow(conn(), "COMPETITORS", {{"COMPID", compId}, {"COMPETITORID", teamId}, {"GROUPNO", 1}, {"COMPETITORNO", 1}});
 
+    const int membersCompId = competitions::AddDefaultCompetition(conn(), sport, {0, -1, true});
+    exec("update COMP set NAME='Rights Singles', RECSTATUS=1, COMPETITORTYPE=2 where COMP_ID=?", {membersCompId});
+    // The competition as Competition Details leaves it once opened (its
+    // groups made), before any place opens it as a window's host.
+    UserRights().LoadFromLevelStr(everyRight());
+    openCompetition(compId);
+    openCompetition(membersCompId);
     const auto menu = [](MainCommand command) { return [command] { MainCommands().Run(command); }; };
     const auto quick = [&](const char *hint) {
         return [&, hint] {
@@ -421,9 +440,12 @@ TEST_F(WindowRights, EveryPlaceThatBuildsACommandsWindowRefusesWhomTheCommandRef
         {"competitions/forms/CompsForm.cpp: ShowCompsForm", "TCompsForm",
          [&] { competitions::ShowCompsForm(conn(), compId, 1, false); }},
         {"competitions/forms/WizardComp.cpp: ShowCompetitionWizard", "TWizardComp",
-         [&] { competitions::ShowCompetitionWizard(conn(), compId); }},
+         [&] {
+             dialogs.answer(ui::Button::Yes, QStringLiteral("will not be saved"));
+             (void)competitions::ShowCompetitionWizard(conn(), compId);
+         }},
         {"competitions/forms/CompsFormQuick.cpp: TCompsForm::addQuickButtons", "TEditFixturesForm",
-         quick("Add/Edit Finals Systems")},
+         quick("Add/Edit Finals Systems"), nullptr, MainCommand::FinalsSystems1Click},
         {"fixtures/forms/EditFixturesForm.cpp: TEditFixturesForm::Execute", "TEditFixturesForm",
          [&] { TEditFixturesForm::Execute(conn(), 0, 0, nullptr); }},
         {"competitions/forms/WizardComp.cpp: TWizardComp::addQuickButtons", "TLeaguesForm",
@@ -437,8 +459,7 @@ TEST_F(WindowRights, EveryPlaceThatBuildsACommandsWindowRefusesWhomTheCommandRef
          }},
         {"competitions/forms/CompsFormTeams.cpp: TCompTeamsTab::TCompTeamsTab", "TMemberForm",
          [&] {
-             exec("update COMP set COMPETITORTYPE=2 where COMP_ID=?", {compId});
-             const auto form = openCompetition(compId);
+             const auto form = openCompetition(membersCompId);
              (void)form->teamsPage().AddNewMemberCompetitor();
          }},
         {"members/forms/MemberForm.cpp: ShowMemberForm", "TMemberForm", [] { ShowMemberForm(9101); }},
@@ -508,13 +529,12 @@ TEST_F(WindowRights, EveryPlaceThatBuildsACommandsWindowRefusesWhomTheCommandRef
         {"competitions/forms/CompsFormOfficials.cpp: TCompOfficialsTabs::TCompOfficialsTabs", "TEditOfficialForm",
          [&] {
              const auto form = openCompetition(compId);
-             for (QPushButton *b : form->findChildren<QPushButton *>())
-                 if (b->text() == QStringLiteral("Add") && b->parentWidget() &&
-                     form->pages()->indexOf(b->parentWidget()) == competitions::TCompsForm::OfficialsTab) {
-                     b->click();
-                     return;
-                 }
-             ADD_FAILURE() << "no Add on the officials page";
+             // Refused, Competition Details stops before it builds its pages.
+             auto *officials = form->findChild<competitions::TCompOfficialsTabs *>();
+             if (!officials && !MayWrite(raCompetitions))
+                 return;
+             ASSERT_NE(officials, nullptr);
+             officials->AddOfficialClick();
          },
          nullptr, MainCommand::Details1Click},
         {"app/FixtureWindows.cpp: editVenueOfficial", "TEditOfficialForm",
@@ -523,6 +543,7 @@ TEST_F(WindowRights, EveryPlaceThatBuildsACommandsWindowRefusesWhomTheCommandRef
         {"organisation/forms/EditClubForm.cpp: TEditClubForm::openClub", "TClubsForm",
          [&] {
              TEditClubForm clubs(conn());
+             clubs.SetUpClubList(QStringLiteral("Clubs"));
              clubs.AddClick();
          }},
         {"organisation/forms/LeaguesForms.cpp: TLeaguesForm::openClub", "TClubsForm",
@@ -581,7 +602,8 @@ TEST_F(WindowRights, EveryPlaceThatBuildsACommandsWindowRefusesWhomTheCommandRef
              TTeamMovementForm movement(conn());
              TMoveComp comp;
              comp.CompID = compId;
-             (void)movement.NewTeamForCompetition(comp);
+             // Its caller's command shows what it raises.
+             RunCommand(QString(), [&] { (void)movement.NewTeamForCompetition(comp); });
          }},
         {"organisation/forms/TeamMovementForm.cpp: TTeamMovementForm::NewPlayerTeam", "TTeamsForm",
          [&] {
@@ -603,7 +625,17 @@ TEST_F(WindowRights, EveryPlaceThatBuildsACommandsWindowRefusesWhomTheCommandRef
              TUpdateUmpiresForm allocation(conn());
              allocation.AddNewOfficialClick();
          }},
-        {"members/forms/AddMemberWizardForm.cpp: AddMemberWithWizard", "TMemberForm", [] { (void)AddMemberWithWizard(); }},
+        {"members/forms/AddMemberWizardForm.cpp: AddMemberWithWizard", "TMemberForm",
+         [&] {
+             accepting = [](QWidget *w) { return w->inherits("pennant::TAddMemberWizardForm"); };
+             (void)AddMemberWithWizard();
+             accepting = {};
+         }},
+        {"members/forms/AddMemberWizardForm.cpp: ShowAddMemberWizard", "TAddMemberWizardForm",
+         [] {
+             NewMemberRecord record;
+             (void)ShowAddMemberWizard(record);
+         }},
         {"members/forms/EditPlayerForm.cpp: TEditPlayerForm::TEditPlayerForm", "TMemberForm",
          [&] {
              members::TEditPlayerForm list(conn(), false);
@@ -611,6 +643,12 @@ TEST_F(WindowRights, EveryPlaceThatBuildsACommandsWindowRefusesWhomTheCommandRef
              list.AddClick();
          }},
         {"app/MemberWindows.cpp: InstallMemberListWindow", "TEditPlayerForm", menu(MainCommand::MemberAdminClick)},
+        {"fixtures/forms/Pickers.cpp: ShowExceptionDate", "TExDateForm", [&] { ShowExceptionDate(conn(), compId); }},
+        {"competitions/forms/VenueListForms.cpp: TEditExDateForm::openExDate", "TExDateForm",
+         [&] {
+             competitions::TEditExDateForm dates(conn());
+             (void)dates.addRecord();
+         }},
         {"fixtures/forms/FixtureWizardForm.cpp: TFixtureWizard::Execute", "TFixtureWizardForm",
          [&] {
              TFixtureWizard wizard(conn());
@@ -660,16 +698,15 @@ TEST_F(WindowRights, EveryPlaceThatBuildsACommandsWindowRefusesWhomTheCommandRef
             const TableChecksums before = ReadTableChecksums(conn());
             const QStringList seen = windowsOf(p.open);
             for (const QString &name : seen)
-                EXPECT_FALSE(name == window || name.endsWith(QStringLiteral("::") + window)) << "opened for a refused user";
+                EXPECT_FALSE(isClass(name, window)) << "opened for a refused user";
             EXPECT_TRUE(texts().contains(menuWords)) << texts().join(QStringLiteral(" | ")).toStdString();
-            EXPECT_EQ(ChangedTables(before, ReadTableChecksums(conn())), QStringList());
+            EXPECT_EQ(ChangedTables(before, ReadTableChecksums(conn())).join(QStringLiteral(", ")).toStdString(), "");
         }
         UserRights().LoadFromLevelStr(everyRight());
         dialogs.clear();
         const QStringList seen = windowsOf(p.open);
-        EXPECT_TRUE(std::any_of(seen.cbegin(), seen.cend(), [&](const QString &name) {
-            return name == window || name.endsWith(QStringLiteral("::") + window);
-        })) << seen.join(QStringLiteral(", ")).toStdString();
+        EXPECT_TRUE(std::any_of(seen.cbegin(), seen.cend(), [&](const QString &name) { return isClass(name, window); }))
+            << seen.join(QStringLiteral(", ")).toStdString();
     }
 }
 
@@ -739,9 +776,11 @@ TEST(WindowRightsSources, AWindowThatWritesACommandsTableDeclaresACommand)
             for (const QString &table : it.value())
                 owner.insert(table, it.key());
     ASSERT_TRUE(owner.contains(QStringLiteral("TRIBUNAL")));
-    // Left to do: the match entry window serves two commands (Full Match
-    // Entry and Finals Match Results); the pickers run each as its command.
-    const QSet<QString> notYet{QStringLiteral("TGeneralResultsForm")};
+    // Left to do, windows that serve several commands: the match entry
+    // (Full Match Entry and Finals Match Results; the pickers run each as its
+    // command) and the cricket days of a round or a match (a round's edit and
+    // match entry alike).
+    const QSet<QString> notYet{QStringLiteral("TGeneralResultsForm"), QStringLiteral("TCricketDatesForm")};
     for (auto it = written.cbegin(); it != written.cend(); ++it) {
         if (!windows.contains(it.key()) || scan.declared.contains(it.key()) || notYet.contains(it.key()))
             continue;

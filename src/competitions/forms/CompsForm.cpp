@@ -631,6 +631,9 @@ void TCompsForm::buildTabs()
 
 void TCompsForm::FormShow()
 {
+    // Opening reads and prepares the competition's rows: nothing for a user the window refuses.
+    if (!ui::windowMayOpen(this))
+        return;
     opened_ = true;
     loading_ = true;
     Pages->setCurrentIndex(GeneralTab);
