@@ -6,12 +6,8 @@
 // (no window of the class opens, the refusal is the menu's, nothing is
 // written) and as one it allows (the window opens).
 
-#include "LevelLetters.h"
-#include "ScratchSettings.h"
-#include "SignedIn.h"
+#include "CommandWindows.h"
 #include "TableChecksums.h"
-#include "TestDatabase.h"
-#include "TestSql.h"
 
 #include "app/Composition.h"
 #include "mail/MailingGroups.h"
@@ -253,10 +249,9 @@ SourceScan scanSources()
     return scan;
 }
 
-QString everyRight() { return QString(LevelStrLength, QLatin1Char('T')); }
-
-// Every right but those Command asks (its areas; a command of no area: its kinds).
-QString levelRefusedBy(MainCommand command)
+// Every right but the areas Command asks (a command of no area: its kinds),
+// as a level refused only what the command is about.
+QString levelRefusingAreasOf(MainCommand command)
 {
     const TMainCommandRights &rights = MainCommandRights(command);
     return rights.areas.isEmpty() ? LevelRefusing({}, rights.kinds) : LevelRefusing(rights.areas);
@@ -268,104 +263,7 @@ bool isClass(const QString &name, const QString &cls)
     return name == cls || name.endsWith(QStringLiteral("::") + cls);
 }
 
-QPushButton *buttonWithHint(QWidget &window, const QString &hint)
-{
-    for (QPushButton *b : window.findChildren<QPushButton *>())
-        if (b->toolTip() == hint || b->accessibleName() == hint)
-            return b;
-    return nullptr;
-}
-
-class WindowRights : public ::testing::Test {
-protected:
-    WindowRights()
-    {
-        startSignedIn(module, database, settings);
-        main = BuildComposition(module, stats, {});
-        main->opening().timer().setInterval(std::numeric_limits<int>::max());
-    }
-    ~WindowRights() override
-    {
-        closeWorkArea();
-        main.reset();
-        endSignedIn(module);
-    }
-    db::Connection &conn() { return module.MainFIBDatabase; }
-    void exec(const QString &sql, const QVariantList &params = {}) { pennant::test::exec(conn(), sql, params); }
-    QVariant scalar(const QString &sql) { return pennant::test::scalar(conn(), sql); }
-
-    // Runs Action; the classes of the windows it shows (modal ones as they
-    // open, the rest when it ends) are noted, and each is closed.
-    QStringList windowsOf(const std::function<void()> &action)
-    {
-        QStringList seen;
-        const auto note = [&seen](QWidget *w) {
-            const QString name = QString::fromLatin1(w->metaObject()->className());
-            if (!seen.contains(name))
-                seen << name;
-        };
-        QTimer closer;
-        closer.setInterval(10);
-        QObject::connect(&closer, &QTimer::timeout, [&] {
-            QWidget *w = QApplication::activeModalWidget();
-            if (!w)
-                return;
-            note(w);
-            if (auto *d = qobject_cast<QDialog *>(w))
-                accepting && accepting(w) ? d->accept() : d->reject();
-            if (w->isVisible())
-                w->hide();
-        });
-        closer.start();
-        // A place shows its failures itself: one escaping it would end the program.
-        try {
-            action();
-        } catch (const std::exception &e) {
-            ADD_FAILURE() << "the place let a failure escape: " << e.what();
-        }
-        closer.stop();
-        QApplication::processEvents();
-        // A window of the work area shows in the main window (not shown itself here).
-        for (QWidget *w : QApplication::allWidgets())
-            if ((w->inherits("pennant::ui::Form") || w->inherits("pennant::ui::FormWidget")) &&
-                (w->isVisible() || (main && main->isAncestorOf(w) && w->isVisibleTo(main.get()))))
-                note(w);
-        closeWorkArea();
-        return seen;
-    }
-    void closeWorkArea()
-    {
-        for (QMdiSubWindow *sub : main ? main->findChildren<QMdiSubWindow *>() : QList<QMdiSubWindow *>())
-            sub->close();
-        QApplication::processEvents();
-    }
-    QStringList texts() const
-    {
-        QStringList shown;
-        for (const auto &q : dialogs.asked())
-            shown << q.text;
-        return shown;
-    }
-    // The competition window of CompId, as the competition picker opens it.
-    std::unique_ptr<competitions::TCompsForm> openCompetition(int compId)
-    {
-        auto form = std::make_unique<competitions::TCompsForm>(conn());
-        form->CompID = compId;
-        form->FormMode = 2;
-        form->FormShow();
-        return form;
-    }
-
-    // A window the closer accepts instead (a step a place passes on its way).
-    std::function<bool(QWidget *)> accepting;
-    ScratchSettings settings;
-    ui::ScriptedDialogs dialogs;
-    ui::ScopedDialogs useDialogs{dialogs};
-    TestDatabase database{TestDatabase::Kind::Template};
-    TMaindataModule module;
-    TStatsModule stats{module.MainFIBDatabase};
-    std::unique_ptr<TPennantryMainForm> main;
-};
+using WindowRights = CommandWindows;
 
 // One place that builds a command's window, as a person reaches it.
 struct Place
@@ -402,14 +300,7 @@ TEST_F(WindowRights, EveryPlaceThatBuildsACommandsWindowRefusesWhomTheCommandRef
     openCompetition(compId);
     openCompetition(membersCompId);
     const auto menu = [](MainCommand command) { return [command] { MainCommands().Run(command); }; };
-    const auto quick = [&](const char *hint) {
-        return [&, hint] {
-            const auto form = openCompetition(compId);
-            QPushButton *b = buttonWithHint(*form, QString::fromLatin1(hint));
-            ASSERT_NE(b, nullptr) << hint;
-            b->click();
-        };
-    };
+    const auto quick = [&](const char *hint) { return [&, hint] { pressInCompetition(compId, hint); }; };
     const auto wizard = [&](const char *button) {
         return [&, button] {
             competitions::TWizardComp w(conn(), compId);
@@ -691,7 +582,7 @@ TEST_F(WindowRights, EveryPlaceThatBuildsACommandsWindowRefusesWhomTheCommandRef
         }();
         const TMainCommandRights &rights = MainCommandRights(command);
         if (!rights.areas.isEmpty() || rights.kinds != wkNone) {
-            UserRights().LoadFromLevelStr(levelRefusedBy(command));
+            UserRights().LoadFromLevelStr(levelRefusingAreasOf(command));
             dialogs.clear();
             const QString menuWords = CommandRefusal(command);
             ASSERT_FALSE(menuWords.isEmpty());
