@@ -80,7 +80,8 @@ TCodesEditForm::~TCodesEditForm() = default;
 
 void TCodesEditForm::OpenFormWith(int codeType, int codeKey, int sport, bool coaching)
 {
-    ui::declareCommand(this, CommandWindowRights(MainCommand::Codes1Click, [codeType] { return CodesCommand(codeType); }));
+    ui::declareCommand(this,
+                       CommandWindowRights(MainCommand::Codes1Click, [codeType] { return CodesCommand(codeType); }));
     editor_.open(codeType, codeKey, sport, coaching, Globals().DefaultSport);
     const TCodeTypeRules &rules = editor_.rules();
     QList<ui::FieldDef> defs;

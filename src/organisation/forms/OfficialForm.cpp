@@ -75,7 +75,8 @@ MainCommand officialCommand(int entityKind)
 
 void TEditOfficialForm::build()
 {
-    ui::declareCommand(this, CommandWindowRights(MainCommand::MemberAdminClick, [this] { return officialCommand(entityKind_); }));
+    ui::declareCommand(this, CommandWindowRights(MainCommand::MemberAdminClick,
+                                                 [this] { return officialCommand(entityKind_); }));
     setObjectName(QStringLiteral("EditOfficialForm"));
     setWindowTitle(QStringLiteral("Officials Entry Form - Select a player"));
 
