@@ -1,5 +1,7 @@
 #include "members/forms/MemberForm.h"
 
+#include "core/CommandWindowRights.h"
+
 #include "members/forms/MemberContractsPage.h"
 
 #include "core/ErrorBox.h"
@@ -142,6 +144,7 @@ TMemberForm::TMemberForm(QWidget *parent)
 {
     setObjectName(QStringLiteral("MemberForm"));
     setWindowTitle(QStringLiteral("Member Details"));
+    ui::declareCommand(this, CommandWindowRights(MainCommand::MemberAdminClick));
     db::Connection &conn = MaindataModule().MainFIBDatabase;
 
     // The column lists and switches of the settings.
@@ -648,6 +651,9 @@ QCheckBox *TMemberForm::roleBox(MemberRole role) const { return roleBoxes_[int(r
 
 int TMemberForm::OpenMember(int playerId)
 {
+    // A new member takes a key: nothing is prepared for a user the window refuses.
+    if (!ui::windowMayOpen(this))
+        return 0;
     // The grade, club, state-team and national-team lists are read again.
     RunCommand(QStringLiteral("reading the member pick lists"), [&] {
         for (db::DataSet *ds : {&FIBGradeQuery, &FIBPlayerClubQuery, codeLists_[6].get()})
@@ -999,6 +1005,8 @@ bool TMemberForm::runDuplicateCheck(bool *closed)
 
 void TMemberForm::SaveBtnClick(bool plus)
 {
+    if (!ui::windowAllows(this, FIBMemberQuery.state() == db::DataSetState::Insert ? ui::WindowAdds : ui::WindowEdits))
+        return;
     if (const QString problem = submitAll(); !problem.isEmpty()) {
         ui::dialogs().message(problem, ui::Icon::Warning);
         return;
