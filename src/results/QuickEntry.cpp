@@ -721,6 +721,13 @@ bool ReloadQuickRow(db::Connection &conn, const QDate &day, const TQuickContext 
 TQuickSaveResult SaveMatchResult(db::Transaction &tr, const TQuickContext &ctx, const TQuickRow &row,
                                  const QuickWaitFactory &wait)
 {
+    // A score that is no whole number first: it is why nothing else could be worked out.
+    if (const QString refusal = QuickWholeNumberRefusal(ctx, row.cells); !refusal.isEmpty()) {
+        TQuickSaveResult refused;
+        refused.error = QStringLiteral("The result of %1 was not saved.\n").arg(SidesText(row)) + refusal;
+        return refused;
+    }
+
     // A bowls side's aggregate or set points must be there before anything
     // is written.
     if (ctx.sport == QuickSport::LawnBowls)
@@ -734,12 +741,6 @@ TQuickSaveResult SaveMatchResult(db::Transaction &tr, const TQuickContext &ctx, 
                                          row.cells[column == 8 ? QuickCol::Team1 : QuickCol::Team2]);
                 return refused;
             }
-
-    if (const QString refusal = QuickWholeNumberRefusal(ctx, row.cells); !refusal.isEmpty()) {
-        TQuickSaveResult refused;
-        refused.error = QStringLiteral("The result of %1 was not saved.\n").arg(SidesText(row)) + refusal;
-        return refused;
-    }
 
     TQuickSaveResult result = RunQuickAction(tr, QStringLiteral("updating match data"), [&](db::Transaction &tr,
                                                                                             TQuickSaveResult &r) {
@@ -855,9 +856,15 @@ TQuickSaveResult BowlsSetsForfeit(db::Transaction &tr, int kind, int matchId, bo
         SetTeamStats(tr, matchId, f.team2, 0, {"Stat28", "Stat29", "Stat30"},
                      {awayWins ? half : 0, awayWins ? rest : 0, QVariant()});
         const int winner = homeWins ? f.team1 : awayWins ? f.team2 : 0;
-        QVariantList params{winner, homeWins ? score : 0, awayWins ? score : 0, homeWins ? 2 : 0, awayWins ? 2 : 0};
+        // The sets won, as the full entry's forfeit stores them (the ladder counts them).
+        const int home[3] = {homeWins ? half : 0, homeWins ? rest : 0, 0};
+        const int away[3] = {awayWins ? half : 0, awayWins ? rest : 0, 0};
+        const TBowlsSetResult sets = CalcBowlsSetResult(home, away);
+        QVariantList params{winner,           homeWins ? score : 0, awayWins ? score : 0, homeWins ? 2 : 0,
+                            awayWins ? 2 : 0, sets.setsWon[0],      sets.setsWon[1]};
         QString sql = QStringLiteral("Update Matches Set Forfeit='T', Played='T', Winner=?, Team_1_Score=?,"
-                                     " Team_2_Score=?, Team1_Points=?, Team2_Points=?");
+                                     " Team_2_Score=?, Team1_Points=?, Team2_Points=?, Team1_Bowling_Pts=?,"
+                                     " Team2_Bowling_Pts=?");
         if (f.imported.isNull())
             sql += QStringLiteral(", Imported='F'");
         params << matchId;

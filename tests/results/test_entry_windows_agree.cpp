@@ -11,7 +11,11 @@
 #include <platform/db/Query.h>
 #include <platform/db/Transaction.h>
 
+#include <core/GlobalState.h>
+
+#include <QAbstractItemModel>
 #include <QLineEdit>
+#include <QTableView>
 
 #include <memory>
 #include <vector>
@@ -23,6 +27,7 @@ using pennant::testing::QuickEntryTest;
 namespace {
 
 constexpr int Diamond = 96;   // baseball: 9601 (961 v 962)
+constexpr int Hoops = 97;     // basketball by quarters (the federation's edition): 9701 (971 v 972)
 
 using Cells = std::vector<std::pair<int, const char *>>;
 
@@ -35,10 +40,21 @@ protected:
         addTeam(Diamond, 961);
         addTeam(Diamond, 962);
         addMatch(9601, Diamond, 1, 961, 962);
+        addComp(Hoops, 6, "Hoops", 7);
+        addTeam(Hoops, 971);
+        addTeam(Hoops, 972);
+        addMatch(9701, Hoops, 1, 971, 972);
+        // Its four quarters were added (as "Add 4 Quarters" does).
+        for (int team : {971, 972})
+            for (int period = 0; period <= 4; ++period)
+                exec("insert into TEAMSTAT (MATCHID, TEAMID, PERIODNO) values (9701, ?, ?)", {team, period});
+        Globals().ClientID = QStringLiteral("0003");
         // A venue, so that the full entry's save asks nothing.
         exec("insert into GROUNDS (GROUND_ID, VENUENAME, RECSTATUS) values (77, 'Green', 1)");
         exec("update MATCHES set GROUND_ID=77");
     }
+
+    ~EntryWindowsTest() override { Globals().ClientID.clear(); }
 
     // The full entry's editor of a quick entry column.
     static QLineEdit *fullEditor(TGeneralResultsForm &f, const TQuickContext &ctx, int column)
@@ -81,6 +97,14 @@ protected:
     {
         auto form = openFull(match);
         for (const auto &[column, text] : cells) {
+            if (ctx.sport == QuickSport::Basketball) {
+                // A quarter's cell of its side's period grid (the grid lists the quarters in order).
+                QAbstractItemModel *grid = form->periodGrid(column >= 11 ? 2 : 1)->model();
+                const int quarter = column - (column >= 11 ? 11 : 4);
+                if (!grid->setData(grid->index(quarter, 1), QString::fromLatin1(text)))
+                    return script.asked().isEmpty() ? QStringLiteral("not typed") : script.asked().last().text;
+                continue;
+            }
             QLineEdit *e = fullEditor(*form, ctx, column);
             if (!e) {
                 ADD_FAILURE() << "no editor for column " << column;
@@ -148,6 +172,7 @@ const TQuickContext RinksDay{QuickSport::LawnBowls, 'R'};
 const TQuickContext SetsDay{QuickSport::LawnBowls, 'S'};
 const TQuickContext VolleyDay{QuickSport::Volleyball};
 const TQuickContext BaseballDay{QuickSport::Baseball};
+const TQuickContext QuartersDay{QuickSport::Basketball, 'R', true};
 
 } // namespace
 
@@ -211,6 +236,12 @@ TEST_F(EntryWindowsTest, AResultSavedAgainInTheOtherWindowIsStoredAlike)
          {"select WINNER, TEAM_1_SCORE, TEAM_2_SCORE from MATCHES where MATCH_ID=9401",
           "select STAT1, STAT2 from TEAMSTAT where MATCHID=9401 and PERIODNO=0 order by TEAMID"},
          {"941/1/0", "25/-,20/-"}},
+        {"basketball by quarters", QuartersDay, 9701,
+         {{4, "10"}, {5, "12"}, {6, "8"}, {7, "20"}, {11, "9"}, {12, "9"}, {13, "9"}, {14, "9"}}, 7, "2",
+         {"select WINNER, TEAM_1_SCORE, TEAM_2_SCORE from MATCHES where MATCH_ID=9701",
+          "select TEAMID, PERIODNO, STAT21 from TEAMSTAT where MATCHID=9701 and PERIODNO in (0, 4) order by TEAMID,"
+          " PERIODNO"},
+         {"971/50/36", "971/0/50,971/4/20,972/0/36,972/4/9"}},
         {"baseball innings", BaseballDay, 9601, {{4, "9"}, {9, "5"}, {11, "8"}, {16, "3"}}, 11, "9",
          {"select WINNER, INNINGS, INNINGS_2, TEAM_1_SCORE, TEAM_2_SCORE from MATCHES where MATCH_ID=9601"},
          {"961/9/8/5/3"}},
@@ -220,7 +251,8 @@ TEST_F(EntryWindowsTest, AResultSavedAgainInTheOtherWindowIsStoredAlike)
     for (const Case &c : cases)
         for (const bool fullFirst : {true, false}) {
             SCOPED_TRACE(::testing::Message() << c.what << (fullFirst ? ", full entry first" : ", quick entry first"));
-            exec("delete from TEAMSTAT");
+            exec("delete from TEAMSTAT where MATCHID<>9701");
+            exec("update TEAMSTAT set STAT21=null");
             exec("delete from TEAMSTATBOWLS");
             exec("update MATCHES set PLAYED='F', WINNER=null, TEAM_1_SCORE=null, TEAM_2_SCORE=null, INNINGS=null,"
                  " INNINGS_2=null, TEAM1_POINTS=null, TEAM2_POINTS=null, TEAM1_BOWLING_PTS=null,"
@@ -285,21 +317,29 @@ TEST_F(EntryWindowsTest, AStoredFractionIsRefusedAlikeByBothWindows)
          11, {{4, "25"}}, "Set 1 of Team 942 holds 25.5"},
         {"innings", BaseballDay, 9601, "update MATCHES set INNINGS=8.5 where MATCH_ID=9601", 4, {{11, "9"}},
          "Innings of Team 961 holds 8.5"},
+        {"a quarter", QuartersDay, 9701,
+         "update TEAMSTAT set STAT21=iif(TEAMID=971 and PERIODNO=2, 10.5, 10) where MATCHID=9701", 5, {{11, "9"}},
+         "Qtr 2 of Team 971 holds 10.5"},
     };
     for (const Case &c : cases)
         for (const bool full : {true, false}) {
             SCOPED_TRACE(::testing::Message() << c.what << (full ? ", full entry" : ", quick entry"));
-            exec("delete from TEAMSTAT");
+            exec("delete from TEAMSTAT where MATCHID<>9701");
+            exec("update TEAMSTAT set STAT21=null");
             exec(c.store);
-            if (full) {
+            const QString shown = QString::fromLatin1(c.words).section(' ', -1);
+            if (full && c.ctx.sport == QuickSport::Basketball) {
+                auto form = openFull(c.match);
+                EXPECT_EQ(form->periodGrid(1)->model()->index(c.column - 4, 1).data().toString(), shown);
+            } else if (full) {
                 auto form = openFull(c.match);
                 QLineEdit *e = fullEditor(*form, c.ctx, c.column);
                 ASSERT_NE(e, nullptr);
-                EXPECT_EQ(e->text(), QString::fromLatin1(c.words).section(' ', -1));
+                EXPECT_EQ(e->text(), shown);
             } else {
                 for (const TQuickRow &r : LoadQuickEntryDay(conn(), day(), c.ctx, false).rows)
                     if (r.matchId == c.match)
-                        EXPECT_EQ(r.cells[c.column], QString::fromLatin1(c.words).section(' ', -1));
+                        EXPECT_EQ(r.cells[c.column], shown);
             }
             const QStringList before = snapshot();
             const QString refusal = entry(full, c.ctx, c.match, c.typed);
@@ -318,15 +358,18 @@ TEST_F(EntryWindowsTest, AStoredFractionIsRefusedAlikeByBothWindows)
     } typed[] = {
         {SetsDay, 9301, 4, "10.5", false}, {SetsDay, 9301, 6, "2.5", false}, {FootballDay, 9001, 5, "7.5", false},
         {VolleyDay, 9401, 4, "25.5", false}, {BaseballDay, 9601, 4, "6.5", false}, {RinksDay, 9201, 4, "20.5", true},
+        {QuartersDay, 9701, 4, "7.5", false},
     };
-    exec("delete from TEAMSTAT");
+    exec("delete from TEAMSTAT where MATCHID<>9701");
+    exec("update TEAMSTAT set STAT21=null");
     for (const Typed &t : typed) {
         SCOPED_TRACE(::testing::Message() << t.match << " column " << t.column << ": " << t.text);
         const QString refusal = fullEntry(t.ctx, t.match, {{t.column, t.text}});
         if (t.taken)
             EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
         else
-            EXPECT_TRUE(refusal.contains(QStringLiteral("'%1' is not a whole number.").arg(t.text)))
+            EXPECT_TRUE(refusal.contains(QStringLiteral("'%1' is not a whole number.").arg(t.text)) ||
+                        refusal.contains(QStringLiteral("holds %1, but it takes a whole number").arg(t.text)))
                 << refusal.toStdString();
     }
 }

@@ -336,6 +336,11 @@ TEST_F(QuickEntryTest, BowlsSetsForfeitsUseTheRoundsAverageWinningScore)
                      " from MATCHES where MATCH_ID=9301")
                   .toString(),
               "2/27/931");
+    // The sets won, as the full entry's forfeit stores them for the ladder.
+    EXPECT_EQ(scalar("select cast(TEAM1_BOWLING_PTS as integer) || '/' || cast(TEAM2_BOWLING_PTS as integer)"
+                     " from MATCHES where MATCH_ID=9301")
+                  .toString(),
+              "2/0");
     EXPECT_EQ(script.pending(), 0);
 }
 
