@@ -277,7 +277,7 @@ TEST_F(EntryWindowsTest, AResultSavedAgainInTheOtherWindowIsStoredAlike)
             QStringList expected;
             for (size_t i = 0; i < c.stored.size(); ++i)
                 expected << QString::fromLatin1(c.stored[i]) + " = " + QString::fromLatin1(c.expected[i]);
-            EXPECT_EQ(values(c.stored), expected);
+            EXPECT_EQ(values(c.stored).join('\n').toStdString(), expected.join('\n').toStdString());
         }
 }
 
@@ -298,14 +298,12 @@ TEST_F(EntryWindowsTest, AStoredFractionIsRefusedAlikeByBothWindows)
         const char *words;
     } cases[] = {
         {"a bowls set", SetsDay, 9301,
-         "update or insert into TEAMSTAT (MATCHID, TEAMID, PERIODNO, STAT28, STAT29, STAT30) select 9301, TEAM_ID, 0,"
-         " iif(TEAM_ID=931, 10.5, 10), 10, null from TEAMS where TEAM_ID in (931, 932)"
-         " matching (MATCHID, TEAMID, PERIODNO)",
+         "insert into TEAMSTAT (MATCHID, TEAMID, PERIODNO, STAT28, STAT29, STAT30) select 9301, TEAM_ID, 0,"
+         " iif(TEAM_ID=931, 10.5, 10), 10, null from TEAMS where TEAM_ID in (931, 932)",
          4, {{13, "2"}}, "Set 1 of Team 931 holds 10.5"},
         {"a bowls tie break", SetsDay, 9301,
-         "update or insert into TEAMSTAT (MATCHID, TEAMID, PERIODNO, STAT28, STAT29, STAT30) select 9301, TEAM_ID, 0,"
-         " 12, 10, iif(TEAM_ID=932, 2.5, 3) from TEAMS where TEAM_ID in (931, 932)"
-         " matching (MATCHID, TEAMID, PERIODNO)",
+         "insert into TEAMSTAT (MATCHID, TEAMID, PERIODNO, STAT28, STAT29, STAT30) select 9301, TEAM_ID, 0,"
+         " 12, 10, iif(TEAM_ID=932, 2.5, 3) from TEAMS where TEAM_ID in (931, 932)",
          13, {{5, "11"}}, "Tie Break of Team 932 holds 2.5"},
         {"goals", FootballDay, 9001,
          "update or insert into TEAMSTAT (MATCHID, TEAMID, PERIODNO, STAT7, STAT8) values (9001, 901, 0, 10.5, 2)"
@@ -337,9 +335,11 @@ TEST_F(EntryWindowsTest, AStoredFractionIsRefusedAlikeByBothWindows)
                 ASSERT_NE(e, nullptr);
                 EXPECT_EQ(e->text(), shown);
             } else {
-                for (const TQuickRow &r : LoadQuickEntryDay(conn(), day(), c.ctx, false).rows)
-                    if (r.matchId == c.match)
+                for (const TQuickRow &r : LoadQuickEntryDay(conn(), day(), c.ctx, false).rows) {
+                    if (r.matchId == c.match) {
                         EXPECT_EQ(r.cells[c.column], shown);
+                    }
+                }
             }
             const QStringList before = snapshot();
             const QString refusal = entry(full, c.ctx, c.match, c.typed);
@@ -365,12 +365,13 @@ TEST_F(EntryWindowsTest, AStoredFractionIsRefusedAlikeByBothWindows)
     for (const Typed &t : typed) {
         SCOPED_TRACE(::testing::Message() << t.match << " column " << t.column << ": " << t.text);
         const QString refusal = fullEntry(t.ctx, t.match, {{t.column, t.text}});
-        if (t.taken)
+        if (t.taken) {
             EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
-        else
+        } else {
             EXPECT_TRUE(refusal.contains(QStringLiteral("'%1' is not a whole number.").arg(t.text)) ||
                         refusal.contains(QStringLiteral("holds %1, but it takes a whole number").arg(t.text)))
                 << refusal.toStdString();
+        }
     }
 }
 
@@ -391,13 +392,8 @@ TEST_F(EntryWindowsTest, ATieBreakWinOnEqualSetPointsCountsAsAWinOnTheLadder)
                   QString());
         EXPECT_EQ(scalar("select WINNER from MATCHES where MATCH_ID=9301").toInt(), 932);
         stats.RebuildLadder(Sets, 1, -1, true);
-        EXPECT_EQ(scalar("select WON||'/'||LOST||'/'||DRAWN||'/'||POINTS from LADDERS2 where COMPID=93 and ROUNDNO=1"
-                         " and TEAMID=932")
-                      .toString(),
-                  "1/0/0/4");
-        EXPECT_EQ(scalar("select WON||'/'||LOST||'/'||DRAWN||'/'||POINTS from LADDERS2 where COMPID=93 and ROUNDNO=1"
-                         " and TEAMID=931")
-                      .toString(),
-                  "0/1/0/0");
+        const char *row = "select TEAMID, WON, LOST, DRAWN, POINTS from LADDERS2 where COMPID=93 and ROUNDNO=1 and"
+                          " TEAMID in (931, 932) order by TEAMID";
+        EXPECT_EQ(values({row}), QStringList{QString::fromLatin1(row) + " = 931/0/1/0/0,932/1/0/0/4"});
     }
 }

@@ -1167,6 +1167,9 @@ bool TGeneralResultsForm::submitAll()
         all << f.get();
     for (const auto &f : scoreExtras_)
         all << f.get();
+    // The rinks too: a rink still open in its editor counts in the save.
+    for (const auto &f : rinkFields_)
+        all << f.get();
     for (ui::FieldBindings *f : all) {
         if (!f)
             continue;
