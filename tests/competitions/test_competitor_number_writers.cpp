@@ -5,6 +5,7 @@
 // naming the teams.
 #include "CompFixture.h"
 
+#include <competitions/CompGroups.h>
 #include <competitions/CompetitionList.h>
 #include <competitions/Competitors.h>
 #include <competitions/InsertTeams.h>
@@ -108,6 +109,12 @@ TEST_F(NumberWritersTest, EveryWriterLeavesEachTeamItsOwnNumberAndTheDrawPlacesT
              renumber({6, 5, 4, 3, 2, 1});
          },
          1, {"11/6", "12/5", "13/4", "14/3", "15/2", "16/1"}},
+        {"swapping two teams' places",
+         [&] {
+             enter(1, {1, 2, 3, 4, 5, 6});
+             SwapCompetitors(conn(), 1, {11, -1, 1, -1, {}}, {13, -1, 3, -1, {}});
+         },
+         1, {"11/3", "12/2", "13/1", "14/4", "15/5", "16/6"}},
         {"Insert Teams bringing back a team whose number went to another",
          [&] {
              withdrawnSixth();
