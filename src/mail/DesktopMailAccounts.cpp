@@ -126,7 +126,7 @@ QStringList thunderbirdServers(const QString &profile)
     if (!bytes || bytes->contains('\0'))
         return {};
     static const QRegularExpression pref(QStringLiteral(
-        R"(^\s*user_pref\(\s*"mail\.smtpserver\.[^".]+\.hostname"\s*,\s*"((?:[^"\\]|\\.)*)"\s*\)\s*;)"));
+        R"re(^\s*user_pref\(\s*"mail\.smtpserver\.[^".]+\.hostname"\s*,\s*"((?:[^"\\]|\\.)*)"\s*\)\s*;)re"));
     QStringList servers;
     for (const QString &line : DecodeText(*bytes).split(QLatin1Char('\n'))) {
         const QRegularExpressionMatch m = pref.match(line);

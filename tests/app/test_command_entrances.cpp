@@ -374,7 +374,7 @@ TEST_F(CommandEntrances, AFailingOpeningShowsOneBoxUnderTheCommandsCaption)
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         ASSERT_EQ(loggedErrors().size(), 1);
         EXPECT_TRUE(loggedErrors().first().startsWith(MainCommandCaption(c.command))) << loggedErrors().first().toStdString();
-        EXPECT_TRUE(loggedErrors().first().contains(QString::fromLatin1(c.engineWords), Qt::CaseInsensitive))
+        EXPECT_TRUE(loggedErrors().first().contains(c.engineWords, Qt::CaseInsensitive))
             << loggedErrors().first().toStdString();
     }
     // The error log keeps every one of them, dated.
