@@ -137,6 +137,9 @@ QString LocationList::locationsLabel() const
 LocationView LocationList::showLocation(int number)
 {
     LocationView v;
+    // Nothing of the location selected before stays: its file would be taken
+    // for this one's (its backups written over by this one's data).
+    state().databaseFile.clear();
     if (number < 1 || number > state().table.count()) {
         v.instruction = QStringLiteral("Select File --> Add Location to add to list");
         state().current = 0;
@@ -166,9 +169,7 @@ LocationView LocationList::showLocation(int number)
         dm_.server().connect(state().connectString, env().systemLogin);
         held.run([&] {
             NamingFailures(QStringLiteral("reading the database file name"), [&] {
-                state().databaseFile = db::readOnly(dm_.server().connection(), [](db::Transaction &tr) {
-                    return db::scalarString(tr, QStringLiteral("select mon$database_name from mon$database")).trimmed();
-                });
+                state().databaseFile = db::databaseFileName(dm_.server().connection());
             });
         });
         dm_.server().disconnect();
