@@ -911,6 +911,8 @@ bool BackupRestoreIB::restoreFile(const QString &databaseName, const QString &ba
             engineBackup = JoinPath(FolderOf(databaseName), FileNameOf(mended.here));
     }
     bool failed = false;
+    bool restoreEnded = false; // the engine's restore ran to its end
+    QStringList engineLines;   // those of a restore that did not
     bool roomRanOut = false;
     QString failure;
     bool cancelled = false;
@@ -927,10 +929,13 @@ bool BackupRestoreIB::restoreFile(const QString &databaseName, const QString &ba
             return !viaPartial || !progressCancelled(m_progress);
         });
         cancelled = r.cancelled;
-        if (!cancelled && !reportsEnd(r, kRestoreFinished))
+        if (!cancelled && !reportsEnd(r, kRestoreFinished)) {
+            engineLines = r.lines;
             throw RunFailure{QStringLiteral("The restore of %1 did not run to its end; the backup file may be "
                                             "incomplete.")
                                  .arg(shownAs)};
+        }
+        restoreEnded = true;
         if (!cancelled && viaPartial) {
             if (!QFileInfo(localPartial).isFile())
                 throw RunFailure{QStringLiteral("The restored database did not appear at %1.").arg(localPartial)};
@@ -949,19 +954,20 @@ bool BackupRestoreIB::restoreFile(const QString &databaseName, const QString &ba
     } catch (const std::exception &e) {
         failed = true;
         failure = FailureMessage(e);
-        // A disk that filled up is said in words, never in the engine's
-        // lines that name its temporary file.
-        if (viaPartial && ranOutOfRoom(failure, FolderOf(localPartial))) {
-            log(failure);
-            failure = QStringLiteral("The database was not restored. There was not enough free disk space in the "
-                                     "folder %1 for the restored database")
-                          .arg(QDir::toNativeSeparators(FolderOf(local)));
-            failure += freeAtStart >= 0 ? QStringLiteral(": its disk had %1 MB free when the restore began.")
-                                              .arg(megabytes(freeAtStart))
-                                        : QStringLiteral(".");
-            failure += QStringLiteral(" Please make room there and restore again. The database has not been changed.");
-            roomRanOut = true;
-        }
+    }
+    // A restore that filled the disk up is said in words, never in the
+    // engine's lines that name its temporary file.
+    if (failed && !restoreEnded && viaPartial
+        && ranOutOfRoom(failure + QLatin1Char('\n') + engineLines.join(QLatin1Char('\n')), FolderOf(localPartial))) {
+        log(failure);
+        failure = QStringLiteral("The database was not restored. There was not enough free disk space in the folder "
+                                 "%1 for the restored database")
+                      .arg(QDir::toNativeSeparators(FolderOf(local)));
+        failure += freeAtStart >= 0 ? QStringLiteral(": its disk had %1 MB free when the restore began.")
+                                          .arg(megabytes(freeAtStart))
+                                    : QStringLiteral(".");
+        failure += QStringLiteral(" Please make room there and restore again. The database has not been changed.");
+        roomRanOut = true;
     }
     if (!localPartial.isEmpty())
         QFile::remove(localPartial);
