@@ -1938,6 +1938,7 @@ TEST_F(BackupTest, ARestoreThatRunsOutOfRoomFailsInWordsAndLeavesNothing)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "mounting a small file system needs root";
+    addMatches(db.path(), 20000, 100001); // a restored database some megabytes larger than its backup
     test::TempDir scratchFolder;
     env.backupFolder = scratchFolder.path();
     const BackupDatabaseResult made = BackupDatabaseAutomatic(localLocation(db.path()), env, false, false, &progress);
