@@ -8,6 +8,7 @@
 #include "maintenance/MachineSetup.h"
 #include "maintenance/SchemaMaintenance.h"
 #include "maintenance/Version.h"
+#include "platform/db/DatabaseInfo.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Statements.h"
@@ -217,9 +218,10 @@ std::optional<DataManagerResult> LocationLauncher::launch()
     // launched: taken as 0, a failed read would pass for a very old database.
     int odsMajor = 0, odsMinor = 0, builtTo = 0, defaultSport = 0;
     NamingFailures(QStringLiteral("reading the version of the database"), [&] {
+        const db::OdsVersion ods = db::odsVersion(dm_.server().connection());
+        odsMajor = ods.major;
+        odsMinor = ods.minor;
         db::readOnly(dm_.server().connection(), [&](db::Transaction &tr) {
-            odsMajor = db::scalarInt(tr, QStringLiteral("select mon$ods_major from mon$database"));
-            odsMinor = db::scalarInt(tr, QStringLiteral("select mon$ods_minor from mon$database"));
             builtTo = db::scalarInt(tr, QStringLiteral("Select Built_to from VersionIB"));
             defaultSport = db::scalarInt(tr, QStringLiteral("Select Default_Sport from IDCtrl"));
         });

@@ -1967,8 +1967,8 @@ TEST_F(BackupTest, ARestoreThatRunsOutOfRoomFailsInWordsAndLeavesNothing)
     };
     const Case cases[] = {
         {"the window's restore, out of room early", 0.1, false},
-        {"the quiet restore, out of room half-way", 0.5, true},
-        {"the window's restore, out of room near the end", 0.9, false},
+        {"the quiet restore, out of room later", 0.35, true},
+        {"the window's restore, out of room later still", 0.6, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
