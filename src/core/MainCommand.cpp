@@ -1,5 +1,7 @@
 #include "core/MainCommand.h"
 
+#include "core/CommandWindowRights.h"
+
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
 #include "core/Rights.h"
@@ -8,6 +10,7 @@
 #include <platform/dialogs/WindowOpening.h>
 
 #include <QHash>
+#include <QScopeGuard>
 
 namespace pennant {
 
@@ -296,10 +299,7 @@ void SetMainCommandGuard(MainCommand command, std::function<bool()> guard)
 
 bool PassMainCommandChecks(MainCommand command)
 {
-    const TMainCommandRights &rights = MainCommandRights(command);
-    for (const TRightArea area : rights.areas)
-        CheckWrite(area, wkNone, rights.refusal);
-    CheckWrite(NoArea, rights.kinds, rights.refusal);
+    CheckCommandWrite(command);
     // A copy: a guard may install guards while it runs.
     const std::function<bool()> guard = guards().value(int(command));
     return !guard || guard();
@@ -307,12 +307,21 @@ bool PassMainCommandChecks(MainCommand command)
 
 bool RunAsMainCommand(MainCommand command, const std::function<bool()> &run)
 {
+    // A database failure is told in plain words; the engine's own report
+    // goes to the error log.
+    bool windowShown = false;
+    const auto showDatabaseFailure = [&](const QString &work, const db::DbError &failure) {
+        const QString caption = MainCommandCaption(command);
+        LogFailure(work.isEmpty() ? caption : caption + QStringLiteral(", ") + work, failure.message());
+        ui::dialogs().message(OpeningFailureText(caption, work, failure, windowShown), ui::Icon::Error);
+    };
     try {
         if (!PassMainCommandChecks(command))
             return false;
         // A failure the window's work would show while the window opens is
         // kept and shown here, once, under the command's caption.
         const ui::WindowOpening opening;
+        const auto noteShown = qScopeGuard([&] { windowShown = opening.windowShown(); });
         const bool ran = run();
         opening.rethrowKeptFailure();
         return ran;
@@ -323,7 +332,13 @@ bool RunAsMainCommand(MainCommand command, const std::function<bool()> &run)
         throw; // a question nobody may answer is not the command's failure
     } catch (const NamedFailure &e) {
         // The logic that met it named the work.
-        ShowErrorMessage(e.message(), e.where());
+        if (const db::DbError *failure = e.databaseFailure())
+            showDatabaseFailure(e.where(), *failure);
+        else
+            ShowErrorMessage(e.message(), e.where());
+        return false;
+    } catch (const db::DbError &e) {
+        showDatabaseFailure({}, e);
         return false;
     } catch (const std::exception &e) {
         // Any other failure ends in the standard error box; the program goes on.

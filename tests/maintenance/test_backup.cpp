@@ -894,13 +894,14 @@ TEST_F(BackupTest, SupportCopyWithoutPhotosLeavesTheDatabaseAlone)
     EXPECT_TRUE(QDir(folder()).entryList({QStringLiteral("*.fbk")}).isEmpty()) << filesIn(folder()).join(' ').toStdString();
     EXPECT_TRUE(partials().isEmpty());
 
-    // Without the support editor the command says what it made.
+    // Without a support editor the package is handed back whole, and nothing is asked.
     dialogs.clear();
     options.removePhotos = false;
-    ASSERT_TRUE(ZipAndEmail(location, env, options, {}, &progress));
-    ASSERT_EQ(dialogs.asked().size(), 1);
-    EXPECT_TRUE(dialogs.asked().at(0).text.startsWith(
-        QLatin1String("Sending the support e-mail from the program is not available in this version yet.")));
+    SupportPackage handed;
+    ASSERT_TRUE(ZipAndEmail(location, env, options, {}, &progress, &handed));
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(handed.zipName)) << handed.zipName.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(handed.infoFile)) << handed.infoFile.toStdString();
     EXPECT_TRUE(QDir(folder()).entryList({QStringLiteral("*.fbk")}).isEmpty()) << filesIn(folder()).join(' ').toStdString();
 }
 

@@ -45,6 +45,9 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <iterator>
+
 namespace pennant::results {
 
 namespace {
@@ -616,10 +619,13 @@ void TGeneralResultsForm::buildScoreLayout()
         QString scoreCaption = QStringLiteral("Score");
         bool scoreShown = true;
         QList<ui::FieldDef> matchDefs;
+        // Goals, behinds and set points are whole numbers, as the quick entry takes them.
+        bool wholeStats = false;
         switch (SportID) {
         case 1:
             statDefs = {{"STAT7", "Goals", ui::FieldKind::Number}, {"STAT8", "Behinds", ui::FieldKind::Number},
                         {"STAT16", "Super Goals", ui::FieldKind::Number}};
+            wholeStats = true;
             break;
         case 14:
             statDefs = {{"STAT3", "Goals", ui::FieldKind::Number}, {"STAT4", "Points", ui::FieldKind::Number}};
@@ -635,6 +641,7 @@ void TGeneralResultsForm::buildScoreLayout()
             for (int n = 1; n <= 5; ++n)
                 statDefs << ui::FieldDef(QStringLiteral("STAT%1").arg(n), QStringLiteral("Set %1").arg(n),
                                          ui::FieldKind::Number);
+            wholeStats = true;
             break;
         case 13:
         case 16:
@@ -648,11 +655,14 @@ void TGeneralResultsForm::buildScoreLayout()
             break;
         case 2:
         case 4:
-            matchDefs = {ui::FieldDef(side == 1 ? "INNINGS" : "INNINGS_2", "Innings", ui::FieldKind::Text)};
+            matchDefs = {ui::FieldDef(side == 1 ? "INNINGS" : "INNINGS_2", "Innings", ui::FieldKind::Number)};
+            matchDefs.back().wholeNumber = true;
             break;
         default:
             break;
         }
+        for (ui::FieldDef &def : statDefs)
+            def.wholeNumber = wholeStats;
         if (scoreShown)
             matchDefs << ui::FieldDef(side == 1 ? "TEAM_1_SCORE" : "TEAM_2_SCORE", scoreCaption,
                                       ui::FieldKind::Number);
@@ -766,9 +776,12 @@ void TGeneralResultsForm::buildBowlsSets()
 {
     for (int side = 1; side <= 2; ++side) {
         QGroupBox *box = bowlsSets_[side - 1];
-        QList<ui::FieldDef> defs{{"STAT28", "Set 1", ui::FieldKind::Number},
-                                 {"STAT29", "Set 2", ui::FieldKind::Number},
-                                 {"STAT30", "Tie Break", ui::FieldKind::Number}};
+        // Set scores are whole numbers of shots, as the quick entry takes them.
+        QList<ui::FieldDef> defs;
+        for (int k = 0; k < 3; ++k) {
+            defs << ui::FieldDef(QStringLiteral("STAT%1").arg(28 + k), BowlsSetCaption(k), ui::FieldKind::Number);
+            defs.back().wholeNumber = true;
+        }
         auto fields = std::make_unique<ui::FieldBindings>(teamStats(side), defs, box);
         for (const ui::FieldDef &d : defs)
             fields->editor(d.field)->setProperty("side", side);
@@ -989,9 +1002,20 @@ void TGeneralResultsForm::scoreFieldChanged(int side, const QString &field)
                          field == QLatin1String("STAT16"))) {
         if (s.value("STAT7").isNull() && s.value("STAT8").isNull())
             return;
-        FIBMatchesQuery.setValue(scoreField,
-                                 FootballScore(stat("STAT7"), stat("STAT8"), stat("STAT16"), useSuperGoals_,
-                                               superGoalPts_));
+        // Scored as the quick entry scores it, score text included; a
+        // fraction (stored so earlier) scores nothing: the save refuses it.
+        int counts[3] = {};
+        const char *fields[3] = {"STAT7", "STAT8", "STAT16"};
+        for (int i = 0; i < 3; ++i) {
+            const TWholeScore w = ReadWholeScore(s.value(fields[i]), QString(), QString());
+            if (!w.refusal.isEmpty() && (i < 2 || useSuperGoals_))
+                return;
+            counts[i] = w.value;
+        }
+        const TFootballScore score =
+            FootballScoreText(counts[0], counts[1], useSuperGoals_ ? counts[2] : 0, useSuperGoals_, superGoalPts_);
+        FIBMatchesQuery.setValue(scoreField, score.total);
+        s.setValue("STAT44", score.text);
     } else if (SportID == 14 && (field == QLatin1String("STAT3") || field == QLatin1String("STAT4"))) {
         if (s.value("STAT3").isNull() && s.value("STAT4").isNull())
             return;
@@ -1058,25 +1082,63 @@ void TGeneralResultsForm::washoutClicked(bool on)
     setResultChoice(w.result == 0 ? MatchChoice::Team1 : w.result == 1 ? MatchChoice::Team2 : MatchChoice::Draw);
 }
 
-QString TGeneralResultsForm::bowlsText(int side, int set) const
+TBowlsSetScores TGeneralResultsForm::bowlsSetScores() const
 {
-    const db::DataSet &s = side == 1 ? FIBTeam1StatsQuery : FIBTeam2StatsQuery;
-    if (!s.isOpen() || s.isEmpty())
-        return {};
-    const QVariant v = s.value(QStringLiteral("STAT%1").arg(28 + set));
-    return v.isNull() ? QString() : QString::number(v.toDouble());
+    QVariant values[2][3];
+    QString sides[2];
+    for (int side = 1; side <= 2; ++side) {
+        const db::DataSet &s = side == 1 ? FIBTeam1StatsQuery : FIBTeam2StatsQuery;
+        if (FIBMatchesQuery.isOpen())
+            sides[side - 1] = FIBMatchesQuery.value(side == 1 ? "TEAM1NAME" : "TEAM2NAME").toString();
+        if (!s.isOpen() || s.isEmpty())
+            continue;
+        for (int k = 0; k < 3; ++k)
+            values[side - 1][k] = s.value(QStringLiteral("STAT%1").arg(28 + k));
+    }
+    return ReadBowlsSetScores(values, sides);
+}
+
+QString TGeneralResultsForm::wholeScoreRefusal() const
+{
+    // Every score editor shown that takes whole numbers, read as the quick
+    // entry reads its cells: an untouched editor keeps what was stored, so a
+    // fraction stored earlier is found here, not by the editor.
+    const auto shown = [this](const QWidget *w) {
+        for (; w && w != this; w = w->parentWidget()) {
+            if (std::find(std::begin(page_), std::end(page_), w) != std::end(page_))
+                return true;
+            if (w->isHidden())
+                return false;
+        }
+        return true;
+    };
+    for (const auto &fields : scoreFields_) {
+        const ui::DataSetModel *model = fields->model();
+        for (int c = 0; c < model->columnCount(); ++c) {
+            const ui::FieldDef &def = model->def(c);
+            const QWidget *editor = fields->editor(def.field);
+            if (!def.wholeNumber || !editor || !shown(editor) || !model->dataSet().isOpen())
+                continue;
+            const int side = editor->property("side").toInt();
+            const QString name = FIBMatchesQuery.value(side == 1 ? "TEAM1NAME" : "TEAM2NAME").toString();
+            const TWholeScore w = ReadWholeScore(model->dataSet().value(def.field), def.caption, name);
+            if (!w.refusal.isEmpty())
+                return w.refusal;
+        }
+    }
+    return periodScoresRefusal();
 }
 
 void TGeneralResultsForm::calcBowlsSetResult()
 {
     if (SportID != 3 || !FIBMatchesQuery.isOpen() || !FIBTeam1StatsQuery.isOpen() || !FIBTeam2StatsQuery.isOpen())
         return;
-    int a[3], b[3];
-    for (int k = 0; k < 3; ++k) {
-        a[k] = ReadSetScore(bowlsText(1, k));
-        b[k] = ReadSetScore(bowlsText(2, k));
-    }
-    const TBowlsSetResult r = CalcBowlsSetResult(a, b);
+    // A set score that is no whole number (stored so earlier) scores nothing:
+    // the save refuses it in words.
+    const TBowlsSetScores scores = bowlsSetScores();
+    if (!scores.refusal.isEmpty())
+        return;
+    const TBowlsSetResult r = CalcBowlsSetResult(scores);
     setResultChoice(r.choice);
     db::DataSet &m = FIBMatchesQuery;
     if (r.written) {
@@ -1104,6 +1166,9 @@ bool TGeneralResultsForm::submitAll()
     for (const auto &f : scoreFields_)
         all << f.get();
     for (const auto &f : scoreExtras_)
+        all << f.get();
+    // The rinks too: a rink still open in its editor counts in the save.
+    for (const auto &f : rinkFields_)
         all << f.get();
     for (ui::FieldBindings *f : all) {
         if (!f)
@@ -1185,14 +1250,17 @@ bool TGeneralResultsForm::Save()
     db::DataSet &m = FIBMatchesQuery;
     if (m.state() == db::DataSetState::Browse)
         m.edit();
-    const auto bowlsCheck = [this]() {
-        if (SportID != 3 || !BowlsSetStyle)
+    const bool bowlsSets = SportID == 3 && BowlsSetStyle;
+    if (const QString refusal = wholeScoreRefusal(); !refusal.isEmpty()) {
+        pages_->setCurrentIndex(SportID == 3 ? BowlsPage : MatchPage);
+        ui::dialogs().message(QStringLiteral("The result was not saved.\n") + refusal, ui::Icon::Error);
+        return false;
+    }
+    const auto bowlsCheck = [this, bowlsSets]() {
+        if (!bowlsSets)
             return true;
-        QString texts[2][3], reason;
-        for (int s = 0; s < 2; ++s)
-            for (int k = 0; k < 3; ++k)
-                texts[s][k] = bowlsText(s + 1, k);
-        if (ValidateBowlsSets(texts, compStyle_ == 2, reason))
+        QString reason;
+        if (ValidateBowlsSets(bowlsSetScores(), compStyle_ == 2, reason))
             return true;
         return !ui::dialogs().confirm(QStringLiteral("Invalid data entry\n%1\nWould you like to correct this data "
                                                      "before saving?")

@@ -310,7 +310,15 @@ private:
     // Both line-ups written in the window's transaction (not committed).
     void applyLineups();
     void discardAll();
-    QString bowlsText(int side, int set) const;
+    // The six set scores as both result windows read them.
+    TBowlsSetScores bowlsSetScores() const;
+    // The words refusing the save while a shown score editor that takes
+    // whole numbers holds anything else; empty when none does.
+    QString wholeScoreRefusal() const;
+    // The same for a period's score (basketball by quarters): a typed value
+    // of Row, or every stored period.
+    QString periodScoreRefusal(int side, int row, const QVariant &value) const;
+    QString periodScoresRefusal() const;
     void showHelp();
 
     db::Connection &conn_;
