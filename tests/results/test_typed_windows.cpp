@@ -22,11 +22,13 @@
 #include <results/forms/QuickEntryForm.h>
 
 #include <QAbstractProxyModel>
+#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QHeaderView>
+#include <QMetaProperty>
 #include <QMap>
 #include <QRegularExpression>
 #include <QTableView>
@@ -130,11 +132,18 @@ void ExpectEveryEditedDataSetRegistered(ui::Form &form)
     const QList<const db::DataSet *> registered = form.typedDataSets();
     for (ui::FieldBindings *fields : form.findChildren<ui::FieldBindings *>()) {
         bool editable = false;
-        for (QWidget *w : fields->panel()->findChildren<QWidget *>())
-            editable = editable || (w->isEnabled() && (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w)));
-        if (editable)
+        for (QWidget *w : fields->panel()->findChildren<QWidget *>()) {
+            const auto *line = qobject_cast<QLineEdit *>(w);
+            const auto *spin = qobject_cast<QAbstractSpinBox *>(w);
+            const auto *box = qobject_cast<QComboBox *>(w);
+            editable = editable || (w->isEnabled() && ((line && !line->isReadOnly() && !qobject_cast<QComboBox *>(
+                                                                                            w->parentWidget())) ||
+                                                       (spin && !spin->isReadOnly()) || (box && box->isEnabled())));
+        }
+        if (editable) {
             EXPECT_TRUE(registered.contains(&fields->model()->dataSet()))
                 << form.metaObject()->className() << ": " << fields->panel()->objectName().toStdString();
+        }
     }
     for (QAbstractItemView *view : form.findChildren<QAbstractItemView *>()) {
         if (view->editTriggers() == QAbstractItemView::NoEditTriggers || qobject_cast<QHeaderView *>(view))
@@ -148,9 +157,11 @@ void ExpectEveryEditedDataSetRegistered(ui::Form &form)
         bool editable = false;
         for (int c = 0; c < model->columnCount(); ++c)
             editable = editable || (model->flags(model->index(0, c)) & Qt::ItemIsEditable);
-        if (editable && model->rowCount() > 0)
+        if (editable && model->rowCount() > 0) {
             EXPECT_TRUE(registered.contains(&model->dataSet()))
-                << form.metaObject()->className() << ": a grid over " << model->dataSet().selectSql().left(60).toStdString();
+                << form.metaObject()->className() << ": a grid over "
+                << model->dataSet().selectSql().left(60).toStdString();
+        }
     }
 }
 
@@ -318,8 +329,10 @@ TEST_F(TypedCricketWindows, TheScorecardAsksBeforeTypedRunsGo)
                                               });
                               },
                               [this] { return stored(); }});
+    // (Its grid writes a cell at once: the open cell is named as typed and
+    // goes in only with the save.)
     DriveTypedWindow(script, {"scorecard, a batter's runs", "TCricketResultsForm", "145",
-                              "the 1st innings players' figures of Side 701",
+                              "\"145\" typed on the page \"1st Innings - Side 701\"",
                               [this] {
                                   return open(
                                       [](TCricketResultsForm &f) {
@@ -327,7 +340,13 @@ TEST_F(TypedCricketWindows, TheScorecardAsksBeforeTypedRunsGo)
                                           QTableView *g = f.playerInningsGrid(1, 1);
                                           TypeIntoCell(g, g->model()->index(0, 6), "145");
                                       },
+                                      // The cell's editor, still open, or what the row holds.
                                       [](TCricketResultsForm &f) {
+                                          QTableView *g = f.playerInningsGrid(1, 1);
+                                          for (QWidget *w : g->viewport()->findChildren<QWidget *>(
+                                                   Qt::FindDirectChildrenOnly))
+                                              if (w->metaObject()->userProperty().isValid() && !w->isHidden())
+                                                  return w->metaObject()->userProperty().read(w).toString();
                                           db::DataSet &d = f.playerInningsData(1, 1);
                                           return d.value(0, d.fieldIndex("RUNS_SCORED")).toString();
                                       });

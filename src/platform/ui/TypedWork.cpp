@@ -2,9 +2,11 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/ui/DataSetModel.h"
 #include "platform/ui/FieldBindings.h"
 
 #include <QAbstractItemView>
+#include <QAbstractProxyModel>
 #include <QLocale>
 #include <QMetaProperty>
 #include <QStackedWidget>
@@ -88,6 +90,61 @@ QString PageOf(const QWidget *window, const QWidget *w)
     return page;
 }
 
+// True when handing a grid cell's editor in would write its row to the
+// database at once (a grid over a data set without cached updates whose row
+// is not being edited): such a value is only named while the question is
+// open, and goes in when the user saves.
+bool WritesAtOnce(const QAbstractItemView *view)
+{
+    const QAbstractItemModel *m = view->model();
+    while (const auto *proxy = qobject_cast<const QAbstractProxyModel *>(m))
+        m = proxy->sourceModel();
+    const auto *model = dynamic_cast<const DataSetModel *>(m);
+    return model && !model->dataSet().cachedUpdates() && model->dataSet().state() == db::DataSetState::Browse;
+}
+
+// Hands what the open editors of Window hold into their data sets (Writing:
+// also a grid cell whose data set would write it to the database at once);
+// what cannot go in, or was left out, is returned in words.
+QStringList CommitOpenEditors(QWidget *window, bool writing)
+{
+    QStringList refused;
+    // A field typed into and not left yet.
+    for (FieldBindings *fields : window->findChildren<FieldBindings *>())
+        if (fields->isModified())
+            if (const QString problem = fields->submit(); !problem.isEmpty())
+                refused << QStringLiteral("what is typed on the page \"%1\" (%2)")
+                               .arg(PageOf(window, fields->panel()), problem);
+    // A grid cell still open for typing: its editor is a child of the grid's
+    // viewport; the grid writes it through the cell's delegate.
+    for (QAbstractItemView *view : window->findChildren<QAbstractItemView *>()) {
+        if (!view->model() || !view->itemDelegate())
+            continue;
+        for (QWidget *editor : view->viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            // (A closed editor waits hidden for its deletion.)
+            const QMetaProperty user = editor->metaObject()->userProperty();
+            if (!user.isValid() || editor->isHidden())
+                continue;
+            // An editor showing what its cell holds is left alone: nothing
+            // was typed there.
+            const QModelIndex index = view->indexAt(editor->geometry().center());
+            if (!index.isValid() || SameCellValue(user.read(editor), index.data(Qt::EditRole)))
+                continue;
+            if (!writing && WritesAtOnce(view)) {
+                refused << QStringLiteral("\"%1\" typed on the page \"%2\"")
+                               .arg(user.read(editor).toString(), PageOf(window, view));
+                continue;
+            }
+            emit view->itemDelegate()->commitData(editor);
+            const QVariant typed = user.read(editor);
+            if (!SameCellValue(typed, index.data(Qt::EditRole)))
+                refused << QStringLiteral("\"%1\" typed on the page \"%2\", which cannot be stored as it stands")
+                               .arg(typed.toString(), PageOf(window, view));
+        }
+    }
+    return refused;
+}
+
 } // namespace
 
 TypedWorkConsent::~TypedWorkConsent()
@@ -122,36 +179,7 @@ QList<const db::DataSet *> TypedWork::dataSets() const
 
 QStringList TypedWork::commitOpenEditors()
 {
-    QStringList refused;
-    // A field typed into and not left yet.
-    for (FieldBindings *fields : window_->findChildren<FieldBindings *>())
-        if (fields->isModified())
-            if (const QString problem = fields->submit(); !problem.isEmpty())
-                refused << QStringLiteral("what is typed on the page \"%1\" (%2)")
-                               .arg(PageOf(window_, fields->panel()), problem);
-    // A grid cell still open for typing: its editor is a child of the grid's
-    // viewport; the grid writes it through the cell's delegate.
-    for (QAbstractItemView *view : window_->findChildren<QAbstractItemView *>()) {
-        if (!view->model() || !view->itemDelegate())
-            continue;
-        for (QWidget *editor : view->viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-            // (A closed editor waits hidden for its deletion.)
-            const QMetaProperty user = editor->metaObject()->userProperty();
-            if (!user.isValid() || editor->isHidden())
-                continue;
-            // An editor showing what its cell holds is left alone: nothing
-            // was typed there.
-            const QModelIndex index = view->indexAt(editor->geometry().center());
-            if (!index.isValid() || SameCellValue(user.read(editor), index.data(Qt::EditRole)))
-                continue;
-            emit view->itemDelegate()->commitData(editor);
-            const QVariant typed = user.read(editor);
-            if (!SameCellValue(typed, index.data(Qt::EditRole)))
-                refused << QStringLiteral("\"%1\" typed on the page \"%2\", which cannot be stored as it stands")
-                               .arg(typed.toString(), PageOf(window_, view));
-        }
-    }
-    return refused;
+    return CommitOpenEditors(window_, false);
 }
 
 QStringList TypedWork::typed()
@@ -187,11 +215,20 @@ bool TypedWork::ask()
         return true;
     switch (dialogs().askYesNoCancel(question(typed), Icon::Warning)) {
     case Button::No:
+        // Lost: a grid cell still open must not write itself as the window
+        // closes (its editor loses the focus); it closes unwritten.
+        for (QAbstractItemView *view : window_->findChildren<QAbstractItemView *>())
+            if (view->itemDelegate())
+                for (QWidget *editor : view->viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+                    if (editor->metaObject()->userProperty().isValid() && !editor->isHidden())
+                        emit view->itemDelegate()->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
         agreed_ = true;
         return true;
     case Button::Yes:
-        // A failed save keeps the window open with what was typed (the save
-        // said why); a save that closed the window ends the closing there.
+        // What is still in an editor goes in first. A failed save keeps the
+        // window open with what was typed (the save said why); a save that
+        // closed the window ends the closing there.
+        (void)CommitOpenEditors(window_, true);
         if (!save_ || !save_() || !window_->isVisible())
             return false;
         agreed_ = true;

@@ -327,7 +327,10 @@ void TCricketResultsForm::buildPlayersTab(QWidget *page)
         reg.setSelectSql(CricketRegisteredPlayersSelect());
         reg.setParam(QStringLiteral("teamid"), teams[t]);
         reg.setParam(QStringLiteral("CompID"), info_.compId);
+        // Both are lists to pick from, never typed into.
+        reg.setUpdateMode(db::UpdateMode::ReadOnly);
         db::DataSet &in = inMatchData_[t];
+        in.setUpdateMode(db::UpdateMode::ReadOnly);
         in.setSelectSql(CricketMatchPlayersSelect());
         in.setParam(QStringLiteral("matchid"), MatchID);
         in.setParam(QStringLiteral("teamid"), teams[t]);
