@@ -330,7 +330,7 @@ TEST_F(TypedWorkTest, NothingTypedAsksNothingAboutTypedWork)
 // Typed and still in its editor: Escape, the close box and Cancel each name
 // it first, and Cancel keeps the window with it; No then loses it (an
 // unplayed match is then offered the undo) and nothing of it is stored.
-TEST_F(TypedWorkTest, EveryStyleNamesTypedWorkBeforeItIsLostAndNoKeepsIt)
+TEST_F(TypedWorkTest, EveryStyleNamesTypedWorkBeforeItIsLostAndCancelKeepsIt)
 {
     for (const Style &s : styles())
         for (bool wasPlayed : {false, true}) {

@@ -21,7 +21,9 @@
 // What counts as typed:
 //   - a value still open in an editor of the window (a field not yet left, a
 //     grid cell still being typed): it is handed into its data set first,
-//     and a value its field cannot take is named as it stands;
+//     and a value its field cannot take is named as it stands; so is a grid
+//     cell whose data set would write it to the database at once (it goes in
+//     only with the save, and closes unwritten when the work is lost);
 //   - a registered data set that holds something not stored (changes kept
 //     for the save, a new row, a row being edited whose values differ from
 //     its own) and whose rows differ from what they were when the window
