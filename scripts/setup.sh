@@ -12,7 +12,7 @@ packages=(
   clang libclang-rt-14-dev python3 python3-pyftpdlib xauth xvfb openssl
   poppler-utils libx11-dev libxtst-dev
   libsane-dev libsane1
-  libreoffice-writer-nogui libreoffice-base-drivers python3-uno
+  libreoffice-writer-nogui libreoffice-calc-nogui libreoffice-base-drivers python3-uno
 )
 
 missing=()

@@ -145,8 +145,10 @@ QPair<QString, QString> ReportExportFileFilter(int format)
         return {QStringLiteral("Lotus 1-2-3 (*.wks)|*.WKS"), QStringLiteral("wks")};
     if (name == QLatin1String("ODBC") || name == QLatin1String("Record Style (columns of values)"))
         return {QStringLiteral("All files (*.*)|*.*"), QString()};
+    if (name == QLatin1String("Separated Values"))
+        return {QStringLiteral("Separated values (*.csv)|*.CSV"), QStringLiteral("csv")};
     if (name == QLatin1String("Paginated Text") || name == QLatin1String("Tab-separated text")
-        || name == QLatin1String("Text"))
+        || name == QLatin1String("Text") || name == QLatin1String("Report Definition"))
         return {QStringLiteral("Text files (*.txt)|*.TXT"), QStringLiteral("txt")};
     if (name == QLatin1String("Rich Text Format (RTF)"))
         return {QStringLiteral("Rich text format (*.rtf)|*.RTF"), QStringLiteral("rtf")};

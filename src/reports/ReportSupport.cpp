@@ -25,6 +25,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <unistd.h>
+
 namespace pennant {
 
 namespace {
@@ -231,7 +233,9 @@ void ApplyExportOptions(report::Report &report, const QString &text)
         o.fieldSeparator = QStringLiteral(",");
         flags();
         break;
-    case 7: {
+    case 7:
+    case 40: {
+        // "Separated Values" takes the separator and delimiter the definition gives, as 7 does
         flags();
         const QString delimiter = optionLine(lines, 6);
         o.stringDelimiter = delimiter.isEmpty() ? QStringLiteral(" ") : delimiter.left(1);
@@ -329,6 +333,40 @@ void ExportToDestination(report::Report &report, const QString &reportName)
 
 QString LastMergedDocument;
 
+void CheckMergedDocumentName(const QString &masterDoc)
+{
+    // The merged letters are written beside the master under a longer name
+    // ("<master> - merged.odt"): one the folder's file system cannot hold is
+    // refused now, before the word processor starts.
+    const QString merged = office::MergedDocumentName(masterDoc);
+    const QFileInfo info(merged);
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    const QByteArray name = QFile::encodeName(info.fileName());
+    const QByteArray path = QFile::encodeName(info.absoluteFilePath());
+    const long nameMax = ::pathconf(folder.constData(), _PC_NAME_MAX);
+    const long pathMax = ::pathconf(folder.constData(), _PC_PATH_MAX);
+    const qsizetype longestName = nameMax > 0 ? nameMax : 255;
+    const qsizetype longestPath = pathMax > 0 ? pathMax - 1 : 4095;
+    const qsizetype added = name.size() - QFile::encodeName(QFileInfo(masterDoc).completeBaseName()).size();
+    if (name.size() > longestName)
+        throw EPYCException(
+            QStringLiteral("The merged letters cannot be written beside %1: their file name \"%2\" would be %3 bytes "
+                           "long, and the file system of that folder takes names of up to %4 bytes. Give the master "
+                           "document a name of up to %5 bytes before its extension.")
+                .arg(masterDoc, info.fileName())
+                .arg(name.size())
+                .arg(longestName)
+                .arg(std::max<qsizetype>(longestName - added, 1)));
+    if (path.size() > longestPath)
+        throw EPYCException(
+            QStringLiteral("The merged letters cannot be written beside %1: their path would be %2 bytes long, and the "
+                           "file system takes paths of up to %3 bytes. Move the master document to a shorter folder "
+                           "path.")
+                .arg(masterDoc)
+                .arg(path.size())
+                .arg(longestPath));
+}
+
 bool MailMerge(const QString &masterDoc, const QString &dataFile, const report::ExportOptions &written,
                const std::optional<report::SplitValue> &split,
                const WaitWindowFactory &waitWindow)
@@ -347,10 +385,10 @@ bool MailMerge(const QString &masterDoc, const QString &dataFile, const report::
         };
         throw EPYCException(
             QStringLiteral("%1 cannot be merged: the report exports it as %2, which is no table of separated values, "
-                           "the only records the mail merge reads. Set the report's export format to %3, %4, %5 or "
-                           "%6.")
+                           "the only records the mail merge reads. Set the report's export format to %3, %4, %5, %6 "
+                           "or %7.")
                 .arg(dataFile, name(written.formatType), name(report::efCsv), name(report::efTabSeparated),
-                     name(report::efCharSeparated), name(report::efTabText)));
+                     name(report::efCharSeparated), name(report::efTabText), name(report::efSeparatedValues)));
     }
     if (layout.separator.size() != 1)
         throw EPYCException(
@@ -381,18 +419,32 @@ bool MailMerge(const QString &masterDoc, const QString &dataFile, const report::
                      u'"' + report::exportFormatName(report::efTabSeparated) + u'"',
                      u'"' + report::exportFormatName(report::efCharSeparated) + u'"'));
     }
+    const bool office = office::OfficeMergeAvailable();
+    if (office)
+        CheckMergedDocumentName(masterDoc);
     if (!ui::dialogs().confirm(
             QStringLiteral("This report is set up to do a mail merge between %1 and %2.  Do you want to do this?")
                 .arg(masterDoc, dataFile),
             ui::Icon::Question))
         return false;
-    if (!office::OfficeMergeAvailable()) {
+    if (!office) {
         // Without the word processor's automation both files go to the desktop.
-        ShellOpenDocument(masterDoc);
-        ShellOpenDocument(dataFile);
-        ui::dialogs().message(QStringLiteral("%1 and %2 have been opened. Please merge them in your word processor.")
-                                  .arg(masterDoc, dataFile),
-                              ui::Icon::Information);
+        QStringList unopened;
+        for (const QString &file : {masterDoc, dataFile}) {
+            try {
+                ShellOpenDocument(file);
+            } catch (const NamedFailure &noViewer) {
+                unopened << QStringLiteral("%1 could not be opened: %2").arg(file, noViewer.message());
+            }
+        }
+        if (unopened.isEmpty())
+            ui::dialogs().message(QStringLiteral("%1 and %2 have been opened. Please merge them in your word processor.")
+                                      .arg(masterDoc, dataFile),
+                                  ui::Icon::Information);
+        else
+            ui::dialogs().message(QStringLiteral("Please merge %1 and %2 in your word processor.\n\n%3")
+                                      .arg(masterDoc, dataFile, unopened.join(u'\n')),
+                                  ui::Icon::Warning);
         return true;
     }
     std::unique_ptr<WaitProgress> window = waitWindow ? waitWindow() : nullptr;
@@ -411,18 +463,21 @@ bool MailMerge(const QString &masterDoc, const QString &dataFile, const report::
         throw EPYCException(
             QStringLiteral("The mail merge between %1 and %2 failed: %3").arg(masterDoc, dataFile, merged.error));
     LastMergedDocument = merged.mergedFile;
-    // The merged document opens in the desktop's program for it; without one
-    // the user still learns that the letters are written, and where.
+    // The merged document opens in the desktop's program for it, and the
+    // user learns that the letters are written, and where, whatever the
+    // desktop does with it (a program may fail after it started).
+    const QString done = QStringLiteral("The mail merge is done: %1 in %2.")
+                             .arg(merged.records == 1 ? QStringLiteral("1 letter is")
+                                                      : QStringLiteral("%1 letters are").arg(merged.records),
+                                  merged.mergedFile);
     try {
         ShellOpenDocument(merged.mergedFile);
     } catch (const NamedFailure &noViewer) {
-        ui::dialogs().message(QStringLiteral("The mail merge is done: %1 in %2.\n\nThe merged document could not "
-                                             "be shown. %3")
-                                  .arg(merged.records == 1 ? QStringLiteral("1 letter is")
-                                                           : QStringLiteral("%1 letters are").arg(merged.records),
-                                       merged.mergedFile, noViewer.message()),
+        ui::dialogs().message(done + QStringLiteral("\n\nThe merged document could not be shown. ") + noViewer.message(),
                               ui::Icon::Warning);
+        return true;
     }
+    ui::dialogs().message(done, ui::Icon::Information);
     return true;
 }
 

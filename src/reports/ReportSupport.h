@@ -94,9 +94,11 @@ void ExportToDestination(report::Report &report, const QString &reportName);
 // was written with, every value as text as it was written, merges every record
 // into a new document beside the master ("<master> - merged.odt", or "... -
 // merged (2).odt" when that name is taken; a file is never replaced), and the
-// merged document opens in the desktop's program for it (ShellOpenDocument;
-// without one the user is told that the merge is done, where the document is,
-// and that it could not be shown). The word processor runs unseen beside the
+// merged document opens in the desktop's program for it (ShellOpenDocument),
+// and the user is told that the merge is done, how many letters it wrote and
+// where (and, when the desktop could not show it, that it could not). A
+// master whose merged document's name the file system cannot hold is refused
+// before anything is asked (CheckMergedDocumentName). The word processor runs unseen beside the
 // window with the wait window the calling window hands (WaitWindow; none:
 // without one) and its Cancel, which stops the merge (false, nothing written). A data file without
 // records, a merge field naming no column of the data file, or any other
@@ -108,6 +110,9 @@ bool MailMerge(const QString &masterDoc, const QString &dataFile, const report::
                const WaitWindowFactory &waitWindow = {});
 // The document the last merge wrote.
 extern QString LastMergedDocument;
+// Refuses (EPYCException, in words) a master whose merged document's name
+// (office::MergedDocumentName) its folder's file system cannot hold.
+void CheckMergedDocumentName(const QString &masterDoc);
 
 // The file names of the reports shown on the menu, one a line, kept in
 // IDCTRL.Pack_Tables, in the caller's transaction.

@@ -1,12 +1,20 @@
 // Exports with the options set on the report: PDF (read back), separated
-// values, text, XLSX; a code the engine does not write writes nothing.
+// values, text, XLSX, DIF and the 1-2-3 worksheets (read back by the office
+// suite's spreadsheet), fixed columns, the report's definition; a code the
+// engine does not write writes nothing.
 
 #include "ReportFixture.h"
 
 #include <platform/archive/Zip.h>
+#include <platform/db/Query.h>
+#include <platform/db/Transaction.h>
 #include <platform/report/Report.h>
 
 #include <QFileInfo>
+#include <QProcess>
+#include <QUrl>
+#include <QTemporaryDir>
+#include <QStandardPaths>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QXmlStreamReader>
@@ -32,6 +40,15 @@ protected:
         report->exportOptions().diskFileName = dir.filePath(name);
         report->exportReport();
         return report->exportOptions().diskFileName;
+    }
+
+    void renameTeam(int team, const QString &name)
+    {
+        db::Transaction tr(db.connection());
+        db::Query q(tr, QStringLiteral("update TEAMS set NAME = :NAME where TEAM_ID = :ID"));
+        q.setParams({name, team});
+        q.execute();
+        tr.commit();
     }
 
     test::TestDatabase db{test::TestDatabase::Kind::Template};
@@ -107,6 +124,8 @@ TEST_F(ReportExport, SeparatedAndTextFormats)
         {efTabText, {}, {}, "11\t08/03/2008\tTeam 3"},
         {efCharSeparated, QStringLiteral(";"), QStringLiteral(" "), "11;08/03/2008;Team 3"},
         {efCharSeparated, QStringLiteral("|"), QStringLiteral("'"), "'11'|'08/03/2008'|'Team 3'"},
+        {efSeparatedValues, QStringLiteral(";"), QStringLiteral("'"), "'11';'08/03/2008';'Team 3'"},
+        {efSeparatedValues, QStringLiteral(","), QStringLiteral(" "), "11,08/03/2008,Team 3"},
         {efText, {}, {}, "11     08/03/2008  Team 3"},
     };
     for (const Case &c : cases) {
@@ -227,11 +246,17 @@ TEST_F(ReportExport, AnUnsupportedCodeOrDestinationWritesNothing)
         int format, destination;
         const char *words;
     } cases[] = {
-        {1, 1, "The export format 1 is not supported."},
-        {13, 1, "The export format 13 is not supported."},
-        {23, 1, "The export format 23 is not supported."},
-        {99, 1, "The export format 99 is not supported."},
-        {efCsv, 2, "The export destination 2 is not supported."},
+        {1, 1, "The export format \"Crystal Reports (RPT)\" is the report file of another maker's report designer, "
+               "whose layout is not published: this program cannot write it. Choose another export format for this "
+               "report (a PDF document keeps its pages, a workbook or separated values its records)."},
+        {33, 1, "The export format \"Crystal Report 7\" is the report file of another maker's report designer, "
+                "whose layout is not published: this program cannot write it. Choose another export format for this "
+                "report (a PDF document keeps its pages, a workbook or separated values its records)."},
+        {23, 1, "The export format \"ODBC\" (records written into a table of an ODBC data source) is not written by "
+                "this program. Choose another export format for this report."},
+        {99, 1, "The export format 99 is none of the formats a report exports to. Choose an export format from the "
+                "report's list."},
+        {efCsv, 2, "The report engine writes an export to a disk file; destination 2 is the caller's to deliver."},
     };
     for (const Case &c : cases) {
         report->exportOptions().formatType = c.format;
@@ -256,4 +281,173 @@ TEST_F(ReportExport, AFormulaFaultLeavesTheFileAsItWas)
     report->exportOptions().diskFileName = path;
     EXPECT_THROW(report->exportReport(), ReportError);
     EXPECT_EQ(test::readFile(path), "before");
+}
+
+namespace {
+
+// A spreadsheet file as the office suite's spreadsheet reads it, converted to
+// comma-separated values (UTF-8, values as stored rather than as shown, dates
+// in the suite's own English form mm/dd/yyyy), one line a row. Empty when
+// the suite's spreadsheet is not installed.
+QStringList readBySpreadsheet(const QString &file, const QString &importFilter)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty() ||
+        !QFileInfo::exists(QStringLiteral("/usr/lib/libreoffice/program/libscfiltlo.so")))
+        return {};
+    QTemporaryDir out;
+    QProcess office;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    office.setProcessEnvironment(env);
+    QStringList arguments{QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(out.filePath("profile")).toString(),
+                          QStringLiteral("--headless")};
+    // the character set of the older worksheets (12: Latin-1), which the suite would take for a PC code page
+    if (!importFilter.isEmpty())
+        arguments << QStringLiteral("--infilter=") + importFilter;
+    arguments << QStringLiteral("--convert-to")
+              << QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false")
+              << QStringLiteral("--outdir") << out.filePath("csv") << file;
+    office.start(QStringLiteral("soffice"), arguments);
+    if (!office.waitForFinished(180000))
+        return {QStringLiteral("(the office suite did not finish)")};
+    QFile csv(out.filePath("csv/") + QFileInfo(file).completeBaseName() + QStringLiteral(".csv"));
+    if (!csv.open(QIODevice::ReadOnly))
+        return {QStringLiteral("(the office suite wrote nothing: %1)").arg(QString::fromUtf8(office.readAllStandardError()))};
+    return QString::fromUtf8(csv.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+// DIF and the three 1-2-3 worksheets hold the heading line and the records,
+// read back by another program: numbers as numbers, dates as dates (the
+// older worksheets, as date numbers) or as their text, a name with an accent,
+// quotes and a comma whole.
+TEST_F(ReportExport, DifAndTheWorksheetsReadBackInTheSpreadsheet)
+{
+    renameTeam(3, QStringLiteral("Zoë's \"Q\", Team"));
+    struct Case {
+        int code;
+        const char *file;
+        const char *filter;
+        const char *date; // 08/03/2008 as the spreadsheet writes it back
+    } cases[] = {
+        {efDif, "round2.dif", "DIF:UTF8", "08/03/2008"},
+        {efLotusWks, "round2.wks", "Lotus:12", "03/08/2008"},
+        {efLotusWk1, "round2.wk1", "Lotus:12", "03/08/2008"},
+        {efLotusWk3, "round2.wk3", "", "08/03/2008"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_TRUE(exportFormatSupported(c.code));
+        EXPECT_EQ(exportFormatExtension(c.code), QString::fromLatin1(c.file).mid(6));
+        const QString path = exportAs(c.code, QString::fromLatin1(c.file));
+        const QStringList rows = readBySpreadsheet(path, QString::fromLatin1(c.filter));
+        if (rows.isEmpty())
+            GTEST_SKIP() << "the office suite's spreadsheet (libreoffice-calc-nogui) is not installed";
+        const QString date = QString::fromLatin1(c.date);
+        EXPECT_EQ(rows, (QStringList{"Match,Date,Home Team", "11," + date + ",\"Zoë's \"\"Q\"\", Team\"",
+                                     "12," + date + ",Team 4", "13," + date + ",Team 5", "14," + date + ",Team 6",
+                                     "15," + date + ",Team 7"}));
+    }
+}
+
+// What a format cannot hold is refused in words naming the record, the
+// column and the value, and the file is left as it was: a line break in the
+// line-based formats, a character outside Latin-1 in the worksheets.
+TEST_F(ReportExport, AValueAFormatCannotHoldIsRefusedAndNothingIsWritten)
+{
+    struct Case {
+        int code;
+        const char *name;
+        const char *words;
+    } cases[] = {
+        {efDif, "Line\nbreak",
+         "The Data Interchange Format (DIF) export cannot hold record 1's \"Home Team\", \"Line\u23CEbreak\": it has a "
+         "line break, and the format keeps one line per value. Choose another export format."},
+        {efRecordStyle, "Line\nbreak",
+         "The Record Style (columns of values) export cannot hold record 1's \"Home Team\", \"Line\u23CEbreak\": it "
+         "has a line break, and the format keeps one line per value. Choose another export format."},
+        {efLotusWk1, "Łódź",
+         "The 1-2-3 worksheet (WK1) export cannot hold record 1's \"Home Team\", \"Łódź\": it has \"Ł\", which the "
+         "worksheet's character set (Latin-1) does not have. Choose another export format."},
+        {efLotusWk3, "Łódź",
+         "The 1-2-3 worksheet (WK3) export cannot hold record 1's \"Home Team\", \"Łódź\": it has \"Ł\", which the "
+         "worksheet's character set (PC code page 850) does not have. Choose another export format."},
+        {efLotusWks, "Line\nbreak",
+         "The 1-2-3 worksheet (WKS) export cannot hold record 1's \"Home Team\", \"Line\u23CEbreak\": it has a line "
+         "break, and the format keeps one line per value. Choose another export format."},
+    };
+    const QString path = dir.filePath(QStringLiteral("kept.out"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        renameTeam(3, QString::fromUtf8(c.name));
+        test::writeFile(path, QStringLiteral("before"));
+        report->exportOptions().formatType = c.code;
+        report->exportOptions().diskFileName = path;
+        try {
+            report->exportReport();
+            ADD_FAILURE() << "written";
+        } catch (const ReportError &e) {
+            EXPECT_EQ(e.text(), QString::fromUtf8(c.words));
+        }
+        EXPECT_EQ(test::readFile(path), "before");
+    }
+    // A heading longer than a worksheet's label holds.
+    renameTeam(3, QStringLiteral("Team 3"));
+    const QString heading(241, u'x');
+    for (Section &section : report->definition().sections)
+        for (ReportObject &o : section.objects)
+            if (o.name == QLatin1String("HomeTeam"))
+                o.heading = heading;
+    report->exportOptions().formatType = efLotusWk3;
+    try {
+        report->exportReport();
+        ADD_FAILURE() << "written";
+    } catch (const ReportError &e) {
+        EXPECT_EQ(e.text(), QStringLiteral("The 1-2-3 worksheet (WK3) export cannot hold the heading \"%1\": it is 241 "
+                                           "characters long, and a label of the worksheet holds 240. Choose another "
+                                           "export format.")
+                                .arg(heading));
+    }
+    EXPECT_EQ(test::readFile(path), "before");
+}
+
+// Record style: a column per value as wide as its widest value, numbers to
+// the right, the headings first, read back by the columns' positions.
+TEST_F(ReportExport, RecordStyleKeepsEveryValueInItsColumn)
+{
+    renameTeam(4, QStringLiteral("A much longer team name"));
+    const QStringList lines =
+        test::readFile(exportAs(efRecordStyle, QStringLiteral("round2.txt"))).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 6);
+    const QStringList expected[] = {{"Match", "Date", "Home Team"},
+                                    {"11", "08/03/2008", "Team 3"},
+                                    {"12", "08/03/2008", "A much longer team name"},
+                                    {"13", "08/03/2008", "Team 5"},
+                                    {"14", "08/03/2008", "Team 6"},
+                                    {"15", "08/03/2008", "Team 7"}};
+    // the columns start where the heading line's do: 5 + 1 and 10 + 1 characters on
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(lines[i].size(), 5 + 1 + 10 + 1 + 23);
+        EXPECT_EQ((QStringList{lines[i].mid(0, 5).trimmed(), lines[i].mid(6, 10).trimmed(), lines[i].mid(17).trimmed()}),
+                  expected[i]);
+    }
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("   11 "))) << "a number stands to the right";
+}
+
+// Report Definition: the report's own account, without reading a record:
+// its file, title, tables, selection, and every section with its objects.
+TEST_F(ReportExport, ReportDefinitionGivesTheSectionsFieldsAndFormulas)
+{
+    report->definition().formulas.append({QStringLiteral("Venue"), QStringLiteral("'Ground ' + {Teams.Name}"), 0});
+    const QString text = test::readFile(exportAs(efDefinition, QStringLiteral("definition.txt")));
+    for (const char *line : {"Report Definition", "File: Matches.rpt", "Title: Match List",
+                             "Comments: Every match with its home team.", "  MATCHES (m)", "  TEAMS (t)",
+                             "Record selection formula: {Matches.RoundNo} = 2", "Sorted by: {Matches.Match_ID}",
+                             "  {@Venue} = 'Ground ' + {Teams.Name}", "  Details \"Details\", 14 points high",
+                             "    Field MatchID: database field {Matches.Match_ID}, heading \"Match\", at 0,0 size 50x14",
+                             "    Field Title: special field ReportTitle, at 0,0 size 400x20"})
+        EXPECT_TRUE(text.split(u'\n').contains(QString::fromUtf8(line))) << line << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Team 3"))) << "no record is read";
 }

@@ -1,4 +1,5 @@
 #include "ChildArgs.h"
+#include "FakeDesktopOpener.h"
 #include "QtPrint.h"
 
 #include "platform/sys/Desktop.h"
@@ -120,6 +121,47 @@ TEST(Desktop, FileNamesAndAddressesAreToldApart)
     };
     for (const Case &c : cases)
         EXPECT_EQ(sys::urlFromFileOrAddress(c.text).toString(), c.url) << c.text;
+}
+
+// The desktop's opener is asked, and its exit status is the answer: an
+// opener that finds no program for the file (xdg-open's 3 and 4), fails a
+// little after it started, or is killed, is a failure; one that ends well,
+// or is still running after the patience (it runs the program it started
+// itself), has opened it. The file goes by its whole path, an address
+// encoded.
+TEST(Desktop, TheOpenersExitStatusIsItsAnswer)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("letters - merged.odt"));
+    QFile(file).open(QIODevice::WriteOnly);
+    struct Case {
+        const char *what;
+        const char *body;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"opened", "RECORD\nexit 0", true},
+        {"no program for the type", "RECORD\necho \"xdg-open: no method available\" >&2\nexit 3", false},
+        {"the program failed", "exit 4", false},
+        {"failed after it started", "sleep 0.3\nexit 4", false},
+        {"killed", "kill -9 $$", false},
+        {"still running", "RECORD\nexec sleep 5", true},
+    };
+    const int patience = sys::setOpenerPatience(1500);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        test::FakeDesktopOpener opener(QString::fromUtf8(c.body));
+        EXPECT_EQ(sys::openUrl(QUrl::fromLocalFile(file)), c.opened);
+        if (QString(c.body).contains("RECORD")) {
+            EXPECT_EQ(opener.args(), file + u'\n');
+        }
+    }
+    {
+        test::FakeDesktopOpener opener(QStringLiteral("RECORD"));
+        EXPECT_TRUE(sys::openUrl(QUrl(QStringLiteral("https://results.example.org/club list?id=7"))));
+        EXPECT_EQ(opener.args(), "https://results.example.org/club%20list?id=7\n");
+    }
+    sys::setOpenerPatience(patience);
 }
 
 } // namespace

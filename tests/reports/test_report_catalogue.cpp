@@ -19,6 +19,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGroupBox>
+#include <QLabel>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QDir>
@@ -112,6 +115,33 @@ TEST_F(Catalogue, TheDefinitionsOkChecksTheExportOptionsInOrder)
             refused = e.message();
         }
         EXPECT_EQ(refused, QString::fromUtf8(c.message));
+    }
+}
+
+// Every format of the definition's list is either written by a run or named
+// as one that is not, in words; the save dialog of "File Name" offers the
+// extension of what is written.
+TEST_F(Catalogue, EveryListedFormatIsWrittenOrRefusedInWords)
+{
+    for (const auto &[name, code] : ReportExportFormats()) {
+        if (code == 0)
+            continue;
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_NE(report::exportFormatSupported(code), !report::exportFormatRefusal(code).isEmpty());
+        if (!report::exportFormatSupported(code)) {
+            EXPECT_TRUE(report::exportFormatRefusal(code).contains(name)) << "the refusal names the format";
+        }
+    }
+    const struct {
+        int code;
+        const char *extension;
+    } filters[] = {{2, "dif"}, {3, ""}, {11, "wk1"}, {12, "wk3"}, {13, "wks"}, {34, "txt"}, {40, "csv"}, {5, "csv"}};
+    for (const auto &f : filters) {
+        SCOPED_TRACE(f.code);
+        EXPECT_EQ(ReportExportFileFilter(f.code).second, QString::fromLatin1(f.extension));
+        if (*f.extension) {
+            EXPECT_EQ(report::exportFormatExtension(f.code), QStringLiteral(".") + f.extension);
+        }
     }
 }
 
@@ -474,6 +504,93 @@ TEST_F(Catalogue, TheMasterDocumentIsKeptByItsFullPath)
     EXPECT_TRUE(said.contains("Master Document Name: The text is longer than 1024 characters."))
         << said.join('\n').toStdString();
     EXPECT_EQ(row("select MASTER_DOC from REPORTS where REPORT_ID = ?", {id}), (QVariantList{master}));
+    form.close();
+}
+
+// The Export page follows its two boxes while they are clicked (the focus
+// stays on the box): "Export Report" enables the export options, "Mail Merge
+// Report" ticks it and enables the application details, unticking "Export
+// Report" unticks the merge. A format this program cannot write is named as
+// such under the list, when chosen and when a stored definition holds it; a
+// master document path pasted beyond what the report keeps is refused in
+// words and the field keeps what it had.
+TEST_F(Catalogue, TheExportPageFollowsItsBoxesAsTheyAreClicked)
+{
+    TEditReportsForm form(module.MainFIBDatabase);
+    form.show();
+    dialogs.answerText(reports.filePath("Member List_O.rpt"));
+    const QString kept = files.filePath("Fees letter.odt");
+    const QString pasted = files.filePath(QString(1100, u'p') + ".odt");
+    ModalDriver driver;
+    driver.then<TAddReportForm>([&](TAddReportForm &f) {
+        TAddReportForm *add = &f;
+        QTimer::singleShot(0, add, [&, add] {
+            add->Pages->setCurrentIndex(3);
+            auto *exportBox = qobject_cast<QCheckBox *>(add->ExportFields()->editor("EXPORT"));
+            auto *mergeBox = qobject_cast<QCheckBox *>(add->ExportFields()->editor("MAIL_MERGE"));
+            ASSERT_TRUE(exportBox && mergeBox);
+            EXPECT_FALSE(add->ExportOptionsGroup->isEnabled());
+            EXPECT_FALSE(add->ApplicationGroup->isEnabled());
+            struct Step {
+                QCheckBox *click;
+                bool exportOn, mergeOn;
+            } steps[] = {
+                {exportBox, true, false}, {exportBox, false, false}, {mergeBox, true, true},
+                {mergeBox, true, false},  {exportBox, false, false}, {mergeBox, true, true},
+                {exportBox, false, false}, {mergeBox, true, true},
+            };
+            for (const Step &s : steps) {
+                SCOPED_TRACE(s.click->text().toStdString() + (s.click->isChecked() ? " unticked" : " ticked"));
+                s.click->setFocus();
+                s.click->click();
+                EXPECT_EQ(exportBox->isChecked(), s.exportOn);
+                EXPECT_EQ(mergeBox->isChecked(), s.mergeOn);
+                EXPECT_EQ(add->ExportOptionsGroup->isEnabled(), s.exportOn);
+                EXPECT_EQ(add->ApplicationGroup->isEnabled(), s.mergeOn);
+            }
+            // The formats written say nothing; the two foreign report files and ODBC say why not.
+            for (int code : {1, 2, 5, 11, 23, 33, 34, 40}) {
+                SCOPED_TRACE(code);
+                add->FormatList->setCurrentIndex(add->FormatList->findData(code));
+                EXPECT_EQ(add->FormatNote->isVisibleTo(add), code == 1 || code == 23 || code == 33);
+                EXPECT_EQ(add->FormatNote->text(), report::exportFormatRefusal(code));
+            }
+            // A pasted path longer than the column is refused; the field keeps its path.
+            auto *master = qobject_cast<QLineEdit *>(add->ApplicationFields()->editor("MASTER_DOC"));
+            ASSERT_TRUE(master);
+            master->setText(kept);
+            dialogs.clear();
+            QApplication::clipboard()->setText(pasted);
+            master->selectAll();
+            master->paste();
+            QApplication::processEvents();
+            EXPECT_EQ(master->text(), kept);
+            ASSERT_EQ(dialogs.asked().size(), 1);
+            EXPECT_EQ(dialogs.asked().first().text, "Master Document Name: The text is longer than 1024 characters.");
+            add->FormatList->setCurrentIndex(add->FormatList->findData(33));
+            add->DestinationList->setCurrentIndex(0);
+            add->ExportFileName->setText(files.filePath("Fees.rpt"));
+            clickLater(add->btnOk);
+        });
+    });
+    form.AddClick();
+    ASSERT_TRUE(driver.done());
+    const int id = form.CurrentReportID();
+    EXPECT_EQ(row("select EXPORT, MAIL_MERGE, MASTER_DOC from REPORTS where REPORT_ID = ?", {id}),
+              (QVariantList{"T", "T", kept}));
+    EXPECT_TRUE(row("select EXPORT_OPTIONS from REPORTS where REPORT_ID = ?", {id}).value(0).toString().startsWith("33\n"));
+
+    // Opened again, the stored format is named as one that cannot be written.
+    ModalDriver again;
+    again.then<TAddReportForm>([&](TAddReportForm &f) {
+        f.Pages->setCurrentIndex(3);
+        EXPECT_TRUE(f.ExportOptionsGroup->isEnabled());
+        EXPECT_TRUE(f.FormatNote->isVisibleTo(&f));
+        EXPECT_EQ(f.FormatNote->text(), report::exportFormatRefusal(33));
+        clickLater(f.btnCancel);
+    });
+    form.EditClick();
+    EXPECT_TRUE(again.done());
     form.close();
 }
 

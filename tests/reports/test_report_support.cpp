@@ -2,6 +2,7 @@
 // stored export options and the export they describe, the game selection.
 
 #include "RunFixture.h"
+#include "FakeDesktopOpener.h"
 
 #include "core/EPYCException.h"
 #include "platform/archive/Zip.h"
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <optional>
 #include "BuildPaths.h"
 
 using namespace pennant;
@@ -69,6 +71,19 @@ TEST(ReportSupport, ExportOptionsFormatSevenAndDestinations)
     EXPECT_FALSE(r.exportOptions().useReportNumberFormat);
     EXPECT_EQ(r.exportOptions().destinationType, 1);
     EXPECT_EQ(r.exportOptions().diskFileName, "/tmp/out.txt");
+
+    // "Separated Values" reads its separator and delimiter as 7 does; DIF and record style their two flags
+    ApplyExportOptions(r, QStringLiteral("40\n1\n/tmp/out.csv\n0\n1\n|\n'\n"));
+    EXPECT_EQ(r.exportOptions().formatType, 40);
+    EXPECT_EQ(r.exportOptions().fieldSeparator, "|");
+    EXPECT_EQ(r.exportOptions().stringDelimiter, "'");
+    EXPECT_FALSE(r.exportOptions().useReportDateFormat);
+    EXPECT_TRUE(r.exportOptions().useReportNumberFormat);
+    for (const char *text : {"2\n1\n/tmp/out.dif\n1\n0\n", "3\n1\n/tmp/out.txt\n1\n0\n"}) {
+        ApplyExportOptions(r, QString::fromUtf8(text));
+        EXPECT_TRUE(r.exportOptions().useReportDateFormat) << text;
+        EXPECT_FALSE(r.exportOptions().useReportNumberFormat) << text;
+    }
 
     ApplyExportOptions(r, QStringLiteral("5\n2\n\n1\n1\n\n\n\n\n\n\n\na@b.org;c@d.org\nResults"));
     EXPECT_EQ(r.exportOptions().formatType, 5);
@@ -529,7 +544,8 @@ TEST_F(Merge, EveryExportFormatMergesEachRecordOrIsRefused)
         const QString data = o.diskFileName;
         const bool separated = report::separatedLayout(o).separated;
         EXPECT_EQ(separated, c.format == report::efCsv || c.format == report::efTabSeparated ||
-                                 c.format == report::efCharSeparated || c.format == report::efTabText);
+                                 c.format == report::efCharSeparated || c.format == report::efTabText ||
+                                 c.format == report::efSeparatedValues);
         dialogs.clear();
         if (!separated) {
             try {
@@ -894,10 +910,11 @@ TEST_F(Merge, EveryLetterKeepsTheValuesAsTheExportWroteThem)
     }
 }
 
-// Without a program on the desktop for the merged document the user learns
-// that the merge is done, how many letters it wrote and where they are, and
-// that the document could not be shown.
-TEST_F(Merge, WithoutAViewerTheUserIsToldTheMergeIsDoneAndWhere)
+// After a merge the user learns that it is done, how many letters it wrote
+// and where they are, whatever the desktop does with the merged document: it
+// shows it, it has no program for it, or its own opener starts and then
+// fails (then the user also learns that the document could not be shown).
+TEST_F(Merge, TheUserIsAlwaysToldTheMergeIsDoneAndWhere)
 {
     if (!office::OfficeMergeAvailable())
         GTEST_SKIP() << "LibreOffice Writer with python3-uno is not installed";
@@ -907,20 +924,101 @@ TEST_F(Merge, WithoutAViewerTheUserIsToldTheMergeIsDoneAndWhere)
     WriteMasterDocument(doc, QStringLiteral("Dear <Name>, your fees are due."));
     const report::ExportOptions &o =
         exportAs(report::efTabText, QStringLiteral("\t"), QString(), files.filePath(QStringLiteral("Members.txt")));
-    viewer = false;
+    struct Case {
+        const char *what;
+        bool viewer;          // the test's opener: whether the desktop shows it
+        const char *desktop;  // else the desktop's own opener (a script of the test) does this
+        const char *merged;
+        bool shown;
+    } cases[] = {
+        {"shown", true, nullptr, "Member letter - merged.odt", true},
+        {"no viewer", false, nullptr, "Member letter - merged (2).odt", false},
+        {"the desktop's opener fails after it started", false, "sleep 0.3\nexit 4", "Member letter - merged (3).odt",
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        viewer = c.viewer;
+        opened.clear();
+        std::optional<test::FakeDesktopOpener> desktop;
+        sys::UrlOpener mine;
+        if (c.desktop) {
+            desktop.emplace(QString::fromUtf8(c.desktop));
+            mine = sys::setUrlOpener({});
+        }
+        dialogs.clear();
+        dialogs.answer(ui::Button::Yes, QStringLiteral("mail merge"));
+        ASSERT_TRUE(MailMerge(doc, o.diskFileName, o, crpe.Report()->splitValue()));
+        if (c.desktop)
+            sys::setUrlOpener(mine);
+        const QString merged = files.filePath(QString::fromUtf8(c.merged));
+        EXPECT_EQ(LastMergedDocument, merged);
+        if (!c.desktop) {
+            EXPECT_EQ(opened, QStringList{merged});
+        }
+        ASSERT_EQ(dialogs.asked().size(), 2);
+        const QString done = QStringLiteral("The mail merge is done: %1 letters are in %2.").arg(members).arg(merged);
+        EXPECT_EQ(dialogs.asked().last().text,
+                  c.shown ? done
+                          : done + QStringLiteral("\n\nThe merged document could not be shown. You do not appear to "
+                                                  "have a viewer configured for this type of file."));
+        EXPECT_EQ(dialogs.asked().last().icon, c.shown ? ui::Icon::Information : ui::Icon::Warning);
+        EXPECT_EQ(ParagraphsReadByPython(merged).filter(QStringLiteral("your fees are due")).size(), members);
+    }
+}
+
+// A master whose merged document's name ("<master> - merged.odt") would be
+// longer than the file system takes (255 bytes, counted in bytes, not
+// characters) is refused in words before anything is asked or started.
+TEST_F(Merge, AMergedNameTooLongForTheFileSystemIsRefusedBeforeWriterRuns)
+{
+    if (!office::OfficeMergeAvailable())
+        GTEST_SKIP() << "the check is made where Writer would run; LibreOffice Writer with python3-uno is not installed";
+    struct Case {
+        QString base;
+        int bytes; // of the merged document's name; 0: accepted
+    } cases[] = {
+        {QString(242, u'a'), 0},
+        {QString(243, u'a'), 256},
+        {QString(245, u'a'), 258},
+        {QString(122, u'é'), 257},
+        {QString(121, u'é'), 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.bytes);
+        const QString master = files.filePath(c.base + QStringLiteral(".odt"));
+        const QString name = c.base + QStringLiteral(" - merged.odt");
+        QString refused;
+        try {
+            CheckMergedDocumentName(master);
+        } catch (const EPYCException &e) {
+            refused = e.message();
+        }
+        EXPECT_EQ(refused, c.bytes == 0 ? QString()
+                                        : QStringLiteral("The merged letters cannot be written beside %1: their file "
+                                                         "name \"%2\" would be %3 bytes long, and the file system of "
+                                                         "that folder takes names of up to 255 bytes. Give the master "
+                                                         "document a name of up to 242 bytes before its extension.")
+                                              .arg(master, name)
+                                              .arg(c.bytes));
+    }
+    // The merge itself refuses it before its question.
+    prepare();
+    report::Report &r = *crpe.Report();
+    const QString master = files.filePath(QString(245, u'a') + QStringLiteral(".odt"));
+    const QString written = files.filePath(QStringLiteral("letter.odt")); // a long name leaves no room for a temporary one
+    WriteMasterDocument(written, QStringLiteral("Match <Match> is played at the ground of <Home Team>."));
+    ASSERT_TRUE(QFile::rename(written, master));
+    report::ExportOptions &o = r.exportOptions();
+    o = WrittenAs(report::efCsv, QStringLiteral(","), QStringLiteral("\""));
+    o.destinationType = report::edDiskFile;
+    o.diskFileName = files.filePath(QStringLiteral("Fixtures.csv"));
+    r.exportReport();
     dialogs.clear();
-    dialogs.answer(ui::Button::Yes, QStringLiteral("mail merge"));
-    ASSERT_TRUE(MailMerge(doc, o.diskFileName, o, crpe.Report()->splitValue()));
-    const QString merged = files.filePath(QStringLiteral("Member letter - merged.odt"));
-    EXPECT_EQ(LastMergedDocument, merged);
-    EXPECT_EQ(opened, QStringList{merged});
-    ASSERT_EQ(dialogs.asked().size(), 2);
-    EXPECT_EQ(dialogs.asked().last().text,
-              QStringLiteral("The mail merge is done: %1 letters are in %2.\n\nThe merged document could not be "
-                             "shown. You do not appear to have a viewer configured for this type of file.")
-                  .arg(members)
-                  .arg(merged));
-    EXPECT_EQ(ParagraphsReadByPython(merged).filter(QStringLiteral("your fees are due")).size(), members);
+    EXPECT_THROW(MailMerge(master, o.diskFileName, o, r.splitValue(), waitWindow), EPYCException);
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+    EXPECT_EQ(windows.shown, 0) << "no wait window: Writer never started";
+    EXPECT_EQ(QDir(files.path()).entryList({QStringLiteral("*merged*")}), QStringList());
 }
 
 TEST_F(Support, MenuReportListAndTribunalReport)

@@ -1,6 +1,7 @@
 #include "../platform_settings/ScratchSettings.h"
 #include "../platform_sys/ChildArgs.h"
 #include "../platform_sys/QtPrint.h"
+#include "FakeDesktopOpener.h"
 
 #include "platform/db/DbError.h"
 #include "platform/sys/Desktop.h"
@@ -15,6 +16,7 @@
 #include "core/ShellHooks.h"
 
 #include <QDir>
+#include <functional>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -402,6 +404,43 @@ TEST(ShellOpen, AnAddressWithoutABrowserOrMailProgramIsGivenToTheUser)
     ASSERT_EQ(d.asked().size(), 1);
     EXPECT_TRUE(d.asked().first().text.contains(HelpCentreAddress));
     EXPECT_FALSE(d.asked().first().text.contains("the file"));
+}
+
+// Every way a window asks the desktop to open something, with the desktop's
+// own opener (not one installed by the test) that starts but finds no
+// program for it: each is reported, none is taken as opened.
+TEST(ShellOpen, TheDesktopsOpenerThatFindsNoProgramIsReportedByEveryCaller)
+{
+    ScriptedDialogs d;
+    ScopedDialogs use(d);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("letters - merged.odt");
+    QFile(file).open(QIODevice::WriteOnly);
+    const QString address = "https://results.example.org/club?id=7";
+    struct Case {
+        const char *caller;
+        std::function<void()> open;
+        QString said; // by the window's command, or by the call itself for an address
+    };
+    const Case cases[] = {
+        {"ShellOpenDocument", [&] { ShellOpenDocument(file); },
+         "You do not appear to have a viewer configured for this type of file."},
+        {"ShellOpenDocument with its own words", [&] { ShellOpenDocument(file, "Install a viewer for letters."); },
+         "Install a viewer for letters."},
+        {"ShellOpenFile of a file", [&] { ShellOpenFile(file); }, "Unable to open the file " + file},
+        {"ShellOpenFile of an address", [&] { ShellOpenFile(address); }, NoProgramForAddress(QUrl(address))},
+        {"ShowHelpTopic", [] { ShowHelpTopic(); }, NoProgramForAddress(QUrl(HelpCentreAddress))},
+    };
+    test::FakeDesktopOpener opener("RECORD\necho \"xdg-open: no method available for opening\" >&2\nexit 3");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.caller);
+        d.clear();
+        QFile::remove(opener.argsFile());
+        (void)RunCommand(c.open);
+        EXPECT_FALSE(opener.args().isEmpty()) << "the desktop's opener was asked";
+        ASSERT_EQ(d.asked().size(), 1);
+        EXPECT_EQ(d.asked().first().text, c.said);
+    }
 }
 
 TEST(Logs, LinesAreAppendedAndStamped)

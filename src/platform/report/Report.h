@@ -53,6 +53,10 @@ enum ExportFormat : int {
     efRtf = 4, efWord = 14, efExactRichText = 35, efEditableRichText = 39,
     efCsv = 5, efTabSeparated = 6, efCharSeparated = 7, efText = 8, efTabText = 9, efPaginatedText = 10,
     efHtml32 = 24, efHtml32Extended = 25, efHtmlNetscape = 26, efPdf = 31, efHtml40 = 32, efXml = 37,
+    efDif = 2, efRecordStyle = 3, efLotusWk1 = 11, efLotusWk3 = 12, efLotusWks = 13, efDefinition = 34,
+    efSeparatedValues = 40,
+    // The report files of another maker's report designer: listed, never written (no published layout).
+    efForeignReport = 1, efForeignReport7 = 33,
 };
 enum ExportDestination : int { edDiskFile = 1 };
 
@@ -60,6 +64,10 @@ enum ExportDestination : int { edDiskFile = 1 };
 QString exportFormatName(int code);
 // True for the codes this engine writes.
 bool exportFormatSupported(int code);
+// Why a listed code is not written (empty for the codes written and for
+// codes outside the list): the report files of another maker's report
+// designer have no published layout; ODBC tables are not written.
+QString exportFormatRefusal(int code);
 // The file extension an export format writes (".csv", ".xlsx", ".pdf", ...).
 QString exportFormatExtension(int code);
 

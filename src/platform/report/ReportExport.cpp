@@ -1,7 +1,9 @@
 // Exports: the page image as PDF; the records of the details sections as
-// separated values, text, HTML, XML or an Excel workbook (".xlsx").
+// separated values, text, fixed columns, DIF, HTML, XML, an Excel workbook
+// (".xlsx") or a 1-2-3 worksheet; the report's own definition as text.
 
 #include "platform/report/ReportInternals.h"
+#include "platform/report/Worksheet123.h"
 
 #include "platform/office/WordDocuments.h"
 
@@ -77,6 +79,9 @@ bool isExcel(int code)
 bool isRichText(int code) { return code == efRtf || code == efExactRichText || code == efEditableRichText; }
 bool isTabular(int code) { return code == 22 || code == 28 || code == 30; }
 bool isHtml(int code) { return code == efHtml32 || code == efHtml32Extended || code == efHtmlNetscape || code == efHtml40; }
+bool isWorksheet123(int code) { return code == efLotusWk1 || code == efLotusWk3 || code == efLotusWks; }
+// The report files of another maker's report designer, whose layout is not published.
+bool isForeignReportFile(int code) { return code == efForeignReport || code == efForeignReport7; }
 
 struct Table {
     QStringList headings;
@@ -143,16 +148,6 @@ int columnAt(const Table &t, const ReportObject &o)
     return std::max(best, 0);
 }
 
-bool isNumber(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Double: case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // A group header or footer, or the report footer, as one line of the table:
 // the texts of its objects in the columns they stand over. With Split (the
@@ -180,7 +175,7 @@ QVariantList bandLine(const Table &t, const Section &s, const ValueContext &c, Q
             continue;
         Part part{text, {}};
         if (o->kind == okField)
-            if (const QVariant v = objectValue(*o, c); isNumber(v))
+            if (const QVariant v = objectValue(*o, c); isNumberValue(v))
                 part.number = v;
         cells[columnAt(t, *o)].append(part);
         any = true;
@@ -324,6 +319,222 @@ QByteArray plainText(const Table &t, int linesPerPage)
     return out.toUtf8();
 }
 
+// A value of a line-based format that holds a line break would end its
+// record early: refused, naming the record, the column and the value.
+void refuseLineBreak(const Table &t, const QString &format, int record, int column, const QString &value)
+{
+    if (!value.contains(u'\n') && !value.contains(u'\r'))
+        return;
+    QString shown = value;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\u23CE")).replace(u'\n', u'\u23CE').replace(u'\r', u'\u23CE');
+    throw ReportError(QStringLiteral("The %1 export cannot hold record %2's \"%3\", \"%4\": it has a line break, and the "
+                                     "format keeps one line per value. Choose another export format.")
+                          .arg(format, QString::number(record), t.headings.value(column), shown));
+}
+
+// Data Interchange Format: a header (the title, the columns and rows), then
+// one tuple per line of the table, the headings first; numbers as numeric
+// values (unless the report's number format is asked for), every other
+// value as a string. UTF-8, CR LF line ends.
+QByteArray dif(const Report &r, const Table &t, bool dateFormat, bool numberFormat)
+{
+    const QString name = exportFormatName(efDif);
+    QStringList out;
+    const auto string = [](const QString &s) { return u'"' + QString(s).replace(u'"', QStringLiteral("\"\"")) + u'"'; };
+    out << QStringLiteral("TABLE") << QStringLiteral("0,1") << string(r.title());
+    out << QStringLiteral("VECTORS") << QStringLiteral("0,%1").arg(t.headings.size()) << QStringLiteral("\"\"");
+    out << QStringLiteral("TUPLES") << QStringLiteral("0,%1").arg(t.values.size() + 1) << QStringLiteral("\"\"");
+    out << QStringLiteral("DATA") << QStringLiteral("0,0") << QStringLiteral("\"\"");
+    out << QStringLiteral("-1,0") << QStringLiteral("BOT");
+    for (int c = 0; c < t.headings.size(); ++c) {
+        refuseLineBreak(t, name, 0, c, t.headings[c]);
+        out << QStringLiteral("1,0") << string(t.headings[c]);
+    }
+    int record = 0;
+    for (const QVariantList &row : t.values) {
+        ++record;
+        out << QStringLiteral("-1,0") << QStringLiteral("BOT");
+        for (int c = 0; c < row.size(); ++c) {
+            const QVariant &v = row[c];
+            if (isNumberValue(v) && !numberFormat) {
+                const bool whole = v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float;
+                out << QStringLiteral("0,") + (whole ? QString::number(v.toLongLong())
+                                                     : QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest))
+                    << QStringLiteral("V");
+                continue;
+            }
+            const bool formatted = v.typeId() == QMetaType::QDate ? dateFormat : numberFormat;
+            const QString text = v.isNull() ? QString() : cell(t, c, v, formatted);
+            refuseLineBreak(t, name, record, c, text);
+            out << QStringLiteral("1,0") << string(text);
+        }
+    }
+    out << QStringLiteral("-1,0") << QStringLiteral("EOD");
+    return (out.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+}
+
+// Record style: one line per record, each value in a column of its own as
+// wide as its widest value (the heading line first), numbers to the right,
+// one blank between columns.
+QByteArray recordStyle(const Table &t, bool dateFormat, bool numberFormat)
+{
+    const QString name = exportFormatName(efRecordStyle);
+    QList<QStringList> lines{t.headings};
+    QList<bool> right(t.headings.size(), false);
+    QList<int> widths;
+    for (const QString &h : t.headings)
+        widths.append(int(h.size()));
+    int record = 0;
+    for (const QVariantList &row : t.values) {
+        ++record;
+        QStringList line;
+        for (int c = 0; c < row.size(); ++c) {
+            const QVariant &v = row[c];
+            const bool formatted = v.typeId() == QMetaType::QDate ? dateFormat : numberFormat;
+            const QString text = v.isNull() ? QString() : cell(t, c, v, formatted);
+            refuseLineBreak(t, name, record, c, text);
+            if (isNumberValue(v))
+                right[c] = true;
+            widths[c] = std::max(widths[c], int(text.size()));
+            line.append(text);
+        }
+        lines.append(line);
+    }
+    QString out;
+    for (const QStringList &line : lines) {
+        QStringList padded;
+        for (int c = 0; c < line.size(); ++c)
+            padded.append(right[c] ? line[c].rightJustified(widths[c]) : line[c].leftJustified(widths[c]));
+        out += padded.join(u' ') + u'\n';
+    }
+    return out.toUtf8();
+}
+
+QString fieldKindName(int kind)
+{
+    switch (kind) {
+    case fkDatabase: return QStringLiteral("database field");
+    case fkFormula: return QStringLiteral("formula");
+    case fkSummary: return QStringLiteral("summary");
+    case fkSpecial: return QStringLiteral("special field");
+    case fkGroupName: return QStringLiteral("group name");
+    case fkParameter: return QStringLiteral("parameter");
+    case fkRunningTotal: return QStringLiteral("running total");
+    case fkSqlExpression: return QStringLiteral("SQL expression");
+    default: return QStringLiteral("field");
+    }
+}
+
+QString sectionName(SectionType type)
+{
+    switch (type) {
+    case SectionType::ReportHeader: return QStringLiteral("Report Header");
+    case SectionType::PageHeader: return QStringLiteral("Page Header");
+    case SectionType::Details: return QStringLiteral("Details");
+    case SectionType::ReportFooter: return QStringLiteral("Report Footer");
+    case SectionType::PageFooter: return QStringLiteral("Page Footer");
+    case SectionType::GroupHeader: return QStringLiteral("Group Header");
+    case SectionType::GroupFooter: return QStringLiteral("Group Footer");
+    }
+    return {};
+}
+
+QString objectKindName(int kind)
+{
+    switch (kind) {
+    case okField: return QStringLiteral("Field");
+    case okText: return QStringLiteral("Text");
+    case okLine: return QStringLiteral("Line");
+    case okBox: return QStringLiteral("Box");
+    case okSubreport: return QStringLiteral("Sub-report");
+    case okOle: return QStringLiteral("Embedded object");
+    case okGraph: return QStringLiteral("Graph");
+    case okCrossTab: return QStringLiteral("Cross-tab");
+    case okPicture: return QStringLiteral("Picture");
+    default: return QStringLiteral("Object");
+    }
+}
+
+// Report Definition: a text account of the report itself: its tables, its
+// selection, parameters, formulas, groups and every section with its objects.
+QByteArray definitionText(const Report &r)
+{
+    const TemplateDef &d = r.definition();
+    QStringList out;
+    const auto add = [&out](const QString &caption, const QString &value) {
+        if (!value.trimmed().isEmpty())
+            out << caption + QStringLiteral(": ") + QString(value).replace(u'\n', QStringLiteral("\n    "));
+    };
+    out << QStringLiteral("Report Definition");
+    add(QStringLiteral("File"), QFileInfo(d.fileName).fileName());
+    add(QStringLiteral("Title"), r.title());
+    add(QStringLiteral("Comments"), d.comments);
+    out << QStringLiteral("Page: %1, margins of %2 points")
+               .arg(d.landscape ? QStringLiteral("landscape") : QStringLiteral("portrait"))
+               .arg(d.margin);
+    out << QString() << QStringLiteral("Database tables");
+    for (const TableDef &table : d.tables)
+        out << QStringLiteral("  ") + table.name + (table.alias.isEmpty() ? QString() : QStringLiteral(" (") + table.alias + u')');
+    add(QStringLiteral("From"), d.from);
+    add(QStringLiteral("Fixed condition"), d.where);
+    add(QStringLiteral("Record selection formula"), r.recordSelectionFormula());
+    add(QStringLiteral("Sorted by"), d.order.join(QStringLiteral(", ")));
+    if (!d.parameters.isEmpty()) {
+        out << QString() << QStringLiteral("Parameters");
+        for (const ParameterDef &p : d.parameters)
+            out << QStringLiteral("  {?%1} (value type %2)%3").arg(p.name).arg(p.valueType).arg(p.prompt.isEmpty() ? QString() : QStringLiteral(": ") + p.prompt);
+    }
+    if (!d.formulas.isEmpty()) {
+        out << QString() << QStringLiteral("Formulas");
+        for (const FormulaDef &f : d.formulas)
+            out << QStringLiteral("  {@%1} = %2").arg(f.name, QString(f.text).replace(u'\n', QStringLiteral("\n    ")));
+    }
+    if (!d.sqlExpressions.isEmpty()) {
+        out << QString() << QStringLiteral("SQL expressions");
+        for (const SqlExpressionDef &e : d.sqlExpressions)
+            out << QStringLiteral("  {%") + e.name + QStringLiteral("} = ") + e.sql;
+    }
+    if (!d.groups.isEmpty()) {
+        out << QString() << QStringLiteral("Groups");
+        for (int g = 0; g < d.groups.size(); ++g) {
+            const GroupDef &group = d.groups[g];
+            const QString order = group.order == GroupDef::Order::Ascending    ? QStringLiteral("ascending")
+                                  : group.order == GroupDef::Order::Descending ? QStringLiteral("descending")
+                                                                               : QStringLiteral("in their original order");
+            out << QStringLiteral("  %1. %2 on %3, %4").arg(g + 1).arg(group.name, group.on, order);
+        }
+    }
+    out << QString() << QStringLiteral("Sections");
+    for (const Section &s : d.sections) {
+        out << QStringLiteral("  %1 \"%2\"%3, %4 points high")
+                   .arg(sectionName(s.type), s.name, s.group.isEmpty() ? QString() : QStringLiteral(" of group ") + s.group)
+                   .arg(s.height);
+        for (const ReportObject &o : s.objects) {
+            QString what;
+            switch (o.kind) {
+            case okField: what = fieldKindName(o.fieldKind) + QStringLiteral(" ") + o.source; break;
+            case okText: what = u'"' + QString(o.text).replace(u'\n', u' ') + u'"'; break;
+            case okSubreport: what = o.subreport + (o.links.isEmpty() ? QString() : QStringLiteral(" linked by ") + o.links.join(QStringLiteral(", "))); break;
+            case okGraph: what = o.graph + QStringLiteral(" graph of ") + o.source; break;
+            case okPicture: what = o.picture; break;
+            default: break;
+            }
+            QString line = QStringLiteral("    %1 %2").arg(objectKindName(o.kind), o.name);
+            if (!what.trimmed().isEmpty())
+                line += QStringLiteral(": ") + what;
+            if (!o.heading.isEmpty())
+                line += QStringLiteral(", heading \"%1\"").arg(o.heading);
+            if (!o.format.isEmpty())
+                line += QStringLiteral(", format \"%1\"").arg(o.format);
+            line += QStringLiteral(", at %1,%2 size %3x%4").arg(o.left).arg(o.top).arg(o.width).arg(o.height);
+            if (o.suppress)
+                line += QStringLiteral(", suppressed");
+            out << line;
+        }
+    }
+    return (out.join(u'\n') + u'\n').toUtf8();
+}
+
 QByteArray html(const Report &r, const Table &t)
 {
     QByteArray bytes;
@@ -461,6 +672,17 @@ QByteArray workbook(const Table &t, bool headings)
 
 } // namespace
 
+bool isNumberValue(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Double: case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString exportFormatName(int code)
 {
     return code > 0 && code < formatNames().size() ? formatNames()[code] : QString();
@@ -470,11 +692,24 @@ bool exportFormatSupported(int code)
 {
     switch (code) {
     case efCsv: case efTabSeparated: case efCharSeparated: case efText: case efTabText: case efPaginatedText:
-    case efPdf: case efXml: case efWord:
+    case efPdf: case efXml: case efWord: case efDif: case efRecordStyle: case efDefinition: case efSeparatedValues:
         return true;
     default:
-        return isHtml(code) || isExcel(code) || isRichText(code);
+        return isHtml(code) || isExcel(code) || isRichText(code) || isWorksheet123(code);
     }
+}
+
+QString exportFormatRefusal(int code)
+{
+    if (isForeignReportFile(code))
+        return QStringLiteral("The export format \"%1\" is the report file of another maker's report designer, whose "
+                              "layout is not published: this program cannot write it. Choose another export format for "
+                              "this report (a PDF document keeps its pages, a workbook or separated values its records).")
+            .arg(exportFormatName(code));
+    if (code == 23)
+        return QStringLiteral("The export format \"ODBC\" (records written into a table of an ODBC data source) is not "
+                              "written by this program. Choose another export format for this report.");
+    return {};
 }
 
 QString exportFormatExtension(int code)
@@ -486,6 +721,11 @@ QString exportFormatExtension(int code)
     if (isRichText(code))
         return QStringLiteral(".rtf");
     switch (code) {
+    case efDif: return QStringLiteral(".dif");
+    case efLotusWk1: return QStringLiteral(".wk1");
+    case efLotusWk3: return QStringLiteral(".wk3");
+    case efLotusWks: return QStringLiteral(".wks");
+    case efSeparatedValues: return QStringLiteral(".csv");
     case efWord: return QStringLiteral(".docx");
     case efCsv: return QStringLiteral(".csv");
     case efPdf: return QStringLiteral(".pdf");
@@ -501,6 +741,7 @@ SeparatedLayout separatedLayout(const ExportOptions &o)
     case efTabSeparated: return {true, QStringLiteral("\t"), QStringLiteral("\"")};
     case efTabText: return {true, QStringLiteral("\t"), QString()};
     case efCharSeparated:
+    case efSeparatedValues:
         // a blank delimiter encloses nothing
         return {true, o.fieldSeparator, o.stringDelimiter.trimmed().isEmpty() ? QString() : o.stringDelimiter};
     default: return {};
@@ -511,10 +752,17 @@ void Report::exportReport()
 {
     ExportOptions &o = export_;
     split_.reset();
+    if (const QString refusal = exportFormatRefusal(o.formatType); !refusal.isEmpty())
+        throw ReportError(refusal);
     if (!exportFormatSupported(o.formatType))
-        throw ReportError(QStringLiteral("The export format %1 is not supported.").arg(o.formatType));
+        throw ReportError(QStringLiteral("The export format %1 is none of the formats a report exports to. Choose an "
+                                         "export format from the report's list.")
+                              .arg(o.formatType));
+    // Mail and application destinations are delivered by the caller from the file written here.
     if (o.destinationType != edDiskFile)
-        throw ReportError(QStringLiteral("The export destination %1 is not supported.").arg(o.destinationType));
+        throw ReportError(QStringLiteral("The report engine writes an export to a disk file; destination %1 is the "
+                                         "caller's to deliver.")
+                              .arg(o.destinationType));
     QString path = isHtml(o.formatType) && !o.htmlFileName.isEmpty() ? o.htmlFileName : o.diskFileName;
     if (path.trimmed().isEmpty())
         throw ReportError(QStringLiteral("No file is named for the export of %1.").arg(fileName()));
@@ -526,6 +774,11 @@ void Report::exportReport()
             path = fi.path() + u'/' + fi.completeBaseName() + u'.' + suffix;
             o.diskFileName = path;
         }
+    }
+
+    if (o.formatType == efDefinition) {
+        saveWhole(path, definitionText(*this));
+        return;
     }
 
     if (o.formatType == efPdf) {
@@ -582,7 +835,9 @@ void Report::exportReport()
     }
     // Separated values, XML and the data-only workbook stay one line per record.
     const bool dataOnly = o.formatType == efCsv || o.formatType == efTabSeparated || o.formatType == efCharSeparated ||
-                          o.formatType == efTabText || o.formatType == efXml || o.formatType == 38;
+                          o.formatType == efTabText || o.formatType == efXml || o.formatType == 38 ||
+                          o.formatType == efSeparatedValues || o.formatType == efDif ||
+                          o.formatType == efRecordStyle || isWorksheet123(o.formatType);
     if (dataOnly)
         t = t.recordsOnly();
     else if (!isExcel(o.formatType))
@@ -591,7 +846,7 @@ void Report::exportReport()
     const bool formats = o.useReportDateFormat || o.useReportNumberFormat;
     QByteArray bytes;
     switch (o.formatType) {
-    case efCsv: case efTabSeparated: case efCharSeparated: case efTabText: {
+    case efCsv: case efTabSeparated: case efCharSeparated: case efTabText: case efSeparatedValues: {
         const SeparatedLayout layout = separatedLayout(o);
         bytes = separated(t, layout.separator, layout.delimiter, true, formats || o.formatType == efTabText, &split_);
         break;
@@ -599,6 +854,11 @@ void Report::exportReport()
     case efText: bytes = plainText(t, 0); break;
     case efPaginatedText: bytes = plainText(t, std::max(2, o.linesPerPage)); break;
     case efXml: bytes = xml(*this, t); break;
+    case efDif: bytes = dif(*this, t, o.useReportDateFormat, o.useReportNumberFormat); break;
+    case efRecordStyle: bytes = recordStyle(t, o.useReportDateFormat, o.useReportNumberFormat); break;
+    case efLotusWks: bytes = worksheet123(Sheet123::Wks, t.headings, t.values); break;
+    case efLotusWk1: bytes = worksheet123(Sheet123::Wk1, t.headings, t.values); break;
+    case efLotusWk3: bytes = worksheet123(Sheet123::Wk3, t.headings, t.values); break;
     case efWord: {
         QString error;
         if (!office::writeWordDocument(path, textTable(*this, t), &error))

@@ -56,6 +56,8 @@ QVariant summaryOver(const QString &source, const ReportData &data, int from, in
 // The records a summary object covers at a record: its group's, or all of them.
 QPair<int, int> summaryRange(const ReportObject &object, const ValueContext &context, bool running);
 
+// True for a value of a number type (whole or floating).
+bool isNumberValue(const QVariant &value);
 // The value a field object shows (text objects: their text).
 QVariant objectValue(const ReportObject &object, const ValueContext &context);
 // The same as text, formatted.

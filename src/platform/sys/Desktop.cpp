@@ -1,7 +1,13 @@
 #include "platform/sys/Desktop.h"
 
+#include "platform/sys/Process.h"
+
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 namespace pennant::sys {
 
@@ -11,12 +17,43 @@ UrlOpener &installedOpener()
     static UrlOpener opener;
     return opener;
 }
+
+int &patience()
+{
+    static int msecs = 3000;
+    return msecs;
+}
+
+// The desktop's opener, waited for: its exit status says whether Url could
+// be opened (a desktop without a program for the file's type makes it end
+// with a failure status). One still running after the patience has started
+// the program (it runs the program itself on some desktops) and is left to it.
+bool openWithDesktopOpener(const QString &opener, const QUrl &url)
+{
+    // a file by its whole path, so that no name is taken for one of the opener's options
+    const QString target =
+        url.isLocalFile() ? QFileInfo(url.toLocalFile()).absoluteFilePath() : QString::fromUtf8(url.toEncoded());
+    ProgramHandle handle = startProgram(opener, {}, {target});
+    if (!handle)
+        return false;
+    QElapsedTimer waited;
+    waited.start();
+    while (!handle.waitForFinished(20)) {
+        if (waited.elapsed() >= patience())
+            return true;
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    return handle.exitedNormally() && handle.exitCode() == 0;
+}
 } // namespace
 
 bool openUrl(const QUrl &url)
 {
     if (const UrlOpener &opener = installedOpener())
         return opener(url);
+    if (const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open")); !opener.isEmpty())
+        return openWithDesktopOpener(opener, url);
     return QDesktopServices::openUrl(url);
 }
 
@@ -24,6 +61,13 @@ UrlOpener setUrlOpener(UrlOpener opener)
 {
     UrlOpener old = std::move(installedOpener());
     installedOpener() = std::move(opener);
+    return old;
+}
+
+int setOpenerPatience(int msecs)
+{
+    const int old = patience();
+    patience() = msecs;
     return old;
 }
 

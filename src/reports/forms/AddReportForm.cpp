@@ -12,6 +12,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/office/OfficeMailMerge.h"
+#include "platform/report/Report.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/FieldBindings.h"
 #include "reports/ReportCatalogue.h"
@@ -33,6 +34,7 @@
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace pennant {
@@ -55,6 +57,34 @@ QLineEdit *line(QWidget *parent, const char *name)
     auto *e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
     return e;
+}
+
+// A line editor holds no more than its column keeps, and a paste beyond that
+// would be cut short without a word: it is refused in words instead, and the
+// editor keeps what it had before.
+void RefuseCutPastes(QLineEdit *editor, const QString &caption)
+{
+    if (!editor)
+        return;
+    // The text before the latest change: the line editor says it refused input
+    // in the middle of the insertion, before it says that the text changed.
+    static const char *const before = "textBeforeInsert";
+    editor->setProperty(before, editor->text());
+    QObject::connect(editor, &QLineEdit::textChanged, editor,
+                     [editor](const QString &text) { editor->setProperty(before, text); });
+    QObject::connect(editor, &QLineEdit::inputRejected, editor, [editor, caption] {
+        if (editor->validator())
+            return;
+        const QString kept = editor->property(before).toString();
+        QTimer::singleShot(0, editor, [editor, kept, caption] {
+            if (editor->text() != kept)
+                editor->setText(kept);
+            ui::dialogs().message(QStringLiteral("%1: The text is longer than %2 characters.")
+                                      .arg(caption)
+                                      .arg(editor->maxLength()),
+                                  ui::Icon::Error);
+        });
+    });
 }
 
 // The window's commands show a database failure "in updating report information".
@@ -213,6 +243,12 @@ void TAddReportForm::build()
     for (const auto &d : ReportExportDestinations())
         DestinationList->addItem(d.first, d.second);
     of->addRow(QStringLiteral("Format"), FormatList);
+    FormatNote = new QLabel(ExportOptionsGroup);
+    FormatNote->setObjectName(QStringLiteral("FormatNote"));
+    FormatNote->setWordWrap(true);
+    FormatNote->setStyleSheet(QStringLiteral("color: #a00000"));
+    FormatNote->setVisible(false);
+    of->addRow(FormatNote);
     of->addRow(QStringLiteral("Destination"), DestinationList);
     auto *fileRow = new QHBoxLayout;
     ExportFileName = line(ExportOptionsGroup, "ExportFileName");
@@ -297,6 +333,7 @@ void TAddReportForm::build()
     connect(InactiveSports, &QTableView::doubleClicked, this, &TAddReportForm::AddSportsClick);
     connect(ActiveSports, &QTableView::doubleClicked, this, &TAddReportForm::RemoveSportsClick);
     connect(chooseExport, &QPushButton::clicked, this, &TAddReportForm::ChooseExportFileClick);
+    connect(FormatList, &QComboBox::currentIndexChanged, this, [this] { updateFormatNote(); });
     connect(Pages, &QTabWidget::currentChanged, this, [this](int) {
         if (Pages->currentWidget()->objectName() == QLatin1String("ExportPage") && !apps_->isOpen()) {
             RunCommand(ReportFailures, [&] {
@@ -386,6 +423,11 @@ void TAddReportForm::buildBindings()
          {QStringLiteral("MASTER_DOC"), QStringLiteral("Master Document Name")}},
         ApplicationGroup);
     ApplicationGroup->layout()->addWidget(appFields_->panel());
+    for (auto [fields, field] : {std::pair{general_, QStringLiteral("NAME_") + lang_},
+                                 std::pair{general_, QStringLiteral("TITLE_") + lang_},
+                                 std::pair{appFields_, QStringLiteral("MASTER_DOC")}})
+        if (QLabel *caption = fields->label(field))
+            RefuseCutPastes(qobject_cast<QLineEdit *>(fields->editor(field)), caption->text());
     auto *chooseMaster = new QPushButton(QStringLiteral("Select Master Document..."), ApplicationGroup);
     chooseMaster->setObjectName(QStringLiteral("btnChooseMasterDoc"));
     ApplicationGroup->layout()->addWidget(chooseMaster);
@@ -497,6 +539,7 @@ void TAddReportForm::loadExportOptions()
     };
     select(FormatList, loaded_.value(L::Format));
     select(DestinationList, loaded_.value(L::Destination));
+    updateFormatNote();
     ExportFileName->setText(loaded_.value(L::FileName));
     UseReportDateFormat->setChecked(loaded_.value(L::UseReportDateFormat).trimmed() == u'1');
     UseReportNumberFormat->setChecked(loaded_.value(L::UseReportNumberFormat).trimmed() == u'1');
@@ -540,6 +583,14 @@ TReportExportOptions TAddReportForm::typedExportOptions() const
     o.set(L::ExchangeFolder, ExchangeFolder->text());
     o.set(L::ColumnHeadings, flag(ColumnHeadings));
     return o;
+}
+
+void TAddReportForm::updateFormatNote()
+{
+    const int format = FormatList->currentIndex() < 0 ? 0 : FormatList->currentData().toInt();
+    const QString refusal = report::exportFormatRefusal(format);
+    FormatNote->setText(refusal);
+    FormatNote->setVisible(!refusal.isEmpty());
 }
 
 void TAddReportForm::updateExportGroups()

@@ -26,6 +26,7 @@ class QStandardItemModel;
 class QTabWidget;
 class QTableView;
 class QGroupBox;
+class QLabel;
 
 namespace pennant {
 
@@ -81,6 +82,8 @@ public:
     QTableView *ActiveSports = nullptr, *InactiveSports = nullptr;
     QPushButton *btnAddSport = nullptr, *btnRemoveSport = nullptr;
     QComboBox *FormatList = nullptr, *DestinationList = nullptr;
+    // Under the format: why the chosen format cannot be written, when it cannot.
+    QLabel *FormatNote = nullptr;
     QLineEdit *ExportFileName = nullptr, *CharSeparator = nullptr, *CharDelimiter = nullptr, *LinesPerPage = nullptr;
     QCheckBox *UseReportDateFormat = nullptr, *UseReportNumberFormat = nullptr, *ColumnHeadings = nullptr;
     QLineEdit *MailRecipients = nullptr, *MailSubject = nullptr;
@@ -110,6 +113,7 @@ private:
     TReportExportOptions typedExportOptions() const;
     void fillParameters();
     void updateExportGroups();
+    void updateFormatNote();
     bool editView(int viewNo);
 
     db::Connection &conn_;
