@@ -239,7 +239,7 @@ TEST_F(QuickEntryTest, CancelAsksOnlyWithPendingChangesAndClosesWithCancel)
     again.FormShow();
     ChooseSport(again, "Volleyball");
     EXPECT_TRUE(Type(again, 1, 4, "25"));
-    script.answer(ui::Button::No, "before closing");
+    script.answer(ui::Button::No, "before the window closes");
     again.CancelButtonClick();
     EXPECT_EQ(again.result(), QDialog::Rejected);
     EXPECT_EQ(scalar("select PLAYED from MATCHES where MATCH_ID=9401").toString(), "F");
@@ -583,7 +583,7 @@ TEST_F(QuickEntryTest, EscapeCancelsTheOpenCellAndClosingWithTypedScoresAsks)
         EXPECT_TRUE(script.asked().isEmpty());
 
         // Escape on the grid: the question, then the window closes.
-        script.answer(answer, "before closing");
+        script.answer(answer, "before the window closes");
         press(Qt::Key_Escape);
         EXPECT_EQ(script.pending(), 0);
         EXPECT_FALSE(form.isVisible());

@@ -38,7 +38,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
-#include <QMetaProperty>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -162,65 +161,6 @@ void RefuseLineWithoutTick(const db::DataSet &d, const ui::DataSetModel &model)
     }
 }
 
-// A data set's rows as text, its stored fields only (what the calculated
-// ones show follows from them and from other data sets), the row being
-// edited as it stands in its editors' data. Nothing when it is closed.
-QStringList RowsText(const db::DataSet &d)
-{
-    QStringList rows;
-    if (!d.isOpen())
-        return rows;
-    for (int r = 0; r < d.recordCount(); ++r) {
-        QStringList cells;
-        for (int f = 0; f < d.fieldCount(); ++f) {
-            if (d.isCalculated(f))
-                continue;
-            const QVariant v = d.value(r, f);
-            cells << (v.isNull() ? QStringLiteral("\x01") : v.toString());
-        }
-        rows << cells.join(QChar(0x1f));
-    }
-    return rows;
-}
-
-// True while a data set holds something not stored: changes kept for the
-// save, a new row, or a row being edited whose values differ from its own.
-bool HoldsUnsavedRows(const db::DataSet &d)
-{
-    if (!d.isOpen())
-        return false;
-    if (d.hasPendingUpdates() || d.state() == db::DataSetState::Insert)
-        return true;
-    if (d.state() != db::DataSetState::Edit)
-        return false;
-    for (int f = 0; f < d.fieldCount(); ++f) {
-        const QString name = d.field(f).name;
-        // A field read twice under one name is compared once, by its first.
-        if (d.isCalculated(f) || d.fieldIndex(name) != f)
-            continue;
-        const QVariant now = d.value(f), was = d.oldValue(name);
-        if (now.isNull() != was.isNull() || (!now.isNull() && now.toString() != was.toString()))
-            return true;
-    }
-    return false;
-}
-
-// Whether what a cell's editor holds is what the cell holds (a number as a
-// number, whatever its text; empty as no value).
-bool SameCellValue(const QVariant &typed, const QVariant &stored)
-{
-    const QString a = typed.isNull() ? QString() : typed.toString().trimmed();
-    const QString b = stored.isNull() ? QString() : stored.toString().trimmed();
-    if (a == b)
-        return true;
-    bool okStored = false, okTyped = false;
-    const double y = QLocale::c().toDouble(b, &okStored);
-    double x = QLocale::c().toDouble(a, &okTyped);
-    if (!okTyped)
-        x = QLocale().toDouble(a, &okTyped);
-    return okStored && okTyped && x == y;
-}
-
 } // namespace
 
 TGeneralResultsForm::TGeneralResultsForm(db::Connection &connection, QWidget *parent)
@@ -242,7 +182,8 @@ TGeneralResultsForm::TGeneralResultsForm(db::Connection &connection, QWidget *pa
     OpenFixtureTemplates = [this] { TEditFixturesForm::Execute(conn_, 3, 0, this); };
     EntryInProgress = true;
     // Every data set of the window, in this one place: each is named for
-    // support, and what was typed is looked for in all of them (TypedWork).
+    // support, and what was typed is looked for in all of them (the form
+    // foundation's typed-work question at Cancel, Escape and the close box).
     const auto side = [this](int s) {
         return FIBMatchesQuery.isOpen() ? FIBMatchesQuery.value(s == 1 ? "TEAM1NAME" : "TEAM2NAME").toString()
                                         : QString();
@@ -251,23 +192,25 @@ TGeneralResultsForm::TGeneralResultsForm(db::Connection &connection, QWidget *pa
     const auto ofSide = [side](const char *text, int s) {
         return [text, s, side] { return QString::fromLatin1(text).arg(side(s)); };
     };
-    own(QStringLiteral("FIBMatchesQuery"), FIBMatchesQuery, words("the match's scores and details"));
-    own(QStringLiteral("FIBTeam1StatsQuery"), FIBTeam1StatsQuery, ofSide("the team statistics of %1", 1));
-    own(QStringLiteral("FIBTeam2StatsQuery"), FIBTeam2StatsQuery, ofSide("the team statistics of %1", 2));
-    own(QStringLiteral("FIBGameLineup1Query"), FIBGameLineup1Query,
+    registerTypedData(QStringLiteral("FIBMatchesQuery"), FIBMatchesQuery, words("the match's scores and details"));
+    registerTypedData(QStringLiteral("FIBTeam1StatsQuery"), FIBTeam1StatsQuery, ofSide("the team statistics of %1", 1));
+    registerTypedData(QStringLiteral("FIBTeam2StatsQuery"), FIBTeam2StatsQuery, ofSide("the team statistics of %1", 2));
+    registerTypedData(QStringLiteral("FIBGameLineup1Query"), FIBGameLineup1Query,
         ofSide("the line-up and player statistics of %1", 1));
-    own(QStringLiteral("FIBGameLineup2Query"), FIBGameLineup2Query,
+    registerTypedData(QStringLiteral("FIBGameLineup2Query"), FIBGameLineup2Query,
         ofSide("the line-up and player statistics of %1", 2));
-    own(QStringLiteral("FIBPlayerRolesQuery"), FIBPlayerRolesQuery, words("the players' roles"));
-    own(QStringLiteral("FIBBowls1Query"), FIBBowls1Query, ofSide("the rink scores of %1", 1));
-    own(QStringLiteral("FIBBowls2Query"), FIBBowls2Query, ofSide("the rink scores of %1", 2));
-    own(QStringLiteral("FIBPlayerMatchQuery"), FIBPlayerMatchQuery, words("the individual games"));
-    own(QStringLiteral("FIBCompQuery"), FIBCompQuery, words("the competition's game template and match duration"));
-    own(QStringLiteral("FIBPlayerQuery"), FIBPlayerQuery, ofSide("the registered players of %1", 1));
-    own(QStringLiteral("FIBPlayerQuery2"), FIBPlayerQuery2, ofSide("the registered players of %1", 2));
-    own(QStringLiteral("FIBMatchFixtureQuery"), FIBMatchFixtureQuery, words("the game templates"));
-    own(QStringLiteral("FIBGroundQuery"), FIBGroundQuery, words("the venues"));
-    own(QStringLiteral("FIBFinalsTypeQuery"), FIBFinalsTypeQuery, words("the match types"));
+    registerTypedData(QStringLiteral("FIBPlayerRolesQuery"), FIBPlayerRolesQuery, words("the players' roles"));
+    registerTypedData(QStringLiteral("FIBBowls1Query"), FIBBowls1Query, ofSide("the rink scores of %1", 1));
+    registerTypedData(QStringLiteral("FIBBowls2Query"), FIBBowls2Query, ofSide("the rink scores of %1", 2));
+    registerTypedData(QStringLiteral("FIBPlayerMatchQuery"), FIBPlayerMatchQuery, words("the individual games"));
+    registerTypedData(QStringLiteral("FIBCompQuery"), FIBCompQuery, words("the competition's game template and match duration"));
+    registerTypedData(QStringLiteral("FIBPlayerQuery"), FIBPlayerQuery, ofSide("the registered players of %1", 1));
+    registerTypedData(QStringLiteral("FIBPlayerQuery2"), FIBPlayerQuery2, ofSide("the registered players of %1", 2));
+    registerTypedData(QStringLiteral("FIBMatchFixtureQuery"), FIBMatchFixtureQuery, words("the game templates"));
+    registerTypedData(QStringLiteral("FIBGroundQuery"), FIBGroundQuery, words("the venues"));
+    registerTypedData(QStringLiteral("FIBFinalsTypeQuery"), FIBFinalsTypeQuery, words("the match types"));
+    // The question's Yes is OK (a save that completes closes the window).
+    setTypedWorkSave([this] { return Save() && !isVisible(); });
     for (db::DataSet *d : {&FIBMatchesQuery, &FIBTeam1StatsQuery, &FIBTeam2StatsQuery, &FIBGameLineup1Query,
                            &FIBGameLineup2Query})
         d->setCachedUpdates(true);
@@ -1371,78 +1314,6 @@ void TGeneralResultsForm::countOnLadder()
     (void)CountMatchOnLadder(tr_, StatsModule(), MatchID);
 }
 
-void TGeneralResultsForm::own(const QString &name, db::DataSet &dataSet, std::function<QString()> what)
-{
-    registerDataSet(name, dataSet);
-    owned_.push_back({&dataSet, std::move(what), {}});
-}
-
-QList<const db::DataSet *> TGeneralResultsForm::ownedDataSets() const
-{
-    QList<const db::DataSet *> all;
-    for (const TOwnedDataSet &o : owned_)
-        all << o.dataSet;
-    return all;
-}
-
-void TGeneralResultsForm::settleTypedWork()
-{
-    for (TOwnedDataSet &o : owned_)
-        o.settled = RowsText(*o.dataSet);
-}
-
-QStringList TGeneralResultsForm::commitOpenEditors()
-{
-    QStringList refused;
-    // The page an editor stands on, for the words.
-    const auto pageOf = [this](const QWidget *w) {
-        for (; w; w = w->parentWidget())
-            for (int i = 0; i < 12; ++i)
-                if (w == page_[i])
-                    return pages_->tabText(i);
-        return windowTitle();
-    };
-    // A field typed into and not left yet.
-    for (ui::FieldBindings *fields : findChildren<ui::FieldBindings *>())
-        if (fields->isModified())
-            if (const QString problem = fields->submit(); !problem.isEmpty())
-                refused << QStringLiteral("what is typed on the page \"%1\" (%2)")
-                               .arg(pageOf(fields->panel()), problem);
-    // A grid cell still open for typing: its editor is a child of the grid's
-    // viewport; the grid writes it through the cell's delegate.
-    for (QAbstractItemView *view : findChildren<QAbstractItemView *>()) {
-        if (!view->model() || !view->itemDelegate())
-            continue;
-        for (QWidget *editor : view->viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-            // (A closed editor waits hidden for its deletion.)
-            const QMetaProperty user = editor->metaObject()->userProperty();
-            if (!user.isValid() || editor->isHidden())
-                continue;
-            // An editor showing what its cell holds is left alone: nothing
-            // was typed there.
-            const QModelIndex index = view->indexAt(editor->geometry().center());
-            if (!index.isValid() || SameCellValue(user.read(editor), index.data(Qt::EditRole)))
-                continue;
-            emit view->itemDelegate()->commitData(editor);
-            const QVariant typed = user.read(editor);
-            if (!SameCellValue(typed, index.data(Qt::EditRole)))
-                refused << QStringLiteral("\"%1\" typed on the page \"%2\", which cannot be stored as it stands")
-                               .arg(typed.toString(), pageOf(view));
-        }
-    }
-    return refused;
-}
-
-QStringList TGeneralResultsForm::TypedWork()
-{
-    const QStringList held = commitOpenEditors();
-    QStringList typed;
-    for (const TOwnedDataSet &o : owned_)
-        if (HoldsUnsavedRows(*o.dataSet) && RowsText(*o.dataSet) != o.settled)
-            typed << o.what();
-    return typed + held;
-}
-
 void TGeneralResultsForm::reject()
 {
     CancelEntry();
@@ -1451,12 +1322,8 @@ void TGeneralResultsForm::reject()
 void TGeneralResultsForm::CancelEntry()
 {
     // Nothing typed is thrown away without a question naming it.
-    const QStringList typed = TypedWork();
-    if (!typed.isEmpty() &&
-        !ui::dialogs().confirm(QStringLiteral("The following has been entered in this window and not saved:\n%1\n\n"
-                                              "Do you wish to close the window and lose it?")
-                                   .arg(typed.join(QLatin1Char('\n'))),
-                               ui::Icon::Warning))
+    const ui::TypedWorkConsent consent = typedWorkConsent();
+    if (!consent)
         return;
     // An unplayed match may hold entries saved earlier (players, team
     // statistics, votes, officials), which the undo takes away.
