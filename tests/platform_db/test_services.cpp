@@ -2,6 +2,7 @@
 
 #include "DbFixture.h"
 
+#include <platform/db/DatabaseInfo.h>
 #include <platform/db/Services.h>
 #include <platform/db/Statements.h>
 
@@ -227,6 +228,24 @@ TEST(DatabaseFileName, IsReadWholeWhateverItsLength)
         Connection again;
         again.open({file, QStringLiteral("SYSDBA"), {}, {}, 15});
         EXPECT_EQ(databaseFileName(again), file);
+        // The page size and the transaction figures come from the attachment,
+        // as the monitoring table gives them where it can be read at all.
+        const TransactionFigures figures = transactionFigures(again);
+        EXPECT_GT(figures.next, 0);
+        EXPECT_LE(figures.oldestInteresting, figures.oldestActive);
+        EXPECT_LE(figures.oldestActive, figures.next);
+        if (length <= 255) {
+            EXPECT_EQ(pageSize(again), scalarInt(again, QStringLiteral("select MON$PAGE_SIZE from MON$DATABASE")));
+            readOnly(again, [&](Transaction &tr) {
+                Query q(tr, QStringLiteral("select MON$OLDEST_TRANSACTION, MON$OLDEST_ACTIVE from MON$DATABASE"));
+                q.open();
+                const TransactionFigures seen = transactionFigures(again);
+                EXPECT_EQ(seen.oldestInteresting, q.asInt64(0));
+                EXPECT_EQ(seen.oldestActive, q.asInt64(1));
+            });
+        } else {
+            EXPECT_GE(pageSize(again), 4096);
+        }
     }
 }
 

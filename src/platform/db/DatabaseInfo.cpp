@@ -8,7 +8,7 @@ namespace pennant::db {
 
 namespace {
 
-int databaseInfo(Connection &conn, unsigned char item)
+qint64 databaseInfo(Connection &conn, unsigned char item)
 {
     Firebird::IAttachment *attachment = conn.handle();
     if (!attachment)
@@ -22,19 +22,30 @@ int databaseInfo(Connection &conn, unsigned char item)
     if (buf[0] != item)
         throw DbError(QStringLiteral("The database engine did not give the database's information %1.").arg(item));
     const short length = short(isc_portable_integer(buf + 1, 2));
-    return int(isc_portable_integer(buf + 3, length));
+    return qint64(isc_portable_integer(buf + 3, length));
 }
 
 } // namespace
 
 OdsVersion odsVersion(Connection &conn)
 {
-    return {databaseInfo(conn, isc_info_ods_version), databaseInfo(conn, isc_info_ods_minor_version)};
+    return {int(databaseInfo(conn, isc_info_ods_version)), int(databaseInfo(conn, isc_info_ods_minor_version))};
 }
 
 int sqlDialect(Connection &conn)
 {
-    return databaseInfo(conn, isc_info_db_sql_dialect);
+    return int(databaseInfo(conn, isc_info_db_sql_dialect));
+}
+
+int pageSize(Connection &conn)
+{
+    return int(databaseInfo(conn, isc_info_page_size));
+}
+
+TransactionFigures transactionFigures(Connection &conn)
+{
+    return {databaseInfo(conn, isc_info_oldest_transaction), databaseInfo(conn, isc_info_oldest_active),
+            databaseInfo(conn, isc_info_next_transaction)};
 }
 
 } // namespace pennant::db

@@ -3,6 +3,8 @@
 // for any database, also one whose path is longer than 255 bytes, for which
 // MON$DATABASE cannot be read at all.
 
+#include <QtGlobal>
+
 namespace pennant::db {
 
 class Connection;
@@ -17,5 +19,17 @@ struct OdsVersion
 OdsVersion odsVersion(Connection &conn);
 // Its SQL dialect.
 int sqlDialect(Connection &conn);
+// Its page size in bytes.
+int pageSize(Connection &conn);
+
+// The engine's transaction figures of its header: the oldest transaction not
+// committed (OIT), the oldest one running (OAT) and the next one's number.
+struct TransactionFigures
+{
+    qint64 oldestInteresting = 0;
+    qint64 oldestActive = 0;
+    qint64 next = 0;
+};
+TransactionFigures transactionFigures(Connection &conn);
 
 } // namespace pennant::db
