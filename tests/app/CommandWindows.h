@@ -12,6 +12,7 @@
 #include "app/Composition.h"
 #include "app/MainForm.h"
 #include "competitions/forms/CompsForm.h"
+#include "competitions/forms/WizardComp.h"
 #include "core/MainCommand.h"
 #include "core/MaindataModule.h"
 #include "core/UserRights.h"
@@ -140,6 +141,16 @@ protected:
         QPushButton *b = buttonWithHint(*form, QString::fromLatin1(hint));
         ASSERT_NE(b, nullptr) << hint;
         b->click();
+    }
+    // Presses the competition wizard's quick button Caption, the wizard opened on the competition.
+    void pressInWizard(int compId, const char *caption)
+    {
+        competitions::TWizardComp w(conn(), compId);
+        w.show();
+        QPushButton *b = w.quickButtons.value(QString::fromLatin1(caption));
+        ASSERT_NE(b, nullptr) << caption;
+        b->click();
+        w.Unfinished = false;
     }
     QStringList texts() const
     {

@@ -65,14 +65,7 @@ TEST_F(CommandEntrances, AWindowOpensACommandsWindowWithTheMenusChecksAndWindow)
 
     const auto compsForm = [&](const char *hint) { return [&, hint] { pressInCompetition(compId, hint); }; };
     const auto wizard = [&](const char *button) {
-        return [&, button] {
-            competitions::TWizardComp w(conn(), compId);
-            w.show();
-            QPushButton *b = w.quickButtons.value(QString::fromLatin1(button));
-            ASSERT_NE(b, nullptr) << button;
-            b->click();
-            w.Unfinished = false;
-        };
+        return [&, button] { pressInWizard(compId, button); };
     };
     struct Entrance {
         const char *name;

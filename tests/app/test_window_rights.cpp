@@ -302,14 +302,7 @@ TEST_F(WindowRights, EveryPlaceThatBuildsACommandsWindowRefusesWhomTheCommandRef
     const auto menu = [](MainCommand command) { return [command] { MainCommands().Run(command); }; };
     const auto quick = [&](const char *hint) { return [&, hint] { pressInCompetition(compId, hint); }; };
     const auto wizard = [&](const char *button) {
-        return [&, button] {
-            competitions::TWizardComp w(conn(), compId);
-            w.show();
-            QPushButton *b = w.quickButtons.value(QString::fromLatin1(button));
-            ASSERT_NE(b, nullptr) << button;
-            b->click();
-            w.Unfinished = false;
-        };
+        return [&, button] { pressInWizard(compId, button); };
     };
     using namespace organisation;
     const QList<Place> places{
