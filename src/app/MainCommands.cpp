@@ -10,6 +10,7 @@
 #include "core/ShellHelpers.h"
 #include "competitions/CompetitionList.h"
 #include "fixtures/FixtureQueries.h"
+#include "organisation/forms/CodesForms.h"
 #include "sync/UploaderProfile.h"
 
 #include <platform/db/Statements.h>
@@ -122,14 +123,13 @@ void TMainCommands::Reset()
 {
     commands_.clear();
     picker_ = {};
-    codesEditor_ = {};
     define();
 }
 
 bool TMainCommands::IsInstalled(const TMainCommand &command) const
 {
     return command.doesNothing || bool(command.handler) || (command.picker.mode >= 0 && picker_) ||
-           (command.codeType != 0 && codesEditor_);
+           command.codeType != 0;
 }
 
 void TMainCommands::define()
@@ -443,8 +443,8 @@ bool TMainCommands::Run(MainCommand id)
             picker_(call);
             return true;
         }
-        if (!c.handler && c.codeType != 0 && codesEditor_) {
-            codesEditor_(c.codeType);
+        if (!c.handler && c.codeType != 0) {
+            organisation::ShowCodesWindow(MaindataModule().MainFIBDatabase, c.codeType, false, false);
             return true;
         }
         if (!c.handler) {

@@ -2,7 +2,7 @@
 #include "core/MainCommand.h"
 
 #include "results/forms/CricketDatesForm.h"
-#include "results/ResultOuterWindows.h"
+#include "organisation/forms/CodesForms.h"
 
 #include "competitions/forms/VenueListForms.h"
 #include "core/EPYCException.h"
@@ -393,7 +393,7 @@ void TEditRoundForm::ClearVenueClick()
 
 void TEditRoundForm::EditMatchDescriptionsClick()
 {
-    OuterWindows().editCodes(MatchDescriptorCodes);
+    organisation::ShowCodesWindow(conn_, MatchDescriptorCodes, false, false);
     guarded([&] { editor_.RefreshMatchDescriptions(); });
 }
 
