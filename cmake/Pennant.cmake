@@ -442,8 +442,12 @@ function(pennant_check_guards)
   # through logic of another source and folder), or called from a window that includes
   # the interface through another header, or opened beside logic the caller
   # may call itself, or reached through the accessor of the interface's base
-  # (named otherwise); and a window a source of the program installs as a
-  # function that a routine a window calls reads. One of a higher floor, one
+  # (named otherwise), or through logic the method calls that calls another
+  # interface (two sources deep), or through an accessor that returns a
+  # pointer logic holds; and a window a source of the program installs as a
+  # function that a routine a window calls reads (handed as a lambda, as a
+  # named routine, or to an installer that is a static member of a logic
+  # type). One of a higher floor, one
   # called by logic alone, one nobody calls and one opened for the work of a
   # floor the caller may not include are what the interface is for, a routine
   # of the program outside an interface opens what it likes, and a window
@@ -720,6 +724,11 @@ endfunction()
 # - through a routine of <app>: the body calls a routine defined at the start
 #   of a line in a source of <app>, whose body names the window (declared in
 #   a window header that source includes);
+# - through logic: the body calls a routine of a logic source (with a header
+#   beside it) that calls a method of another interface (through an accessor
+#   of an interface header the source includes), itself or through other
+#   routines of logic at any depth, and that method's implementation opens
+#   the window ("<routine>() -> <other interface>::<method> -> ...");
 # - through a main command: the body runs "Run(MainCommand::<Name>)", or runs
 #   a command its caller passes ("Run(<variable>)": each MainCommand::<Name>
 #   the caller names), and a source of <app> installs that command
@@ -739,7 +748,9 @@ endfunction()
 # itself or through the headers it includes, and calls the method through
 # the interface's accessor (declared in that header: "<Name>OuterWindows
 # &<Accessor>();"), as "<Accessor>().<method>(" with or without its
-# namespace. A caller that is logic (which includes no window) is the door
+# namespace, or through one that returns a pointer ("<Name>OuterWindows
+# *<Accessor>();", held as "if (auto *w = <Accessor>()) w-><method>("). A
+# caller that is logic (which includes no window) is the door
 # of the windows that call its routine: a routine defined at the start of a
 # line of the logic's source whose body makes the call, called by a window
 # that includes the logic's header (itself or through others), or a routine
@@ -750,14 +761,15 @@ endfunction()
 # header's floor, is what the interface is for; so is what <app> calls or
 # declares itself.
 # A function installed in logic is a door too: a source of <app> calls a
-# routine declared at the start of a line of a logic header with a parameter
-# of std::function (or of a type named for one: "using <Type> =
-# std::function<...>"), handing it a lambda that opens a window, either way
-# above; a routine that calls what it is handed runs it and installs
-# nothing. Its callers are the files that include the header and name a
-# routine or class of the source beside it that reads what the installer
-# keeps (whose body names a name the installer's body names besides its
-# parameters), and the windows that reach such a logic file's routines as
+# routine declared at the start of a line of a logic header, or as a static
+# member of a class there, with a parameter of std::function (or of a type
+# named for one: "using <Type> = std::function<...>"), handing it a lambda
+# or a named routine of <app> that opens a window, either way above; a
+# routine that calls what it is handed runs it and installs nothing. Its
+# callers are the files that include the header and call a routine of the
+# source beside it that reads what the installer keeps (whose body names a
+# name the installer's body names besides its parameters; string literals
+# name nothing), and the windows that reach such a logic file's routines as
 # above. Each fault reads
 # "<source>: <interface>::<method> -> [MainCommand::<Name> -> ][<routine>() ->
 # ]<header> (from <caller>[ through <logic routine>])", or "<source>:
