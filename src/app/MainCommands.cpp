@@ -1,5 +1,7 @@
 #include "app/MainCommands.h"
 
+#include "core/CommandWindowRights.h"
+
 #include "maintenance/SchemaMaintenance.h"
 #include "core/EPYCException.h"
 #include "core/GlobalState.h"
@@ -371,12 +373,7 @@ void TMainCommands::define()
             if (c.id == p.command)
                 c.picker = {p.mode, p.tag, QString::fromUtf8(p.caption), p.translate};
     // The commands that open the system-code editor on one master code type.
-    const struct {
-        MainCommand command;
-        int codeType;
-    } codes[] = {{C::Sponsors1Click, -4},        {C::RegionsZones1Click, -7}, {C::VenueTypes1Click, -3},
-                 {C::CompetitionTypes1Click, -36}, {C::Seasons1Click, -5},      {C::EditFinalsTypes1Click, -20}};
-    for (const auto &k : codes)
+    for (const TCodeTypeCommand &k : CodeTypeCommands())
         for (TMainCommand &c : commands_)
             if (c.id == k.command)
                 c.codeType = k.codeType;

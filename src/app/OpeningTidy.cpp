@@ -33,8 +33,10 @@ QString OpeningTidy::uncleanSummary() const
         done += QStringLiteral("; cleared what a cut-off schema change left behind (%1 relation id(s))")
                     .arg(unclean.schemaLeftoversCleared);
     if (!unclean.swept)
-        done += unclean.sweepHeldOff ? QStringLiteral("; the automatic sweep is off until then")
-                                     : QStringLiteral("; the automatic sweep could not be turned off");
+        done += unclean.sweepHeldOff     ? QStringLiteral("; the automatic sweep is off until then")
+                : unclean.sweepLeftAlone ? QStringLiteral("; the automatic sweep is left on: its interval could not "
+                                                          "be kept in the database")
+                                         : QStringLiteral("; the automatic sweep could not be turned off");
     return done;
 }
 

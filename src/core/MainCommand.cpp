@@ -1,5 +1,7 @@
 #include "core/MainCommand.h"
 
+#include "core/CommandWindowRights.h"
+
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
 #include "core/Rights.h"
@@ -296,10 +298,7 @@ void SetMainCommandGuard(MainCommand command, std::function<bool()> guard)
 
 bool PassMainCommandChecks(MainCommand command)
 {
-    const TMainCommandRights &rights = MainCommandRights(command);
-    for (const TRightArea area : rights.areas)
-        CheckWrite(area, wkNone, rights.refusal);
-    CheckWrite(NoArea, rights.kinds, rights.refusal);
+    CheckCommandWrite(command);
     // A copy: a guard may install guards while it runs.
     const std::function<bool()> guard = guards().value(int(command));
     return !guard || guard();

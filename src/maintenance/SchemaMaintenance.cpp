@@ -22,6 +22,8 @@
 #include <QScopeGuard>
 
 #include <cerrno>
+#include <climits>
+#include <utility>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -384,6 +386,48 @@ db::ConnectionParams BeforeTidyConnectionParams(db::ConnectionParams params)
     return params;
 }
 
+EngineTaskAttachments::EngineTaskAttachments(const db::ConnectionParams &params)
+    : m_params(BeforeTidyConnectionParams(params))
+{
+    try {
+        db::Connection c;
+        c.open(m_params);
+        m_since = db::scalar(c, QStringLiteral("select current_connection from rdb$database")).toLongLong();
+    } catch (const db::DbError &) {
+        // The engine cannot open it: it holds no attachment of its own either.
+        m_since = -1;
+    }
+}
+
+EngineTaskAttachments::~EngineTaskAttachments()
+{
+    (void)end();
+}
+
+int EngineTaskAttachments::end()
+{
+    if (m_since < 0)
+        return 0;
+    const qint64 since = std::exchange(m_since, -1);
+    // Made since: no program's, which come through the network (a
+    // server's) or are this process's own (the embedded engine's file is
+    // ours alone, and nothing of ours attaches while the task runs), nor
+    // the engine's own system attachments.
+    try {
+        db::Connection c;
+        c.open(m_params);
+        return int(db::inAction(c, [&](db::Transaction &tr) {
+            db::Query q(tr, QStringLiteral("delete from mon$attachments where mon$attachment_id > :SINCE and "
+                                           "mon$attachment_id <> current_connection and mon$system_flag = 0 and "
+                                           "mon$remote_protocol is null"));
+            q.setParam(QStringLiteral("SINCE"), since);
+            return q.execute();
+        }));
+    } catch (const db::DbError &) {
+        return 0;
+    }
+}
+
 namespace {
 
 // The engine's figures at an opening, read through an attachment of their
@@ -517,9 +561,54 @@ bool canKeepSweepInterval(db::Connection &connection)
     });
 }
 
+// Gives VERSIONIB the column that keeps the interval, with the statement of
+// the upgrade line that adds it (which finds it made then), on a database
+// that records its level (VERSIONIB holds its row): a tidy at any level keeps
+// what it turns off. Its commit is not cut off by an end signal. False when
+// the database records no level.
+bool giveKeptIntervalColumn(db::Connection &connection)
+{
+    const bool levelRecorded = db::readOnly(connection, [](db::Transaction &tr) {
+        return db::exists(tr, QStringLiteral("select 1 from RDB$RELATIONS where RDB$RELATION_NAME = 'VERSIONIB'")) &&
+               db::exists(tr, QStringLiteral("select 1 from VERSIONIB"));
+    });
+    if (!levelRecorded)
+        return false;
+    const sys::TerminationSignal::HoldOff whole;
+    runDdl(connection, QStringLiteral(
+                           "EXECUTE BLOCK AS BEGIN IF (NOT EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS WHERE "
+                           "RDB$RELATION_NAME = 'VERSIONIB' AND RDB$FIELD_NAME = 'TIDYSWEEPINTERVAL')) THEN EXECUTE "
+                           "STATEMENT 'ALTER TABLE VERSIONIB ADD TIDYSWEEPINTERVAL INTEGER'; END"));
+    return canKeepSweepInterval(connection);
+}
+
+// The sequence that keeps the interval in a database that records no level
+// yet (no row in VERSIONIB: its first upgrade has not got that far).
+const QString kKeptIntervalSequence = QStringLiteral("PENNANT_TIDY_SWEEP_INTERVAL");
+
+bool keptIntervalSequenceExists(db::Connection &connection)
+{
+    return db::readOnly(connection, [](db::Transaction &tr) {
+        return db::exists(tr, QStringLiteral("select 1 from RDB$GENERATORS where RDB$GENERATOR_NAME = :N"),
+                          {kKeptIntervalSequence});
+    });
+}
+
+// The interval the sequence keeps (0: none; a sequence just made holds 0).
+qint64 keptIntervalSequenceValue(db::Connection &connection)
+{
+    return db::readOnly(connection, [](db::Transaction &tr) {
+        return db::scalarInt64(tr, QStringLiteral("select gen_id(") + kKeptIntervalSequence +
+                                       QStringLiteral(", 0) from RDB$DATABASE"));
+    });
+}
+
 // Keeps Interval in the database unless an interval is kept already (that
-// of a tidy cut off before, which turned this one off); false when the
-// database cannot keep it. Through an attachment that starts no sweep.
+// of a tidy cut off before, which turned this one off): in VERSIONIB, giving
+// a database below the level of the column the column first, or, in a
+// database that records no level, in a sequence of its own, made for it.
+// False when the database cannot keep it (no right to change it). Through an
+// attachment that starts no sweep.
 bool keepSweepInterval(const db::ConnectionParams &params, int interval)
 {
     if (interval < 0)
@@ -527,12 +616,25 @@ bool keepSweepInterval(const db::ConnectionParams &params, int interval)
     try {
         db::Connection c;
         c.open(BeforeTidyConnectionParams(params));
-        if (!canKeepSweepInterval(c))
-            return false;
-        return db::inAction(c, [&](db::Transaction &tr) {
-                   return db::exec(tr, QStringLiteral("update VERSIONIB set TIDYSWEEPINTERVAL = "
-                                                      "coalesce(TIDYSWEEPINTERVAL, cast(:I as integer))"), {interval});
-               }) > 0;
+        if (canKeepSweepInterval(c) || giveKeptIntervalColumn(c)) {
+            db::inAction(c, [&](db::Transaction &tr) {
+                db::exec(tr, QStringLiteral("update VERSIONIB set TIDYSWEEPINTERVAL = "
+                                            "coalesce(TIDYSWEEPINTERVAL, cast(:I as integer))"), {interval});
+            });
+        } else {
+            if (!keptIntervalSequenceExists(c)) {
+                const sys::TerminationSignal::HoldOff whole;
+                runDdl(c, QStringLiteral("create sequence ") + kKeptIntervalSequence);
+            }
+            // A sequence's value is no transaction's: it holds from here on.
+            if (const qint64 now = keptIntervalSequenceValue(c); now <= 0)
+                db::inAction(c, [&](db::Transaction &tr) {
+                    (void)db::scalar(tr, QStringLiteral("select gen_id(") + kKeptIntervalSequence +
+                                             QStringLiteral(", cast(:I as bigint)) from RDB$DATABASE"),
+                                     {qint64(interval) - now});
+                });
+        }
+        return KeptSweepInterval(c) >= 0;
     } catch (const db::DbError &) {
         return false;
     }
@@ -549,6 +651,10 @@ void forgetKeptSweepInterval(const db::ConnectionParams &params)
             db::inAction(c, [](db::Transaction &tr) {
                 db::exec(tr, QStringLiteral("update VERSIONIB set TIDYSWEEPINTERVAL = null where TIDYSWEEPINTERVAL is not null"));
             });
+        if (keptIntervalSequenceExists(c)) {
+            const sys::TerminationSignal::HoldOff whole;
+            runDdl(c, QStringLiteral("drop sequence ") + kKeptIntervalSequence);
+        }
     } catch (const db::DbError &) {
     }
 }
@@ -592,11 +698,16 @@ QStringList UncleanEndTidySteps()
 
 int KeptSweepInterval(db::Connection &connection)
 {
-    if (!canKeepSweepInterval(connection))
-        return -1;
-    const QVariant kept = db::scalar(
-        connection, QStringLiteral("select first 1 TIDYSWEEPINTERVAL from VERSIONIB where TIDYSWEEPINTERVAL is not null"));
-    return kept.isValid() && !kept.isNull() ? kept.toInt() : -1;
+    if (canKeepSweepInterval(connection)) {
+        const QVariant kept = db::scalar(
+            connection, QStringLiteral("select first 1 TIDYSWEEPINTERVAL from VERSIONIB where TIDYSWEEPINTERVAL is not null"));
+        if (kept.isValid() && !kept.isNull())
+            return kept.toInt();
+    }
+    if (keptIntervalSequenceExists(connection))
+        if (const qint64 kept = keptIntervalSequenceValue(connection); kept > 0 && kept <= INT_MAX)
+            return int(kept);
+    return -1;
 }
 
 UncleanEndTidy TidyAfterUncleanEnd(db::Connection &connection, const db::ServiceParams &serviceParams,
@@ -631,9 +742,12 @@ UncleanEndTidy TidyAfterUncleanEnd(db::Connection &connection, const db::Service
     // The interval to put back once the database is tidy: the one a cut-off
     // tidy kept, else the one seen now, kept in the database before it is
     // turned off, so that a tidy cut off from here on leaves it to the next.
+    // An interval that cannot be kept (no right to change the database, an
+    // interval that cannot be read) is not turned off: a tidy cut off before
+    // it had put it back would leave the automatic sweep off for good.
     const int interval = seen.kept >= 0 ? seen.kept : seen.interval;
-    if (seen.kept < 0)
-        (void)keepSweepInterval(params, seen.interval);
+    const bool kept = seen.kept >= 0 || seen.interval == 0 || keepSweepInterval(params, seen.interval);
+    tidy.sweepLeftAlone = !kept;
     step("kept");
     // Off (0) for the tidy's own steps, when this turned it off.
     bool sweepTurnedOff = false;
@@ -649,7 +763,7 @@ UncleanEndTidy TidyAfterUncleanEnd(db::Connection &connection, const db::Service
             // still holds, every later detach in this process waits for it
             // for good. The tidy's own sweep runs instead, and the interval
             // is set back once it has.
-            if (seen.interval != 0)
+            if (seen.interval != 0 && kept)
                 sweepTurnedOff = SetDatabaseSweepInterval(serviceParams, params.database, 0);
             step("sweep off");
             // Pages a cut-off schema change never wrote, in a file of this
@@ -671,7 +785,12 @@ UncleanEndTidy TidyAfterUncleanEnd(db::Connection &connection, const db::Service
                 full.full = true;
                 // Warnings (pages nothing points to: lost space) are no damage.
                 static const QRegularExpression errors(QStringLiteral("^Number of .* errors\\s*:\\s*(\\d+)"));
-                for (const QString &line : db::Services(target.params).validate(target.database, full).lines)
+                QStringList lines;
+                {
+                    const EngineTaskAttachments ended(params);
+                    lines = db::Services(target.params).validate(target.database, full).lines;
+                }
+                for (const QString &line : lines)
                     if (const QRegularExpressionMatch m = errors.match(line); m.hasMatch())
                         tidy.damage += m.captured(1).toInt();
                 tidy.mended = true;
@@ -692,6 +811,7 @@ UncleanEndTidy TidyAfterUncleanEnd(db::Connection &connection, const db::Service
                     tidy.failure = e.message();
                 }
                 step("sweeping");
+                const EngineTaskAttachments ended(params);
                 db::Services(target.params).sweep(target.database);
             }
         } catch (const db::DbError &e) {
@@ -725,8 +845,8 @@ UncleanEndTidy TidyAfterUncleanEnd(db::Connection &connection, const db::Service
     // Left for an opening that has the database to itself; until then no
     // automatic sweep may pass over what the transaction left (the interval
     // it had is kept for that opening).
-    tidy.sweepHeldOff =
-        seen.interval == 0 || sweepTurnedOff || SetDatabaseSweepInterval(serviceParams, params.database, 0);
+    tidy.sweepHeldOff = seen.interval == 0 || sweepTurnedOff ||
+                        (kept && SetDatabaseSweepInterval(serviceParams, params.database, 0));
     return tidy;
 }
 

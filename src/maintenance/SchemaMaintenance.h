@@ -120,6 +120,32 @@ bool UncleanEndLeftoversRemain(db::Connection &connection);
 // into committed work.
 db::ConnectionParams BeforeTidyConnectionParams(db::ConnectionParams params);
 
+// The engine's services work on a database through attachments of their
+// own. A validation or a sweep that the engine ends in an error (a page past
+// the file's end that it cannot read) leaves its attachment open on the
+// embedded engine: the database stays in use, a restore over it is refused
+// and the next validation fails, until the program ends. Made right before
+// such a task, this ends, when it goes (on every path) or at end(), every
+// attachment to the database that the engine made since, other than the
+// engine's own system attachments and those through the network. Nothing
+// else of this process may attach to the database meanwhile. Params are the
+// database's, as the program opens it (made to start no automatic sweep).
+// Never throws; when the database cannot be opened it ends nothing.
+class EngineTaskAttachments
+{
+public:
+    explicit EngineTaskAttachments(const db::ConnectionParams &params);
+    ~EngineTaskAttachments();
+    EngineTaskAttachments(const EngineTaskAttachments &) = delete;
+    EngineTaskAttachments &operator=(const EngineTaskAttachments &) = delete;
+    // Ends them now (once); the number ended.
+    int end();
+
+private:
+    db::ConnectionParams m_params;
+    qint64 m_since = -1;
+};
+
 // What the opening of a database did about an unclean end.
 struct UncleanEndTidy
 {
@@ -131,6 +157,7 @@ struct UncleanEndTidy
     bool swept = false;     // the sweep ran and the engine's mark moved up
     int othersAttached = 0; // other workstations on the database: no mend, no sweep
     bool sweepHeldOff = false;  // the automatic sweep is off until a mend
+    bool sweepLeftAlone = false; // its interval could not be kept in the database, so it was not turned off
     QString failure;        // what could not be done (the opening goes on)
 };
 
@@ -157,9 +184,10 @@ struct UncleanEndTidyHooks
 QStringList UncleanEndTidySteps();
 
 // The sweep interval that a tidy turned off and has not yet put back, as the
-// database keeps it (VERSIONIB.TIDYSWEEPINTERVAL) for the next opening; -1
-// when none is kept (or the database is at a level without the column).
-// Throws db::DbError when it cannot be read.
+// database keeps it for the next opening (VERSIONIB.TIDYSWEEPINTERVAL, or in
+// a database that records no level yet the sequence
+// PENNANT_TIDY_SWEEP_INTERVAL, which is there only while it keeps one); -1
+// when none is kept. Throws db::DbError when it cannot be read.
 int KeptSweepInterval(db::Connection &connection);
 
 // Run when a database is opened, before anyone works on it (Connection open,
@@ -190,11 +218,17 @@ int KeptSweepInterval(db::Connection &connection);
 // While the tidy works the engine's automatic sweep is off (sweep interval
 // 0; the validation would start it), and once the tidy's own sweep has run
 // the interval is set back to what it was. The interval it turns off is
-// kept in the database first (KeptSweepInterval) and forgotten only once it
-// is put back: a tidy cut off anywhere (a kill, the end of the program)
-// leaves it there, and the next opening takes it for an unclean end, tidies
-// again (finishing a clearing cut off between its rounds) and puts that
-// interval back. Termination signals wait while the clearing commits.
+// kept in the database first (KeptSweepInterval; a database below the level
+// of its column is given the column, as the upgrade line that adds it does,
+// and one that records no level a sequence of its own) and forgotten only
+// once it is put back: a tidy cut off anywhere (a kill, the end of the
+// program) leaves it there, and the next opening takes it for an unclean
+// end, tidies again (finishing a clearing cut off between its rounds) and
+// puts that interval back. An interval that cannot be kept (no right to
+// change the database) is not turned off (SweepLeftAlone). Termination signals wait while the clearing and the
+// column commit. The attachments the engine's validation and sweep make
+// end with them, also when the engine ends them in an error
+// (EngineTaskAttachments).
 // When other workstations are attached (a server) nothing is mended or
 // swept, and the engine's automatic sweep (which would strike the same way)
 // is turned off (sweep interval 0) until an opening that has the database

@@ -270,6 +270,15 @@ WarehouseJson BuildAreaDocument(db::Transaction &tr, const WarehouseAreaFields &
     return doc;
 }
 
+bool WarehouseRecordExists(db::Transaction &tr, const WarehouseAreaFields &fields, const WarehouseLogRow &row)
+{
+    if (row.area == 7 || IsWarehousePictureArea(row.area) || fields.sourceTable.isEmpty() ||
+        fields.keyFields.trimmed().isEmpty())
+        return true;
+    return db::exists(tr, QStringLiteral("Select 1 from ") + fields.sourceTable +
+                              BuildKeyWhereClause(fields.keyFields, row));
+}
+
 QList<WarehouseJson> BuildAreaDocuments(db::Transaction &tr, const WarehouseAreaFields &fields,
                                         const QList<WarehouseLogRow> &rows)
 {

@@ -50,6 +50,12 @@ WarehouseJson BuildAreaDocument(db::Transaction &tr, const WarehouseAreaFields &
 // with one select per few hundred.
 QList<WarehouseJson> BuildAreaDocuments(db::Transaction &tr, const WarehouseAreaFields &fields,
                                         const QList<WarehouseLogRow> &rows);
+// Whether the record that a row names is still there: the row of the
+// area's source that its document is read from (the statistics
+// configuration, area 7, and the picture areas are read otherwise: true).
+// A creation or change whose record went without the change log's seeing
+// it (the lines a game's download replaced) could never be sent.
+bool WarehouseRecordExists(db::Transaction &tr, const WarehouseAreaFields &fields, const WarehouseLogRow &row);
 // The statistics configuration of a competition (area 7): Kind -4 player,
 // -5 team statistics, otherwise a ladder design id.
 WarehouseJson BuildConfigurationDocument(db::Transaction &tr, qint64 competitionId, qint64 kind);

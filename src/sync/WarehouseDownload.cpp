@@ -276,6 +276,43 @@ bool WarehouseSession::storeGame(qint64 matchId, qint64 competitionId, qint64 te
                 }
             }
 
+            // A creation or change of a line of the game that the warehouse
+            // did not give back (the lines were replaced by its own) waits
+            // for a record that is gone: a creation that never went out is
+            // dropped (the warehouse cannot hold it), any other is closed as
+            // the lines written are, superseded by what the warehouse gave.
+            QList<WarehouseLogRow> pending;
+            {
+                db::Query q(tr, QStringLiteral("Select ") + WarehouseLogRowColumns +
+                                    QStringLiteral(" from KBIDWHLOG l where l.AreaID in (15,16,17) and l.ID1=:MID and "
+                                                   "l.ID2 in (:T1,:T2) and l.ActionType in (0,1) and ") +
+                                    WarehousePendingCondition);
+                q.setParam(0, matchId);
+                q.setParam(1, team1);
+                q.setParam(2, team2);
+                for (q.open(); !q.eof(); q.next())
+                    pending << ReadWarehouseLogRow(q);
+                q.close();
+            }
+            for (const WarehouseLogRow &r : pending) {
+                if (WarehouseRecordExists(tr, areaFields(r.area), r))
+                    continue;
+                const QString line = areaFields(r.area).name +
+                                     QStringLiteral(" %1/%2/%3/%4").arg(r.id1).arg(r.id2).arg(r.id3).arg(r.id4);
+                if (r.action == 0 && !r.posted.isValid()) {
+                    db::exec(tr, QStringLiteral("Delete from KBIDWHLOG where LogID=?"), {r.logId});
+                    logged << QStringLiteral("%1 is not in the game the warehouse gave: its creation is dropped, the "
+                                             "warehouse was never given it")
+                                  .arg(line);
+                } else {
+                    db::exec(tr, QStringLiteral("Update KBIDWHLOG set Uploaded=MAXVALUE(LastUpdated, CURRENT_TIMESTAMP), "
+                                                "Posted=Coalesce(Posted, CURRENT_TIMESTAMP), ErrorDesc=null where LogID=?"),
+                             {r.logId});
+                    logged << QStringLiteral("%1 is not in the game the warehouse gave: its %2 is not sent")
+                                  .arg(line, r.action == 0 ? QStringLiteral("creation") : QStringLiteral("change"));
+                }
+            }
+
             // the result and its follow-ups
             const QVariant group = db::scalar(tr, QStringLiteral("Select Groupno from Matches where Match_ID=:MID"), {matchId});
             db::exec(tr, QStringLiteral("Update Matches Set Played='T',Imported2='T' where Match_ID=:MID"), {matchId});

@@ -7,6 +7,11 @@
 // PENNANT_SKIP_TRIGGERS set in that transaction, so the change log does not
 // send them back; other workstations keep logging.
 //
+// A creation or change of one of the game's lines still waiting to be sent
+// whose line the warehouse did not give back is closed in that action: one
+// that never went out is dropped, any other counts as delivered (what the
+// warehouse gave stands), each named in the run's log.
+//
 // A game whose statistics requests do not all succeed is not stored at all
 // and is asked for again at the next run.
 

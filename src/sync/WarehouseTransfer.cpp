@@ -17,7 +17,7 @@ namespace pennant::sync {
 
 namespace {
 
-const QString PendingCondition = QStringLiteral("LASTUPDATED >COALESCE(UPLOADED,'1899-12-31')");
+const QString &PendingCondition = WarehousePendingCondition;
 
 QString elapsedText(qint64 ms, bool withMilliseconds)
 {
@@ -172,10 +172,26 @@ WarehouseSession::Exchange WarehouseSession::exchange(const QString &url, const 
     return x;
 }
 
+WarehouseLogRow ReadWarehouseLogRow(const db::Query &q)
+{
+    WarehouseLogRow r;
+    r.logId = q.asInt64(0);
+    r.area = q.asInt(1);
+    r.action = q.asInt(2);
+    r.id1 = q.isNull(3) ? 0 : q.asInt64(3);
+    r.id2 = q.isNull(4) ? 0 : q.asInt64(4);
+    r.id3 = q.isNull(5) ? 0 : q.asInt64(5);
+    r.id4 = q.isNull(6) ? 0 : q.asInt64(6);
+    r.lastUpdated = q.asDateTime(7);
+    if (!q.isNull(8))
+        r.posted = q.asDateTime(8);
+    return r;
+}
+
 QList<WarehouseLogRow> WarehouseSession::pendingRows(int area, int pass, const QString &parentColumn, qint64 parent)
 {
-    QString sql = QStringLiteral("Select l.LogID, l.AreaID, l.ActionType, l.ID1, l.ID2, l.ID3, l.ID4, l.LastUpdated,"
-                                 " l.Posted, (Select count(*) from KBIDWHLookup k where k.AreaID=l.AreaID"
+    QString sql = QStringLiteral("Select ") + WarehouseLogRowColumns +
+                  QStringLiteral(", (Select count(*) from KBIDWHLookup k where k.AreaID=l.AreaID"
                                  " and k.ID1=l.ID1 and k.KBIDWHID>0)\r\nfrom KBIDWHLOG l\r\n"
                                  "WHERE ") +
                   PendingCondition + QStringLiteral("\r\nand ActionType=:at AND AreaID=:CA");
@@ -190,17 +206,7 @@ QList<WarehouseLogRow> WarehouseSession::pendingRows(int area, int pass, const Q
         if (!parentColumn.isEmpty())
             q.setParam(2, parent);
         for (q.open(); !q.eof(); q.next()) {
-            WarehouseLogRow r;
-            r.logId = q.asInt64(0);
-            r.area = q.asInt(1);
-            r.action = q.asInt(2);
-            r.id1 = q.isNull(3) ? 0 : q.asInt64(3);
-            r.id2 = q.isNull(4) ? 0 : q.asInt64(4);
-            r.id3 = q.isNull(5) ? 0 : q.asInt64(5);
-            r.id4 = q.isNull(6) ? 0 : q.asInt64(6);
-            r.lastUpdated = q.asDateTime(7);
-            if (!q.isNull(8))
-                r.posted = q.asDateTime(8);
+            WarehouseLogRow r = ReadWarehouseLogRow(q);
             r.held = createdIdKey(r.area) && r.area != 7 && q.asInt(9) > 0;
             rows << r;
         }
@@ -287,6 +293,39 @@ void WarehouseSession::nameWaiting(int area, int pass, const QString &parentColu
                      PendingCondition,
                  {why.left(1000), area, pass, parent});
     });
+}
+
+void WarehouseSession::closeRowsOfGoneRecords(const QList<WarehouseLogRow> &rows)
+{
+    if (rows.isEmpty())
+        return;
+    QStringList closed;
+    db::inAction(connection_, [&](db::Transaction &tr) {
+        closed.clear();
+        for (const WarehouseLogRow &row : rows) {
+            const QString which = QStringLiteral("%1 %2/%3/%4/%5 (log row %6)")
+                                      .arg(areaFields(row.area).name)
+                                      .arg(row.id1)
+                                      .arg(row.id2)
+                                      .arg(row.id3)
+                                      .arg(row.id4)
+                                      .arg(row.logId);
+            if (db::exec(tr, QStringLiteral("Delete from KBIDWHLOG where LogID=? and ActionType=0 and Uploaded is null "
+                                            "and Posted is null and LastUpdated<=?"),
+                         {row.logId, row.lastUpdated}) > 0) {
+                closed << QStringLiteral("Not sent: %1 is no longer here, and the warehouse was never given it")
+                              .arg(which);
+            } else if (db::exec(tr, QStringLiteral("Update KBIDWHLOG set ActionType=2, ErrorDesc=null where LogID=? "
+                                                   "and ActionType<>2 and LastUpdated<=?"),
+                                {row.logId, row.lastUpdated}) > 0) {
+                closed << QStringLiteral("Not sent: %1 is no longer here; the warehouse may hold it, so its deletion "
+                                         "goes instead")
+                              .arg(which);
+            }
+        }
+    });
+    for (const QString &line : closed)
+        log(line);
 }
 
 void WarehouseSession::sendHeldAsChanges(QList<WarehouseLogRow> &rows, int &done, int total)
@@ -442,6 +481,7 @@ void WarehouseSession::PostLogRecord(const WarehouseLogRow &row)
     const bool picture = IsWarehousePictureArea(row.area);
     QString file, url, waits, incomplete;
     QByteArray text;
+    bool gone = false;
     const bool ready = db::readOnly(connection_, [&](db::Transaction &tr) {
         if (picture) {
             if (!pictures_)
@@ -456,6 +496,7 @@ void WarehouseSession::PostLogRecord(const WarehouseLogRow &row)
             const WarehouseJson doc = documentOf(tr, row);
             text = WarehouseDocumentText(doc);
             if (!IsDocumentComplete(doc, row.area)) {
+                gone = !WarehouseRecordExists(tr, areaFields(row.area), row);
                 log(QStringLiteral("Invalid data \r\n") + QString::fromUtf8(text));
                 incomplete = WarehouseDocumentWaits(doc, row.area);
                 return false;
@@ -467,7 +508,10 @@ void WarehouseSession::PostLogRecord(const WarehouseLogRow &row)
         return true;
     });
     if (!ready) {
-        finishRow(row, false, incomplete);
+        if (gone)
+            closeRowsOfGoneRecords({row});
+        else
+            finishRow(row, false, incomplete);
         return;
     }
     if (!waits.isEmpty()) {
@@ -513,6 +557,7 @@ bool WarehouseSession::PostLogBatch(const QList<WarehouseLogRow> &rows, int &err
     QList<WarehouseLogRow> sent;
     QStringList sentIds; // the externalId of each document sent
     QList<FinishedRow> waiting;
+    QList<WarehouseLogRow> gone;
     if (hooks_.status)
         hooks_.status->SetLastLineProgress(-1, QStringLiteral("Building data for %1 records").arg(rows.size()));
     QElapsedTimer clock;
@@ -526,7 +571,10 @@ bool WarehouseSession::PostLogBatch(const QList<WarehouseLogRow> &rows, int &err
             const WarehouseJson doc = area == 7 ? documentOf(tr, row) : docs.at(i);
             if (!IsDocumentComplete(doc, area)) {
                 log(QStringLiteral("Invalid data\r\n") + QString::fromUtf8(WarehouseDocumentText(doc)));
-                waiting << FinishedRow{row, false, WarehouseDocumentWaits(doc, area)};
+                if (WarehouseRecordExists(tr, areaFields(area), row))
+                    waiting << FinishedRow{row, false, WarehouseDocumentWaits(doc, area)};
+                else
+                    gone << row;
             } else if (const QString waits = WarehouseCreationWaits(tr, row); !waits.isEmpty()) {
                 log(QStringLiteral("Not sent: ") + waits);
                 waiting << FinishedRow{row, false, waits};
@@ -543,6 +591,7 @@ bool WarehouseSession::PostLogBatch(const QList<WarehouseLogRow> &rows, int &err
     });
     log(QStringLiteral("Time to build data ") + elapsedText(clock.elapsed(), true));
     finishRows(waiting);
+    closeRowsOfGoneRecords(gone);
     if (sent.isEmpty())
         return true;
     const QByteArray text = WarehouseDocumentText(documents);
@@ -642,12 +691,14 @@ void WarehouseSession::PutLogRecord(const WarehouseLogRow &row)
     WarehouseAddress address;
     QDateTime seen;
     QString incomplete;
+    bool gone = false;
     const bool complete = db::readOnly(connection_, [&](db::Transaction &tr) {
         if (row.area == 19)
             seen = db::scalar(tr, QStringLiteral("Select CURRENT_TIMESTAMP from RDB$DATABASE")).toDateTime();
         const WarehouseJson doc = documentOf(tr, row);
         text = WarehouseDocumentText(doc);
         if (!IsDocumentComplete(doc, row.area)) {
+            gone = !WarehouseRecordExists(tr, areaFields(row.area), row);
             log(QStringLiteral("Invalid data \r\n") + QString::fromUtf8(text));
             incomplete = WarehouseDocumentWaits(doc, row.area);
             return false;
@@ -656,7 +707,10 @@ void WarehouseSession::PutLogRecord(const WarehouseLogRow &row)
         return true;
     });
     if (!complete) {
-        finishRow(row, false, incomplete);
+        if (gone)
+            closeRowsOfGoneRecords({row});
+        else
+            finishRow(row, false, incomplete);
         return;
     }
     if (!address.ok) {

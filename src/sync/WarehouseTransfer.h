@@ -28,7 +28,19 @@ namespace pennant {
 class TStatsModule;
 }
 
+namespace pennant::db {
+class Query;
+}
+
 namespace pennant::sync {
+
+// The change-log rows (KBIDWHLOG) still to send: changed since they last went.
+inline const QString WarehousePendingCondition = QStringLiteral("LASTUPDATED >COALESCE(UPLOADED,'1899-12-31')");
+// The columns of a change-log row (alias l) that ReadWarehouseLogRow reads
+// from the start of a select's row, in their order.
+inline const QString WarehouseLogRowColumns =
+    QStringLiteral("l.LogID, l.AreaID, l.ActionType, l.ID1, l.ID2, l.ID3, l.ID4, l.LastUpdated, l.Posted");
+WarehouseLogRow ReadWarehouseLogRow(const db::Query &q);
 
 // What a run reports to and asks of the window.
 struct WarehouseRunHooks
@@ -134,6 +146,13 @@ private:
     // The pending rows of Area and Pass under Parent that a run does not
     // send now get Why as their error.
     void nameWaiting(int area, int pass, const QString &parentColumn, qint64 parent, const QString &why);
+    // Creations and changes whose record is gone without its deletion in
+    // the change log (their documents can never be complete), as one
+    // action: a creation that never went out is dropped (the warehouse
+    // cannot hold it), any other row becomes the deletion the change log
+    // would have queued (sent in this run's deletion pass, or named). Each
+    // is named in the run's log. A row changed since it was read stays.
+    void closeRowsOfGoneRecords(const QList<WarehouseLogRow> &rows);
     // Rows of a new-record pass whose record the warehouse holds already go
     // as updates.
     void sendHeldAsChanges(QList<WarehouseLogRow> &rows, int &done, int total);

@@ -4,11 +4,7 @@
 // gets the menu's window. And a window whose opening fails shows one box,
 // under the command's caption, whoever opens it.
 
-#include "LevelLetters.h"
-#include "ScratchSettings.h"
-#include "SignedIn.h"
-#include "TestDatabase.h"
-#include "TestSql.h"
+#include "CommandWindows.h"
 
 #include "app/Composition.h"
 #include "app/MainCommands.h"
@@ -51,97 +47,7 @@ using namespace pennant::test;
 
 namespace {
 
-// Every position granted.
-QString everyRight() { return QString(LevelStrLength, QLatin1Char('T')); }
-
-// Every right but those the command asks (its areas and kinds of write).
-QString levelRefusedBy(MainCommand command)
-{
-    const TMainCommandRights &rights = MainCommandRights(command);
-    return LevelRefusing(rights.areas, rights.kinds);
-}
-
-QPushButton *buttonWithHint(QWidget &window, const QString &hint)
-{
-    for (QPushButton *b : window.findChildren<QPushButton *>())
-        if (b->toolTip() == hint || b->accessibleName() == hint)
-            return b;
-    return nullptr;
-}
-
-class CommandEntrances : public ::testing::Test {
-protected:
-    CommandEntrances()
-    {
-        startSignedIn(module, database, settings);
-        main = BuildComposition(module, stats, {});
-        main->opening().timer().setInterval(std::numeric_limits<int>::max());
-    }
-    ~CommandEntrances() override
-    {
-        main.reset();
-        endSignedIn(module);
-    }
-    db::Connection &conn() { return module.MainFIBDatabase; }
-    void exec(const QString &sql, const QVariantList &params = {}) { pennant::test::exec(conn(), sql, params); }
-    QVariant scalar(const QString &sql) { return pennant::test::scalar(conn(), sql); }
-
-    // Runs Action; the first modal window it opens is noted (its class) and
-    // closed, as are any opened after it.
-    std::optional<QString> firstWindowOf(const std::function<void()> &action)
-    {
-        std::optional<QString> seen;
-        QTimer closer;
-        closer.setInterval(10);
-        QObject::connect(&closer, &QTimer::timeout, [&] {
-            QWidget *w = QApplication::activeModalWidget();
-            if (!w)
-                return;
-            if (!seen)
-                seen = QString::fromLatin1(w->metaObject()->className());
-            if (auto *d = qobject_cast<QDialog *>(w))
-                d->reject();
-            if (w->isVisible())
-                w->hide();
-        });
-        closer.start();
-        action();
-        closer.stop();
-        return seen;
-    }
-    // The competition window of CompId, as the competition picker opens it.
-    std::unique_ptr<competitions::TCompsForm> openCompetition(int compId)
-    {
-        auto form = std::make_unique<competitions::TCompsForm>(conn());
-        form->CompID = compId;
-        form->FormMode = 2;
-        form->FormShow();
-        return form;
-    }
-    // Presses the quick-add button of Hint in the competition window of CompId.
-    void pressInCompetition(int compId, const char *hint)
-    {
-        const auto form = openCompetition(compId);
-        QPushButton *b = buttonWithHint(*form, QString::fromLatin1(hint));
-        ASSERT_NE(b, nullptr) << hint;
-        b->click();
-    }
-    QStringList texts() const
-    {
-        QStringList shown;
-        for (const auto &q : dialogs.asked())
-            shown << q.text;
-        return shown;
-    }
-
-    ScratchSettings settings;
-    ui::ScriptedDialogs dialogs;
-    ui::ScopedDialogs useDialogs{dialogs};
-    TestDatabase database{TestDatabase::Kind::Template};
-    TMaindataModule module;
-    TStatsModule stats{module.MainFIBDatabase};
-    std::unique_ptr<TPennantryMainForm> main;
-};
+using CommandEntrances = CommandWindows;
 
 TEST_F(CommandEntrances, AWindowOpensACommandsWindowWithTheMenusChecksAndWindow)
 {

@@ -63,6 +63,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTabBar>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -118,6 +119,21 @@ QString widerInside(QWidget *window)
         window->layout()->activate();
     if (QLayout *l = window->layout(); l && l->minimumSize().width() > window->width())
         return QStringLiteral("its layout needs %1 of %2").arg(l->minimumSize().width()).arg(window->width());
+    // Every tab of a page control in sight: none behind the bar's arrows.
+    for (QTabBar *bar : window->findChildren<QTabBar *>()) {
+        if (!bar->isVisibleTo(window) || bar->count() < 2)
+            continue;
+        const QTabBar::Shape shape = bar->shape();
+        const bool down = shape == QTabBar::RoundedWest || shape == QTabBar::RoundedEast ||
+                          shape == QTabBar::TriangularWest || shape == QTabBar::TriangularEast;
+        const int need = down ? bar->sizeHint().height() : bar->sizeHint().width();
+        const int has = down ? bar->height() : bar->width();
+        if (need > has)
+            return QStringLiteral("the tabs of %1 need %2 of %3")
+                .arg(bar->parentWidget() ? bar->parentWidget()->objectName() : QString())
+                .arg(need)
+                .arg(has);
+    }
     for (QScrollArea *area : window->findChildren<QScrollArea *>()) {
         QWidget *inside = area->widget();
         if (!inside || !area->widgetResizable() || area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)

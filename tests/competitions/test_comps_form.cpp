@@ -296,50 +296,61 @@ TEST_F(CompsFormTest, SportAndStyleDecideTabsAndBoxes)
 
 // The window opens at the size its pages and tabs need, as far as the screen
 // has room: each shown page whole (no scrolling) and every tab in sight,
-// unless the window already takes the whole room that way.
+// unless the window already takes the whole room that way. A size kept from
+// an earlier opening (an older version's 530x450, or the width a bowls
+// competition needed) never makes it smaller than that.
 TEST_F(CompsFormTest, OpensWithItsPagesWholeAndItsTabsInSight)
 {
     using T = TCompsForm;
     const QList<QPair<int, int>> kinds{{1, 1}, {3, 2}, {7, 3}, {6, 1}, {10, 3}};
+    const QList<QSize> keptSizes{QSize(), QSize(530, 450), QSize(736, 560)};
     int id = 100;
     for (const auto &[sport, style] : kinds) {
         addComp(++id, {{"SPORT_ID", sport}, {"COMPSTYLE", style}, {"NUMGROUPS", 2}, {"TEAMSPERGROUP", 4}});
-        // Opened as for the first time: no size kept from an opening before.
-        {
-            settings::SettingsEditor store(false);
-            for (const char *value : {"Width", "Height", "Left", "Top", "Maximised"})
-                store.deleteValue(QStringLiteral("CompsForm\\") + QLatin1String(value), ProductKey);
-            store.commit();
-        }
-        auto form = open(id);
-        const QSize room = ui::roomOnScreen(form.get());
-        form->show();
-        settle();
-        const bool wholeWidth = form->width() >= room.width(), wholeHeight = form->height() >= room.height();
-        QTabBar *tabs = form->pages()->tabBar();
-        EXPECT_TRUE(tabs->width() >= tabs->sizeHint().width() || wholeWidth)
-            << sport << "/" << style << ": tabs " << tabs->width() << " of " << tabs->sizeHint().width();
-        int shown = 0;
-        for (int i = 0; i < form->pages()->count(); ++i) {
-            if (!form->isTabShown(T::Tab(i)))
-                continue;
-            ++shown;
-            form->pages()->setCurrentIndex(i);
+        for (const QSize &kept : keptSizes) {
+            SCOPED_TRACE(kept.isValid() ? QStringLiteral("kept %1x%2").arg(kept.width()).arg(kept.height()).toStdString()
+                                        : std::string("nothing kept"));
+            {
+                settings::SettingsEditor store(false);
+                for (const char *value : {"Width", "Height", "Left", "Top", "Maximised"})
+                    store.deleteValue(QStringLiteral("CompsForm\\") + QLatin1String(value), ProductKey);
+                if (kept.isValid()) {
+                    store.write(QStringLiteral("CompsForm\\Width"), kept.width(), QStringLiteral("I"), ProductKey);
+                    store.write(QStringLiteral("CompsForm\\Height"), kept.height(), QStringLiteral("I"), ProductKey);
+                }
+                store.commit();
+            }
+            auto form = open(id);
+            const QSize room = ui::roomOnScreen(form.get());
+            form->show();
             settle();
-            auto *area = qobject_cast<QScrollArea *>(form->pages()->widget(i));
-            ASSERT_NE(area, nullptr);
-            const QSize page = area->widget()->sizeHint();
-            // Whole across: a page taller than the room scrolls down beside
-            // its bar, never sideways.
-            const int bar = area->verticalScrollBar()->isVisible() ? area->verticalScrollBar()->width() : 0;
-            EXPECT_TRUE(area->viewport()->width() + bar >= page.width() || wholeWidth)
-                << sport << "/" << style << " " << form->pages()->tabText(i).toStdString() << ": "
-                << area->viewport()->width() << " of " << page.width();
-            EXPECT_TRUE(area->viewport()->height() >= page.height() || wholeHeight)
-                << sport << "/" << style << " " << form->pages()->tabText(i).toStdString() << ": "
-                << area->viewport()->height() << " of " << page.height();
+            const bool wholeWidth = form->width() >= room.width(), wholeHeight = form->height() >= room.height();
+            QTabBar *tabs = form->pages()->tabBar();
+            EXPECT_TRUE(tabs->width() >= tabs->sizeHint().width() || wholeWidth)
+                << sport << "/" << style << ": tabs " << tabs->width() << " of " << tabs->sizeHint().width();
+            int shown = 0;
+            for (int i = 0; i < form->pages()->count(); ++i) {
+                if (!form->isTabShown(T::Tab(i)))
+                    continue;
+                ++shown;
+                form->pages()->setCurrentIndex(i);
+                settle();
+                auto *area = qobject_cast<QScrollArea *>(form->pages()->widget(i));
+                ASSERT_NE(area, nullptr);
+                const QSize page = area->widget()->sizeHint();
+                // Whole across: a page taller than the room scrolls down beside
+                // its bar, never sideways.
+                const int bar = area->verticalScrollBar()->isVisible() ? area->verticalScrollBar()->width() : 0;
+                EXPECT_TRUE(area->viewport()->width() + bar >= page.width() || wholeWidth)
+                    << sport << "/" << style << " " << form->pages()->tabText(i).toStdString() << ": "
+                    << area->viewport()->width() << " of " << page.width();
+                EXPECT_TRUE(area->viewport()->height() >= page.height() || wholeHeight)
+                    << sport << "/" << style << " " << form->pages()->tabText(i).toStdString() << ": "
+                    << area->viewport()->height() << " of " << page.height();
+            }
+            EXPECT_GT(shown, 2);
+            form->CloseButtonClick();
         }
-        EXPECT_GT(shown, 2);
     }
 }
 

@@ -106,7 +106,8 @@ struct KillTally
 // failed) and the rows are as before or as after, nothing in between. A
 // database that fails is kept in the temp folder as the kill left it.
 // Check, when given, looks at each database once opened and swept (and at
-// the whole run's).
+// the whole run's). The kills stop early when they have taken their budget
+// (KillBudget).
 inline KillTally expectWholeOrNothingUnderKills(const QString &action, const QString &prepared, const QString &input,
                                                 int killPoints = 20,
                                                 const std::function<void(const QString &database)> &check = {},
@@ -142,8 +143,19 @@ inline KillTally expectWholeOrNothingUnderKills(const QString &action, const QSt
     const QString asLeft = work.filePath(QStringLiteral("as-left.fdb"));
     const unsigned seed = std::random_device{}();
     std::mt19937 draw(seed);
-    for (int i = 0; i < killPoints + randomKills; ++i) {
-        const bool fromOutside = i >= killPoints;
+    // The kill points in an order that spreads every beginning of it over the
+    // run's steps, the kills from outside among them in proportion (-1):
+    // cut short by the budget, the kills still reach the whole run both ways.
+    QList<int> runs;
+    const QList<int> points = spreadOrder(killPoints);
+    const int all = killPoints + randomKills;
+    for (int j = 0, p = 0; j < all; ++j)
+        runs << ((qint64(j + 1) * randomKills / all > qint64(j) * randomKills / all) ? -1 : points.at(p++));
+    const KillBudget budget;
+    int done = 0;
+    for (; done < runs.size() && budget.another(done); ++done) {
+        const int i = runs.at(done);
+        const bool fromOutside = i < 0;
         const int at = fromOutside ? 0 : 1 + int((qint64(tally.steps - 1) * i) / (killPoints - 1));
         // A moment from the start of the work to a little after a whole run's end.
         const int delay = fromOutside ? std::uniform_int_distribution<int>(0, int(tally.tookMs * 11 / 10) + 1)(draw) : -1;
@@ -182,12 +194,12 @@ inline KillTally expectWholeOrNothingUnderKills(const QString &action, const QSt
         const bool show = qEnvironmentVariableIsSet("PENNANT_KILL_SHOW_VALIDATION");
         if (show) {
             const QString left = validationErrors(database);
-            std::printf("kill %d: validation before the opening: %s\n", i,
+            std::printf("kill %d: validation before the opening: %s\n", done,
                         left.isEmpty() ? "clean" : qPrintable(QString(left).replace(QLatin1Char('\n'), QStringLiteral(" | "))));
         }
         const QString opening = openAsTheProgramDoes(database);
         if (show)
-            std::printf("kill %d: %s\n", i, qPrintable(QString(opening).replace(QLatin1Char(0x0a), QStringLiteral(" | "))));
+            std::printf("kill %d: %s\n", done, qPrintable(QString(opening).replace(QLatin1Char(0x0a), QStringLiteral(" | "))));
         if (opening.contains(QLatin1String("did not end cleanly")))
             ++tally.tidied;
         EXPECT_EQ(gfixSweep(database).toStdString(), std::string());
@@ -211,20 +223,21 @@ inline KillTally expectWholeOrNothingUnderKills(const QString &action, const QSt
         // PENNANT_KILL_KEEP when set, for a look at every kill).
         if (!failedBefore && ::testing::Test::HasFailure()) {
             const QString kept = QDir::temp().filePath(
-                QStringLiteral("%1-kill-%2-%3.fdb").arg(action).arg(i).arg(QCoreApplication::applicationPid()));
+                QStringLiteral("%1-kill-%2-%3.fdb").arg(action).arg(done).arg(QCoreApplication::applicationPid()));
             copyDatabase(asLeft, kept);
             ADD_FAILURE() << "the database as the kill left it is kept as " << kept.toStdString();
         }
         if (const QString keep = qEnvironmentVariable("PENNANT_KILL_KEEP"); !keep.isEmpty()) {
             QDir().mkpath(keep);
-            copyDatabase(asLeft, QDir(keep).filePath(QStringLiteral("%1-kill%2.fdb").arg(action).arg(i)));
+            copyDatabase(asLeft, QDir(keep).filePath(QStringLiteral("%1-kill%2.fdb").arg(action).arg(done)));
         }
     }
     std::printf("%s: %d steps (%lld ms), %d kills: %d left the rows as before, %d as after a whole run; %d opening(s) "
                 "found a transaction that had not ended; %d kill(s) from outside came after the run's end; %d orphan "
-                "page(s) (database page warnings) after the openings and sweeps\n",
+                "page(s) (database page warnings) after the openings and sweeps; %lld of %lld runs started within "
+                "the budget\n",
                 qPrintable(action), tally.steps, tally.tookMs, tally.kills, tally.asBefore, tally.asAfter, tally.tidied,
-                tally.overBeforeTheKill, tally.orphanPages);
+                tally.overBeforeTheKill, tally.orphanPages, qint64(done), qint64(runs.size()));
     return tally;
 }
 

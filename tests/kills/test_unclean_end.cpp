@@ -17,6 +17,8 @@
 #include "maintenance/Upgrade.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 
+#include <platform/db/Services.h>
+
 #include <TestSql.h>
 
 #include <QDir>
@@ -60,6 +62,81 @@ TEST(UncleanEnd, PointerPageErrorsAKilledImportLeftAreGoneOnceTheProgramHasOpene
     const QString again = test::openAsTheProgramDoes(database);
     EXPECT_FALSE(again.contains(QLatin1String("did not end cleanly"))) << again.toStdString();
     EXPECT_EQ(test::validationErrors(database).toStdString(), std::string());
+}
+
+// --- an engine's task ended in an error ----------------------------------------------------
+
+namespace {
+
+// Cuts the database file's last quarter off (whole pages): the pages its
+// tables use there lie past the file's end, and reading them is an
+// input/output error of the engine.
+bool cutTheLastPagesOff(const QString &database, int pageSize)
+{
+    QFile f(database);
+    return f.resize(f.size() * 3 / 4 / pageSize * pageSize);
+}
+
+// The attachments to Database other than the look's own.
+int otherAttachments(const QString &database)
+{
+    db::Connection c;
+    c.open(maintenance::BeforeTidyConnectionParams({database, QStringLiteral("SYSDBA"), {}, {}, 15}));
+    return test::rowsOf(c, QStringLiteral("select count(*) from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> "
+                                          "current_connection and MON$SYSTEM_FLAG = 0"))
+        .value(0)
+        .toInt();
+}
+
+} // namespace
+
+// The opening's tidy whose validation, or whose sweep, the engine ends in an
+// input/output error (the file cut short right before that step): the tidy
+// says it failed, and the engine's own attachment of that task is ended with
+// it, so that in the same process nothing holds the database: a restore over
+// it runs at once, and the restored database validates clean.
+TEST(UncleanEnd, AnInputOutputErrorInTheTidyLeavesNoAttachmentBehind)
+{
+    test::TempDir work;
+    for (const char *step : {"validating", "sweeping"}) {
+        SCOPED_TRACE(step);
+        const QString database = test::unzipDatabase(
+            QDir(QStringLiteral(MAINTENANCE_DATA_DIR)).filePath(QStringLiteral("opening_after_killed_upgrade.zip")),
+            work.filePath(QStringLiteral("cut at %1.fdb").arg(QLatin1String(step))));
+        const QString backup = work.filePath(QStringLiteral("before %1.fbk").arg(QLatin1String(step)));
+        db::Services().backup(database, backup);
+        int pageSize = 0;
+        {
+            db::Connection c;
+            c.open(maintenance::BeforeTidyConnectionParams({database, QStringLiteral("SYSDBA"), {}, {}, 15}));
+            pageSize = test::rowsOf(c, QStringLiteral("select MON$PAGE_SIZE from MON$DATABASE")).value(0).toInt();
+        }
+        ASSERT_GE(pageSize, 1024);
+
+        maintenance::UncleanEndTidy tidy;
+        {
+            db::Connection connection;
+            connection.open({database, QStringLiteral("SYSDBA"), {}, {}, 15});
+            maintenance::UncleanEndTidyHooks hooks;
+            hooks.atStep = [&](const QString &at) {
+                if (at == QLatin1String(step)) {
+                    EXPECT_TRUE(cutTheLastPagesOff(database, pageSize));
+                }
+            };
+            tidy = maintenance::TidyAfterUncleanEnd(connection, {}, hooks);
+        }
+        EXPECT_TRUE(tidy.found);
+        // Validated when the sweep met the error.
+        EXPECT_EQ(tidy.mended, QLatin1String(step) == QLatin1String("sweeping")) << tidy.failure.toStdString();
+        EXPECT_FALSE(tidy.swept);
+        EXPECT_FALSE(tidy.failure.isEmpty());
+        EXPECT_EQ(otherAttachments(database), 0);
+
+        db::RestoreOptions replace;
+        replace.replace = true;
+        EXPECT_NO_THROW(db::Services().restore(backup, database, replace));
+        EXPECT_EQ(test::validationErrors(database).toStdString(), std::string());
+    }
 }
 
 // --- on a server --------------------------------------------------------------------------

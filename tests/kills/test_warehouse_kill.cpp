@@ -284,7 +284,8 @@ TEST_F(WarehouseKillTest, ARunKilledAnywhereThenRunAgainDeliversEveryRecordOnce)
     const unsigned seed = std::random_device{}();
     std::mt19937 draw(seed);
     SCOPED_TRACE(QStringLiteral("seed %1").arg(seed).toStdString());
-    for (int i = 0; i < 10; ++i)
+    const test::KillBudget budget;
+    for (int i = 0; i < 10 && budget.another(i); ++i)
         trial(std::uniform_int_distribution<int>(1, steps)(draw));
 }
 

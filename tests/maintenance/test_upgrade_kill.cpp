@@ -61,12 +61,7 @@ using namespace pennant::maintenance;
 
 namespace {
 
-constexpr int kRuns = 20;  // each killed at a random moment, unless it ends first
-// A kill test starts no further run once its runs have taken this long (the
-// first few always run): each run proves the same of a moment drawn at
-// random, and on a loaded machine the test ends within its limit with fewer.
-constexpr int kRunsAlways = 4;
-constexpr qint64 kRunsBudgetMs = 200000;
+constexpr int kRuns = 20;  // each killed at a random moment, unless it ends first (within a test::KillBudget)
 
 QString sourceSchema()
 {
@@ -475,10 +470,9 @@ protected:
                               << keepForALook(killedDatabase, QStringLiteral("upgrade-killed")).toStdString();
             return false;
         };
-        QElapsedTimer spent;
-        spent.start();
+        const test::KillBudget budget;
         int runs = 0;
-        for (int i = 0; i < kRuns && (i < kRunsAlways || spent.elapsed() < kRunsBudgetMs); ++i) {
+        for (int i = 0; i < kRuns && budget.another(i); ++i) {
             ++runs;
             // A moment from the opening to a little after the upgrade would have ended.
             const qint64 latest = killWithinMs > 0 ? killWithinMs : full.tookMs * 11 / 10 + 1;
@@ -677,9 +671,8 @@ TEST_F(UpgradeKillTest, NewTablesCutOffWhileTheyCommitAreMadeWholeByTheNextRun)
     // whatever they are (record formats, page lists, page lists naming pages
     // the commit never wrote), the next run clears them all.
     int tries = 0;
-    QElapsedTimer spent;
-    spent.start();
-    for (; tries < 30 && (tries < kRunsAlways || spent.elapsed() < kRunsBudgetMs); ++tries) {
+    const test::KillBudget budget;
+    for (; tries < 30 && budget.another(tries); ++tries) {
         copyTemplate(workDatabase);
         const int delay = std::uniform_int_distribution<int>(0, int(full.tookMs) + 1)(rng);
         if (!runHelper(program.path(), workDatabase, delay).killed)
@@ -1013,13 +1006,19 @@ TEST_F(UpgradeKillTest, TheOpeningOfAnAliasWritesItsPagesIntoTheDatabaseTheAlias
 
 // A termination signal while the opening tidies (held for good before it
 // writes pages, as the opening was held in a detach that never returned)
-// ends the program at once, as a kill would; the next opening tidies again.
+// ends the program at once, as a kill would; the next opening tidies again
+// and puts back the sweep interval the database had, which the tidy had
+// turned off (the database records no level yet: the tidy kept the interval
+// in a sequence of its own, gone once it is back).
 TEST_F(UpgradeKillTest, AnEndSignalDuringTheOpeningsTidyEndsTheProgram)
 {
+    constexpr int kInterval = 5555;
     for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(strsignal(signalNumber));
         const QString database = test::unzipDatabase(
             QDir(dataFolder()).filePath(QStringLiteral("opening_after_killed_upgrade.zip")), work.filePath(QStringLiteral("held.fdb")));
+        ASSERT_LT(builtToOf(database), 2578);
+        ASSERT_TRUE(setSweepInterval(database, kInterval));
         QTemporaryDir lockFolder;
         QProcess p;
         test::useOwnEngineLockFolder(p, lockFolder);
@@ -1042,9 +1041,11 @@ TEST_F(UpgradeKillTest, AnEndSignalDuringTheOpeningsTidyEndsTheProgram)
         ASSERT_TRUE(ended) << "the signal did not end the program";
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), 128 + signalNumber);
+        EXPECT_EQ(sweepIntervalOf(database), 0);
 
         const QString opening = openAsTheProgramDoes(database);
         EXPECT_TRUE(opening.contains(QLatin1String("did not end cleanly: validated and swept"))) << opening.toStdString();
+        EXPECT_EQ(sweepIntervalOf(database), kInterval);
     }
 }
 

@@ -4,12 +4,15 @@
 #include "platform/db/DataSet.h"
 #include "platform/dialogs/Hooks.h"
 #include "platform/ui/ListEditForm.h"
+#include "platform/ui/RecordDialog.h"
+#include "platform/ui/WindowRights.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "core/Terminology.h"
 #include "core/Rights.h"
 #include "shell/forms/FormDataSets.h"
 #include "shell/forms/FormHooks.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -450,3 +453,139 @@ TEST_F(ListEditFormTest, InItsCallersTransactionTheListCommitsNothing)
 }
 
 } // namespace
+
+namespace {
+
+// A record window of a level, standing in the list that opened it.
+class LevelDialog : public RecordDialog
+{
+public:
+    LevelDialog(db::DataSet &levels, QWidget *parent) : RecordDialog(parent)
+    {
+        setObjectName("LevelDialog");
+        buildRecord(levels, {{"LEVELDESC", "Description"}});
+    }
+};
+
+// The command a window declares: the kinds of write it refuses, and whether
+// it refuses the opening; its words name what was refused.
+struct DeclaredRefusals
+{
+    bool opening = false;
+    unsigned kinds = WindowOpens;
+    WindowRights rights() const
+    {
+        return {QStringLiteral("LevelsCommand"), [this](unsigned asked) {
+                    if (asked == WindowOpens)
+                        return opening ? QStringLiteral("Not this window") : QString();
+                    return (asked & kinds) ? QStringLiteral("Not this write (%1)").arg(asked) : QString();
+                }};
+    }
+};
+
+} // namespace
+
+// Whoever opens a window that declared its command, the command's refusal
+// comes first: the window does not open, and no save of the list or of a
+// record window standing in it writes a kind the command refuses; the
+// list's own rights are asked only after it.
+TEST_F(ListEditFormTest, AWindowsDeclaredCommandRefusesItsOpeningAndEachKindOfWrite)
+{
+    SignedIn user(allRights());
+    DeclaredRefusals refusals;
+    {
+        refusals.opening = true;
+        LevelsWindow w(conn());
+        declareCommand(&w, refusals.rights());
+        dialogs_.clear();
+        EXPECT_EQ(w.exec(), QDialog::Rejected);
+        EXPECT_EQ(w.exec(), QDialog::Rejected); // asked again: refused without a second box
+        ASSERT_EQ(dialogs_.asked().size(), 1);
+        EXPECT_EQ(dialogs_.asked().at(0).text, "Not this window");
+        EXPECT_EQ(dialogs_.asked().at(0).icon, Icon::Error);
+        EXPECT_FALSE(w.isVisible());
+    }
+    {
+        // Shown without a loop, it closes at once.
+        LevelsWindow w(conn());
+        declareCommand(&w, refusals.rights());
+        dialogs_.clear();
+        w.show();
+        QApplication::processEvents();
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(dialogs_.asked().size(), 1);
+        EXPECT_TRUE(declaredWindowCommands()
+                        .value(QString::fromLatin1(w.metaObject()->className()))
+                        .contains("LevelsCommand"));
+    }
+    refusals.opening = false;
+
+    struct Write
+    {
+        const char *what;
+        unsigned refused;
+        std::function<void(LevelsWindow &)> work;
+    };
+    const QList<Write> writes{
+        {"Add", WindowAdds, [](LevelsWindow &w) { w.btnAdd->click(); }},
+        {"Edit", WindowEdits, [](LevelsWindow &w) { w.btnEdit->click(); }},
+        {"Delete", WindowDeletes, [](LevelsWindow &w) { w.btnDelete->click(); }},
+        {"Post of an edit begun before the refusal", WindowEdits,
+         [](LevelsWindow &w) {
+             ASSERT_TRUE(w.dataSet().locate("LEVEL_", 2));
+             w.dataSet().edit();
+             w.dataSet().setValue("LEVELDESC", "Typed");
+             EXPECT_FALSE(w.postRecord());
+             w.dataSet().cancel();
+         }},
+        {"a record window's new row", WindowAdds,
+         [](LevelsWindow &w) {
+             w.dataSet().append();
+             w.dataSet().setValue("LEVEL_", 7);
+             w.dataSet().setValue("LEVELSTR", QString(50, 'F'));
+             LevelDialog record(w.dataSet(), &w);
+             record.show();
+             EXPECT_FALSE(record.save());
+             record.reject();
+         }},
+        {"a record window's edit", WindowEdits,
+         [](LevelsWindow &w) {
+             ASSERT_TRUE(w.dataSet().locate("LEVEL_", 2));
+             w.dataSet().edit();
+             LevelDialog record(w.dataSet(), &w);
+             record.show();
+             qobject_cast<QLineEdit *>(record.fields()->editor("LEVELDESC"))->setText("Typed");
+             EXPECT_FALSE(record.save());
+             record.reject();
+         }},
+    };
+    const QString before = scalar(conn(), "select list(LEVEL_ || ':' || coalesce(LEVELDESC, ''), ',') from LEVELS").toString();
+    for (const Write &write : writes) {
+        SCOPED_TRACE(write.what);
+        refusals.kinds = write.refused;
+        LevelsWindow w(conn());
+        declareCommand(&w, refusals.rights());
+        w.show();
+        dialogs_.clear();
+        dialogs_.answer(Button::Yes, "delete");
+        ASSERT_TRUE(w.dataSet().locate("LEVEL_", 2));
+        write.work(w);
+        EXPECT_EQ(dialogs_.asked().size(), 1); // the refusal only: no delete question
+        EXPECT_EQ(dialogs_.asked().value(0).text, QStringLiteral("Not this write (%1)").arg(write.refused));
+        EXPECT_EQ(scalar(conn(), "select list(LEVEL_ || ':' || coalesce(LEVELDESC, ''), ',') from LEVELS").toString(),
+                  before);
+        dialogs_.clear();
+    }
+
+    // Allowed, the same window writes.
+    refusals.kinds = WindowOpens;
+    LevelsWindow w(conn());
+    declareCommand(&w, refusals.rights());
+    w.show();
+    ASSERT_TRUE(w.dataSet().locate("LEVEL_", 2));
+    w.btnEdit->click();
+    type(w, "LEVELDESC", "Allowed");
+    w.btnPost->click();
+    EXPECT_EQ(level(2, "LEVELDESC").toString(), "Allowed");
+    EXPECT_EQ(dialogs_.asked().size(), 0);
+}

@@ -814,10 +814,22 @@ TEST_F(PlayersFormTest, SendOffsAndReportedOffencesBecomeTribunalCases)
     ASSERT_EQ(opened.size(), 3);
     EXPECT_TRUE(opened[2].reportedOffence);
     EXPECT_TRUE(opened[2].result.isEmpty());
+    // Without the Tribunal right neither entrance records a case: the
+    // refusal is the Tribunal's, asked before a case number is taken.
     withoutRight(raTribunals);
-    script.answer(ui::Button::Ok);
-    form->ReportOffence(2);
-    EXPECT_EQ(opened.size(), 3);
+    const QVariant numbers = scalar("select TRIBUNAL from IDCTRL");
+    const struct {
+        const char *entrance;
+        std::function<void()> press;
+    } entrances[] = {{"Report Offence", [&] { form->ReportOffence(2); }}, {"Send Off", [&] { form->SendOff(2); }}};
+    for (const auto &e : entrances) {
+        SCOPED_TRACE(e.entrance);
+        script.answer(ui::Button::Ok);
+        e.press();
+        EXPECT_EQ(opened.size(), 3);
+        EXPECT_TRUE(script.asked().last().text.startsWith("You do not have access rights to this area"));
+        EXPECT_EQ(scalar("select TRIBUNAL from IDCTRL"), numbers);
+    }
 }
 
 TEST_F(PlayersFormTest, ARacquetPlayerWithoutANumberGetsTheNextOne)

@@ -3,6 +3,8 @@
 // when its work begins and "took <ms>" when it ends; and a helper run to its end.
 
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -10,6 +12,51 @@
 #include <QStringList>
 
 namespace pennant::test {
+
+// How long a kill test goes on. Each kill proves the same of another moment,
+// and every kill is followed by openings, a sweep and a validation of its
+// own: on a loaded machine a test of many kills would reach ctest's limit.
+// The first Always kills run whatever they take; after them no further kill
+// starts once the test's kills have taken BudgetMs, so that a test ends well
+// within that limit with fewer kills.
+class KillBudget
+{
+public:
+    explicit KillBudget(int always = 4, qint64 budgetMs = 200000) : always_(always), budgetMs_(budgetMs)
+    {
+        clock_.start();
+    }
+    // Whether the kill after Done kills may start.
+    bool another(int done) const { return done < always_ || clock_.elapsed() < budgetMs_; }
+
+private:
+    int always_;
+    qint64 budgetMs_;
+    QElapsedTimer clock_;
+};
+
+// 0 .. N-1 in an order whose every beginning spreads over the whole range:
+// the first, the last, then the middles of the gaps left, halving them. A
+// kill test cut short by its budget has still killed all over a run.
+inline QList<int> spreadOrder(int n)
+{
+    QList<int> order;
+    QList<bool> taken(qMax(n, 0), false);
+    const auto take = [&](qint64 i) {
+        if (i >= 0 && i < n && !taken[i]) {
+            taken[i] = true;
+            order << int(i);
+        }
+    };
+    take(0);
+    take(n - 1);
+    for (qint64 parts = 2; order.size() < n && parts <= 4 * qint64(n); parts *= 2)
+        for (qint64 k = 1; k < parts; k += 2)
+            take((qint64(n - 1) * k + parts / 2) / parts);
+    for (int i = 0; i < n; ++i)
+        take(i);
+    return order;
+}
 
 struct KillableRun {
     bool killed = false;

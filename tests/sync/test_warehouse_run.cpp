@@ -219,8 +219,13 @@ TEST_F(WarehouseRunTest, ItemErrorsIncompleteRowsAndChangedPicturesAreHandledPer
     exec("Insert into Grounds(Ground_ID, Name, VenueName) values (6002, 'REFUSE this hall', 'REFUSE this hall')");
     exec("Insert into Grounds(Ground_ID, Name, VenueName) values (6003, 'Three', 'Third Hall')");
     // pool rows of a competition the warehouse does not know: incomplete, kept pending
-    exec("Insert into KBIDWHLOG(AreaID, ActionType, ID1, ID2) values (8, 0, 6999, 1)");
+    exec("Insert into Comp(Comp_ID, Name, Sport_ID, Recstatus) values (6999, 'Unknown Cup', 6, 1)");
+    exec("Insert into CompGroups(CompID, GroupNo, GroupName) values (6999, 1, 'Pool A')");
+    exec("Insert into KBIDWHLOG(AreaID, ActionType, ID1, ID2) select 8, 0, 6999, 1 from RDB$DATABASE where not exists"
+         " (select 1 from KBIDWHLOG where AreaID=8 and ID1=6999)");
     exec("Update KBIDWHLOG set ErrorDesc='old' where AreaID=8 and ID1=6999");
+    // and the row of a pool that is no longer there: it could never be sent
+    exec("Insert into KBIDWHLOG(AreaID, ActionType, ID1, ID2) values (8, 0, 6998, 1)");
 
     WarehouseSession session(conn(), profile);
     session.SendAreaChanges(2, 0);
@@ -237,6 +242,8 @@ TEST_F(WarehouseRunTest, ItemErrorsIncompleteRowsAndChangedPicturesAreHandledPer
               "Waits for its competition to reach the warehouse");
     EXPECT_TRUE(requestsTo("POST", "pools").isEmpty());
     EXPECT_TRUE(readFile(profile.LogFileName).contains("Invalid data"));
+    EXPECT_EQ(count("Select count(*) from KBIDWHLOG where AreaID=8 and ID1=6998"), 0);
+    EXPECT_TRUE(readFile(profile.LogFileName).contains("is no longer here, and the warehouse was never given it"));
 
     // a changed member photo is posted again as a file; its file does not stay behind
     exec("Insert into Playraw(Player_ID, First_Name, Surname) values (6101, 'Bo', 'Tan')");
@@ -1885,6 +1892,85 @@ TEST_F(WarehouseDownloadedGameTest, ADownloadedGameSavedAgainReachesTheWarehouse
         EXPECT_FALSE(QFile::exists(QDir(scenario.path()).filePath("refused.jsonl")));
         EXPECT_EQ(pendingLines(), 0);
     }
+}
+
+// Lines of a live-scored game entered here before the warehouse gave the
+// game, which its download replaced with the warehouse's own lines and did
+// not give back: their creations and changes still waiting are closed with
+// the download (one never sent is dropped, any other counts as delivered),
+// none is offered to the warehouse, and the run's log names each. Rows that
+// a download left waiting before, their lines gone without the change log
+// seeing it, are closed by the next run: dropped when never sent, else sent
+// as the deletion. Nothing is left for the run after.
+TEST_F(WarehouseDownloadedGameTest, WaitingRowsOfLinesTheDownloadRemovedAreClosed)
+{
+    struct Line
+    {
+        const char *name, *insert, *logged;
+        enum { NeverSent, CreationSent, Changed } was;
+        bool rowStays;
+    };
+    const Line lines[] = {
+        {"a person's line never sent",
+         "Insert into GamePlayers(MatchID, TeamID, PlayerID, Stat21, Stat20) values (7401, 7201, 7302, 4, 5)",
+         "AreaID=16 and ID1=7401 and ID2=7201 and ID3=7302", Line::NeverSent, false},
+        {"a period line whose creation went out, its answer lost",
+         "Insert into GamePeriodPlayers(MatchID, TeamID, PlayerID, PeriodNo, Stat21) values (7401, 7201, 7301, 3, 2)",
+         "AreaID=17 and ID1=7401 and ID2=7201 and ID3=7301 and ID4=3", Line::CreationSent, true},
+        {"a team line delivered and changed since",
+         "Insert into TeamStat(MatchID, TeamID, PeriodNo, Stat21) values (7401, 7202, 2, 11)",
+         "AreaID=15 and ID1=7401 and ID2=7202 and ID3=2", Line::Changed, true},
+    };
+    for (const Line &line : lines) {
+        exec(line.insert);
+        ASSERT_EQ(count(QStringLiteral("Select count(*) from KBIDWHLOG where ActionType=0 and ") + line.logged), 1)
+            << line.name;
+        if (line.was == Line::CreationSent)
+            exec(QStringLiteral("Update KBIDWHLOG set Posted=CURRENT_TIMESTAMP where ") + line.logged);
+        if (line.was == Line::Changed) {
+            exec(QStringLiteral("Update KBIDWHLOG set Posted=LastUpdated, Uploaded=LastUpdated where ") + line.logged);
+            exec("Update TeamStat set Stat21=12 where MatchID=7401 and TeamID=7202 and PeriodNo=2");
+            ASSERT_EQ(count(QStringLiteral("Select count(*) from KBIDWHLOG where ActionType=1 and ") + line.logged +
+                            " and " + WarehousePendingCondition),
+                      1);
+        }
+    }
+
+    downloadTheGame();
+    for (const Line &line : lines) {
+        SCOPED_TRACE(line.name);
+        EXPECT_EQ(count(QStringLiteral("Select count(*) from KBIDWHLOG where ") + line.logged), line.rowStays ? 1 : 0);
+    }
+    EXPECT_EQ(pendingLines(), 0);
+    for (const QJsonObject &r : requests())
+        EXPECT_FALSE(r["method"].toString() != "GET" && r["path"].toString().contains("statistics/"))
+            << r["method"].toString().toStdString() << ' ' << r["path"].toString().toStdString();
+    QFile log(profile.LogFileName);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(log.readAll()).count("is not in the game the warehouse gave"), 3);
+
+    // Left waiting by an earlier download: a creation never sent, one whose
+    // answer was lost, and a change of a line the warehouse holds.
+    const struct
+    {
+        int action, team, person;
+        bool posted;
+    } left[] = {{0, 7202, 7301, false}, {0, 7202, 7302, true}, {1, 7201, 7303, true}};
+    for (const auto &row : left)
+        exec("Insert into KBIDWHLOG(LogID, AreaID, ActionType, ID1, ID2, ID3, LastUpdated, Posted, Uploaded)"
+             " values (Next Value for GEN_KBIDWHLOG_ID, 16, ?, 7401, ?, ?, CURRENT_TIMESTAMP, ?, ?)",
+             {row.action, row.team, row.person, row.posted ? QVariant(QDateTime::currentDateTime()) : QVariant(),
+              row.action == 1 ? QVariant(QDateTime::currentDateTime().addDays(-1)) : QVariant()});
+    const WarehouseRunOutcome next = run();
+    ASSERT_TRUE(next.ran) << next.refusal.toStdString();
+    EXPECT_EQ(statisticsSent(),
+              (QStringList{"DELETE statistics/personmatch/matches/91/teams/81/persons/73/periods/REGULAR/0 ",
+                           "DELETE statistics/personmatch/matches/91/teams/82/persons/72/periods/REGULAR/0 "}));
+    EXPECT_EQ(count("Select count(*) from KBIDWHLOG where AreaID=16 and ID2=7202 and ID3=7301"), 0);
+    EXPECT_EQ(pendingLines(), 0);
+    const WarehouseRunOutcome after = run();
+    EXPECT_FALSE(after.ran);
+    EXPECT_EQ(after.refusal, WarehouseNoDataMessage);
 }
 
 // A basketball competition duplicated, as a new competition or over the row

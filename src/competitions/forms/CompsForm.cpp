@@ -1,4 +1,6 @@
 #include "competitions/forms/CompsForm.h"
+
+#include "core/CommandWindowRights.h"
 #include "core/Rights.h"
 #include "competitions/forms/CompsFormDraw.h"
 #include "competitions/forms/CompsFormOfficials.h"
@@ -94,6 +96,7 @@ TCompsForm::TCompsForm(db::Connection &conn, QWidget *parent)
       ageGroups_(conn), fixtures_(conn), finalsSystems_(conn), gameFixtures_(conn), seedSystems_(conn),
       ladderTypes_(conn), statProfiles_(conn), standards_(conn)
 {
+    ui::declareCommand(this, CommandWindowRights(MainCommand::Details1Click));
     setObjectName(QStringLiteral("CompsForm"));
     setWindowTitle(QStringLiteral("Competition Details"));
     auto *root = new QVBoxLayout(this);
@@ -628,6 +631,9 @@ void TCompsForm::buildTabs()
 
 void TCompsForm::FormShow()
 {
+    // Opening reads and prepares the competition's rows: nothing for a user the window refuses.
+    if (!ui::windowMayOpen(this))
+        return;
     opened_ = true;
     loading_ = true;
     Pages->setCurrentIndex(GeneralTab);

@@ -1,4 +1,6 @@
 #include "competitions/forms/EditCompForm.h"
+
+#include "core/CommandWindowRights.h"
 #include "core/Rights.h"
 #include "core/ErrorBox.h"
 
@@ -58,6 +60,7 @@ QString notAvailable(const QString &name)
 TEditCompForm::TEditCompForm(db::Connection &conn, QWidget *parent)
     : Form(parent), conn_(conn), list_(conn)
 {
+    ui::declareCommand(this, CommandWindowRights(MainCommand::Details1Click));
     setObjectName(QStringLiteral("EditCompForm"));
     setWindowTitle(QStringLiteral("Competition Details"));
     setAttribute(Qt::WA_DeleteOnClose, false);

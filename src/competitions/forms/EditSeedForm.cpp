@@ -1,4 +1,6 @@
 #include "competitions/forms/EditSeedForm.h"
+
+#include "core/CommandWindowRights.h"
 #include "core/Rights.h"
 
 #include "competitions/forms/SeedForm.h"
@@ -19,6 +21,7 @@ namespace pennant::competitions {
 TEditSeedForm::TEditSeedForm(db::Connection &conn, QWidget *parent)
     : ListEditForm(systems_, parent), conn_(conn), systems_(conn)
 {
+    ui::declareCommand(this, CommandWindowRights(MainCommand::EditSeedTemplates1Click));
     setObjectName(QStringLiteral("EditSeedForm"));
     setWindowTitle(QStringLiteral("Seeding Administration"));
     systems_.setName(QStringLiteral("SeedQuery"));

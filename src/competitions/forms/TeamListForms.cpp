@@ -1,4 +1,6 @@
 #include "competitions/forms/TeamListForms.h"
+
+#include "core/CommandWindowRights.h"
 #include "core/Rights.h"
 #include "competitions/forms/InsertTeamForm.h"
 
@@ -53,6 +55,7 @@ TEditTeamForm::TEditTeamForm(db::Connection &conn, QWidget *parent)
     : ListEditForm(list_, parent), conn_(conn), list_(conn, db::TransactionOptions::readOnlyCommitted())
 {
     setObjectName(QStringLiteral("EditTeamForm"));
+    ui::declareCommand(this, CommandWindowRights(MainCommand::Teams1Click));
     setWindowTitle(QStringLiteral("Team Administration"));
     list_.setName(QStringLiteral("CompetitorQuery"));
     list_.setUpdateMode(db::UpdateMode::ReadOnly);

@@ -1,4 +1,6 @@
 #include "competitions/forms/VenueListForms.h"
+
+#include "core/CommandWindowRights.h"
 #include "core/Rights.h"
 #include "platform/ui/WeekdayLookup.h"
 #include "core/Language.h"
@@ -59,6 +61,7 @@ TEditGroundForm::TEditGroundForm(db::Connection &conn, QWidget *parent)
     : ListEditForm(list_, parent), conn_(conn), list_(conn, db::TransactionOptions::readOnlyCommitted()),
       subVenues_(conn, db::TransactionOptions::readOnlyCommitted())
 {
+    ui::declareCommand(this, CommandWindowRights(MainCommand::VenueAdministrationClick));
     setObjectName(QStringLiteral("EditGroundForm"));
     setWindowTitle(QStringLiteral("Venue Administration"));
     makeReadOnlyList(list_, QStringLiteral("FIBGroundQuery"));
@@ -174,6 +177,7 @@ void TEditGroundForm::ExportClick()
 TEditExDateForm::TEditExDateForm(db::Connection &conn, QWidget *parent)
     : ListEditForm(list_, parent), conn_(conn), list_(conn, db::TransactionOptions::readOnlyCommitted())
 {
+    ui::declareCommand(this, CommandWindowRights(MainCommand::ExceptionDates1Click));
     setObjectName(QStringLiteral("EditExDateForm"));
     setWindowTitle(QStringLiteral("Exception Dates"));
     makeReadOnlyList(list_, QStringLiteral("ExQuery"));

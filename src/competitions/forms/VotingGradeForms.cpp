@@ -1,4 +1,6 @@
 #include "competitions/forms/VotingGradeForms.h"
+
+#include "core/CommandWindowRights.h"
 #include "core/Rights.h"
 
 #include <core/EPYCException.h>
@@ -39,6 +41,7 @@ int newKey(const QString &code)
 TEditVoteSysForm::TEditVoteSysForm(db::Connection &conn, QWidget *parent)
     : ListEditForm(list_, parent), conn_(conn), list_(conn, db::TransactionOptions::readOnlyCommitted())
 {
+    ui::declareCommand(this, CommandWindowRights(MainCommand::VotingSystems1Click));
     setObjectName(QStringLiteral("EditVoteSysForm"));
     setWindowTitle(QStringLiteral("Voting System Administration"));
     list_.setName(QStringLiteral("VoteSysQuery"));
@@ -76,6 +79,7 @@ QVariant TEditVoteSysForm::openVoteSys(bool adding)
 TVoteSysForm::TVoteSysForm(db::Connection &conn, int id, bool append, QWidget *parent)
     : Form(parent), voteSys_(conn)
 {
+    ui::declareCommand(this, CommandWindowRights(MainCommand::VotingSystems1Click));
     setObjectName(QStringLiteral("VoteSysForm"));
     setWindowTitle(QStringLiteral("Voting System Administration"));
     voteSys_.setName(QStringLiteral("VoteSysQuery"));
@@ -152,6 +156,7 @@ void TVoteSysForm::CancelClick()
 TEditGradeForm::TEditGradeForm(db::Connection &conn, QWidget *parent)
     : ListEditForm(list_, parent), conn_(conn), list_(conn, db::TransactionOptions::readOnlyCommitted())
 {
+    ui::declareCommand(this, CommandWindowRights(MainCommand::Grades1Click));
     setObjectName(QStringLiteral("EditGradeForm"));
     setWindowTitle(QStringLiteral("Grades Administration"));
     list_.setName(QStringLiteral("FIBGradeQuery"));

@@ -1,4 +1,6 @@
 #include "competitions/forms/WizardComp.h"
+
+#include "core/CommandWindowRights.h"
 #include "core/Rights.h"
 
 #include <core/EPYCException.h>
@@ -253,6 +255,7 @@ TWizardComp::TWizardComp(db::Connection &conn, int compId, QWidget *parent)
       statProfiles_(conn), fixtures_(conn), finalsSystems_(conn), finalsFixtures_(conn), matchFixtures_(conn),
       knockoutSizes_(conn)
 {
+    ui::declareCommand(this, CommandWindowRights(MainCommand::Details1Click));
     setObjectName(QStringLiteral("WizardComp"));
     setWindowTitle(QStringLiteral("Competition Wizard"));
     lblTitle->setText(QStringLiteral("Competition Setup"));
@@ -832,7 +835,8 @@ void TWizardComp::addQuickButtons()
          }},
         {LeaguePage, "Add/Edit Leagues",
          [this] {
-             CheckWrite(NoArea, wkAdd);
+             // Asked before a key is taken; the league window asks again.
+             CheckCommandWrite(MainCommand::Leagues1Click, wkAdd);
              const QVariant id = NextTableID(QStringLiteral("Leagues"), true);
              bool added = false;
              {

@@ -4,6 +4,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
+#include "platform/ui/PageTabs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,7 +34,7 @@ WorkstationSetupForm2::WorkstationSetupForm2(QWidget *parent, CdDriveLister cdDr
     setWindowTitle(QStringLiteral("Workstation Settings"));
     auto *root = new QVBoxLayout(this);
     Pages = new QTabWidget(this);
-    Pages->setTabPosition(QTabWidget::West);
+    ui::setPagesAtLeft(Pages);
     root->addWidget(Pages);
 
     // E-Mail ---------------------------------------------------------------------------

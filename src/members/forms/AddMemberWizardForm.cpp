@@ -1,4 +1,6 @@
 #include "members/forms/AddMemberWizardForm.h"
+
+#include "core/CommandWindowRights.h"
 #include "core/MainCommand.h"
 #include "members/MemberOuterWindows.h"
 
@@ -61,6 +63,7 @@ TAddMemberWizardForm::TAddMemberWizardForm(db::Connection &conn, QWidget *parent
       FIBAgeGroupQuery(conn, db::TransactionOptions::readOnlyCommitted()),
       FIBMemberTypeQuery(conn, db::TransactionOptions::readOnlyCommitted())
 {
+    ui::declareCommand(this, CommandWindowRights(MainCommand::MemberAdminClick));
     setObjectName(QStringLiteral("AddMemberWizardForm"));
     setWindowTitle(QStringLiteral("Add Member Wizard"));
     FIBRecord.setName(QStringLiteral("FIBRecord"));

@@ -18,6 +18,7 @@
 #include "reports/KBYCrpe.h"
 #include "reports/PrepareReport.h"
 #include "reports/ReportSupport.h"
+#include "platform/ui/PageTabs.h"
 
 #include <platform/db/DbError.h>
 #include <platform/sys/MessageText.h>
@@ -148,7 +149,7 @@ void TClearanceForm::Prepare(int id, int playerId)
         connect(btnProcess, &QPushButton::clicked, this, &TClearanceForm::ProcessClick);
         Pages = new QTabWidget(this);
         Pages->setObjectName(QStringLiteral("Pages"));
-        Pages->setTabPosition(QTabWidget::West);
+        ui::setPagesAtLeft(Pages);
         content->addWidget(Pages);
 
         // "Personal": the chooser and the member's details.

@@ -1,4 +1,6 @@
 #include "members/forms/EditPlayerForm.h"
+
+#include "core/CommandWindowRights.h"
 #include "members/MemberOuterWindows.h"
 #include <QKeyEvent>
 #include "core/Language.h"
@@ -75,6 +77,7 @@ TEditPlayerForm::TEditPlayerForm(db::Connection &conn, bool matchOfficialMode, Q
     : ui::Form(parent), conn_(conn), matchOfficialMode_(matchOfficialMode),
       seasonRows_(conn, db::TransactionOptions::readOnlyCommitted())
 {
+    ui::declareCommand(this, CommandWindowRights(MainCommand::MemberAdminClick));
     seasonRows_.setUpdateMode(db::UpdateMode::ReadOnly);
     seasonRows_.setSelectSql(MemberSeasonRowsSql());
     seasonRows_.setParam(QStringLiteral("PID"), -1);

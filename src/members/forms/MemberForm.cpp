@@ -1,5 +1,7 @@
 #include "members/forms/MemberForm.h"
 
+#include "core/CommandWindowRights.h"
+
 #include "members/forms/MemberContractsPage.h"
 
 #include "core/ErrorBox.h"
@@ -19,6 +21,7 @@
 #include "members/MembershipPackage.h"
 #include "shell/forms/EditorHelpers.h"
 #include "platform/db/UpperCase.h"
+#include "platform/ui/PageTabs.h"
 
 #include <platform/db/Connection.h>
 #include <platform/db/DbError.h>
@@ -141,6 +144,7 @@ TMemberForm::TMemberForm(QWidget *parent)
 {
     setObjectName(QStringLiteral("MemberForm"));
     setWindowTitle(QStringLiteral("Member Details"));
+    ui::declareCommand(this, CommandWindowRights(MainCommand::MemberAdminClick));
     db::Connection &conn = MaindataModule().MainFIBDatabase;
 
     // The column lists and switches of the settings.
@@ -493,7 +497,7 @@ void TMemberForm::buildWindow()
 
     pages_ = new QTabWidget(this);
     pages_->setObjectName(QStringLiteral("MemberPages"));
-    pages_->setTabPosition(QTabWidget::West);
+    ui::setPagesAtLeft(pages_);
     main->addWidget(pages_, 1);
 
     QWidget *contact = addFieldsPage(QStringLiteral("tabContactDetails"), QStringLiteral("Contact Details"),
@@ -647,6 +651,9 @@ QCheckBox *TMemberForm::roleBox(MemberRole role) const { return roleBoxes_[int(r
 
 int TMemberForm::OpenMember(int playerId)
 {
+    // A new member takes a key: nothing is prepared for a user the window refuses.
+    if (!ui::windowMayOpen(this))
+        return 0;
     // The grade, club, state-team and national-team lists are read again.
     RunCommand(QStringLiteral("reading the member pick lists"), [&] {
         for (db::DataSet *ds : {&FIBGradeQuery, &FIBPlayerClubQuery, codeLists_[6].get()})
@@ -998,6 +1005,8 @@ bool TMemberForm::runDuplicateCheck(bool *closed)
 
 void TMemberForm::SaveBtnClick(bool plus)
 {
+    if (!ui::windowAllows(this, FIBMemberQuery.state() == db::DataSetState::Insert ? ui::WindowAdds : ui::WindowEdits))
+        return;
     if (const QString problem = submitAll(); !problem.isEmpty()) {
         ui::dialogs().message(problem, ui::Icon::Warning);
         return;

@@ -96,19 +96,19 @@ TMemberSeasonForm::TMemberSeasonForm(db::Transaction &tr, QWidget *parent)
         this);
     main->addWidget(bindings_->panel());
 
-    auto *quick = new QHBoxLayout;
-    auto *ageGroups = new QPushButton(QStringLiteral("..."), this);
-    ageGroups->setObjectName(QStringLiteral("btnEditAgeGroups"));
-    ageGroups->setToolTip(QStringLiteral("Edit/Add Age Groups"));
-    auto *packages = new QPushButton(QStringLiteral("..."), this);
-    packages->setObjectName(QStringLiteral("btnEditPackages"));
-    packages->setToolTip(QStringLiteral("Edit/Add Member Packages"));
-    for (QPushButton *b : {ageGroups, packages}) {
+    // Each list's quick-edit button stands beside its list.
+    const auto quickButton = [this](const char *name, const QString &hint, const QString &field) {
+        auto *b = new QPushButton(QStringLiteral("..."), this);
+        b->setObjectName(QLatin1String(name));
+        b->setToolTip(hint);
+        b->setAccessibleName(hint);
         b->setAutoDefault(false);
-        quick->addWidget(b);
-    }
-    quick->addStretch();
-    main->addLayout(quick);
+        bindings_->addBeside(field, b);
+        return b;
+    };
+    auto *ageGroups = quickButton("btnEditAgeGroups", QStringLiteral("Edit/Add Age Groups"), QStringLiteral("AGE_GROUP_ID"));
+    auto *packages =
+        quickButton("btnEditPackages", QStringLiteral("Edit/Add Member Packages"), QStringLiteral("MEMBER_PACKAGE_ID"));
     // After the window the list is read again and shown with the choices made so far.
     auto quickEdit = [this](const std::function<void()> &open, db::DataSet &list) {
         bindings_->submit();

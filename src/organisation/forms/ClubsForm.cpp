@@ -1,6 +1,7 @@
 #include "organisation/forms/ClubsForm.h"
 
 #include "organisation/Clubs.h"
+#include "core/CommandWindowRights.h"
 #include "organisation/CustomFields.h"
 #include "organisation/Officials.h"
 #include "organisation/forms/CachedRows.h"
@@ -92,6 +93,7 @@ TClubsForm::TClubsForm(db::Connection &connection, QWidget *parent)
                      {EntityClub, [this] { return clubId_; }, [this] { return clubId_; },
                       [](int member) { ShowMemberForm(member); }})
 {
+    ui::declareCommand(this, CommandWindowRights(MainCommand::Clubs1Click));
     showLeagueForm = [this](int leagueId, const QString &mode) {
         TLeaguesForm form(connection_, this);
         form.OpenFormWith(leagueId, mode);
@@ -508,7 +510,8 @@ void TClubsForm::ClearLogoClick() { logo_.clearClick(); }
 void TClubsForm::QuickAddLeagueClick()
 {
     RunCommand(QStringLiteral("updating league data"), [this] {
-        CheckWrite(NoArea, wkAdd);
+        // Asked before a key is taken; the league window asks again.
+        CheckCommandWrite(MainCommand::Leagues1Click, wkAdd);
         if (const QString problem = submitAll(); !problem.isEmpty())
             throw EPYCException(problem);
         const int key = NextTableID(transfer_ ? QStringLiteral("ToFroms") : QStringLiteral("Leagues"), true).toInt();

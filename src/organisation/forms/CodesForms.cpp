@@ -1,5 +1,7 @@
 #include "organisation/forms/CodesForms.h"
 
+#include "core/CommandWindowRights.h"
+
 #include "organisation/SportAdministration.h"
 
 #include "core/ErrorBox.h"
@@ -78,6 +80,8 @@ TCodesEditForm::~TCodesEditForm() = default;
 
 void TCodesEditForm::OpenFormWith(int codeType, int codeKey, int sport, bool coaching)
 {
+    ui::declareCommand(this,
+                       CommandWindowRights(MainCommand::Codes1Click, [codeType] { return CodesCommand(codeType); }));
     editor_.open(codeType, codeKey, sport, coaching, Globals().DefaultSport);
     const TCodeTypeRules &rules = editor_.rules();
     QList<ui::FieldDef> defs;
@@ -202,6 +206,8 @@ TEditCodesForm::TEditCodesForm(db::Connection &connection, QWidget *parent)
     : ListEditForm(codes_, parent), connection_(connection),
       codes_(connection, db::TransactionOptions::readOnlyCommitted())
 {
+    // The codes of a type with a command of its own are that command's data.
+    ui::declareCommand(this, CommandWindowRights(MainCommand::Codes1Click, [this] { return CodesCommand(CodeType); }));
     setObjectName(QStringLiteral("EditCodesForm"));
     setWindowTitle(QStringLiteral("Edit System Codes"));
     codes_.setUpdateMode(db::UpdateMode::ReadOnly);

@@ -1,5 +1,7 @@
 #include "organisation/forms/EditClubForm.h"
 
+#include "core/CommandWindowRights.h"
+
 
 #include "organisation/Clubs.h"
 #include "platform/ui/DataGrid.h"
@@ -49,6 +51,7 @@ TEditClubForm::TEditClubForm(db::Connection &connection, QWidget *parent)
       archived_(connection, db::TransactionOptions::readOnlyCommitted()),
       leagueChoices_(connection, db::TransactionOptions::readOnlyCommitted())
 {
+    ui::declareCommand(this, CommandWindowRights(MainCommand::Clubs1Click));
     setObjectName(QStringLiteral("EditClubForm"));
     setWindowTitle(QStringLiteral("Club Administration"));
     showClubForm = [](TClubsForm &f) { return f.exec(); };
@@ -278,7 +281,9 @@ void TEditClubForm::openClub(int clubId)
 void TEditClubForm::AddClick()
 {
     RunCommand(QStringLiteral("updating club information"), [this] {
-        CheckWrite(NoArea, wkAdd);
+        // Asked before a key is taken; the club window asks again.
+        if (!ui::windowAllows(this, ui::WindowAdds))
+            return;
         const QSignalBlocker quiet(edtSearch);
         const int key = NextTableID(transfer_ ? QStringLiteral("ToFromClubs") : QStringLiteral("Clubs"), true).toInt();
         openClub(key);

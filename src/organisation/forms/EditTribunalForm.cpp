@@ -1,5 +1,7 @@
 #include "organisation/forms/EditTribunalForm.h"
 
+#include "core/CommandWindowRights.h"
+
 #include "organisation/Tribunal.h"
 
 #include "core/ErrorBox.h"
@@ -53,6 +55,7 @@ TEditTribunalForm::TEditTribunalForm(db::Connection &connection, QWidget *parent
       list_(cases_, this)
 {
     setObjectName(QStringLiteral("EditTribunalForm"));
+    ui::declareCommand(this, CommandWindowRights(MainCommand::PlayerTribunalAdministration1Click));
     setWindowTitle(QStringLiteral("Tribunal Appearance Administration"));
     cases_.setUpdateMode(db::UpdateMode::ReadOnly);
     showCodedValues(cases_);

@@ -15,7 +15,7 @@
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/KeyAllocation.h"
-#include "core/MainCommand.h"
+#include "core/CommandWindowRights.h"
 #include "core/SqlHelpers.h"
 #include "core/Terminology.h"
 #include "core/Rights.h"
@@ -73,6 +73,7 @@ TLeaguesForm::TLeaguesForm(db::Connection &connection, QWidget *parent)
                      {EntityLeague, [this] { return id_; }, [] { return 0; }, [](int member) { ShowMemberForm(member); }})
 {
     showClubForm = [](TClubsForm &f) { return f.exec(); };
+    ui::declareCommand(this, CommandWindowRights(MainCommand::Leagues1Click));
     showSeasonWindow = [this] { OpenSeasons(connection_, this); };
     showTourList = [this] {
         TEditTourForm form(connection_, this);
@@ -277,7 +278,8 @@ void TLeaguesForm::openClub(int clubId)
 void TLeaguesForm::AddClubClick()
 {
     RunCommand(QStringLiteral("updating club data"), [this] {
-        CheckWrite(NoArea, wkAdd);
+        // Asked before a key is taken; the club window asks again.
+        CheckCommandWrite(MainCommand::Clubs1Click, wkAdd);
         openClub(newKey(transfer_ ? QStringLiteral("ToFromClubs") : QStringLiteral("Clubs")));
     });
 }
@@ -407,6 +409,7 @@ TEditLeaguesForm::TEditLeaguesForm(db::Connection &connection, QWidget *parent)
       sports_(connection, db::TransactionOptions::readOnlyCommitted())
 {
     setObjectName(QStringLiteral("EditLeaguesForm"));
+    ui::declareCommand(this, CommandWindowRights(MainCommand::Leagues1Click));
     setWindowTitle(QStringLiteral("League/Association Administration"));
     showLeagueForm = [](TLeaguesForm &f) { return f.exec(); };
     leagues_.setUpdateMode(db::UpdateMode::ReadOnly);

@@ -1,5 +1,7 @@
 #include "organisation/forms/LevelsForms.h"
 
+#include "core/CommandWindowRights.h"
+
 #include "organisation/LevelRights.h"
 #include "organisation/UserAdministration.h"
 
@@ -127,6 +129,7 @@ bool TLevelsForm::hasOtherChanges() const
 TEditLevelsForm::TEditLevelsForm(QWidget *parent)
     : FormWidget(parent), levels_(MaindataModule().Shared.FIBLevelsQuery), list_(levels_, this)
 {
+    ui::declareCommand(this, CommandWindowRights(MainCommand::SecurityLevelAdministration1Click));
     setObjectName(QStringLiteral("EditLevelsForm"));
     setWindowTitle(QStringLiteral("Security Levels Administration"));
     if (!levels_.isOpen())

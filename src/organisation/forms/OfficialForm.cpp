@@ -1,5 +1,5 @@
 #include "organisation/forms/OfficialForm.h"
-#include "core/MainCommand.h"
+#include "core/CommandWindowRights.h"
 
 #include "organisation/forms/OrganisationOuterWindows.h"
 #include "members/forms/AddMemberWizardForm.h"
@@ -53,8 +53,30 @@ TEditOfficialForm::TEditOfficialForm(db::Transaction &shared, QWidget *parent)
     build();
 }
 
+namespace {
+
+// An official is its entity's data: the command of the entity's window (a
+// match's officials are an allocation of match officials; an entity not yet
+// chosen, the member's).
+MainCommand officialCommand(int entityKind)
+{
+    switch (entityKind) {
+    case EntityLeague: return MainCommand::Leagues1Click;
+    case EntityClub: return MainCommand::Clubs1Click;
+    case EntityTeam: return MainCommand::Teams1Click;
+    case EntityCompetition: return MainCommand::Details1Click;
+    case EntityVenue: return MainCommand::VenueAdministrationClick;
+    case EntityMatch: return MainCommand::UmpireAllocationByCompetition;
+    default: return MainCommand::MemberAdminClick;
+    }
+}
+
+} // namespace
+
 void TEditOfficialForm::build()
 {
+    ui::declareCommand(this, CommandWindowRights(MainCommand::MemberAdminClick,
+                                                 [this] { return officialCommand(entityKind_); }));
     setObjectName(QStringLiteral("EditOfficialForm"));
     setWindowTitle(QStringLiteral("Officials Entry Form - Select a player"));
 

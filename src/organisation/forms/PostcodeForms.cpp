@@ -1,5 +1,7 @@
 #include "organisation/forms/PostcodeForms.h"
 
+#include "core/CommandWindowRights.h"
+
 #include "organisation/forms/OrganisationOuterWindows.h"
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
@@ -41,6 +43,7 @@ const QString PostcodeGridLayout = QStringLiteral("Edit Postcode Grid Layout");
 TPostcodeForm::TPostcodeForm(db::DataSet &postcodes, db::Connection &connection, QWidget *parent)
     : RecordDialog(parent), postcodes_(postcodes), countries_(connection, db::TransactionOptions::readOnlyCommitted())
 {
+    ui::declareCommand(this, CommandWindowRights(MainCommand::PostalCodeAdministration1Click));
     setObjectName(QStringLiteral("PostcodeForm"));
     setWindowTitle(QStringLiteral("Postal Code Administration"));
     setSavePhrase(QStringLiteral("updating post code"));
@@ -89,6 +92,7 @@ void TPostcodeForm::reject()
 TEditPostcodeForm::TEditPostcodeForm(db::Connection &connection, QWidget *parent)
     : ListEditForm(postcodes_, parent), connection_(connection), postcodes_(connection)
 {
+    ui::declareCommand(this, CommandWindowRights(MainCommand::PostalCodeAdministration1Click));
     setObjectName(QStringLiteral("EditPostcodeForm"));
     setWindowTitle(QStringLiteral("Postal Code Administration"));
     postcodes_.setUpdateTable(QStringLiteral("POSTCODE"), {QStringLiteral("NO_")});
@@ -202,6 +206,8 @@ TEditPostcodeForm::~TEditPostcodeForm() = default;
 
 void TEditPostcodeForm::OpenForLookup(const QString &suburb, const QString &, const QString &)
 {
+    // A look-up writes nothing: it is no command's window and needs no right.
+    ui::declareCommand(this, {});
     pickMode_ = true;
     for (QPushButton *b : {btnMenu, btnAdd, btnEdit, btnDelete, btnImport})
         b->hide();

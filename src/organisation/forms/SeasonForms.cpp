@@ -1,5 +1,7 @@
 #include "organisation/forms/SeasonForms.h"
 
+#include "core/CommandWindowRights.h"
+
 #include "organisation/SeasonAdministration.h"
 
 #include "core/EPYCException.h"
@@ -129,6 +131,7 @@ TEditSeasonsForm::TEditSeasonsForm(db::Connection &connection, QWidget *parent)
       seasons_(connection, db::TransactionOptions::readOnlyCommitted()),
       comps_(connection, db::TransactionOptions::readOnlyCommitted())
 {
+    ui::declareCommand(this, CommandWindowRights(MainCommand::SeasonsClick));
     setObjectName(QStringLiteral("EditSeasonsForm"));
     setWindowTitle(QStringLiteral("Season Administration"));
     seasons_.setSelectSql(SeasonListSql());
@@ -216,6 +219,7 @@ TEditAgeGroupsForm::TEditAgeGroupsForm(db::Connection &connection, QWidget *pare
     : ListEditForm(groups_, parent), connection_(connection),
       groups_(connection, db::TransactionOptions::readOnlyCommitted())
 {
+    ui::declareCommand(this, CommandWindowRights(MainCommand::AgeGroupsOnline1Click));
     setObjectName(QStringLiteral("EditAgeGroupsForm"));
     setWindowTitle(QStringLiteral("Age Group Administration"));
     groups_.setSelectSql(AgeGroupListSql());

@@ -1,5 +1,7 @@
 #include "organisation/forms/SportForms.h"
 
+#include "core/CommandWindowRights.h"
+
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
@@ -158,6 +160,7 @@ TEditSportForm::TEditSportForm(db::Connection &connection, QWidget *parent)
     : ListEditForm(sports_, parent), connection_(connection),
       sports_(connection, db::TransactionOptions::readOnlyCommitted())
 {
+    ui::declareCommand(this, CommandWindowRights(MainCommand::Sports1Click));
     setObjectName(QStringLiteral("EditSportForm"));
     setWindowTitle(QStringLiteral("Sports Administration"));
     // The edition's sport filter is the customer's text: it runs read-only.

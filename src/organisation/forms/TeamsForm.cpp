@@ -1,5 +1,5 @@
 #include "organisation/forms/TeamsForm.h"
-#include "core/MainCommand.h"
+#include "core/CommandWindowRights.h"
 #include "mail/forms/EditCategoryForm.h"
 
 #include "organisation/forms/OrganisationOuterWindows.h"
@@ -117,6 +117,7 @@ TTeamsForm::TTeamsForm(db::Connection &connection, QWidget *parent)
                       [this](int member) { showMemberForm(member); }, true})
 {
     showMemberForm = [](int member) { ShowMemberForm(member); };
+    ui::declareCommand(this, CommandWindowRights(MainCommand::Teams1Click));
     previewLogo = [this](const QString &file, QString *accepted) { return PreviewImageFile(file, this, accepted); };
     for (db::DataSet *ds : {&clubs_, &venues_, &levels_, &countries_, &roles_, &positions_, &officials_, &groups_,
                             &memberships_, &matches_, &played_, &playedChoice_})

@@ -1,5 +1,7 @@
 #include "organisation/forms/TribunalForm.h"
 
+#include "core/CommandWindowRights.h"
+
 #include "organisation/Tribunal.h"
 #include "organisation/forms/CodesForms.h"
 
@@ -69,6 +71,7 @@ TTribunalForm::~TTribunalForm()
 
 void TTribunalForm::build()
 {
+    ui::declareCommand(this, CommandWindowRights(MainCommand::PlayerTribunalAdministration1Click));
     setObjectName(QStringLiteral("TribunalForm"));
     setWindowTitle(QStringLiteral("Tribunal Appearance Administration"));
 

@@ -5,7 +5,7 @@
 
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
-#include "core/MainCommand.h"
+#include "core/CommandWindowRights.h"
 #include "core/GlobalState.h"
 #include "core/ShellHelpers.h"
 #include "core/SqlHelpers.h"
@@ -70,6 +70,7 @@ TUpdateUmpiresForm::TUpdateUmpiresForm(db::Connection &connection, QWidget *pare
       clubs_(connection, db::TransactionOptions::readOnlyCommitted())
 {
     setObjectName(QStringLiteral("UpdateUmpiresForm"));
+    ui::declareCommand(this, CommandWindowRights(MainCommand::UmpireAllocationByCompetition));
     setWindowTitle(QStringLiteral("Match Official Allocation"));
     const QString language = Globals().InterfaceLanguage;
     comps_.setSelectSql(AllocationCompetitionsSql());

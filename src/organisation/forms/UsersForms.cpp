@@ -1,5 +1,7 @@
 #include "organisation/forms/UsersForms.h"
 
+#include "core/CommandWindowRights.h"
+
 #include "organisation/UserAdministration.h"
 
 #include "core/EPYCException.h"
@@ -32,6 +34,7 @@ TUsersForm::TUsersForm(db::Connection &connection, QWidget *parent)
     : RecordDialog(parent), connection_(connection), levels_(connection, db::TransactionOptions::readOnlyCommitted()),
       users_(connection)
 {
+    ui::declareCommand(this, CommandWindowRights(MainCommand::UserAdministration1Click));
     setObjectName(QStringLiteral("UsersForm"));
     setWindowTitle(QStringLiteral("User Administration"));
     levels_.setSelectSql(UserLevelChoicesSql());
@@ -143,6 +146,7 @@ TEditUserForm::TEditUserForm(db::Connection &connection, QWidget *parent)
     : FormWidget(parent), connection_(connection), users_(connection, db::TransactionOptions::readOnlyCommitted()),
       list_(users_, this)
 {
+    ui::declareCommand(this, CommandWindowRights(MainCommand::UserAdministration1Click));
     setObjectName(QStringLiteral("EditUserForm"));
     setWindowTitle(QStringLiteral("User Administration"));
     users_.setSelectSql(UserListSql());

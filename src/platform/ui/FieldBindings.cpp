@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -518,6 +519,10 @@ FieldBindings::FieldBindings(db::DataSet &dataSet, QList<FieldDef> fields, QWidg
         if (auto *check = qobject_cast<QCheckBox *>(e)) {
             check->setText(caption);
             layout->addRow(check);
+            // A box is written into the row as it is clicked, as a text is
+            // when the focus leaves it, so that what follows the box (editors
+            // it enables, a box ticked with it) follows while it is edited.
+            connect(check, &QCheckBox::clicked, delegates, [delegates, check] { emit delegates->commitData(check); });
         } else {
             b.label = new QLabel(caption, panel_);
             b.label->setObjectName(QStringLiteral("lbl") + b.def.field);
@@ -556,6 +561,20 @@ FieldBindings::FieldBindings(db::DataSet &dataSet, QList<FieldDef> fields, QWidg
 }
 
 FieldBindings::~FieldBindings() = default;
+
+void FieldBindings::addBeside(const QString &field, QWidget *widget)
+{
+    QWidget *e = editor(field);
+    if (!e || !widget || !panel_->layout())
+        return;
+    auto *holder = new QWidget(panel_);
+    holder->setObjectName(QStringLiteral("row") + field.toUpper());
+    delete panel_->layout()->replaceWidget(e, holder);
+    auto *row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(e, 1);
+    row->addWidget(widget);
+}
 
 QWidget *FieldBindings::editor(const QString &field) const
 {

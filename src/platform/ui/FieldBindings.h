@@ -211,6 +211,9 @@ public:
     // The editor and label of a field (any case); nullptr when none (check boxes have no label).
     QWidget *editor(const QString &field) const;
     QLabel *label(const QString &field) const;
+    // Puts Widget (a field's quick-edit button) at the right of the field's
+    // editor, in the editor's row.
+    void addBeside(const QString &field, QWidget *widget);
 
     // Checks and writes every editable editor into the row being edited or
     // inserted (see above). Empty when all was written, else the problem.

@@ -14,7 +14,9 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QMdiSubWindow>
 #include <QScrollArea>
+#include <QTabBar>
 #include <QMainWindow>
 #include <QMetaObject>
 #include <QScreen>
@@ -291,6 +293,50 @@ void fitTitle(QWidget *form)
         form->resize(wanted, form->height());
 }
 
+void showEveryTab(QWidget *form)
+{
+    if (!form || !form->isVisible())
+        return;
+    // The frame that is resized: the window itself, or the frame of a window
+    // inside the main window.
+    QWidget *frame = form;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(form->parentWidget()))
+        frame = sub;
+    else if (!form->isWindow() || qobject_cast<QMainWindow *>(form))
+        return;
+    const QSize room = frame->isWindow() ? roomOnScreen(frame)
+                                         : frame->parentWidget()->size().boundedTo(roomOnScreen(form));
+    // A page control's own size hint leaves a bar with arrows as wide as it
+    // likes; each bar shown gets what all its tabs need, as far as the room goes.
+    for (int pass = 0; pass < 2; ++pass) {
+        if (QLayout *layout = form->layout())
+            layout->activate();
+        QSize missing(0, 0);
+        for (QTabBar *bar : form->findChildren<QTabBar *>()) {
+            if (!bar->isVisibleTo(form) || bar->count() < 2)
+                continue;
+            const QTabBar::Shape shape = bar->shape();
+            const bool down = shape == QTabBar::RoundedWest || shape == QTabBar::RoundedEast ||
+                              shape == QTabBar::TriangularWest || shape == QTabBar::TriangularEast;
+            if (down)
+                missing.setHeight(qMax(missing.height(), bar->sizeHint().height() - bar->height()));
+            else
+                missing.setWidth(qMax(missing.width(), bar->sizeHint().width() - bar->width()));
+        }
+        const QSize wanted = (frame->size() + missing).boundedTo(room).expandedTo(frame->size());
+        if (wanted == frame->size())
+            return;
+        frame->resize(wanted);
+        // Grown past an edge of the screen, it moves in.
+        if (const QRect area = availableArea(frame); frame->isWindow() && area.isValid()) {
+            const QRect outer = frame->frameGeometry();
+            const QPoint in(qMin(0, area.right() - outer.right()), qMin(0, area.bottom() - outer.bottom()));
+            if (!in.isNull())
+                frame->move(qMax(area.left(), frame->x() + in.x()), qMax(area.top(), frame->y() + in.y()));
+        }
+    }
+}
+
 bool fitToScreen(QWidget *form)
 {
     // The main window fills the work area by itself.
@@ -358,6 +404,11 @@ QSize firstSize(const QWidget *form)
     return size.boundedTo(roomOnScreen(form));
 }
 
+QSize pagesNeed(const QWidget *form)
+{
+    return form->sizeHint().expandedTo(neededSize(form)).expandedTo(form->minimumSize()).boundedTo(roomOnScreen(form));
+}
+
 bool fitsScreen(const QWidget *form)
 {
     const QSize room = roomOnScreen(form);
@@ -406,7 +457,14 @@ void RestoreFormPosition(QWidget *form)
     const int width = store.read(name + QStringLiteral("\\Width"), first.width(), I, ProductKey).toInt();
     const int height = store.read(name + QStringLiteral("\\Height"), first.height(), I, ProductKey).toInt();
     const int top = store.read(name + QStringLiteral("\\Top"), form->y(), I, ProductKey).toInt();
-    form->resize(width, height);
+    // A size kept from an earlier version, or from another kind of the same
+    // window (a competition of another sport, with other pages), never cuts
+    // what the window's pages need now: it is raised to what they want, as
+    // far as the screen has room.
+    QSize size(width, height);
+    if (form->isWindow())
+        size = size.expandedTo(ui::pagesNeed(form));
+    form->resize(size);
     // A window that would open in the corner or where nobody can see it
     // opens in the middle of its owner.
     if (ui::isUsablePosition(form, QPoint(left, top)))

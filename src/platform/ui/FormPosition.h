@@ -23,7 +23,8 @@ namespace pennant {
 // error reporter (the caller is a close handler).
 void SaveFormPosition(QWidget *form);
 // Maximises the window when it was saved maximised; otherwise applies the
-// stored Width and Height (without them, the window's first size: see
+// stored Width and Height, never below what its pages need (ui::pagesNeed)
+// (without them, the window's first size: see
 // ui::firstSize) and the stored Left and Top (each defaulting to the current
 // value). A position of 0,0, or one where the start of the title bar
 // is on no screen (inside no parent, for a window within another), opens the
@@ -41,6 +42,9 @@ namespace ui {
 bool rememberFormSizes();
 void setRememberFormSizes(bool on);
 
+// What the window's pages want (its size hint, never below what its layout
+// needs), as far as the screen has room: the least a kept size opens at.
+QSize pagesNeed(const QWidget *form);
 // The name under which a window's position is kept.
 QString formSettingsName(const QWidget *form);
 // True when the user can resize the window.
@@ -71,6 +75,10 @@ QSize roomOnScreen(const QWidget *form);
 // screen. Windows inside another window are left alone. True when the
 // contents were put into a scroll area.
 bool fitToScreen(QWidget *form);
+// Widens a shown window (or heightens it, for tabs down its side) until every
+// tab of each page control in sight is shown whole, without the bar's
+// arrows, as far as the screen has room. Run once the window is laid out.
+void showEveryTab(QWidget *form);
 // The width a window's title bar needs to show its title whole: the title as
 // the desktop shows it (with the program's name after it) and room for the
 // bar's icon and buttons.

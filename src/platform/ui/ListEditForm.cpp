@@ -6,6 +6,7 @@
 #include "platform/settings/SettingsStore.h"
 #include "platform/ui/FormPosition.h"
 #include "platform/ui/GridLayout.h"
+#include "platform/ui/WindowRights.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -318,7 +319,7 @@ bool ListEditor::find(const QString &text)
 bool ListEditor::addRecord()
 {
     if (!grid_ || !btnAdd || !btnAdd->isEnabled() || dataSet_->state() != db::DataSetState::Browse
-        || !granted(def_.rights.mayAdd))
+        || !windowAllows(host_, WindowAdds) || !granted(def_.rights.mayAdd))
         return false;
     if (!fields_) {
         if (!openRecord)
@@ -347,7 +348,7 @@ bool ListEditor::addRecord()
 bool ListEditor::editRecord()
 {
     if (!grid_ || !btnEdit || !btnEdit->isEnabled() || dataSet_->state() != db::DataSetState::Browse
-        || dataSet_->recNo() < 1 || !granted(def_.rights.mayEdit))
+        || dataSet_->recNo() < 1 || !windowAllows(host_, WindowEdits) || !granted(def_.rights.mayEdit))
         return false;
     if (!fields_) {
         if (!openRecord)
@@ -377,7 +378,7 @@ bool ListEditor::editRecord()
 bool ListEditor::deleteRecord()
 {
     if (!grid_ || !btnDelete || dataSet_->state() != db::DataSetState::Browse || dataSet_->recNo() < 1
-        || !granted(def_.rights.mayRemove))
+        || !windowAllows(host_, WindowDeletes) || !granted(def_.rights.mayRemove))
         return false;
     if (beforeDelete ? !beforeDelete() : !dialogs().confirm(def_.deleteQuestion, Icon::Warning))
         return false;
@@ -412,6 +413,8 @@ bool ListEditor::postRecord()
         return false;
     const db::DataSetState s = dataSet_->state();
     if (s != db::DataSetState::Edit && s != db::DataSetState::Insert)
+        return false;
+    if (!windowAllows(host_, s == db::DataSetState::Insert ? WindowAdds : WindowEdits))
         return false;
     if (const QString problem = fields_->submit(); !problem.isEmpty()) {
         dialogs().message(problem, Icon::Error);

@@ -5,6 +5,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/dialogs/Hooks.h"
 #include "platform/ui/ListEditForm.h"
+#include "platform/ui/WindowRights.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -101,6 +102,9 @@ void RecordDialog::rollBackSave(bool posted)
 bool RecordDialog::save()
 {
     if (!record_ || !record_->isOpen())
+        return false;
+    // The window's command allows the add or edit of its row, else nothing is written.
+    if (!windowAllows(this, record_->state() == db::DataSetState::Insert ? WindowAdds : WindowEdits))
         return false;
     if (fields_) {
         if (const QString problem = fields_->submit(); !problem.isEmpty()) {

@@ -433,15 +433,6 @@ void TAddReportForm::buildBindings()
     ApplicationGroup->layout()->addWidget(chooseMaster);
     connect(chooseMaster, &QPushButton::clicked, this, &TAddReportForm::ChooseMasterDocClick);
 
-    // The two boxes are written into the row as they are clicked, so that
-    // the follower below ticks and enables the rest while the box is edited.
-    for (const QString &field : {QStringLiteral("MAIL_MERGE"), QStringLiteral("EXPORT")})
-        if (auto *box = qobject_cast<QCheckBox *>(exportFields_->editor(field)))
-            connect(box, &QCheckBox::clicked, this, [this] {
-                if (const QString problem = exportFields_->submit(); !problem.isEmpty())
-                    ui::dialogs().message(problem, ui::Icon::Error);
-            });
-
     // "Mail Merge Report" needs an export; no export, no mail merge.
     rowFollower_ = row_->subscribe([this](const db::DataSetChange &c) {
         if (c.kind != db::DataSetChange::FieldChanged || !row_)

@@ -179,6 +179,8 @@ void TGeneralResultsForm::SendOff(int side)
 {
     if (!AllowedWrite(NoArea, wkAdd))
         return;
+    if (!AllowedWrite(raTribunals, wkNone))
+        return;
     db::DataSet &d = lineup(side);
     if (!d.isOpen() || d.isEmpty() || d.value("PLAYERID").toInt() == -999)
         return;

@@ -332,7 +332,6 @@ void TTeamOfficialsPage::AddSelectedClick(int side)
 void TTeamOfficialsPage::RegisterClick(int side)
 {
     RunCommand(Failures, [&] {
-        CheckWrite(raTeams);
         // The team window on its officials page.
         organisation::TTeamsForm form(conn_, this);
         form.OpenMode = organisation::TTeamsForm::ModeEdit;

@@ -16,6 +16,7 @@
 #include "platform/settings/SettingsStore.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/FieldBindings.h"
+#include "platform/ui/PageTabs.h"
 #include "reports/forms/ParamExpertForm.h"
 #include "sync/ExcludedRounds.h"
 #include "sync/UploaderProfile.h"
@@ -119,7 +120,7 @@ TKestrelbySetupForm::TKestrelbySetupForm(db::Connection &connection, QWidget *pa
     root->addWidget(header);
     Pages = new QTabWidget(this);
     Pages->setObjectName(QStringLiteral("Pages"));
-    Pages->setTabPosition(QTabWidget::West);
+    ui::setPagesAtLeft(Pages);
     root->addWidget(Pages, 1);
     auto *buttons = new QHBoxLayout;
     auto button = [&](const char *name, const QString &text) {
