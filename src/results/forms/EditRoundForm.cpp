@@ -3,6 +3,7 @@
 
 #include "results/forms/CricketDatesForm.h"
 #include "organisation/forms/CodesForms.h"
+#include "results/ResultOuterWindows.h"
 
 #include "competitions/forms/VenueListForms.h"
 #include "core/EPYCException.h"
