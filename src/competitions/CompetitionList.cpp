@@ -2,6 +2,7 @@
 #include "core/Language.h"
 
 #include <core/DateHelpers.h>
+#include <fixtures/CompetitorNumbers.h>
 #include <platform/db/Query.h>
 #include <platform/db/Statements.h>
 
@@ -457,8 +458,21 @@ int DuplicateComp(db::Connection &conn, int sourceCompId, const TDuplicateOption
                       {{QStringLiteral("STARTED"), QStringLiteral("F")}, {QStringLiteral("LASTROUNDPLAYED"), 0}});
         if (options.duplicateRoundDates)
             copyChildRows(tr, QStringLiteral("COMPDATES"), sourceCompId, target, {}, {});
-        if (options.duplicateTeams)
+        if (options.duplicateTeams) {
             duplicateTeams(tr, sourceCompId, target, options);
+            // Each copied competitor holds a number of its own, so the copy's draw
+            // places every one (of two sharing a number, the first keeps it).
+            db::Query copied(tr, QStringLiteral("Select CompetitorID,GroupNo from Competitors where CompID=? and "
+                                                "Recstatus=1 and GroupNo between -1 and 99 order by "
+                                                "CompetitorID desc"));
+            copied.setParams({target});
+            std::vector<std::pair<int, int>> competitors;
+            for (copied.open(); !copied.eof(); copied.next())
+                competitors.emplace_back(copied.asInt(0), copied.asInt(1));
+            copied.close();
+            for (const auto &[id, group] : competitors)
+                fixtures::SettleCompetitorNumber(tr, target, id, group);
+        }
         return target;
     });
 }

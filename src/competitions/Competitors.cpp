@@ -69,6 +69,8 @@ TAddResult AddCompetitor(db::Transaction &tr, int compId, int competitorId, int 
                      QStringLiteral("Update Competitors Set Recstatus=1 where CompID=:CompID and CompetitorID=:TID and "
                                     "GroupNo=:G"),
                      {compId, competitorId, removedGroup.toInt()});
+            // Its old number may have gone to another competitor meanwhile.
+            fixtures::SettleCompetitorNumber(tr, compId, competitorId, removedGroup.toInt());
             db::exec(tr, QStringLiteral("Update Regplay Set Recstatus=1 where Comp_ID=:CompID and Team_ID=:TID"),
                      {compId, competitorId});
             result = TAddResult::Revived;

@@ -164,6 +164,8 @@ TInsertTeamsResult InsertTeams(db::Connection &conn, int compId, const QList<int
                 if (hadRow) {
                     revive.setParams({compId, team});
                     revive.execute();
+                    // Its old number may have gone to another team meanwhile.
+                    fixtures::SettleCompetitorNumber(tr, compId, team, -1);
                     if (other == 0) {
                         reviveRegistrations.setParams({compId, team});
                         reviveRegistrations.execute();

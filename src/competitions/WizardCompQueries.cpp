@@ -102,6 +102,28 @@ QString WizardFinalsFixturesStatement(int style, const QString &language)
     return {};
 }
 
+QString CompSizeRefusal(CompSize size, int value)
+{
+    switch (size) {
+    case CompSize::Teams:
+        if (value > kMaxCompTeams)
+            return QStringLiteral("A competition takes at most %1 teams; %2 were entered.").arg(kMaxCompTeams).arg(value);
+        break;
+    case CompSize::Rounds:
+        if (value > kMaxCompRounds)
+            return QStringLiteral("A competition is drawn over at most %1 rounds (two years of weekly rounds); %2 "
+                                  "were entered.")
+                .arg(kMaxCompRounds)
+                .arg(value);
+        break;
+    case CompSize::Pools:
+        if (value > kMaxCompPools)
+            return QStringLiteral("A competition takes at most %1 pools; %2 were entered.").arg(kMaxCompPools).arg(value);
+        break;
+    }
+    return {};
+}
+
 int OtherCompetitionCount(db::Connection &conn, int compId)
 {
     return db::scalar(conn, QStringLiteral("Select count(Comp_ID) from Comp where Comp_ID<>?"), {compId}).toInt();

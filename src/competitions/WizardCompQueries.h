@@ -4,6 +4,9 @@
 // statistics. Values go in as parameters; only the language code ("EN", "FR"
 // or "ES") is part of a statement's text.
 
+#include "fixtures/CompetitorNumbers.h"
+#include "fixtures/DrawGenerator.h"
+
 #include <platform/db/Connection.h>
 #include <platform/db/Transaction.h>
 
@@ -36,6 +39,23 @@ QString WizardFinalsSystemsStatement(const QString &language);
 // The templates of a finals stage of Style (2 knockout, 3 round robin), the
 // number of competitors between :Low and :High; empty for any other style.
 QString WizardFinalsFixturesStatement(int style, const QString &language);
+
+// --- sizes -------------------------------------------------------------------------
+
+// The largest competition the wizard sets up, so that its draw stays one a
+// season can play: rounds within two years of weekly rounds, teams within the
+// competitor numbers a draw places, pools within the group numbers of the
+// first stage (1 to 99).
+inline constexpr int kMaxCompRounds = fixtures::kMaxDrawRounds;
+inline constexpr int kMaxCompTeams = fixtures::kMaxCompetitorNumber;
+inline constexpr int kMaxCompPools = 99;
+
+enum class CompSize { Teams, Rounds, Pools };
+
+// The refusal of a number above its limit, saying the limit and what was
+// entered; empty when the number is within it. (Numbers below one are the
+// pages' own "Please enter ..." refusals.)
+QString CompSizeRefusal(CompSize size, int value);
 
 // --- single values -----------------------------------------------------------------
 // The competitions other than CompID.

@@ -1,11 +1,19 @@
 #include "core/ErrorBox.h"
 
 #include "core/EPYCException.h"
+#include "core/Logs.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/RecordChangedError.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/dialogs/StatementText.h"
 #include "platform/dialogs/WindowOpening.h"
+#include "platform/sys/CrashReport.h"
+
+#include <QDir>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcErrors, "pennant.errors")
 
 namespace pennant {
 
@@ -38,6 +46,12 @@ NamedFailure::NamedFailure(const QString &where, const QString &message)
 {
 }
 
+NamedFailure::NamedFailure(const QString &where, const db::DbError &failure)
+    : NamedFailure(where, failure.message())
+{
+    databaseFailure_ = std::make_shared<const db::DbError>(failure);
+}
+
 void RethrowNamed(const CommandFailures &failures)
 {
     try {
@@ -49,7 +63,7 @@ void RethrowNamed(const CommandFailures &failures)
     } catch (const db::DbError &e) {
         if (failures.shows == CommandShows::Refusals)
             throw;
-        throw NamedFailure(failures.where, e.message());
+        throw NamedFailure(failures.where, e);
     } catch (const std::exception &e) {
         if (failures.shows != CommandShows::Everything)
             throw;
@@ -115,5 +129,82 @@ QString UpdateErrorText(const QString &message)
 void ShowUpdateError(const QString &message) { ui::dialogs().message(UpdateErrorText(message), ui::Icon::Error); }
 
 void ShowRefusal(const QString &refusal) { ShowErrorMessage(refusal); }
+
+namespace {
+
+bool isMissingObject(const db::DbError &e)
+{
+    // -204 a table, view or procedure unknown, -205/-206 a column unknown.
+    return e.sqlCode() == -204 || e.sqlCode() == -205 || e.sqlCode() == -206 ||
+           e.sqlState() == QLatin1String("42S02") || e.sqlState() == QLatin1String("42S22");
+}
+
+bool isLostConnection(const db::DbError &e)
+{
+    switch (e.gdsCode()) {
+    case 335544528: // isc_shutdown
+    case 335544648: // isc_conn_lost
+    case 335544721: // isc_network_error
+    case 335544726: // isc_net_read_err
+    case 335544727: // isc_net_write_err
+    case 335544741: // isc_lost_db_connection
+    case 335544856: // isc_att_shutdown
+        return true;
+    default:
+        return e.sqlState().startsWith(QLatin1String("08"));
+    }
+}
+
+} // namespace
+
+QString DatabaseFailureReason(const db::DbError &failure)
+{
+    if (!failure.isFromEngine())
+        return {};
+    if (isLostConnection(failure))
+        return QStringLiteral("The connection to the database was lost.");
+    if (isMissingObject(failure))
+        return QStringLiteral("The database lacks a table or column that this version of the program reads; it may "
+                              "belong to another version of the program.");
+    if (failure.sqlState().startsWith(QLatin1String("22")) || failure.sqlCode() == -802)
+        return QStringLiteral("A value stored in the database cannot be worked out (a division by zero, or a number or "
+                              "text too large for its column).");
+    if (db::isConcurrentChange(failure.gdsCode()) || failure.sqlState() == QLatin1String("40001"))
+        return QStringLiteral("Another user is changing the same data; please try again shortly.");
+    if (failure.sqlCode() == -551 || failure.sqlState() == QLatin1String("28000"))
+        return QStringLiteral("The database refused the program access to it.");
+    return {};
+}
+
+void LogFailure(const QString &where, const QString &message)
+{
+    const QString line = (where.isEmpty() ? QString() : where + QStringLiteral(": ")) +
+                         QString(message).replace(QLatin1Char('\n'), QStringLiteral(" | "));
+    qCWarning(lcErrors).noquote() << line;
+    const sys::CrashReporter *reporter = sys::CrashReporter::instance();
+    if (!reporter || reporter->folder().isEmpty())
+        return;
+    try {
+        QDir().mkpath(reporter->folder());
+        AppendToLog(QDir(reporter->folder()).filePath(QStringLiteral("Errors.txt")), line, true);
+    } catch (const std::exception &e) {
+        qCWarning(lcErrors).noquote() << "The error log was not written:" << e.what();
+    }
+}
+
+QString OpeningFailureText(const QString &caption, const QString &work, const db::DbError &failure, bool windowShown)
+{
+    QString text;
+    if (!work.isEmpty())
+        text = QStringLiteral("An error has occurred in %1.").arg(work);
+    else if (windowShown)
+        text = QStringLiteral("%1 could not finish: its data could not be read from or written to the database.")
+                   .arg(caption);
+    else
+        text = QStringLiteral("%1 could not be opened: its data could not be read from the database.").arg(caption);
+    if (const QString reason = DatabaseFailureReason(failure); !reason.isEmpty())
+        text += QLatin1Char('\n') + reason;
+    return text + QStringLiteral("\nThe database's own report was written to the error log.");
+}
 
 } // namespace pennant

@@ -1,6 +1,7 @@
 #pragma once
 // The standard error box that every database failure ends in.
 
+#include "platform/db/DbError.h"
 #include "platform/db/Statements.h"
 #include "platform/dialogs/Dialogs.h"
 
@@ -9,6 +10,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 namespace pennant {
@@ -63,11 +65,16 @@ inline CommandFailures EveryFailureIn(const QString &where)
 class NamedFailure : public std::runtime_error {
 public:
     NamedFailure(const QString &where, const QString &message);
+    // The same for a database failure, which it keeps (databaseFailure()).
+    NamedFailure(const QString &where, const db::DbError &failure);
     QString where() const { return where_; }
     QString message() const { return message_; }
+    // The database failure it names; null when it is another kind.
+    const db::DbError *databaseFailure() const { return databaseFailure_.get(); }
 
 private:
     QString where_, message_;
+    std::shared_ptr<const db::DbError> databaseFailure_;
 };
 
 // Rethrows the failure Failures would show as a NamedFailure naming its
@@ -142,6 +149,29 @@ void ShowUpdateError(const QString &message);
 
 // Shows a refusal as every refusal is shown.
 void ShowRefusal(const QString &refusal);
+
+// A database failure in plain words, one sentence on what went wrong (a
+// table or column the program reads is missing, a stored value cannot be
+// worked out, the connection was lost, another user holds the data, access
+// was refused); empty when the engine's report tells none of these. Never
+// the engine's own text.
+QString DatabaseFailureReason(const db::DbError &failure);
+
+// Keeps a failure's whole text (the engine's words and the statement) in the
+// program's log: the "pennant.errors" log category, and, when the program's
+// crash reporter has a folder ("Error Logs" of the user's data folder), one
+// dated line in "Errors.txt" there. Where names the work or the window. A log
+// that cannot be written is reported in the log category alone.
+void LogFailure(const QString &where, const QString &message);
+
+// The box of a command whose window failed to open, or whose work failed
+// after it, on a database failure: what could not be done in plain words,
+// the reason (DatabaseFailureReason) and where the engine's words went, which
+// LogFailure keeps. Caption: the command's (the window's); Work: the work the
+// logic named, if any (then the box names it instead); WindowShown: the
+// window had opened before the failure.
+QString OpeningFailureText(const QString &caption, const QString &work, const db::DbError &failure,
+                           bool windowShown);
 
 // Runs Work, a run that goes on past what it refuses and gathers those
 // refusals in Refusals (a run's own list, read when Work ends), then shows

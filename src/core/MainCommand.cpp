@@ -10,6 +10,7 @@
 #include <platform/dialogs/WindowOpening.h>
 
 #include <QHash>
+#include <QScopeGuard>
 
 namespace pennant {
 
@@ -306,12 +307,21 @@ bool PassMainCommandChecks(MainCommand command)
 
 bool RunAsMainCommand(MainCommand command, const std::function<bool()> &run)
 {
+    // A database failure is told in plain words; the engine's own report
+    // goes to the error log.
+    bool windowShown = false;
+    const auto showDatabaseFailure = [&](const QString &work, const db::DbError &failure) {
+        const QString caption = MainCommandCaption(command);
+        LogFailure(work.isEmpty() ? caption : caption + QStringLiteral(", ") + work, failure.message());
+        ui::dialogs().message(OpeningFailureText(caption, work, failure, windowShown), ui::Icon::Error);
+    };
     try {
         if (!PassMainCommandChecks(command))
             return false;
         // A failure the window's work would show while the window opens is
         // kept and shown here, once, under the command's caption.
         const ui::WindowOpening opening;
+        const auto noteShown = qScopeGuard([&] { windowShown = opening.windowShown(); });
         const bool ran = run();
         opening.rethrowKeptFailure();
         return ran;
@@ -322,7 +332,13 @@ bool RunAsMainCommand(MainCommand command, const std::function<bool()> &run)
         throw; // a question nobody may answer is not the command's failure
     } catch (const NamedFailure &e) {
         // The logic that met it named the work.
-        ShowErrorMessage(e.message(), e.where());
+        if (const db::DbError *failure = e.databaseFailure())
+            showDatabaseFailure(e.where(), *failure);
+        else
+            ShowErrorMessage(e.message(), e.where());
+        return false;
+    } catch (const db::DbError &e) {
+        showDatabaseFailure({}, e);
         return false;
     } catch (const std::exception &e) {
         // Any other failure ends in the standard error box; the program goes on.

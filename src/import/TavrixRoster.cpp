@@ -6,6 +6,7 @@
 #include "core/Logs.h"
 #include "core/UserRights.h"
 #include "core/WaitProgress.h"
+#include "fixtures/CompetitorNumbers.h"
 #include "members/MemberDetails.h"
 
 #include <platform/db/Connection.h>
@@ -133,9 +134,12 @@ void RosterRun::team(const TavrixRosterTeam &t)
                                           " RecStatus=1"),
                        {compId, teamId})
                 .toInt() == 0) {
-            if (db::scalar(tr, QStringLiteral("Select count(*) from Competitors where CompID=? and CompetitorID=?"),
-                           {compId, teamId})
-                    .toInt() == 1)
+            const int earlier = db::scalar(tr,
+                                           QStringLiteral("Select count(*) from Competitors where CompID=? and "
+                                                          "CompetitorID=?"),
+                                           {compId, teamId})
+                                    .toInt();
+            if (earlier == 1)
                 db::exec(tr, QStringLiteral("Update Competitors Set RecStatus=1 where CompID=? and CompetitorID=?"),
                          {compId, teamId});
             else
@@ -144,6 +148,13 @@ void RosterRun::team(const TavrixRosterTeam &t)
                                         "GroupCompetitorNo,RecStatus) Values(?,?,-1,0,-1,1) matching"
                                         " (CompID,CompetitorID,GroupNo)"),
                          {compId, teamId});
+            // The team holds a competitor number of its own, so a draw places it.
+            const QVariant group = db::scalar(tr,
+                                              QStringLiteral("Select max(GroupNo) from Competitors where CompID=? "
+                                                             "and CompetitorID=? and RecStatus=1"),
+                                              {compId, teamId});
+            if (!group.isNull())
+                fixtures::SettleCompetitorNumber(tr, compId, teamId, group.toInt());
         }
     });
     if (!failure.isEmpty()) {

@@ -77,6 +77,10 @@ void addMatchResult(TLadderRow &r, TMatchSideTotals &t, const TLadderSettings &s
     } else {
         ++r.Played;
     }
+    // Lawn bowls by rinks: a winner on equal aggregates won on the rinks, and
+    // the aggregates earn both the draw's points (the rinks add their own).
+    // By sets the winner is the winner: equal set points decided by the tie
+    // break earn the win's and the loss's points.
     if (m.winner == 0) {
         ++r.Drawn;
         appendLetter(r, QLatin1Char('D'));
@@ -92,7 +96,7 @@ void addMatchResult(TLadderRow &r, TMatchSideTotals &t, const TLadderSettings &s
             ++r.AwayWins;
         if (s.Sport_ID == 7)
             t.MatchPoints = ownTotal;
-        else if (s.Sport_ID == 3)
+        else if (s.Sport_ID == 3 && s.RinksScoring)
             t.MatchPoints = m.score1 == m.score2 ? s.Draw_Pts : s.Win_Pts;
         else
             t.MatchPoints = s.Win_Pts;
@@ -107,7 +111,7 @@ void addMatchResult(TLadderRow &r, TMatchSideTotals &t, const TLadderSettings &s
             ++r.AwayLosses;
         if (s.Sport_ID == 7)
             t.MatchPoints = ownTotal;
-        else if (s.Sport_ID == 3)
+        else if (s.Sport_ID == 3 && s.RinksScoring)
             t.MatchPoints = m.score1 == m.score2 ? s.Draw_Pts : s.Loss_Pts;
         else
             t.MatchPoints = s.Loss_Pts;

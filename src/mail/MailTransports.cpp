@@ -1,5 +1,7 @@
 #include "mail/MailTransports.h"
 
+#include "mail/DesktopMailAccounts.h"
+
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
 #include "core/MailSettings.h"
@@ -448,8 +450,10 @@ void SaveLastMailClient(int route)
 
 int ListSmtpServers(QStringList &list)
 {
-    Q_UNUSED(list)
-    return 0;
+    for (const QString &server : DesktopSmtpServers())
+        if (!list.contains(server, Qt::CaseInsensitive))
+            list << server;
+    return int(list.size());
 }
 
 QString ChooseSmtpServer(const QStringList &list, const QString &defaultServer)

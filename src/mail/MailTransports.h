@@ -9,8 +9,9 @@
 // OutlookInstalled() is true when "xdg-email" is on the search path;
 // ListMailClients() and DefaultMailClient() name the desktop's handler of
 // "mailto:" addresses; IsOutlookExpressInstalled() is false (there is no
-// second, simpler mail-program interface here) and ListSmtpServers() finds
-// none. SendMapiMail checks and lays out its recipients as ever and hands the
+// second, simpler mail-program interface here). ListSmtpServers() reads the
+// accounts of the desktop's mail programs (mail/DesktopMailAccounts.h).
+// SendMapiMail checks and lays out its recipients as ever and hands the
 // message to the same desktop program.
 //
 // The connection state: IsOnline() asks the system's network information
@@ -123,7 +124,9 @@ bool CheckInternetConnection(QString *kind, QString *detail, const QString &host
 // Writes the machine setting "Last Mail Client" (I) and the run's LastMailClient.
 void SaveLastMailClient(int route);
 
-// SMTP servers of the mail program's accounts: none are known here; the count added.
+// Adds the SMTP servers of the desktop mail programs' accounts
+// (DesktopSmtpServers) that List does not hold yet (compared without regard to
+// case); the list's count.
 int ListSmtpServers(QStringList &list);
 // "SMTP Server Selection": the chosen line, or Default when nothing was chosen.
 QString ChooseSmtpServer(const QStringList &list, const QString &defaultServer);

@@ -357,15 +357,8 @@ bool ZipAndEmail(const BackupLocation &location, const BackupEnvironment &enviro
         package.senderAddress = MachineSenderAddress();
     if (packageOut)
         *packageOut = package;
-    if (editor) {
+    if (editor)
         editor(package);
-    } else {
-        dialogs().message(QStringLiteral("Sending the support e-mail from the program is not available in this "
-                                         "version yet. The zipped database is %1 and the system information is in "
-                                         "%2; please send both to %3 with a description of the problem.")
-                              .arg(QDir::toNativeSeparators(package.zipName),
-                                   QDir::toNativeSeparators(package.infoFile), options.supportAddress));
-    }
     held.raise();
     return true;
 }

@@ -89,8 +89,8 @@ struct SupportPackage
     QString description; // the message's text to begin with (empty: the user types it)
     QStringList files;   // more files attached after the two above
 };
-// Opens the support message editor with the package; empty: the editor is not
-// available in this build, and the command says so.
+// Opens the support message editor with the package (the program passes its
+// own); empty: the package is only handed back (ZipAndEmail's Package).
 using SupportEditor = std::function<void(const SupportPackage &)>;
 
 struct SupportEmailOptions

@@ -195,6 +195,13 @@ struct FolderProblem
     qint64 bytesFree = -1; // the disk's free room; -1 when unknown
 };
 
+// The free room of Folder's disk; -1 when unknown.
+qint64 freeBytes(const QString &folder)
+{
+    const QStorageInfo disk(folder);
+    return disk.isValid() ? disk.bytesAvailable() : -1;
+}
+
 // Looks at Folder for a file of about Needed bytes (0: of any size): a
 // folder that is not there, one this program may not write in (a read-only
 // disk, or no right to write), or a disk with less room than Needed (or none).
@@ -274,6 +281,58 @@ QString mendedCopy(const QString &backup, const QString &folder)
              .arg(QDir::toNativeSeparators(backup))
          + folderProblemText(folderProblem(folder, QFileInfo(backup).size()), folder, QStringLiteral("the copy")))
             .trimmed());
+}
+
+// The room a restore takes beside the database (as this computer sees it):
+// the pre-restore copy (as large as the database) and the restored database,
+// taken to be as large as the database it replaces or as its backup,
+// whichever is more (the engine's own lines on a full disk name only its
+// temporary file, and an engine that runs out of room may end its process).
+struct RestoreRoom
+{
+    QString folder;
+    qint64 copy = 0;
+    qint64 restored = 0;
+    FolderProblem problem;
+
+    // The refusal in words; empty when there is room.
+    QString refusal() const
+    {
+        if (problem.kind == FolderProblem::Kind::None)
+            return {};
+        const QString restoredText =
+            QStringLiteral("the restored database (about %1 MB)").arg(megabytes(restored));
+        const QString what = copy > 0 ? QStringLiteral("the copy of the database that is made before a restore "
+                                                       "(about %1 MB) and %2")
+                                            .arg(megabytes(copy), restoredText)
+                                      : restoredText;
+        return QStringLiteral("The database was not restored. ") + folderProblemText(problem, folder, what)
+               + (problem.kind == FolderProblem::Kind::NoRoom
+                      ? QStringLiteral(" Please make room there and restore again.")
+                      : QString());
+    }
+};
+
+RestoreRoom roomForRestore(const QString &localDatabase, qint64 backupSize)
+{
+    RestoreRoom room;
+    room.folder = FolderOf(localDatabase);
+    room.copy = QFileInfo::exists(localDatabase) ? QFileInfo(localDatabase).size() : 0;
+    room.restored = qMax(room.copy, backupSize);
+    room.problem = folderProblem(room.folder, room.copy + room.restored);
+    return room;
+}
+
+// Whether a restore that failed with Message ran out of room in Folder: the
+// engine or the system says so, or the disk is all but full (an engine that
+// ends half-way says nothing).
+bool ranOutOfRoom(const QString &message, const QString &folder)
+{
+    constexpr qint64 allButFull = 1024 * 1024;
+    if (isDiskFull(message))
+        return true;
+    const qint64 free = freeBytes(folder);
+    return free >= 0 && free < allButFull;
 }
 
 bool reportsEnd(const db::ServiceResult &result, QLatin1String marker)
@@ -659,14 +718,22 @@ bool BackupRestoreIB::restoreToNewFile(const QString &backupFile, const QString 
     options.pageSize = m_env.restorePageSize;
     options.verbose = true;
     db::Services services({serviceServer(), m_env.adminUser, m_env.adminPassword, m_env.connectTimeoutSeconds});
-    const db::ServiceResult r = services.restore(backupFile, target, options, [this](const QString &line) {
-        log(line);
-        return !progressCancelled(m_progress);
-    });
-    if (r.cancelled || !reportsEnd(r, kRestoreFinished)) {
-        const QString local = localView(target);
-        if (!local.isEmpty())
+    const auto removeTarget = [&] {
+        if (const QString local = localView(target); !local.isEmpty())
             QFile::remove(local);
+    };
+    db::ServiceResult r;
+    try {
+        r = services.restore(backupFile, target, options, [this](const QString &line) {
+            log(line);
+            return !progressCancelled(m_progress);
+        });
+    } catch (const db::DbError &) {
+        removeTarget();
+        throw;
+    }
+    if (r.cancelled || !reportsEnd(r, kRestoreFinished)) {
+        removeTarget();
         if (!r.cancelled)
             throw db::DbError(QStringLiteral("The restore of %1 did not run to its end; the backup file may be "
                                              "incomplete.")
@@ -683,7 +750,14 @@ bool BackupRestoreIB::confirmBackupSource(const QString &databaseName, const QSt
         return true;
     const QString here = QFileInfo::exists(backupFile) ? backupFile : localView(backupFile);
     const QString source = BackupSourceDatabase(here);
-    if (source.isEmpty() || SameDatabaseFile(source, databaseName))
+    if (source.isEmpty())
+        return dialogs().confirm(
+            QStringLiteral("The backup file %1 does not say which database it was made from, so it cannot be "
+                           "checked that it is a backup of the database %2 that it would replace. Restoring it "
+                           "gives %2 the backup's data. Do you wish to proceed?")
+                .arg(shownAs, databaseName),
+            Icon::Warning);
+    if (SameDatabaseFile(source, databaseName))
         return true;
     return dialogs().confirm(QStringLiteral("The backup file %1 was made from the database %2, not from the database "
                                             "%3 that it would replace. Restoring it gives %3 the data of %2. Do you "
@@ -759,13 +833,23 @@ bool BackupRestoreIB::restoreFile(const QString &databaseName, const QString &ba
 
     if (QFileInfo::exists(backupFile))
         clearReadOnly(backupFile);
+    // The pre-restore copy made here, taken away again when the restore does
+    // not replace the database (which then is its own copy).
+    QString madeCopy;
     if (!local.isEmpty()) {
+        // The copy and the restored database are both written beside the
+        // database: without room for both nothing starts.
+        const QString here = QFileInfo::exists(backupFile) ? backupFile : localView(backupFile);
+        const RestoreRoom room = roomForRestore(local, here.isEmpty() ? 0 : QFileInfo(here).size());
+        if (const QString refusal = room.refusal(); !refusal.isEmpty())
+            throw EPYCException(refusal);
         const QString bak = WithExtension(local, QStringLiteral(".BAK"));
         QFile::remove(bak);
         if (QFileInfo::exists(local)) {
             log(QStringLiteral("Pre-restore copy"));
             log(QStringLiteral("Making a copy of the database at %1").arg(bak));
             if (copyFileWhole(local, bak)) {
+                madeCopy = bak;
                 log(QStringLiteral("Pre-restore copy completed"));
                 log(QString());
             } else {
@@ -827,8 +911,12 @@ bool BackupRestoreIB::restoreFile(const QString &databaseName, const QString &ba
             engineBackup = JoinPath(FolderOf(databaseName), FileNameOf(mended.here));
     }
     bool failed = false;
+    bool restoreEnded = false; // the engine's restore ran to its end
+    QStringList engineLines;   // those of a restore that did not
+    bool roomRanOut = false;
     QString failure;
     bool cancelled = false;
+    const qint64 freeAtStart = viaPartial ? freeBytes(FolderOf(localPartial)) : -1;
     try {
         db::RestoreOptions options;
         options.replace = true;
@@ -841,10 +929,13 @@ bool BackupRestoreIB::restoreFile(const QString &databaseName, const QString &ba
             return !viaPartial || !progressCancelled(m_progress);
         });
         cancelled = r.cancelled;
-        if (!cancelled && !reportsEnd(r, kRestoreFinished))
+        if (!cancelled && !reportsEnd(r, kRestoreFinished)) {
+            engineLines = r.lines;
             throw RunFailure{QStringLiteral("The restore of %1 did not run to its end; the backup file may be "
                                             "incomplete.")
                                  .arg(shownAs)};
+        }
+        restoreEnded = true;
         if (!cancelled && viaPartial) {
             if (!QFileInfo(localPartial).isFile())
                 throw RunFailure{QStringLiteral("The restored database did not appear at %1.").arg(localPartial)};
@@ -864,10 +955,26 @@ bool BackupRestoreIB::restoreFile(const QString &databaseName, const QString &ba
         failed = true;
         failure = FailureMessage(e);
     }
+    // A restore that filled the disk up is said in words, never in the
+    // engine's lines that name its temporary file.
+    if (failed && !restoreEnded && viaPartial
+        && ranOutOfRoom(failure + QLatin1Char('\n') + engineLines.join(QLatin1Char('\n')), FolderOf(localPartial))) {
+        log(failure);
+        failure = QStringLiteral("The database was not restored. There was not enough free disk space in the folder "
+                                 "%1 for the restored database")
+                      .arg(QDir::toNativeSeparators(FolderOf(local)));
+        failure += freeAtStart >= 0 ? QStringLiteral(": its disk had %1 MB free when the restore began.")
+                                          .arg(megabytes(freeAtStart))
+                                    : QStringLiteral(".");
+        failure += QStringLiteral(" Please make room there and restore again. The database has not been changed.");
+        roomRanOut = true;
+    }
     if (!localPartial.isEmpty())
         QFile::remove(localPartial);
 
     RestoreSucceeded = !failed && !cancelled;
+    if (!RestoreSucceeded && !madeCopy.isEmpty() && viaPartial)
+        QFile::remove(madeCopy);
     if (RestoreSucceeded && !m_extractedAs.isEmpty() && backupFile == m_extractedAs) {
         // The backup taken out of a zip for this restore has served (the zip
         // keeps it); one chosen in the window is kept after a failed restore
@@ -897,6 +1004,8 @@ bool BackupRestoreIB::restoreFile(const QString &databaseName, const QString &ba
         log(QStringLiteral("The database has not been changed."));
     }
     // Raised once the partial file is gone and the log says what is left.
+    if (roomRanOut)
+        throw EPYCException(failure);
     if (failed)
         throw NamedFailure(RestorePlace, failure);
     return RestoreSucceeded;

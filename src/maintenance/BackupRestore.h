@@ -12,7 +12,10 @@
 //     temporary file beside it, and only a restore that ended without error
 //     replaces the database (one rename). Before that the database's
 //     pre-restore copy is made (the database file with the extension ".BAK").
-//     A failed, cancelled or killed restore leaves the database as it was.
+//     A failed, cancelled or killed restore leaves the database as it was;
+//     a failed or cancelled one also takes its pre-restore copy away again.
+//     The embedded engine's restore runs in a program of its own (see
+//     db::Services), so that no failure of it ends this program.
 //   - A restore refuses a database that is in use (another attachment, or a
 //     file that another engine holds open), checked before it starts and again
 //     just before the restored file takes the database's place.
@@ -197,11 +200,15 @@ public:
     // the restored database gets the first sync code of the database it
     // replaces; a failure to write it is raised after the restore succeeded.
     // Unless Quiet, a backup made from another database than DatabaseName
-    // (its header names it) is restored only when the person says so (the
-    // question names the zip, for a backup taken out of one). A database
-    // folder without room for the pre-restore copy (or that this program may
-    // not write in) is refused in plain words (EPYCException) before anything
-    // changed, naming the folder and the room free.
+    // (its header names it), or whose header names no database or cannot be
+    // read here, is restored only when the person says so (the question names
+    // the zip, for a backup taken out of one). A database folder without room
+    // for the pre-restore copy and the restored database (taken to be as large
+    // as the database or its backup, whichever is more), or that this program
+    // may not write in, is refused in plain words (EPYCException) before
+    // anything changed, naming the folder and the room free. A restore that
+    // still runs out of room there is refused in plain words too, once
+    // nothing of it is left (its partial file and the pre-restore copy gone).
     bool restore(const QString &databaseName, const QString &backupFile, bool keepFirstSyncCode = false);
     // Set when the window should close itself after a refused restore.
     bool closeRequested() const { return m_closeRequested; }

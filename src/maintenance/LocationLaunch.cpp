@@ -8,6 +8,7 @@
 #include "maintenance/MachineSetup.h"
 #include "maintenance/SchemaMaintenance.h"
 #include "maintenance/Version.h"
+#include "platform/db/DatabaseInfo.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Statements.h"
@@ -137,6 +138,9 @@ QString LocationList::locationsLabel() const
 LocationView LocationList::showLocation(int number)
 {
     LocationView v;
+    // Nothing of the location selected before stays: its file would be taken
+    // for this one's (its backups written over by this one's data).
+    state().databaseFile.clear();
     if (number < 1 || number > state().table.count()) {
         v.instruction = QStringLiteral("Select File --> Add Location to add to list");
         state().current = 0;
@@ -166,9 +170,7 @@ LocationView LocationList::showLocation(int number)
         dm_.server().connect(state().connectString, env().systemLogin);
         held.run([&] {
             NamingFailures(QStringLiteral("reading the database file name"), [&] {
-                state().databaseFile = db::readOnly(dm_.server().connection(), [](db::Transaction &tr) {
-                    return db::scalarString(tr, QStringLiteral("select mon$database_name from mon$database")).trimmed();
-                });
+                state().databaseFile = db::databaseFileName(dm_.server().connection());
             });
         });
         dm_.server().disconnect();
@@ -216,9 +218,10 @@ std::optional<DataManagerResult> LocationLauncher::launch()
     // launched: taken as 0, a failed read would pass for a very old database.
     int odsMajor = 0, odsMinor = 0, builtTo = 0, defaultSport = 0;
     NamingFailures(QStringLiteral("reading the version of the database"), [&] {
+        const db::OdsVersion ods = db::odsVersion(dm_.server().connection());
+        odsMajor = ods.major;
+        odsMinor = ods.minor;
         db::readOnly(dm_.server().connection(), [&](db::Transaction &tr) {
-            odsMajor = db::scalarInt(tr, QStringLiteral("select mon$ods_major from mon$database"));
-            odsMinor = db::scalarInt(tr, QStringLiteral("select mon$ods_minor from mon$database"));
             builtTo = db::scalarInt(tr, QStringLiteral("Select Built_to from VersionIB"));
             defaultSport = db::scalarInt(tr, QStringLiteral("Select Default_Sport from IDCtrl"));
         });

@@ -19,8 +19,10 @@ void DataManagerServer::writeOdbcDataSource(const PennantRec &rec)
         throw NamedFailure({}, QStringLiteral("The Gemini ODBC drivers are not installed, you will not be able to "
                                               "access reports.\nPlease contact Kestrelby support for assistance."));
     const bool server = rec.ConnectionType == 1;
+    // The file as the server named it, else as the location does.
+    const QString database = state().databaseFile.isEmpty() ? rec.Location : state().databaseFile;
     sys::OdbcDataSource ds{env().odbcDataSourceName, OdbcDriverName,
-                           {{QStringLiteral("Database"), state().databaseFile},
+                           {{QStringLiteral("Database"), database},
                             {QStringLiteral("Server"), server ? rec.Server : QString()},
                             {QStringLiteral("Protocol"), server ? QStringLiteral("2") : QStringLiteral("1")},
                             {QStringLiteral("Driver"), env().odbcDriverFile},

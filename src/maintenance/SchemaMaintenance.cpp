@@ -9,6 +9,7 @@
 #include <platform/db/Connection.h>
 #include <platform/db/Services.h>
 #include <platform/db/DataSet.h>
+#include <platform/db/DatabaseInfo.h>
 #include <platform/db/DbError.h>
 #include <platform/db/Query.h>
 #include <platform/db/Statements.h>
@@ -362,21 +363,19 @@ bool UncleanEndLeftoversRemain(db::Connection &connection)
     // and until then leaves the OAT below the next number. Read in
     // db::readOnly's read-only read-committed transaction, which the engine
     // starts committed: it must not hold the OAT down itself.
+    // The figures come from the attachment: MON$DATABASE cannot be read at
+    // all for a database whose path is longer than 255 bytes.
     return db::readOnly(connection, [&](db::Transaction &tr) {
-        db::Query q(tr, QStringLiteral(
-                            "select d.MON$OLDEST_TRANSACTION, d.MON$OLDEST_ACTIVE, d.MON$NEXT_TRANSACTION, "
-                            "(select count(*) from MON$TRANSACTIONS t where t.MON$TRANSACTION_ID <> current_transaction) "
-                            "from MON$DATABASE d"));
-        q.open();
-        const qint64 oldestInteresting = q.asInt64(0), oldestActive = q.asInt64(1), next = q.asInt64(2);
+        const int running = db::scalarInt(
+            tr, QStringLiteral("select count(*) from MON$TRANSACTIONS t where t.MON$TRANSACTION_ID <> current_transaction"));
+        const db::TransactionFigures figures = db::transactionFigures(connection);
         // On a server the monitoring tables show an ordinary user only the
         // transactions of its own attachment: another workstation's running
         // transaction holds the OAT down too, so there only the OIT tells.
         const bool onServer = db::SplitDatabaseLocation(connection.database()).onServer();
-        const bool nothingRuns = !onServer && q.asInt64(3) == 0;
-        const bool left = !q.eof() && (oldestActive - oldestInteresting > 1 || (nothingRuns && oldestActive < next));
-        q.close();
-        return left;
+        const bool nothingRuns = !onServer && running == 0;
+        return figures.oldestActive - figures.oldestInteresting > 1 ||
+               (nothingRuns && figures.oldestActive < figures.next);
     });
 }
 
@@ -676,10 +675,8 @@ UncleanEndLook lookAtUncleanEnd(const db::ConnectionParams &params)
     if (seen.found()) {
         seen.users = ActiveUserCount(look);
         seen.interval = DatabaseSweepInterval(look);
-        seen.pageSize = db::scalarInt(look, QStringLiteral("select MON$PAGE_SIZE from MON$DATABASE"));
-        seen.file = db::readOnly(look, [](db::Transaction &tr) {
-            return db::scalarString(tr, QStringLiteral("select trim(MON$DATABASE_NAME) from MON$DATABASE"));
-        });
+        seen.pageSize = db::pageSize(look);
+        seen.file = db::databaseFileName(look);
         seen.leftoverPages = leftoverPages(look);
     }
     look.close();

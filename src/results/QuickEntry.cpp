@@ -386,11 +386,6 @@ void SetTeamStats(db::Transaction &tr, int matchId, int teamId, int period, cons
              params);
 }
 
-QVariant NumberOrNull(const QString &text)
-{
-    return text.trimmed().isEmpty() ? QVariant() : QVariant(QuickDecimal(text));
-}
-
 // The competition's last played round, its groups' and the group's.
 void UpdateLastPlayedRound(db::Transaction &tr, int compId, int groupNo)
 {
@@ -479,7 +474,7 @@ void WriteRow(db::Transaction &tr, const TQuickContext &ctx, const TQuickRow &ro
     // holding anything else before this).
     const double a1 = QuickDecimal(c[4]), b1 = QuickDecimal(c[5]), a2 = QuickDecimal(c[11]),
                  b2 = QuickDecimal(c[12]);
-    const double score1 = QuickDecimal(c[QuickCol::Score1]), score2 = QuickDecimal(c[QuickCol::Score2]);
+    double score1 = QuickDecimal(c[QuickCol::Score1]), score2 = QuickDecimal(c[QuickCol::Score2]);
 
     QStringList sets;
     QVariantList params;
@@ -491,6 +486,16 @@ void WriteRow(db::Transaction &tr, const TQuickContext &ctx, const TQuickRow &ro
         set("Innings", a1);
         set("Innings_2", a2);
     }
+    // Bowls by sets: the result comes from the set scores by the rule the
+    // full entry scores them with, whatever the derived cells show (a row
+    // the full entry saved shows its points there).
+    const TBowlsSetScores setScores = QuickBowlsSetScores(c);
+    const TBowlsSetResult bySets = bowls && ctx.bowlsType == QLatin1Char('S') ? CalcBowlsSetResult(setScores)
+                                                                              : TBowlsSetResult{};
+    if (bySets.written) {
+        score1 = bySets.sets[0];
+        score2 = bySets.sets[1];
+    }
     if (bowls || sport == QuickSport::Cricket) {
         set("Team1_Total_Pts", score1);
         set("Team2_Total_Pts", score2);
@@ -498,15 +503,19 @@ void WriteRow(db::Transaction &tr, const TQuickContext &ctx, const TQuickRow &ro
         set("Team_1_Score", score1);
         set("Team_2_Score", score2);
     }
-    if (bowls) {
+    if (bySets.written) {
+        set("Team_1_Score", bySets.score[0]);
+        set("Team_2_Score", bySets.score[1]);
+        set("Team1_Points", score1);
+        set("Team2_Points", score2);
+        set("Team1_Bowling_Pts", bySets.setsWon[0]);
+        set("Team2_Bowling_Pts", bySets.setsWon[1]);
+    } else if (bowls) {
         set("Team_1_Score", QuickDecimal(c[8]));
         set("Team_2_Score", QuickDecimal(c[15]));
         if (ctx.bowlsType == QLatin1Char('S')) {
             set("Team1_Points", score1);
             set("Team2_Points", score2);
-            // The sets won, which the ladder reads as the full entry stores them.
-            set("Team1_Bowling_Pts", score1);
-            set("Team2_Bowling_Pts", score2);
         }
     }
     set("Winner", score1 > score2 ? f.team1 : score2 > score1 ? f.team2 : 0);
@@ -559,11 +568,11 @@ void WriteRow(db::Transaction &tr, const TQuickContext &ctx, const TQuickRow &ro
                      values);
         }
     } else if (bowls) {
-        for (int s = 0; s < 2; ++s) {
-            const int base = s == 0 ? 4 : 11;
+        // Whole numbers, as read for the result (the save refused anything else).
+        for (int s = 0; s < 2; ++s)
             SetTeamStats(tr, row.matchId, teams[s], 0, {"Stat28", "Stat29", "Stat30"},
-                         {as[s], bs[s], NumberOrNull(c[base + 2])});
-        }
+                         {setScores.value[s][0], setScores.value[s][1],
+                          setScores.entered[s][2] ? QVariant(setScores.value[s][2]) : QVariant()});
     } else if (sport == QuickSport::Basketball && ctx.basketballQuarters) {
         for (int s = 0; s < 2; ++s) {
             const int base = s == 0 ? 4 : 11;
@@ -592,8 +601,9 @@ void WriteRow(db::Transaction &tr, const TQuickContext &ctx, const TQuickRow &ro
                 sums[s] += QuickDecimal(c[(s == 0 ? 4 : 11) + k]);
         for (int s = 0; s < 2; ++s) {
             const int base = s == 0 ? 4 : 11;
+            // A set not played stays empty: a stored 0-0 would count as a drawn set.
             QStringList columns{"Stat1", "Stat2"};
-            QVariantList values{as[s], bs[s]};
+            QVariantList values{QuickCellValue(c[base]), QuickCellValue(c[base + 1])};
             for (int k = 2; k < 5; ++k)
                 if (!c[base + k].trimmed().isEmpty()) {
                     columns << QStringLiteral("Stat%1").arg(k + 1);
@@ -711,6 +721,13 @@ bool ReloadQuickRow(db::Connection &conn, const QDate &day, const TQuickContext 
 TQuickSaveResult SaveMatchResult(db::Transaction &tr, const TQuickContext &ctx, const TQuickRow &row,
                                  const QuickWaitFactory &wait)
 {
+    // A score that is no whole number first: it is why nothing else could be worked out.
+    if (const QString refusal = QuickWholeNumberRefusal(ctx, row.cells); !refusal.isEmpty()) {
+        TQuickSaveResult refused;
+        refused.error = QStringLiteral("The result of %1 was not saved.\n").arg(SidesText(row)) + refusal;
+        return refused;
+    }
+
     // A bowls side's aggregate or set points must be there before anything
     // is written.
     if (ctx.sport == QuickSport::LawnBowls)
@@ -724,12 +741,6 @@ TQuickSaveResult SaveMatchResult(db::Transaction &tr, const TQuickContext &ctx, 
                                          row.cells[column == 8 ? QuickCol::Team1 : QuickCol::Team2]);
                 return refused;
             }
-
-    if (const QString refusal = QuickWholeNumberRefusal(ctx, row.cells); !refusal.isEmpty()) {
-        TQuickSaveResult refused;
-        refused.error = QStringLiteral("The result of %1 was not saved.\n").arg(SidesText(row)) + refusal;
-        return refused;
-    }
 
     TQuickSaveResult result = RunQuickAction(tr, QStringLiteral("updating match data"), [&](db::Transaction &tr,
                                                                                             TQuickSaveResult &r) {
@@ -845,9 +856,15 @@ TQuickSaveResult BowlsSetsForfeit(db::Transaction &tr, int kind, int matchId, bo
         SetTeamStats(tr, matchId, f.team2, 0, {"Stat28", "Stat29", "Stat30"},
                      {awayWins ? half : 0, awayWins ? rest : 0, QVariant()});
         const int winner = homeWins ? f.team1 : awayWins ? f.team2 : 0;
-        QVariantList params{winner, homeWins ? score : 0, awayWins ? score : 0, homeWins ? 2 : 0, awayWins ? 2 : 0};
+        // The sets won, as the full entry's forfeit stores them (the ladder counts them).
+        const int home[3] = {homeWins ? half : 0, homeWins ? rest : 0, 0};
+        const int away[3] = {awayWins ? half : 0, awayWins ? rest : 0, 0};
+        const TBowlsSetResult sets = CalcBowlsSetResult(home, away);
+        QVariantList params{winner,           homeWins ? score : 0, awayWins ? score : 0, homeWins ? 2 : 0,
+                            awayWins ? 2 : 0, sets.setsWon[0],      sets.setsWon[1]};
         QString sql = QStringLiteral("Update Matches Set Forfeit='T', Played='T', Winner=?, Team_1_Score=?,"
-                                     " Team_2_Score=?, Team1_Points=?, Team2_Points=?");
+                                     " Team_2_Score=?, Team1_Points=?, Team2_Points=?, Team1_Bowling_Pts=?,"
+                                     " Team2_Bowling_Pts=?");
         if (f.imported.isNull())
             sql += QStringLiteral(", Imported='F'");
         params << matchId;

@@ -1,6 +1,8 @@
 #include "results/QuickEntryScoring.h"
 
 #include "results/BowlsScoring.h"
+#include "results/PeriodStats.h"
+#include "results/ScoreStyles.h"
 
 #include <QLocale>
 
@@ -25,19 +27,6 @@ int SideOf(int column)
     if (column >= 11 && column <= 16)
         return 2;
     return 0;
-}
-
-// One contest between the sides: the higher counts 1, equal 0.5 each.
-void Count(double a, double b, double &sideA, double &sideB)
-{
-    if (a > b)
-        sideA += 1;
-    else if (b > a)
-        sideB += 1;
-    else {
-        sideA += 0.5;
-        sideB += 0.5;
-    }
 }
 
 } // namespace
@@ -73,55 +62,50 @@ bool IsTrueFlagText(const QString &text)
     return t.startsWith(QLatin1Char('T')) || t.startsWith(QLatin1Char('Y'));
 }
 
-TFootballScore FootballScoreText(int goals, int behinds, int superGoals, bool useSuperGoals, double superGoalPts)
+QVariant QuickCellValue(const QString &text)
 {
-    TFootballScore s;
-    if (useSuperGoals) {
-        s.total = static_cast<int>(std::lround(superGoals * superGoalPts)) + goals * 6 + behinds;
-        s.text = QStringLiteral("%1.%2.%3-%4").arg(superGoals).arg(goals).arg(behinds).arg(s.total);
-    } else {
-        s.total = goals * 6 + behinds;
-        s.text = QStringLiteral("%1.%2-%3").arg(goals).arg(behinds).arg(s.total);
-    }
-    return s;
+    return text.trimmed().isEmpty() ? QVariant() : QVariant(QuickDecimal(text));
 }
 
 void CalcSetsWon(TQuickCells &cells)
 {
-    // Counted on the set points as they stand in the cells (and are stored).
-    double won1 = 0, won2 = 0;
+    // Counted on the set points as they stand in the cells (and are stored),
+    // by the full entry's rule.
+    QVariant side1[5], side2[5];
     for (int set = 0; set < 5; ++set) {
-        const QString &a = cells[4 + set], &b = cells[11 + set];
-        if (a.trimmed().isEmpty() && b.trimmed().isEmpty())
-            continue;
-        Count(QuickDecimal(a), QuickDecimal(b), won1, won2);
+        side1[set] = QuickCellValue(cells[4 + set]);
+        side2[set] = QuickCellValue(cells[11 + set]);
     }
-    cells[QuickCol::Score1] = QuickNumberText(won1);
-    cells[QuickCol::Score2] = QuickNumberText(won2);
+    const TVolleyballTotals t = VolleyballSetTotals(side1, side2);
+    cells[QuickCol::Score1] = QuickNumberText(t.sets[0]);
+    cells[QuickCol::Score2] = QuickNumberText(t.sets[1]);
+}
+
+TBowlsSetScores QuickBowlsSetScores(const TQuickCells &cells)
+{
+    QVariant values[2][3];
+    for (int k = 0; k < 3; ++k) {
+        values[0][k] = cells[4 + k];
+        values[1][k] = cells[11 + k];
+    }
+    const QString sides[2] = {cells[QuickCol::Team1], cells[QuickCol::Team2]};
+    return ReadBowlsSetScores(values, sides);
 }
 
 void CalcBowlsSets(TQuickCells &cells)
 {
-    // Shots may carry decimals: each set is decided on the figures stored,
-    // never on cut-down ones.
-    const double set1a = QuickDecimal(cells[4]), set1b = QuickDecimal(cells[11]);
-    if (set1a == 0 && set1b == 0)
+    // Scored by the one rule of both result windows; a set score that is no
+    // whole number leaves the derived cells alone (the save refuses it).
+    const TBowlsSetScores scores = QuickBowlsSetScores(cells);
+    if (!scores.refusal.isEmpty())
         return;
-    double sets1 = 0, sets2 = 0;
-    Count(set1a, set1b, sets1, sets2);
-    const double set2a = QuickDecimal(cells[5]), set2b = QuickDecimal(cells[12]);
-    Count(set2a, set2b, sets1, sets2);
-    if (set2a > 0 && set2b > 0) {
-        const double tieA = QuickDecimal(cells[6]), tieB = QuickDecimal(cells[13]);
-        if (tieA > tieB)
-            sets1 += 1;
-        else if (tieB > tieA)
-            sets2 += 1;
-    }
-    cells[QuickCol::Score1] = QuickNumberText(sets1);
-    cells[QuickCol::Score2] = QuickNumberText(sets2);
-    cells[8] = QuickNumberText(set1a + set2a);
-    cells[15] = QuickNumberText(set1b + set2b);
+    const TBowlsSetResult r = CalcBowlsSetResult(scores);
+    if (!r.written)
+        return;
+    cells[QuickCol::Score1] = QuickNumberText(r.sets[0]);
+    cells[QuickCol::Score2] = QuickNumberText(r.sets[1]);
+    cells[8] = QuickNumberText(r.score[0]);
+    cells[15] = QuickNumberText(r.score[1]);
 }
 
 double CalcRinkPoints(int side, const TQuickCells &cells, const TQuickRowFacts &facts)
@@ -173,7 +157,7 @@ TQuickLayout QuickEntryLayout(const TQuickContext &ctx, bool superGoalsInUse, in
         break;
     case QuickSport::LawnBowls:
         if (ctx.bowlsType == QLatin1Char('S')) {
-            detail = {"Set 1", "Set 2", "Tie Break", "", "Set Points", "Sets"};
+            detail = {BowlsSetCaption(0), BowlsSetCaption(1), BowlsSetCaption(2), "", "Set Points", "Sets"};
         } else {
             detail = {"Rink 1", "Rink 2", "Rink 3", "Rink 4", "Agg", "Score"};
             for (int rink = std::max(maxRinks, 0); rink < 4; ++rink)
@@ -239,6 +223,11 @@ bool QuickCellEditable(const TQuickContext &ctx, const TQuickCells &cells, const
     }
 }
 
+bool QuickDecimalCells(const TQuickContext &ctx)
+{
+    return ctx.sport == QuickSport::LawnBowls && ctx.bowlsType != QLatin1Char('S');
+}
+
 bool QuickKeyAccepted(const TQuickContext &ctx, QChar key)
 {
     if (key.isDigit())
@@ -250,7 +239,7 @@ bool QuickKeyAccepted(const TQuickContext &ctx, QChar key)
     case 13:  // Enter
         return true;
     case '.':
-        return ctx.sport == QuickSport::LawnBowls;
+        return QuickDecimalCells(ctx);
     default:
         return false;
     }
@@ -262,11 +251,11 @@ QString QuickCellTextRefusal(const TQuickContext &ctx, const QString &caption, c
     bool accepted = true;
     for (QChar c : t)
         accepted = accepted && c.isPrint() && QuickKeyAccepted(ctx, c);
-    if (accepted && ctx.sport == QuickSport::LawnBowls)
+    if (accepted && QuickDecimalCells(ctx))
         QuickDecimal(t, &accepted);
     if (accepted)
         return {};
-    return ctx.sport == QuickSport::LawnBowls
+    return QuickDecimalCells(ctx)
                ? QStringLiteral("\"%1\" cannot be entered in %2: it takes a number without a sign (digits and one "
                                 "decimal point).")
                      .arg(t, caption)
@@ -277,20 +266,15 @@ QString QuickCellTextRefusal(const TQuickContext &ctx, const QString &caption, c
 
 QString QuickWholeNumberRefusal(const TQuickContext &ctx, const TQuickCells &cells)
 {
-    if (ctx.sport == QuickSport::LawnBowls)
+    if (QuickDecimalCells(ctx))
         return {};
     const TQuickLayout layout = QuickEntryLayout(ctx, true, 4);
     for (int column : QuickColumnSet(ctx, true)) {
         if (column == QuickCol::Score1 || column == QuickCol::Score2)
             continue;
-        const QString text = cells[column].trimmed();
-        bool ok = false;
-        const double value = QuickDecimal(text, &ok);
-        if (text.isEmpty() || (ok && value == std::trunc(value)))
-            continue;
-        return QStringLiteral("%1 of %2 holds %3, but it takes a whole number: type the whole number there, then "
-                              "save again.")
-            .arg(layout.captions[column], cells[SideOf(column) == 1 ? QuickCol::Team1 : QuickCol::Team2], text);
+        const QString side = cells[SideOf(column) == 1 ? QuickCol::Team1 : QuickCol::Team2];
+        if (const TWholeScore w = ReadWholeScore(cells[column], layout.captions[column], side); !w.refusal.isEmpty())
+            return w.refusal;
     }
     return {};
 }

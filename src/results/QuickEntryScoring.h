@@ -13,6 +13,9 @@
 #include <QChar>
 #include <QList>
 #include <QString>
+#include <QVariant>
+
+#include "results/ScoreStyles.h"
 
 #include <array>
 
@@ -66,24 +69,18 @@ QString QuickNumberText(double value);
 // A true UseSuperGoals text: "T" or "Y" as first character, any case.
 bool IsTrueFlagText(const QString &text);
 
-// Football: goals x 6 + behinds (+ super goals x SuperGoalPts), and the
-// score text kept with the side's statistics: "10.8-68", "1.10.8-77".
-struct TFootballScore
-{
-    int total = 0;
-    QString text;
-};
-TFootballScore FootballScoreText(int goals, int behinds, int superGoals, bool useSuperGoals, double superGoalPts);
-
+// A cell's number as stored: NULL when empty.
+QVariant QuickCellValue(const QString &text);
 // Volleyball: sets 1 to 5 (columns 4-8 against 11-15); a set empty on both
 // sides is skipped, the higher side counts 1, equal values 0.5 each. Writes
 // the counts into columns 9 and 16.
 void CalcSetsWon(TQuickCells &cells);
-// Lawn bowls by sets: set 1 (columns 4, 11) and set 2 (5, 12) count 1 to the
-// higher side, 0.5 each when equal; the tie break (6, 13) adds 1 to its
-// higher side when both set 2 values are above 0. Writes the sets into 9 and
-// 16 and the points of sets 1 and 2 into 8 and 15. Nothing while both set 1
-// values are 0.
+// Lawn bowls by sets: the set scores of a row (columns 4 to 6 against 11 to
+// 13), read as the full entry reads them.
+TBowlsSetScores QuickBowlsSetScores(const TQuickCells &cells);
+// Scores them by the rule both windows share (CalcBowlsSetResult): the sets
+// with the tie break into 9 and 16, the points of sets 1 and 2 into 8 and 15.
+// Nothing while both set 1 values are 0 or a set score is no whole number.
 void CalcBowlsSets(TQuickCells &cells);
 // Lawn bowls by rinks: the side's points from rinks 1 to 4 (a rink shown "x"
 // is skipped; the higher side gets the rink win points, the lower the loss
@@ -109,18 +106,23 @@ bool IsPlaceholderSide(const QString &sideText);
 bool QuickCellLocked(int sport, const TQuickCells &cells, int column);
 // Whether the cell may be typed into.
 bool QuickCellEditable(const TQuickContext &ctx, const TQuickCells &cells, const TQuickRowFacts &facts, int column);
-// Digits, Backspace, Tab, line feed and Enter; "." for lawn bowls. No minus.
+// Whether the score cells take decimals: only lawn bowls rinks (shots may be
+// halved there); every other cell, bowls set scores included, takes whole numbers.
+bool QuickDecimalCells(const TQuickContext &ctx);
+// Digits, Backspace, Tab, line feed and Enter; "." where the cells take
+// decimals. No minus.
 bool QuickKeyAccepted(const TQuickContext &ctx, QChar key);
 // A text put into a cell at once (pasted, say) is held to what the keys
-// allow: digits only, for lawn bowls a decimal number. Empty when it is
+// allow: digits only, for bowls rinks a decimal number. Empty when it is
 // accepted, else the words refusing it, naming the cell by Caption.
 QString QuickCellTextRefusal(const TQuickContext &ctx, const QString &caption, const QString &text);
 
-// The detail cells every sport but lawn bowls stores as whole numbers
-// (goals, behinds, innings, quarters, set points) take nothing else: a
-// fraction there, read from a match stored so elsewhere, is neither cut down
-// nor written back changed. Empty when each such cell holds a whole number or
-// nothing, else the words refusing the save, naming the cell and its side.
+// The detail cells stored as whole numbers (goals, behinds, innings,
+// quarters, set points, bowls set scores: all but bowls rinks) take nothing
+// else: a fraction there, read from a match stored so elsewhere, is neither
+// cut down nor written back changed. Empty when each such cell holds a whole
+// number or nothing, else the words refusing the save, naming the cell and
+// its side (ReadWholeScore, as the full entry words it).
 QString QuickWholeNumberRefusal(const TQuickContext &ctx, const TQuickCells &cells);
 
 // The columns Enter and Tab step through.

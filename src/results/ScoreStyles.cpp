@@ -17,6 +17,40 @@ double ReadScoreNumber(const QString &text)
     return ok ? v : 0.0;
 }
 
+TWholeScore ReadWholeScore(const QVariant &value, const QString &caption, const QString &side)
+{
+    TWholeScore s;
+    QString shown;
+    double v = 0;
+    bool ok = true;
+    if (value.isNull() || !value.isValid())
+        return s;
+    if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray) {
+        shown = value.toString().trimmed();
+        if (shown.isEmpty())
+            return s;
+        v = QLocale::c().toDouble(shown, &ok);
+    } else {
+        v = value.toDouble(&ok);
+        shown = QLocale::c().toString(v, 'g', 15);
+    }
+    s.entered = true;
+    if (!ok || !std::isfinite(v)) {
+        s.refusal = QStringLiteral("%1 of %2 holds \"%3\", but it takes a whole number: type the whole number "
+                                   "there, then save again.")
+                        .arg(caption, side, shown);
+        return s;
+    }
+    if (v != std::trunc(v) || std::fabs(v) > 2e9) {
+        s.refusal = QStringLiteral("%1 of %2 holds %3, but it takes a whole number: type the whole number there, "
+                                   "then save again.")
+                        .arg(caption, side, shown);
+        return s;
+    }
+    s.value = int(v);
+    return s;
+}
+
 int ReadSetScore(const QString &text)
 {
     bool ok = false;
@@ -24,12 +58,36 @@ int ReadSetScore(const QString &text)
     return ok ? v : 0;
 }
 
-int FootballScore(double goals, double behinds, double superGoals, bool useSuperGoals, double superGoalPts)
+QString BowlsSetCaption(int set)
 {
-    double score = goals * 6 + behinds;
-    if (useSuperGoals)
-        score += superGoals * superGoalPts;
-    return int(std::lround(score));
+    return set == 2 ? QStringLiteral("Tie Break") : QStringLiteral("Set %1").arg(set + 1);
+}
+
+TBowlsSetScores ReadBowlsSetScores(const QVariant values[2][3], const QString sides[2])
+{
+    TBowlsSetScores r;
+    for (int s = 0; s < 2; ++s)
+        for (int k = 0; k < 3; ++k) {
+            const TWholeScore w = ReadWholeScore(values[s][k], BowlsSetCaption(k), sides[s]);
+            r.value[s][k] = w.value;
+            r.entered[s][k] = w.entered;
+            if (r.refusal.isEmpty())
+                r.refusal = w.refusal;
+        }
+    return r;
+}
+
+TFootballScore FootballScoreText(int goals, int behinds, int superGoals, bool useSuperGoals, double superGoalPts)
+{
+    TFootballScore s;
+    if (useSuperGoals) {
+        s.total = static_cast<int>(std::lround(superGoals * superGoalPts)) + goals * 6 + behinds;
+        s.text = QStringLiteral("%1.%2.%3-%4").arg(superGoals).arg(goals).arg(behinds).arg(s.total);
+    } else {
+        s.total = goals * 6 + behinds;
+        s.text = QStringLiteral("%1.%2-%3").arg(goals).arg(behinds).arg(s.total);
+    }
+    return s;
 }
 
 int GaelicScore(double goals, double points)
@@ -47,6 +105,11 @@ std::optional<MatchChoice> ChoiceFromScoreTexts(const QString &score1, const QSt
     if (a < b)
         return MatchChoice::Team2;
     return MatchChoice::Draw;
+}
+
+TBowlsSetResult CalcBowlsSetResult(const TBowlsSetScores &scores)
+{
+    return CalcBowlsSetResult(scores.value[0], scores.value[1]);
 }
 
 TBowlsSetResult CalcBowlsSetResult(const int side1[3], const int side2[3])
@@ -86,36 +149,35 @@ TBowlsSetResult CalcBowlsSetResult(const int side1[3], const int side2[3])
         return r;
     }
     r.written = true;
+    r.sets[0] = d1;
+    r.sets[1] = d2;
     r.score[0] = side1[0] + side1[1];
     r.score[1] = side2[0] + side2[1];
     r.choice = d1 > d2 ? MatchChoice::Team1 : d1 < d2 ? MatchChoice::Team2 : MatchChoice::Draw;
     return r;
 }
 
-bool ValidateBowlsSets(const QString texts[2][3], bool knockout, QString &reason)
+bool ValidateBowlsSets(const TBowlsSetScores &scores, bool knockout, QString &reason)
 {
     reason.clear();
     bool allEmpty = true;
     for (int s = 0; s < 2; ++s)
         for (int k = 0; k < 3; ++k)
-            allEmpty = allEmpty && texts[s][k].trimmed().isEmpty();
+            allEmpty = allEmpty && !scores.entered[s][k];
     if (allEmpty)
         return true;
     for (int s = 0; s < 2; ++s)
         for (int k = 0; k < 2; ++k)
-            if (texts[s][k].trimmed().isEmpty()) {
+            if (!scores.entered[s][k]) {
                 reason = QStringLiteral("Set 1 or Set 2 information is not complete");
                 return false;
             }
-    int v[2][3];
-    for (int s = 0; s < 2; ++s)
-        for (int k = 0; k < 3; ++k)
-            v[s][k] = ReadSetScore(texts[s][k]);
+    const auto &v = scores.value;
     // +1 side 1 won the set, -1 side 2, 0 tied.
     auto won = [&](int k) { return v[0][k] > v[1][k] ? 1 : v[0][k] < v[1][k] ? -1 : 0; };
     const int set1 = won(0), set2 = won(1);
-    const bool tiePresent = !texts[0][2].trimmed().isEmpty() || !texts[1][2].trimmed().isEmpty();
-    const bool tieIncomplete = texts[0][2].trimmed().isEmpty() || texts[1][2].trimmed().isEmpty();
+    const bool tiePresent = scores.entered[0][2] || scores.entered[1][2];
+    const bool tieIncomplete = !scores.entered[0][2] || !scores.entered[1][2];
     const bool decided = (set1 != 0 && set1 == set2) || (set1 == 0 && set2 != 0) || (set2 == 0 && set1 != 0);
     const bool split = (set1 != 0 && set2 == -set1) || (set1 == 0 && set2 == 0);
     if (tiePresent && decided) {

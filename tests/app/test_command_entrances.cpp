@@ -25,12 +25,15 @@
 #include "members/forms/MemberContractsPage.h"
 #include "organisation/forms/LeaguesForms.h"
 #include "organisation/forms/UpdateUmpiresForm.h"
+#include "platform/sys/CrashReport.h"
 #include "sync/forms/KestrelbySetupForm.h"
 
 #include <platform/db/Transaction.h>
 #include <platform/dialogs/ScriptedDialogs.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QScopeGuard>
 #include <QDialog>
 #include <QPointer>
 #include <QPushButton>
@@ -183,6 +186,22 @@ TEST_F(CommandEntrances, AWindowOpensACommandsWindowWithTheMenusChecksAndWindow)
 // A window whose opening meets a database failure shows one box, under the
 // caption of its command, whether the menu or another window opens it: not
 // the engine's bare words first, once for each list the window fills.
+// What the program's log received while a test ran (the "pennant.errors" category).
+QStringList &loggedErrors()
+{
+    static QStringList lines;
+    return lines;
+}
+
+void keepErrorLines(QtMsgType, const QMessageLogContext &context, const QString &message)
+{
+    if (context.category && QByteArray(context.category) == "pennant.errors")
+        loggedErrors() << message;
+}
+
+// A window whose data cannot be read tells so in plain words, in one box
+// under the command's caption, whoever opens it; the engine's own report
+// (its words and the statement) goes to the error log, never to the box.
 TEST_F(CommandEntrances, AFailingOpeningShowsOneBoxUnderTheCommandsCaption)
 {
     UserRights().LoadFromLevelStr(everyRight());
@@ -193,45 +212,84 @@ TEST_F(CommandEntrances, AFailingOpeningShowsOneBoxUnderTheCommandsCaption)
     insertRow(conn(), "SEASONS", {{"SEASON_ID", 9101}, {"SEASONNAME", "Entrance Season"}, {"RECSTATUS", 1}});
     insertRow(conn(), "VOTESYS", {{"ID", 9101}, {"NAME", "Entrance Votes"}, {"NUMBER_OF_VOTES", 3}});
     const auto fromCompetition = [&](const char *hint) { return [&, hint] { pressInCompetition(compId, hint); }; };
+
+    TempDir logs;
+    sys::CrashReporter reporter;
+    reporter.setFolder(logs.filePath(QStringLiteral("Error Logs")));
+    loggedErrors().clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepErrorLines);
+    const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+
+    const QString missing = QStringLiteral("The database lacks a table or column that this version of the program "
+                                           "reads; it may belong to another version of the program.");
+    const QString arithmetic = QStringLiteral("A value stored in the database cannot be worked out (a division by "
+                                              "zero, or a number or text too large for its column).");
+    const QString lost = QStringLiteral("The connection to the database was lost.");
+    // A second attachment that ends the program's own (as a server's
+    // administrator or a shutdown does).
+    const auto cutTheConnection = [&] {
+        db::Connection other;
+        other.open(database.params());
+        const QVariant own = scalar("select current_connection from RDB$DATABASE");
+        pennant::test::exec(other, "delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID=?", {own});
+    };
     struct Case {
         const char *name;
-        const char *breaking; // what the database lacks from then on
+        std::function<void()> breaking; // what goes wrong from then on
         MainCommand command;
         std::function<void()> open; // empty: the menu
+        QString reason;
+        QString engineWords; // in the log, never in the box
     };
     const QList<Case> cases{
-        {"clubs without the view of team entrants", "drop view TEAMENTRANTCOMPS", MainCommand::Clubs1Click, {}},
-        {"seasons whose rows cannot be read", "alter table SEASONS add UNREADABLE computed by (1/0)",
-         MainCommand::SeasonsClick, {}},
-        {"the same seasons from a league", nullptr, MainCommand::SeasonsClick,
+        {"clubs without the view of team entrants", [&] { exec("drop view TEAMENTRANTCOMPS"); }, MainCommand::Clubs1Click,
+         {}, missing, "TEAMENTRANTCOMPS"},
+        {"seasons whose rows cannot be read", [&] { exec("alter table SEASONS add UNREADABLE computed by (1/0)"); },
+         MainCommand::SeasonsClick, {}, arithmetic, "divide by zero"},
+        {"the same seasons from a league", {}, MainCommand::SeasonsClick,
          [&] {
              organisation::TLeaguesForm league(conn());
              league.OpenFormWith(9101, QStringLiteral("League"));
              league.QuickAddSeasonClick();
              league.reject();
-         }},
-        {"voting systems whose rows cannot be read", "alter table VOTESYS add UNREADABLE computed by (1/0)",
-         MainCommand::VotingSystems1Click, {}},
-        {"the same voting systems from a competition", nullptr, MainCommand::VotingSystems1Click,
-         fromCompetition("Add/Edit Voting Systems")},
+         },
+         arithmetic, "divide by zero"},
+        {"voting systems whose rows cannot be read", [&] { exec("alter table VOTESYS add UNREADABLE computed by (1/0)"); },
+         MainCommand::VotingSystems1Click, {}, arithmetic, "divide by zero"},
+        {"the same voting systems from a competition", {}, MainCommand::VotingSystems1Click,
+         fromCompetition("Add/Edit Voting Systems"), arithmetic, "divide by zero"},
+        {"leagues after the connection was lost", cutTheConnection, MainCommand::Leagues1Click, {}, lost, "shutdown"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         if (c.breaking)
-            exec(QString::fromLatin1(c.breaking));
+            c.breaking();
         dialogs.clear();
+        loggedErrors().clear();
         firstWindowOf(c.open ? c.open : [&] { MainCommands().Run(c.command); });
         QStringList errors;
         for (const auto &q : dialogs.asked())
             if (q.icon == ui::Icon::Error)
                 errors << q.text;
         ASSERT_EQ(errors.size(), 1) << texts().join("\n---\n").toStdString();
-        const QString opening = QStringLiteral("An error has occurred in %1. The error message was\n")
-                                    .arg(MainCommandCaption(c.command));
-        EXPECT_TRUE(errors.first().startsWith(opening)) << errors.first().toStdString();
-        EXPECT_GT(errors.first().size(), opening.size()) << "the engine's words follow";
+        EXPECT_EQ(errors.first(), MainCommandCaption(c.command) +
+                                      QStringLiteral(" could not be opened: its data could not be read from the "
+                                                     "database.\n") +
+                                      c.reason +
+                                      QStringLiteral("\nThe database's own report was written to the error log."));
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        ASSERT_EQ(loggedErrors().size(), 1);
+        EXPECT_TRUE(loggedErrors().first().startsWith(MainCommandCaption(c.command))) << loggedErrors().first().toStdString();
+        EXPECT_TRUE(loggedErrors().first().contains(c.engineWords, Qt::CaseInsensitive))
+            << loggedErrors().first().toStdString();
     }
+    // The error log keeps every one of them, dated.
+    QFile file(logs.filePath(QStringLiteral("Error Logs/Errors.txt")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), cases.size());
+    EXPECT_TRUE(lines.first().contains(QStringLiteral("Clubs: ")));
+    EXPECT_TRUE(lines.first().contains(QStringLiteral("TEAMENTRANTCOMPS")));
 }
 
 } // namespace

@@ -533,6 +533,8 @@ TEST_F(Composition, TheVenueWindowOpensMemberDetailsOfTheChosenOfficial)
     const std::optional<Opened> opened = openThrough([&] { memberButton->click(); }, [&](QWidget *w) {
         if (auto *form = qobject_cast<TMemberForm *>(w))
             memberShown = form->MemberID;
+        if (const QString shots = qEnvironmentVariable("PENNANT_SHOT_DIR"); !shots.isEmpty())
+            w->grab().save(shots + QStringLiteral("/member-details.png"));
     });
     ASSERT_TRUE(opened.has_value()) << (dialogs.asked().isEmpty() ? "" : dialogs.asked().last().text.toStdString());
     EXPECT_EQ(opened->className, QStringLiteral("pennant::TMemberForm"));

@@ -221,14 +221,17 @@ TEST_F(EditCompFormTest, AddMakesTheDefaultRowAndOpensTheWizardOnIt)
     EXPECT_EQ(form.currentCompId(), wizardOn);
 }
 
-TEST_F(EditCompFormTest, WithoutTheWizardAddMakesNoRow)
+// A wizard that fails to open leaves the list shown on the new row, and its
+// failure goes on to the command that pressed Add.
+TEST_F(EditCompFormTest, AWizardThatFailsLeavesTheListOnTheNewRow)
 {
     TEditCompForm form(conn());
-    form.showWizard = {};
-    form.AddBtnClick();
-    EXPECT_EQ(count("select count(*) from COMP"), 0);
-    ASSERT_EQ(dialogs.asked().size(), 1);
-    EXPECT_EQ(dialogs.asked().at(0).text, "The Competition Wizard window is not available yet.");
+    form.setFilter({0, -1, true});
+    form.showWizard = [](int) -> std::optional<TWizardResult> { throw std::runtime_error("the wizard failed"); };
+    EXPECT_THROW(form.AddBtnClick(), std::runtime_error);
+    ASSERT_GT(form.NewCompID, 0);
+    EXPECT_EQ(count("select count(*) from COMP"), 1);
+    EXPECT_EQ(form.currentCompId(), form.NewCompID);
 }
 
 TEST_F(EditCompFormTest, CopyOfAPlayerCompetitionAnsweredNoCopiesNoCompetitors)

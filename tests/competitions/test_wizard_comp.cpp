@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QItemSelectionModel>
@@ -185,6 +186,20 @@ TEST_F(WizardCompTest, EachCheckKeepsItsPageWithItsMessage)
         {3, TWizardComp::TournamentPage, "TEAMSPERGROUP", {},
          "Please enter the number of  teams per pool in this competition."},
         {3, TWizardComp::TournamentPage, "TEAMSTOPROGRESS", {}, "Please enter the teams to progress for this competition."},
+        // Below one, or more than a draw can sensibly make, saying the limit.
+        {1, TWizardComp::FixturePage, "NUM_TEAMS", -3, "Please enter the number of teams required."},
+        {1, TWizardComp::FixturePage, "NUM_TEAMS", 1001, "A competition takes at most 1000 teams; 1001 were entered."},
+        {1, TWizardComp::FixturePage, "NUM_ROUNDS", 9999,
+         "A competition is drawn over at most 104 rounds (two years of weekly rounds); 9999 were entered."},
+        {2, TWizardComp::TournamentPage, "NUM_TEAMS", -3, "Please enter the number of teams required."},
+        {3, TWizardComp::TournamentPage, "NUM_ROUNDS", 105,
+         "A competition is drawn over at most 104 rounds (two years of weekly rounds); 105 were entered."},
+        {3, TWizardComp::TournamentPage, "NUMGROUPS", -3, "Please enter the number of pools for this competition."},
+        {3, TWizardComp::TournamentPage, "NUMGROUPS", 100, "A competition takes at most 99 pools; 100 were entered."},
+        {3, TWizardComp::TournamentPage, "TEAMSPERGROUP", -3,
+         "Please enter the number of  teams per pool in this competition."},
+        {3, TWizardComp::TournamentPage, "TEAMSPERGROUP", 300,
+         "A competition takes at most 1000 teams; 1200 were entered."},
     };
     for (const Case &c : cases) {
         const int id = newRow();
@@ -264,6 +279,80 @@ TEST_F(WizardCompTest, AChosenTemplateShowsItsRoundsAtOnceAndRoundsBelowOneAreRe
     EXPECT_TRUE(w.next());
     EXPECT_TRUE(dialogs.asked().isEmpty()) << dialogs.asked().value(0).text.toStdString();
     EXPECT_EQ(w.comp().value("NUM_ROUNDS").toInt(), 4);
+    w.Unfinished = false;
+}
+
+// Typed as a person types them: the template list shows the templates for
+// the number of teams typed and a few above, as its refusal says; teams below
+// one and more than a draw can sensibly make are refused in words, and the
+// page goes on within the limits.
+TEST_F(WizardCompTest, TypedTeamsFilterTheTemplatesAndSizesBeyondADrawAreRefused)
+{
+    const int id = newRow();
+    TWizardComp w(conn(), id);
+    blankFixturePage(w);
+    auto *teams = qobject_cast<QLineEdit *>(w.editor("NUM_TEAMS"));
+    auto *rounds = qobject_cast<QLineEdit *>(w.editor("NUM_ROUNDS"));
+    auto *templates = qobject_cast<QComboBox *>(w.editor("FIXTURE_ID"));
+    ASSERT_NE(teams, nullptr);
+    ASSERT_NE(rounds, nullptr);
+    ASSERT_NE(templates, nullptr);
+    const auto leave = [](QWidget *editor) {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(editor, &out);
+    };
+    for (int typed : {4, 9}) {
+        teams->setText(QString::number(typed));
+        leave(teams);
+        EXPECT_EQ(w.comp().value("NUM_TEAMS").toInt(), typed);
+        db::DataSet &t = w.fixtureTemplates();
+        ASSERT_FALSE(t.isEmpty()) << typed;
+        QList<int> offered;
+        for (int i = 0; i < t.recordCount(); ++i)
+            offered << t.value(i, t.fieldIndex("COMPETITORNUMBER")).toInt();
+        EXPECT_TRUE(offered.contains(typed)) << typed;
+        for (int n : offered)
+            EXPECT_TRUE(n >= typed && n <= typed + 3) << typed << ": a template for " << n;
+        int items = 0;
+        for (int i = 0; i < templates->count(); ++i)
+            items += templates->itemData(i).isValid() && !templates->itemData(i).isNull() ? 1 : 0;
+        EXPECT_EQ(items, t.recordCount()) << typed;
+    }
+    teams->setText("4");
+    leave(teams);
+    const int four = templates->findData(3);
+    ASSERT_GE(four, 0);
+    templates->setCurrentIndex(four);
+    emit templates->activated(four);
+    const struct
+    {
+        QLineEdit *editor;
+        const char *typed;
+        const char *message;
+    } cases[] = {
+        {teams, "-3", "Please enter the number of teams required."},
+        {teams, "0", "Please enter the number of teams required."},
+        {teams, "5000", "A competition takes at most 1000 teams; 5000 were entered."},
+        {rounds, "9999", "A competition is drawn over at most 104 rounds (two years of weekly rounds); 9999 were entered."},
+        {rounds, "105", "A competition is drawn over at most 104 rounds (two years of weekly rounds); 105 were entered."},
+    };
+    for (const auto &c : cases) {
+        teams->setText("4");
+        rounds->setText("3");
+        c.editor->setText(QString::fromLatin1(c.typed));
+        dialogs.clear();
+        EXPECT_FALSE(w.next()) << c.typed;
+        EXPECT_EQ(w.currentPage(), TWizardComp::FixturePage) << c.typed;
+        ASSERT_EQ(dialogs.asked().size(), 1) << c.typed;
+        EXPECT_EQ(dialogs.asked().at(0).text, c.message) << c.typed;
+    }
+    teams->setText("4");
+    rounds->setText("104");
+    dialogs.clear();
+    EXPECT_TRUE(w.next());
+    EXPECT_TRUE(dialogs.asked().isEmpty()) << dialogs.asked().value(0).text.toStdString();
+    EXPECT_EQ(w.comp().value("NUM_TEAMS").toInt(), 4);
+    EXPECT_EQ(w.comp().value("NUM_ROUNDS").toInt(), 104);
     w.Unfinished = false;
 }
 

@@ -127,10 +127,11 @@ TEST_F(TavrixRosterTest, ImportsTeamsAndPlayersAndASecondRunMakesNothingNew)
     ASSERT_EQ(team.size(), 1);
     const int newTeamId = team.at(0).section('|', 0, 0).toInt();
     EXPECT_EQ(team.at(0).section('|', 1), newTeam.left(30) + "|" + newTeam.left(20) + "|NEW|NEW|F");
+    // The entrant takes the first free competitor number (the Hawks hold 1, the Vipers 2), so a draw places it.
     EXPECT_EQ(rows("select GROUPNO, COMPETITORNO, GROUPCOMPETITORNO, RECSTATUS from COMPETITORS where COMPID=? and"
                    " COMPETITORID=?",
                    {Comp, newTeamId}),
-              QStringList{"-1|0|-1|1"});
+              QStringList{"-1|3|-1|1"});
     // New members: the competition's sex ("W" becomes "F"), registered in the team.
     const QStringList members = rows("select p.SURNAME, p.SEX, p.EXTRAID1, p.DATE_OF_BIRTH, p.MAI, r.IS_ACTIVE,"
                                      " d.PLAYER_ACTIVE, m.RECSTATUS from PLAYRAW p join REGPLAY r on"

@@ -204,8 +204,23 @@ TEST(LadderMatchRules, OneSideOfOneMatch)
              EXPECT_EQ(r.InningsFor, 12);
              EXPECT_EQ(r.InningsAgst, 4);
          }},
-        {"bowls: a winner on equal shots takes draw points", 3,
-         [](auto &, auto &m, auto &) { m = match(70, 70, kHome); }, 1, {1, 1, 0, 0, 0, 0, 0, 70, 70, 2, "W"}},
+        {"bowls by rinks: a winner on equal aggregates takes draw points", 3,
+         [](auto &s, auto &m, auto &) {
+             s.RinksScoring = true;
+             m = match(70, 70, kHome);
+         },
+         1, {1, 1, 0, 0, 0, 0, 0, 70, 70, 2, "W"}},
+        {"bowls by rinks: and its loser too", 3,
+         [](auto &s, auto &m, auto &) {
+             s.RinksScoring = true;
+             m = match(70, 70, kHome);
+         },
+         2, {1, 0, 1, 0, 0, 0, 0, 70, 70, 2, "L"}},
+        // Equal set points, the tie break decides: a win and a loss.
+        {"bowls by sets: a tie break winner on equal set points takes the win's points", 3,
+         [](auto &, auto &m, auto &) { m = match(24, 24, kAway); }, 2, {1, 1, 0, 0, 0, 0, 0, 24, 24, 4, "W"}},
+        {"bowls by sets: its loser the loss's", 3,
+         [](auto &, auto &m, auto &) { m = match(24, 24, kAway); }, 1, {1, 0, 1, 0, 0, 0, 0, 24, 24, 0, "L"}},
         {"bowls by rinks: rink points on top", 3,
          [](auto &s, auto &m, auto &f) {
              s.RinksScoring = true;

@@ -27,6 +27,7 @@
 #include <QtEndian>
 
 #include <functional>
+#include <optional>
 
 #include <unistd.h>
 
@@ -893,13 +894,14 @@ TEST_F(BackupTest, SupportCopyWithoutPhotosLeavesTheDatabaseAlone)
     EXPECT_TRUE(QDir(folder()).entryList({QStringLiteral("*.fbk")}).isEmpty()) << filesIn(folder()).join(' ').toStdString();
     EXPECT_TRUE(partials().isEmpty());
 
-    // Without the support editor the command says what it made.
+    // Without a support editor the package is handed back whole, and nothing is asked.
     dialogs.clear();
     options.removePhotos = false;
-    ASSERT_TRUE(ZipAndEmail(location, env, options, {}, &progress));
-    ASSERT_EQ(dialogs.asked().size(), 1);
-    EXPECT_TRUE(dialogs.asked().at(0).text.startsWith(
-        QLatin1String("Sending the support e-mail from the program is not available in this version yet.")));
+    SupportPackage handed;
+    ASSERT_TRUE(ZipAndEmail(location, env, options, {}, &progress, &handed));
+    EXPECT_TRUE(dialogs.asked().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(handed.zipName)) << handed.zipName.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(handed.infoFile)) << handed.infoFile.toStdString();
     EXPECT_TRUE(QDir(folder()).entryList({QStringLiteral("*.fbk")}).isEmpty()) << filesIn(folder()).join(' ').toStdString();
 }
 
@@ -999,6 +1001,84 @@ TEST_F(BackupTest, TwoLocationsShareOneBackupFolderWithoutMixingTheirBackups)
     EXPECT_TRUE(work.restore(north.Location, south.BackupFile));
     EXPECT_EQ(rowCount(db.path(), QStringLiteral("BK_MATCHES")), 7);
     EXPECT_EQ(rowCount(southDb.path(), QStringLiteral("BK_MATCHES")), 7);
+}
+
+// A copy of the backup file Backup at Copy whose header's database
+// attribute is left out (Name unset) or holds Name.
+void writeWithDatabaseAttribute(const QString &backup, const QString &copy, const std::optional<QByteArray> &name)
+{
+    QFile in(backup);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray bytes = in.readAll();
+    qsizetype at = 1;
+    while (at + 1 < bytes.size() && bytes.at(at) != 0 && bytes.at(at) != 7)
+        at += 2 + static_cast<unsigned char>(bytes.at(at + 1));
+    ASSERT_EQ(bytes.at(at), 7) << "the header names its database";
+    const qsizetype length = static_cast<unsigned char>(bytes.at(at + 1));
+    QByteArray replacement;
+    if (name)
+        replacement = QByteArray(1, '\x07') + char(name->size()) + *name;
+    bytes.replace(at, 2 + length, replacement);
+    QFile out(copy);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(out.write(bytes), bytes.size());
+}
+
+// A backup whose header does not say which database it was made from (its
+// database attribute left out or empty) is restored over a location only
+// when the person says so; No leaves the database and its folder as they
+// were. A quiet restore (a new location's, the compact's) asks nothing.
+TEST_F(BackupTest, ABackupThatNamesNoDatabaseIsAskedAbout)
+{
+    const BackupDatabaseResult made = BackupDatabaseAutomatic(localLocation(db.path()), env, false, false, &progress);
+    ASSERT_TRUE(made.succeeded) << askedTexts().join('\n').toStdString();
+    addMatches(db.path(), 10, 700001);
+    struct Case
+    {
+        const char *name;
+        std::optional<QByteArray> attribute;
+    };
+    const Case cases[] = {
+        {"attribute left out", std::nullopt},
+        {"attribute empty", QByteArray()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString nameless = file(QStringLiteral("nameless.fbk"));
+        writeWithDatabaseAttribute(made.backupName, nameless, c.attribute);
+        ASSERT_EQ(BackupSourceDatabase(nameless), QString());
+        const QString question = QStringLiteral("The backup file %1 does not say which database it was made from, "
+                                                "so it cannot be checked that it is a backup of the database %2 that "
+                                                "it would replace.")
+                                     .arg(nameless, db.path());
+        const QStringList before = filesIn(folder());
+        BackupRestoreIB work(localLocation(db.path()), env, &progress);
+        dialogs.clear();
+        dialogs.answer(Button::No, question);
+        EXPECT_FALSE(work.restore(db.path(), nameless));
+        EXPECT_EQ(dialogs.pending(), 0) << askedTexts().join('\n').toStdString();
+        ASSERT_EQ(dialogs.asked().size(), 1) << askedTexts().join('\n').toStdString();
+        EXPECT_EQ(dialogs.asked().at(0).icon, Icon::Warning);
+        EXPECT_EQ(rowCount(db.path(), QStringLiteral("BK_MATCHES")), 5010);
+        EXPECT_EQ(filesIn(folder()), before);
+
+        // Yes: restored.
+        dialogs.clear();
+        dialogs.answer(Button::Yes, question);
+        EXPECT_TRUE(work.restore(db.path(), nameless)) << askedTexts().join('\n').toStdString();
+        EXPECT_EQ(dialogs.pending(), 0);
+        EXPECT_EQ(rowCount(db.path(), QStringLiteral("BK_MATCHES")), 5000);
+        addMatches(db.path(), 10, 700001);
+
+        // Quiet: no question.
+        BackupRestoreIB quiet(localLocation(db.path()), env, &progress);
+        quiet.Quiet = true;
+        dialogs.clear();
+        EXPECT_TRUE(quiet.restore(db.path(), nameless)) << askedTexts().join('\n').toStdString();
+        EXPECT_TRUE(dialogs.asked().isEmpty()) << askedTexts().join('\n').toStdString();
+        addMatches(db.path(), 10, 700001);
+        QFile::remove(nameless);
+    }
 }
 
 // What a file that is no engine backup, or a cut-off one, gives: no database.
@@ -1769,67 +1849,155 @@ TEST_F(BackupTest, ABackupFolderThatCannotBeWrittenIsNamedWithTheReason)
         QFile::setPermissions(disk.dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
-// The database's disk without room for the pre-restore copy: the restore and
-// the compact are refused in plain words naming the folder and the room
-// free, before anything changed; nothing is left behind on that disk.
-TEST_F(BackupTest, ARestoreWithoutRoomForThePreRestoreCopySaysSo)
+// The database's disk without room for the pre-restore copy and the
+// restored database, with no room for the copy or with room for the copy
+// alone: the restore and the compact are refused in plain words naming the
+// folder and the room free, before anything changed; nothing is left behind
+// on that disk.
+TEST_F(BackupTest, ARestoreWithoutRoomForTheCopyAndTheRestoredDatabaseSaysSo)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "mounting a small file system needs root";
     const qint64 size = QFileInfo(db.path()).size();
-    SmallDisk full(size + size / 2); // the database and half a copy more
-    if (!full.mounted)
-        GTEST_SKIP() << "no memory file system can be mounted here";
-    const QString database = full.dir.filePath(QStringLiteral("club.fdb"));
-    ASSERT_TRUE(QFile::copy(db.path(), database));
-    // Its backup goes to a folder with room.
-    test::TempDir backups;
-    env.backupFolder = backups.path();
-    const BackupLocation location = localLocation(database);
-    const BackupDatabaseResult made = BackupDatabaseAutomatic(location, env, false, false, &progress);
-    ASSERT_TRUE(made.succeeded) << askedTexts().join('\n').toStdString();
-    const DatabaseFacts before = factsOf(database);
-    const QRegularExpression said(
-        QStringLiteral("^The database was not restored\\. There is not enough free disk space in the folder %1 for "
-                       "the copy of the database that is made before a restore \\(about [0-9.]+ MB\\)\\. Its disk "
-                       "has [0-9.]+ MB free\\. The restore needs that room beside the database too\\. Please make "
-                       "room there and restore again\\.$")
-            .arg(QRegularExpression::escape(QDir::toNativeSeparators(FolderOf(database)))));
-
-    struct Step
+    struct Disk
     {
         const char *name;
-        std::function<void()> run;
+        qint64 bytes;
     };
-    const Step steps[] = {
-        {"restore",
-         [&] {
-             BackupRestoreIB work(location, env, &progress);
-             (void)work.restore(database, made.backupName);
-         }},
-        {"quiet restore (the compact's)",
-         [&] {
-             BackupRestoreIB work(location, env, &progress);
-             work.Quiet = true;
-             (void)work.restore(database, made.backupName);
-         }},
-        {"compact",
-         [&] {
-             const CompactResult compact = CompactDatabase(location, env, &progress);
-             EXPECT_FALSE(compact.succeeded);
-             EXPECT_FALSE(compact.backupFailed);
-             EXPECT_TRUE(compact.databaseUnchanged);
-             if (compact.failure)
-                 std::rethrow_exception(compact.failure);
-         }},
+    const Disk disks[] = {
+        {"the database and half a copy more", size + size / 2},
+        {"the database, its copy and half a restored database more", 2 * size + size / 2},
     };
-    for (const Step &step : steps) {
-        SCOPED_TRACE(step.name);
+    for (const Disk &disk : disks) {
+        SCOPED_TRACE(disk.name);
+        SmallDisk full(disk.bytes);
+        if (!full.mounted)
+            GTEST_SKIP() << "no memory file system can be mounted here";
+        const QString database = full.dir.filePath(QStringLiteral("club.fdb"));
+        ASSERT_TRUE(QFile::copy(db.path(), database));
+        // Its backup goes to a folder with room.
+        test::TempDir backups;
+        env.backupFolder = backups.path();
+        const BackupLocation location = localLocation(database);
+        const BackupDatabaseResult made = BackupDatabaseAutomatic(location, env, false, false, &progress);
+        ASSERT_TRUE(made.succeeded) << askedTexts().join('\n').toStdString();
+        const DatabaseFacts before = factsOf(database);
+        const QRegularExpression said(
+            QStringLiteral("^The database was not restored\\. There is not enough free disk space in the folder %1 "
+                           "for the copy of the database that is made before a restore \\(about [0-9.]+ MB\\) and "
+                           "the restored database \\(about [0-9.]+ MB\\)\\. Its disk has [0-9.]+ MB free\\. "
+                           "Please make room there and restore again\\.$")
+                .arg(QRegularExpression::escape(QDir::toNativeSeparators(FolderOf(database)))));
+
+        struct Step
+        {
+            const char *name;
+            std::function<void()> run;
+        };
+        const Step steps[] = {
+            {"restore",
+             [&] {
+                 BackupRestoreIB work(location, env, &progress);
+                 (void)work.restore(database, made.backupName);
+             }},
+            {"quiet restore (the compact's)",
+             [&] {
+                 BackupRestoreIB work(location, env, &progress);
+                 work.Quiet = true;
+                 (void)work.restore(database, made.backupName);
+             }},
+            {"compact",
+             [&] {
+                 const CompactResult compact = CompactDatabase(location, env, &progress);
+                 EXPECT_FALSE(compact.succeeded);
+                 EXPECT_FALSE(compact.backupFailed);
+                 EXPECT_TRUE(compact.databaseUnchanged);
+                 if (compact.failure)
+                     std::rethrow_exception(compact.failure);
+             }},
+        };
+        for (const Step &step : steps) {
+            SCOPED_TRACE(step.name);
+            dialogs.clear();
+            EXPECT_FALSE(RunCommand(step.run));
+            ASSERT_EQ(dialogs.asked().size(), 1) << askedTexts().join('\n').toStdString();
+            EXPECT_TRUE(said.match(dialogs.asked().at(0).text).hasMatch()) << dialogs.asked().at(0).text.toStdString();
+            EXPECT_EQ(filesIn(full.dir.path()), QStringList{QStringLiteral("club.fdb")});
+            EXPECT_EQ(factsOf(database), before);
+        }
+    }
+}
+
+// A backup of a larger database restored over a small one on a disk with
+// room for the copy and for as much as the backup, but not for the restored
+// database, which outgrows its backup: the engine runs out of room at some
+// point of its work (each disk a different one). The restore fails in plain
+// words naming the folder (none of the engine's lines, which name its
+// temporary file), the program goes on, and nothing is left on that disk:
+// no partial file, no pre-restore copy; the database is as it was.
+TEST_F(BackupTest, ARestoreThatRunsOutOfRoomFailsInWordsAndLeavesNothing)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a small file system needs root";
+    addMatches(db.path(), 20000, 100001); // a restored database some megabytes larger than its backup
+    test::TempDir scratchFolder;
+    env.backupFolder = scratchFolder.path();
+    const BackupDatabaseResult made = BackupDatabaseAutomatic(localLocation(db.path()), env, false, false, &progress);
+    ASSERT_TRUE(made.succeeded) << askedTexts().join('\n').toStdString();
+    const qint64 backupSize = QFileInfo(made.backupName).size();
+    qint64 restoredSize = 0;
+    {
+        const QString trial = JoinPath(scratchFolder.path(), QStringLiteral("trial.fdb"));
+        BackupRestoreIB work(localLocation(trial), env, &progress);
+        work.Quiet = true;
+        ASSERT_TRUE(work.restore(trial, made.backupName));
+        restoredSize = QFileInfo(trial).size();
+    }
+    test::TestDatabase small;
+    fillSampleDatabase(small.connection(), 10);
+    small.connection().close();
+    const qint64 smallSize = QFileInfo(small.path()).size();
+    ASSERT_GT(restoredSize, qMax(backupSize, smallSize) + 1024 * 1024)
+        << "the restored database must outgrow what is checked before the restore";
+
+    struct Case
+    {
+        const char *name;
+        double fraction; // of the room the restored database lacks
+        bool quiet;
+    };
+    const Case cases[] = {
+        {"the window's restore, out of room early", 0.1, false},
+        {"the quiet restore, out of room later", 0.35, true},
+        {"the window's restore, out of room later still", 0.6, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 room = qMax(backupSize, smallSize)
+                            + qint64(double(restoredSize - qMax(backupSize, smallSize)) * c.fraction);
+        SmallDisk disk(2 * smallSize + room);
+        if (!disk.mounted)
+            GTEST_SKIP() << "no memory file system can be mounted here";
+        const QString database = disk.dir.filePath(QStringLiteral("club.fdb"));
+        ASSERT_TRUE(QFile::copy(small.path(), database));
+        const DatabaseFacts before = factsOf(database);
+        BackupRestoreIB work(localLocation(database), env, &progress);
+        work.Quiet = c.quiet;
         dialogs.clear();
-        EXPECT_FALSE(RunCommand(step.run));
-        ASSERT_EQ(dialogs.asked().size(), 1) << askedTexts().join('\n').toStdString();
-        EXPECT_TRUE(said.match(dialogs.asked().at(0).text).hasMatch()) << dialogs.asked().at(0).text.toStdString();
-        EXPECT_EQ(filesIn(full.dir.path()), QStringList{QStringLiteral("club.fdb")});
+        if (!c.quiet)
+            dialogs.answer(Button::Yes, QStringLiteral("was made from the database"));
+        EXPECT_FALSE(RunCommand([&] { (void)work.restore(database, made.backupName); }));
+        const QString said = askedTexts().isEmpty() ? QString() : askedTexts().last();
+        EXPECT_TRUE(said.startsWith(QStringLiteral("The database was not restored. There was not enough free disk "
+                                                   "space in the folder %1 for the restored database: its disk had ")
+                                        .arg(QDir::toNativeSeparators(FolderOf(database)))))
+            << askedTexts().join('\n').toStdString();
+        EXPECT_TRUE(said.endsWith(QLatin1String("MB free when the restore began. Please make room there and restore "
+                                                "again. The database has not been changed.")))
+            << said.toStdString();
+        EXPECT_FALSE(said.contains(QLatin1String("partial"))) << said.toStdString();
+        EXPECT_FALSE(work.RestoreSucceeded);
+        EXPECT_EQ(filesIn(disk.path()), QStringList{QStringLiteral("club.fdb")});
         EXPECT_EQ(factsOf(database), before);
     }
 }

@@ -9,11 +9,15 @@
 
 #include "maintenance/BackupCommands.h"
 #include "maintenance/forms/BackupRestoreIBForm.h"
+#include "core/ErrorBox.h"
+#include "maintenance/BackupSource.h"
+#include "maintenance/DataManager.h"
 #include "maintenance/forms/BackupWindows.h"
 #include "maintenance/forms/ZipForm.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 
 #include <QCheckBox>
+#include <QCryptographicHash>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -493,6 +497,93 @@ TEST_F(DataManagerBackupTest, TheCommandsWorkOnTheSelectedLocationAndRecordWhatT
     ASSERT_EQ(dialogs.asked().size(), 3);
     for (const ui::Question &q : dialogs.asked())
         EXPECT_EQ(q.text, NoLocationWarning);
+}
+
+// A path of Length bytes under Root for a database file: folders of 40
+// characters, then one of what is left.
+QString pathOfLength(const QString &root, int length)
+{
+    QString folder = root;
+    const QString name = QStringLiteral("pennant.fdb");
+    while (QFile::encodeName(folder).size() + 41 + 1 + name.size() + 1 <= length)
+        folder += QLatin1Char('/') + QString(40, QLatin1Char('l'));
+    folder += QLatin1Char('/') + QString(length - int(QFile::encodeName(folder).size()) - 1 - int(name.size()) - 1,
+                                         QLatin1Char('m'));
+    QDir().mkpath(folder);
+    return folder + QLatin1Char('/') + name;
+}
+
+QByteArray digestOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256)
+                                       : QByteArray();
+}
+
+// Two locations side by side, one of them with a database path of 256 bytes
+// or more: each is selected in the Data Manager (the long one too, its file
+// read whole), and the backup the Data Manager's commands make of the
+// selected one goes beside its own database. A selection that fails leaves
+// nothing of the location selected before: the backup of the location that
+// failed never goes over another location's backup.
+TEST_F(DataManagerBackupTest, EachOfTwoLocationsIsSelectedAndBackedUpBesideItsOwnDatabase)
+{
+    DataManager manager(env, DataLocations());
+    manager.showLocation(1);
+    EXPECT_TRUE(SameDatabaseFile(DataLocations().databaseFile, db.path())) << DataLocations().databaseFile.toStdString();
+    const BackupDatabaseResult north =
+        BackupDatabaseAutomatic(ToBackupLocation(location()), BackupEnvironmentFor(env), false, false);
+    ASSERT_TRUE(north.succeeded) << dialogs.asked().value(0).text.toStdString();
+    ASSERT_EQ(north.backupName, file(QStringLiteral("pennant.fbk")));
+    const QByteArray northBackup = digestOf(north.backupName);
+
+    for (const int length : {256, 358}) {
+        SCOPED_TRACE(length);
+        test::TempDir place;
+        const QString longFile = pathOfLength(place.path(), length);
+        ASSERT_EQ(QFile::encodeName(longFile).size(), length);
+        ASSERT_TRUE(QFile::copy(db.path(), longFile));
+        {
+            Connection c;
+            c.open({longFile, QStringLiteral("SYSDBA"), {}, {}, 15});
+            fillSampleDatabase(c, 20, 900001);
+        }
+        PennantRec rec;
+        rec.Location = longFile;
+        rec.Description = QStringLiteral("Long Club");
+        const int number = DataLocations().table.append(rec);
+
+        manager.showLocation(1);
+        dialogs.clear();
+        manager.showLocation(number);
+        EXPECT_TRUE(dialogs.asked().isEmpty()) << dialogs.asked().value(0).text.toStdString();
+        EXPECT_EQ(DataLocations().current, number);
+        EXPECT_EQ(DataLocations().databaseFile, longFile);
+        const BackupDatabaseResult made = BackupDatabaseAutomatic(ToBackupLocation(DataLocations().table[number]),
+                                                                  BackupEnvironmentFor(env), false, false);
+        ASSERT_TRUE(made.succeeded) << dialogs.asked().value(0).text.toStdString();
+        EXPECT_EQ(made.backupName, JoinPath(FolderOf(longFile), QStringLiteral("pennant.fbk")));
+        EXPECT_EQ(rowCount(db.path(), QStringLiteral("BK_MATCHES")), 1000);
+        EXPECT_EQ(digestOf(north.backupName), northBackup);
+
+        // A location whose database does not open, selected after North.
+        PennantRec gone;
+        gone.Location = QDir(place.path()).filePath(QStringLiteral("gone/pennant.fdb"));
+        gone.Description = QStringLiteral("Gone Club");
+        const int goneNumber = DataLocations().table.append(gone);
+        manager.showLocation(1);
+        EXPECT_THROW(manager.showLocation(goneNumber), std::exception);
+        EXPECT_EQ(DataLocations().databaseFile, QString());
+        dialogs.clear();
+        bool goneMade = false;
+        RunCommand([&] {
+            goneMade = BackupDatabaseAutomatic(ToBackupLocation(gone), BackupEnvironmentFor(env), false, false).succeeded;
+        });
+        EXPECT_FALSE(goneMade);
+        EXPECT_EQ(digestOf(north.backupName), northBackup);
+        DataLocations().table.remove(goneNumber);
+        DataLocations().table.remove(number);
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <random>
@@ -195,6 +196,69 @@ TEST_F(BackupKillTest, ARestoreKilledAnywhereLeavesTheOldOrTheNewDatabase)
     const HelperRun after = runHelper({QStringLiteral("restore"), target, backup});
     EXPECT_EQ(after.exitCode, 0) << after.errors.toStdString();
     EXPECT_EQ(factsOf(target), newFacts);
+}
+
+// A backup cut off half-way, restored while the program's standard input
+// stays open and empty (a pipe nobody writes to, or a terminal, as when the
+// program is started from one): the engine's question for the backup's next
+// volume reaches neither, and the restore fails instead of waiting for ever;
+// the database and its folder stay as they were.
+TEST_F(BackupKillTest, ACutOffBackupFailsWhateverTheProgramsInput)
+{
+    const QString whole = file(QStringLiteral("whole.fbk"));
+    {
+        db::Services services({{}, QStringLiteral("SYSDBA"), {}, 15});
+        services.backup(source, whole, {false});
+    }
+    const QString cut = file(QStringLiteral("cut.fbk"));
+    {
+        QFile in(whole);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        QFile out(cut);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(in.read(in.size() / 2));
+    }
+    const QString target = file(QStringLiteral("target.fdb"));
+    ASSERT_TRUE(QFile::copy(source, target));
+    const QStringList before = QDir(db.folder()).entryList(QDir::Files);
+
+    struct Case
+    {
+        const char *name;
+        QString program;
+        QStringList args;
+    };
+    const QString helper = QStringLiteral(BACKUP_KILL_HELPER);
+    const QStringList restore{QStringLiteral("restore"), target, cut};
+    QList<Case> cases{{"input a pipe left open", helper, restore}};
+    // The same under a terminal of its own (script gives it one).
+    if (const QString script = QStandardPaths::findExecutable(QStringLiteral("script")); !script.isEmpty()) {
+        QStringList quoted;
+        for (const QString &a : QStringList{helper} + restore)
+            quoted << QLatin1Char('\'') + a + QLatin1Char('\'');
+        cases.append({"a terminal", script, {QStringLiteral("-qec"), quoted.join(QLatin1Char(' ')), QStringLiteral("/dev/null")}});
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess p;
+        QTemporaryDir lockFolder;
+        pennant::test::useOwnEngineLockFolder(p, lockFolder);
+        p.start(c.program, c.args); // its input: a pipe this test keeps open and never writes to
+        ASSERT_TRUE(p.waitForStarted(10000)) << p.errorString().toStdString();
+        // A bound on waiting, not on the time the restore takes: a restore
+        // that waits for an answer never ends.
+        const bool ended = p.waitForFinished(240000);
+        if (!ended) {
+            p.kill();
+            p.waitForFinished(10000);
+        }
+        const QString errors = QString::fromLocal8Bit(p.readAllStandardError() + p.readAllStandardOutput());
+        ASSERT_TRUE(ended) << "the restore waited for an answer on its input";
+        EXPECT_NE(p.exitCode(), 0) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QLatin1String("did not run to its end"))) << errors.toStdString();
+        EXPECT_EQ(factsOf(target), sourceFacts);
+        EXPECT_EQ(QDir(db.folder()).entryList(QDir::Files), before);
+    }
 }
 
 } // namespace

@@ -100,7 +100,7 @@ TEST_F(FormTest, LaunchingALocationHandsItOver)
     EXPECT_EQ(form.LabelLocations->text(), QStringLiteral("Data Locations: 2"));
     EXPECT_EQ(form.listedNumbers(), (QList<int>{2, 1})); // sorted by description
     EXPECT_EQ(form.selectedNumber(), 2);
-    EXPECT_EQ(form.lblDataLocation->text(), league + QStringLiteral(" (Local)"));
+    EXPECT_EQ(form.lblDataLocation->fullText(), league + QStringLiteral(" (Local)"));
     EXPECT_EQ(form.lblLastBackupDate->text(), QStringLiteral("No recorded backup date"));
     EXPECT_EQ(form.InstructionLabel->text(), QStringLiteral("Select your location and press the Launch button"));
     EXPECT_TRUE(form.Launch->isEnabled());
@@ -123,6 +123,46 @@ TEST_F(FormTest, LaunchingALocationHandsItOver)
     EXPECT_TRUE(QFileInfo(r.importFolder).isDir());
     EXPECT_EQ(state.current, 2);
     EXPECT_EQ(state.connectString, league);
+}
+
+// A location whose database path is 256 bytes or longer beside one with a
+// short path: selected in the window without a word, its path shown whole
+// (in the tool tip, shortened on the line) without widening the window, and
+// launched with its file read whole.
+TEST_F(FormTest, ALocationWithALongPathIsSelectedAndLaunchedWithoutWideningTheWindow)
+{
+    const QString shortFile = settings.path(QStringLiteral("short/pennant.fdb"));
+    QString folder = settings.path(QStringLiteral("long"));
+    while (QFile::encodeName(folder).size() < 340)
+        folder += QLatin1Char('/') + QString(40, QLatin1Char('l'));
+    const QString longFile = folder + QStringLiteral("/pennant.fdb");
+    ASSERT_GE(QFile::encodeName(longFile).size(), 256);
+    MakeTemplateDatabaseFile(shortFile);
+    MakeTemplateDatabaseFile(longFile);
+    LocationState state;
+    state.table.append(rec(QStringLiteral("Albion Club"), shortFile));
+    state.table.append(rec(QStringLiteral("Zebra League"), longFile));
+    RefreshLocations(state.table);
+    WriteLauncherValue(QStringLiteral("Selected"), QStringLiteral("1"));
+
+    Tfrmpnylaunch form(environment, nullptr, state);
+    form.show();
+    QCoreApplication::processEvents();
+    const int width = form.width();
+    dialogs.clear();
+    form.LocationGrid->selectRow(int(form.listedNumbers().indexOf(2)));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialogs.asked().isEmpty()) << dialogs.asked().value(0).text.toStdString();
+    EXPECT_EQ(state.current, 2);
+    EXPECT_EQ(state.databaseFile, longFile);
+    EXPECT_EQ(form.lblDataLocation->fullText(), longFile + QStringLiteral(" (Local)"));
+    EXPECT_EQ(form.lblDataLocation->toolTip(), longFile + QStringLiteral(" (Local)"));
+    EXPECT_EQ(form.width(), width);
+
+    form.Launch->click();
+    ASSERT_TRUE(form.launchResult().has_value()) << dialogs.asked().value(0).text.toStdString();
+    EXPECT_EQ(form.launchResult()->connectString, longFile);
+    EXPECT_EQ(form.launchResult()->databaseFile, longFile);
 }
 
 TEST_F(FormTest, KeysInTheListAndTheRightClickOnLaunch)
@@ -164,7 +204,7 @@ TEST_F(FormTest, ANewcomerIsTakenFromTheEmptyListToTheNewDatabase)
     Tfrmpnylaunch form(environment, nullptr, state);
     form.show();
     EXPECT_FALSE(form.Launch->isEnabled());
-    EXPECT_EQ(form.lblDataLocation->text(), QStringLiteral("Unknown"));
+    EXPECT_EQ(form.lblDataLocation->fullText(), QStringLiteral("Unknown"));
     EXPECT_EQ(form.InstructionLabel->text(), QStringLiteral("Select File --> Add Location to add to list"));
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(form.LocationGrid, &enter); // nothing to launch

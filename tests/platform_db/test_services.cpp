@@ -2,7 +2,12 @@
 
 #include "DbFixture.h"
 
+#include <platform/db/DatabaseInfo.h>
 #include <platform/db/Services.h>
+#include <platform/db/Statements.h>
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <QFile>
 
@@ -144,6 +149,104 @@ TEST_F(ServicesTest, ErrorsCarryTheEngineText)
         EXPECT_TRUE(e.message().contains(QLatin1String("no.fbk"))) << e.what();
     }
     EXPECT_FALSE(QFile::exists(db.folder() + QStringLiteral("/r.fdb")));
+}
+
+// The embedded engine's restore runs in the restore worker: its lines
+// arrive one by one as before; cancelling ends it at once (what it wrote is
+// the caller's to remove); a backup cut off half-way ends without the
+// engine's closing line instead of waiting for an answer on an input; a
+// backup that is not there is the engine's error, in its words.
+TEST_F(ServicesTest, TheEmbeddedRestoreRunsInTheWorkerAndAlwaysEnds)
+{
+    ASSERT_TRUE(QFileInfo(Services::restoreWorkerProgram()).isExecutable()) << Services::restoreWorkerProgram().toStdString();
+    const QString fbk = db.folder() + QStringLiteral("/whole.fbk");
+    services.backup(db.path(), fbk, {false});
+    const QByteArray whole = [&] {
+        QFile f(fbk);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    const QString cut = db.folder() + QStringLiteral("/cut.fbk");
+    {
+        QFile f(cut);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(whole.left(whole.size() / 2));
+    }
+    const QLatin1String closing("finishing, closing, and going home");
+    struct Case
+    {
+        const char *name;
+        QString backup;
+        int linesBeforeCancel; // 0: never cancelled
+        bool ends;             // with the engine's closing line
+    };
+    const Case cases[] = {
+        {"whole", fbk, 0, true},
+        {"cancelled after its first line", fbk, 1, false},
+        {"cut off half-way", cut, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = db.folder() + QStringLiteral("/target.fdb");
+        QFile::remove(target);
+        QStringList seen;
+        const ServiceResult r = services.restore(c.backup, target, {}, [&](const QString &line) {
+            seen << line;
+            return c.linesBeforeCancel == 0 || seen.size() < c.linesBeforeCancel;
+        });
+        EXPECT_EQ(r.cancelled, c.linesBeforeCancel > 0);
+        EXPECT_EQ(r.lines, seen);
+        EXPECT_EQ(r.lines.join('\n').contains(closing), c.ends) << r.lines.join('\n').toStdString();
+        if (c.ends) {
+            Connection copy;
+            copy.open({target, QStringLiteral("SYSDBA"), {}, {}, 15});
+            EXPECT_EQ(countRows(copy, "A"), 300);
+        }
+        QFile::remove(target);
+    }
+}
+
+// The database file a connection has open, whatever the length of its path
+// (the engine names no more than 255 bytes of one itself).
+TEST(DatabaseFileName, IsReadWholeWhateverItsLength)
+{
+    test::TempDir place;
+    for (const int length : {100, 255, 256, 358}) {
+        SCOPED_TRACE(length);
+        QString folder = QFileInfo(place.path()).canonicalFilePath();
+        while (QFile::encodeName(folder).size() + 41 + 8 <= length)
+            folder += QLatin1Char('/') + QString(40, QLatin1Char('d'));
+        const int rest = length - int(QFile::encodeName(folder).size()) - 1 - 6; // "/" and "/x.fdb"
+        ASSERT_GT(rest, 0);
+        folder += QLatin1Char('/') + QString(rest, QLatin1Char('e'));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString file = folder + QStringLiteral("/x.fdb");
+        ASSERT_EQ(QFile::encodeName(file).size(), length);
+        Connection c;
+        c.create({file, QStringLiteral("SYSDBA"), {}, {}, 15});
+        EXPECT_EQ(databaseFileName(c), file);
+        c.close();
+        Connection again;
+        again.open({file, QStringLiteral("SYSDBA"), {}, {}, 15});
+        EXPECT_EQ(databaseFileName(again), file);
+        // The page size and the transaction figures come from the attachment,
+        // as the monitoring table gives them where it can be read at all.
+        const TransactionFigures figures = transactionFigures(again);
+        EXPECT_GT(figures.next, 0);
+        EXPECT_LE(figures.oldestInteresting, figures.oldestActive);
+        EXPECT_LE(figures.oldestActive, figures.next);
+        if (length <= 255) {
+            EXPECT_EQ(pageSize(again), scalarInt(again, QStringLiteral("select MON$PAGE_SIZE from MON$DATABASE")));
+            readOnly(again, [&](Transaction &tr) {
+                Query q(tr, QStringLiteral("select MON$OLDEST_TRANSACTION, MON$OLDEST_ACTIVE from MON$DATABASE"));
+                q.open();
+                const TransactionFigures seen = transactionFigures(again);
+                EXPECT_EQ(seen.oldestInteresting, q.asInt64(0));
+                EXPECT_EQ(seen.oldestActive, q.asInt64(1));
+            });
+        } else {
+            EXPECT_GE(pageSize(again), 4096);
+        }
+    }
 }
 
 } // namespace

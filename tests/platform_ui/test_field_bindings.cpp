@@ -159,6 +159,44 @@ TEST_F(FieldBindingsTest, EveryKindWritesWhatWasTypedAndKeepsWhatWasNot)
     }
 }
 
+// A whole-number field over a floating-point column: a fraction typed is
+// refused, never rounded; one stored so is shown and kept as it is (what
+// reads it decides what to do with it); a whole number typed is stored.
+TEST_F(FieldBindingsTest, AWholeNumberFieldOfAFloatingColumnRefusesATypedFraction)
+{
+    FieldDef rate("RATE", "Rate", FieldKind::Number);
+    rate.wholeNumber = true;
+    FieldBindings fields(*cases, {rate}, window.get());
+    auto *editor = qobject_cast<QLineEdit *>(fields.editor("RATE"));
+    ASSERT_NE(editor, nullptr);
+    const struct
+    {
+        const char *typed;   // nullptr: left as shown
+        const char *stored;  // nullptr: refused
+    } typed[] = {{nullptr, "0.25"}, {"2.5", nullptr}, {"0.5", nullptr}, {"3", "3"}, {"", "<NULL>"}};
+    for (const auto &t : typed) {
+        SCOPED_TRACE(t.typed ? t.typed : "left");
+        exec(conn(), "update CASES set RATE = 0.25 where ID = 1");
+        cases->refresh();
+        ASSERT_TRUE(cases->locate("ID", 1));
+        EXPECT_EQ(editor->text(), QLocale().toString(0.25));
+        cases->edit();
+        if (t.typed)
+            editor->setText(QString::fromLatin1(t.typed));
+        const QString problem = fields.submit();
+        if (!t.stored) {
+            EXPECT_EQ(problem, QStringLiteral("Rate: '%1' is not a whole number.").arg(t.typed));
+            cases->cancel();
+            EXPECT_EQ(asText(scalar(conn(), "select RATE from CASES where ID = 1")), "0.25");
+            continue;
+        }
+        ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+        cases->post();
+        cases->transaction().commit();
+        EXPECT_EQ(asText(scalar(conn(), "select RATE from CASES where ID = 1")), QString::fromLatin1(t.stored));
+    }
+}
+
 TEST_F(FieldBindingsTest, EditorsShowTheCurrentRowAndFollowIt)
 {
     cases->onNewRecord = [](db::DataSet &ds) {

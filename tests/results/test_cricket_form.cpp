@@ -161,10 +161,15 @@ TEST_F(CricketFormTest, EveryPageLoadsUnderTheCustomersWords)
 TEST_F(CricketFormTest, WashoutRowsGoOnlyWithOk)
 {
     {
+        // Cancel names the typed washout first; No loses it: nothing was deleted.
         TCricketResultsForm form(conn(), Match);
         addPlayers(form, 1, 3);
+        form.show();
         form.matchData().setValue("WASHOUT", "T");
-        form.reject();  // Cancel: nothing was deleted
+        script.answer(ui::Button::No, "the match's result, points and details");
+        form.reject();
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_FALSE(form.isVisible());
     }
     EXPECT_EQ(count("select count(*) from PLAYERINNINGS where MATCH_ID=?", {Match}), 6);
     struct Case { const char *what; ui::Button answer; int rowsLeft; };

@@ -568,7 +568,7 @@ TEST_F(EntryCommandsTest, GamesGridTakesDigitsOnly)
     EXPECT_EQ(editor->property("text").toString(), "71");
     // The 71 still in its editor is named before it is lost; the match is
     // not played: closing then asks whether to undo it.
-    script.answer(ui::Button::Yes, "the individual games").answer(ui::Button::No, "undo this match now");
+    script.answer(ui::Button::No, "the individual games").answer(ui::Button::No, "undo this match now");
     form->close();
     EXPECT_EQ(script.pending(), 0);
 }

@@ -278,7 +278,7 @@ TEST_F(MatchFormTest, AFailingSaveKeepsTheDatabaseAndTheWindowOpen)
 
 // Cancel on an unplayed match asks whether to undo it, also when nothing was
 // stored for it yet; and what was typed is never thrown away by Escape, the
-// close box or Cancel without a question naming it, whose No keeps the
+// close box or Cancel without a question naming it, whose Cancel keeps the
 // window with what was typed.
 TEST_F(MatchFormTest, CancelNeverDropsTypedWorkWithoutAskingAndAsksToUndoAnUnplayedMatch)
 {
@@ -307,7 +307,7 @@ TEST_F(MatchFormTest, CancelNeverDropsTypedWorkWithoutAskingAndAsksToUndoAnUnpla
     const QString statsLine = "the team statistics of " + form->matchData().value("TEAM2NAME").toString();
     for (const char *how : {"Escape", "close box", "Cancel"}) {
         script.clear();
-        script.answer(ui::Button::No, lineupLine);
+        script.answer(ui::Button::Cancel, lineupLine);
         if (QLatin1String(how) == QLatin1String("Escape"))
             QTest::keyClick(form.get(), Qt::Key_Escape);
         else if (QLatin1String(how) == QLatin1String("close box"))
@@ -323,7 +323,7 @@ TEST_F(MatchFormTest, CancelNeverDropsTypedWorkWithoutAskingAndAsksToUndoAnUnpla
     }
     // Losing it, then not undoing: closed with Cancel, nothing stored.
     script.clear();
-    script.answer(ui::Button::Yes, lineupLine).answer(ui::Button::No, "undo this match now");
+    script.answer(ui::Button::No, lineupLine).answer(ui::Button::No, "undo this match now");
     QTest::keyClick(form.get(), Qt::Key_Escape);
     EXPECT_EQ(script.pending(), 0);
     EXPECT_FALSE(form->isVisible());

@@ -99,7 +99,7 @@ TEST_F(PlayersFormTest, AutoAddFillsTheLineupOnceAndLeavesSuspendedPlayersOut)
         form->pages()->setCurrentIndex(TGeneralResultsForm::Players1Page);
         form->AddRegisteredPlayer(1, {0, 0, 1});
         EXPECT_EQ(form->lineup(1).recordCount(), 2) << c.played;
-        script.answer(ui::Button::Yes, "the line-up and player statistics of");
+        script.answer(ui::Button::No, "the line-up and player statistics of");
         if (!form->WasPlayed)
             script.answer(ui::Button::No, "undo");
         form->CancelEntry();
@@ -577,7 +577,7 @@ TEST_F(GamesFormTest, TheLineupIsNotKeptWhenTheGamesCannotBeCreated)
         << script.asked().last().text.toStdString();
     EXPECT_EQ(tables(), before);
     EXPECT_EQ(form->lineup(1).value("STAT1").toInt(), 9);  // still there to be saved
-    script.answer(ui::Button::Yes, "the line-up and player statistics of").answer(ui::Button::No, "undo");
+    script.answer(ui::Button::No, "the line-up and player statistics of").answer(ui::Button::No, "undo");
     form->CancelEntry();
 }
 
@@ -641,6 +641,7 @@ TEST_F(PlayersFormTest, RolesDialogRefusesAPositionTwiceAndKeepsChangesUntilOk)
         script.clear();
         script.answer(ui::Button::Yes, "remove this role");
         form.RemoveCurrent();
+        script.answer(ui::Button::No, "the roles and positions of First80101 Sur80101");
         form.CancelAndClose();
         EXPECT_EQ(count("select count(*) from GAMEPLAYERROLES"), 2);  // Cancel keeps nothing
         TPlayerRolesForm empty(conn());
@@ -703,7 +704,9 @@ TEST_F(PlayersFormTest, PlayersOfAGame)
     form.ClearPlayer(2, 1);
     EXPECT_EQ(form.game().value("P2T1").toInt(), -1);
     EXPECT_EQ(form.game().value("P2T1NO").toInt(), 2);  // the number stays
+    script.answer(ui::Button::No, "the players of game 4");
     form.CancelAndClose();
+    EXPECT_EQ(script.pending(), 0);
 }
 
 TEST_F(GamesFormTest, AMemberKnockoutIsSavedFromItsGame)

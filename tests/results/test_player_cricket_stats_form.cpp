@@ -72,7 +72,10 @@ TEST_F(InningsTest, AMovedFromBatterKeepsHisFiguresWhenTheDialogIsCancelled)
     form->Innings.setValue("BOWLER_ID", 80201);
     ASSERT_TRUE(form->NextClick());
     form->Innings.setValue("RUNS_SCORED", 7);
+    // The shown batter's 7 is named first; No loses it.
+    script.answer(ui::Button::No, "the figures of First80102 Sur80102 in innings 1");
     form->CancelClick();
+    EXPECT_EQ(script.pending(), 0);
     EXPECT_EQ(form->result(), QDialog::Rejected);
     EXPECT_EQ(count("select RUNS_SCORED from PLAYERINNINGS where PLAYER_ID=80101 and INNINGS_NUM=1"), 42);
     EXPECT_EQ(count("select BOWLER_ID from PLAYERINNINGS where PLAYER_ID=80101 and INNINGS_NUM=1"), 80201);

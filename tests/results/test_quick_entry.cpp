@@ -129,7 +129,9 @@ TEST_F(QuickEntryTest, DerivedAndStoredValues)
         {"bowls sets", SetsDay, 9301, {{4, "21"}, {11, "10"}, {5, "15"}, {12, "21"}, {6, "7"}, {13, "5"}},
          {{"select TEAM1_POINTS from MATCHES where MATCH_ID=9301", "2"},
           {"select TEAM2_POINTS from MATCHES where MATCH_ID=9301", "1"},
-          {"select TEAM1_BOWLING_PTS from MATCHES where MATCH_ID=9301", "2"},
+          // Sets won, the tie break not counted, as the full entry stores them.
+          {"select TEAM1_BOWLING_PTS from MATCHES where MATCH_ID=9301", "1"},
+          {"select TEAM2_BOWLING_PTS from MATCHES where MATCH_ID=9301", "1"},
           {"select TEAM_1_SCORE from MATCHES where MATCH_ID=9301", "36"},
           {"select TEAM_2_SCORE from MATCHES where MATCH_ID=9301", "31"},
           {"select WINNER from MATCHES where MATCH_ID=9301", "931"},
@@ -334,6 +336,11 @@ TEST_F(QuickEntryTest, BowlsSetsForfeitsUseTheRoundsAverageWinningScore)
                      " from MATCHES where MATCH_ID=9301")
                   .toString(),
               "2/27/931");
+    // The sets won, as the full entry's forfeit stores them for the ladder.
+    EXPECT_EQ(scalar("select cast(TEAM1_BOWLING_PTS as integer) || '/' || cast(TEAM2_BOWLING_PTS as integer)"
+                     " from MATCHES where MATCH_ID=9301")
+                  .toString(),
+              "2/0");
     EXPECT_EQ(script.pending(), 0);
 }
 
@@ -538,16 +545,16 @@ TEST_F(QuartersTest, StoredSetsAndPeriodsAreWhatTheCellsHold)
         int recount;   // a detail column whose edit works the derived cells out again
         std::vector<std::pair<const char *, const char *>> stored;
     } cases[] = {
-        {"bowls sets won 2-1 by half a shot", SetsDay, 9301,
-         {{4, "10.5"}, {11, "10"}, {5, "10"}, {12, "21"}, {6, "7"}, {13, "5"}}, 4,
-         {{"select STAT28 from TEAMSTAT where MATCHID=9301 and TEAMID=931 and PERIODNO=0", "10.5"},
+        {"bowls sets won 2-1 on the tie break", SetsDay, 9301,
+         {{4, "11"}, {11, "10"}, {5, "10"}, {12, "21"}, {6, "7"}, {13, "5"}}, 4,
+         {{"select STAT28 from TEAMSTAT where MATCHID=9301 and TEAMID=931 and PERIODNO=0", "11"},
           {"select cast(TEAM1_POINTS as integer)||'/'||cast(TEAM2_POINTS as integer) from MATCHES where"
            " MATCH_ID=9301",
            "2/1"},
           {"select cast(TEAM1_BOWLING_PTS as integer)||'/'||cast(TEAM2_BOWLING_PTS as integer) from MATCHES where"
            " MATCH_ID=9301",
-           "2/1"},
-          {"select TEAM_1_SCORE from MATCHES where MATCH_ID=9301", "20.5"},
+           "1/1"},
+          {"select TEAM_1_SCORE from MATCHES where MATCH_ID=9301", "21"},
           {"select WINNER from MATCHES where MATCH_ID=9301", "931"}}},
         {"quarters", quarters, 9501, {{4, "10"}, {5, "12"}, {6, "8"}, {7, "20"}, {11, "9"}, {12, "9"}, {13, "9"},
                                       {14, "9"}},
@@ -575,7 +582,7 @@ TEST_F(QuartersTest, StoredSetsAndPeriodsAreWhatTheCellsHold)
     }
 }
 
-// A fraction stored in a whole-number cell (a quarter of 10.5) is shown as
+// A fraction stored in a whole-number cell (a quarter or a bowls set of 10.5) is shown as
 // it is and never saved back cut down: saving the row for another cell is
 // refused in words naming that cell, and nothing is written; the whole
 // number typed there saves the row, whose score adds up its quarters.
@@ -592,6 +599,10 @@ TEST_F(QuartersTest, AStoredFractionInAWholeNumberCellIsRefusedNotCutDown)
          " matching (MATCHID, TEAMID, PERIODNO)");
     exec("update or insert into TEAMSTAT (MATCHID, TEAMID, PERIODNO, STAT1) values (9401, 942, 0, 25.5)"
          " matching (MATCHID, TEAMID, PERIODNO)");
+    for (const auto &[team, set1] : {std::pair{931, 10.5}, std::pair{932, 10.0}})
+        exec("update or insert into TEAMSTAT (MATCHID, TEAMID, PERIODNO, STAT28, STAT29, STAT30) values"
+             " (9301, ?, 0, ?, 12, null) matching (MATCHID, TEAMID, PERIODNO)",
+             {team, set1});
     struct Case
     {
         const char *what;
@@ -605,6 +616,8 @@ TEST_F(QuartersTest, AStoredFractionInAWholeNumberCellIsRefusedNotCutDown)
         {"a quarter", quarters, 9501, 4, "10.5", {{12, "10"}}, "Qtr 1 of Team 951 holds 10.5"},
         {"goals", FootballDay, 9001, 4, "10.5", {{11, "3"}}, "Goals of Team 901 holds 10.5"},
         {"a volleyball set", VolleyDay, 9401, 11, "25.5", {{4, "25"}}, "Set 1 of Team 942 holds 25.5"},
+        // Only the other side's tie break typed: the half shot is neither read as 0 nor saved back.
+        {"a bowls set", SetsDay, 9301, 4, "10.5", {{13, "2"}}, "Set 1 of Team 931 holds 10.5"},
     };
     for (const Case &c : cases) {
         TQuickRow row = FindRow(LoadQuickEntryDay(conn(), day(), c.ctx, false), c.match);

@@ -239,7 +239,7 @@ TEST_F(QuickEntryTest, CancelAsksOnlyWithPendingChangesAndClosesWithCancel)
     again.FormShow();
     ChooseSport(again, "Volleyball");
     EXPECT_TRUE(Type(again, 1, 4, "25"));
-    script.answer(ui::Button::No, "before closing");
+    script.answer(ui::Button::No, "before the window closes");
     again.CancelButtonClick();
     EXPECT_EQ(again.result(), QDialog::Rejected);
     EXPECT_EQ(scalar("select PLAYED from MATCHES where MATCH_ID=9401").toString(), "F");
@@ -358,19 +358,27 @@ TEST_F(QuickEntryTest, APastedFractionOrSignInAWholeNumberCellIsRefusedInWords)
     EXPECT_EQ(scalar("select count(*) from TEAMSTAT where MATCHID=9001").toInt(), 0);
 
     // What else a paste might bring, by sport.
+    // The day lists bowls by sets first; "Rinks" chooses the rinks matches,
+    // whose shots alone may be halved.
     struct Case
     {
         const char *sport;
         const char *text;
         bool taken;
-    } cases[] = {{"Football", "12", true},       {"Football", "-3", false},     {"Football", "1e2", false},
-                 {"Football", " 7 ", true},      {"Volleyball", "2.0", false},  {"Lawn Bowls", "10.5", true},
-                 {"Lawn Bowls", "1.2.3", false}, {"Lawn Bowls", "-1", false},   {"Lawn Bowls", "x", false}};
+        bool rinks = false;
+    } cases[] = {{"Football", "12", true},         {"Football", "-3", false},
+                 {"Football", "1e2", false},       {"Football", " 7 ", true},
+                 {"Volleyball", "2.0", false},     {"Lawn Bowls", "10.5", false},
+                 {"Lawn Bowls", "12", true},       {"Lawn Bowls", "10.5", true, true},
+                 {"Lawn Bowls", "1.2.3", false, true}, {"Lawn Bowls", "-1", false, true},
+                 {"Lawn Bowls", "x", false, true}};
     for (const Case &c : cases) {
         TQuickEntryForm f(conn());
         f.MatchDate = day();
         f.FormShow();
         ChooseSport(f, c.sport);
+        if (c.rinks)
+            f.BowlsRinks->setChecked(true);
         script.clear();
         EXPECT_EQ(Type(f, 1, 4, c.text), c.taken) << c.sport << " " << c.text;
         EXPECT_EQ(script.asked().size(), c.taken ? 0 : 1) << c.sport << " " << c.text;
@@ -575,7 +583,7 @@ TEST_F(QuickEntryTest, EscapeCancelsTheOpenCellAndClosingWithTypedScoresAsks)
         EXPECT_TRUE(script.asked().isEmpty());
 
         // Escape on the grid: the question, then the window closes.
-        script.answer(answer, "before closing");
+        script.answer(answer, "before the window closes");
         press(Qt::Key_Escape);
         EXPECT_EQ(script.pending(), 0);
         EXPECT_FALSE(form.isVisible());

@@ -119,13 +119,16 @@ TEST(QuickEntryLayout, LockedAndEditableCells)
 
 TEST(QuickEntryLayout, KeysPassDigitsAndMovesAndNoMinus)
 {
-    const TQuickContext football{1}, bowls{3, 'R'};
+    const TQuickContext football{1}, bowls{3, 'R'}, bowlsSets{3, 'S'};
     for (QChar k : {QChar('0'), QChar('9'), QChar(8), QChar(9), QChar(10), QChar(13)}) {
         EXPECT_TRUE(QuickKeyAccepted(football, k)) << int(k.unicode());
         EXPECT_TRUE(QuickKeyAccepted(bowls, k)) << int(k.unicode());
+        EXPECT_TRUE(QuickKeyAccepted(bowlsSets, k)) << int(k.unicode());
     }
+    // Rinks take halves of a shot; set scores are whole numbers.
     EXPECT_FALSE(QuickKeyAccepted(football, '.'));
     EXPECT_TRUE(QuickKeyAccepted(bowls, '.'));
+    EXPECT_FALSE(QuickKeyAccepted(bowlsSets, '.'));
     for (QChar k : {QChar('-'), QChar('a'), QChar(','), QChar(' '), QChar(0x0663)}) {
         EXPECT_FALSE(QuickKeyAccepted(football, k)) << int(k.unicode());
         EXPECT_FALSE(QuickKeyAccepted(bowls, k)) << int(k.unicode());
@@ -203,14 +206,20 @@ TEST(QuickEntryScoring, DerivedCells)
                                                     {13, "x"}, {14, "x"}}),
          5, {{8, "32.5"}, {9, "13"}, {16, "1"}}},
         {"basketball quarters", {6, 'R', true}, {}, Row({{4, "10"}, {5, "12"}, {6, "8"}, {7, "20"}}), 7, {{9, "50"}}},
-        // Decided on the figures as they stand, never on cut-down ones.
-        {"bowls sets won by half a shot", {3, 'S'}, {},
-         Row({{4, "10.5"}, {11, "10"}, {5, "10"}, {12, "21"}, {6, "7"}, {13, "5"}}), 13,
-         {{9, "2"}, {16, "1"}, {8, "20.5"}, {15, "31"}}},
-        {"bowls sets, set 1 only a fraction", {3, 'S'}, {}, Row({{4, "0.5"}}), 4,
-         {{9, "1.5"}, {16, "0.5"}, {8, "0.5"}, {15, "0"}}},
-        {"bowls tie break by half a shot", {3, 'S'}, {},
-         Row({{4, "21"}, {11, "10"}, {5, "10"}, {12, "21"}, {6, "5"}, {13, "5.5"}}), 13, {{9, "1"}, {16, "2"}}},
+        // A set lost 0-12 was played: the tie break counts.
+        {"bowls sets, set 2 lost to nothing", {3, 'S'}, {},
+         Row({{4, "10"}, {11, "5"}, {5, "0"}, {12, "12"}, {6, "3"}, {13, "2"}}), 13,
+         {{9, "2"}, {16, "1"}, {8, "10"}, {15, "17"}}},
+        {"bowls sets, equal set points and the tie break decides", {3, 'S'}, {},
+         Row({{4, "12"}, {11, "12"}, {5, "12"}, {12, "12"}, {6, "4"}, {13, "6"}}), 13,
+         {{9, "1"}, {16, "2"}, {8, "24"}, {15, "24"}}},
+        // Set scores are whole numbers: a fraction (stored so elsewhere) is
+        // never cut down nor scored; the derived cells stay as they were.
+        {"bowls sets, a set of half a shot", {3, 'S'}, {},
+         Row({{4, "10.5"}, {11, "10"}, {5, "10"}, {12, "21"}, {6, "7"}, {13, "5"}, {9, "1"}, {8, "20"}}), 13,
+         {{9, "1"}, {16, ""}, {8, "20"}, {15, ""}}},
+        {"bowls sets, a tie break of half a shot", {3, 'S'}, {},
+         Row({{4, "21"}, {11, "10"}, {5, "10"}, {12, "21"}, {6, "5"}, {13, "5.5"}}), 4, {{9, ""}, {16, ""}}},
         {"quarters add up as stored", {6, 'R', true}, {}, Row({{4, "10.5"}, {5, "12"}, {6, "8"}, {7, "20"}}), 5,
          {{9, "50.5"}}},
         {"volleyball set by a stored fraction", {11}, {}, Row({{4, "25.5"}, {11, "25"}}), 11, {{9, "1"}, {16, "0"}}},
@@ -280,7 +289,7 @@ TEST(QuickEntryScoring, DecimalsReadWithAPointOnAnyLocale)
 }
 
 // Whole-number cells take nothing else; a fraction there (stored elsewhere)
-// is refused by name, never cut down. Lawn bowls takes decimals.
+// is refused by name, never cut down. Only lawn bowls rinks take decimals.
 TEST(QuickEntryScoring, WholeNumberCellsRefuseAFractionByName)
 {
     struct Case
@@ -297,7 +306,9 @@ TEST(QuickEntryScoring, WholeNumberCellsRefuseAFractionByName)
         {"innings of 8.5", {2}, Row({{11, "8.5"}}), "Innings of Away holds 8.5"},
         {"volleyball set of 25.5", {11}, Row({{8, "25.5"}}), "Set 5 of Home holds 25.5"},
         {"a typed score is no detail cell", {10}, Row({{9, "2.5"}}), ""},
-        {"bowls sets take decimals", {3, 'S'}, Row({{4, "10.5"}, {11, "10"}}), ""},
+        {"a bowls set of 10.5", {3, 'S'}, Row({{4, "10.5"}, {11, "10"}}), "Set 1 of Home holds 10.5"},
+        {"a bowls tie break of 2.5", {3, 'S'}, Row({{4, "10"}, {13, "2.5"}}), "Tie Break of Away holds 2.5"},
+        {"bowls sets whole", {3, 'S'}, Row({{4, "10"}, {11, "12"}, {5, "0"}, {12, "12"}}), ""},
         {"bowls rinks take decimals", {3, 'R'}, Row({{4, "20.5"}}), ""},
         {"empty cells", {11}, Row({}), ""},
     };

@@ -7,9 +7,9 @@ using namespace pennant::results;
 
 TEST(ScoreStyles, FootballAndGaelicScores)
 {
-    EXPECT_EQ(FootballScore(10, 12, 0, false, 9), 72);
-    EXPECT_EQ(FootballScore(10, 12, 2, false, 9), 72);  // super goals not in use
-    EXPECT_EQ(FootballScore(10, 12, 2, true, 9), 90);
+    EXPECT_EQ(FootballScoreText(10, 12, 0, false, 9).total, 72);
+    EXPECT_EQ(FootballScoreText(10, 12, 2, false, 9).total, 72);  // super goals not in use
+    EXPECT_EQ(FootballScoreText(10, 12, 2, true, 9).total, 90);
     EXPECT_EQ(GaelicScore(2, 11), 17);
     EXPECT_EQ(GaelicScore(0, 0), 0);
 }
@@ -45,6 +45,11 @@ TEST(ScoreStyles, BowlsSetResult)
         {{0, 0, 0}, {0, 0, 0}, false, 0, 0, 0, 0, 0, 0, MatchChoice::Draw},     // nothing written
         {{21, 21, 0}, {10, 5, 0}, true, 2, 0, 2, 0, 42, 15, MatchChoice::Team1},
         {{10, 9, 3}, {21, 8, 9}, true, 1, 1, 1, 1, 19, 29, MatchChoice::Team2},
+        // A set lost 0-12 was played: the tie break decides.
+        {{10, 0, 3}, {5, 12, 2}, true, 1, 1, 1, 1, 10, 17, MatchChoice::Team1},
+        {{0, 10, 3}, {12, 5, 2}, true, 1, 1, 1, 1, 10, 17, MatchChoice::Team1},
+        // Equal set points, the tie break decides (and the sets show it).
+        {{12, 12, 4}, {12, 12, 6}, true, 1, 1, 0, 0, 24, 24, MatchChoice::Team2},
     };
     for (const Case &c : cases) {
         const TBowlsSetResult r = CalcBowlsSetResult(c.s1, c.s2);
@@ -60,6 +65,10 @@ TEST(ScoreStyles, BowlsSetResult)
         EXPECT_EQ(r.score[0], c.score1);
         EXPECT_EQ(r.score[1], c.score2);
         EXPECT_TRUE(r.winnerSet);
+        // The sets with the tie break say who won.
+        EXPECT_EQ(r.sets[0] > r.sets[1] ? MatchChoice::Team1 : r.sets[0] < r.sets[1] ? MatchChoice::Team2
+                                                                                    : MatchChoice::Draw,
+                  c.choice);
     }
 }
 
@@ -82,9 +91,14 @@ TEST(ScoreStyles, ValidateBowlsSets)
         {{{"21", "17", "7"}, {"18", "20", "4"}}, true, ""},
         {{{"21", "21", ""}, {"18", "10", ""}}, true, ""},
     };
+    const QString sides[2] = {"Home", "Away"};
     for (const Case &c : cases) {
+        QVariant values[2][3];
+        for (int s = 0; s < 2; ++s)
+            for (int k = 0; k < 3; ++k)
+                values[s][k] = c.t[s][k];
         QString reason;
-        const bool valid = ValidateBowlsSets(c.t, c.knockout, reason);
+        const bool valid = ValidateBowlsSets(ReadBowlsSetScores(values, sides), c.knockout, reason);
         SCOPED_TRACE(c.reason);
         EXPECT_EQ(valid, QString(c.reason).isEmpty());
         if (QString(c.reason).isEmpty())
@@ -92,6 +106,53 @@ TEST(ScoreStyles, ValidateBowlsSets)
         else
             EXPECT_TRUE(reason.startsWith(QString(c.reason))) << reason.toStdString();
     }
+}
+
+// Whole-number scores as every result window reads them: from a cell's
+// text, an editor's number or a stored column. A fraction is refused in
+// words naming the score and its side, never cut down.
+TEST(ScoreStyles, WholeScoresAreReadAlikeFromTextsAndNumbers)
+{
+    struct Case
+    {
+        QVariant value;
+        int read;
+        bool entered;
+        const char *words;   // empty: read
+    } cases[] = {
+        {QVariant(), 0, false, ""},
+        {QString(), 0, false, ""},
+        {QString("  "), 0, false, ""},
+        {QString("12"), 12, true, ""},
+        {QString(" 7 "), 7, true, ""},
+        {QString("12.0"), 12, true, ""},
+        {12.0, 12, true, ""},
+        {0.0, 0, true, ""},
+        {qlonglong(21), 21, true, ""},
+        {QString("10.5"), 0, true, "Set 1 of Home holds 10.5, but it takes a whole number"},
+        {10.5, 0, true, "Set 1 of Home holds 10.5, but it takes a whole number"},
+        {QString("x"), 0, true, "Set 1 of Home holds \"x\""},
+        {1e12, 0, true, "Set 1 of Home holds 1000000000000"},
+    };
+    for (const Case &c : cases) {
+        const TWholeScore w = ReadWholeScore(c.value, "Set 1", "Home");
+        SCOPED_TRACE(c.value.toString().toStdString());
+        EXPECT_EQ(w.entered, c.entered);
+        if (*c.words == 0) {
+            EXPECT_TRUE(w.refusal.isEmpty()) << w.refusal.toStdString();
+            EXPECT_EQ(w.value, c.read);
+        } else {
+            EXPECT_TRUE(w.refusal.startsWith(QString::fromLatin1(c.words))) << w.refusal.toStdString();
+        }
+    }
+    // The six set scores: the first fraction is named with its side, and
+    // none of them is scored.
+    QVariant values[2][3] = {{12.0, QVariant(), QVariant()}, {10.0, 12.0, 2.5}};
+    const QString sides[2] = {"Home", "Away"};
+    const TBowlsSetScores scores = ReadBowlsSetScores(values, sides);
+    EXPECT_TRUE(scores.refusal.startsWith("Tie Break of Away holds 2.5")) << scores.refusal.toStdString();
+    EXPECT_FALSE(scores.entered[0][1]);
+    EXPECT_TRUE(scores.entered[1][1]);
 }
 
 TEST(ScoreStyles, GameFromSets)

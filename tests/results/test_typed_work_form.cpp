@@ -2,7 +2,7 @@
 // every way a sport's result is entered (scores, goals, innings, sets, rinks,
 // periods, games, statistics cells), on an unplayed and on a played match,
 // Escape, the close box and Cancel name what was typed - also a value still
-// open in its editor - before it goes, and No keeps it. Offscreen, on a real
+// open in its editor - before it goes, and Cancel goes back to it. Offscreen, on a real
 // database.
 #include "MatchFixture.h"
 #include "TestResultWindows.h"
@@ -316,7 +316,7 @@ TEST_F(TypedWorkTest, NothingTypedAsksNothingAboutTypedWork)
             } else {
                 p.field->setFocus();
             }
-            EXPECT_EQ(form->TypedWork(), QStringList());
+            EXPECT_EQ(form->typedWork(), QStringList());
             script.clear();
             if (!wasPlayed)
                 script.answer(ui::Button::No, "undo this match now");
@@ -328,9 +328,9 @@ TEST_F(TypedWorkTest, NothingTypedAsksNothingAboutTypedWork)
 }
 
 // Typed and still in its editor: Escape, the close box and Cancel each name
-// it first, and No keeps the window with it; Yes then loses it (an unplayed
-// match is then offered the undo) and nothing of it is stored.
-TEST_F(TypedWorkTest, EveryStyleNamesTypedWorkBeforeItIsLostAndNoKeepsIt)
+// it first, and Cancel keeps the window with it; No then loses it (an
+// unplayed match is then offered the undo) and nothing of it is stored.
+TEST_F(TypedWorkTest, EveryStyleNamesTypedWorkBeforeItIsLostAndCancelKeepsIt)
 {
     for (const Style &s : styles())
         for (bool wasPlayed : {false, true}) {
@@ -352,7 +352,7 @@ TEST_F(TypedWorkTest, EveryStyleNamesTypedWorkBeforeItIsLostAndNoKeepsIt)
                 script.clear();
                 const bool gridEscape = p.grid && QLatin1String(how) == QLatin1String("Escape");
                 if (!gridEscape)
-                    script.answer(ui::Button::No, named);
+                    script.answer(ui::Button::Cancel, named);
                 if (QLatin1String(how) == QLatin1String("Escape"))
                     QTest::keyClick(editor, Qt::Key_Escape);
                 else if (QLatin1String(how) == QLatin1String("close box"))
@@ -374,7 +374,7 @@ TEST_F(TypedWorkTest, EveryStyleNamesTypedWorkBeforeItIsLostAndNoKeepsIt)
                 ++typed;
             }
             script.clear();
-            script.answer(ui::Button::Yes, named);
+            script.answer(ui::Button::No, named);
             if (!wasPlayed)
                 script.answer(ui::Button::No, "undo this match now");
             form->close();
@@ -385,7 +385,8 @@ TEST_F(TypedWorkTest, EveryStyleNamesTypedWorkBeforeItIsLostAndNoKeepsIt)
 }
 
 // A lawn bowls rink changed on a played match (25 to 30, aggregate 48 to 53)
-// is named at Escape; No keeps it and the save stores it, Yes stores nothing.
+// is named at Escape; Cancel keeps it and the save stores it, No stores
+// nothing.
 TEST_F(TypedWorkTest, AChangedRinkOfAPlayedMatchIsNamedAndSavedOrLeftAsStored)
 {
     for (bool keep : {true, false}) {
@@ -397,7 +398,7 @@ TEST_F(TypedWorkTest, AChangedRinkOfAPlayedMatchIsNamedAndSavedOrLeftAsStored)
         form->bowlsRinks(1).setValue("RINK_1", 30);
         EXPECT_EQ(form->bowlsRinks(1).value("AGGREGATE").toDouble(), 53);
         script.clear();
-        script.answer(keep ? ui::Button::No : ui::Button::Yes, "the rink scores of Side 801");
+        script.answer(keep ? ui::Button::Cancel : ui::Button::No, "the rink scores of Side 801");
         QTest::keyClick(form.get(), Qt::Key_Escape);
         EXPECT_EQ(script.pending(), 0);
         EXPECT_EQ(form->isVisible(), keep);
@@ -424,7 +425,7 @@ TEST_F(TypedWorkTest, AnUnreadableValueInAnOpenEditorIsNamed)
     QWidget *editor = typeOpen(*form, {form->rinkEditor(1, 2), nullptr, {}}, "2x");
     ASSERT_TRUE(editor);
     script.clear();
-    script.answer(ui::Button::No, "Rink 2");
+    script.answer(ui::Button::Cancel, "Rink 2");
     form->close();
     EXPECT_EQ(script.pending(), 0);
     EXPECT_TRUE(form->isVisible());
@@ -440,7 +441,7 @@ TEST_F(TypedWorkTest, EveryEditedDataSetIsOwnedByTheWindow)
         reset();
         s.setUp(*this);
         auto form = open();
-        const QList<const db::DataSet *> owned = form->ownedDataSets();
+        const QList<const db::DataSet *> owned = form->typedDataSets();
         for (ui::FieldBindings *fields : form->findChildren<ui::FieldBindings *>())
             EXPECT_TRUE(owned.contains(&fields->model()->dataSet())) << fields->panel()->objectName().toStdString();
         for (QAbstractItemView *view : form->findChildren<QAbstractItemView *>()) {

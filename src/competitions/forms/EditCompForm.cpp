@@ -48,15 +48,6 @@ namespace pennant::competitions {
 
 using ui::dialogs;
 
-namespace {
-
-QString notAvailable(const QString &name)
-{
-    return QStringLiteral("The %1 window is not available yet.").arg(name);
-}
-
-} // namespace
-
 TEditCompForm::TEditCompForm(db::Connection &conn, QWidget *parent)
     : Form(parent), conn_(conn), list_(conn)
 {
@@ -310,11 +301,6 @@ void TEditCompForm::UpdatePopupMenu()
 void TEditCompForm::AddBtnClick()
 {
     CheckWrite(NoArea, wkAdd);
-    // Without the wizard no row is made: it would stay half set up.
-    if (!showWizard) {
-        dialogs().message(notAvailable(QStringLiteral("Competition Wizard")));
-        return;
-    }
     if (!RunCommand(QStringLiteral("saving competition data"),
                     [&] { NewCompID = AddDefaultCompetition(conn_, Globals().DefaultSport, filter()); }))
         return;

@@ -73,7 +73,7 @@ public:
     QAction *actDisplayOrder = nullptr, *actToRoundRobin = nullptr, *actToKnockout = nullptr,
             *actHistorical = nullptr, *actCurrent = nullptr;
 
-    // The wizard on a new row (the competition wizard; empty: none).
+    // The wizard on a new row (the competition wizard; tests put their own).
     std::function<std::optional<TWizardResult>(int compId)> showWizard;
     // The duplication options of a team competition ("Competition
     // Duplication"); nothing when cancelled.

@@ -1022,8 +1022,9 @@ void TWizardComp::LoadStatProfiles()
 
 void TWizardComp::refilterFromTeams()
 {
-    // The number of teams when all pools are fixtured together, else the teams per pool.
-    const QString field = textValue(QStringLiteral("POOLFIXTURESTYLE")) == QLatin1String("M")
+    // The number of teams of a competition without pools or when all pools
+    // are fixtured together, else the teams per pool.
+    const QString field = compStyle() != 3 || textValue(QStringLiteral("POOLFIXTURESTYLE")) == QLatin1String("M")
                               ? QStringLiteral("NUM_TEAMS")
                               : QStringLiteral("TEAMSPERGROUP");
     int n = 0;
@@ -1267,6 +1268,11 @@ QString TWizardComp::checkPage(int page)
     const auto noneOrZero = [this](const char *field) { return intValue(QString::fromLatin1(field)) == 0; };
     // A number of rounds is at least one: none, zero and a negative number are refused alike.
     const auto noRounds = [this] { return intValue(QStringLiteral("NUM_ROUNDS")) < 1; };
+    // So is a number of teams or pools; above its limit each is refused saying the limit.
+    const auto below1 = [this](const char *field) { return intValue(QString::fromLatin1(field)) < 1; };
+    const auto tooMany = [this](const char *field, CompSize size) {
+        return ApplyTerminology(CompSizeRefusal(size, intValue(QString::fromLatin1(field))));
+    };
     const int warning = int(Icon::Warning), error = int(Icon::Error);
     const QString templateMessage = ApplyTerminology(
         QStringLiteral("You must enter a fixture template. Only templates with competitors equal to and slightly above "
@@ -1296,30 +1302,41 @@ QString TWizardComp::checkPage(int page)
                           error, 13);
         break;
     case FixturePage:
-        if (noneOrZero("NUM_TEAMS"))
+        if (below1("NUM_TEAMS"))
             return refuse(QStringLiteral("NUM_TEAMS"), QStringLiteral("Please enter the number of teams required."), error,
                           41);
+        if (const QString limit = tooMany("NUM_TEAMS", CompSize::Teams); !limit.isEmpty())
+            return refuse(QStringLiteral("NUM_TEAMS"), limit, error, 41);
         if (noRounds())
             return refuse(QStringLiteral("NUM_ROUNDS"), QStringLiteral("Please enter the number of rounds to play."),
                           error, 42);
+        if (const QString limit = tooMany("NUM_ROUNDS", CompSize::Rounds); !limit.isEmpty())
+            return refuse(QStringLiteral("NUM_ROUNDS"), limit, error, 42);
         if (noneOrZero("FIXTURE_ID"))
             return refuse(QStringLiteral("FIXTURE_ID"), templateMessage, error, 45);
         break;
     case TournamentPage: {
         const bool roundRobin = compStyle() == 3;
-        if (blank("NUM_TEAMS"))
+        // Round robin: the teams are pools times teams per pool, each refused below one on its own.
+        if (blank("NUM_TEAMS") || (!roundRobin && below1("NUM_TEAMS")))
             return refuse(QStringLiteral("NUM_TEAMS"), QStringLiteral("Please enter the number of teams required."), error,
                           -1);
+        if (const QString limit = tooMany("NUM_TEAMS", CompSize::Teams); !limit.isEmpty())
+            return refuse(QStringLiteral("NUM_TEAMS"), limit, error, -1);
         if (roundRobin && noRounds())
             return refuse(QStringLiteral("NUM_ROUNDS"), QStringLiteral("Please enter the number of rounds to play."),
                           error, -1);
+        if (const QString limit = tooMany("NUM_ROUNDS", CompSize::Rounds); roundRobin && !limit.isEmpty())
+            return refuse(QStringLiteral("NUM_ROUNDS"), limit, error, -1);
         if (noneOrZero("FIXTURE_ID"))
             return refuse(QStringLiteral("FIXTURE_ID"), templateMessage, error, -1);
         if (roundRobin) {
-            if (noneOrZero("NUMGROUPS"))
+            if (below1("NUMGROUPS"))
                 return refuse(QStringLiteral("NUMGROUPS"),
                               QStringLiteral("Please enter the number of pools for this competition."), error, -1);
-            if (blank("TEAMSPERGROUP"))
+            if (const QString limit = tooMany("NUMGROUPS", CompSize::Pools); !limit.isEmpty())
+                return refuse(QStringLiteral("NUMGROUPS"), limit, error, -1);
+            if (blank("TEAMSPERGROUP") || below1("TEAMSPERGROUP"))
                 return refuse(QStringLiteral("TEAMSPERGROUP"),
                               QStringLiteral("Please enter the number of  teams per pool in this competition."), error,
                               -1);

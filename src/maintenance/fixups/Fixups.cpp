@@ -445,8 +445,9 @@ QString reportDirOf(const FixupContext &c, bool custom)
 
 TStatsModule &statsOf(const FixupContext &c)
 {
+    // The program's publisher always gives it (app/FixupRoutines.cpp).
     if (!c.stats)
-        throw std::runtime_error("The statistics module is not available.");
+        throw std::logic_error("A fix-up that rebuilds statistics was run without the statistics module.");
     return *c.stats;
 }
 

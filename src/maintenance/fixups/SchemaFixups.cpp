@@ -8,6 +8,7 @@
 #include "maintenance/fixups/Fixups.h"
 #include "maintenance/fixups/FixupSupport.h"
 
+#include "platform/db/DatabaseInfo.h"
 #include "core/Credentials.h"
 #include "core/MaindataModule.h"
 #include "maintenance/SchemaMaintenance.h"
@@ -587,9 +588,7 @@ int UpdateMemberTable(db::Connection &conn, const std::function<void()> &beforeD
 
 bool UpgradeDBDialect(db::Connection &conn)
 {
-    const int dialect = db::readOnly(conn, [](db::Transaction &tr) {
-        return int(db::scalarInt64(tr, QStringLiteral("Select MON$SQL_DIALECT from MON$DATABASE")));
-    });
+    const int dialect = db::sqlDialect(conn);
     if (dialect != 1)
         return false;
     // The services manager of the server that holds the database changes

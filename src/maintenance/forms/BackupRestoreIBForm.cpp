@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QSpacerItem>
-#include <QResizeEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -82,10 +81,8 @@ BackupRestoreIBForm::BackupRestoreIBForm(QWidget *parent) : Form(parent)
     root->addWidget(m_statusHeading);
     // The status line never asks for more width than the window has: a long
     // path in it is shortened in the middle instead.
-    m_statusText = new QLabel(this);
+    m_statusText = new ui::ElidedLabel(this);
     m_statusText->setObjectName(QStringLiteral("StatusLine"));
-    m_statusText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_statusText->setMinimumWidth(1);
     root->addWidget(m_statusText);
     m_progressBar = new QProgressBar(this);
     m_progressBar->setRange(0, 100);
@@ -492,20 +489,7 @@ void BackupRestoreIBForm::EndRun(const QString &result, bool succeeded)
 void BackupRestoreIBForm::setStatus(const QString &text)
 {
     m_status = applyTerminology(text);
-    elideStatus();
-}
-
-void BackupRestoreIBForm::elideStatus()
-{
-    const int room = qMax(40, m_statusText->contentsRect().width());
-    m_statusText->setText(m_statusText->fontMetrics().elidedText(m_status, Qt::ElideMiddle, room));
-    m_statusText->setToolTip(m_status);
-}
-
-void BackupRestoreIBForm::resizeEvent(QResizeEvent *event)
-{
-    Form::resizeEvent(event);
-    elideStatus();
+    m_statusText->setFullText(m_status);
 }
 
 void BackupRestoreIBForm::closeEvent(QCloseEvent *event)

@@ -18,6 +18,7 @@
 
 #include "maintenance/BackupRestore.h"
 
+#include "platform/ui/ElidedLabel.h"
 #include "platform/ui/Form.h"
 
 class QCheckBox;
@@ -110,14 +111,12 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void reject() override;
 
 private:
     void placeButtons();
     void setStatus(const QString &text);
-    void elideStatus();
     void removeStalePartials(const QString &backupFile);
     // A caption set by a set-up method: the form set-up passes it through the
     // terminology at the first showing, later ones are passed here.
@@ -142,7 +141,7 @@ private:
     bool m_healthy = false;
     QLabel *m_backupFileLabel = nullptr;
     QToolButton *m_browseBackupFile = nullptr;
-    QLabel *m_statusText = nullptr;
+    ui::ElidedLabel *m_statusText = nullptr;
     QProgressBar *m_progressBar = nullptr;
     QTimer *TimerClose = nullptr;
 };

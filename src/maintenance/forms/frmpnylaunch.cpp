@@ -124,8 +124,11 @@ Tfrmpnylaunch::Tfrmpnylaunch(DataManagerEnvironment environment, QWidget *parent
     auto *panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("LocationPanel"));
     auto *panelLayout = new QFormLayout(panel);
-    lblDataLocation = new QLabel(QStringLiteral("Unknown"), panel);
-    lblBackupLocation = new QLabel(QStringLiteral("Unknown"), panel);
+    // Paths of any length: shortened in the middle, never widening the window.
+    lblDataLocation = new ui::ElidedLabel(panel);
+    lblBackupLocation = new ui::ElidedLabel(panel);
+    lblDataLocation->setFullText(QStringLiteral("Unknown"));
+    lblBackupLocation->setFullText(QStringLiteral("Unknown"));
     lblLastBackupDate = new QLabel(QStringLiteral("Unknown"), panel);
     lblLastVerificationDate = new QLabel(QStringLiteral("Unknown"), panel);
     for (QLabel *l : {lblDataLocation, lblBackupLocation})
@@ -409,8 +412,8 @@ void Tfrmpnylaunch::showSelected()
 void Tfrmpnylaunch::showView(const DataManager::LocationView &view)
 {
     InstructionLabel->setText(t(view.instruction));
-    lblDataLocation->setText(view.dataLocation);
-    lblBackupLocation->setText(view.backupLocation);
+    lblDataLocation->setFullText(view.dataLocation);
+    lblBackupLocation->setFullText(view.backupLocation);
     lblLastBackupDate->setText(t(view.lastBackup));
     lblLastVerificationDate->setText(t(view.lastVerification));
     Launch->setEnabled(view.launchEnabled);

@@ -5,6 +5,7 @@
 // shows it and passes the user's commands on.
 
 #include "maintenance/DataManager.h"
+#include "platform/ui/ElidedLabel.h"
 #include "platform/ui/Form.h"
 
 #include <optional>
@@ -46,8 +47,8 @@ public:
     QLabel *LabelLocations = nullptr;
     QLabel *lblpnlheader2 = nullptr;
     QLabel *Logo = nullptr;
-    QLabel *lblDataLocation = nullptr;
-    QLabel *lblBackupLocation = nullptr;
+    ui::ElidedLabel *lblDataLocation = nullptr;
+    ui::ElidedLabel *lblBackupLocation = nullptr;
     QLabel *lblLastBackupDate = nullptr;
     QLabel *lblLastVerificationDate = nullptr;
     QTableWidget *LocationGrid = nullptr;

@@ -60,6 +60,13 @@ void TEditCareerStats::OpenCareerStats(db::DataSet &career, const QString &membe
 {
     career_ = &career;
     setWindowTitle(QStringLiteral("Career Stats for %1").arg(memberName));
+    // The statistics typed are never dropped unasked; the question's Yes is OK.
+    registerTypedData(QStringLiteral("CareerStatsQuery"), career,
+                      [memberName] { return QStringLiteral("the career statistics of %1").arg(memberName); });
+    setTypedWorkSave([this] {
+        OKBtnClick();
+        return !isVisible();
+    });
     db::Transaction &tr = career.transaction();
     sports_ = std::make_unique<db::DataSet>(tr);
     sports_->setSelectSql(SportDisplayChoicesSql());
@@ -167,6 +174,7 @@ void TEditCareerStats::OpenCareerStats(db::DataSet &career, const QString &membe
     cancel_ = b.cancel;
     main->setContentsMargins(8, 4, 8, 8);
     setFixedSize(760, rows * 56 + 208);
+    settleTypedWork();
 }
 
 void TEditCareerStats::pickName(const QString &field)
@@ -220,6 +228,9 @@ void TEditCareerStats::OKBtnClick()
 
 void TEditCareerStats::CancelBtnClick()
 {
+    const ui::TypedWorkConsent consent = typedWorkConsent();
+    if (!consent)
+        return;
     if (career_)
         CancelEditing(*career_);
     done(2);

@@ -8,7 +8,8 @@
 // LastPlayedDate, LastUpdateDate, LeagueName, Club_ID), then one column per
 // career statistic of the sport. OK posts the row into the caller's
 // transaction (the caller decides when it is committed); a refusal or a
-// failed post keeps the dialog open with the message.
+// failed post keeps the dialog open with the message. Cancel, Escape and the
+// close box drop what was typed only after the form's typed-work question.
 
 #include <platform/db/DataSet.h>
 #include <platform/ui/FieldBindings.h>

@@ -676,7 +676,10 @@ void TMemberForm::buildPhotoBox(QWidget *group)
     connect(clearItem, &QAction::triggered, this, [this] { ClearPhoto1Click(); });
     photo_->installEventFilter(this);
     l->addWidget(photo_);
-    auto *buttons = new QHBoxLayout;
+    // The buttons stand under the photo, one above the other, so that the
+    // photo and its buttons take a column beside the name fields and the
+    // tabs below keep the height of the screen.
+    auto *buttons = new QVBoxLayout;
     const std::tuple<const char *, const char *, const char *> defs[] = {
         {"CameraButton", "Camera...", "Take a photo from Camera/Scanner"},
         {"LoadPhotoButton", "Load...", "Load a photo from a saved graphics file"},
@@ -694,6 +697,9 @@ void TMemberForm::buildPhotoBox(QWidget *group)
             [this] { LoadPhotoClick(); });
     connect(box->findChild<QPushButton *>(QStringLiteral("btnClearPhoto")), &QPushButton::clicked, this,
             [this] { ClearPhoto1Click(); });
+    l->addStretch();
+    if (auto *beside = qobject_cast<QBoxLayout *>(group->layout()))
+        beside->setDirection(QBoxLayout::LeftToRight);
     group->layout()->addWidget(box);
 }
 

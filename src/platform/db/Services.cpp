@@ -1,8 +1,25 @@
 #include "Services.h"
 
 #include "FbApi.h"
+#include "RestoreWorkerProtocol.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <optional>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <unistd.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#endif
 
 using namespace Firebird;
 
@@ -205,6 +222,14 @@ ServiceResult Services::backup(const QString &database, const QString &backupFil
 ServiceResult Services::restore(const QString &backupFile, const QString &database,
                                 const RestoreOptions &options, const ServiceOutput &output)
 {
+    if (m_params.server.isEmpty())
+        return restoreInWorker(backupFile, database, options, output);
+    return restoreHere(backupFile, database, options, output);
+}
+
+ServiceResult Services::restoreHere(const QString &backupFile, const QString &database,
+                                    const RestoreOptions &options, const ServiceOutput &output)
+{
     fb::Xpb spb(IXpbBuilder::SPB_START);
     spb.tag(isc_action_svc_restore);
     spb.string(isc_spb_bkp_file, backupFile);
@@ -216,6 +241,96 @@ ServiceResult Services::restore(const QString &backupFile, const QString &databa
     if (options.verbose)
         spb.tag(isc_spb_verbose);
     return run(spb.data(), output);
+}
+
+QString Services::restoreWorkerProgram()
+{
+    QString folder;
+    if (QCoreApplication::instance())
+        folder = QCoreApplication::applicationDirPath();
+    else
+        folder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
+    return QDir(folder).filePath(QStringLiteral("pennant_restore"));
+}
+
+ServiceResult Services::restoreInWorker(const QString &backupFile, const QString &database,
+                                        const RestoreOptions &options, const ServiceOutput &output)
+{
+    namespace protocol = restoreworker;
+    const QString program = restoreWorkerProgram();
+    const QString what = QStringLiteral("the restore of %1 into %2")
+                             .arg(QDir::toNativeSeparators(backupFile), QDir::toNativeSeparators(database));
+    if (!QFileInfo(program).isExecutable())
+        throw DbError(QStringLiteral("The program that runs the database engine's restore (%1) is missing, so %2 "
+                                     "could not run. Please reinstall this program.")
+                          .arg(QDir::toNativeSeparators(program), what));
+    // The engine's machine-wide shared memory of a worker that ends half-way
+    // (its mutexes stay taken) must never block this program's own engine.
+    QTemporaryDir lockFolder;
+    QProcess worker;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (lockFolder.isValid())
+        environment.insert(QStringLiteral("FIREBIRD_LOCK"), lockFolder.path());
+    worker.setProcessEnvironment(environment);
+#ifdef Q_OS_UNIX
+    worker.setChildProcessModifier([] {
+        // No terminal to ask on; and it goes when this program goes.
+        ::setsid();
+#ifdef Q_OS_LINUX
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
+    });
+#endif
+    worker.start(program, protocol::arguments(backupFile, database, options, m_params.user));
+    if (!worker.waitForStarted(30000))
+        throw DbError(QStringLiteral("The program that runs the database engine's restore (%1) could not be "
+                                     "started, so %2 did not run: %3")
+                          .arg(QDir::toNativeSeparators(program), what, worker.errorString()));
+    worker.write(m_params.password.toUtf8() + '\n');
+    worker.closeWriteChannel();
+
+    ServiceResult result;
+    bool ended = false;
+    std::optional<DbError> failure;
+    const auto take = [&](QByteArray line) {
+        line.chop(line.endsWith('\n') ? 1 : 0);
+        if (line.startsWith("L ")) {
+            const QString text = protocol::decoded(line.mid(2));
+            result.lines << text;
+            if (output && !output(text))
+                result.cancelled = true;
+        } else if (line.startsWith("E ")) {
+            const QByteArray rest = line.mid(2);
+            const qsizetype space = rest.indexOf(' ');
+            failure.emplace(protocol::decoded(space < 0 ? QByteArray() : rest.mid(space + 1)), 0,
+                            rest.left(space).toLongLong());
+        } else if (line + '\n' == protocol::endMessage()) {
+            ended = true;
+        }
+    };
+    while (!result.cancelled) {
+        if (worker.canReadLine()) {
+            take(worker.readLine());
+            continue;
+        }
+        if (worker.state() == QProcess::NotRunning)
+            break;
+        worker.waitForReadyRead(100);
+    }
+    if (result.cancelled) {
+        // What it wrote so far is the caller's to take away.
+        worker.kill();
+        worker.waitForFinished(-1);
+        return result;
+    }
+    worker.waitForFinished(-1);
+    while (!worker.atEnd())
+        take(worker.readLine());
+    if (failure)
+        throw *failure;
+    if (!ended || worker.exitStatus() != QProcess::NormalExit || worker.exitCode() != 0)
+        throw DbError(QStringLiteral("The database engine stopped during %1 without finishing it.").arg(what));
+    return result;
 }
 
 ServiceResult Services::validate(const QString &database, const ValidateOptions &options,

@@ -17,6 +17,15 @@
 // as unfinished and remove. Errors are thrown as DbError with the engine's
 // message.
 //
+// A restore on the embedded engine runs in a program of its own (the restore
+// worker, pennant_restore, beside this program), with an engine lock folder of
+// its own: the engine ends the process whose database write fails at some
+// moments (a disk that fills up), and it asks on the process's terminal or
+// standard input for the next volume of a backup file that ends too soon. The
+// worker has no terminal and an empty input, so such a backup fails; its end,
+// however it comes, is a DbError here, and this process goes on. Cancelling
+// it ends the worker at once.
+//
 // Validation needs the database to itself: close other connections to it first.
 
 #include <QString>
@@ -119,6 +128,12 @@ public:
                          const BackupOptions &options = {}, const ServiceOutput &output = {});
     ServiceResult restore(const QString &backupFile, const QString &database,
                           const RestoreOptions &options = {}, const ServiceOutput &output = {});
+    // The restore by the engine of this process, whatever the server: only
+    // the restore worker calls it.
+    ServiceResult restoreHere(const QString &backupFile, const QString &database,
+                              const RestoreOptions &options = {}, const ServiceOutput &output = {});
+    // The restore worker's program file: beside this program's.
+    static QString restoreWorkerProgram();
     // The result's lines are the engine's error reports (each damaged page or
     // record with its table, then the engine's summary counts); none for a
     // sound database. Damage is reported, not thrown. A step that fails
@@ -143,6 +158,8 @@ private:
     Firebird::IService *attach();
     ServiceResult repair(const QString &database, int switches, const ServiceOutput &output);
     ServiceResult run(const QByteArray &spb, const ServiceOutput &output);
+    ServiceResult restoreInWorker(const QString &backupFile, const QString &database,
+                                  const RestoreOptions &options, const ServiceOutput &output);
     ServiceParams m_params;
 };
 

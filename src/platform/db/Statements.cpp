@@ -1,5 +1,9 @@
 #include "platform/db/Statements.h"
 #include "platform/db/WholeNumber.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Services.h"
+
+#include <QFileInfo>
 
 #include <cmath>
 
@@ -105,6 +109,19 @@ QVariant scalar(Connection &conn, const QString &sql, const QVariantList &params
 int scalarInt(Connection &conn, const QString &sql, const QVariantList &params)
 {
     return readOnly(conn, [&](Transaction &tr) { return scalarInt(tr, sql, params); });
+}
+
+QString databaseFileName(Connection &conn)
+{
+    try {
+        return scalar(conn, QStringLiteral("select mon$database_name from mon$database")).toString().trimmed();
+    } catch (const DbError &e) {
+        constexpr QLatin1String rightTruncation("22001");
+        if (e.sqlState() != rightTruncation)
+            throw;
+    }
+    const DatabaseLocation opened = SplitDatabaseLocation(conn.database());
+    return opened.onServer() ? opened.path : QFileInfo(opened.path).absoluteFilePath();
 }
 
 } // namespace pennant::db

@@ -77,4 +77,10 @@ auto readOnly(Connection &conn, Work &&work)
 QVariant scalar(Connection &conn, const QString &sql, const QVariantList &params = {});
 int scalarInt(Connection &conn, const QString &sql, const QVariantList &params = {});
 
+// The database file that Conn has open, as the engine names it. The engine
+// reports no more than 255 bytes of a path (MON$DATABASE_NAME and the
+// attachment's information alike): a longer one is the path the connection
+// was opened with (without its server part; made absolute for a local file).
+QString databaseFileName(Connection &conn);
+
 } // namespace pennant::db

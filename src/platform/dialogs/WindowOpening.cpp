@@ -43,6 +43,11 @@ void WindowOpening::rethrowKeptFailure() const
         std::rethrow_exception(state_->failure);
 }
 
+bool WindowOpening::windowShown() const
+{
+    return state_->ended && !state_->failure;
+}
+
 std::shared_ptr<OpeningState> openingOfNewWindow()
 {
     const std::shared_ptr<OpeningState> &opening = current();

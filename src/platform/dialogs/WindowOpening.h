@@ -27,6 +27,9 @@ public:
 
     // Raises the failure kept during the opening, if any.
     void rethrowKeptFailure() const;
+    // True once the window has been shown whole and its event loop ran (the
+    // opening ended before the scope did, with no failure kept).
+    bool windowShown() const;
 
 private:
     std::shared_ptr<OpeningState> state_;

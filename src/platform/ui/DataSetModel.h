@@ -109,6 +109,10 @@ struct FieldDef
     FieldKind kind = FieldKind::Auto;
     Lookup lookup;            // FieldKind::Lookup
     int decimals = -1;        // numbers: digits after the point; -1: the field's scale
+    // Numbers: only a whole number may be typed, also into a floating-point
+    // field (a fraction is refused, never rounded); one stored so is shown as
+    // it is. Integer fields always take whole numbers.
+    bool wholeNumber = false;
     ReadOnlyRule readOnly = ReadOnlyRule::Editable;
     // A further rule: read-only while it returns true (e.g. a box that locks a field).
     std::function<bool(const db::DataSet &)> readOnlyWhen;

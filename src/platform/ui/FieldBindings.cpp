@@ -236,17 +236,17 @@ bool NumberDelegate::parse(QWidget *editor, const QModelIndex &index, QVariant *
         return false;
     }
     const db::FieldInfo info = infoOf(index);
-    const bool whole = info.type == db::FieldType::SmallInt || info.type == db::FieldType::Integer
-                       || info.type == db::FieldType::BigInt;
-    if (whole) {
+    FieldDef def = defOf(index);
+    const bool integer = info.type == db::FieldType::SmallInt || info.type == db::FieldType::Integer
+                         || info.type == db::FieldType::BigInt;
+    if (integer || def.wholeNumber) {
         if (v != std::trunc(v) || std::fabs(v) > 9.2e18) {
             *problem = applyTerminology(QStringLiteral("'%1' is not a whole number.")).arg(text);
             return false;
         }
-        *value = qlonglong(v);
+        *value = integer ? QVariant(qlonglong(v)) : QVariant(v);
         return true;
     }
-    FieldDef def = defOf(index);
     const int decimals = resolvedDecimals(def, info);
     if (decimals >= 0) {
         const double scale = std::pow(10.0, decimals);

@@ -189,6 +189,12 @@ int Form::exec()
     return QDialog::exec();
 }
 
+void Form::reject()
+{
+    if (const TypedWorkConsent consent = typedWorkConsent())
+        QDialog::reject();
+}
+
 void Form::done(int result)
 {
     behaviour_.closing();

@@ -28,7 +28,13 @@
 //     (hasUnsavedChanges(): by default something typed into its bound
 //     editors and not yet saved), it asks "Close without saving your
 //     changes?" first; No keeps it open. Its own Cancel or Close button, and
-//     Escape (which is Cancel), close without asking.
+//     Escape (which is Cancel), close without asking;
+//   - a window where results or statistics are typed registers the data it
+//     types into (registerTypedData, platform/ui/TypedWork.h): then Escape,
+//     the close box and Cancel (reject()) never drop what was typed without
+//     the typed-work question, which offers to save it, lose it or go back.
+//     Such a window's own reject() asks first (typedWorkConsent()) before it
+//     throws anything away.
 //
 // FormWidget is the same for windows that are not dialogs (those that live in
 // the main window's work area), FormMainWindow for the one window that holds
@@ -36,12 +42,15 @@
 
 #include "platform/dialogs/Hooks.h"
 #include "platform/dialogs/WindowOpening.h"
+#include "platform/ui/TypedWork.h"
 
 #include <QCloseEvent>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QString>
+
+#include <optional>
 
 namespace pennant::db {
 class DataSet;
@@ -56,7 +65,7 @@ public:
     // A window built under a command's runner takes part in its opening
     // (platform/dialogs/WindowOpening.h): it closes at once when the opening
     // failed.
-    explicit FormBehaviour(QWidget *form) : form_(form), opening_(openingOfNewWindow()) {}
+    explicit FormBehaviour(QWidget *form) : form_(form), opening_(openingOfNewWindow()), typed_(form) {}
 
     // Before the first showing: set-up and saved position (once).
     void beforeShow();
@@ -75,10 +84,13 @@ public:
     static bool mayClose(bool changes);
     // True when the opening this window took part in failed before it showed.
     bool openingFailed() const { return ui::openingFailed(opening_); }
+    TypedWork &typedWork() { return typed_; }
+    const TypedWork &typedWork() const { return typed_; }
 
 private:
     QWidget *form_;
     std::shared_ptr<OpeningState> opening_;
+    TypedWork typed_;
     bool setUp_ = false;
     bool shown_ = false;
     bool remember_ = true;
@@ -113,11 +125,41 @@ public:
     // True while the window holds changes not saved (see above).
     virtual bool hasUnsavedChanges() const { return FormBehaviour::fieldsModified(this); }
 
+    // Typed work (platform/ui/TypedWork.h). Names a data set results or
+    // statistics are typed into (also for support, as registerDataSet), with
+    // what it holds in words; it must live as long as the form.
+    void registerTypedData(const QString &name, db::DataSet &dataSet, std::function<QString()> what)
+    {
+        registerDataSet(name, dataSet);
+        behaviour_.typedWork().add(dataSet, std::move(what));
+    }
+    // Typed work kept outside data sets: the lines naming it (none: nothing).
+    void registerTypedWork(std::function<QStringList()> typed) { behaviour_.typedWork().add(std::move(typed)); }
+    // The typed-work question's Yes: true when what was typed is stored.
+    void setTypedWorkSave(std::function<bool()> save) { behaviour_.typedWork().setSave(std::move(save)); }
+    // What the registered data sets hold now is the window's own reading.
+    void settleTypedWork() { behaviour_.typedWork().settle(); }
+    // What was typed and not saved, one line each (open editors hand theirs in first).
+    QStringList typedWork() { return behaviour_.typedWork().typed(); }
+    QList<const db::DataSet *> typedDataSets() const { return behaviour_.typedWork().dataSets(); }
+    bool guardsTypedWork() const { return behaviour_.typedWork().guarded(); }
+    // Whether this closing may drop what was typed (asks once per closing).
+    TypedWorkConsent typedWorkConsent() { return behaviour_.typedWork().consent(); }
+
 protected:
     // A window that refuses to close ignores the event before calling this.
     void closeEvent(QCloseEvent *event) override
     {
-        if (this->isVisible() && !FormBehaviour::mayClose(hasUnsavedChanges())) {
+        // A dialog's close box ends in its reject(), which asks nothing more
+        // in the same closing.
+        std::optional<TypedWorkConsent> consent;
+        if (this->isVisible() && guardsTypedWork()) {
+            consent.emplace(behaviour_.typedWork().consent());
+            if (!*consent) {
+                event->ignore();
+                return;
+            }
+        } else if (this->isVisible() && !FormBehaviour::mayClose(hasUnsavedChanges())) {
             event->ignore();
             return;
         }
@@ -146,6 +188,10 @@ public:
 
     // A window whose opening failed before it showed is not shown (Rejected).
     int exec() override;
+
+public slots:
+    // Cancel, Escape and the close box: asks about typed work first.
+    void reject() override;
 
 protected:
     // Accept, reject, Escape and the close box all end here.

@@ -35,6 +35,8 @@ FieldBindings *RecordDialog::rebindFields(const QList<FieldDef> &fields)
 QVBoxLayout *RecordDialog::buildRecord(db::DataSet &record)
 {
     record_ = &record;
+    // The typed-work question's Yes is OK.
+    setTypedWorkSave([this] { return save(); });
     auto *root = new QVBoxLayout(this);
     auto *content = new QVBoxLayout;
     root->addLayout(content, 1);
@@ -161,6 +163,10 @@ void RecordDialog::store()
 
 void RecordDialog::reject()
 {
+    // A window that registers typed work asks before anything is thrown away.
+    const TypedWorkConsent consent = typedWorkConsent();
+    if (!consent)
+        return;
     if (record_) {
         try {
             if (record_->isOpen() && record_->state() != db::DataSetState::Browse)

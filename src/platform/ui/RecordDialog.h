@@ -28,7 +28,8 @@
 //     row in edit with what was typed and the window open, and shows the
 //     error. Saved, afterSave() runs and the window closes with Accepted.
 //   - Cancel, Escape (and reject()) throw the edit away and roll the
-//     transaction back: nothing is written.
+//     transaction back: nothing is written. A window that registers typed
+//     work (ui::Form) asks its question first; its Yes is OK.
 //   - Closed by its close box with unsaved changes (what was typed
 //     into any of its bound editors, and whatever hasOtherChanges() reports), it asks first (ui::Form); No
 //     keeps it open.

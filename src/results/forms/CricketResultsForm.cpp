@@ -196,9 +196,27 @@ void TCricketResultsForm::load()
     connect(undo_, &QPushButton::clicked, this, &TCricketResultsForm::Undo);
     connect(help, &QPushButton::clicked, this, [this] { helpRequested(); });
 
-    registerDataSet(QStringLiteral("MatchesQuery"), match_);
+    // What is typed into the scorecard is never dropped unasked (Cancel,
+    // Escape, the close box); the question's Yes is OK.
+    registerTypedData(QStringLiteral("MatchesQuery"), match_,
+                      [] { return QStringLiteral("the match's result, points and details"); });
+    for (int t = 0; t < 2; ++t)
+        for (int i = 0; i < 2; ++i) {
+            const QString side = t == 0 ? info_.team1Name : info_.team2Name;
+            const QString innings = i == 0 ? QStringLiteral("1st") : QStringLiteral("2nd");
+            registerTypedData(QStringLiteral("Team%1Innings%2Query").arg(t + 1).arg(i + 1), *innings_[t][i],
+                              [=] { return QStringLiteral("the %1 innings of %2").arg(innings, side); });
+            registerTypedData(QStringLiteral("Team%1PlayerInnings%2Query").arg(t + 1).arg(i + 1),
+                              *playerInnings_[t][i],
+                              [=] { return QStringLiteral("the %1 innings players' figures of %2").arg(innings, side); });
+        }
+    setTypedWorkSave([this] {
+        Save();
+        return !isVisible();
+    });
     UpdatePlayers();
     tabs_->setCurrentIndex(0);
+    settleTypedWork();
 }
 
 void TCricketResultsForm::buildMatchTab(QWidget *page)
@@ -309,7 +327,10 @@ void TCricketResultsForm::buildPlayersTab(QWidget *page)
         reg.setSelectSql(CricketRegisteredPlayersSelect());
         reg.setParam(QStringLiteral("teamid"), teams[t]);
         reg.setParam(QStringLiteral("CompID"), info_.compId);
+        // Both are lists to pick from, never typed into.
+        reg.setUpdateMode(db::UpdateMode::ReadOnly);
         db::DataSet &in = inMatchData_[t];
+        in.setUpdateMode(db::UpdateMode::ReadOnly);
         in.setSelectSql(CricketMatchPlayersSelect());
         in.setParam(QStringLiteral("matchid"), MatchID);
         in.setParam(QStringLiteral("teamid"), teams[t]);
@@ -727,6 +748,7 @@ void TCricketResultsForm::reloadMatch()
             d->edit();
         }
         UpdatePlayers();
+        settleTypedWork();
     });
 }
 

@@ -3,7 +3,8 @@
 // innings, with the players, the result types and points, dates, venue,
 // notes and reports. The editors are bound to the match row and the four
 // innings rows held in memory; OK hands them to the save routine as one
-// action, Cancel drops them.
+// action. Cancel, Escape and the close box drop them only after the form's
+// typed-work question (its Yes is OK).
 #include "results/CricketMatch.h"
 #include "results/MatchVotes.h"
 

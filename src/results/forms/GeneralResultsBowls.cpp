@@ -50,21 +50,29 @@ public:
     }
 };
 
+// A period's score is a whole number, as the quick entry takes a quarter:
+// anything else typed is refused in the words of Refusal (for the row's
+// period), never counted 0.
 class PeriodModel : public ui::DataSetModel
 {
 public:
-    PeriodModel(db::DataSet &d, std::function<void()> changed)
+    PeriodModel(db::DataSet &d, std::function<void()> changed, std::function<QString(const QVariant &, int)> refusal)
         : DataSetModel(d, {ui::FieldDef("PERIODDESC", "Period", ui::FieldKind::Text, {}, -1,
                                         ui::ReadOnlyRule::ReadOnly),
-                           ui::FieldDef("STAT21", "Score", ui::FieldKind::Number, {}, 0)}),
-          changed_(std::move(changed))
+                           wholeScore(ui::FieldDef("STAT21", "Score", ui::FieldKind::Number))}),
+          changed_(std::move(changed)), refusal_(std::move(refusal))
     {
     }
     bool setData(const QModelIndex &index, const QVariant &value, int role) override
     {
         QVariant v = value;
-        if (role == Qt::EditRole)
-            v = PeriodScoreValue(value.toString());  // no whole number counts 0
+        if (role == Qt::EditRole) {
+            if (const QString words = refusal_(value, index.row()); !words.isEmpty()) {
+                ui::dialogs().message(words, ui::Icon::Error);
+                return false;
+            }
+            v = ReadWholeScore(value, {}, {}).value;  // an emptied score counts 0
+        }
         const bool ok = DataSetModel::setData(index, v, role);
         if (ok && role == Qt::EditRole)
             changed_();
@@ -72,7 +80,13 @@ public:
     }
 
 private:
+    static ui::FieldDef wholeScore(ui::FieldDef def)
+    {
+        def.wholeNumber = true;
+        return def;
+    }
     std::function<void()> changed_;
+    std::function<QString(const QVariant &, int)> refusal_;
 };
 
 double NumberOf(const QVariant &v)
@@ -482,7 +496,9 @@ void TGeneralResultsForm::setupPeriodGrid(int side)
         return;
     SetupTeamStatColumns(side);
     teamGrid_[side - 1]->setColumnWidth(0, 60);
-    periodModel_[side - 1] = std::make_unique<PeriodModel>(d, [this, side] { periodScoreChanged(side); });
+    periodModel_[side - 1] = std::make_unique<PeriodModel>(
+        d, [this, side] { periodScoreChanged(side); },
+        [this, side](const QVariant &value, int row) { return periodScoreRefusal(side, row, value); });
     auto *proxy = new PeriodProxy(periodModel_[side - 1].get());
     proxy->setSourceModel(periodModel_[side - 1].get());
     proxy->sort(0);
@@ -495,14 +511,44 @@ void TGeneralResultsForm::setupPeriodGrid(int side)
         d.edit();
 }
 
+QString TGeneralResultsForm::periodScoreRefusal(int side, int row, const QVariant &value) const
+{
+    const db::DataSet &d = side == 1 ? FIBTeam1StatsQuery : FIBTeam2StatsQuery;
+    const QString period = d.value(row, d.fieldIndex(QStringLiteral("PERIODDESC"))).toString().trimmed();
+    return ReadWholeScore(value, period, FIBMatchesQuery.value(side == 1 ? "TEAM1NAME" : "TEAM2NAME").toString())
+        .refusal;
+}
+
+QString TGeneralResultsForm::periodScoresRefusal() const
+{
+    if (SportID != 6 || Globals().ClientID != QLatin1String("0003"))
+        return {};
+    for (int side = 1; side <= 2; ++side) {
+        const db::DataSet &d = side == 1 ? FIBTeam1StatsQuery : FIBTeam2StatsQuery;
+        if (!d.isOpen())
+            continue;
+        const int pf = d.fieldIndex(QStringLiteral("PERIODNO")), sf = d.fieldIndex(QStringLiteral("STAT21"));
+        for (int r = 0; r < d.recordCount(); ++r)
+            if (d.value(r, pf).toInt() != 0)
+                if (QString words = periodScoreRefusal(side, r, d.value(r, sf)); !words.isEmpty())
+                    return words;
+    }
+    return {};
+}
+
 void TGeneralResultsForm::periodScoreChanged(int side)
 {
     db::DataSet &d = teamStats(side);
     const int pf = d.fieldIndex(QStringLiteral("PERIODNO")), sf = d.fieldIndex(QStringLiteral("STAT21"));
     int sum = 0;
+    // A period stored with a fraction adds up to nothing: the save refuses it.
     for (int r = 0; r < d.recordCount(); ++r)
-        if (d.value(r, pf).toInt() != 0)
-            sum += d.value(r, sf).toInt();
+        if (d.value(r, pf).toInt() != 0) {
+            const TWholeScore w = ReadWholeScore(d.value(r, sf), {}, {});
+            if (!w.refusal.isEmpty())
+                return;
+            sum += w.value;
+        }
     db::DataSet &m = FIBMatchesQuery;
     if (m.state() == db::DataSetState::Browse)
         m.edit();

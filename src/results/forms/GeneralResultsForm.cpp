@@ -38,12 +38,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
-#include <QMetaProperty>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <iterator>
 
 namespace pennant::results {
 
@@ -159,65 +161,6 @@ void RefuseLineWithoutTick(const db::DataSet &d, const ui::DataSetModel &model)
     }
 }
 
-// A data set's rows as text, its stored fields only (what the calculated
-// ones show follows from them and from other data sets), the row being
-// edited as it stands in its editors' data. Nothing when it is closed.
-QStringList RowsText(const db::DataSet &d)
-{
-    QStringList rows;
-    if (!d.isOpen())
-        return rows;
-    for (int r = 0; r < d.recordCount(); ++r) {
-        QStringList cells;
-        for (int f = 0; f < d.fieldCount(); ++f) {
-            if (d.isCalculated(f))
-                continue;
-            const QVariant v = d.value(r, f);
-            cells << (v.isNull() ? QStringLiteral("\x01") : v.toString());
-        }
-        rows << cells.join(QChar(0x1f));
-    }
-    return rows;
-}
-
-// True while a data set holds something not stored: changes kept for the
-// save, a new row, or a row being edited whose values differ from its own.
-bool HoldsUnsavedRows(const db::DataSet &d)
-{
-    if (!d.isOpen())
-        return false;
-    if (d.hasPendingUpdates() || d.state() == db::DataSetState::Insert)
-        return true;
-    if (d.state() != db::DataSetState::Edit)
-        return false;
-    for (int f = 0; f < d.fieldCount(); ++f) {
-        const QString name = d.field(f).name;
-        // A field read twice under one name is compared once, by its first.
-        if (d.isCalculated(f) || d.fieldIndex(name) != f)
-            continue;
-        const QVariant now = d.value(f), was = d.oldValue(name);
-        if (now.isNull() != was.isNull() || (!now.isNull() && now.toString() != was.toString()))
-            return true;
-    }
-    return false;
-}
-
-// Whether what a cell's editor holds is what the cell holds (a number as a
-// number, whatever its text; empty as no value).
-bool SameCellValue(const QVariant &typed, const QVariant &stored)
-{
-    const QString a = typed.isNull() ? QString() : typed.toString().trimmed();
-    const QString b = stored.isNull() ? QString() : stored.toString().trimmed();
-    if (a == b)
-        return true;
-    bool okStored = false, okTyped = false;
-    const double y = QLocale::c().toDouble(b, &okStored);
-    double x = QLocale::c().toDouble(a, &okTyped);
-    if (!okTyped)
-        x = QLocale().toDouble(a, &okTyped);
-    return okStored && okTyped && x == y;
-}
-
 } // namespace
 
 TGeneralResultsForm::TGeneralResultsForm(db::Connection &connection, QWidget *parent)
@@ -239,7 +182,8 @@ TGeneralResultsForm::TGeneralResultsForm(db::Connection &connection, QWidget *pa
     OpenFixtureTemplates = [this] { TEditFixturesForm::Execute(conn_, 3, 0, this); };
     EntryInProgress = true;
     // Every data set of the window, in this one place: each is named for
-    // support, and what was typed is looked for in all of them (TypedWork).
+    // support, and what was typed is looked for in all of them (the form
+    // foundation's typed-work question at Cancel, Escape and the close box).
     const auto side = [this](int s) {
         return FIBMatchesQuery.isOpen() ? FIBMatchesQuery.value(s == 1 ? "TEAM1NAME" : "TEAM2NAME").toString()
                                         : QString();
@@ -248,23 +192,25 @@ TGeneralResultsForm::TGeneralResultsForm(db::Connection &connection, QWidget *pa
     const auto ofSide = [side](const char *text, int s) {
         return [text, s, side] { return QString::fromLatin1(text).arg(side(s)); };
     };
-    own(QStringLiteral("FIBMatchesQuery"), FIBMatchesQuery, words("the match's scores and details"));
-    own(QStringLiteral("FIBTeam1StatsQuery"), FIBTeam1StatsQuery, ofSide("the team statistics of %1", 1));
-    own(QStringLiteral("FIBTeam2StatsQuery"), FIBTeam2StatsQuery, ofSide("the team statistics of %1", 2));
-    own(QStringLiteral("FIBGameLineup1Query"), FIBGameLineup1Query,
+    registerTypedData(QStringLiteral("FIBMatchesQuery"), FIBMatchesQuery, words("the match's scores and details"));
+    registerTypedData(QStringLiteral("FIBTeam1StatsQuery"), FIBTeam1StatsQuery, ofSide("the team statistics of %1", 1));
+    registerTypedData(QStringLiteral("FIBTeam2StatsQuery"), FIBTeam2StatsQuery, ofSide("the team statistics of %1", 2));
+    registerTypedData(QStringLiteral("FIBGameLineup1Query"), FIBGameLineup1Query,
         ofSide("the line-up and player statistics of %1", 1));
-    own(QStringLiteral("FIBGameLineup2Query"), FIBGameLineup2Query,
+    registerTypedData(QStringLiteral("FIBGameLineup2Query"), FIBGameLineup2Query,
         ofSide("the line-up and player statistics of %1", 2));
-    own(QStringLiteral("FIBPlayerRolesQuery"), FIBPlayerRolesQuery, words("the players' roles"));
-    own(QStringLiteral("FIBBowls1Query"), FIBBowls1Query, ofSide("the rink scores of %1", 1));
-    own(QStringLiteral("FIBBowls2Query"), FIBBowls2Query, ofSide("the rink scores of %1", 2));
-    own(QStringLiteral("FIBPlayerMatchQuery"), FIBPlayerMatchQuery, words("the individual games"));
-    own(QStringLiteral("FIBCompQuery"), FIBCompQuery, words("the competition's game template and match duration"));
-    own(QStringLiteral("FIBPlayerQuery"), FIBPlayerQuery, ofSide("the registered players of %1", 1));
-    own(QStringLiteral("FIBPlayerQuery2"), FIBPlayerQuery2, ofSide("the registered players of %1", 2));
-    own(QStringLiteral("FIBMatchFixtureQuery"), FIBMatchFixtureQuery, words("the game templates"));
-    own(QStringLiteral("FIBGroundQuery"), FIBGroundQuery, words("the venues"));
-    own(QStringLiteral("FIBFinalsTypeQuery"), FIBFinalsTypeQuery, words("the match types"));
+    registerTypedData(QStringLiteral("FIBPlayerRolesQuery"), FIBPlayerRolesQuery, words("the players' roles"));
+    registerTypedData(QStringLiteral("FIBBowls1Query"), FIBBowls1Query, ofSide("the rink scores of %1", 1));
+    registerTypedData(QStringLiteral("FIBBowls2Query"), FIBBowls2Query, ofSide("the rink scores of %1", 2));
+    registerTypedData(QStringLiteral("FIBPlayerMatchQuery"), FIBPlayerMatchQuery, words("the individual games"));
+    registerTypedData(QStringLiteral("FIBCompQuery"), FIBCompQuery, words("the competition's game template and match duration"));
+    registerTypedData(QStringLiteral("FIBPlayerQuery"), FIBPlayerQuery, ofSide("the registered players of %1", 1));
+    registerTypedData(QStringLiteral("FIBPlayerQuery2"), FIBPlayerQuery2, ofSide("the registered players of %1", 2));
+    registerTypedData(QStringLiteral("FIBMatchFixtureQuery"), FIBMatchFixtureQuery, words("the game templates"));
+    registerTypedData(QStringLiteral("FIBGroundQuery"), FIBGroundQuery, words("the venues"));
+    registerTypedData(QStringLiteral("FIBFinalsTypeQuery"), FIBFinalsTypeQuery, words("the match types"));
+    // The question's Yes is OK (a save that completes closes the window).
+    setTypedWorkSave([this] { return Save() && !isVisible(); });
     for (db::DataSet *d : {&FIBMatchesQuery, &FIBTeam1StatsQuery, &FIBTeam2StatsQuery, &FIBGameLineup1Query,
                            &FIBGameLineup2Query})
         d->setCachedUpdates(true);
@@ -616,10 +562,13 @@ void TGeneralResultsForm::buildScoreLayout()
         QString scoreCaption = QStringLiteral("Score");
         bool scoreShown = true;
         QList<ui::FieldDef> matchDefs;
+        // Goals, behinds and set points are whole numbers, as the quick entry takes them.
+        bool wholeStats = false;
         switch (SportID) {
         case 1:
             statDefs = {{"STAT7", "Goals", ui::FieldKind::Number}, {"STAT8", "Behinds", ui::FieldKind::Number},
                         {"STAT16", "Super Goals", ui::FieldKind::Number}};
+            wholeStats = true;
             break;
         case 14:
             statDefs = {{"STAT3", "Goals", ui::FieldKind::Number}, {"STAT4", "Points", ui::FieldKind::Number}};
@@ -635,6 +584,7 @@ void TGeneralResultsForm::buildScoreLayout()
             for (int n = 1; n <= 5; ++n)
                 statDefs << ui::FieldDef(QStringLiteral("STAT%1").arg(n), QStringLiteral("Set %1").arg(n),
                                          ui::FieldKind::Number);
+            wholeStats = true;
             break;
         case 13:
         case 16:
@@ -648,11 +598,14 @@ void TGeneralResultsForm::buildScoreLayout()
             break;
         case 2:
         case 4:
-            matchDefs = {ui::FieldDef(side == 1 ? "INNINGS" : "INNINGS_2", "Innings", ui::FieldKind::Text)};
+            matchDefs = {ui::FieldDef(side == 1 ? "INNINGS" : "INNINGS_2", "Innings", ui::FieldKind::Number)};
+            matchDefs.back().wholeNumber = true;
             break;
         default:
             break;
         }
+        for (ui::FieldDef &def : statDefs)
+            def.wholeNumber = wholeStats;
         if (scoreShown)
             matchDefs << ui::FieldDef(side == 1 ? "TEAM_1_SCORE" : "TEAM_2_SCORE", scoreCaption,
                                       ui::FieldKind::Number);
@@ -766,9 +719,12 @@ void TGeneralResultsForm::buildBowlsSets()
 {
     for (int side = 1; side <= 2; ++side) {
         QGroupBox *box = bowlsSets_[side - 1];
-        QList<ui::FieldDef> defs{{"STAT28", "Set 1", ui::FieldKind::Number},
-                                 {"STAT29", "Set 2", ui::FieldKind::Number},
-                                 {"STAT30", "Tie Break", ui::FieldKind::Number}};
+        // Set scores are whole numbers of shots, as the quick entry takes them.
+        QList<ui::FieldDef> defs;
+        for (int k = 0; k < 3; ++k) {
+            defs << ui::FieldDef(QStringLiteral("STAT%1").arg(28 + k), BowlsSetCaption(k), ui::FieldKind::Number);
+            defs.back().wholeNumber = true;
+        }
         auto fields = std::make_unique<ui::FieldBindings>(teamStats(side), defs, box);
         for (const ui::FieldDef &d : defs)
             fields->editor(d.field)->setProperty("side", side);
@@ -989,9 +945,20 @@ void TGeneralResultsForm::scoreFieldChanged(int side, const QString &field)
                          field == QLatin1String("STAT16"))) {
         if (s.value("STAT7").isNull() && s.value("STAT8").isNull())
             return;
-        FIBMatchesQuery.setValue(scoreField,
-                                 FootballScore(stat("STAT7"), stat("STAT8"), stat("STAT16"), useSuperGoals_,
-                                               superGoalPts_));
+        // Scored as the quick entry scores it, score text included; a
+        // fraction (stored so earlier) scores nothing: the save refuses it.
+        int counts[3] = {};
+        const char *fields[3] = {"STAT7", "STAT8", "STAT16"};
+        for (int i = 0; i < 3; ++i) {
+            const TWholeScore w = ReadWholeScore(s.value(fields[i]), QString(), QString());
+            if (!w.refusal.isEmpty() && (i < 2 || useSuperGoals_))
+                return;
+            counts[i] = w.value;
+        }
+        const TFootballScore score =
+            FootballScoreText(counts[0], counts[1], useSuperGoals_ ? counts[2] : 0, useSuperGoals_, superGoalPts_);
+        FIBMatchesQuery.setValue(scoreField, score.total);
+        s.setValue("STAT44", score.text);
     } else if (SportID == 14 && (field == QLatin1String("STAT3") || field == QLatin1String("STAT4"))) {
         if (s.value("STAT3").isNull() && s.value("STAT4").isNull())
             return;
@@ -1058,25 +1025,63 @@ void TGeneralResultsForm::washoutClicked(bool on)
     setResultChoice(w.result == 0 ? MatchChoice::Team1 : w.result == 1 ? MatchChoice::Team2 : MatchChoice::Draw);
 }
 
-QString TGeneralResultsForm::bowlsText(int side, int set) const
+TBowlsSetScores TGeneralResultsForm::bowlsSetScores() const
 {
-    const db::DataSet &s = side == 1 ? FIBTeam1StatsQuery : FIBTeam2StatsQuery;
-    if (!s.isOpen() || s.isEmpty())
-        return {};
-    const QVariant v = s.value(QStringLiteral("STAT%1").arg(28 + set));
-    return v.isNull() ? QString() : QString::number(v.toDouble());
+    QVariant values[2][3];
+    QString sides[2];
+    for (int side = 1; side <= 2; ++side) {
+        const db::DataSet &s = side == 1 ? FIBTeam1StatsQuery : FIBTeam2StatsQuery;
+        if (FIBMatchesQuery.isOpen())
+            sides[side - 1] = FIBMatchesQuery.value(side == 1 ? "TEAM1NAME" : "TEAM2NAME").toString();
+        if (!s.isOpen() || s.isEmpty())
+            continue;
+        for (int k = 0; k < 3; ++k)
+            values[side - 1][k] = s.value(QStringLiteral("STAT%1").arg(28 + k));
+    }
+    return ReadBowlsSetScores(values, sides);
+}
+
+QString TGeneralResultsForm::wholeScoreRefusal() const
+{
+    // Every score editor shown that takes whole numbers, read as the quick
+    // entry reads its cells: an untouched editor keeps what was stored, so a
+    // fraction stored earlier is found here, not by the editor.
+    const auto shown = [this](const QWidget *w) {
+        for (; w && w != this; w = w->parentWidget()) {
+            if (std::find(std::begin(page_), std::end(page_), w) != std::end(page_))
+                return true;
+            if (w->isHidden())
+                return false;
+        }
+        return true;
+    };
+    for (const auto &fields : scoreFields_) {
+        const ui::DataSetModel *model = fields->model();
+        for (int c = 0; c < model->columnCount(); ++c) {
+            const ui::FieldDef &def = model->def(c);
+            const QWidget *editor = fields->editor(def.field);
+            if (!def.wholeNumber || !editor || !shown(editor) || !model->dataSet().isOpen())
+                continue;
+            const int side = editor->property("side").toInt();
+            const QString name = FIBMatchesQuery.value(side == 1 ? "TEAM1NAME" : "TEAM2NAME").toString();
+            const TWholeScore w = ReadWholeScore(model->dataSet().value(def.field), def.caption, name);
+            if (!w.refusal.isEmpty())
+                return w.refusal;
+        }
+    }
+    return periodScoresRefusal();
 }
 
 void TGeneralResultsForm::calcBowlsSetResult()
 {
     if (SportID != 3 || !FIBMatchesQuery.isOpen() || !FIBTeam1StatsQuery.isOpen() || !FIBTeam2StatsQuery.isOpen())
         return;
-    int a[3], b[3];
-    for (int k = 0; k < 3; ++k) {
-        a[k] = ReadSetScore(bowlsText(1, k));
-        b[k] = ReadSetScore(bowlsText(2, k));
-    }
-    const TBowlsSetResult r = CalcBowlsSetResult(a, b);
+    // A set score that is no whole number (stored so earlier) scores nothing:
+    // the save refuses it in words.
+    const TBowlsSetScores scores = bowlsSetScores();
+    if (!scores.refusal.isEmpty())
+        return;
+    const TBowlsSetResult r = CalcBowlsSetResult(scores);
     setResultChoice(r.choice);
     db::DataSet &m = FIBMatchesQuery;
     if (r.written) {
@@ -1104,6 +1109,9 @@ bool TGeneralResultsForm::submitAll()
     for (const auto &f : scoreFields_)
         all << f.get();
     for (const auto &f : scoreExtras_)
+        all << f.get();
+    // The rinks too: a rink still open in its editor counts in the save.
+    for (const auto &f : rinkFields_)
         all << f.get();
     for (ui::FieldBindings *f : all) {
         if (!f)
@@ -1185,14 +1193,17 @@ bool TGeneralResultsForm::Save()
     db::DataSet &m = FIBMatchesQuery;
     if (m.state() == db::DataSetState::Browse)
         m.edit();
-    const auto bowlsCheck = [this]() {
-        if (SportID != 3 || !BowlsSetStyle)
+    const bool bowlsSets = SportID == 3 && BowlsSetStyle;
+    if (const QString refusal = wholeScoreRefusal(); !refusal.isEmpty()) {
+        pages_->setCurrentIndex(SportID == 3 ? BowlsPage : MatchPage);
+        ui::dialogs().message(QStringLiteral("The result was not saved.\n") + refusal, ui::Icon::Error);
+        return false;
+    }
+    const auto bowlsCheck = [this, bowlsSets]() {
+        if (!bowlsSets)
             return true;
-        QString texts[2][3], reason;
-        for (int s = 0; s < 2; ++s)
-            for (int k = 0; k < 3; ++k)
-                texts[s][k] = bowlsText(s + 1, k);
-        if (ValidateBowlsSets(texts, compStyle_ == 2, reason))
+        QString reason;
+        if (ValidateBowlsSets(bowlsSetScores(), compStyle_ == 2, reason))
             return true;
         return !ui::dialogs().confirm(QStringLiteral("Invalid data entry\n%1\nWould you like to correct this data "
                                                      "before saving?")
@@ -1303,78 +1314,6 @@ void TGeneralResultsForm::countOnLadder()
     (void)CountMatchOnLadder(tr_, StatsModule(), MatchID);
 }
 
-void TGeneralResultsForm::own(const QString &name, db::DataSet &dataSet, std::function<QString()> what)
-{
-    registerDataSet(name, dataSet);
-    owned_.push_back({&dataSet, std::move(what), {}});
-}
-
-QList<const db::DataSet *> TGeneralResultsForm::ownedDataSets() const
-{
-    QList<const db::DataSet *> all;
-    for (const TOwnedDataSet &o : owned_)
-        all << o.dataSet;
-    return all;
-}
-
-void TGeneralResultsForm::settleTypedWork()
-{
-    for (TOwnedDataSet &o : owned_)
-        o.settled = RowsText(*o.dataSet);
-}
-
-QStringList TGeneralResultsForm::commitOpenEditors()
-{
-    QStringList refused;
-    // The page an editor stands on, for the words.
-    const auto pageOf = [this](const QWidget *w) {
-        for (; w; w = w->parentWidget())
-            for (int i = 0; i < 12; ++i)
-                if (w == page_[i])
-                    return pages_->tabText(i);
-        return windowTitle();
-    };
-    // A field typed into and not left yet.
-    for (ui::FieldBindings *fields : findChildren<ui::FieldBindings *>())
-        if (fields->isModified())
-            if (const QString problem = fields->submit(); !problem.isEmpty())
-                refused << QStringLiteral("what is typed on the page \"%1\" (%2)")
-                               .arg(pageOf(fields->panel()), problem);
-    // A grid cell still open for typing: its editor is a child of the grid's
-    // viewport; the grid writes it through the cell's delegate.
-    for (QAbstractItemView *view : findChildren<QAbstractItemView *>()) {
-        if (!view->model() || !view->itemDelegate())
-            continue;
-        for (QWidget *editor : view->viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-            // (A closed editor waits hidden for its deletion.)
-            const QMetaProperty user = editor->metaObject()->userProperty();
-            if (!user.isValid() || editor->isHidden())
-                continue;
-            // An editor showing what its cell holds is left alone: nothing
-            // was typed there.
-            const QModelIndex index = view->indexAt(editor->geometry().center());
-            if (!index.isValid() || SameCellValue(user.read(editor), index.data(Qt::EditRole)))
-                continue;
-            emit view->itemDelegate()->commitData(editor);
-            const QVariant typed = user.read(editor);
-            if (!SameCellValue(typed, index.data(Qt::EditRole)))
-                refused << QStringLiteral("\"%1\" typed on the page \"%2\", which cannot be stored as it stands")
-                               .arg(typed.toString(), pageOf(view));
-        }
-    }
-    return refused;
-}
-
-QStringList TGeneralResultsForm::TypedWork()
-{
-    const QStringList held = commitOpenEditors();
-    QStringList typed;
-    for (const TOwnedDataSet &o : owned_)
-        if (HoldsUnsavedRows(*o.dataSet) && RowsText(*o.dataSet) != o.settled)
-            typed << o.what();
-    return typed + held;
-}
-
 void TGeneralResultsForm::reject()
 {
     CancelEntry();
@@ -1383,12 +1322,8 @@ void TGeneralResultsForm::reject()
 void TGeneralResultsForm::CancelEntry()
 {
     // Nothing typed is thrown away without a question naming it.
-    const QStringList typed = TypedWork();
-    if (!typed.isEmpty() &&
-        !ui::dialogs().confirm(QStringLiteral("The following has been entered in this window and not saved:\n%1\n\n"
-                                              "Do you wish to close the window and lose it?")
-                                   .arg(typed.join(QLatin1Char('\n'))),
-                               ui::Icon::Warning))
+    const ui::TypedWorkConsent consent = typedWorkConsent();
+    if (!consent)
         return;
     // An unplayed match may hold entries saved earlier (players, team
     // statistics, votes, officials), which the undo takes away.

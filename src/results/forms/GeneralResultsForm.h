@@ -76,20 +76,12 @@ public:
     // OK: the save. True when it completed (the window then closes with mrOk).
     bool Save();
     // Cancel (also Escape and the close box) and Undo; Undo from Cancel asks
-    // nothing more.
+    // nothing more. What was typed since the window opened (or was read
+    // again) is never dropped without the form's typed-work question, whose
+    // Yes is OK.
     void CancelEntry();
-    // What was typed since the window opened and is not saved yet, one
-    // line each (empty when nothing was): read from every data set the
-    // window owns, after what is still being typed in an editor (a grid cell
-    // open, a field not yet left) has gone into its data set. A value an
-    // editor holds that its field cannot take is named as it stands.
-    QStringList TypedWork();
-    // Every data set the window owns (each one TypedWork reads).
-    QList<const db::DataSet *> ownedDataSets() const;
     // Escape and the close box are Cancel.
     void reject() override;
-    // Cancel asks its own questions about what was typed.
-    bool hasUnsavedChanges() const override { return false; }
     void Undo(bool fromCancel = false);
 
     // What the opening found and decided.
@@ -310,7 +302,15 @@ private:
     // Both line-ups written in the window's transaction (not committed).
     void applyLineups();
     void discardAll();
-    QString bowlsText(int side, int set) const;
+    // The six set scores as both result windows read them.
+    TBowlsSetScores bowlsSetScores() const;
+    // The words refusing the save while a shown score editor that takes
+    // whole numbers holds anything else; empty when none does.
+    QString wholeScoreRefusal() const;
+    // The same for a period's score (basketball by quarters): a typed value
+    // of Row, or every stored period.
+    QString periodScoreRefusal(int side, int row, const QVariant &value) const;
+    QString periodScoresRefusal() const;
     void showHelp();
 
     db::Connection &conn_;
@@ -344,20 +344,6 @@ private:
     QList<QPair<int, int>> removedPlayers_;   // (team, player) whose roles go with the save
     db::DataSetSubscription subs_[3];
     QVariantMap opened_;                     // the result columns as the row was opened
-    // The data sets of the window, each with what it holds in words and its
-    // rows as they stood when the window settled (opened or reloaded).
-    struct TOwnedDataSet
-    {
-        db::DataSet *dataSet = nullptr;
-        std::function<QString()> what;
-        QStringList settled;
-    };
-    std::vector<TOwnedDataSet> owned_;
-    void own(const QString &name, db::DataSet &dataSet, std::function<QString()> what);
-    void settleTypedWork();
-    // Hands what the editors of the window hold into their data sets; the
-    // values that cannot go in are returned in words.
-    QStringList commitOpenEditors();
     bool useSuperGoals_ = false;
     double superGoalPts_ = 0;
     bool usePlayerPosn_ = false;

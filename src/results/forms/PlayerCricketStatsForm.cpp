@@ -46,9 +46,20 @@ TEditPlayerCricketstats::TEditPlayerCricketstats(db::Connection &conn, QWidget *
     Innings.setUpdateMode(db::UpdateMode::Edit);
     Fielders.setSelectSql(InningsFieldersSelect());
     HowOut.setSelectSql(HowOutSelect(true));
-    for (auto [name, ds] : {std::pair{"FIBBattersQuery", &Batters}, std::pair{"FIBInningsQuery", &Innings},
-                            std::pair{"FIBFieldersQuery", &Fielders}, std::pair{"FIBHowOutQuery", &HowOut}})
+    for (auto [name, ds] : {std::pair{"FIBBattersQuery", &Batters}, std::pair{"FIBFieldersQuery", &Fielders},
+                            std::pair{"FIBHowOutQuery", &HowOut}})
         registerDataSet(QString::fromLatin1(name), *ds);
+    // The batter's figures typed and not committed are never dropped
+    // unasked; the typed-work question's Yes is OK.
+    registerTypedData(QStringLiteral("FIBInningsQuery"), Innings, [this] {
+        return QStringLiteral("the figures of %1 in innings %2")
+            .arg(Batters.isOpen() && Batters.recNo() > 0
+                     ? (Batters.value("FIRST_NAME").toString().trimmed() + QLatin1Char(' ') +
+                        Batters.value("SURNAME").toString().trimmed())
+                     : QStringLiteral("the batter"))
+            .arg(InningsNo);
+    });
+    setTypedWorkSave([this] { return OKClick(); });
 
     auto *top = new QVBoxLayout(this);
     panel_ = new QWidget(this);
@@ -223,6 +234,9 @@ bool TEditPlayerCricketstats::OKClick()
 
 void TEditPlayerCricketstats::CancelClick()
 {
+    const ui::TypedWorkConsent consent = typedWorkConsent();
+    if (!consent)
+        return;
     if (fields_)
         fields_->revert();
     if (Innings.state() != db::DataSetState::Browse)

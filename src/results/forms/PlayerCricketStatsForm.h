@@ -4,7 +4,7 @@
 // time in batting order; the bowler and fielder are chosen from the fielding
 // side's players of the same innings. Each batter's row is committed when
 // the user moves to another batter or presses OK; Cancel drops only the
-// changes of the batter shown.
+// changes of the batter shown, after the form's typed-work question.
 
 #include <platform/db/Connection.h>
 #include <platform/db/DataSet.h>

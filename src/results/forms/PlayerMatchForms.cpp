@@ -32,7 +32,9 @@ TPlayerRolesForm::TPlayerRolesForm(db::Connection &connection, QWidget *parent)
 {
     setObjectName(QStringLiteral("PlayerRolesForm"));
     setWindowTitle(QStringLiteral("Editing Player Roles"));
-    registerDataSet(QStringLiteral("FIBRolesQuery"), roles_);
+    registerTypedData(QStringLiteral("FIBRolesQuery"), roles_, [this] {
+        return QStringLiteral("the roles and positions of %1").arg(playerName_);
+    });
     QVBoxLayout *l = buildRecord(roles_);
     caption_ = new QLabel(this);
     l->addWidget(caption_);
@@ -98,6 +100,7 @@ void TPlayerRolesForm::Open(int playerId, int teamId, int matchId, int sportId)
         fillList(*list, box);
     }
     caption_->setText(QStringLiteral("Current Match Roles for") + QLatin1Char(' ') + name);
+    playerName_ = name;
     setWindowTitle(QStringLiteral("Editing Player Roles") + QStringLiteral(" - ") + name);
 }
 
@@ -174,6 +177,9 @@ bool TPlayerRolesForm::hasOtherChanges() const { return roles_.isOpen() && roles
 
 void TPlayerRolesForm::reject()
 {
+    const ui::TypedWorkConsent consent = typedWorkConsent();
+    if (!consent)
+        return;
     try {
         if (roles_.isOpen())
             roles_.cancelUpdates();
@@ -196,7 +202,8 @@ TEditPlayerMatchForm::TEditPlayerMatchForm(db::Connection &connection, QWidget *
 {
     setObjectName(QStringLiteral("EditPlayerMatchForm"));
     setWindowTitle(QStringLiteral("Edit Players in Match"));
-    registerDataSet(QStringLiteral("FIBMatchScoresQuery"), game_);
+    registerTypedData(QStringLiteral("FIBMatchScoresQuery"), game_,
+                      [this] { return QStringLiteral("the players of game %1").arg(GameNo); });
     content_ = buildRecord(game_);
     QVBoxLayout *l = content_;
     gameLabel_ = new QLabel(this);
@@ -340,6 +347,9 @@ void TEditPlayerMatchForm::saveFailed()
 
 void TEditPlayerMatchForm::reject()
 {
+    const ui::TypedWorkConsent consent = typedWorkConsent();
+    if (!consent)
+        return;
     try {
         if (game_.isOpen()) {
             if (game_.state() != db::DataSetState::Browse)

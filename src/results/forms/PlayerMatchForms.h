@@ -5,7 +5,8 @@
 // "Edit Players in Match" (TEditPlayerMatchForm): the game type, players and
 // handicaps of one individual match (game).
 // Each keeps its changes until OK, which stores them as one action; a failed
-// store keeps the dialog open with the error.
+// store keeps the dialog open with the error. Cancel, Escape and the close
+// box never drop them unasked (the form's typed-work question).
 #include <platform/db/DataSet.h>
 #include <platform/db/Transaction.h>
 #include <platform/ui/FieldBindings.h>
@@ -67,6 +68,7 @@ private:
     db::Transaction tr_;
     db::DataSet roles_, positions_, roleCodes_;
     int playerId_ = 0, teamId_ = 0, matchId_ = 0;
+    QString playerName_;
     QLabel *caption_ = nullptr;
     QTableView *grid_ = nullptr;
     QComboBox *roleBox_ = nullptr, *positionBox_ = nullptr;

@@ -333,6 +333,18 @@ TQuickEntryForm::TQuickEntryForm(db::Connection &connection, QWidget *parent) : 
     top->addLayout(buttons);
     resize(1100, 600);
 
+    // The results typed and not saved, a line for each match; the typed-work
+    // question (Cancel, Escape, the close box) saves them with its Yes.
+    registerTypedWork([this] {
+        QStringList typed;
+        for (const TQuickRow &r : day_.rows)
+            if (r.changed)
+                typed << QStringLiteral("the result of %1 v %2 (%3)")
+                             .arg(r.cells[QuickCol::Team1], r.cells[QuickCol::Team2], r.compName);
+        return typed;
+    });
+    setTypedWorkSave([this] { return SaveChanges(); });
+
     connect(btnOK, &QPushButton::clicked, this, [this] { UpdateButtonClick(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
     connect(btnHelp, &QPushButton::clicked, this, [this] { helpRequested(); });
@@ -748,9 +760,8 @@ void TQuickEntryForm::reject()
     // cancels that cell and never reaches here).
     if (auto *delegate = qobject_cast<QuickEntryDelegate *>(ResultsGrid->itemDelegate()))
         delegate->commitOpenEditor();
-    if (ChangesPending &&
-        ui::dialogs().confirm(QStringLiteral("Do you wish to update the changes you have made before closing?")) &&
-        !SaveChanges())
+    const ui::TypedWorkConsent consent = typedWorkConsent();
+    if (!consent)
         return;
     ui::Form::reject();
 }

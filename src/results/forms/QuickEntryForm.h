@@ -119,7 +119,8 @@ public:
     bool KeyAccepted(QChar key) const { return QuickKeyAccepted(ctx_, key); }
 
     // OK and Cancel. Cancel, Escape and the close box all end in reject(),
-    // which asks whether to save typed results first.
+    // which asks the form's typed-work question about results typed and not
+    // saved (Yes saves them, No loses them, Cancel goes back).
     void UpdateButtonClick();
     void CancelButtonClick();
     void reject() override;
