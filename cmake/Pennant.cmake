@@ -442,8 +442,12 @@ function(pennant_check_guards)
   # through logic of another source and folder), or called from a window that includes
   # the interface through another header, or opened beside logic the caller
   # may call itself, or reached through the accessor of the interface's base
-  # (named otherwise); and a window a source of the program installs as a
-  # function that a routine a window calls reads. One of a higher floor, one
+  # (named otherwise), or through logic the method calls that calls another
+  # interface (two sources deep), or through an accessor that returns a
+  # pointer logic holds; and a window a source of the program installs as a
+  # function that a routine a window calls reads (handed as a lambda, as a
+  # named routine, or to an installer that is a static member of a logic
+  # type). One of a higher floor, one
   # called by logic alone, one nobody calls and one opened for the work of a
   # floor the caller may not include are what the interface is for, a routine
   # of the program outside an interface opens what it likes, and a window
@@ -452,18 +456,23 @@ function(pennant_check_guards)
   set(root "${PROJECT_SOURCE_DIR}/cmake/checks/doors")
   set(floors low high top app)
   set(detours
+      "app/HighWindows.cpp: HighOuterWindows::bounceLow -> Withdraw() -> LowOuterWindows::pickLowNumber -> low/forms/LowForm.h (from high/forms/HighForm.cpp)"
       "app/HighWindows.cpp: HighOuterWindows::pickLowCode -> low/forms/LowForm.h (from high/forms/HighForm.cpp through ChooseCode)"
       "app/HighWindows.cpp: HighOuterWindows::pickLowCode -> low/forms/LowForm.h (from high/forms/HighForm.cpp through PickCode)"
       "app/HighWindows.cpp: HighOuterWindows::runCommand -> MainCommand::HighList -> high/forms/HighForm.h (from high/forms/HighForm.cpp)"
       "app/HighWindows.cpp: HighOuterWindows::showHigh -> high/forms/HighForm.h (from high/forms/HighForm.cpp)"
       "app/HighWindows.cpp: HighOuterWindows::showLow -> low/forms/LowForm.h (from high/forms/HighForm.cpp)"
       "app/HighWindows.cpp: HighOuterWindows::showLowAgain -> low/forms/LowForm.h (from high/forms/OtherForm.cpp)"
+      "app/HighWindows.cpp: HighOuterWindows::showLowForCode -> PickCode() -> HighOuterWindows::pickLowCode -> low/forms/LowForm.h (from high/forms/HighForm.cpp)"
       "app/HighWindows.cpp: HighOuterWindows::showLowForCode -> low/forms/LowForm.h (from high/forms/HighForm.cpp)"
       "app/HighWindows.cpp: HighOuterWindows::showLowList -> MainCommand::LowList -> low/forms/LowForm.h (from high/forms/HighForm.cpp)"
       "app/HighWindows.cpp: HighOuterWindows::showLowThroughHelper -> OpenLowThroughHelper() -> low/forms/LowForm.h (from high/forms/HighForm.cpp)"
       "app/HighWindows.cpp: HighRunHooks::waitLow -> low/forms/LowForm.h (from high/forms/HighForm.cpp through Merge)"
+      "app/LowWindows.cpp: LowOuterWindows::peekLowNumber -> low/forms/LowForm.h (from high/forms/HighForm.cpp through PeekLowNumber)"
       "app/LowWindows.cpp: LowOuterWindows::pickLowNumber -> low/forms/LowForm.h (from high/forms/HighForm.cpp through Withdraw)"
-      "app/LowWindows.cpp: SetProgressWindow -> low/forms/LowForm.h (from high/forms/HighForm.cpp)")
+      "app/LowWindows.cpp: SetCountWindow -> OpenCountWindow() -> low/forms/LowForm.h (from high/forms/HighForm.cpp)"
+      "app/LowWindows.cpp: SetProgressWindow -> low/forms/LowForm.h (from high/forms/HighForm.cpp)"
+      "app/LowWindows.cpp: SetWindow -> low/forms/LowForm.h (from high/forms/HighForm.cpp)")
   _pennant_door_faults("${root}" "${floors}" app app "" faults)
   list(SORT faults)
   if(NOT faults STREQUAL detours)
@@ -715,6 +724,11 @@ endfunction()
 # - through a routine of <app>: the body calls a routine defined at the start
 #   of a line in a source of <app>, whose body names the window (declared in
 #   a window header that source includes);
+# - through logic: the body calls a routine of a logic source (with a header
+#   beside it) that calls a method of another interface (through an accessor
+#   of an interface header the source includes), itself or through other
+#   routines of logic at any depth, and that method's implementation opens
+#   the window ("<routine>() -> <other interface>::<method> -> ...");
 # - through a main command: the body runs "Run(MainCommand::<Name>)", or runs
 #   a command its caller passes ("Run(<variable>)": each MainCommand::<Name>
 #   the caller names), and a source of <app> installs that command
@@ -734,7 +748,9 @@ endfunction()
 # itself or through the headers it includes, and calls the method through
 # the interface's accessor (declared in that header: "<Name>OuterWindows
 # &<Accessor>();"), as "<Accessor>().<method>(" with or without its
-# namespace. A caller that is logic (which includes no window) is the door
+# namespace, or through one that returns a pointer ("<Name>OuterWindows
+# *<Accessor>();", held as "if (auto *w = <Accessor>()) w-><method>("). A
+# caller that is logic (which includes no window) is the door
 # of the windows that call its routine: a routine defined at the start of a
 # line of the logic's source whose body makes the call, called by a window
 # that includes the logic's header (itself or through others), or a routine
@@ -745,14 +761,15 @@ endfunction()
 # header's floor, is what the interface is for; so is what <app> calls or
 # declares itself.
 # A function installed in logic is a door too: a source of <app> calls a
-# routine declared at the start of a line of a logic header with a parameter
-# of std::function (or of a type named for one: "using <Type> =
-# std::function<...>"), handing it a lambda that opens a window, either way
-# above; a routine that calls what it is handed runs it and installs
-# nothing. Its callers are the files that include the header and name a
-# routine or class of the source beside it that reads what the installer
-# keeps (whose body names a name the installer's body names besides its
-# parameters), and the windows that reach such a logic file's routines as
+# routine declared at the start of a line of a logic header, or as a static
+# member of a class there, with a parameter of std::function (or of a type
+# named for one: "using <Type> = std::function<...>"), handing it a lambda
+# or a named routine of <app> that opens a window, either way above; a
+# routine that calls what it is handed runs it and installs nothing. Its
+# callers are the files that include the header and call a routine of the
+# source beside it that reads what the installer keeps (whose body names a
+# name the installer's body names besides its parameters; string literals
+# name nothing), and the windows that reach such a logic file's routines as
 # above. Each fault reads
 # "<source>: <interface>::<method> -> [MainCommand::<Name> -> ][<routine>() ->
 # ]<header> (from <caller>[ through <logic routine>])", or "<source>:
@@ -854,6 +871,126 @@ function(_pennant_door_faults root floors window_folders app exceptions out_var)
   foreach(file IN LISTS window_files logic_sources)
     _pennant_read_once("${root}" "${file}" file_id)
   endforeach()
+  # What each method of a class of <app> implementing an interface opens
+  # ("_pennant_impl_opens_<interface>_<method>"), and the interface methods
+  # each logic routine reaches ("_pennant_logic_reach_<routine>": the
+  # "<interface>::<method>" it calls through an accessor of an interface
+  # header it includes, itself or through other logic routines at any
+  # depth), so that a method that calls such a routine opens what the other
+  # interface's method opens. An accessor returns a reference or a pointer
+  # ("if (auto *w = <Accessor>())" calls "w-><method>(").
+  set(accessor_names "")
+  set(interface_names "")
+  foreach(header IN LISTS interface_headers)
+    file(READ "${root}/${header}" header_text)
+    string(REGEX MATCHALL "[A-Za-z0-9_]+OuterWindows[ \t]*[&*][ \t]*[A-Za-z0-9_]+\\(\\)" declared "${header_text}")
+    foreach(declaration IN LISTS declared)
+      string(REGEX REPLACE "^([A-Za-z0-9_]+)[ \t]*[&*][ \t]*([A-Za-z0-9_]+)\\(\\)$" "\\1" interface "${declaration}")
+      string(REGEX REPLACE "^([A-Za-z0-9_]+)[ \t]*[&*][ \t]*([A-Za-z0-9_]+)\\(\\)$" "\\2" accessor "${declaration}")
+      list(APPEND _pennant_accessors_of_${interface} "${accessor}")
+      set(_pennant_interface_header_of_${interface} "${header}")
+      list(APPEND accessor_names "${accessor}")
+      list(APPEND interface_names "${interface}")
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES accessor_names)
+  list(REMOVE_DUPLICATES interface_names)
+  foreach(source IN LISTS sources)
+    file(READ "${root}/${source}" text)
+    string(REGEX MATCHALL "(struct|class)[ \t]+[A-Za-z0-9_]+[ \t\n]+(final[ \t\n]+)?:[^{;]*{" heads "${text}")
+    foreach(head IN LISTS heads)
+      _pennant_base_names("${head}" bases)
+      set(implemented "")
+      foreach(base IN LISTS bases)
+        if(base IN_LIST interface_names)
+          list(APPEND implemented "${base}")
+        endif()
+      endforeach()
+      if(NOT implemented)
+        continue()
+      endif()
+      _pennant_override_bodies("${text}" "${head}" _pennant_override methods)
+      foreach(method IN LISTS methods)
+        _pennant_body_windows("${root}" "${floors}" "${window_folders}" "${source}"
+                              "${_pennant_override_${method}}" "${helpers}" opened)
+        foreach(interface IN LISTS implemented)
+          list(APPEND _pennant_impl_opens_${interface}_${method} ${opened})
+        endforeach()
+      endforeach()
+    endforeach()
+  endforeach()
+  set(reaching_routines "")
+  if(accessor_names)
+    list(JOIN accessor_names "|" accessor_pattern)
+    foreach(file IN LISTS logic_sources)
+      _pennant_read_once("${root}" "${file}" file_id)
+      if(NOT _pennant_text_${file_id} MATCHES "(${accessor_pattern})\\(\\)")
+        continue()
+      endif()
+      # The interfaces whose headers the source includes.
+      _pennant_include_closure("${file}" closure)
+      set(included "")
+      foreach(interface IN LISTS interface_names)
+        if("${_pennant_interface_header_of_${interface}}" IN_LIST closure)
+          list(APPEND included "${interface}")
+        endif()
+      endforeach()
+      _pennant_routines("${root}" "${file}" _pennant_reach "${file_id}_names")
+      foreach(routine IN LISTS ${file_id}_names)
+        set(routine_body "${_pennant_reach_${routine}}")
+        string(REGEX MATCHALL "(${accessor_pattern})\\(\\)[ \t]*(\\.|->)[ \t]*[A-Za-z0-9_]+\\(" calls "${routine_body}")
+        string(REGEX MATCHALL "(${accessor_pattern})\\(\\)" held "${routine_body}")
+        if(held)
+          string(REGEX MATCHALL "[a-z][A-Za-z0-9_]*->[A-Za-z0-9_]+\\(" through_pointer "${routine_body}")
+          foreach(accessor_call IN LISTS held)
+            foreach(pointer_call IN LISTS through_pointer)
+              string(REGEX REPLACE "^.*->" "" method "${pointer_call}")
+              list(APPEND calls "${accessor_call}.${method}")
+            endforeach()
+          endforeach()
+        endif()
+        foreach(call_text IN LISTS calls)
+          string(REGEX REPLACE "\\(\\).*$" "" accessor "${call_text}")
+          string(REGEX REPLACE "^.*(\\.|->)[ \t]*([A-Za-z0-9_]+)\\($" "\\2" method "${call_text}")
+          string(REGEX REPLACE "\\($" "" method "${method}")
+          foreach(interface IN LISTS included)
+            if(accessor IN_LIST _pennant_accessors_of_${interface} AND DEFINED _pennant_impl_opens_${interface}_${method})
+              list(APPEND _pennant_logic_reach_${routine} "${interface}::${method}")
+              list(APPEND reaching_routines "${routine}")
+            endif()
+          endforeach()
+        endforeach()
+      endforeach()
+    endforeach()
+  endif()
+  # Routines of logic that call such a routine reach what it reaches.
+  set(grown TRUE)
+  while(grown AND reaching_routines)
+    set(grown FALSE)
+    list(REMOVE_DUPLICATES reaching_routines)
+    list(JOIN reaching_routines "|" reaching_pattern)
+    foreach(file IN LISTS logic_sources)
+      _pennant_read_once("${root}" "${file}" file_id)
+      if(NOT _pennant_text_${file_id} MATCHES "[^A-Za-z0-9_.>](${reaching_pattern})\\(")
+        continue()
+      endif()
+      _pennant_routines("${root}" "${file}" _pennant_reach "${file_id}_names")
+      foreach(routine IN LISTS ${file_id}_names)
+        foreach(inner IN LISTS reaching_routines)
+          if(NOT inner STREQUAL routine AND _pennant_reach_${routine} MATCHES "[^A-Za-z0-9_.>]${inner}\\(")
+            foreach(reach IN LISTS _pennant_logic_reach_${inner})
+              if(NOT "${reach}" IN_LIST _pennant_logic_reach_${routine})
+                list(APPEND _pennant_logic_reach_${routine} "${reach}")
+                list(APPEND reaching_routines "${routine}")
+                set(grown TRUE)
+              endif()
+            endforeach()
+          endif()
+        endforeach()
+      endforeach()
+    endforeach()
+  endwhile()
+  list(REMOVE_DUPLICATES reaching_routines)
   foreach(source IN LISTS sources)
     file(READ "${root}/${source}" text)
     string(REGEX MATCHALL "(struct|class)[ \t]+[A-Za-z0-9_]+[ \t\n]+(final[ \t\n]+)?:[^{;]*{" heads "${text}")
@@ -890,44 +1027,46 @@ function(_pennant_door_faults root floors window_folders app exceptions out_var)
           endforeach()
         endif()
       endwhile()
-      # The class's body: from its head to the first "};" at the start of a
-      # line, cut into its methods (from one overriding signature to the next).
-      string(FIND "${text}" "${head}" start)
-      string(SUBSTRING "${text}" ${start} -1 body)
-      string(FIND "${body}" "\n};" end)
-      if(end GREATER 0)
-        string(SUBSTRING "${body}" 0 ${end} body)
-      endif()
-      set(signature "([A-Za-z0-9_]+)\\([^()]*\\)[ \t\n]*(const[ \t\n]*)?override")
-      string(REGEX MATCHALL "${signature}" signatures "${body}")
-      set(starts "")
-      set(from 0)
-      foreach(match IN LISTS signatures)
-        string(SUBSTRING "${body}" ${from} -1 rest)
-        string(FIND "${rest}" "${match}" at)
-        math(EXPR at "${at} + ${from}")
-        string(LENGTH "${match}" length)
-        math(EXPR from "${at} + ${length}")
-        # From the start of its line, so the return type goes with the method.
-        string(SUBSTRING "${body}" 0 ${at} before)
-        string(FIND "${before}" "\n" line_start REVERSE)
-        math(EXPR at "${line_start} + 1")
-        list(APPEND starts ${at})
-      endforeach()
-      list(APPEND starts -1)
+      _pennant_override_bodies("${text}" "${head}" _pennant_method methods)
       foreach(interface_link IN LISTS interfaces)
         string(REGEX REPLACE "\\|.*$" "" interface "${interface_link}")
         string(REGEX REPLACE "^[^|]*\\|" "" interface_header "${interface_link}")
         file(READ "${root}/${interface_header}" interface_text)
-        if(NOT interface_text MATCHES "${interface}[ \t]*&[ \t]*([A-Za-z0-9_]+)\\(\\)")
+        # Its accessors: one that returns a reference ("<Accessor>().<method>("),
+        # and one that returns a pointer, which a caller holds
+        # ("if (auto *w = <Accessor>()) w-><method>(").
+        set(reference "")
+        set(pointer "")
+        if(interface_text MATCHES "${interface}[ \t]*&[ \t]*([A-Za-z0-9_]+)\\(\\)")
+          set(reference "${CMAKE_MATCH_1}")
+        endif()
+        if(interface_text MATCHES "${interface}[ \t]*\\*[ \t]*([A-Za-z0-9_]+)\\(\\)")
+          set(pointer "${CMAKE_MATCH_1}")
+        endif()
+        if(reference STREQUAL "" AND pointer STREQUAL "")
           continue()
         endif()
-        set(accessor "${CMAKE_MATCH_1}")
+        set(accessor "${reference}")
+        set(through "")
+        set(uses "")
+        if(NOT reference STREQUAL "")
+          list(APPEND through "${reference}\\(\\)\\.")
+          list(APPEND uses "${reference}\\(\\)\\.[A-Za-z0-9_]+\\(")
+        endif()
+        if(NOT pointer STREQUAL "")
+          if(accessor STREQUAL "")
+            set(accessor "${pointer}")
+          endif()
+          list(APPEND through "${pointer}\\(\\)->" "[a-z][A-Za-z0-9_]*->")
+          list(APPEND uses "${pointer}\\(\\)")
+        endif()
+        list(JOIN through "|" through)
+        list(JOIN uses "|" uses)
         # The files that include the interface (through others too) and call
         # through its accessor.
         set(calling "")
         foreach(file IN LISTS tree)
-          file(STRINGS "${root}/${file}" calls REGEX "(^|[^A-Za-z0-9_])${accessor}\\(\\)\\.[A-Za-z0-9_]+\\(")
+          file(STRINGS "${root}/${file}" calls REGEX "(^|[^A-Za-z0-9_])(${uses})")
           if(NOT calls)
             continue()
           endif()
@@ -939,21 +1078,11 @@ function(_pennant_door_faults root floors window_folders app exceptions out_var)
         if(NOT calling)
           continue()
         endif()
-        set(index 0)
-        foreach(match IN LISTS signatures)
-          string(REGEX MATCH "^[A-Za-z0-9_]+" method "${match}")
-          list(GET starts ${index} at)
-          math(EXPR index "${index} + 1")
-          list(GET starts ${index} next)
-          if(next EQUAL -1)
-            string(SUBSTRING "${body}" ${at} -1 method_body)
-          else()
-            math(EXPR length "${next} - ${at}")
-            string(SUBSTRING "${body}" ${at} ${length} method_body)
-          endif()
+        foreach(method IN LISTS methods)
+          set(method_body "${_pennant_method_${method}}")
           # The windows among its callers, and those that reach it through a
           # logic routine ("<window> through <routine>").
-          set(call "(^|[^A-Za-z0-9_])${accessor}\\(\\)\\.${method}\\(")
+          set(call "(^|[^A-Za-z0-9_])(${through})${method}\\(")
           _pennant_window_callers("${root}" "${floors}" "${window_folders}" "${calling}" "${call}" window_callers)
           if(NOT window_callers)
             continue()
@@ -962,6 +1091,17 @@ function(_pennant_door_faults root floors window_folders app exceptions out_var)
           # (whatever its caller), and through the commands it runs (per caller).
           _pennant_body_windows("${root}" "${floors}" "${window_folders}" "${source}" "${method_body}" "${helpers}"
                                 opened)
+          # And what another interface opens through a logic routine it calls.
+          foreach(routine IN LISTS reaching_routines)
+            if(method_body MATCHES "(^|[^A-Za-z0-9_.>])${routine}\\(")
+              foreach(reach IN LISTS _pennant_logic_reach_${routine})
+                string(REPLACE "::" "_" key "${reach}")
+                foreach(entry IN LISTS _pennant_impl_opens_${key})
+                  list(APPEND opened "${routine}() -> ${reach} -> ${entry}")
+                endforeach()
+              endforeach()
+            endif()
+          endforeach()
           string(REGEX MATCHALL "Run\\([ \t\n]*MainCommand::[A-Za-z0-9_]+" run_named "${method_body}")
           set(runs_passed FALSE)
           if(method_body MATCHES "Run\\([ \t\n]*[a-z][A-Za-z0-9_]*[ \t\n]*\\)")
@@ -1051,7 +1191,9 @@ function(_pennant_door_faults root floors window_folders app exceptions out_var)
     if(NOT header_text MATCHES "(${function_pattern})")
       continue()
     endif()
-    string(REGEX MATCHALL "\n[A-Za-z][A-Za-z0-9_:<>, *&]*[ *&][A-Za-z0-9_]+\\([^;{}]*\\)[^;{}()]*;" declarations
+    # At the start of a line, or a static member of a class of the logic.
+    string(REGEX MATCHALL "\n([ \t]+static[ \t]+)?[A-Za-z][A-Za-z0-9_:<>, *&]*[ *&][A-Za-z0-9_]+\\([^;{}]*\\)[^;{}()]*;"
+           declarations
            "\n${header_text}")
     foreach(declaration IN LISTS declarations)
       string(REGEX MATCH "[ *&]([A-Za-z0-9_]+)\\(([^;{}]*)\\)" ignored "${declaration}")
@@ -1082,7 +1224,7 @@ function(_pennant_door_faults root floors window_folders app exceptions out_var)
         continue()
       endif()
       list(JOIN readers "|" reader_pattern)
-      set(call "(^|[^A-Za-z0-9_.>])(${reader_pattern})([^A-Za-z0-9_]|$)")
+      set(call "(^|[^A-Za-z0-9_.>])(${reader_pattern})[ \t]*\\(")
       string(REGEX REPLACE "\\.h$" ".cpp" installer_source "${installer_header}")
       set(calling "")
       foreach(file IN LISTS tree)
@@ -1108,6 +1250,57 @@ function(_pennant_door_faults root floors window_folders app exceptions out_var)
   list(REMOVE_DUPLICATES faults)
   _pennant_faults_left("${faults}" "${exceptions}" faults)
   set(${out_var} "${faults}" PARENT_SCOPE)
+endfunction()
+
+# The methods of the class whose head is <head> in <text> that override a
+# base's: the class's body, from its head to the first "};" at the start of a
+# line, cut from the line of one overriding signature to the next (so the
+# return type goes with the method). Their names into <names_var>, and each
+# body as <prefix>_<name> in the caller's scope (overloads' bodies joined).
+function(_pennant_override_bodies text head prefix names_var)
+  string(FIND "${text}" "${head}" start)
+  string(SUBSTRING "${text}" ${start} -1 body)
+  string(FIND "${body}" "\n};" end)
+  if(end GREATER 0)
+    string(SUBSTRING "${body}" 0 ${end} body)
+  endif()
+  string(REGEX MATCHALL "[A-Za-z0-9_]+\\([^()]*\\)[ \t\n]*(const[ \t\n]*)?override" signatures "${body}")
+  set(names "")
+  set(starts "")
+  set(from 0)
+  foreach(match IN LISTS signatures)
+    string(SUBSTRING "${body}" ${from} -1 rest)
+    string(FIND "${rest}" "${match}" at)
+    math(EXPR at "${at} + ${from}")
+    string(LENGTH "${match}" length)
+    math(EXPR from "${at} + ${length}")
+    string(SUBSTRING "${body}" 0 ${at} before)
+    string(FIND "${before}" "\n" line_start REVERSE)
+    math(EXPR at "${line_start} + 1")
+    list(APPEND starts ${at})
+    string(REGEX MATCH "^[A-Za-z0-9_]+" name "${match}")
+    list(APPEND names "${name}")
+  endforeach()
+  list(APPEND starts -1)
+  foreach(name IN LISTS names)
+    set(${prefix}_${name} "")
+  endforeach()
+  set(index 0)
+  foreach(name IN LISTS names)
+    list(GET starts ${index} at)
+    math(EXPR index "${index} + 1")
+    list(GET starts ${index} next)
+    if(next EQUAL -1)
+      string(SUBSTRING "${body}" ${at} -1 method_body)
+    else()
+      math(EXPR length "${next} - ${at}")
+      string(SUBSTRING "${body}" ${at} ${length} method_body)
+    endif()
+    set(${prefix}_${name} "${${prefix}_${name}}\n${method_body}")
+    set(${prefix}_${name} "${${prefix}_${name}}" PARENT_SCOPE)
+  endforeach()
+  list(REMOVE_DUPLICATES names)
+  set(${names_var} "${names}" PARENT_SCOPE)
 endfunction()
 
 # The names of the bases in the head of a class ("struct <Name> : <bases> {"),
@@ -1303,7 +1496,8 @@ function(_pennant_reach_faults floors window_folders app source label caller rea
 endfunction()
 
 # The arguments of each call of the routine <name> in <text> that hands it a
-# lambda, one after another, into <out_var>.
+# lambda, one after another, into <out_var>; a call that hands it a named
+# routine ("<name>(&<routine>)") reads as a call of that routine.
 function(_pennant_installed_bodies text name out_var)
   set(bodies "")
   set(rest "${text}")
@@ -1328,6 +1522,10 @@ function(_pennant_installed_bodies text name out_var)
     string(SUBSTRING "${rest}" 0 ${position} arguments)
     if(arguments MATCHES "\\[[A-Za-z0-9_&=, \t*]*\\][ \t\n]*(\\(|{|mutable|->)")
       string(APPEND bodies "\n${arguments}")
+    elseif(arguments MATCHES "^[ \t\n]*&?[ \t]*([A-Za-z_][A-Za-z0-9_:]*)[ \t\n]*\\)$")
+      # A named routine: read as a call of it.
+      string(REGEX REPLACE "^.*::" "" named "${CMAKE_MATCH_1}")
+      string(APPEND bodies "\n${named}()")
     endif()
     string(SUBSTRING "${rest}" ${position} -1 rest)
   endwhile()
@@ -1404,8 +1602,8 @@ endfunction()
 # The headers below the root that <file> includes, itself or through the
 # headers it includes, into <out_var> (from the _pennant_includes_<file>
 # lists of the caller's scope).
-# Reads <root>/<file> into _pennant_text_<id> of the caller's scope unless an
-# earlier look read it already; <id_var> is set to <id> (the file's name as an
+# Reads <root>/<file> into _pennant_text_<id> of the caller's scope (its string
+# literals emptied) unless an earlier look read it already; <id_var> is set to <id> (the file's name as an
 # identifier). A macro, so that the text stays for the caller's later looks.
 # Sets OUT_VAR true when FILE calls what the pattern in the variable CALL_VAR
 # matches and includes HEADER, itself or through other headers. A macro, so
@@ -1425,6 +1623,9 @@ macro(_pennant_read_once root file id_var)
   string(MAKE_C_IDENTIFIER "${file}" ${id_var})
   if(NOT DEFINED _pennant_text_${${id_var}})
     file(READ "${root}/${file}" _pennant_text_${${id_var}})
+    # Without the texts of its string literals: a caption that names a
+    # routine calls nothing.
+    string(REGEX REPLACE "\"([^\"\\\n]|\\\\.)*\"" "\"\"" _pennant_text_${${id_var}} "${_pennant_text_${${id_var}}}")
   endif()
 endmacro()
 

@@ -21,10 +21,6 @@ namespace {
 // The windows of the rest of the program that the organisation windows open.
 class OrganisationWindowsOfTheProgram final : public organisation::OrganisationOuterWindows {
 public:
-    int editCodes(int codeType, bool selectMode, bool coaching) override
-    {
-        return EditCodesDialog(MaindataModule().MainFIBDatabase, codeType, selectMode, coaching);
-    }
     void importPostcodes() override
     {
         TImportForm form;

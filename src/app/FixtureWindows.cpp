@@ -13,6 +13,7 @@
 #include "members/MemberServices.h"
 #include "members/forms/MemberForm.h"
 #include "organisation/Officials.h"
+#include "organisation/forms/CodesForms.h"
 #include "organisation/forms/OfficialForm.h"
 #include "organisation/forms/TeamHomeVenuesForm.h"
 #include "organisation/forms/UmpireTypeForm.h"
@@ -72,7 +73,7 @@ public:
     // "Add/Edit Venues" of the court allocation runs the main window's venue command.
     void showVenueAdministration() override { MainCommands().Run(MainCommand::VenueAdministrationClick); }
     // The venue and level codes offered on the venue window.
-    void editCodes(int codeType) override { EditCodesDialog(mainDb(), codeType, false, false); }
+    void editCodes(int codeType) override { organisation::ShowCodesWindow(mainDb(), codeType, false, false); }
     // The venue window's officials.
     bool editVenueOfficial(int entityId, int officialId, int playerId, int typeId) override
     {

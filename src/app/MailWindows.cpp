@@ -1,6 +1,7 @@
 #include "app/MailWindows.h"
 
 #include "app/MainCommands.h"
+#include "app/TeamWindows.h"
 #include "core/ErrorBox.h"
 #include "core/GlobalState.h"
 #include "core/Pictures.h"
@@ -48,7 +49,7 @@ struct MailOuterWindowsOfProgram final : mail::MailOuterWindows
     {
         switch (type) {
         case mail::Member: ShowMemberForm(entityId); break;
-        case mail::Team: ShowTeamAdministration(compId, entityId); break;
+        case mail::Team: ShowTeamWindow(compId, entityId); break;
         case mail::Club: {
             organisation::TClubsForm form(MaindataModule().MainFIBDatabase, QApplication::activeWindow());
             form.OpenFormWith(entityId, QStringLiteral("Clubs"), 0);

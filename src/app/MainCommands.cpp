@@ -12,6 +12,7 @@
 #include "core/ShellHelpers.h"
 #include "competitions/CompetitionList.h"
 #include "fixtures/FixtureQueries.h"
+#include "organisation/forms/CodesForms.h"
 #include "sync/UploaderProfile.h"
 
 #include <platform/db/Statements.h>
@@ -124,14 +125,13 @@ void TMainCommands::Reset()
 {
     commands_.clear();
     picker_ = {};
-    codesEditor_ = {};
     define();
 }
 
 bool TMainCommands::IsInstalled(const TMainCommand &command) const
 {
     return command.doesNothing || bool(command.handler) || (command.picker.mode >= 0 && picker_) ||
-           (command.codeType != 0 && codesEditor_);
+           command.codeType != 0;
 }
 
 void TMainCommands::define()
@@ -440,8 +440,8 @@ bool TMainCommands::Run(MainCommand id)
             picker_(call);
             return true;
         }
-        if (!c.handler && c.codeType != 0 && codesEditor_) {
-            codesEditor_(c.codeType);
+        if (!c.handler && c.codeType != 0) {
+            organisation::ShowCodesWindow(MaindataModule().MainFIBDatabase, c.codeType, false, false);
             return true;
         }
         if (!c.handler) {

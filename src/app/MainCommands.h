@@ -57,23 +57,22 @@ struct TMainCommand {
 class TMainCommands {
 public:
     TMainCommands();
-    // Back to the first state: every command without its window, no picker
-    // and no codes editor (the composition starts from here).
+    // Back to the first state: every command without its window and no
+    // picker (the composition starts from here).
     void Reset();
     const QList<TMainCommand> &commands() const { return commands_; }
     bool hasPicker() const { return bool(picker_); }
-    bool hasCodesEditor() const { return bool(codesEditor_); }
     // True when running the command opens something: it does nothing by
-    // design, or it has a handler, or the picker or codes editor it opens is installed.
+    // design, or it has a handler, or it opens the codes window, or the picker
+    // it opens is installed.
     bool IsInstalled(const TMainCommand &command) const;
     const TMainCommand *find(MainCommand id) const;
     // Installs the window of a command; false when there is no such command.
     bool SetHandler(MainCommand id, std::function<void()> handler);
-    // The competition picker and the system-code editor, as their subsystems
-    // install them: the picker and codes commands without a handler of their
-    // own open them.
+    // The competition picker, as its subsystem installs it: the picker
+    // commands without a handler of their own open it (the codes commands
+    // without one open the codes window on their code type).
     void SetPickCompForm(std::function<void(const TPickerCall &)> picker) { picker_ = std::move(picker); }
-    void SetCodesEditor(std::function<void(int codeType)> editor) { codesEditor_ = std::move(editor); }
     // Runs a command: the rights, the guard, then its window. Returns true
     // when the command ran, false when refused, stopped or not available.
     bool Run(MainCommand id);
@@ -82,7 +81,6 @@ private:
     void define();
     QList<TMainCommand> commands_;
     std::function<void(const TPickerCall &)> picker_;
-    std::function<void(int)> codesEditor_;
 };
 
 TMainCommands &MainCommands();

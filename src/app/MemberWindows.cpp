@@ -3,7 +3,6 @@
 #include "app/MainCommands.h"
 #include "app/MainForm.h"
 #include "app/OpeningHooks.h"
-#include "app/TeamWindows.h"
 #include "core/UserRights.h"
 #include "members/MemberOuterWindows.h"
 #include "members/MemberServices.h"
@@ -41,7 +40,6 @@ public:
     {
         return organisation::TEditPostcodeForm::Pick(MaindataModule().MainFIBDatabase, suburb, country);
     }
-    void showTeam(int compId, int teamId) override { ShowTeamWindow(compId, teamId); }
     void addTribunalAppearance(int playerId) override
     {
         organisation::AddTribunalAppearance(MaindataModule().MainFIBDatabase, playerId);

@@ -43,7 +43,6 @@ void InstallOrganisationWindows(TPennantryMainForm &mainForm)
     commands.SetHandler(MainCommand::PostalCodeAdministration1Click, [] {
         OpenPostalCodes(MaindataModule().MainFIBDatabase);
     });
-    commands.SetCodesEditor([](int codeType) { ShowCodesWindow(MaindataModule().MainFIBDatabase, codeType, false, false); });
 }
 
 } // namespace pennant

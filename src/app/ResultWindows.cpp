@@ -7,7 +7,6 @@
 #include "core/MaindataModule.h"
 #include "fixtures/RegistrationMoves.h"
 #include "fixtures/RoundDates.h"
-#include "members/MemberServices.h"
 #include "results/ResultOuterWindows.h"
 #include "results/forms/CricketDatesForm.h"
 #include "results/forms/CricketResultsForm.h"
@@ -17,11 +16,6 @@
 namespace pennant {
 
 namespace {
-
-db::Connection &conn()
-{
-    return MaindataModule().MainFIBDatabase;
-}
 
 struct ResultWindowsOfApp final : results::ResultOuterWindows
 {
@@ -33,9 +27,6 @@ struct ResultWindowsOfApp final : results::ResultOuterWindows
     bool makeMatchExportFile(int matchId) override { return MakeMatchExportFile(matchId); }
     bool importCourtwiseMatch(int matchId, int compId) override { return ImportCourtwiseMatch(matchId, compId); }
     bool importPlaytraceMatch() override { return ImportPlaytraceMatch(); }
-
-    void showTeam(int compId, int teamId) override { ShowTeamAdministration(compId, teamId); }
-    void editCodes(int codeType) override { EditCodesDialog(conn(), codeType, false, false); }
 
     void checkFederationGame(int matchId, QString &problems1, QString &problems2) override
     {

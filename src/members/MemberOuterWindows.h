@@ -46,9 +46,6 @@ struct MemberOuterWindows {
     // and country texts; nothing when it ended otherwise.
     virtual std::optional<PostcodePick> pickPostcode(const QString &suburb, const QString &state,
                                                      const QString &country) = 0;
-    // The team window, modal, on the team: calling mode 2, in the
-    // competition's context when CompID is not 0.
-    virtual void showTeam(int compId, int teamId) = 0;
     // The tribunal case window on a new case of the member, charged and heard today.
     virtual void addTribunalAppearance(int playerId) = 0;
     // A main-window command by name (grades, membership packages, age groups,

@@ -823,11 +823,4 @@ int GetSendOffTribunalID(db::Connection &conn, int matchId, int playerId)
         .toInt();
 }
 
-// The team window ---------------------------------------------------------------------------
-
-void ShowTeamAdministration(int compId, int teamId)
-{
-    MemberWindows().showTeam(compId, teamId);
-}
-
 } // namespace pennant

@@ -237,10 +237,5 @@ int GetSendOffTribunalID(db::Connection &conn, int matchId, int playerId);
 
 // The team window --------------------------------------------------------------------
 
-// Opens the team window modally on the team (the installed member outer
-// windows' showTeam): calling mode 2, in the competition's context when CompID
-// is not 0, opened with the competition, the team and the options 0, 'F', 0, 0
-// and 1.
-void ShowTeamAdministration(int compId, int teamId);
 
 } // namespace pennant

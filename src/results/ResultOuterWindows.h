@@ -34,11 +34,6 @@ struct ResultOuterWindows
     virtual bool importPlaytraceMatch() = 0;
 
     // ---- Full match entry, the round editor and the scorecard
-    // The team window of the competition's team.
-    virtual void showTeam(int compId, int teamId) = 0;
-    // The code editor on a code type (-20 the match descriptors, -30 the
-    // roles, -1 the positions).
-    virtual void editCodes(int codeType) = 0;
 
     // ---- The match save
     // The federation game check of the federation edition: the two problem

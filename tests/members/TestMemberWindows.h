@@ -24,14 +24,13 @@ public:
     std::function<int(const EditCodesRequest &)> codes = [](const EditCodesRequest &) { return 0; };
     std::function<std::optional<PostcodePick>(const QString &suburb, const QString &state, const QString &country)>
         postcode = [](const QString &, const QString &, const QString &) { return std::optional<PostcodePick>(); };
-    std::function<void(int compId, int teamId)> team = [](int, int) {};
     std::function<void(int playerId)> tribunal = [](int) {};
     std::function<void(const QString &commandName)> command = [](const QString &) {};
     std::function<MemberPositionResult(db::Transaction &, const MemberPositionRequest &)> position =
         [](db::Transaction &, const MemberPositionRequest &) { return MemberPositionResult{}; };
     std::function<bool(db::DataSet &payment)> umpirePayment = [](db::DataSet &) { return false; };
     std::function<void(const QString &tableName)> customFields = [](const QString &) {};
-    // "codes", "postcode", "team", "tribunal", "command <name>", "position",
+    // "codes", "postcode", "tribunal", "command <name>", "position",
     // "payment", "custom fields", in order.
     QStringList opened;
 
@@ -44,11 +43,6 @@ public:
     {
         opened << QStringLiteral("postcode");
         return postcode(suburb, state, country);
-    }
-    void showTeam(int compId, int teamId) override
-    {
-        opened << QStringLiteral("team");
-        team(compId, teamId);
     }
     void addTribunalAppearance(int playerId) override
     {

@@ -281,19 +281,6 @@ TEST_F(MemberRoutines, LookupCodesWindow)
     EXPECT_EQ(windows.opened, QStringList({"codes", "codes", "codes"}));
 }
 
-TEST_F(MemberRoutines, TeamWindow)
-{
-    pennant::test::TestMemberWindows windows;
-    int comp = 0, team = 0;
-    windows.team = [&](int c, int t) {
-        comp = c;
-        team = t;
-    };
-    ShowTeamAdministration(3, 4);
-    EXPECT_EQ(comp, 3);
-    EXPECT_EQ(team, 4);
-    EXPECT_TRUE(dialogs.asked().isEmpty());
-}
 
 TEST_F(MemberRoutines, OneValueQueries)
 {

@@ -21,17 +21,11 @@ public:
     TestOuterWindows(const TestOuterWindows &) = delete;
     TestOuterWindows &operator=(const TestOuterWindows &) = delete;
 
-    std::function<int(int codeType, bool selectMode, bool coaching)> codes = [](int, bool, bool) { return 0; };
     std::function<void()> importer = [] {};
     QStringList opened;
     std::tuple<int, int, int> registered{};
     QString registeredTeamName;
 
-    int editCodes(int codeType, bool selectMode, bool coaching) override
-    {
-        opened << QStringLiteral("codes");
-        return codes(codeType, selectMode, coaching);
-    }
     void importPostcodes() override
     {
         opened << QStringLiteral("import");

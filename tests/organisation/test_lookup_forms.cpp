@@ -2,7 +2,9 @@
 
 #include "organisation/CustomFields.h"
 #include "organisation/forms/CustomFieldsForm.h"
+#include "organisation/forms/CodesForms.h"
 #include "organisation/forms/GradesForm.h"
+#include "OnModal.h"
 #include "TestOuterWindows.h"
 
 #include <platform/ui/FormPosition.h>
@@ -111,16 +113,16 @@ TEST_F(OrganisationTest, AGradeWhoseLevelWasDeletedShowsAnEmptyLevelAndChoosingA
     exec(QStringLiteral("UPDATE GRADES SET LEVELNO = 327 WHERE GRADE_ID = 4712"));
     TGradesForm again(conn());
     again.OpenFormWith(4712);
-    int asked = 0;
-    organisation::test::TestOuterWindows windows;
-    windows.codes = [&](int type, bool select, bool) {
-        ++asked;
-        EXPECT_EQ(type, -21);
-        EXPECT_TRUE(select);
-        return 331;
-    };
+    // The competition levels open in select mode; a level chosen there
+    // refreshes the list and leaves the grade's own level as it was.
+    pennant::test::OnModal<TEditCodesForm> levelList([](TEditCodesForm &list) {
+        EXPECT_EQ(list.CodeType, -21);
+        EXPECT_TRUE(list.SelectMode);
+        list.SelectedCode = 331;
+        list.accept();
+    });
     again.AddLevelClick();
-    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(levelList.count, 1);
     EXPECT_EQ(again.grade().value(QStringLiteral("LEVELNO")).toInt(), 327);
     auto *levelAgain = qobject_cast<QComboBox *>(again.fields()->editor(QStringLiteral("LEVELNO")));
     EXPECT_EQ(levelAgain->currentText(), QStringLiteral("Senior"));

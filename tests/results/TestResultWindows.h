@@ -24,8 +24,6 @@ struct TestResultWindows final : ResultOuterWindows
     bool makeMatchExportFile(int matchId) override { return ask_(matchExportFile, matchId); }
     bool importCourtwiseMatch(int matchId, int compId) override { return ask_(courtwiseImport, matchId, compId); }
     bool importPlaytraceMatch() override { return ask_(playtraceImport); }
-    void showTeam(int compId, int teamId) override { call_(team, compId, teamId); }
-    void editCodes(int codeType) override { call_(codes, codeType); }
     void checkFederationGame(int matchId, QString &problems1, QString &problems2) override
     {
         if (federationCheck)
@@ -36,8 +34,6 @@ struct TestResultWindows final : ResultOuterWindows
     std::function<bool(int)> tavrixGameFile, tavrixGameImport, matchImportFile, matchExportFile;
     std::function<bool(int, int)> courtwiseImport;
     std::function<bool()> playtraceImport;
-    std::function<void(int, int)> team;
-    std::function<void(int)> codes;
     std::function<void(int, QString &, QString &)> federationCheck;
 
 private:

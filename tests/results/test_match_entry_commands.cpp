@@ -9,6 +9,8 @@
 #include <core/GlobalState.h>
 #include <fixtures/forms/EditFixturesForm.h>
 #include <results/forms/GeneralResultsForm.h>
+#include <organisation/forms/CodesForms.h>
+#include <organisation/forms/TeamsForm.h>
 #include <OnModal.h>
 
 #include <QAction>
@@ -167,14 +169,17 @@ TEST_F(EntryCommandsTest, RegisterInGameAddsEverySelectedPlayer)
 
 TEST_F(EntryCommandsTest, EditTeamDetailsNeedsTheTeamsRightAndReloadsTheRegisteredPlayers)
 {
+    // The team window opens on the competition's team; a player registered
+    // there shows in the registered list once it closes.
     QList<QPair<int, int>> opened;
-    windows.team = [&](int comp, int team) {
-        opened << qMakePair(comp, team);
+    pennant::test::OnModal<organisation::TTeamsForm> teamWindow([&](organisation::TTeamsForm &team) {
+        opened << qMakePair(team.CompID, team.GetTeamID());
         exec("insert into PLAYRAW (PLAYER_ID, FIRST_NAME, SURNAME, RECSTATUS) values (80204, 'New', 'Player', 1)");
         exec("insert into REGPLAY (REGPLAY_ID, PLAYER_ID, TEAM_ID, COMP_ID, IS_ACTIVE, RECSTATUS) values (80204, 80204,"
              " ?, ?, 'T', 1)",
-             {team, comp});
-    };
+             {team.GetTeamID(), team.CompID});
+        team.reject();
+    });
     auto form = open();
     form->pages()->setCurrentIndex(TGeneralResultsForm::Players2Page);
     withoutRight(raTeams);
@@ -461,10 +466,11 @@ TEST_F(EntryCommandsTest, VenueAndTemplateButtonsOpenTheAdministrationWindowsThe
 
 TEST_F(EntryCommandsTest, MatchDescriptorAndTemplateButtonsReloadTheirLists)
 {
-    windows.codes = [&](int codeType) {
-        EXPECT_EQ(codeType, -20);
+    pennant::test::OnModal<organisation::TEditCodesForm> codeList([&](organisation::TEditCodesForm &list) {
+        EXPECT_EQ(list.CodeType, -20);
         exec("insert into CODES (UNIQUEID, CODETYPE, NAME, RECSTATUS) values (9901, -20, 'Grand Final', 1)");
-    };
+        list.reject();
+    });
     int templatesShown = 0;
     exec("update COMP set SPORT_ID=13, SETSPERMATCH=3, WINNINGSCORE=11 where COMP_ID=?", {Comp});
     auto form = open();

@@ -10,6 +10,8 @@
 #include <results/PeriodStats.h>
 #include <results/forms/GeneralResultsForm.h>
 #include <results/forms/PlayerMatchForms.h>
+#include <organisation/forms/CodesForms.h>
+#include <OnModal.h>
 
 #include <QApplication>
 #include <QHelpEvent>
@@ -894,11 +896,13 @@ TEST_F(GamesFormTest, ProblemsAreOfferedForCorrection)
 TEST_F(PlayersFormTest, TheRolesDialogsCodeListsFollowTheCodesEditor)
 {
     QList<int> edited;
-    windows.codes = [&](int codeType) {
+    pennant::test::OnModal<organisation::TEditCodesForm> codeList([&](organisation::TEditCodesForm &list) {
+        const int codeType = list.CodeType;
         edited << codeType;
         exec("insert into CODES (UNIQUEID, CODETYPE, NAME, SPORTID, RECSTATUS) values (?, ?, 'New', 1, 1)",
              {9700 - codeType, codeType});
-    };
+        list.reject();
+    });
     TPlayerRolesForm form(conn());
     form.Open(80101, Team1, Match, 1);
     const int roles = form.roleList().recordCount(), positions = form.positionList().recordCount();

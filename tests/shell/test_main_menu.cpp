@@ -14,6 +14,8 @@
 #include "app/CourtwiseCommands.h"
 #include "app/MainForm.h"
 #include "app/NavCentreForm.h"
+#include "organisation/forms/CodesForms.h"
+#include "OnModal.h"
 
 #include <platform/db/Connection.h>
 #include <platform/db/Query.h>
@@ -527,14 +529,17 @@ TEST_F(MainMenu, PickerAndCodesCommandsOpenThemInTheirModes)
     QList<TPickerCall> picked;
     QList<int> codes;
     MainCommands().SetPickCompForm([&](const TPickerCall &p) { picked << p; });
-    MainCommands().SetCodesEditor([&](int c) { codes << c; });
+    openDatabase();
+    pennant::test::OnModal<organisation::TEditCodesForm> codeList([&](organisation::TEditCodesForm &list) {
+        codes << list.CodeType;
+        list.reject();
+    });
     EXPECT_TRUE(MainCommands().Run(MainCommand::RedrawFixture1Click));
     EXPECT_TRUE(MainCommands().Run(MainCommand::CompetitionStatistics1Click));
     EXPECT_TRUE(MainCommands().Run(MainCommand::ViewSponsorVoteTally1Click));
     EXPECT_TRUE(MainCommands().Run(MainCommand::CompetitionTypes1Click));
     EXPECT_TRUE(MainCommands().Run(MainCommand::EditFinalsTypes1Click));
     MainCommands().SetPickCompForm({});
-    MainCommands().SetCodesEditor({});
     ASSERT_EQ(picked.size(), 3);
     EXPECT_EQ(picked[0].mode, 2);
     EXPECT_EQ(picked[0].tag, 2);

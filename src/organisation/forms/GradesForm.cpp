@@ -1,6 +1,6 @@
 #include "organisation/forms/GradesForm.h"
 
-#include "organisation/forms/OrganisationOuterWindows.h"
+#include "organisation/forms/CodesForms.h"
 #include "organisation/Grades.h"
 
 #include "core/ErrorBox.h"
@@ -17,7 +17,7 @@
 namespace pennant::organisation {
 
 TGradesForm::TGradesForm(db::Connection &connection, QWidget *parent)
-    : RecordDialog(parent), grade_(connection), levels_(connection, db::TransactionOptions::readOnlyCommitted())
+    : RecordDialog(parent), connection_(connection), grade_(connection), levels_(connection, db::TransactionOptions::readOnlyCommitted())
 {
     setObjectName(QStringLiteral("GradesForm"));
     setWindowTitle(QStringLiteral("Grade Administration"));
@@ -85,7 +85,7 @@ void TGradesForm::AddLevelClick()
         CheckWrite(NoArea, wkAdd);
         // What was typed is kept in the row; the grade's own level stays as it was.
         fields()->submit();
-        if (OuterWindows().editCodes(-21, true, false) != 0) {
+        if (ShowCodesWindow(connection_, -21, true, false) != 0) {
             RefreshDataSet(levels_, false);
             fields()->revert();
         }

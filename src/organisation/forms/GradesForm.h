@@ -34,6 +34,7 @@ protected:
     void saveFailed() override;
 
 private:
+    db::Connection &connection_;
     db::DataSet grade_;
     db::DataSet levels_;
 };

@@ -9,9 +9,6 @@ namespace pennant::organisation {
 
 struct OrganisationOuterWindows {
     virtual ~OrganisationOuterWindows() = default;
-    // The code editor on code type CodeType (the grade's competition levels):
-    // in select mode the code chosen after OK, else 0.
-    virtual int editCodes(int codeType, bool selectMode, bool coaching) = 0;
     // The spreadsheet importer in postal-code mode.
     virtual void importPostcodes() = 0;
     // The main window's grade list.

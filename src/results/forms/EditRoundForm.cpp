@@ -2,6 +2,7 @@
 #include "core/MainCommand.h"
 
 #include "results/forms/CricketDatesForm.h"
+#include "organisation/forms/CodesForms.h"
 #include "results/ResultOuterWindows.h"
 
 #include "competitions/forms/VenueListForms.h"
@@ -393,7 +394,7 @@ void TEditRoundForm::ClearVenueClick()
 
 void TEditRoundForm::EditMatchDescriptionsClick()
 {
-    OuterWindows().editCodes(MatchDescriptorCodes);
+    organisation::ShowCodesWindow(conn_, MatchDescriptorCodes, false, false);
     guarded([&] { editor_.RefreshMatchDescriptions(); });
 }
 

@@ -8,6 +8,7 @@
 #include "results/IndividualMatches.h"
 #include "results/Lineups.h"
 #include "results/forms/PlayerMatchForms.h"
+#include "organisation/forms/CodesForms.h"
 
 #include "core/EPYCException.h"
 #include "core/ErrorBox.h"
@@ -213,7 +214,8 @@ void TGeneralResultsForm::QuickAddMatchTypes()
             });
         }
     } reload{this};
-    RunCommand(QStringLiteral("editing the match descriptors"), [] { OuterWindows().editCodes(MatchDescriptorCodes); });
+    RunCommand(QStringLiteral("editing the match descriptors"),
+               [this] { organisation::ShowCodesWindow(conn_, MatchDescriptorCodes, false, false); });
 }
 
 void TGeneralResultsForm::QuickEditTemplates()

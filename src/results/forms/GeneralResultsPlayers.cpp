@@ -13,6 +13,7 @@
 
 #include "members/MemberServices.h"
 #include "members/forms/MemberForm.h"
+#include "organisation/forms/TeamsForm.h"
 
 #include "core/ErrorBox.h"
 #include "core/DateHelpers.h"
@@ -757,7 +758,9 @@ void TGeneralResultsForm::EditTeamDetails(int side)
 {
     if (!AllowedWrite(raTeams, wkNone))
         return;
-    OuterWindows().showTeam(CompID, side == 1 ? FIBMatchesQuery.value("TEAM_1").toInt() : FIBMatchesQuery.value("TEAM_2").toInt());
+    organisation::TTeamsForm::Open(conn_, organisation::TTeamsForm::ModeEdit, CompID,
+                                   side == 1 ? FIBMatchesQuery.value("TEAM_1").toInt() : FIBMatchesQuery.value("TEAM_2").toInt(),
+                                   1);
     OpenRegisteredPlayers(side);
 }
 

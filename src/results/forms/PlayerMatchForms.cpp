@@ -1,6 +1,6 @@
 #include "results/forms/PlayerMatchForms.h"
 #include "results/GeneralResultsQueries.h"
-#include "results/ResultOuterWindows.h"
+#include "organisation/forms/CodesForms.h"
 
 #include "results/forms/MatchEntryPages.h"
 
@@ -114,7 +114,7 @@ void TPlayerRolesForm::fillList(db::DataSet &list, QComboBox *box)
 
 void TPlayerRolesForm::EditCodes(int codeType)
 {
-    OuterWindows().editCodes(codeType);
+    organisation::ShowCodesWindow(conn_, codeType, false, false);
     if (codeType == -30)
         fillList(roleCodes_, roleBox_);
     else

@@ -4,11 +4,13 @@
 // here or by the caller), through a routine of the program, through a logic
 // routine a window calls, from a window that includes the interface through
 // another header, beside logic of the caller's own floor, and through the
-// accessor of the interface's base. The window the
+// accessor of the interface's base, and through logic that calls another
+// interface that opens it. The window the
 // top floor's import shows its progress in is none.
 #include "app/Helpers.h"
 #include "high/Codes.h"
 #include "high/HighOuterWindows.h"
+#include "high/Movement.h"
 #include "high/forms/HighForm.h"
 #include "low/forms/LowForm.h"
 #include "top/forms/TopForm.h"
@@ -33,6 +35,7 @@ struct HighWindowsOfApp final : high::HighOuterWindows
     int importTop() override { return ImportThroughTop(); }
     void showLowForCode() override { OpenLowForm(high::PickCode()); }
     int waitLow() override { return OpenLowForm(6); }
+    int bounceLow() override { return high::Withdraw(); }
 };
 
 } // namespace

@@ -20,6 +20,7 @@ struct HighOuterWindows : HighRunHooks
     virtual void showLowAgain() = 0;         // called by a window that includes this header through another: a detour
     virtual int importTop() = 0;             // a lower floor's window serving a higher floor's work: what the interface is for
     virtual void showLowForCode() = 0;       // a lower floor's window beside logic its caller may call: a detour
+    virtual int bounceLow() = 0;             // logic that calls another interface that opens it, two sources deep: a detour
 };
 
 // The installed windows.

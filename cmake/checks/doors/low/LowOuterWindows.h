@@ -5,8 +5,11 @@ struct LowOuterWindows
 {
     virtual ~LowOuterWindows() = default;
     virtual int pickLowNumber() = 0; // reached by a higher window through logic of two floors: a detour
+    virtual int peekLowNumber() = 0; // reached through the accessor that returns a pointer: a detour
 };
 
 // The installed windows.
 LowOuterWindows &OuterWindows();
+// The installed windows, or none.
+LowOuterWindows *InstalledLowWindows();
 } // namespace low

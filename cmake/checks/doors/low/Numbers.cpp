@@ -7,4 +7,11 @@ int PickLowNumber()
 {
     return OuterWindows().pickLowNumber();
 }
+
+int PeekLowNumber()
+{
+    if (auto *w = InstalledLowWindows())
+        return w->peekLowNumber();
+    return 0;
+}
 } // namespace low

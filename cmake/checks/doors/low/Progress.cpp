@@ -8,6 +8,18 @@ ProgressWindow &installed()
     static ProgressWindow window;
     return window;
 }
+
+ProgressWindow &countWindow()
+{
+    static ProgressWindow window;
+    return window;
+}
+
+std::function<int()> &tallyWindow()
+{
+    static std::function<int()> window;
+    return window;
+}
 } // namespace
 
 void SetProgressWindow(ProgressWindow window)
@@ -23,5 +35,25 @@ int CountWithProgress()
 int CountQuietly()
 {
     return 1;
+}
+
+void SetCountWindow(ProgressWindow window)
+{
+    countWindow() = std::move(window);
+}
+
+int CountWithWindow()
+{
+    return countWindow() ? countWindow()() : 0;
+}
+
+void Tally::SetWindow(std::function<int()> window)
+{
+    tallyWindow() = std::move(window);
+}
+
+int Tally::Count()
+{
+    return tallyWindow() ? tallyWindow()() : 0;
 }
 } // namespace low

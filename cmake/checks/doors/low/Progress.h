@@ -8,4 +8,13 @@ using ProgressWindow = std::function<int()>;
 void SetProgressWindow(ProgressWindow window);
 int CountWithProgress();
 int CountQuietly();
+// Installed as a named routine, read by the count with a window.
+void SetCountWindow(ProgressWindow window);
+int CountWithWindow();
+// Installed through a static member of the logic's type, read by its count.
+struct Tally
+{
+    static void SetWindow(std::function<int()> window);
+    static int Count();
+};
 } // namespace low
