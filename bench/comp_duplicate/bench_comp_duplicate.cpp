@@ -174,6 +174,9 @@ bench::LikeForLike likeForLike()
                                   " the player and team (it may copy into an existing one) and for the highest key,"
                                   " to keep the generator ahead; the floor, writing into a new competition, needs"
                                   " neither"},
+             {"COMPETITORS", "reads", "the copy reads its competitors once more to see whether two share a number"
+                                     " or one has none (a draw would leave such a team out); the floor copies"
+                                     " without looking"},
              {"KBYUPLOADERPROFILES", "reads", "the copy writes the competition row with the upload triggers switched off"
                                              " (it is no change a user made); the floor's insert fires them"}}};
 }

@@ -462,6 +462,20 @@ int DuplicateComp(db::Connection &conn, int sourceCompId, const TDuplicateOption
             duplicateTeams(tr, sourceCompId, target, options);
             // Each copied competitor holds a number of its own, so the copy's draw
             // places every one (of two sharing a number, the first keeps it).
+            // One look finds whether any number is shared or missing at all.
+            db::Query look(tr, QStringLiteral(
+                                   "Select count(distinct CompetitorID), count(distinct CompetitorNo), "
+                                   "sum(iif(coalesce(CompetitorNo, 0) < 1, 1, 0)), sum(iif(GroupNo >= 1, 1, 0)), "
+                                   "count(distinct iif(GroupNo >= 1, GroupNo * 100000 + GroupCompetitorNo, null)), "
+                                   "sum(iif(GroupNo >= 1 and coalesce(GroupCompetitorNo, 0) < 1, 1, 0)) "
+                                   "from Competitors where CompID=? and Recstatus=1 and GroupNo between -1 and 99"));
+            look.setParams({target});
+            look.open();
+            const bool settled = look.asInt(0) == look.asInt(1) && look.asInt(2) == 0 &&
+                                 look.asInt(3) == look.asInt(4) && look.asInt(5) == 0;
+            look.close();
+            if (settled)
+                return target;
             db::Query copied(tr, QStringLiteral("Select CompetitorID,GroupNo from Competitors where CompID=? and "
                                                 "Recstatus=1 and GroupNo between -1 and 99 order by "
                                                 "CompetitorID desc"));
